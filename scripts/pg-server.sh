@@ -1,0 +1,28 @@
+#!/usr/bin/env bash
+# A throw-away PostgreSQL server for the test suite, serving only a socket in
+# its own folder. PostgreSQL refuses to run as root, so it runs as the user
+# "qmtest" (created when missing).
+#   pg-server.sh start DIR PORT    (prints nothing; the socket is DIR)
+#   pg-server.sh stop DIR
+set -euo pipefail
+cmd=$1 dir=$2
+bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
+run() { if [ "$(id -u)" -eq 0 ]; then runuser -u qmtest -- "$@"; else "$@"; fi; }
+case "$cmd" in
+  start)
+    port=$3
+    if [ "$(id -u)" -eq 0 ]; then
+      id qmtest >/dev/null 2>&1 || useradd -m qmtest
+      mkdir -p "$dir" && chown qmtest "$dir"
+      chmod 755 "$dir"
+    else
+      mkdir -p "$dir"
+    fi
+    run "$bin/initdb" -D "$dir/data" -U postgres --auth=trust >/dev/null
+    run "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w \
+      -o "-p $port -k $dir -c listen_addresses= -c fsync=off -c max_connections=200" start >/dev/null
+    ;;
+  stop)
+    run "$bin/pg_ctl" -D "$dir/data" -m fast stop >/dev/null || true
+    ;;
+esac

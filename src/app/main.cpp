@@ -1,0 +1,94 @@
+// Quillomart: the till and back-office program.
+//
+//   quillomart [--folder DIR] [--demo]
+//
+// --folder  the workstation's program folder (else QUILLOMART_HOME, else
+//           ~/.local/share/Quillomart)
+// --demo    set up a workstation with an embedded SQLite database and demo
+//           rows when the folder has none yet
+
+#include "app/modules.h"
+#include "core/dbconnection.h"
+#include "core/dbsettings.h"
+#include "core/keyvaluefile.h"
+#include "core/schema.h"
+#include "core/startup.h"
+#include "core/ui/qtmessageservice.h"
+#include "core/ui/windowregistry.h"
+#include "core/workstation.h"
+
+#include <QApplication>
+#include <QCommandLineParser>
+#include <QDir>
+#include <QFile>
+
+using namespace qm;
+
+namespace {
+
+// A new demo workstation: settings files and a seeded SQLite database.
+void prepareDemoFolder(const SchemaRegistry& schema)
+{
+    QDir().mkpath(Workstation::programFolder());
+    if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
+        writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
+                          {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")}});
+    if (!QFile::exists(Workstation::path(QStringLiteral("Printers.ini"))))
+        writeKeyValueFile(Workstation::path(QStringLiteral("Printers.ini")),
+                          {{QStringLiteral("POSPRINTER"), QString()},
+                           {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
+                           {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
+                           {QStringLiteral("LABELPRINTER"), QString()}});
+    if (!QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
+    const DbSettings settings = DbSettings::load();
+    if (settings.driver != QLatin1String("QSQLITE")) return;
+    auto conn = DbConnection::open(settings);
+    const bool fresh = SchemaRegistry::installedVersion(*conn, QStringLiteral("reference")) == 0;
+    schema.upgrade(*conn);
+    if (fresh) seedDemoData(*conn);
+}
+
+}  // namespace
+
+int main(int argc, char** argv)
+{
+    QApplication app(argc, argv);
+    QApplication::setApplicationName(QStringLiteral("Quillomart"));
+    QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
+
+    QCommandLineParser parser;
+    parser.setApplicationDescription(QStringLiteral("Quillomart point of sale and back office"));
+    parser.addHelpOption();
+    parser.addVersionOption();
+    QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("The workstation's program folder."), QStringLiteral("dir"));
+    QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Set up a demo workstation with an SQLite database on first use."));
+    parser.addOption(folderOpt);
+    parser.addOption(demoOpt);
+    parser.process(app);
+    if (parser.isSet(folderOpt)) Workstation::setProgramFolder(parser.value(folderOpt));
+
+    setMessageService(std::make_shared<QtMessageService>());
+    WindowRegistry::instance().installAsOpener();
+    registerWindows();
+
+    static SchemaRegistry schema;
+    registerSchemas(schema);
+    Startup::setSchema(&schema);
+
+    if (parser.isSet(demoOpt)) {
+        try {
+            prepareDemoFolder(schema);
+        } catch (const AppError& e) {
+            showStandardError(e);
+            return 1;
+        }
+    }
+
+    Startup::Main();
+    // The program lives as long as one of its windows is open.
+    const bool anyWindow = !QApplication::topLevelWidgets().isEmpty() &&
+                           std::any_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
+                                       [](QWidget* w) { return w->isVisible(); });
+    if (!anyWindow) return 0;
+    return app.exec();
+}

@@ -1,0 +1,44 @@
+#pragma once
+// The error that logic throws and window handlers turn into the standard
+// "Application Error" box: an error number, a blank and a description.
+
+#include <QString>
+#include <exception>
+
+namespace qm {
+
+class AppError : public std::exception {
+public:
+    // Numbers the old run-time used for the errors our own code raises, so the
+    // boxes read as staff know them.
+    enum Code {
+        InvalidArgument = 5,   // "Invalid procedure call or argument"
+        Overflow = 6,          // "Overflow"
+        TypeMismatch = 13,     // "Type mismatch"
+        FileNotFound = 53,     // "File not found"
+        PathNotFound = 76,     // "Path not found"
+        ObjectRequired = 424,  // "Object required"
+    };
+
+    AppError(QString number, QString description)
+        : m_number(std::move(number)), m_description(std::move(description)), m_what(text().toUtf8()) {}
+    AppError(int number, QString description) : AppError(QString::number(number), std::move(description)) {}
+
+    static AppError typeMismatch() { return AppError(TypeMismatch, QStringLiteral("Type mismatch")); }
+    static AppError overflow() { return AppError(Overflow, QStringLiteral("Overflow")); }
+    static AppError fileNotFound() { return AppError(FileNotFound, QStringLiteral("File not found")); }
+    static AppError invalidArgument() { return AppError(InvalidArgument, QStringLiteral("Invalid procedure call or argument")); }
+
+    const QString& number() const { return m_number; }
+    const QString& description() const { return m_description; }
+    // "13 Type mismatch": the text of the standard error box.
+    QString text() const { return m_number + QLatin1Char(' ') + m_description; }
+    const char* what() const noexcept override { return m_what.constData(); }
+
+private:
+    QString m_number;
+    QString m_description;
+    QByteArray m_what;
+};
+
+}  // namespace qm

@@ -1,0 +1,72 @@
+#include "core/counters.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+
+#include <QRegularExpression>
+
+namespace qm {
+
+namespace {
+
+QString checkedColumn(const QString& column)
+{
+    static const QRegularExpression ident(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]{0,62}$"));
+    if (!ident.match(column).hasMatch()) throw AppError::invalidArgument();
+    return column.toUpper();
+}
+
+AppError noRow()
+{
+    return AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                         "Requested operation requires a current record."));
+}
+
+}  // namespace
+
+qint64 Counters::take(DbConnection& db, const QString& column, int count)
+{
+    const QString c = checkedColumn(column);
+    Transaction tx(db);
+    QString sql;
+    if (db.dialect().hasReturning())
+        sql = QStringLiteral("UPDATE CONTROLS SET %1 = COALESCE(%1, 1) + %2 RETURNING %1 - %2").arg(c).arg(count);
+    else
+        sql = QStringLiteral("UPDATE CONTROLS SET %1 = COALESCE(%1, 1) + %2 OUTPUT inserted.%1 - %2").arg(c).arg(count);
+    QSqlQuery q = db.exec(sql);
+    if (!q.next()) throw noRow();
+    const qint64 v = q.value(0).toLongLong();
+    q.finish();
+    tx.commit();
+    return v;
+}
+
+QList<qint64> Counters::take(DbConnection& db, const QStringList& columns)
+{
+    if (columns.isEmpty()) return {};
+    QStringList sets, outs;
+    for (const QString& col : columns) {
+        const QString c = checkedColumn(col);
+        sets << QStringLiteral("%1 = COALESCE(%1, 1) + 1").arg(c);
+        outs << (db.dialect().hasReturning() ? QStringLiteral("%1 - 1").arg(c) : QStringLiteral("inserted.%1 - 1").arg(c));
+    }
+    Transaction tx(db);
+    const QString sql = db.dialect().hasReturning()
+                            ? QStringLiteral("UPDATE CONTROLS SET %1 RETURNING %2").arg(sets.join(QLatin1String(", ")), outs.join(QLatin1String(", ")))
+                            : QStringLiteral("UPDATE CONTROLS SET %1 OUTPUT %2").arg(sets.join(QLatin1String(", ")), outs.join(QLatin1String(", ")));
+    QSqlQuery q = db.exec(sql);
+    if (!q.next()) throw noRow();
+    QList<qint64> values;
+    for (int i = 0; i < columns.size(); ++i) values << q.value(i).toLongLong();
+    q.finish();
+    tx.commit();
+    return values;
+}
+
+qint64 Counters::peek(DbConnection& db, const QString& column)
+{
+    const QString c = checkedColumn(column);
+    return db.scalar(QStringLiteral("SELECT %1 FROM CONTROLS").arg(c)).toLongLong();
+}
+
+}  // namespace qm

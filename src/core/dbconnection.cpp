@@ -1,0 +1,297 @@
+#include "core/dbconnection.h"
+
+#include "core/apperror.h"
+
+#include <QAtomicInt>
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlDriver>
+#include <QSqlError>
+
+namespace qm {
+
+AppError toAppError(const QSqlError& e)
+{
+    QString number = e.nativeErrorCode();
+    if (number.isEmpty()) number = QStringLiteral("-2147467259");
+    QString text = e.databaseText().trimmed();
+    if (text.isEmpty()) text = e.driverText().trimmed();
+    if (text.isEmpty()) text = e.text().trimmed();
+    return AppError(number, text);
+}
+
+namespace {
+
+QAtomicInt connectionSerial;
+
+Engine engineFor(const QSqlDatabase& db)
+{
+    switch (db.driver()->dbmsType()) {
+    case QSqlDriver::PostgreSQL: return Engine::PostgreSQL;
+    case QSqlDriver::MSSqlServer:
+    case QSqlDriver::Sybase: return Engine::SqlServer;
+    case QSqlDriver::SQLite: return Engine::SQLite;
+    default: break;
+    }
+    if (db.driverName() == QLatin1String("QPSQL")) return Engine::PostgreSQL;
+    if (db.driverName() == QLatin1String("QODBC")) return Engine::SqlServer;
+    return Engine::SQLite;
+}
+
+}  // namespace
+
+std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
+{
+    std::shared_ptr<DbConnection> c(new DbConnection);
+    c->m_settings = s;
+    c->m_name = QStringLiteral("qm-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
+    if (!QSqlDatabase::isDriverAvailable(s.driver))
+        throw AppError(-2147467259, QStringLiteral("The database driver %1 is not installed").arg(s.driver));
+    QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, c->m_name);
+    QStringList options;
+    if (s.driver == QLatin1String("QSQLITE")) {
+        const QString path = s.sqlitePath();
+        if (path != QLatin1String(":memory:")) QDir().mkpath(QFileInfo(path).absolutePath());
+        db.setDatabaseName(path);
+        options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, s.timeoutSeconds) * 1000);
+    } else if (s.driver == QLatin1String("QPSQL")) {
+        db.setDatabaseName(s.database);
+        if (!s.server.isEmpty()) db.setHostName(s.server);
+        if (s.port) db.setPort(s.port);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        if (s.timeoutSeconds > 0) options << QStringLiteral("connect_timeout=%1").arg(s.timeoutSeconds);
+    } else if (s.driver == QLatin1String("QODBC")) {
+        db.setDatabaseName(s.dsn);
+        db.setUserName(s.user);
+        db.setPassword(s.password);
+        if (s.timeoutSeconds > 0) options << QStringLiteral("SQL_ATTR_LOGIN_TIMEOUT=%1").arg(s.timeoutSeconds);
+    } else {
+        db.setDatabaseName(s.database);
+    }
+    db.setConnectOptions(options.join(QLatin1Char(';')));
+    // Exact numbers come back as text, so money never passes through a double.
+    db.setNumericalPrecisionPolicy(QSql::HighPrecision);
+    if (!db.open()) {
+        const AppError err = toAppError(db.lastError());
+        db = QSqlDatabase();
+        QSqlDatabase::removeDatabase(c->m_name);
+        c->m_name.clear();
+        throw err;
+    }
+    c->m_dialect = Dialect(engineFor(db));
+    switch (c->engine()) {
+    case Engine::SQLite:
+        c->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
+        c->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
+        break;
+    case Engine::PostgreSQL:
+        c->exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        c->setStatementTimeout(s.timeoutSeconds);
+        break;
+    case Engine::SqlServer:
+        break;
+    }
+    return c;
+}
+
+DbConnection::~DbConnection() { close(); }
+
+bool DbConnection::isOpen() const
+{
+    return !m_name.isEmpty() && QSqlDatabase::database(m_name, false).isOpen();
+}
+
+void DbConnection::close()
+{
+    if (m_name.isEmpty()) return;
+    {
+        QSqlDatabase db = QSqlDatabase::database(m_name, false);
+        if (db.isOpen()) db.close();
+    }
+    QSqlDatabase::removeDatabase(m_name);
+    m_name.clear();
+    m_depth = 0;
+}
+
+QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
+
+QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery q(database());
+    q.setForwardOnly(true);
+    bool ok;
+    if (binds.isEmpty()) {
+        ok = q.exec(sql);
+    } else {
+        ok = q.prepare(sql);
+        if (ok) {
+            for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
+            ok = q.exec();
+        }
+    }
+    if (!ok) {
+        if (m_depth > 0) m_failed = true;
+        throw toAppError(q.lastError());
+    }
+    return q;
+}
+
+int DbConnection::execute(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    const int n = q.numRowsAffected();
+    q.finish();
+    return n;
+}
+
+QVariant DbConnection::scalar(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    QVariant v;
+    if (q.next()) v = q.value(0);
+    q.finish();
+    return v;
+}
+
+std::optional<QSqlRecord> DbConnection::firstRow(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = exec(sql, binds);
+    std::optional<QSqlRecord> r;
+    if (q.next()) r = q.record();
+    q.finish();
+    return r;
+}
+
+void DbConnection::ddl(const QString& sql) { exec(m_dialect.ddl(sql)).finish(); }
+
+bool DbConnection::tableExists(const QString& table) const
+{
+    const QStringList tables = database().tables(QSql::AllTables);
+    for (const QString& t : tables)
+        if (t.compare(table, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+bool DbConnection::columnExists(const QString& table, const QString& column)
+{
+    QString name = table;
+    if (engine() == Engine::PostgreSQL) name = table.toLower();
+    const QSqlRecord r = database().record(name);
+    for (int i = 0; i < r.count(); ++i)
+        if (r.fieldName(i).compare(column, Qt::CaseInsensitive) == 0) return true;
+    return false;
+}
+
+void DbConnection::setStatementTimeout(int seconds)
+{
+    if (engine() == Engine::PostgreSQL)
+        exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000)).finish();
+}
+
+void DbConnection::begin()
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (engine() == Engine::SQLite) {
+        // Take the write lock at once: a deferred transaction that reads first
+        // and writes later can fail instead of waiting for another till.
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw toAppError(q.lastError());
+    } else {
+        QSqlDatabase db = database();
+        if (!db.transaction()) throw toAppError(db.lastError());
+    }
+    m_failed = false;
+}
+
+void DbConnection::commitOuter()
+{
+    if (engine() == Engine::SQLite) {
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("COMMIT"))) {
+            const AppError e = toAppError(q.lastError());
+            rollbackOuter();
+            throw e;
+        }
+    } else {
+        QSqlDatabase db = database();
+        if (!db.commit()) {
+            const AppError e = toAppError(db.lastError());
+            rollbackOuter();
+            throw e;
+        }
+    }
+}
+
+void DbConnection::rollbackOuter()
+{
+    if (m_name.isEmpty()) return;
+    if (engine() == Engine::SQLite) {
+        QSqlQuery q(database());
+        q.exec(QStringLiteral("ROLLBACK"));
+    } else {
+        database().rollback();
+    }
+}
+
+Transaction::Transaction(DbConnection& db) : m_db(db)
+{
+    if (db.m_depth == 0) {
+        db.begin();
+        m_outer = true;
+    }
+    ++db.m_depth;
+}
+
+Transaction::~Transaction()
+{
+    if (m_done) return;
+    --m_db.m_depth;
+    if (m_outer) {
+        m_db.rollbackOuter();
+        m_db.m_failed = false;
+    } else {
+        m_db.m_failed = true;
+    }
+}
+
+void Transaction::commit()
+{
+    if (m_done) return;
+    m_done = true;
+    --m_db.m_depth;
+    if (!m_outer) return;
+    if (m_db.m_failed) {
+        m_db.rollbackOuter();
+        m_db.m_failed = false;
+        throw AppError(-2147168242, QStringLiteral("The transaction was rolled back because a part of it failed"));
+    }
+    m_db.commitOuter();
+}
+
+Savepoint::Savepoint(DbConnection& db) : m_db(db)
+{
+    if (db.m_depth == 0) throw AppError(-2147168242, QStringLiteral("A savepoint needs an open transaction"));
+    m_failedBefore = db.m_failed;
+    m_name = QStringLiteral("qm_sp%1").arg(++db.m_savepointSerial);
+    db.exec(QStringLiteral("SAVEPOINT ") + m_name).finish();
+}
+
+Savepoint::~Savepoint()
+{
+    if (m_done) return;
+    QSqlQuery q(m_db.database());
+    q.exec(QStringLiteral("ROLLBACK TO SAVEPOINT ") + m_name);
+    q.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name);
+    m_db.m_failed = m_failedBefore;
+}
+
+void Savepoint::release()
+{
+    if (m_done) return;
+    m_done = true;
+    m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name).finish();
+}
+
+}  // namespace qm

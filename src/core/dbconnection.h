@@ -1,0 +1,115 @@
+#pragma once
+// The program's database connection. One object serves the whole program (the
+// program-wide DbConnection); logic receives it and never opens its own, except
+// where a second database is meant (another branch's). Every value is bound:
+// statements take "?" placeholders and a list of values.
+
+#include "core/dbsettings.h"
+#include "core/dialect.h"
+
+#include <QSqlDatabase>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QVariant>
+#include <memory>
+#include <optional>
+
+class QSqlError;
+
+namespace qm {
+
+class AppError;
+AppError toAppError(const QSqlError& e);
+
+class DbConnection {
+public:
+    // Opens a connection with the given settings. Throws AppError with the
+    // database's error number and text when it cannot be opened.
+    static std::shared_ptr<DbConnection> open(const DbSettings& settings);
+    ~DbConnection();
+    DbConnection(const DbConnection&) = delete;
+    DbConnection& operator=(const DbConnection&) = delete;
+
+    bool isOpen() const;
+    void close();
+    const DbSettings& settings() const { return m_settings; }
+    const Dialect& dialect() const { return m_dialect; }
+    Engine engine() const { return m_dialect.engine(); }
+    QSqlDatabase database() const;
+
+    // Runs a statement with bound values; throws AppError on failure. The
+    // returned query is positioned before the first row.
+    QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    // Rows affected by an UPDATE, INSERT or DELETE.
+    int execute(const QString& sql, const QVariantList& binds = {});
+    // The first column of the first row; an invalid QVariant when there is no row.
+    QVariant scalar(const QString& sql, const QVariantList& binds = {});
+    // The first row, or nothing.
+    std::optional<QSqlRecord> firstRow(const QString& sql, const QVariantList& binds = {});
+    bool exists(const QString& sql, const QVariantList& binds = {}) { return firstRow(sql, binds).has_value(); }
+    // A table definition with the dialect's tokens ({MONEY}, {IDENTITY}, ...).
+    void ddl(const QString& sql);
+    bool tableExists(const QString& table) const;
+    bool columnExists(const QString& table, const QString& column);
+
+    // Statement time-out in seconds; 0 for none (index rebuilds, upgrades).
+    void setStatementTimeout(int seconds);
+
+    // Transactions nest: the outermost Transaction begins and commits, inner
+    // ones join it; a failure anywhere rolls the whole one back.
+    int transactionDepth() const { return m_depth; }
+
+private:
+    friend class Transaction;
+    DbConnection() = default;
+    void begin();
+    void commitOuter();
+    void rollbackOuter();
+
+    friend class Savepoint;
+    QString m_name;
+    DbSettings m_settings;
+    int m_savepointSerial = 0;
+    Dialect m_dialect;
+    int m_depth = 0;
+    bool m_failed = false;
+};
+
+// Commits when commit() is called, rolls back when it goes out of scope
+// otherwise (an exception, an early return). Inner transactions join the
+// caller's: a document and the postings it makes are one unit of work.
+class Transaction {
+public:
+    explicit Transaction(DbConnection& db);
+    ~Transaction();
+    Transaction(const Transaction&) = delete;
+    Transaction& operator=(const Transaction&) = delete;
+    void commit();
+    bool isOuter() const { return m_outer; }
+
+private:
+    DbConnection& m_db;
+    bool m_outer = false;
+    bool m_done = false;
+};
+
+// A savepoint inside a transaction, for a step that may fail and be retried
+// (a key taken as "highest + 1" that another till took first). Without
+// release(), leaving the scope rolls back to the savepoint and the enclosing
+// transaction carries on as if the step had not run.
+class Savepoint {
+public:
+    explicit Savepoint(DbConnection& db);
+    ~Savepoint();
+    Savepoint(const Savepoint&) = delete;
+    Savepoint& operator=(const Savepoint&) = delete;
+    void release();
+
+private:
+    DbConnection& m_db;
+    QString m_name;
+    bool m_failedBefore = false;
+    bool m_done = false;
+};
+
+}  // namespace qm

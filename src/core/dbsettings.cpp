@@ -1,0 +1,83 @@
+#include "core/dbsettings.h"
+
+#include "core/keyvaluefile.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+
+namespace qm {
+
+namespace {
+void apply(DbSettings& s, const QString& key, const QString& value)
+{
+    if (key == QLatin1String("DRIVER")) s.driver = value.trimmed().toUpper();
+    else if (key == QLatin1String("DATABASE")) s.database = value;
+    else if (key == QLatin1String("SERVER")) s.server = value;
+    else if (key == QLatin1String("PORT")) s.port = value.trimmed().isEmpty() ? 0 : toInt32(value);
+    else if (key == QLatin1String("DSN")) s.dsn = value;
+    else if (key == QLatin1String("UID")) s.user = value;
+    else if (key == QLatin1String("PWD")) s.password = value;
+    else if (key == QLatin1String("TIMEOUT")) s.timeoutSeconds = toInt32(value);
+}
+}  // namespace
+
+DbSettings DbSettings::load()
+{
+    DbSettings s;
+    bool userGiven = false;
+    const QString path = Workstation::path(fileName());
+    if (QFile::exists(path)) {
+        readKeyValueFile(path, [&](const QString& k, const QString& v) {
+            if (k == QLatin1String("UID")) userGiven = true;
+            apply(s, k, v);
+        });
+    }
+    for (const char* key : {"DRIVER", "DATABASE", "SERVER", "PORT", "DSN", "UID", "PWD", "TIMEOUT"}) {
+        const QByteArray env = QByteArray("QUILLOMART_DB_") + key;
+        if (qEnvironmentVariableIsSet(env.constData())) {
+            if (qstrcmp(key, "UID") == 0) userGiven = true;
+            apply(s, QString::fromLatin1(key), qEnvironmentVariable(env.constData()));
+        }
+    }
+    // The ODBC data source has always been reached as sa with an empty password.
+    if (!userGiven && s.driver == QLatin1String("QODBC")) s.user = QStringLiteral("sa");
+    return s;
+}
+
+void DbSettings::save() const
+{
+    QList<QPair<QString, QString>> lines{
+        {QStringLiteral("DRIVER"), driver},
+        {QStringLiteral("DATABASE"), database},
+        {QStringLiteral("SERVER"), server},
+        {QStringLiteral("PORT"), port ? QString::number(port) : QString()},
+        {QStringLiteral("DSN"), dsn},
+        {QStringLiteral("UID"), user},
+        {QStringLiteral("PWD"), password},
+        {QStringLiteral("TIMEOUT"), QString::number(timeoutSeconds)},
+    };
+    const QString path = Workstation::path(fileName());
+    writeKeyValueFile(path, lines);
+    // It may hold a password: readable by this account only.
+    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
+}
+
+QString DbSettings::describe() const
+{
+    if (driver == QLatin1String("QODBC")) return QStringLiteral("ODBC data source %1 as %2").arg(dsn, user);
+    if (driver == QLatin1String("QPSQL"))
+        return QStringLiteral("PostgreSQL database %1 on %2%3").arg(database, server.isEmpty() ? QStringLiteral("localhost") : server,
+                                                                     port ? QStringLiteral(":%1").arg(port) : QString());
+    return QStringLiteral("SQLite file %1").arg(sqlitePath());
+}
+
+QString DbSettings::sqlitePath() const
+{
+    if (database == QLatin1String(":memory:")) return database;
+    return QFileInfo(database).isAbsolute() ? database : Workstation::path(database);
+}
+
+}  // namespace qm

@@ -1,0 +1,175 @@
+#pragma once
+// The program-wide values every window and subsystem shares: the connection,
+// who is logged in where, the workstation's settings, the branch's switches,
+// the last authorisation, what a pick list handed back and the document in
+// hand. One instance for the program run (qm::g()); nothing is stored, and
+// nothing clears them at log off: each value keeps what its writer last set.
+
+#include "core/money.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <QVector>
+#include <memory>
+
+namespace qm {
+
+class DbConnection;
+using DbConnectionPtr = std::shared_ptr<DbConnection>;
+
+struct Globals {
+    // Connection, login state and local branch.
+    DbConnectionPtr DbConnection;
+    int UserId = 0;
+    QString UserFullName;
+    int UserGroupId = 0;
+    QString LocalBranchNo;
+    QString LocalBranchName;
+    QString OrganisationName;
+    QString BranchStreet;
+    QString BranchArea;
+    QString BranchCity;
+    QString BranchPhone;
+    QString BranchEmail;
+    int LocalClientId = 0;
+
+    // Workstation settings from Tillno.ini.
+    int TillNo = 0;
+    int StocktakeLocationId = 0;
+    QString StockLocationId;
+    QString EftTerminalId;
+    int FiscalPort = 0;
+    int FiscalPort2 = 0;
+    int BaudRate = 0;
+    int PrinterTypeID = 0;
+    int Printer2TypeID = 0;
+    int PrinterVersionID = 0;
+    bool IsRevMax = false;
+    QString RevMaxFilePath;
+    bool RevMaxLoopOnce = false;
+
+    // Printer settings from Printers.ini.
+    QString PosPrinterName;
+    QString LabelPrinterName;
+    QString BarcodePrinterName;
+    bool GraphicTillPrinter = false;
+    bool ForcedPaperCut = false;
+    int PrintFontSizeAmplifier = 0;
+    bool Is32ColPrinter = false;
+    bool Is80ColPrinter = false;
+
+    // Settings switches (copies of SETUP and CONTROLS columns).
+    bool IsFiscalPrinter = false;
+    bool SeekAuthorisation = false;
+    bool AuthoriseElsewhere = false;
+    bool AuthorisedByTwo = false;
+    bool EnforceReceivingSecurity = false;
+    bool SearchByBarcode = false;
+    int PasswordExpiryDays = 0;
+    bool AllowBinLocationChoice = false;
+    bool RoundOffPrice = false;
+    bool UseForexFactor = false;
+    Rate ExchangeRate;
+    Money RoundOffFactor;
+    bool AllowPriceChangeOnPos = false;
+    int CurrentPosStocktakeId = 0;
+    bool GetDeliveryAddress = false;
+    int AccInvCopies = 0;
+    int AccReceiptCopies = 0;
+    bool PrintTaxInvoice = false;
+    bool PrintTillSlipMessage = false;
+    bool PrintBranchName = false;
+    int MixtureProdCode = 0;
+    bool CentralizedLoyalty = false;
+    QString VatRegNo;
+    QString TinNo;
+    QString TillSlipMessage;
+    QString TillSlipMessageTop;
+
+    // Outcome of the last authorisation.
+    bool Authorised = false;
+    bool AdminRights = false;
+    bool SupervisorRights = false;
+    int AuthoriserId = 0;
+    int AuthoriserGroupId = 0;
+
+    // Pick-list results and search modes.
+    QString SearchString;
+    QString SelectedPackSize;
+    QString SelectedProductName;
+    QString SelectedStrength;
+    QString SelectedFormCode;
+    QString SelectedUnitOfMeasure;
+    QString SelectedSellingPrice;
+    QString SelectedCostPrice;
+    QString SelectedQuantity;
+    bool SearchIncludesDiscontinued = false;
+    bool DrugSearchForStocktake = false;
+    QString SelectedSurname;
+    QString SelectedFirstName;
+    QString SelectedCellPhoneNo;
+    QString SelectedStreet;
+    QString SelectedArea;
+    QString SelectedCity;
+    QString SelectedEmail;
+    QString SelectedLoyaltyBarcode;
+    QString SelectedClientId;
+    QString SelectedLaybyBalance;
+    QString SelectedLaybyActive;
+    QString SelectedSupplierName;
+    QString SelectedAccountNo;
+    QString SelectedAccountID;
+    bool AccountSearchFromSales = false;
+    bool AccountSearchFromQuotation = false;
+    bool AccountSearchReturnsNumber = false;
+    int SelectedCashBookAccountID = 0;
+    QString AccountRangeFrom;
+    QString AccountRangeTo;
+    int SelectedMnuOrderNo = 0;
+    int ReprintCategoryID = 0;
+    QString ReprintBranchNo;
+    QString ReprintBranchName;
+    QString ReportFileName;
+
+    // The document in hand.
+    int SaleLineCount = 0;
+    int CurrentScriptNo = 0;
+    qint64 CurrentTransNo = 0;
+    qint64 CurrentDocNo = 0;
+    int CurrentTranType = 0;
+    Money AmountTendered;
+    Money InvoiceTotal;
+    // One row per saved line: product code, name, quantity, selling price,
+    // line total, price before tax, pack size, tax rate, fiscal VAT letter,
+    // line cost, tax code.
+    QVector<QStringList> SlipLines;
+    QStringList ChequeDetails;  // holder id, holder name, cheque no, bank, account no, contact
+    Money LineCostPrice;
+    Money LinePriceB4Tax;
+    bool PayScriptShortfall = false;
+    bool KeyFromTendered = false;
+    Quantity ReQtyValue;
+    QVariant StockOutDocNo;
+    qint64 CurrentPurchaseNo = 0;
+    QString ProductSupplierCode;
+
+    // Fiscal printer state (the driver objects live with the fiscal subsystem).
+    bool FiscalReceiptOpen = false;
+    bool UseFirstFiscalPrinter = false;
+
+    // Other working values.
+    bool SourceAccountFound = false;
+    bool TargetAccountFound = false;
+    QVector<QStringList> LabelBatch;  // product code, sticker count, pack size
+    int LabelBatchCount = 0;
+};
+
+// The one instance.
+Globals& g();
+// Back to the start-of-program state (tests).
+void resetGlobals();
+// The open program connection; throws AppError 3704 when there is none or it is closed.
+DbConnection& db();
+
+}  // namespace qm

@@ -1,0 +1,44 @@
+#include "core/keyvaluefile.h"
+
+#include "core/apperror.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qm {
+
+void readKeyValueFile(const QString& path, const KeyValueHandler& handler, int firstLine)
+{
+    QFile f(path);
+    if (!f.exists()) throw AppError::fileNotFound();
+    if (!f.open(QIODevice::ReadOnly))
+        throw AppError(75, QStringLiteral("Path/File access error"));
+    int lineNo = 0;
+    while (!f.atEnd()) {
+        QByteArray raw = f.readLine();
+        if (raw.endsWith('\n')) raw.chop(1);
+        if (raw.endsWith('\r')) raw.chop(1);
+        ++lineNo;
+        if (lineNo < firstLine) continue;
+        const QString line = QString::fromLatin1(raw);
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) throw AppError::invalidArgument();
+        handler(line.left(eq).toUpper(), line.mid(eq + 1));
+    }
+}
+
+void writeKeyValueFile(const QString& path, const QList<QPair<QString, QString>>& lines)
+{
+    QByteArray out;
+    for (const auto& [k, v] : lines) {
+        out += k.toLatin1();
+        out += '=';
+        out += v.toLatin1();
+        out += "\r\n";
+    }
+    QSaveFile f(path);
+    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+        throw AppError(75, QStringLiteral("Path/File access error"));
+}
+
+}  // namespace qm

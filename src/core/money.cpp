@@ -1,0 +1,130 @@
+#include "core/money.h"
+
+namespace qm {
+namespace detail {
+
+int64_t divRound(__int128 num, __int128 den, Rounding mode)
+{
+    if (den == 0) return 0;
+    if (den < 0) { num = -num; den = -den; }
+    __int128 q = num / den;
+    __int128 r = num % den;
+    if (r == 0) return int64_t(q);
+    const bool negative = num < 0;
+    const __int128 absR = r < 0 ? -r : r;
+    switch (mode) {
+    case Rounding::Down:
+        break;
+    case Rounding::Up:
+        q += negative ? -1 : 1;
+        break;
+    case Rounding::HalfAwayFromZero:
+        if (absR * 2 >= den) q += negative ? -1 : 1;
+        break;
+    case Rounding::HalfEven:
+        if (absR * 2 > den || (absR * 2 == den && (q % 2) != 0)) q += negative ? -1 : 1;
+        break;
+    }
+    return int64_t(q);
+}
+
+}  // namespace detail
+
+template <int Scale>
+std::optional<Decimal<Scale>> Decimal<Scale>::parse(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    if (t.isEmpty()) return std::nullopt;
+    bool negative = false;
+    int i = 0;
+    if (t[0] == QLatin1Char('-') || t[0] == QLatin1Char('+')) {
+        negative = t[0] == QLatin1Char('-');
+        i = 1;
+    }
+    __int128 intPart = 0;
+    __int128 frac = 0;
+    int fracDigits = 0;
+    bool seenDigit = false, seenPoint = false;
+    for (; i < t.size(); ++i) {
+        const QChar c = t[i];
+        if (c == QLatin1Char('.')) {
+            if (seenPoint) return std::nullopt;
+            seenPoint = true;
+        } else if (c.isDigit()) {
+            seenDigit = true;
+            if (seenPoint) {
+                frac = frac * 10 + c.digitValue();
+                ++fracDigits;
+                if (fracDigits > 30) return std::nullopt;
+            } else {
+                intPart = intPart * 10 + c.digitValue();
+                if (intPart > (__int128(1) << 100)) return std::nullopt;
+            }
+        } else {
+            return std::nullopt;
+        }
+    }
+    if (!seenDigit) return std::nullopt;
+    __int128 den = 1;
+    for (int k = 0; k < fracDigits; ++k) den *= 10;
+    __int128 num = intPart * den + frac;  // value = num / den
+    num *= factor;
+    int64_t units = detail::divRound(num, den, Rounding::HalfEven);
+    return fromUnits(negative ? -units : units);
+}
+
+template <int Scale>
+Decimal<Scale> Decimal<Scale>::fromVariant(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::Int:
+    case QMetaType::LongLong:
+    case QMetaType::UInt:
+    case QMetaType::ULongLong:
+    case QMetaType::Short:
+    case QMetaType::Bool:
+        return fromWhole(v.toLongLong());
+    case QMetaType::Double:
+    case QMetaType::Float:
+        return fromDouble(v.toDouble());
+    default:
+        break;
+    }
+    const QString s = v.toString();
+    if (auto d = parse(s)) return *d;
+    // Scientific notation and the like: fall back on the double reading.
+    bool ok = false;
+    const double d = s.toDouble(&ok);
+    return ok ? fromDouble(d) : Decimal{};
+}
+
+template <int Scale>
+QString Decimal<Scale>::toString() const
+{
+    return toString(Scale, Rounding::HalfEven);
+}
+
+template <int Scale>
+QString Decimal<Scale>::toString(int decimals, Rounding mode) const
+{
+    if (decimals > Scale) decimals = Scale;
+    if (decimals < 0) decimals = 0;
+    const int64_t step = detail::pow10(Scale - decimals);
+    const int64_t v = detail::divRound(m_units, step, mode);  // value in 10^-decimals
+    const bool negative = v < 0;
+    const uint64_t a = negative ? uint64_t(-(v + 1)) + 1 : uint64_t(v);
+    const uint64_t f = uint64_t(detail::pow10(decimals));
+    QString out = QString::number(a / f);
+    if (decimals > 0)
+        out += QLatin1Char('.') + QStringLiteral("%1").arg(a % f, decimals, 10, QLatin1Char('0'));
+    if (negative) out.prepend(QLatin1Char('-'));
+    return out;
+}
+
+template class Decimal<4>;
+template class Decimal<6>;
+template class Decimal<2>;
+
+}  // namespace qm

@@ -1,0 +1,12 @@
+#pragma once
+
+namespace qm {
+
+// Reads Printers.ini from the program folder into the printer settings of the
+// program-wide values and returns the 80-column switch (IS80COLPRN). A missing
+// file shows "Failed to load Printer" and returns false; a bad line shows the
+// standard error box, keeps what was read before it and returns the result so
+// far.
+bool LoadPrinterSettings();
+
+}  // namespace qm

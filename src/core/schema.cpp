@@ -1,0 +1,51 @@
+#include "core/schema.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+
+namespace qm {
+
+void SchemaRegistry::add(SchemaModule module)
+{
+    if (contains(module.name)) return;
+    m_modules << std::move(module);
+}
+
+bool SchemaRegistry::contains(const QString& name) const
+{
+    for (const auto& m : m_modules)
+        if (m.name == name) return true;
+    return false;
+}
+
+int SchemaRegistry::installedVersion(DbConnection& db, const QString& module)
+{
+    if (!db.tableExists(QStringLiteral("QM_SCHEMA"))) return 0;
+    return db.scalar(QStringLiteral("SELECT VERSION FROM QM_SCHEMA WHERE MODULE = ?"), {module}).toInt();
+}
+
+void SchemaRegistry::upgrade(DbConnection& db) const
+{
+    db.setStatementTimeout(0);
+    Transaction tx(db);
+    if (db.engine() == Engine::PostgreSQL) {
+        // Two workstations starting on a new server at once: the second waits.
+        db.exec(QStringLiteral("SELECT pg_advisory_xact_lock(7724311)")).finish();
+    }
+    db.ddl(QStringLiteral("CREATE TABLE IF NOT EXISTS QM_SCHEMA (MODULE VARCHAR(64) NOT NULL PRIMARY KEY, VERSION INTEGER NOT NULL)"));
+    for (const SchemaModule& m : m_modules) {
+        const QVariant v = db.scalar(QStringLiteral("SELECT VERSION FROM QM_SCHEMA WHERE MODULE = ?"), {m.name});
+        int current = v.isValid() ? v.toInt() : 0;
+        if (!v.isValid()) db.execute(QStringLiteral("INSERT INTO QM_SCHEMA (MODULE, VERSION) VALUES (?, 0)"), {m.name});
+        for (const SchemaStep& step : m.steps) {
+            if (step.version <= current) continue;
+            step.apply(db);
+            current = step.version;
+            db.execute(QStringLiteral("UPDATE QM_SCHEMA SET VERSION = ? WHERE MODULE = ?"), {current, m.name});
+        }
+    }
+    tx.commit();
+    db.setStatementTimeout(db.settings().timeoutSeconds);
+}
+
+}  // namespace qm

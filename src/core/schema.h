@@ -1,0 +1,40 @@
+#pragma once
+// The program creates and upgrades its own database. Each subsystem owns the
+// definitions of its tables as a module of numbered steps; a step runs once,
+// and the table QM_SCHEMA remembers how far each module has come. The app
+// registers every module in building order; tests register what they need.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace qm {
+
+class DbConnection;
+
+struct SchemaStep {
+    int version;
+    std::function<void(DbConnection&)> apply;
+};
+
+struct SchemaModule {
+    QString name;
+    QList<SchemaStep> steps;  // ascending versions
+};
+
+class SchemaRegistry {
+public:
+    void add(SchemaModule module);
+    bool contains(const QString& name) const;
+    // Brings the database up to date: every module's missing steps, in
+    // registration order, all in one transaction. Safe when several
+    // workstations start at once.
+    void upgrade(DbConnection& db) const;
+    // The version a module has reached in this database (0: not installed).
+    static int installedVersion(DbConnection& db, const QString& module);
+
+private:
+    QList<SchemaModule> m_modules;
+};
+
+}  // namespace qm

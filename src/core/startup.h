@@ -1,0 +1,41 @@
+#pragma once
+// The program's start on a workstation: one copy only, the till settings from
+// Tillno.ini, the one database connection, then the login window.
+
+#include <QString>
+#include <memory>
+
+class QLockFile;
+
+namespace qm {
+
+class SchemaRegistry;
+
+class Startup {
+public:
+    // The schema the connection brings up to date when it opens (the app
+    // registers every subsystem's tables).
+    static void setSchema(const SchemaRegistry* schema);
+
+    // Holds this workstation's single-instance lock for the program's life.
+    // False when another copy holds it.
+    static bool acquireSingleInstance();
+    static void releaseSingleInstance();
+
+    // Reads TILLNO and STOCKLOCATIONID from Tillno.ini into the program-wide
+    // values. Throws AppError (missing file, a line without "=", a till number
+    // that is not a number).
+    static void readTillSettings();
+
+    // Opens the program connection (a new object each time, replacing the
+    // earlier one) and brings the schema up to date. Reports its own failure
+    // and never throws: with BranchServerSetup.ini present it offers the branch
+    // switch window, otherwise it shows the standard error box. Returns whether
+    // the connection is open.
+    static bool ConnectDatabase();
+
+    // The whole start (Main): true when the login window was shown.
+    static bool Main();
+};
+
+}  // namespace qm

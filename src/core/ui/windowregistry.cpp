@@ -1,0 +1,111 @@
+#include "core/ui/windowregistry.h"
+
+#include <QDialog>
+#include <QLabel>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QVBoxLayout>
+
+namespace qm {
+
+namespace {
+
+QWidget* makePlaceholder(const QString& name)
+{
+    auto* w = new QWidget;
+    w->setObjectName(name);
+    w->setWindowTitle(name);
+    auto* layout = new QVBoxLayout(w);
+    auto* label = new QLabel(QStringLiteral("This window (%1) is not part of this version of Quillomart yet.").arg(name), w);
+    label->setObjectName(QStringLiteral("lblPlaceholder"));
+    label->setWordWrap(true);
+    layout->addWidget(label);
+    w->resize(420, 120);
+    return w;
+}
+
+}  // namespace
+
+WindowRegistry& WindowRegistry::instance()
+{
+    static WindowRegistry r;
+    return r;
+}
+
+void WindowRegistry::registerWindow(const QString& name, Factory factory) { m_factories.insert(name, std::move(factory)); }
+
+QWidget* WindowRegistry::window(const QString& name)
+{
+    if (QWidget* w = loaded(name)) return w;
+    auto it = m_factories.constFind(name);
+    QWidget* w = it != m_factories.constEnd() ? (*it)() : makePlaceholder(name);
+    if (w->objectName().isEmpty()) w->setObjectName(name);
+    w->setAttribute(Qt::WA_DeleteOnClose, false);
+    m_windows.insert(name, w);
+    return w;
+}
+
+QWidget* WindowRegistry::loaded(const QString& name) const
+{
+    auto it = m_windows.constFind(name);
+    return it == m_windows.constEnd() ? nullptr : it->data();
+}
+
+int WindowRegistry::loadedCount() const { return loadedNames().size(); }
+
+QStringList WindowRegistry::loadedNames() const
+{
+    QStringList names;
+    for (auto it = m_windows.constBegin(); it != m_windows.constEnd(); ++it)
+        if (it->data()) names << it.key();
+    return names;
+}
+
+void WindowRegistry::show(const QString& name, WindowMode mode)
+{
+    QWidget* w = window(name);
+    if (mode == WindowMode::Modal) {
+        if (auto* d = qobject_cast<QDialog*>(w)) {
+            d->exec();
+        } else {
+            w->setWindowModality(Qt::ApplicationModal);
+            w->show();
+        }
+        return;
+    }
+    if (m_mdi && !qobject_cast<QDialog*>(w) && !w->parentWidget()) {
+        QMdiSubWindow* sub = m_mdi->addSubWindow(w);
+        sub->setAttribute(Qt::WA_DeleteOnClose, false);
+    }
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
+        sub->show();
+        w->show();
+        m_mdi->setActiveSubWindow(sub);
+    } else {
+        w->show();
+    }
+    w->raise();
+    w->activateWindow();
+}
+
+void WindowRegistry::unload(const QString& name)
+{
+    QPointer<QWidget> w = m_windows.take(name);
+    if (!w) return;
+    QWidget* top = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w.data();
+    top->hide();
+    top->deleteLater();
+}
+
+void WindowRegistry::unloadAll()
+{
+    const QStringList names = m_windows.keys();
+    for (const QString& n : names) unload(n);
+}
+
+void WindowRegistry::installAsOpener()
+{
+    setWindowOpener([this](const QString& name, WindowMode mode) { show(name, mode); });
+}
+
+}  // namespace qm

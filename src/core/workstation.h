@@ -1,0 +1,33 @@
+#pragma once
+// Where this workstation keeps its files. The program folder holds Tillno.ini,
+// Printers.ini, BranchServerSetup.ini, Database.ini, the report catalogue and
+// templates, slip texts and the companions' exchange files. It is chosen by
+// the --folder option, else the QUILLOMART_HOME environment variable, else
+// ~/.local/share/Quillomart.
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <functional>
+
+namespace qm {
+
+class Workstation {
+public:
+    static QString programFolder();
+    static void setProgramFolder(const QString& path);
+    // A file name inside the program folder.
+    static QString path(const QString& fileName);
+    static QString defaultProgramFolder();
+};
+
+// The workstation's clock. Tests fix it; everything that stamps a date or time
+// on the workstation's side asks here.
+class Clock {
+public:
+    static QDateTime now();
+    static QDate today() { return now().date(); }
+    static void setFixed(const QDateTime& t);  // invalid: back to the real clock
+};
+
+}  // namespace qm

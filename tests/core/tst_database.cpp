@@ -1,0 +1,175 @@
+// The connection, the dialect helper, transactions and the schema on the
+// engine of this run.
+#include "core/dataenvironment.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/money.h"
+#include "reference/referenceschema.h"
+#include "reference/settingsrow.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace qm;
+
+class TstDatabase : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void engineIsTheOneAskedFor()
+    {
+        test::TestEnv env;
+        QCOMPARE(env.db().engine(), test::onPostgres() ? Engine::PostgreSQL : Engine::SQLite);
+    }
+
+    void textComparesWithoutCase()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE NAMES (ID INTEGER PRIMARY KEY, NAME VARCHAR(30) {NOCASE})");
+        db.execute("INSERT INTO NAMES VALUES (1, 'Mary Smith'), (2, 'm%ry'), (3, 'JOHN')");
+        const QString where = db.dialect().textEquals("NAME");
+        QCOMPARE(db.scalar("SELECT ID FROM NAMES WHERE " + where, {"MARY SMITH"}).toInt(), 1);
+        QCOMPARE(db.scalar("SELECT ID FROM NAMES WHERE " + where, {"john"}).toInt(), 3);
+        // A typed "%" is an ordinary character, never a pattern.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM NAMES WHERE " + where, {"m%ry"}).toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM NAMES WHERE " + where, {"%"}).toInt(), 0);
+        // A quote is data too.
+        db.execute("INSERT INTO NAMES VALUES (4, ?)", {"O'Brien'; DROP TABLE NAMES; --"});
+        QCOMPARE(db.scalar("SELECT ID FROM NAMES WHERE " + where, {"o'brien'; drop table names; --"}).toInt(), 4);
+        QCOMPARE(db.scalar(db.dialect().limit("SELECT ID FROM NAMES ORDER BY ID DESC", 1)).toInt(), 4);
+    }
+
+    void moneyAndDatesRoundTripExactly()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE AMOUNTS (ID INTEGER PRIMARY KEY, AMOUNT {MONEY}, RATE {RATE}, DAY {DATE}, STAMP {DATETIME})");
+        const Money a = *Money::parse("0.1") + *Money::parse("0.2");
+        const QDate day(2026, 2, 28);
+        const QDateTime stamp(QDate(2026, 12, 13), QTime(7, 45, 12));
+        db.execute("INSERT INTO AMOUNTS VALUES (1, ?, ?, ?, ?)", {a.toVariant(), Rate::parse("1.234567")->toVariant(), day, stamp});
+        db.execute("INSERT INTO AMOUNTS VALUES (2, ?, 1, ?, ?)", {Money::parse("123456789.1234")->toVariant(), day.addDays(1), stamp});
+        const auto row = db.firstRow("SELECT AMOUNT, RATE, DAY, STAMP FROM AMOUNTS WHERE ID = 1");
+        QVERIFY(row);
+        QCOMPARE(Money::fromVariant(row->value(0)), *Money::parse("0.3"));
+        QCOMPARE(Rate::fromVariant(row->value(1)), *Rate::parse("1.234567"));
+        QCOMPARE(row->value(2).toDate(), day);
+        QCOMPARE(row->value(3).toDateTime(), stamp);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(AMOUNT) FROM AMOUNTS")), *Money::parse("123456789.4234"));
+        // Dates compare as dates.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM AMOUNTS WHERE DAY > ?", {day}).toInt(), 1);
+        // The server clock, to the second.
+        const QDateTime server = db.scalar("SELECT " + db.dialect().serverNow()).toDateTime();
+        QVERIFY(server.isValid());
+        QVERIFY(qAbs(server.secsTo(QDateTime::currentDateTime())) < 120);
+    }
+
+    void transactionsAreAllOrNothing()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE T (ID INTEGER PRIMARY KEY)");
+        try {
+            Transaction tx(db);
+            db.execute("INSERT INTO T VALUES (1)");
+            db.execute("INSERT INTO T VALUES (1)");  // duplicate key
+            tx.commit();
+            QFAIL("no error");
+        } catch (const AppError&) {
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+
+        // A failing inner step makes the outer document fail as a whole.
+        try {
+            Transaction outer(db);
+            db.execute("INSERT INTO T VALUES (2)");
+            {
+                Transaction inner(db);
+                db.execute("INSERT INTO T VALUES (3)");
+                // leaves without commit: the posting failed
+            }
+            outer.commit();
+            QFAIL("no error");
+        } catch (const AppError&) {
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM T").toInt(), 0);
+        QCOMPARE(db.transactionDepth(), 0);
+
+        {
+            Transaction outer(db);
+            db.execute("INSERT INTO T VALUES (4)");
+            {
+                Transaction inner(db);
+                db.execute("INSERT INTO T VALUES (5)");
+                inner.commit();
+            }
+            // A savepoint lets a step fail and the document go on.
+            {
+                Savepoint sp(db);
+                try {
+                    db.execute("INSERT INTO T VALUES (4)");
+                    sp.release();
+                } catch (const AppError&) {
+                }
+            }
+            db.execute("INSERT INTO T VALUES (6)");
+            outer.commit();
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM T").toInt(), 3);
+    }
+
+    void schemaIsCreatedOnceWithItsRows()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        QCOMPARE(SchemaRegistry::installedVersion(db, "reference"), 1);
+        env.schema().upgrade(db);  // nothing to do the second time
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM SETUP").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CONTROLS").toInt(), 1);
+        QVERIFY(db.tableExists("BRANCHES"));
+        // Seeded switches read through the shared helpers.
+        QVERIFY(reference::setupSwitch(db, "SEEKAUTHORIZATION", false));
+        QVERIFY(!reference::setupSwitch(db, "ISFISCALPRINTER", true));
+        QVERIFY(!reference::setupSwitch(db, "GETUSERFOREACHPOSTRANS", true));  // Null reads as false
+        db.execute("DELETE FROM SETUP");
+        QVERIFY(reference::setupSwitch(db, "SEEKAUTHORIZATION", true));
+        QCOMPARE(reference::column(reference::setupRow(db), "SEARCHBYBARCODE", 7).toInt(), 7);
+    }
+
+    void dataEnvironmentReopensItsRecordsets()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& de = DataEnvironment::instance();
+        de.setConnection(g().DbConnection);
+        QCOMPARE(de.commandNames().size(), 11);
+        QVERIFY(de.designText("cmdDebtors").startsWith("SELECT ACCOUNTNO, SURNAME"));
+        env.db().execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (1, 'Main', 1), (2, 'North', 0)");
+        de.open("cmdDebtors", "SELECT BRANCHNO, BRANCHNAME FROM BRANCHES WHERE LOCAL = ? ORDER BY BRANCHNO", {0});
+        QCOMPARE(de.recordset("cmdDebtors")->rowCount(), 1);
+        QCOMPARE(de.recordset("cmdDebtors")->data(de.recordset("cmdDebtors")->index(0, 1)).toString(), QStringLiteral("North"));
+        QVERIFY_THROWS_EXCEPTION(AppError, de.open("cmdNoSuch", "SELECT 1"));
+        de.close("cmdDebtors");
+        de.setConnection(nullptr);
+    }
+
+    void connectionFailureCarriesTheDatabaseError()
+    {
+        DbSettings s;
+        s.driver = "QPSQL";
+        s.server = "/nonexistent-socket-folder";
+        s.database = "nothing";
+        s.user = "nobody";
+        s.password = "s3cret-pass";
+        try {
+            DbConnection::open(s);
+            QFAIL("opened");
+        } catch (const AppError& e) {
+            QVERIFY(!e.description().isEmpty());
+            QVERIFY(!e.text().contains("s3cret-pass"));
+        }
+        QVERIFY(!s.describe().contains("s3cret-pass"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstDatabase)
+#include "tst_database.moc"

@@ -1,0 +1,211 @@
+// The start on a workstation: single instance, Tillno.ini, the connection
+// and its failure paths, and the printer settings.
+#include "core/globals.h"
+#include "core/printersettings.h"
+#include "core/startup.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QtTest>
+
+using namespace qm;
+
+class TstStartup : public QObject {
+    Q_OBJECT
+
+    QStringList m_opened;
+    void recordWindows()
+    {
+        m_opened.clear();
+        setWindowOpener([this](const QString& name, WindowMode) { m_opened << name; });
+    }
+
+private Q_SLOTS:
+    void tillSettings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<int>("tillNo");
+        QTest::addColumn<int>("location");
+        QTest::addColumn<QString>("error");
+        QTest::newRow("plain") << QByteArray("Tillno=3\r\nSTOCKLOCATIONID=2\r\n") << 3 << 2 << "";
+        QTest::newRow("first three characters") << QByteArray("TILLNO=1234\r\n") << 123 << 0 << "";
+        QTest::newRow("mixed case key") << QByteArray("TillNo=7\r\n") << 7 << 0 << "";
+        QTest::newRow("blank before =") << QByteArray("TILLNO =3\r\n") << 0 << 0 << "";
+        QTest::newRow("no till line") << QByteArray("FISCALPORT=1\r\n") << 0 << 0 << "";
+        QTest::newRow("later line wins") << QByteArray("TILLNO=2\r\nTILLNO=5\r\n") << 5 << 0 << "";
+        QTest::newRow("location not a number") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=12A\r\n") << 1 << 0 << "";
+        QTest::newRow("location first three") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=0045\r\n") << 1 << 4 << "";
+        QTest::newRow("empty line") << QByteArray("TILLNO=1\r\n\r\n") << 1 << 0 << "5 Invalid procedure call or argument";
+        QTest::newRow("till not a number") << QByteArray("TILLNO=A1\r\n") << 0 << 0 << "13 Type mismatch";
+    }
+    void tillSettings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(int, tillNo);
+        QFETCH(int, location);
+        QFETCH(QString, error);
+        test::TestEnv env;
+        env.writeFile("Tillno.ini", file);
+        QString got;
+        try {
+            Startup::readTillSettings();
+        } catch (const AppError& e) {
+            got = e.text();
+        }
+        QCOMPARE(got, error);
+        QCOMPARE(g().TillNo, tillNo);
+        QCOMPARE(g().StocktakeLocationId, location);
+    }
+
+    void mainShowsTheLoginWhenConnected()
+    {
+        test::TestEnv env;
+        recordWindows();
+        SchemaRegistry schema;
+        schema.add(reference::schemaModule());
+        Startup::setSchema(&schema);
+        env.writeFile("Tillno.ini", "Tillno=4\r\n");
+        env.settings().save();
+        g().SearchIncludesDiscontinued = true;
+        QVERIFY(Startup::Main());
+        QCOMPARE(m_opened, QStringList{"frmLogin"});
+        QCOMPARE(g().TillNo, 4);
+        QVERIFY(!g().SearchIncludesDiscontinued);
+        QVERIFY(g().DbConnection && g().DbConnection->isOpen());
+        QVERIFY(env.messages().boxes.isEmpty());
+        // The program built the schema itself.
+        QVERIFY(g().DbConnection->tableExists("CONTROLS"));
+        Startup::setSchema(nullptr);
+        Startup::releaseSingleInstance();
+    }
+
+    void secondCopyIsRefused()
+    {
+        test::TestEnv env;
+        recordWindows();
+        QVERIFY(Startup::acquireSingleInstance());
+        // Another process on the same program folder.
+        QProcess other;
+        other.setProgram(QCoreApplication::applicationFilePath());
+        other.setArguments({"lockProbe"});
+        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+        pe.insert("QM_LOCK_PROBE_FOLDER", env.folder());
+        other.setProcessEnvironment(pe);
+        other.start();
+        QVERIFY(other.waitForFinished(30000));
+        QVERIFY2(other.readAllStandardOutput().contains("PROBE running"), "the second copy took the lock");
+        Startup::releaseSingleInstance();
+        // In this process, once the first copy let go, Main gets past the check.
+        QVERIFY(Startup::acquireSingleInstance());
+        Startup::releaseSingleInstance();
+    }
+
+    void lockProbe()
+    {
+        // Runs only as the helper process of secondCopyIsRefused.
+        const QString folder = qEnvironmentVariable("QM_LOCK_PROBE_FOLDER");
+        if (folder.isEmpty()) QSKIP("helper only");
+        auto messages = std::make_shared<test::ScriptedMessages>();
+        setMessageService(messages);
+        Workstation::setProgramFolder(folder);
+        QVERIFY(!Startup::Main());
+        QCOMPARE(messages->boxes.size(), 1);
+        QCOMPARE(messages->boxes[0].text, QStringLiteral("Quillomart already running"));
+        QCOMPARE(messages->boxes[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(messages->boxes[0].icon, MsgIcon::Stop);
+        printf("PROBE running\n");
+        fflush(stdout);
+    }
+
+    void missingTillFileEndsTheStart()
+    {
+        test::TestEnv env;
+        recordWindows();
+        QVERIFY(!Startup::Main());
+        QCOMPARE(env.messages().texts(), QStringList{"53 File not found"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
+        QVERIFY(m_opened.isEmpty());
+        Startup::releaseSingleInstance();
+    }
+
+    void unreachableDatabase_data()
+    {
+        QTest::addColumn<bool>("branchFile");
+        QTest::newRow("without branch servers") << false;
+        QTest::newRow("with branch servers") << true;
+    }
+    void unreachableDatabase()
+    {
+        QFETCH(bool, branchFile);
+        test::TestEnv env;
+        recordWindows();
+        env.writeFile("Tillno.ini", "Tillno=1\r\n");
+        env.writeFile("Database.ini", "DRIVER=QPSQL\r\nSERVER=/nonexistent-socket-folder\r\nDATABASE=x\r\nUID=u\r\nPWD=topsecret\r\n");
+        if (branchFile) env.writeFile("BranchServerSetup.ini", "BRANCH1=server1\r\n");
+        QVERIFY(!Startup::Main());
+        QCOMPARE(env.messages().boxes.size(), 1);
+        const auto& box = env.messages().boxes[0];
+        QCOMPARE(box.title, QStringLiteral("Application Error"));
+        QCOMPARE(box.icon, MsgIcon::Stop);
+        QVERIFY(!box.text.contains("topsecret"));
+        if (branchFile) {
+            QCOMPARE(box.text, QStringLiteral("Branch Database Failed to go online. Select again from available Branches"));
+            QCOMPARE(m_opened, QStringList{"frmUserBranch"});
+        } else {
+            QVERIFY(m_opened.isEmpty());
+        }
+        QVERIFY(!g().DbConnection || !g().DbConnection->isOpen());
+        Startup::releaseSingleInstance();
+    }
+
+    void printerSettings_data()
+    {
+        QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<bool>("is80");
+        QTest::addColumn<QString>("pos");
+        QTest::addColumn<int>("amplifier");
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("keys any case") << QByteArray("posprinter=TM-T20\r\nIS80COLPRN=1\r\n") << true << "TM-T20" << 0 << QStringList{};
+        QTest::newRow("blank in key") << QByteArray("POSPRINTER =TM-T20\r\nIS80COLPRN=False\r\n") << false << "" << 0 << QStringList{};
+        QTest::newRow("name with =") << QByteArray("POSPRINTER=a=b\r\nPRINTFONTSIZEAMPLIFIER=2\r\n") << false << "a=b" << 2 << QStringList{};
+        QTest::newRow("bad amplifier stops") << QByteArray("IS80COLPRN=true\r\nPRINTFONTSIZEAMPLIFIER=big\r\nPOSPRINTER=X\r\n") << true << ""
+                                             << 0 << QStringList{"13 Type mismatch"};
+    }
+    void printerSettings()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(bool, is80);
+        QFETCH(QString, pos);
+        QFETCH(int, amplifier);
+        QFETCH(QStringList, boxes);
+        test::TestEnv env;
+        env.writeFile("Printers.ini", file);
+        QCOMPARE(LoadPrinterSettings(), is80);
+        QCOMPARE(g().PosPrinterName, pos);
+        QCOMPARE(g().PrintFontSizeAmplifier, amplifier);
+        QCOMPARE(env.messages().texts(), boxes);
+    }
+
+    void printerSettingsKeepWhatTheFileLacks()
+    {
+        test::TestEnv env;
+        g().BarcodePrinterName = "Zebra";
+        g().ForcedPaperCut = true;
+        env.writeFile("Printers.ini", "POSPRINTER=P\r\nIS80COLPRN=False\r\nIS32COLPRN=True\r\nLABELPRINTER=L\r\n");
+        QVERIFY(!LoadPrinterSettings());
+        QCOMPARE(g().BarcodePrinterName, QStringLiteral("Zebra"));
+        QVERIFY(g().ForcedPaperCut);
+        QVERIFY(g().Is32ColPrinter);
+        QCOMPARE(g().LabelPrinterName, QStringLiteral("L"));
+        QFile::remove(env.file("Printers.ini"));
+        QVERIFY(!LoadPrinterSettings());
+        QCOMPARE(env.messages().texts(), QStringList{"Failed to load Printer"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstStartup)
+#include "tst_startup.moc"

@@ -1,0 +1,184 @@
+// Money arithmetic, display formats, typed-text conversions and the
+// settings-file reader.
+#include "core/apperror.h"
+#include "core/formats.h"
+#include "core/keyvaluefile.h"
+#include "core/money.h"
+#include "core/valueconv.h"
+
+#include <QFile>
+#include <QTemporaryDir>
+#include <QtTest>
+
+using namespace qm;
+
+class TstValues : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void parseMoney_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("ok");
+        QTest::addColumn<qint64>("units");
+        QTest::newRow("whole") << "12" << true << qint64(120000);
+        QTest::newRow("grouped") << "1,234.56" << true << qint64(12345600);
+        QTest::newRow("negative") << "-0.5" << true << qint64(-5000);
+        QTest::newRow("leading point") << ".25" << true << qint64(2500);
+        QTest::newRow("half-even down") << "0.00005" << true << qint64(0);
+        QTest::newRow("half-even up") << "0.00015" << true << qint64(2);
+        QTest::newRow("blank") << "  " << false << qint64(0);
+        QTest::newRow("letters") << "12A" << false << qint64(0);
+        QTest::newRow("two points") << "1.2.3" << false << qint64(0);
+    }
+    void parseMoney()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, ok);
+        QFETCH(qint64, units);
+        const auto m = Money::parse(text);
+        QCOMPARE(m.has_value(), ok);
+        if (ok) QCOMPARE(m->units(), units);
+    }
+
+    void arithmeticIsExact()
+    {
+        // 0.1 + 0.2 is 0.3 here, unlike in binary floating point.
+        QCOMPARE((*Money::parse("0.1") + *Money::parse("0.2")), *Money::parse("0.3"));
+        Money total;
+        for (int i = 0; i < 1000; ++i) total += *Money::parse("0.01");
+        QCOMPARE(total, Money(10));
+        // 15% VAT portion of 115.00 with a rate of 15/115.
+        const Money price = 115;
+        QCOMPARE(price.mul(*Rate::parse("15")).div(Money(115)), Money(15));
+        QCOMPARE((*Money::parse("2.5")).rounded(0, Rounding::HalfEven), Money(2));
+        QCOMPARE((*Money::parse("3.5")).rounded(0, Rounding::HalfEven), Money(4));
+        QCOMPARE((*Money::parse("2.5")).rounded(0, Rounding::HalfAwayFromZero), Money(3));
+        QCOMPARE((*Money::parse("-2.5")).rounded(0, Rounding::HalfAwayFromZero), Money(-3));
+        QCOMPARE((*Money::parse("10.01")).roundedToStep(*Money::parse("0.05"), Rounding::Up), *Money::parse("10.05"));
+        QCOMPARE(Money(1).div(Money(0)), Money());
+    }
+
+    void fromDatabaseValues()
+    {
+        QCOMPARE(Money::fromVariant(QVariant(QStringLiteral("19.9900"))), *Money::parse("19.99"));
+        QCOMPARE(Money::fromVariant(QVariant(19.99)), *Money::parse("19.99"));  // SQLite REAL
+        QCOMPARE(Money::fromVariant(QVariant(qlonglong(7))), Money(7));
+        QCOMPARE(Money::fromVariant(QVariant()), Money());
+        QCOMPARE(Money(5).toVariant().toString(), QStringLiteral("5.0000"));
+    }
+
+    void displayFormats_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("money");
+        QTest::addColumn<QString>("cost");
+        QTest::newRow("zero") << "0" << "0.00" << "0.0000";
+        QTest::newRow("grouping") << "1234567.891" << "1,234,567.89" << "1,234,567.8910";
+        QTest::newRow("half away") << "0.125" << "0.13" << "0.1250";
+        QTest::newRow("negative") << "-1000.005" << "-1,000.01" << "-1,000.0050";
+        QTest::newRow("tiny negative") << "-0.001" << "0.00" << "-0.0010";
+    }
+    void displayFormats()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, money);
+        QFETCH(QString, cost);
+        const Money m = *Money::parse(value);
+        QCOMPARE(fmt::money(m), money);
+        QCOMPARE(fmt::cost(m), cost);
+        QCOMPARE(*fmt::parseMoney(fmt::money(m)), m.rounded(2, Rounding::HalfAwayFromZero));
+    }
+
+    void typedConversions_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("int16");  // value, or "13"/"6" for the error
+        QTest::addColumn<QString>("yesno");
+        QTest::newRow("number") << "7" << "7" << "true";
+        QTest::newRow("zero") << "0" << "0" << "false";
+        QTest::newRow("blanks") << " 12 " << "12" << "true";
+        QTest::newRow("rounds half-even") << "2.5" << "2" << "true";
+        QTest::newRow("word true") << "TRUE" << "13" << "true";
+        QTest::newRow("word false") << "False" << "13" << "false";
+        QTest::newRow("letters") << "12A" << "13" << "13";
+        QTest::newRow("empty") << "" << "13" << "13";
+        QTest::newRow("too big") << "40000" << "6" << "true";
+    }
+    void typedConversions()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, int16);
+        QFETCH(QString, yesno);
+        auto run = [](auto f) -> QString {
+            try {
+                return f();
+            } catch (const AppError& e) {
+                return e.number();
+            }
+        };
+        QCOMPARE(run([&] { return QString::number(toInt16(text)); }), int16);
+        QCOMPARE(run([&] { return QString(toYesNo(text) ? "true" : "false"); }), yesno);
+    }
+
+    void yesNoColumns()
+    {
+        QVERIFY(!yesNo(QVariant()));
+        QVERIFY(!yesNo(QVariant(0)));
+        QVERIFY(yesNo(QVariant(-1)));
+        QVERIFY(yesNo(QVariant(2)));
+        QVERIFY(yesNo(QVariant(QStringLiteral("1"))));
+        QVERIFY(!yesNo(QVariant(QStringLiteral("0.0000"))));
+    }
+
+    void keyValueFile()
+    {
+        QTemporaryDir dir;
+        const QString path = dir.filePath("Test.ini");
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("Tillno=3\r\nTILLNO =9\nname=a=b\nTillNo=4\r\n");
+        }
+        QList<QPair<QString, QString>> seen;
+        readKeyValueFile(path, [&](const QString& k, const QString& v) { seen << qMakePair(k, v); });
+        QCOMPARE(seen.size(), 4);
+        QCOMPARE(seen[0], qMakePair(QStringLiteral("TILLNO"), QStringLiteral("3")));
+        QCOMPARE(seen[1].first, QStringLiteral("TILLNO "));  // blanks are part of the key
+        QCOMPARE(seen[2], qMakePair(QStringLiteral("NAME"), QStringLiteral("a=b")));
+
+        // From the second line on (the main window's fiscal read).
+        seen.clear();
+        readKeyValueFile(path, [&](const QString& k, const QString& v) { seen << qMakePair(k, v); }, 2);
+        QCOMPARE(seen.size(), 3);
+
+        // A line without "=" stops the reading after the lines before it.
+        {
+            QFile f(path);
+            QVERIFY(f.open(QIODevice::WriteOnly));
+            f.write("A=1\r\n\r\nB=2\r\n");
+        }
+        seen.clear();
+        try {
+            readKeyValueFile(path, [&](const QString& k, const QString& v) { seen << qMakePair(k, v); });
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), QStringLiteral("5"));
+        }
+        QCOMPARE(seen.size(), 1);
+
+        try {
+            readKeyValueFile(dir.filePath("Missing.ini"), [](const QString&, const QString&) {});
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("53 File not found"));
+        }
+
+        writeKeyValueFile(path, {{"Tillno", "1"}, {"FISCALPORT", ""}});
+        QFile f(path);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("Tillno=1\r\nFISCALPORT=\r\n"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstValues)
+#include "tst_values.moc"

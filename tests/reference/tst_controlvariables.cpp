@@ -1,0 +1,114 @@
+// The control variables: load, save of changed values only, all or nothing,
+// and the window driven through its widgets.
+#include "core/counters.h"
+#include "core/globals.h"
+#include "reference/controlvariables.h"
+#include "reference/referenceschema.h"
+#include "reference/ui/frmcontrolvariables.h"
+#include "testsupport.h"
+
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using reference::ControlVariables;
+
+class TstControlVariables : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void savesOnlyWhatChanged()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        auto values = ControlVariables::load(db);
+        QVERIFY(values);
+        QCOMPARE(values->value("txtTransNo").toLongLong(), 1);
+        // Another till takes numbers while the window is open.
+        Counters::take(db, "NEXTTRANSACTIONNO");
+        Counters::take(db, "NEXTTRANSACTIONNO");
+        QCOMPARE(ControlVariables::save(db, {{"txtVatReg", "VAT-123"}, {"txtTillSlipMessage", "Thank you,Come again"}}),
+                 ControlVariables::SaveResult::Saved);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 3);  // not wound back
+        QCOMPARE(db.scalar("SELECT VATREGNO FROM CONTROLS").toString(), QStringLiteral("VAT-123"));
+        // The next document after setting the counter to 5000 gets 5000.
+        ControlVariables::save(db, {{"txtTransNo", "5000"}});
+        QCOMPARE(Counters::take(db, "NEXTTRANSACTIONNO"), 5000);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 5001);
+        ControlVariables::save(db, {{"txtMinPrintValue", "1,250.50"}, {"dtpStartDate", QDate(2026, 1, 1)}});
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MININVPRINTVAL FROM CONTROLS")), *Money::parse("1250.5"));
+        QCOMPARE(db.scalar("SELECT FIRSTDAY FROM CONTROLS").toDate(), QDate(2026, 1, 1));
+    }
+
+    void badValueWritesNothing_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("empty cash-up point") << "txtTillCashUp" << "";
+        QTest::newRow("letters in product no") << "txtProductNo" << "12AB";
+        QTest::newRow("letters in interest") << "txtInterest" << "ten";
+    }
+    void badValueWritesNothing()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        try {
+            ControlVariables::save(db, {{"txtVatReg", "NEW"}, {control, text}});
+            QFAIL("saved");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), QStringLiteral("13"));
+        }
+        QCOMPARE(db.scalar("SELECT VATREGNO FROM CONTROLS").toString(), QString());
+    }
+
+    void noRow()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.db().execute("DELETE FROM CONTROLS");
+        QVERIFY(!ControlVariables::load(env.db()));
+        QCOMPARE(ControlVariables::save(env.db(), {{"txtVatReg", "X"}}), ControlVariables::SaveResult::NoRow);
+    }
+
+    void windowSavesThroughItsControls()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET MININVPRINTVAL = ?, INTERESTPERCENT = ?", {Money::parse("1234.5")->toVariant(), 2});
+        reference::frmControlVariables w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("Set Control Information"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtMinPrintValue")->text(), QStringLiteral("1,234.50"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtInterest")->text(), QStringLiteral("2"));
+        auto* product = w.findChild<QLineEdit*>("txtProductNo");
+        product->clear();
+        QTest::keyClicks(product, "900");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Control Variables set"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Control Variables"));
+        QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Information);
+        QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 900);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MININVPRINTVAL FROM CONTROLS")), *Money::parse("1234.5"));
+
+        env.messages().clear();
+        product->setText("9x");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
+
+        env.messages().clear();
+        db.execute("DELETE FROM CONTROLS");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
+        product->setText("901");
+        env.messages().clear();
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Record not found"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Control Variables Error"));
+    }
+};
+
+QTEST_MAIN(TstControlVariables)
+#include "tst_controlvariables.moc"
