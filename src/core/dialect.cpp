@@ -76,7 +76,7 @@ QString Dialect::ddl(QString t) const
     const bool pg = m_engine == Engine::PostgreSQL;
     t.replace(QLatin1String("{MONEY}"), QLatin1String("NUMERIC(19,4)"));
     t.replace(QLatin1String("{QTY}"), QLatin1String("NUMERIC(19,4)"));
-    t.replace(QLatin1String("{RATE}"), QLatin1String("NUMERIC(19,6)"));
+    t.replace(QLatin1String("{RATE}"), QLatin1String("NUMERIC(24,10)"));
     t.replace(QLatin1String("{DATETIME}"), sqlite ? QLatin1String("TIMESTAMP") : pg ? QLatin1String("TIMESTAMP(0)") : QLatin1String("DATETIME2(0)"));
     t.replace(QLatin1String("{DATE}"), QLatin1String("DATE"));
     t.replace(QLatin1String("{TEXT}"), m_engine == Engine::SqlServer ? QLatin1String("NVARCHAR(MAX)") : QLatin1String("TEXT"));

@@ -30,7 +30,7 @@ public:
     QString upper(const QString& expr) const;
 
     // Table definitions use tokens so one text serves every engine:
-    //   {MONEY} exact money (19,4)      {RATE} exact rate (19,6)
+    //   {MONEY} exact money (19,4)      {RATE} exact rate (24,10)
     //   {QTY}   exact quantity (19,4)   {DATE} date      {DATETIME} date and time
     //   {TEXT}  unbounded text          {BOOL} yes/no number
     //   {IDENTITY} auto-numbered integer primary key

@@ -125,6 +125,7 @@ QString Decimal<Scale>::toString(int decimals, Rounding mode) const
 
 template class Decimal<4>;
 template class Decimal<6>;
+template class Decimal<10>;
 template class Decimal<2>;
 
 }  // namespace qm

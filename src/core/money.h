@@ -1,6 +1,6 @@
 #pragma once
 // Exact fixed-point amounts. Money keeps four decimals (like the currency type
-// the tills always worked with); Rate keeps six for exchange rates. Nothing in
+// the tills always worked with); Rate keeps ten for exchange rates. Nothing in
 // here touches binary floating point except the explicit fromDouble/toDouble
 // bridges used for legacy values and charts.
 
@@ -110,7 +110,7 @@ private:
 };
 
 using Money = Decimal<4>;
-using Rate = Decimal<6>;
+using Rate = Decimal<10>;
 using Quantity = Decimal<4>;
 
 }  // namespace qm

@@ -92,11 +92,44 @@ void createV1(DbConnection& db)
                {firstDay, firstDay.addMonths(1).addDays(-1), firstDay.addDays(-1), today});
 }
 
+// Transaction and tender types, document categories, VAT codes and stock
+// locations. Their installed rows come with the step that fills them.
+void createV2(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TRANCATEGORY (CATEGORYID INTEGER NOT NULL PRIMARY KEY, CATEGORYNAME VARCHAR(50) {NOCASE})"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TRANTYPE (TRANTYPE INTEGER NOT NULL PRIMARY KEY, DESCRIPTION VARCHAR(50) {NOCASE}, MODULE VARCHAR(50) {NOCASE}, "
+        "CATEGORYID INTEGER, TENDERTYPE VARCHAR(50) {NOCASE}, TENDERVALUE {BOOL}, TENDEREXCHANGE {RATE}, MAXDISCOUNT {MONEY}, "
+        "ISFOREX {BOOL}, ISDEFAULTTENDER {BOOL}, ISLOYALTY {BOOL}, SEEKAUTHORIZATION {BOOL}, GETHOLDERDETAILS {BOOL}, "
+        "REQUESTREF {BOOL}, PRINTCOPIES INTEGER, LINKACOUNT VARCHAR(20))"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANTYPE_MODULE ON TRANTYPE (MODULE)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TENDERS (TENDERTYPE INTEGER NOT NULL PRIMARY KEY, TENDERNAME VARCHAR(50) {NOCASE}, ISCHANGEABLE {BOOL}, "
+        "TRANSDATE {DATE}, USERID INTEGER)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TENDEREXCHANGEHISTORY (ID {IDENTITY}, BRANCHNO VARCHAR(10), TENDERTYPEID INTEGER, USERID INTEGER, "
+        "AUTHORIZEDBY INTEGER, EXCHANGERATE {RATE}, MAXDISCOUNT {MONEY}, TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TAXCODES (TAXCODE SMALLINT NOT NULL PRIMARY KEY, TAXAMOUNT {MONEY}, TAXSTATUS VARCHAR(5), "
+        "FISCALVATCODE VARCHAR(1), TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE STOCKLOCATIONS (LOCATIONID INTEGER NOT NULL PRIMARY KEY, LOCATIONNAME VARCHAR(20) {NOCASE}, "
+        "USERID SMALLINT, TIMETRANS {DATE})"));
+    const QList<QPair<int, QString>> categories{
+        {1, QStringLiteral("Sale")}, {2, QStringLiteral("Sales Return")}, {3, QStringLiteral("Goods Received")},
+        {4, QStringLiteral("Purchase Return")}, {5, QStringLiteral("Cash Pick-up")}, {6, QStringLiteral("Account Payment")},
+        {7, QStringLiteral("Supplier Payment")}, {8, QStringLiteral("Transfer Receipt")}, {9, QStringLiteral("Transfer Despatch")},
+        {10, QStringLiteral("Write-off")}, {12, QStringLiteral("Stock Exit")}};
+    for (const auto& [id, name] : categories)
+        db.execute(QStringLiteral("INSERT INTO TRANCATEGORY (CATEGORYID, CATEGORYNAME) VALUES (?, ?)"), {id, name});
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reference"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("reference"), {{1, createV1}, {2, createV2}}};
 }
 
 }  // namespace qm::reference

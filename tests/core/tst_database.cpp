@@ -47,12 +47,12 @@ private Q_SLOTS:
         const Money a = *Money::parse("0.1") + *Money::parse("0.2");
         const QDate day(2026, 2, 28);
         const QDateTime stamp(QDate(2026, 12, 13), QTime(7, 45, 12));
-        db.execute("INSERT INTO AMOUNTS VALUES (1, ?, ?, ?, ?)", {a.toVariant(), Rate::parse("1.234567")->toVariant(), day, stamp});
+        db.execute("INSERT INTO AMOUNTS VALUES (1, ?, ?, ?, ?)", {a.toVariant(), Rate::parse("0.0740740741")->toVariant(), day, stamp});
         db.execute("INSERT INTO AMOUNTS VALUES (2, ?, 1, ?, ?)", {Money::parse("123456789.1234")->toVariant(), day.addDays(1), stamp});
         const auto row = db.firstRow("SELECT AMOUNT, RATE, DAY, STAMP FROM AMOUNTS WHERE ID = 1");
         QVERIFY(row);
         QCOMPARE(Money::fromVariant(row->value(0)), *Money::parse("0.3"));
-        QCOMPARE(Rate::fromVariant(row->value(1)), *Rate::parse("1.234567"));
+        QCOMPARE(Rate::fromVariant(row->value(1)), *Rate::parse("0.0740740741"));
         QCOMPARE(row->value(2).toDate(), day);
         QCOMPARE(row->value(3).toDateTime(), stamp);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(AMOUNT) FROM AMOUNTS")), *Money::parse("123456789.4234"));
@@ -122,7 +122,7 @@ private Q_SLOTS:
     {
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
-        QCOMPARE(SchemaRegistry::installedVersion(db, "reference"), 1);
+        QCOMPARE(SchemaRegistry::installedVersion(db, "reference"), reference::schemaModule().steps.last().version);
         env.schema().upgrade(db);  // nothing to do the second time
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM SETUP").toInt(), 1);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM CONTROLS").toInt(), 1);
