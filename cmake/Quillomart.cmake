@@ -21,3 +21,13 @@ function(qm_test name)
   add_test(NAME ${name} COMMAND ${name})
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen" TIMEOUT 600)
 endfunction()
+
+# qm_bench(<name> SOURCES ... [LINKS ...])
+#   A Google Benchmark program under bench/. Benchmarks build their own data
+#   sets and report a floor (a bare query on the same database) beside each
+#   figure. They are run by hand, not by CI: see bench/README.md.
+function(qm_bench name)
+  cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${A_SOURCES})
+  target_link_libraries(${name} PRIVATE qm_benchsupport benchmark::benchmark ${A_LINKS})
+endfunction()
