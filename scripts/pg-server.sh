@@ -6,6 +6,7 @@
 #   pg-server.sh stop DIR
 set -euo pipefail
 cmd=$1 dir=$2
+cd /   # the server user may not be able to enter the caller's folder
 bin=$(ls -d /usr/lib/postgresql/*/bin | sort -V | tail -1)
 run() { if [ "$(id -u)" -eq 0 ]; then runuser -u qmtest -- "$@"; else "$@"; fi; }
 case "$cmd" in
