@@ -9,6 +9,9 @@
 #include "security/ui/frmauthorise.h"
 #include "security/ui/frmchangepassword.h"
 #include "security/ui/frmlogin.h"
+#include "security/ui/frmlock.h"
+#include "security/ui/frmusernames.h"
+#include <QTableWidget>
 #include "securityfixture.h"
 #include "testsupport.h"
 
@@ -57,6 +60,8 @@ private Q_SLOTS:
         r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
         r.registerWindow(QStringLiteral("frmAuthorise"), [] { return new frmAuthorise; });
         r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
+        r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
+        r.registerWindow(QStringLiteral("frmUserNames"), [] { return new frmUserNames; });
         r.installAsOpener();
         frmMenu::install();
     }
@@ -255,6 +260,77 @@ private Q_SLOTS:
         QVERIFY(g().SupervisorRights);
         QCOMPARE(g().AuthoriserId, 0);
         QCOMPARE(g().AuthoriserGroupId, 1000);
+    }
+
+    void tillLockWindow()
+    {
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        g().UserId = 3;
+        auto* menu = dynamic_cast<frmMenu*>(mainWindow());
+        QVERIFY(menu);
+        menu->setCaption(QStringLiteral("before"));
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmLock*>(QApplication::activeModalWidget());
+            if (!w) return;
+            driven = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("SECURE MODE"));
+            QVERIFY(!menu->isEnabled());
+            QTest::keyClicks(w->passwordBox(), QStringLiteral("secret1"));  // another user's password
+            QTest::keyClick(w->passwordBox(), Qt::Key_Return);
+            QCOMPARE(w->passwordBox()->text(), QString());
+            QTest::keyClick(w, Qt::Key_Escape);  // no way out but the password
+            QVERIFY(w->isVisible());
+            QTest::keyClicks(w->passwordBox(), QStringLiteral("CLERK1"));
+            QTest::keyClick(w->passwordBox(), Qt::Key_Return);
+        });
+        WindowRegistry::instance().show(QStringLiteral("frmLock"), WindowMode::Modal);
+        QVERIFY(driven);
+        QCOMPARE(env.messages().texts(), QStringList{"Wrong Password"});
+        QCOMPARE(env.messages().titles(), QStringList{"Error"});
+        QVERIFY(menu->isEnabled());
+        QCOMPARE(menu->caption(), QStringLiteral("before"));
+    }
+
+    void userPickerWindow_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("full name begins with it") << "cleo" << int(Qt::Key_Return) << 1 << "clerk";
+        QTest::newRow("Esc") << "cleo" << int(Qt::Key_Escape) << 1 << "";
+        QTest::newRow("nobody: Enter does nothing, Esc empties") << "zz" << int(Qt::Key_Escape) << 0 << "";
+    }
+    void userPickerWindow()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, key);
+        QFETCH(int, rows);
+        QFETCH(QString, result);
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        g().SearchString = search;
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmUserNames*>(QApplication::activeModalWidget());
+            if (!w) return;
+            driven = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("Users"));
+            QCOMPARE(w->grid()->rowCount(), rows);
+            if (rows == 0) {
+                QTest::keyClick(w->grid(), Qt::Key_Return);
+                QVERIFY(w->isVisible());
+            } else {
+                QCOMPARE(w->grid()->item(0, 3)->text(), QStringLiteral("Cleo Clerk"));
+                QVERIFY(w->grid()->isColumnHidden(2));
+            }
+            QTest::keyClick(w->grid(), Qt::Key(key));
+        });
+        WindowRegistry::instance().show(QStringLiteral("frmUserNames"), WindowMode::Modal);
+        QVERIFY(driven);
+        QCOMPARE(g().SearchString, result);
     }
 };
 

@@ -35,8 +35,10 @@ frmMenu::frmMenu(QWidget* parent) : QMainWindow(parent)
 
     m_file = menuBar()->addMenu(QStringLiteral("&File"));
     m_file->setObjectName(QStringLiteral("mnuFile"));
-    addItem(m_file, QStringLiteral("menuChangePassword"), QStringLiteral("&Change Password"));
-    addItem(m_file, QStringLiteral("menuLockTill"), QStringLiteral("&Lock Till"));
+    connect(addItem(m_file, QStringLiteral("menuChangePassword"), QStringLiteral("&Change Password")), &QAction::triggered, this,
+            [] { showWindow(QStringLiteral("frmChangePassword")); });
+    connect(addItem(m_file, QStringLiteral("menuLockTill"), QStringLiteral("&Lock Till")), &QAction::triggered, this,
+            [] { showWindow(QStringLiteral("frmLock"), WindowMode::Modal); });
     QAction* branch = addItem(m_file, QStringLiteral("mnuUserBranch"), QStringLiteral("Switch &Branch"));
     branch->setVisible(false);
     branch->setEnabled(false);
