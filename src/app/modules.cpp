@@ -4,7 +4,14 @@
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "reference/referenceschema.h"
+#include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
+#include "reference/ui/frmforexechangerates.h"
+#include "reference/ui/frmlocations.h"
+#include "reference/ui/frmsystemsetup.h"
+#include "reference/ui/frmtenderexchange.h"
+#include "reference/ui/frmtrantype.h"
+#include "reference/ui/frmvatcodes.h"
 
 namespace qm {
 
@@ -17,6 +24,13 @@ void registerWindows()
 {
     auto& r = WindowRegistry::instance();
     r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new reference::frmControlVariables; });
+    r.registerWindow(QStringLiteral("frmSystemSetup"), [] { return new reference::frmSystemSetup; });
+    r.registerWindow(QStringLiteral("frmTranType"), [] { return new reference::frmTranType; });
+    r.registerWindow(QStringLiteral("frmTenderExchange"), [] { return new reference::frmTenderExchange; });
+    r.registerWindow(QStringLiteral("frmForexEchangeRates"), [] { return new reference::frmForexEchangeRates; });
+    r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
+    r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
+    r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
 }
 
 void seedDemoData(DbConnection& db)

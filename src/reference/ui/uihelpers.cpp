@@ -1,0 +1,51 @@
+#include "reference/ui/uihelpers.h"
+
+#include <QEvent>
+#include <QFocusEvent>
+#include <QLineEdit>
+#include <QShortcut>
+#include <QWidget>
+
+namespace qm::reference {
+
+namespace {
+
+class FocusWatch : public QObject {
+public:
+    FocusWatch(QWidget* w, QEvent::Type type, std::function<void()> h) : QObject(w), m_type(type), m_handler(std::move(h)) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (ev->type() == m_type) {
+            const auto reason = static_cast<QFocusEvent*>(ev)->reason();
+            if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) m_handler();
+        }
+        return QObject::eventFilter(obj, ev);
+    }
+
+private:
+    QEvent::Type m_type;
+    std::function<void()> m_handler;
+};
+
+}  // namespace
+
+void onLeave(QWidget* control, std::function<void()> handler)
+{
+    control->installEventFilter(new FocusWatch(control, QEvent::FocusOut, std::move(handler)));
+}
+
+void onEnter(QWidget* control, std::function<void()> handler)
+{
+    control->installEventFilter(new FocusWatch(control, QEvent::FocusIn, std::move(handler)));
+}
+
+void onKey(QWidget* window, const QKeySequence& key, std::function<void()> handler)
+{
+    auto* s = new QShortcut(key, window);
+    s->setContext(Qt::WindowShortcut);
+    QObject::connect(s, &QShortcut::activated, window, std::move(handler));
+}
+
+void selectAll(QLineEdit* e) { e->selectAll(); }
+
+}  // namespace qm::reference

@@ -1,0 +1,21 @@
+#pragma once
+// Small pieces the reference windows share: a handler for a control losing
+// the focus to another control of the same window (not to a message box or
+// another window), and function-key shortcuts.
+
+#include <QKeySequence>
+#include <QString>
+#include <functional>
+
+class QWidget;
+class QLineEdit;
+
+namespace qm::reference {
+
+void onLeave(QWidget* control, std::function<void()> handler);
+void onEnter(QWidget* control, std::function<void()> handler);
+void onKey(QWidget* window, const QKeySequence& key, std::function<void()> handler);
+// Selects the whole text of a box.
+void selectAll(QLineEdit* e);
+
+}  // namespace qm::reference
