@@ -21,7 +21,11 @@ using reference::TranTypes;
 
 class TstTranTypes : public QObject {
     Q_OBJECT
+    std::unique_ptr<test::TestEnv> m_installed;  // one database for the catalogue rows
+
 private Q_SLOTS:
+    void cleanupTestCase() { m_installed.reset(); }
+
     // Each look-up that a later subsystem makes finds a row.
     void installedCatalogue_data()
     {
@@ -59,16 +63,20 @@ private Q_SLOTS:
     {
         QFETCH(QString, where);
         QFETCH(QVariantList, binds);
-        test::TestEnv env({reference::schemaModule()});
-        QVERIFY(env.db().exists("SELECT 1 FROM TRANTYPE WHERE " + where, binds));
-        // Every type has a category the window can show, and every money tender its TENDERS row.
-        QVERIFY(!env.db().exists("SELECT 1 FROM TRANTYPE WHERE CATEGORYID NOT IN (SELECT CATEGORYID FROM TRANCATEGORY)"));
-        QVERIFY(!env.db().exists("SELECT 1 FROM TRANTYPE WHERE TENDERVALUE <> 0 AND TRANTYPE NOT IN (SELECT TENDERTYPE FROM TENDERS)"));
-        QVERIFY(Counters::peek(env.db(), "NEXTTRANSTYPENO") > env.db().scalar("SELECT MAX(TRANTYPE) FROM TRANTYPE").toInt());
+        if (!m_installed) {
+            m_installed = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule()});
+            auto& db = m_installed->db();
+            // Every type has a category the window can show, and every money tender its TENDERS row.
+            QVERIFY(!db.exists("SELECT 1 FROM TRANTYPE WHERE CATEGORYID NOT IN (SELECT CATEGORYID FROM TRANCATEGORY)"));
+            QVERIFY(!db.exists("SELECT 1 FROM TRANTYPE WHERE TENDERVALUE <> 0 AND TRANTYPE NOT IN (SELECT TENDERTYPE FROM TENDERS)"));
+            QVERIFY(Counters::peek(db, "NEXTTRANSTYPENO") > db.scalar("SELECT MAX(TRANTYPE) FROM TRANTYPE").toInt());
+        }
+        QVERIFY(m_installed->db().exists("SELECT 1 FROM TRANTYPE WHERE " + where, binds));
     }
 
     void saveAndTenders()
     {
+        m_installed.reset();
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         Clock::setFixed(QDateTime(QDate(2026, 8, 1), QTime(10, 0)));
@@ -200,6 +208,14 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to delete this Transaction Type",
                                                       "Are you sure you want to delete this Transaction Type", "Transaction Type Not Found"}));
         QVERIFY(no->text().isEmpty());
+
+        // Enter on a button presses it rather than moving on.
+        desc->setText("typed");
+        auto* cancel = w.findChild<QPushButton*>("cmdCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(desc->text().isEmpty());
+        QVERIFY(no->hasFocus());
 
         QTest::keyClick(desc, Qt::Key_F7);
         QVERIFY(!w.isVisible());

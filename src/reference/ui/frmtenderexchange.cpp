@@ -70,6 +70,7 @@ frmTenderExchange::frmTenderExchange(QWidget* parent) : QWidget(parent)
     for (QWidget* w : {static_cast<QWidget*>(m_rate), static_cast<QWidget*>(m_discount), static_cast<QWidget*>(m_grid)})
         w->installEventFilter(this);
 
+    pressButtonsOnEnter(this);
     fillGrid();
     m_discount->setText(QStringLiteral("0"));
     m_discount->selectAll();

@@ -76,6 +76,7 @@ frmTranType::frmTranType(QWidget* parent) : QWidget(parent)
     connect(m_add, &QPushButton::clicked, this, &frmTranType::add);
     onLeave(m_no, [this] { lookUp(); });
     onLeave(m_category, [this] { resolveCategory(); });
+    pressButtonsOnEnter(this);
     installEnterAsTab(this);
     fillLists();
 }

@@ -43,6 +43,7 @@ frmVATCodes::frmVATCodes(QWidget* parent) : QWidget(parent)
     connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
     onLeave(m_code, [this] { lookUp(); });
     onLeave(m_rate, [this] { m_rate->setText(VatCodes::formatRate(m_rate->text())); });
+    pressButtonsOnEnter(this);
     installEnterAsTab(this);
     m_code->selectAll();
     lookUp();

@@ -3,6 +3,7 @@
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
+#include <QPushButton>
 #include <QShortcut>
 #include <QWidget>
 
@@ -44,6 +45,11 @@ void onKey(QWidget* window, const QKeySequence& key, std::function<void()> handl
     auto* s = new QShortcut(key, window);
     s->setContext(Qt::WindowShortcut);
     QObject::connect(s, &QShortcut::activated, window, std::move(handler));
+}
+
+void pressButtonsOnEnter(QWidget* window)
+{
+    for (QPushButton* b : window->findChildren<QPushButton*>()) b->setAutoDefault(true);
 }
 
 void selectAll(QLineEdit* e) { e->selectAll(); }

@@ -15,6 +15,8 @@ namespace qm::reference {
 void onLeave(QWidget* control, std::function<void()> handler);
 void onEnter(QWidget* control, std::function<void()> handler);
 void onKey(QWidget* window, const QKeySequence& key, std::function<void()> handler);
+// Enter on any button of the window presses it.
+void pressButtonsOnEnter(QWidget* window);
 // Selects the whole text of a box.
 void selectAll(QLineEdit* e);
 
