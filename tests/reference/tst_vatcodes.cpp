@@ -4,6 +4,7 @@
 #include "reference/referenceschema.h"
 #include "reference/ui/frmvatcodes.h"
 #include "reference/vatcodes.h"
+#include "core/ui/windowregistry.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -128,6 +129,25 @@ private Q_SLOTS:
 
         QTest::keyClick(rate, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    // Closed, the window is unloaded: the next use opens it afresh.
+    void reopensFresh()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmVATCodes", [] { return new reference::frmVATCodes; });
+        r.show("frmVATCodes");
+        auto* first = r.loaded("frmVATCodes");
+        QVERIFY(first);
+        QCOMPARE(first->findChild<QLineEdit*>("TxtTaxAmt")->text(), QStringLiteral("15.00"));
+        first->findChild<QLineEdit*>("TxtTaxCode")->setText("9");
+        QTest::mouseClick(first->findChild<QPushButton*>("CmdClose"), Qt::LeftButton);
+        QTRY_VERIFY(!r.loaded("frmVATCodes"));
+        r.show("frmVATCodes");
+        QCOMPARE(r.loaded("frmVATCodes")->findChild<QLineEdit*>("TxtTaxCode")->text(), QStringLiteral("1"));
+        r.unload("frmVATCodes");
     }
 };
 

@@ -21,6 +21,7 @@ frmAddBranch::frmAddBranch(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmAddBranch"));
     setWindowTitle(QStringLiteral("Branch "));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto text = [&](const QString& name, const QString& label, int max) {

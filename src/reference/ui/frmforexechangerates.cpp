@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "reference/forexrate.h"
+#include "reference/ui/uihelpers.h"
 
 #include <QFormLayout>
 #include <QHBoxLayout>
@@ -17,6 +18,7 @@ frmForexEchangeRates::frmForexEchangeRates(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmForexEchangeRates"));
     setWindowTitle(QStringLiteral("Exchange Rate"));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_rate = new QLineEdit(this);

@@ -38,6 +38,7 @@ frmLocations::frmLocations(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmLocations"));
     setWindowTitle(QStringLiteral("Locations"));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     auto* noRow = new QHBoxLayout;

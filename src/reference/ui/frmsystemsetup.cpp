@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "reference/systemsetup.h"
+#include "reference/ui/uihelpers.h"
 
 #include <QCheckBox>
 #include <QFormLayout>
@@ -19,6 +20,7 @@ frmSystemSetup::frmSystemSetup(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSystemSetup"));
     setWindowTitle(QStringLiteral("System Setup"));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     auto* columns = new QHBoxLayout;
     outer->addLayout(columns);

@@ -22,6 +22,7 @@ frmTenderExchange::frmTenderExchange(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTenderExchange"));
     setWindowTitle(QStringLiteral("Tender Exchange Rates"));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     m_grid = new QTableWidget(0, 5, this);
     m_grid->setObjectName(QStringLiteral("dgBanking"));

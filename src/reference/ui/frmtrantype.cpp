@@ -25,6 +25,7 @@ frmTranType::frmTranType(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmTranType"));
     setWindowTitle(QStringLiteral("Transaction Type"));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     outer->addLayout(form);

@@ -19,6 +19,7 @@ frmVATCodes::frmVATCodes(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmVATCodes"));
     setWindowTitle(QStringLiteral("V.A.T Codes"));
+    unloadOnClose(this);
     auto* outer = new QVBoxLayout(this);
     auto* form = new QFormLayout;
     m_code = new QLineEdit(QStringLiteral("1"), this);

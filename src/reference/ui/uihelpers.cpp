@@ -1,10 +1,14 @@
 #include "reference/ui/uihelpers.h"
 
+#include "core/ui/windowregistry.h"
+
 #include <QEvent>
 #include <QFocusEvent>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QPointer>
 #include <QShortcut>
+#include <QTimer>
 #include <QWidget>
 
 namespace qm::reference {
@@ -28,7 +32,30 @@ private:
     std::function<void()> m_handler;
 };
 
+class UnloadOnClose : public QObject {
+public:
+    explicit UnloadOnClose(QWidget* w) : QObject(w), m_window(w) {}
+    bool eventFilter(QObject* obj, QEvent* ev) override
+    {
+        if (obj == m_window && ev->type() == QEvent::Close) {
+            const QString name = m_window->objectName();
+            if (WindowRegistry::instance().loaded(name) == m_window) {
+                QPointer<QWidget> w = m_window;
+                QTimer::singleShot(0, [name, w] {
+                    if (w && WindowRegistry::instance().loaded(name) == w) WindowRegistry::instance().unload(name);
+                });
+            }
+        }
+        return false;
+    }
+
+private:
+    QWidget* m_window;
+};
+
 }  // namespace
+
+void unloadOnClose(QWidget* window) { window->installEventFilter(new UnloadOnClose(window)); }
 
 void onLeave(QWidget* control, std::function<void()> handler)
 {

@@ -15,6 +15,9 @@ namespace qm::reference {
 void onLeave(QWidget* control, std::function<void()> handler);
 void onEnter(QWidget* control, std::function<void()> handler);
 void onKey(QWidget* window, const QKeySequence& key, std::function<void()> handler);
+// Closing the window unloads it when the window registry holds it, so the
+// next use loads it afresh.
+void unloadOnClose(QWidget* window);
 // Enter on any button of the window presses it.
 void pressButtonsOnEnter(QWidget* window);
 // Selects the whole text of a box.
