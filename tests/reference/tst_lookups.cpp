@@ -3,7 +3,7 @@
 // the error answers that differ from the no-row answers.
 #include "core/globals.h"
 #include "core/workstation.h"
-#include "reference/lookups.h"
+#include "core/lookups.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 

@@ -1,4 +1,4 @@
-#include "reference/lookups.h"
+#include "core/lookups.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
