@@ -4,6 +4,7 @@
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "reference/referenceschema.h"
+#include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
 #include "core/ui/frmmenu.h"
 #include "core/workstation.h"
@@ -16,6 +17,12 @@
 #include "security/ui/frmlogin.h"
 #include "security/ui/frmposlogin.h"
 #include "security/ui/frmusernames.h"
+#include "reference/ui/frmforexechangerates.h"
+#include "reference/ui/frmlocations.h"
+#include "reference/ui/frmsystemsetup.h"
+#include "reference/ui/frmtenderexchange.h"
+#include "reference/ui/frmtrantype.h"
+#include "reference/ui/frmvatcodes.h"
 
 namespace qm {
 
@@ -38,6 +45,13 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmLock"), [] { return new security::frmLock; });
     r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new security::frmPOSLogin; });
     r.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+    r.registerWindow(QStringLiteral("frmSystemSetup"), [] { return new reference::frmSystemSetup; });
+    r.registerWindow(QStringLiteral("frmTranType"), [] { return new reference::frmTranType; });
+    r.registerWindow(QStringLiteral("frmTenderExchange"), [] { return new reference::frmTenderExchange; });
+    r.registerWindow(QStringLiteral("frmForexEchangeRates"), [] { return new reference::frmForexEchangeRates; });
+    r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
+    r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
+    r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
 }
 
 void seedDemoData(DbConnection& db)
