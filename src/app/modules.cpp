@@ -5,18 +5,30 @@
 #include "core/ui/windowregistry.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmcontrolvariables.h"
+#include "pos/transactionsschema.h"
+#include "debtors/debtorsschema.h"
+#include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmaccountsearch.h"
+#include "debtors/ui/frmdebtoraccount.h"
+#include "debtors/ui/frmdebtornames.h"
 
 namespace qm {
 
 void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
+    registry.add(pos::transactionsSchemaModule());
+    registry.add(debtors::schemaModule());
 }
 
 void registerWindows()
 {
     auto& r = WindowRegistry::instance();
     r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new reference::frmControlVariables; });
+    r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new debtors::frmAccountClasses; });
+    r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
+    r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
+    r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
 }
 
 void seedDemoData(DbConnection& db)
