@@ -23,6 +23,12 @@
 #include "reference/ui/frmtenderexchange.h"
 #include "reference/ui/frmtrantype.h"
 #include "reference/ui/frmvatcodes.h"
+#include "pos/transactionsschema.h"
+#include "debtors/debtorsschema.h"
+#include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmaccountsearch.h"
+#include "debtors/ui/frmdebtoraccount.h"
+#include "debtors/ui/frmdebtornames.h"
 
 namespace qm {
 
@@ -30,6 +36,8 @@ void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
+    registry.add(pos::transactionsSchemaModule());
+    registry.add(debtors::schemaModule());
 }
 
 void registerWindows()
@@ -52,6 +60,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
     r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
     r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
+    r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new debtors::frmAccountClasses; });
+    r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
+    r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
+    r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
 }
 
 void seedDemoData(DbConnection& db)

@@ -1,0 +1,57 @@
+#include "debtors/ledgerlink.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+
+namespace qm::debtors {
+
+QString NextDebtorSubAccountNo(DbConnection& db, const QString& mainAccount)
+{
+    // Sub-numbers are text; the highest is found by value so that "1000"
+    // follows "999".
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUBACCOUNTNO FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = ?"), {mainAccount});
+    qint64 highest = 0;
+    bool any = false;
+    while (q.next()) {
+        bool ok = false;
+        const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
+        if (ok) {
+            highest = any ? std::max(highest, n) : n;
+            any = true;
+        }
+    }
+    return QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
+}
+
+int createDebtorLedgerAccount(DbConnection& db, const QString& mainAccount, int accountTypeId, const QString& name)
+{
+    if (!db.tableExists(QStringLiteral("ACC_ACCOUNTNAMES"))) return 0;
+    Transaction tx(db);
+    // Creators of debtor sub-accounts queue on the settings row, so two
+    // workstations never take the same sub-number.
+    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = DEBTORSMAINACCOUNT"));
+    const bool hasBals = db.tableExists(QStringLiteral("ACC_ACCOUNTBALS"));
+    for (int attempt = 0;; ++attempt) {
+        Savepoint sp(db);
+        try {
+            const int id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ACCOUNTID), 0) + 1 FROM ACC_ACCOUNTNAMES")).toInt();
+            const QString sub = NextDebtorSubAccountNo(db, mainAccount);
+            db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
+                                      "ACCOUNTNAME, ISCASHACC, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
+                       {id, mainAccount, sub, accountTypeId, name, g().UserId, Clock::now()});
+            if (hasBals)
+                db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTBALS (ACCOUNTID, OPENINGBALANCE_DR, OPENINGBALANCE_CR, USERID, "
+                                          "TIMETRANS) VALUES (?, 0, 0, ?, ?)"),
+                           {id, g().UserId, Clock::today()});
+            sp.release();
+            tx.commit();
+            return id;
+        } catch (const AppError&) {
+            if (attempt >= 5) throw;  // not a race: a real fault
+        }
+    }
+}
+
+}  // namespace qm::debtors
