@@ -3,6 +3,11 @@
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/ui/frmaccaccountnames.h"
+#include "ledger/ui/frmaccaccounttypes.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/journalsetupwindow.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmcontrolvariables.h"
 
@@ -11,12 +16,18 @@ namespace qm {
 void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
+    registry.add(ledger::schemaModule());
 }
 
 void registerWindows()
 {
     auto& r = WindowRegistry::instance();
     r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new reference::frmControlVariables; });
+    r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
+    r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new ledger::frmAccJournalSetUpTenders; });
+    r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new ledger::frmAccGLSearch; });
 }
 
 void seedDemoData(DbConnection& db)
