@@ -20,7 +20,11 @@
 #include <QSqlQuery>
 #include <QTableWidget>
 #include <QTimer>
+#include <QThread>
 #include <QtTest>
+
+#include <atomic>
+#include <thread>
 
 using namespace qm;
 using namespace qm::ledger;
@@ -184,6 +188,38 @@ private Q_SLOTS:
         QCOMPARE(insertAccount(e.db(), "100", "002", 1, "Petty", false), 42);
         e.account(32767, "100", "003", "Last");
         QVERIFY_THROWS_EXCEPTION(AppError, NewAccountID(e.db()));
+    }
+
+    // Another till adds an account with the id this one is about to take and
+    // commits while this one waits: the save takes the next id instead.
+    void accountIdTakenByAnotherTill()
+    {
+        test::LedgerEnv e;
+        std::atomic<int> stage{0};
+        const DbSettings settings = e.env->settings();
+        std::thread other([&] {
+            auto c = DbConnection::open(settings);
+            {
+                Transaction tx(*c);
+                c->execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (1, '900', '001', 'Other till')");
+                stage = 1;
+                QThread::msleep(400);
+                tx.commit();
+            }
+            c->close();
+        });
+        while (stage == 0) QThread::msleep(5);
+        int id = 0;
+        try {
+            id = insertAccount(e.db(), "100", "001", 1, "Mine", false);
+        } catch (const AppError& err) {
+            other.join();
+            QFAIL(qPrintable(err.text()));
+        }
+        other.join();
+        QCOMPARE(id, 2);
+        QCOMPARE(accounts(e.db()), (QStringList{"1:900-001:Other till", "2:100-001:Mine"}));
+        QCOMPARE(e.db().scalar("SELECT ACCOUNTID FROM ACC_ACCOUNTBALS").toInt(), 2);
     }
 
     void accountTypes()
