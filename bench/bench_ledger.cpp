@@ -12,6 +12,9 @@
 
 #include <QCoreApplication>
 #include <QDateTime>
+#include <algorithm>
+#include <chrono>
+#include <vector>
 #include <benchmark/benchmark.h>
 
 using namespace qm;
@@ -63,28 +66,84 @@ bool skipWithoutPostgres(benchmark::State& s, const QString& engine)
     return false;
 }
 
+struct SaleAmounts {
+    Money cost = *Money::parse(QStringLiteral("60"));
+    Money net = *Money::parse(QStringLiteral("100"));
+    Money gross = *Money::parse(QStringLiteral("115"));
+    Money vat = *Money::parse(QStringLiteral("15"));
+    Money discount = *Money::parse(QStringLiteral("2.5"));
+    Money cash = *Money::parse(QStringLiteral("100"));
+    Money card = *Money::parse(QStringLiteral("15"));
+};
+
+void oneSale(DbConnection& conn, const SaleAmounts& a, const QDate& day, qint64 transNo)
+{
+    Transaction tx(conn);
+    ledger::PostTranTypeJournal(conn, 10, a.cost, a.net, a.gross, a.vat, a.discount, Money(), day, QStringLiteral("SLS-"), transNo,
+                                QStringLiteral("Sale"));
+    qint64 journal = 0;
+    int line = 0;
+    ledger::PostTenderJournal(conn, journal, line, 1, a.cash, Rate(1), day, QStringLiteral("SLS-"), QString(), transNo,
+                              QStringLiteral("Sale"), QStringLiteral("DR"));
+    ledger::PostTenderJournal(conn, journal, line, 2, a.card, Rate(1), day, QStringLiteral("SLS-"), QString(), transNo,
+                              QStringLiteral("Sale"), QStringLiteral("DR"));
+    tx.commit();
+}
+
+void oneFloor(DbConnection& conn, const QDate& day, qint64 n)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO BENCH_BARE (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, DEBTORACCOUNTID, "
+        "CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Transaction tx(conn);
+    for (int i = 0; i < kSaleRows; ++i)
+        conn.execPrepared(sql, {1, n, i + 1, n, day, 6, 500 + i, 0, 0, QStringLiteral("Sale"), QStringLiteral("SLS-1"),
+                                QStringLiteral("100.0000"), QStringLiteral("0.0000"), QStringLiteral("1.0000000000"), 1,
+                                QDateTime::currentDateTime()})
+            .finish();
+    tx.commit();
+}
+
+// Sale and floor alternately, each timed on its own, so that both see the
+// same machine; reports the medians and their ratio.
+void saleAgainstFloor(benchmark::State& state, const QString& engine)
+{
+    if (skipWithoutPostgres(state, engine)) return;
+    auto conn = connection(engine);
+    const QDate today = QDate::currentDate();
+    const SaleAmounts a;
+    std::vector<double> sale, floor;
+    qint64 n = 1'000'000;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        oneFloor(*conn, today, n);
+        auto t1 = std::chrono::steady_clock::now();
+        oneSale(*conn, a, today, n);
+        auto t2 = std::chrono::steady_clock::now();
+        floor.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        sale.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ++n;
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double f = median(floor), s = median(sale);
+    state.counters["floor_us"] = f;
+    state.counters["sale_us"] = s;
+    state.counters["ratio"] = s / f;
+    conn->close();
+}
+
 void postSale(benchmark::State& state, const QString& engine)
 {
     if (skipWithoutPostgres(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
-    const Money cost = *Money::parse(QStringLiteral("60")), net = *Money::parse(QStringLiteral("100")),
-                gross = *Money::parse(QStringLiteral("115")), vat = *Money::parse(QStringLiteral("15")),
-                discount = *Money::parse(QStringLiteral("2.5"));
+    const SaleAmounts a;
     qint64 transNo = 1;
-    for (auto _ : state) {
-        Transaction tx(*conn);
-        ledger::PostTranTypeJournal(*conn, 10, cost, net, gross, vat, discount, Money(), today, QStringLiteral("SLS-"), transNo,
-                                    QStringLiteral("Sale"));
-        qint64 journal = 0;
-        int line = 0;
-        ledger::PostTenderJournal(*conn, journal, line, 1, *Money::parse(QStringLiteral("100")), Rate(1), today,
-                                  QStringLiteral("SLS-"), QString(), transNo, QStringLiteral("Sale"), QStringLiteral("DR"));
-        ledger::PostTenderJournal(*conn, journal, line, 2, *Money::parse(QStringLiteral("15")), Rate(1), today,
-                                  QStringLiteral("SLS-"), QString(), transNo, QStringLiteral("Sale"), QStringLiteral("DR"));
-        tx.commit();
-        ++transNo;
-    }
+    for (auto _ : state) oneSale(*conn, a, today, transNo++);
     state.SetItemsProcessed(state.iterations() * kSaleRows);
     conn->close();
 }
@@ -95,20 +154,7 @@ void bareRows(benchmark::State& state, const QString& engine)
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     qint64 n = 1;
-    const QString sql = QStringLiteral(
-        "INSERT INTO BENCH_BARE (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, DEBTORACCOUNTID, "
-        "CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) "
-        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    for (auto _ : state) {
-        Transaction tx(*conn);
-        for (int i = 0; i < kSaleRows; ++i)
-            conn->execPrepared(sql, {1, n, i + 1, n, today, 6, 500 + i, 0, 0, QStringLiteral("Sale"), QStringLiteral("SLS-1"),
-                                     QStringLiteral("100.0000"), QStringLiteral("0.0000"), QStringLiteral("1.0000000000"), 1,
-                                     QDateTime::currentDateTime()})
-                .finish();
-        tx.commit();
-        ++n;
-    }
+    for (auto _ : state) oneFloor(*conn, today, n++);
     state.SetItemsProcessed(state.iterations() * kSaleRows);
     conn->close();
 }
@@ -117,6 +163,8 @@ void BM_SaleJournals_SQLite(benchmark::State& s) { postSale(s, QStringLiteral("s
 void BM_SaleFloor_SQLite(benchmark::State& s) { bareRows(s, QStringLiteral("sqlite")); }
 void BM_SaleJournals_PostgreSQL(benchmark::State& s) { postSale(s, QStringLiteral("postgres")); }
 void BM_SaleFloor_PostgreSQL(benchmark::State& s) { bareRows(s, QStringLiteral("postgres")); }
+void BM_SaleVsFloor_SQLite(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("sqlite")); }
+void BM_SaleVsFloor_PostgreSQL(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("postgres")); }
 
 }  // namespace
 
@@ -124,6 +172,8 @@ BENCHMARK(BM_SaleFloor_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->Rep
 BENCHMARK(BM_SaleJournals_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaleFloor_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
 BENCHMARK(BM_SaleJournals_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaleVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SaleVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
