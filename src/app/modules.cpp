@@ -3,6 +3,11 @@
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/ui/frmaccaccountnames.h"
+#include "ledger/ui/frmaccaccounttypes.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/journalsetupwindow.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
@@ -30,6 +35,7 @@ void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
+    registry.add(ledger::schemaModule());
 }
 
 void registerWindows()
@@ -52,6 +58,11 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
     r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
     r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
+    r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
+    r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new ledger::frmAccJournalSetUpTenders; });
+    r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new ledger::frmAccGLSearch; });
 }
 
 void seedDemoData(DbConnection& db)
