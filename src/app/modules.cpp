@@ -2,6 +2,10 @@
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "core/ui/frmabout.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/frmuserbranch.h"
+#include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmcontrolvariables.h"
@@ -17,6 +21,10 @@ void registerWindows()
 {
     auto& r = WindowRegistry::instance();
     r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new reference::frmControlVariables; });
+    r.registerWindow(QStringLiteral("frmUserBranch"), [] { return new frmUserBranch; });
+    r.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    installRegistryWindowControls();
 }
 
 void seedDemoData(DbConnection& db)
