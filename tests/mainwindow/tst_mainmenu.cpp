@@ -391,6 +391,15 @@ private Q_SLOTS:
         w.findChild<QAction*>("cmdExit")->trigger();
         w.findChild<QAction*>("menuPrinterSetup")->trigger();
         w.findChild<QAction*>("mnuPromoByCode")->trigger();  // does nothing
+        // The buttons copy their items' state once, when asked.
+        w.findChild<QAction*>("cmdReceive")->setEnabled(false);
+        QVERIFY(w.findChild<QToolButton*>("cmdToolReceiveStock")->isEnabled());
+        w.findChild<MainMenu*>()->copyToolbarStates();
+        QVERIFY(!w.findChild<QToolButton*>("cmdToolReceiveStock")->isEnabled());
+        QVERIFY(w.findChild<QToolButton*>("cmdToolSales")->isEnabled());
+        QVERIFY(w.findChild<QToolButton*>("cmdToolClose")->isEnabled());
+        w.findChild<QAction*>("cmdReceive")->setEnabled(true);
+        QVERIFY(!w.findChild<QToolButton*>("cmdToolReceiveStock")->isEnabled());
         QCOMPARE(logOffs, 1);
         QCOMPARE(exits, 2);
         QCOMPARE(printers, 1);
@@ -567,6 +576,18 @@ private Q_SLOTS:
         installHelpKey(&sales);
         QTest::keyClick(edit, Qt::Key_F1);
         QCOMPARE(catcher.urls.value(1), QUrl::fromLocalFile(env.folder() + "/QuillomartHelp/point-of-sale-pos.html"));
+        // Inside the main window the window's F1 wins over the Help item's.
+        auto* inner = new QWidget;
+        inner->setObjectName("frmStockView");
+        auto* innerEdit = new QLineEdit(inner);
+        main.setCentralWidget(inner);
+        installHelpKey(inner);
+        main.show();
+        innerEdit->setFocus();
+        QTest::keyClick(innerEdit, Qt::Key_F1);
+        QCOMPARE(catcher.urls.size(), 3);
+        QCOMPARE(catcher.urls.value(2), QUrl::fromLocalFile(env.folder() + "/QuillomartHelp/view-stock-items.html"));
+        catcher.urls.removeLast();
         // With an index but no page of its own, the keyword's anchor in the index.
         QDir(env.folder()).mkdir("QuillomartHelp");
         env.writeFile("QuillomartHelp/index.html", "<html></html>");

@@ -88,9 +88,11 @@ void frmUserBranch::chooseBranch()
 
 void frmUserBranch::unloadSelf()
 {
+    // Closed first: opened at start-up it is the program's last window, and
+    // the program ends with it.
+    close();
     auto& r = WindowRegistry::instance();
     if (r.loaded(objectName()) == this) r.unload(objectName());
-    else close();
 }
 
 bool frmUserBranch::eventFilter(QObject* obj, QEvent* ev)

@@ -123,9 +123,15 @@ public:
     HelpKey(QWidget* window, QString keyword) : QObject(window), m_window(window), m_keyword(std::move(keyword)) {}
     bool eventFilter(QObject* obj, QEvent* ev) override
     {
-        if (ev->type() != QEvent::KeyPress || static_cast<QKeyEvent*>(ev)->key() != Qt::Key_F1) return false;
+        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
+        if (static_cast<QKeyEvent*>(ev)->key() != Qt::Key_F1 || static_cast<QKeyEvent*>(ev)->modifiers() != Qt::NoModifier) return false;
         auto* w = qobject_cast<QWidget*>(obj);
-        if (!w || w->window() != m_window->window()) return false;
+        if (!w || (w != m_window && !m_window->isAncestorOf(w))) return false;
+        if (ev->type() == QEvent::ShortcutOverride) {
+            // The window's own topic, not the main menu's F1 item.
+            ev->accept();
+            return true;
+        }
         ShowHelpTopic(m_keyword.isEmpty() ? helpKeywordOf(m_window->objectName()) : m_keyword);
         return true;
     }

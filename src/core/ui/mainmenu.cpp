@@ -333,6 +333,16 @@ void MainMenu::trigger(const QString& name)
     else if (m_commands->has(name)) m_commands->run(name);
 }
 
+void MainMenu::copyToolbarStates()
+{
+    const QList<QPair<QString, QString>> pairs{{QStringLiteral("cmdToolSales"), QStringLiteral("cmdSales")},
+                                               {QStringLiteral("cmdToolReceiveStock"), QStringLiteral("cmdReceive")},
+                                               {QStringLiteral("cmdToolProducts"), QStringLiteral("menuProducts")}};
+    for (const auto& [button, item] : pairs)
+        if (QToolButton* b = m_buttons.value(button))
+            if (QAction* a = m_actions.value(item)) b->setEnabled(a->isEnabled());
+}
+
 MainMenu* buildMainMenu(QMainWindow* window, MainMenuHandlers handlers) { return new MainMenu(window, std::move(handlers)); }
 
 }  // namespace qm

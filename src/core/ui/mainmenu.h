@@ -66,6 +66,10 @@ public:
     QObject* control(const QString& name) const;
     // Runs the command of a control, as its click does.
     void trigger(const QString& name);
+    // The three toolbar buttons take the Enabled state of their items
+    // (cmdSales, cmdReceive, menuProducts), once, as the permissions are
+    // applied; cmdToolClose is left alone.
+    void copyToolbarStates();
 
 private:
     void build();
