@@ -457,7 +457,7 @@ private Q_SLOTS:
         w.findChild<QAction*>("menuStockingReps")->trigger();
         QCOMPARE(list->count(), 2);
         QCOMPARE(r.loaded("frmReportsAll"), reports);
-        r.registerWindow("frmReportsAll", {});
+        r.registerWindow("frmReportsAll", [] { return new QWidget; });
     }
 
     void reindexUsesTheProgressWindow()
@@ -510,7 +510,7 @@ private Q_SLOTS:
         QVERIFY(!r.loaded("frmUserBranch"));
         QCOMPARE(main->closes, 1);
         QVERIFY(env.messages().boxes.isEmpty());
-        r.registerWindow("frmMenu", {});
+        r.registerWindow("frmMenu", [] { return new QMainWindow; });
     }
 
     void branchSwitchWithoutBranches()
