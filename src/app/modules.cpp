@@ -2,6 +2,10 @@
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "core/ui/frmabout.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/frmuserbranch.h"
+#include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
 #include "ledger/ledgerschema.h"
 #include "ledger/ui/frmaccaccountnames.h"
@@ -63,6 +67,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
     r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new ledger::frmAccJournalSetUpTenders; });
     r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new ledger::frmAccGLSearch; });
+    r.registerWindow(QStringLiteral("frmUserBranch"), [] { return new frmUserBranch; });
+    r.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    installRegistryWindowControls();
 }
 
 void seedDemoData(DbConnection& db)
