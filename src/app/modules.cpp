@@ -1,6 +1,7 @@
 #include "app/modules.h"
 
 #include "core/dbconnection.h"
+#include "core/gates.h"
 #include "core/schema.h"
 #include "core/ui/frmabout.h"
 #include "core/ui/frmprogress.h"
@@ -18,6 +19,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/workstation.h"
 #include "platform/companion.h"
+#include "security/access.h"
 #include "security/password.h"
 #include "security/securityschema.h"
 #include "security/ui/frmauthorise.h"
@@ -71,6 +73,7 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; });
     r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
     installRegistryWindowControls();
+    setCheckAuthorisation(&security::CheckAuthorisation);
 }
 
 void seedDemoData(DbConnection& db)

@@ -1,6 +1,7 @@
 #include "core/menucommands.h"
 
 #include "core/apperror.h"
+#include "core/lookups.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -45,36 +46,11 @@ void open(const QString& window, WindowMode mode = WindowMode::Modeless) { showW
 
 }  // namespace
 
-bool MenuCommands::defaultIsStocktakeRunning()
-{
-    try {
-        const auto row = db().firstRow(QStringLiteral("SELECT STOCKTAKERUNNING FROM SETUP"));
-        return row && yesNo(row->value(0));
-    } catch (const AppError& e) {
-        showStandardError(e);
-        return false;
-    }
-}
-
-int MenuCommands::defaultOpenStocktakeId()
-{
-    try {
-        DbConnection& c = db();
-        const QVariant v = c.scalar(
-            c.dialect().limit(QStringLiteral("SELECT STOCKTAKEID FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 ORDER BY STOCKTAKEID DESC"), 1));
-        if (!v.isValid()) return 0;
-        if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-        return toInt32(v.toString());
-    } catch (const AppError& e) {
-        showStandardError(e);
-        return 0;
-    }
-}
 
 MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
 {
-    if (!m_s.isStocktakeRunning) m_s.isStocktakeRunning = &MenuCommands::defaultIsStocktakeRunning;
-    if (!m_s.openStocktakeId) m_s.openStocktakeId = &MenuCommands::defaultOpenStocktakeId;
+    if (!m_s.isStocktakeRunning) m_s.isStocktakeRunning = [] { return IsStocktakeRunning(); };
+    if (!m_s.openStocktakeId) m_s.openStocktakeId = [] { return int(GetOpenStocktakeId()); };
     if (!m_s.isItemEnabled) m_s.isItemEnabled = [](const QString&) { return true; };
     if (!m_s.showHelpContents) m_s.showHelpContents = [] { qInfo() << "[help] contents"; };
     if (!m_s.showProgress)

@@ -62,11 +62,6 @@ public:
     void ShowCycleCount();
     void ShowStockLocations();
 
-    // The stocktake look-ups as the commands use them (errors: the standard
-    // error box and false / 0).
-    static bool defaultIsStocktakeRunning();
-    static int defaultOpenStocktakeId();
-
     MenuServices& services() { return m_s; }
 
 private:

@@ -29,6 +29,7 @@ struct LedgerEnv {
         }
         // The tests lay out the transaction types they post with.
         db().execute(QStringLiteral("DELETE FROM TRANTYPE"));
+        db().execute(QStringLiteral("DELETE FROM TENDERS"));
         g().LocalBranchNo = QStringLiteral("3");
         g().UserId = 7;
     }

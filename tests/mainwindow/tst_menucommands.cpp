@@ -188,23 +188,6 @@ private Q_SLOTS:
         QCOMPARE(opener.opened, QStringList{window});
     }
 
-    void stocktakeLookupsReadTheDatabase()
-    {
-        test::TestEnv env({reference::schemaModule()});
-        auto& db = env.db();
-        db.execute("UPDATE SETUP SET STOCKTAKERUNNING = 2");
-        QVERIFY(MenuCommands::defaultIsStocktakeRunning());
-        db.execute("UPDATE SETUP SET STOCKTAKERUNNING = NULL");
-        QVERIFY(!MenuCommands::defaultIsStocktakeRunning());
-        db.execute("DELETE FROM SETUP");
-        QVERIFY(!MenuCommands::defaultIsStocktakeRunning());
-        db.ddl("CREATE TABLE STOCKTAKELOGS (STOCKTAKEID INTEGER, CLOSEDBY INTEGER)");
-        QCOMPARE(MenuCommands::defaultOpenStocktakeId(), 0);
-        db.execute("INSERT INTO STOCKTAKELOGS VALUES (7, 0), (9, 0), (11, 3)");
-        QCOMPARE(MenuCommands::defaultOpenStocktakeId(), 9);
-        QVERIFY(env.messages().boxes.isEmpty());
-    }
-
     void cycleCountHandsOverTheAuthoriser()
     {
         test::TestEnv env;
@@ -424,8 +407,8 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         db.ddl("CREATE TABLE ACC_JOURNALSETUP_TENDERS (TENDERTYPE INTEGER, ACCOUNTID INTEGER)");
-        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, TENDEREXCHANGE) VALUES (31, 'US Dollar', ?)", {Rate::parse("1.25")->toVariant()});
-        db.execute("INSERT INTO ACC_JOURNALSETUP_TENDERS VALUES (31, 12)");
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, TENDEREXCHANGE) VALUES (931, 'US Dollar', ?)", {Rate::parse("1.25")->toVariant()});
+        db.execute("INSERT INTO ACC_JOURNALSETUP_TENDERS VALUES (931, 12)");
         test::ControlsScope scope;
         test::RecordingOpener opener;
         g().SelectedCashBookAccountID = 99;
