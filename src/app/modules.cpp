@@ -16,6 +16,10 @@
 #include "security/ui/frmlogin.h"
 #include "security/ui/frmposlogin.h"
 #include "security/ui/frmusernames.h"
+#include "security/ui/frmmodules.h"
+#include "security/ui/frmuseraccounts.h"
+#include "security/ui/frmusergroups.h"
+#include "security/ui/frmuserpermissions.h"
 
 namespace qm {
 
@@ -38,6 +42,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmLock"), [] { return new security::frmLock; });
     r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new security::frmPOSLogin; });
     r.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+    r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
+    r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
+    r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });
+    r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new security::frmUserPermissions; });
 }
 
 void seedDemoData(DbConnection& db)
