@@ -51,7 +51,6 @@ frmUserPermissions::frmUserPermissions(QWidget* parent)
     m_group = new PopupComboBox(this);
     m_group->setObjectName(QStringLiteral("autoUserGroup"));
     m_group->setMaxCount(100);
-    m_group->completer()->setCompletionMode(QCompleter::PopupCompletion);
     m_group->setGeometry(52, 10, 200, 25);
     m_id = new QLineEdit(this);
     m_id->setObjectName(QStringLiteral("txtGroupId"));
