@@ -58,14 +58,14 @@ frmModules::frmModules(QWidget* parent) : AdminWindow(QStringLiteral("frmModules
             showStandardError(e);
             return;
         }
-        show(f);
+        display(f);
     });
     installEnterAsTab(this);
 }
 
 ModuleForm frmModules::form() const { return ModuleForm{m_name->currentText(), m_menu->text(), m_id->text()}; }
 
-void frmModules::show(const ModuleForm& f)
+void frmModules::display(const ModuleForm& f)
 {
     if (m_name->currentText() != f.name) m_name->setEditText(f.name);
     if (f.name.isEmpty() && m_name->count() > 0) m_name->setItems({});
@@ -77,21 +77,21 @@ void frmModules::save()
 {
     ModuleForm f = form();
     SystemModules::save(f);
-    show(f);
+    display(f);
 }
 
 void frmModules::cancel()
 {
     ModuleForm f;
     SystemModules::clear(f);
-    show(f);
+    display(f);
 }
 
 void frmModules::remove()
 {
     ModuleForm f = form();
     SystemModules::remove(f);
-    show(f);
+    display(f);
 }
 
 }  // namespace qm::security

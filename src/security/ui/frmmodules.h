@@ -22,7 +22,7 @@ private Q_SLOTS:
 
 private:
     ModuleForm form() const;
-    void show(const ModuleForm& f);
+    void display(const ModuleForm& f);
 
     PopupComboBox* m_name = nullptr;
     QLineEdit* m_menu = nullptr;

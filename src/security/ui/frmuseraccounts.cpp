@@ -85,7 +85,7 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : AdminWindow(QStringLiteral("
     onFocusOut(m_userName, [this] {
         UserAccountForm f = form();
         const auto outcome = m_logic.loadUser(f);
-        show(f);
+        display(f);
         if (outcome == UserAccounts::LoadOutcome::ClassRefused) QTimer::singleShot(0, m_userName, [this] { m_userName->setFocus(); });
     });
     onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
@@ -117,7 +117,7 @@ UserAccountForm frmUserAccounts::form() const
     return f;
 }
 
-void frmUserAccounts::show(const UserAccountForm& f)
+void frmUserAccounts::display(const UserAccountForm& f)
 {
     auto set = [](QLineEdit* e, const QString& t) {
         if (e->text() != t) e->setText(t);
@@ -138,14 +138,14 @@ void frmUserAccounts::run(Step step)
 {
     UserAccountForm f = form();
     step(f);
-    show(f);
+    display(f);
 }
 
 void frmUserAccounts::save()
 {
     UserAccountForm f = form();
     const auto outcome = m_logic.save(f);
-    show(f);
+    display(f);
     if (outcome == UserAccounts::SaveOutcome::Created || outcome == UserAccounts::SaveOutcome::Updated) m_userName->setFocus();
 }
 
@@ -153,7 +153,7 @@ void frmUserAccounts::cancel()
 {
     UserAccountForm f;
     UserAccounts::clear(f);
-    show(f);
+    display(f);
     m_userName->setFocus();
 }
 
@@ -161,7 +161,7 @@ void frmUserAccounts::remove()
 {
     UserAccountForm f = form();
     if (m_logic.remove(f)) {
-        show(f);
+        display(f);
         m_userName->setFocus();
     }
 }

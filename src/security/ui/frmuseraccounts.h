@@ -27,7 +27,7 @@ private Q_SLOTS:
 
 private:
     UserAccountForm form() const;
-    void show(const UserAccountForm& f);
+    void display(const UserAccountForm& f);
     template <class Step>
     void run(Step step);
 

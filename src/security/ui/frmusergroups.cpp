@@ -59,12 +59,12 @@ frmUserGroups::frmUserGroups(QWidget* parent) : AdminWindow(QStringLiteral("frmU
             showStandardError(e);
             return;
         }
-        show(f);
+        display(f);
     });
     onFocusOut(m_class, [this] {
         GroupForm f = form();
         UserGroups::correctClass(f, operatorClass());
-        show(f);
+        display(f);
     });
     installEnterAsTab(this);
 }
@@ -73,7 +73,7 @@ int frmUserGroups::operatorClass() const { return GetUserGroupClass(); }
 
 GroupForm frmUserGroups::form() const { return GroupForm{m_name->currentText(), m_class->text(), m_id->text()}; }
 
-void frmUserGroups::show(const GroupForm& f)
+void frmUserGroups::display(const GroupForm& f)
 {
     if (m_name->currentText() != f.name) m_name->setEditText(f.name);
     if (f.name.isEmpty() && m_name->count() > 0) m_name->setItems({});
@@ -85,7 +85,7 @@ void frmUserGroups::save()
 {
     GroupForm f = form();
     const auto outcome = UserGroups::save(f, operatorClass());
-    show(f);
+    display(f);
     if (outcome == UserGroups::SaveOutcome::FocusClass) {
         m_class->setFocus();
         m_class->selectAll();
@@ -96,14 +96,14 @@ void frmUserGroups::cancel()
 {
     GroupForm f;
     UserGroups::clear(f);
-    show(f);
+    display(f);
 }
 
 void frmUserGroups::remove()
 {
     GroupForm f = form();
     UserGroups::remove(f);
-    show(f);
+    display(f);
 }
 
 }  // namespace qm::security

@@ -22,7 +22,7 @@ private Q_SLOTS:
 
 private:
     GroupForm form() const;
-    void show(const GroupForm& f);
+    void display(const GroupForm& f);
     int operatorClass() const;
 
     PopupComboBox* m_name = nullptr;
