@@ -177,6 +177,49 @@ private Q_SLOTS:
         QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmUserAccounts")));
     }
 
+    void userAccountsGuards()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        // A supervisor (class 2) at the window.
+        g().UserId = 2;
+        g().UserGroupId = 2;
+        auto* w = open<frmUserAccounts>("frmUserAccounts");
+        QVERIFY(w);
+        QCOMPARE(w->groupBox()->count(), 2);  // no administrators' group
+        QLineEdit* user = w->box(QStringLiteral("txtUserName"));
+        // Enter moves on as Tab does, and leaving the box loads the user.
+        typeInto(user, QStringLiteral("ghost"));
+        QTest::keyClick(user, Qt::Key_Return);
+        QCOMPARE(env.messages().texts(), QStringList{"You are not allowed to edit user accounts in this class"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Accounts Error"});
+        QCOMPARE(user->text(), QString());
+        QCOMPARE(w->box(QStringLiteral("txtGroupId"))->text(), QStringLiteral("0"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(user));
+        // A higher rank needs an administrator.
+        env.messages().clear();
+        typeInto(user, QStringLiteral("clerk"));
+        tab(user);
+        QLineEdit* ranking = w->box(QStringLiteral("txtRanking"));
+        ranking->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ranking, Qt::Key_Backspace);
+        QTest::keyClicks(ranking, QStringLiteral("3"));
+        tab(ranking);
+        QCOMPARE(g_authorisations, 0);
+        ranking->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ranking, Qt::Key_Backspace);
+        QTest::keyClicks(ranking, QStringLiteral("1"));
+        tab(ranking);
+        QCOMPARE(g_authorisations, 1);
+        QCOMPARE(ranking->text(), QStringLiteral("1"));
+        QVERIFY(env.messages().boxes.isEmpty());
+        // Saved with the boxes of the password left empty: the password stays.
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"User details updated"});
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT USERRANKING FROM SYSTEMACCESS WHERE USERID = 3")).toInt(), 1);
+        QVERIFY(PasswordMatches(QStringLiteral("clerk1"), env.db().scalar(QStringLiteral("SELECT PASSWORD FROM SYSTEMUSERS WHERE USERID = 3"))));
+    }
+
     void userGroupsWindow()
     {
         test::TestEnv env(test::securityModules());
