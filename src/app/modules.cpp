@@ -34,6 +34,10 @@
 #include "reference/ui/frmtenderexchange.h"
 #include "reference/ui/frmtrantype.h"
 #include "reference/ui/frmvatcodes.h"
+#include "security/ui/frmmodules.h"
+#include "security/ui/frmuseraccounts.h"
+#include "security/ui/frmusergroups.h"
+#include "security/ui/frmuserpermissions.h"
 
 namespace qm {
 
@@ -74,6 +78,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
     installRegistryWindowControls();
     setCheckAuthorisation(&security::CheckAuthorisation);
+    r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
+    r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
+    r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });
+    r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new security::frmUserPermissions; });
 }
 
 void seedDemoData(DbConnection& db)
