@@ -1,14 +1,25 @@
 #include "app/modules.h"
 
 #include "core/dbconnection.h"
+#include "core/gates.h"
 #include "core/schema.h"
+#include "core/ui/frmabout.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/frmuserbranch.h"
+#include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/ui/frmaccaccountnames.h"
+#include "ledger/ui/frmaccaccounttypes.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/journalsetupwindow.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
 #include "core/ui/frmmenu.h"
 #include "core/workstation.h"
 #include "platform/companion.h"
+#include "security/access.h"
 #include "security/password.h"
 #include "security/securityschema.h"
 #include "security/ui/frmauthorise.h"
@@ -29,6 +40,10 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "debtors/ui/frmdebtornames.h"
+#include "security/ui/frmmodules.h"
+#include "security/ui/frmuseraccounts.h"
+#include "security/ui/frmusergroups.h"
+#include "security/ui/frmuserpermissions.h"
 
 namespace qm {
 
@@ -38,6 +53,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(security::schemaModule());
     registry.add(pos::transactionsSchemaModule());
     registry.add(debtors::schemaModule());
+    registry.add(ledger::schemaModule());
 }
 
 void registerWindows()
@@ -64,6 +80,20 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
     r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
     r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
+    r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
+    r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new ledger::frmAccJournalSetUpTenders; });
+    r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new ledger::frmAccGLSearch; });
+    r.registerWindow(QStringLiteral("frmUserBranch"), [] { return new frmUserBranch; });
+    r.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    installRegistryWindowControls();
+    setCheckAuthorisation(&security::CheckAuthorisation);
+    r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
+    r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
+    r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });
+    r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new security::frmUserPermissions; });
 }
 
 void seedDemoData(DbConnection& db)
