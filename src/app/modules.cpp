@@ -5,18 +5,27 @@
 #include "core/ui/windowregistry.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmcontrolvariables.h"
+#include "catalogue/catalogueschema.h"
+#include "catalogue/ui/frmdepartments.h"
+#include "catalogue/ui/frmproducts.h"
+#include "catalogue/ui/frmstockview.h"
 
 namespace qm {
 
 void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
+    registry.add(catalogue::schemaModule());
 }
 
 void registerWindows()
 {
     auto& r = WindowRegistry::instance();
     r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new reference::frmControlVariables; });
+    r.registerWindow(QStringLiteral("frmProducts"), [] { return new catalogue::frmProducts; });
+    r.registerWindow(QStringLiteral("frmDepartments"), [] { return new catalogue::frmDepartments; });
+    r.registerWindow(QStringLiteral("frmShopSection"), [] { return new catalogue::frmShopSection; });
+    r.registerWindow(QStringLiteral("frmStockView"), [] { return new catalogue::frmStockView; });
 }
 
 void seedDemoData(DbConnection& db)
