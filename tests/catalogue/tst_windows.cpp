@@ -255,6 +255,33 @@ private Q_SLOTS:
         QCOMPARE(grid->rowCount(), 2);
         ReportTemplate::setPreviewHandler({});
     }
+
+    void reportTemplateBindsAndEscapes()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 12, "<b>Soap</b> & Co");
+        fixture::product(db, 13, "Other");
+        const auto report = ReportTemplate::fromText(
+            "#title: Names\n#param: Code integer\n#query:\nSELECT PRODUCTNAME, MARKUP FROM PRODUCTS WHERE PRODUCTCODE = :Code\n"
+            "#body:\n<p>{{Code}}</p>{{#ROWS}}<i>{{PRODUCTNAME}} {{MARKUP|money}}</i>{{/ROWS}}\n");
+        QCOMPARE(report.title(), QStringLiteral("Names"));
+        QCOMPARE(report.parameterNames(), QStringList{"Code"});
+        const QString html = report.renderHtml(db, {{"code", "12"}});
+        QVERIFY(html.contains("<p>12</p>"));
+        QVERIFY(html.contains("<i>&lt;b&gt;Soap&lt;/b&gt; &amp; Co 25.00</i>"));
+        QVERIFY(!html.contains("Other"));
+        // A value that is no number never reaches the statement.
+        QVERIFY_THROWS_EXCEPTION(AppError, report.renderHtml(db, {{"Code", "12 OR 1=1"}}));
+        QVERIFY_THROWS_EXCEPTION(AppError, report.renderHtml(db, {}));
+        const QString pdf = env.file("names.pdf");
+        report.printToPdf(db, {{"Code", 12}}, pdf);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportTemplate::fromFile(env.file("missing.rpt")));
+    }
 };
 
 QTEST_MAIN(TstWindows)
