@@ -121,10 +121,11 @@ void build(DbConnection& db)
     fprintf(stderr, "built in %.0f s\n", secs);
 }
 
+std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
+std::map<QString, std::shared_ptr<DbConnection>> conns;
+
 std::shared_ptr<DbConnection> connection(const QString& engine)
 {
-    static std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
-    static std::map<QString, std::shared_ptr<DbConnection>> conns;
     auto& d = dbs[engine];
     if (!d) {
         d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_catalogue"));
@@ -171,6 +172,18 @@ void floorPk(benchmark::State& state, const QString& engine)
     std::mt19937 rng(1);
     timed(state, [&] {
         benchmark::DoNotOptimize(db->firstRow(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), {randomCode(rng)}));
+    });
+}
+
+// The same floor through the statement cache the product look-up uses.
+void floorPkPrepared(benchmark::State& state, const QString& engine)
+{
+    if (skip(state, engine)) return;
+    auto db = connection(engine);
+    std::mt19937 rng(1);
+    timed(state, [&] {
+        benchmark::DoNotOptimize(
+            db->firstRowPrepared(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), {randomCode(rng)}));
     });
 }
 
@@ -227,6 +240,7 @@ void stockPage(benchmark::State& state, const QString& engine, int which)
     BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->MinTime(2.0);
 
 QM_ENGINES(floorPk, FloorSelectByKey)
+QM_ENGINES(floorPkPrepared, FloorSelectByKeyPrepared)
 QM_ENGINES(findByCode, ProductByCode)
 QM_ENGINES(findByBarcode, ProductByBarcode)
 QM_ENGINES(loadProduct, ProductLoadWithStockLine)
@@ -244,5 +258,7 @@ int main(int argc, char** argv)
     benchmark::Initialize(&argc, argv);
     benchmark::RunSpecifiedBenchmarks();
     benchmark::Shutdown();
+    conns.clear();  // before the application goes
+    dbs.clear();
     return 0;
 }

@@ -104,6 +104,7 @@ bool DbConnection::isOpen() const
 
 void DbConnection::close()
 {
+    m_prepared.clear();
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -158,6 +159,33 @@ QVariant DbConnection::scalar(const QString& sql, const QVariantList& binds)
 std::optional<QSqlRecord> DbConnection::firstRow(const QString& sql, const QVariantList& binds)
 {
     QSqlQuery q = exec(sql, binds);
+    std::optional<QSqlRecord> r;
+    if (q.next()) r = q.record();
+    q.finish();
+    return r;
+}
+
+std::optional<QSqlRecord> DbConnection::firstRowPrepared(const QString& sql, const QVariantList& binds)
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    auto it = m_prepared.find(sql);
+    if (it == m_prepared.end()) {
+        QSqlQuery q(database());
+        q.setForwardOnly(true);
+        if (!q.prepare(sql)) {
+            if (m_depth > 0) m_failed = true;
+            throw toAppError(q.lastError());
+        }
+        it = m_prepared.insert(sql, q);
+    }
+    QSqlQuery& q = it.value();
+    for (int i = 0; i < binds.size(); ++i) q.bindValue(i, binds.at(i));
+    if (!q.exec()) {
+        const AppError e = toAppError(q.lastError());
+        m_prepared.erase(it);
+        if (m_depth > 0) m_failed = true;
+        throw e;
+    }
     std::optional<QSqlRecord> r;
     if (q.next()) r = q.record();
     q.finish();

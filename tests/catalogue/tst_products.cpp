@@ -276,6 +276,31 @@ private Q_SLOTS:
         if (text == "150") QCOMPARE(Products::find(db, text, 0)->value("PRODUCTCODE").toInt(), 150);
     }
 
+    void preparedLookUpsReadAfresh()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 120, "Soap");
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Soap"));
+        db.execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Bath Soap', BARCODE = '777' WHERE PRODUCTCODE = 120");
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Bath Soap"));
+        QCOMPARE(Products::find(db, "777", 0)->value("PRODUCTCODE").toInt(), 120);
+        {
+            Transaction tx(db);
+            db.execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Rolled back' WHERE PRODUCTCODE = 120");
+            QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Rolled back"));
+        }
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Bath Soap"));
+        QVERIFY(!Products::find(db, "121", 0));
+        // Another till's change is seen at the next look-up.
+        auto other = env.openSecond();
+        other->execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Till two' WHERE PRODUCTCODE = 120");
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Till two"));
+        QVERIFY_THROWS_EXCEPTION(AppError, db.firstRowPrepared("SELECT NOSUCHCOLUMN FROM PRODUCTS"));
+        QCOMPARE(Products::firstStockLine(db, 120).has_value(), false);
+    }
+
     void discontinueAndRestore()
     {
         test::TestEnv env(fixture::modules());
