@@ -44,6 +44,10 @@
 #include "security/ui/frmuseraccounts.h"
 #include "security/ui/frmusergroups.h"
 #include "security/ui/frmuserpermissions.h"
+#include "catalogue/catalogueschema.h"
+#include "catalogue/ui/frmdepartments.h"
+#include "catalogue/ui/frmproducts.h"
+#include "catalogue/ui/frmstockview.h"
 
 namespace qm {
 
@@ -54,6 +58,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(pos::transactionsSchemaModule());
     registry.add(debtors::schemaModule());
     registry.add(ledger::schemaModule());
+    registry.add(catalogue::schemaModule());
 }
 
 void registerWindows()
@@ -94,6 +99,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
     r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });
     r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new security::frmUserPermissions; });
+    r.registerWindow(QStringLiteral("frmProducts"), [] { return new catalogue::frmProducts; });
+    r.registerWindow(QStringLiteral("frmDepartments"), [] { return new catalogue::frmDepartments; });
+    r.registerWindow(QStringLiteral("frmShopSection"), [] { return new catalogue::frmShopSection; });
+    r.registerWindow(QStringLiteral("frmStockView"), [] { return new catalogue::frmStockView; });
 }
 
 void seedDemoData(DbConnection& db)
