@@ -36,6 +36,7 @@
 #include "reference/ui/frmvatcodes.h"
 #include "pos/transactionsschema.h"
 #include "debtors/debtorsschema.h"
+#include "debtors/debtormessagingschema.h"
 #include "debtors/ui/frmaccountclasses.h"
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
@@ -57,6 +58,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(security::schemaModule());
     registry.add(pos::transactionsSchemaModule());
     registry.add(debtors::schemaModule());
+    registry.add(debtors::messagingSchemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::schemaModule());
 }

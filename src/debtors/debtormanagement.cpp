@@ -1,0 +1,247 @@
+#include "debtors/debtormanagement.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/workstation.h"
+#include "debtors/accountsearch.h"
+#include "debtors/balancewalk.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qm::debtors {
+
+namespace {
+
+const QString kColumns = QStringLiteral(
+    "D.ACCOUNTID, D.ACCOUNTNO, D.FIRSTNAME, D.SURNAME, D.IDNO, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, D.EMAIL, "
+    "D.CREDITLIMIT, D.ONHOLD");
+
+QString notSystem(DbConnection& db)
+{
+    return QStringLiteral("NOT (%1 LIKE 'SYS%')").arg(db.dialect().upper(QStringLiteral("D.ACCOUNTNO")));
+}
+
+ManagedAccount accountFrom(const QSqlQuery& q)
+{
+    ManagedAccount a;
+    a.accountId = q.value(0).toInt();
+    a.accountNo = q.value(1).toString();
+    a.firstName = q.value(2).toString();
+    a.surname = q.value(3).toString();
+    a.idNo = q.value(4).toString();
+    a.title = q.value(5).toString();
+    a.street = q.value(6).toString();
+    a.area = q.value(7).toString();
+    a.city = q.value(8).toString();
+    a.tel = q.value(9).toString();
+    a.email = q.value(10).toString();
+    a.creditLimit = Money::fromVariant(q.value(11));
+    a.onHold = q.value(12).toInt() != 0;
+    return a;
+}
+
+std::optional<ManagedAccount> firstAccount(QSqlQuery q)
+{
+    if (!q.next()) return std::nullopt;
+    return accountFrom(q);
+}
+
+Money rounded2(Money m) { return m.rounded(2, Rounding::HalfEven); }
+
+void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, bool deletion)
+{
+    const QDateTime now = Clock::now();
+    if (deletion)
+        db.execute(QStringLiteral("INSERT INTO DEBT_LOG (OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TIMETRANS, TTIME) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {oldAccount, newAccount, transNo, g().UserId, QDateTime(now.date(), QTime(0, 0)), now.time()});
+    else
+        db.execute(QStringLiteral("INSERT INTO DEBT_LOG (OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
+                   {oldAccount, newAccount, transNo, g().UserId, now});
+}
+
+void adjustBalance(DbConnection& db, int accountId, Money change)
+{
+    db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + CAST(? AS NUMERIC(19,4)) WHERE ACCOUNTID = ?"),
+               {change.toVariant(), accountId});
+}
+
+}  // namespace
+
+bool isSystemAccountNo(const QString& accountNo) { return accountNo.left(3).toUpper() == QLatin1String("SYS"); }
+
+SourceLookup findSourceAccount(DbConnection& db, const QString& typedNo, bool administrationEnabled,
+                               std::optional<ManagedAccount>& account)
+{
+    account.reset();
+    if (isSystemAccountNo(typedNo) && !administrationEnabled) return SourceLookup::AccessDenied;
+    account = firstAccount(db.exec(QStringLiteral("SELECT %1 FROM DEBTORS D WHERE %2 ORDER BY D.ACCOUNTID")
+                                       .arg(kColumns, db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO"))),
+                                   {typedNo}));
+    // Only an administrator may see a system account, however its number was typed.
+    if (account && isSystemAccountNo(account->accountNo) && !administrationEnabled) {
+        account.reset();
+        return SourceLookup::AccessDenied;
+    }
+    return account ? SourceLookup::Found : SourceLookup::NotFound;
+}
+
+std::optional<ManagedAccount> findOrdinaryAccount(DbConnection& db, const QString& accountNo)
+{
+    return firstAccount(db.exec(QStringLiteral("SELECT %1 FROM DEBTORS D WHERE %2 AND %3 ORDER BY D.ACCOUNTID")
+                                    .arg(kColumns, db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO")), notSystem(db)),
+                                {accountNo}));
+}
+
+QList<ManagedListRow> listBySurname(DbConnection& db, const QString& surnamePrefix)
+{
+    QList<ManagedListRow> rows;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL "
+                                         "FROM DEBTORS D WHERE %1 ESCAPE '!' AND %2 ORDER BY D.SURNAME, D.ACCOUNTID")
+                              .arg(db.dialect().textLike(QStringLiteral("D.SURNAME")), notSystem(db)),
+                          {likePrefix(surnamePrefix)});
+    while (q.next())
+        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
+    return rows;
+}
+
+std::optional<ManagedAccount> firstBySurname(DbConnection& db, const QString& surnamePrefix)
+{
+    return firstAccount(db.exec(QStringLiteral("SELECT %1 FROM DEBTORS D WHERE %2 ESCAPE '!' AND %3 ORDER BY D.SURNAME, D.ACCOUNTID")
+                                    .arg(kColumns, db.dialect().textLike(QStringLiteral("D.SURNAME")), notSystem(db)),
+                                {likePrefix(surnamePrefix)}));
+}
+
+AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
+{
+    AccountStatement st;
+    if (const auto bal = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE, BASECURRENCYRATE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"),
+                                     {accountId}))
+        st.opening = Money::fromVariant(bal->value(0)).mul(Rate::fromVariant(bal->value(1))).rounded(2, Rounding::HalfAwayFromZero);
+    const QDate ageingDay = lastAgeingDay(db);
+
+    st.closing = st.opening;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT T.TIMETRANS, TT.CATEGORYID, T.LINETOTAL, T.DISCOUNTAMOUNT, T.ACC_PAYMENT, "
+                                         "T.BASECURRENCYRATE FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON T.ACCOUNTID = B.ACCOUNTID "
+                                         "LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE WHERE T.TIMETRANS > ? AND T.ACCOUNTID = ?"),
+                          {ageingDay, accountId});
+    while (q.next()) {
+        if (dayOf(q.value(0)) <= ageingDay || q.value(1).isNull()) continue;
+        const int category = q.value(1).toInt();
+        const Rate rate = Rate::fromVariant(q.value(5));
+        if (category == 1)
+            st.closing += rounded2((Money::fromVariant(q.value(2)) - Money::fromVariant(q.value(4)) - Money::fromVariant(q.value(3))).mul(rate));
+        else if (category == 2 || category == 6)
+            st.closing -= rounded2(Money::fromVariant(q.value(4)).mul(rate));
+    }
+
+    QSqlQuery lines = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, T.DOCNO, P.PRODUCTNAME, T.PACKSIZE, T.LINETOTAL, "
+                                             "T.ACC_PAYMENT + T.DISCOUNTAMOUNT, T.BASECURRENCYRATE FROM TRANSACTIONS T "
+                                             "INNER JOIN DEBTOR_BALS B ON T.ACCOUNTID = B.ACCOUNTID "
+                                             "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
+                                             "WHERE T.TIMETRANS > ? AND T.ACCOUNTID = ? ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO"),
+                              {ageingDay, accountId});
+    while (lines.next()) {
+        StatementLine l;
+        l.date = dayOf(lines.value(0));
+        l.transNo = lines.value(1).toLongLong();
+        l.docNo = lines.value(2).toLongLong();
+        l.description = lines.value(3).toString();
+        if (!lines.value(4).isNull()) {
+            QString p = Quantity::fromVariant(lines.value(4)).toString();
+            while (p.endsWith(QLatin1Char('0'))) p.chop(1);
+            if (p.endsWith(QLatin1Char('.'))) p.chop(1);
+            l.packSize = p;
+        }
+        l.rate = Rate::fromVariant(lines.value(7));
+        l.invoice = Money::fromVariant(lines.value(5)).mul(l.rate);
+        l.receipt = Money::fromVariant(lines.value(6)).mul(l.rate);
+        st.lines.append(l);
+    }
+    return st;
+}
+
+int GetUserGroupClass(DbConnection& db, int userId)
+{
+    const QVariant c = db.scalar(QStringLiteral("SELECT G.GROUPCLASSID FROM SYSTEMACCESS A "
+                                                "INNER JOIN SYSTEMS S ON S.SYSTEMID = A.SYSTEMID "
+                                                "INNER JOIN POS_USERGROUPS G ON G.GROUPID = A.USERGROUPID "
+                                                "WHERE A.USERID = ? AND %1")
+                                     .arg(db.dialect().textEquals(QStringLiteral("S.SYSTEMNAME"))),
+                                 {userId, MainWindow::programSystemName()});
+    if (!c.isValid() || c.isNull()) return 3;
+    return c.toInt();
+}
+
+std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId)
+{
+    const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                               {transNo, sourceId}).toInt();
+    if (rows == 0) return std::nullopt;
+    return AuthorisedMove{transNo, sourceId, rows};
+}
+
+CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId)
+{
+    if (targetId == move.sourceId || targetId <= 0)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
+    Transaction tx(db);
+    const auto target = db.firstRow(QStringLiteral("SELECT ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID = ?"), {targetId});
+    if (!target || isSystemAccountNo(target->value(0).toString()))
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
+
+    CorrectionResult r;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, QUANTITY, SELLINGPRICE, ACC_PAYMENT FROM TRANSACTIONS "
+                                         "WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                          {move.transNo, move.sourceId});
+    while (q.next()) {
+        ++r.rows;
+        const int type = q.value(0).toInt();
+        if (type == 10)
+            r.amount += Money::fromVariant(q.value(2)).mul(Quantity::fromVariant(q.value(1)));
+        else if (type == 11 || type == 20)
+            r.amount -= Money::fromVariant(q.value(3));
+    }
+    if (r.rows != move.rowCount)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
+
+    writeLog(db, move.sourceId, targetId, move.transNo, false);
+    const int moved = db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                                 {targetId, move.transNo, move.sourceId});
+    if (moved != r.rows)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
+    adjustBalance(db, move.sourceId, -r.amount);
+    adjustBalance(db, targetId, r.amount);
+    tx.commit();
+    return r;
+}
+
+CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId, bool chargeByQuantity)
+{
+    Transaction tx(db);
+    CorrectionResult r;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT QUANTITY, SELLINGPRICE, ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                          {transNo, sourceId});
+    while (q.next()) {
+        ++r.rows;
+        if (chargeByQuantity)
+            r.amount += Money::fromVariant(q.value(1)).mul(Quantity::fromVariant(q.value(0)));
+        else
+            r.amount -= Money::fromVariant(q.value(2));
+    }
+    if (r.rows == 0) {
+        tx.commit();
+        return r;
+    }
+    writeLog(db, sourceId, 1, transNo, true);
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = 1 WHERE TRANSNO = ? AND ACCOUNTID = ?"), {transNo, sourceId});
+    adjustBalance(db, sourceId, -r.amount);
+    tx.commit();
+    return r;
+}
+
+}  // namespace qm::debtors

@@ -1,0 +1,101 @@
+#pragma once
+// Debtor account management: finding the source and target accounts, the
+// source account's statement since the last ageing day, and the two
+// corrections: moving a transaction to another account and deleting it
+// (moving it to the system account 1). A correction is one database
+// transaction with its balance changes and its DEBT_LOG row.
+//
+// Account look-ups compare the typed number exactly (letter case aside) with a
+// bound value; system accounts (numbers beginning "SYS", any case) are left
+// out of every list and of the target, and are found as a source only by a
+// user who has the Administration menu.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QVariant>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::debtors {
+
+// One account as a panel shows it.
+struct ManagedAccount {
+    int accountId = 0;
+    QString accountNo, firstName, surname, idNo, title, street, area, city, tel, email;
+    Money creditLimit;
+    bool onHold = false;
+};
+
+struct ManagedListRow {
+    QString accountNo, surname, firstName, title, street, area, city, tel;
+};
+
+bool isSystemAccountNo(const QString& accountNo);
+
+// Source look-up by typed number. Refuses a system number ("Access Denied")
+// when the user may not administer; nullopt when not found or refused.
+enum class SourceLookup { Found, NotFound, AccessDenied };
+SourceLookup findSourceAccount(DbConnection& db, const QString& typedNo, bool administrationEnabled,
+                               std::optional<ManagedAccount>& account);
+// Exact number, system accounts left out (target look-up, list rows).
+std::optional<ManagedAccount> findOrdinaryAccount(DbConnection& db, const QString& accountNo);
+// Accounts whose surname begins with the text, system accounts left out.
+QList<ManagedListRow> listBySurname(DbConnection& db, const QString& surnamePrefix);
+std::optional<ManagedAccount> firstBySurname(DbConnection& db, const QString& surnamePrefix);
+
+// The source account's statement since the last ageing day.
+struct StatementLine {
+    QDate date;
+    qint64 transNo = 0;
+    qint64 docNo = 0;
+    QString description;
+    QString packSize;  // as shown; blank when none
+    Money invoice;     // LINETOTAL x rate
+    Money receipt;     // (ACC_PAYMENT + DISCOUNTAMOUNT) x rate
+    Rate rate;
+};
+struct AccountStatement {
+    Money opening;
+    Money closing;
+    QList<StatementLine> lines;
+};
+AccountStatement LoadAccountTransactions(DbConnection& db, int accountId);
+
+// Rights class of the logged-in user's group for this program; 3 when none.
+int GetUserGroupClass(DbConnection& db, int userId);
+
+// What an administrator authorised: the transaction and the source account it
+// was taken from, and the rows it had then. The window keeps it until Save; a
+// Save of anything else is refused.
+struct AuthorisedMove {
+    qint64 transNo = 0;
+    int sourceId = 0;
+    int rowCount = 0;
+};
+// Captures the transaction's rows on the source account; nullopt when there are none.
+std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId);
+
+struct CorrectionResult {
+    int rows = 0;
+    Money amount;
+};
+
+// Moves the authorised transaction's rows from the source to the target
+// account, adjusts both balances by the move's amount and logs it, in one
+// transaction. Throws AppError (nothing written) when the rows no longer
+// match the authorisation, the target is the source or a system account.
+CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId);
+
+// Moves the transaction's rows on the source account to the system account,
+// lowers the source balance by its amount and logs it, in one transaction.
+// `chargeByQuantity`: the rows count QUANTITY x SELLINGPRICE (the chosen
+// statement line has a pack size) instead of minus ACC_PAYMENT.
+CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceId, bool chargeByQuantity);
+
+}  // namespace qm::debtors

@@ -1,0 +1,12 @@
+# Debtor management, account history, SMS messages and e-mailed statements:
+# headless logic (qm_debtormessaging) and its windows (qm_debtormessaging_ui).
+find_package(CURL REQUIRED)
+set(_dm ${CMAKE_CURRENT_LIST_DIR})
+qm_library(qm_debtormessaging
+  SOURCES ${_dm}/debtormessagingschema.h ${_dm}/debtormessagingschema.cpp
+          ${_dm}/debtormanagement.h ${_dm}/debtormanagement.cpp
+          ${_dm}/accounthistory.h ${_dm}/accounthistory.cpp
+          ${_dm}/statementfile.h ${_dm}/statementfile.cpp
+          ${_dm}/smsmessaging.h ${_dm}/smsmessaging.cpp
+          ${_dm}/emailing.h ${_dm}/emailing.cpp
+  LINKS qm_debtors qm_core CURL::libcurl)

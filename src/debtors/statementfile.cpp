@@ -1,0 +1,209 @@
+#include "debtors/statementfile.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+
+#include <QDateTime>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace qm::debtors {
+
+namespace {
+
+const QString kNbsp = QStringLiteral("&nbsp;");
+const QString kCrLf = QStringLiteral("\r\n");
+
+AppError nullError() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+
+QString nbsp(int n) { return n > 0 ? kNbsp.repeated(n) : QString(); }
+QString underscores(int n) { return QString(n, QLatin1Char('_')); }
+
+QString requiredText(const QVariant& v)
+{
+    if (v.isNull()) throw nullError();
+    return v.toString();
+}
+
+Money requiredMoney(const QVariant& v)
+{
+    if (v.isNull()) throw nullError();
+    return Money::fromVariant(v);
+}
+
+// The workstation's short date, with the time of day unless it is midnight.
+QString dateCell(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime t = v.toDateTime();
+        if (t.time() != QTime(0, 0)) return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
+        return t.date().toString(QStringLiteral("dd/MM/yyyy"));
+    }
+    QDate d = v.toDate();
+    if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d.toString(QStringLiteral("dd/MM/yyyy"));
+}
+
+QDate dayOfValue(const QVariant& v)
+{
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    QDate d = v.toDate();
+    if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
+    return d;
+}
+
+QString transNoCell(const QString& number) { return number + nbsp(9 - int(number.size())); }
+
+QString descriptionCell(const QString& name)
+{
+    const QString cut = name.size() > 25 ? name.left(25) : name;
+    return statementHtmlText(cut) + nbsp(25 - int(cut.trimmed().size()));
+}
+
+QString tableLine(const QString& date, const QString& transNo, const QString& description, Money charges, Money payments)
+{
+    return QStringLiteral("<PRE>|") + date + QStringLiteral("|&nbsp;") + transNo + QStringLiteral("&nbsp|&nbsp") + description
+           + QStringLiteral("&nbsp;|&nbsp;") + statementAmountCell(charges, 10, 7) + QStringLiteral("&nbsp;|&nbsp;")
+           + statementAmountCell(payments, 10, 7) + QStringLiteral("&nbsp;|&nbsp;") + QStringLiteral("</PRE><PRE></PRE>");
+}
+
+Money positive(Money m) { return m > Money() ? m : Money(); }
+
+}  // namespace
+
+QString statementHtmlText(const QString& text)
+{
+    QString out;
+    out.reserve(text.size());
+    for (const QChar c : text) {
+        switch (c.unicode()) {
+        case '&': out += QStringLiteral("&amp;"); break;
+        case '<': out += QStringLiteral("&lt;"); break;
+        case '>': out += QStringLiteral("&gt;"); break;
+        case '"': out += QStringLiteral("&quot;"); break;
+        default:
+            if (c.unicode() > 0xFF || c.unicode() < 0x20)
+                out += QStringLiteral("&#%1;").arg(c.unicode());
+            else
+                out += c;
+        }
+    }
+    return out;
+}
+
+QString statementAmountCell(Money amount, int width, int cap)
+{
+    // The length of the amount in cents written as a plain number.
+    QString cents = Money::fromUnits(amount.units() * 100).toString();
+    if (cents.contains(QLatin1Char('.'))) {
+        while (cents.endsWith(QLatin1Char('0'))) cents.chop(1);
+        if (cents.endsWith(QLatin1Char('.'))) cents.chop(1);
+    }
+    if (cents == QLatin1String("-0")) cents = QStringLiteral("0");
+    int k = width - int(cents.size());
+    if (k > cap) k = cap;
+    return nbsp(k) + amount.toString(2, Rounding::HalfAwayFromZero);
+}
+
+void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord& debtor, Money opening,
+                        const QDate& cutoff, const QDate& start, const QDate& end, const QString& message)
+{
+    const Globals& gl = g();
+    const QVariant accountId = debtor.value(QStringLiteral("ACCOUNTID"));
+    QSqlQuery q = db.exec(QStringLiteral(
+                              "SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, TT.CATEGORYID, T.LINETOTAL, T.DISCOUNTAMOUNT, "
+                              "T.ACC_PAYMENT FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON T.ACCOUNTID = B.ACCOUNTID "
+                              "LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                              "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
+                              "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.ACCOUNTID = ? "
+                              "ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO"),
+                          {start, end, accountId.toLongLong()});
+
+    QFile file(path);
+    if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(75, QStringLiteral("Path/File access error"));
+    auto line = [&file](const QString& text) {
+        if (file.write((text + kCrLf).toLatin1()) < 0) throw AppError(75, QStringLiteral("Path/File access error"));
+    };
+
+    line(QStringLiteral("<HTML>"));
+    line(QStringLiteral("<HEAD><TITLE></TITLE></HEAD>"));
+    line(QStringLiteral("<BODY>"));
+    line(QStringLiteral("<PRE>") + nbsp(20) + statementHtmlText(gl.LocalBranchName) + QStringLiteral("&nbsp;Statement</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>&nbsp;</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE><SPAN></SPAN>ACCOUNT NUMBER:") + nbsp(5) + statementHtmlText(accountId.toString())
+         + QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>TRANSACTIONS TO:") + nbsp(4) + end.toString(QStringLiteral("dd/MM/yy")) + QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>&nbsp;</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + nbsp(50) + QStringLiteral("ADDRESS QUERIES TO</PRE><PRE></PRE>"));
+
+    const QString title = requiredText(debtor.value(QStringLiteral("TITLE"))).trimmed();
+    const QString surname = requiredText(debtor.value(QStringLiteral("SURNAME"))).trimmed();
+    const QVariant first = debtor.value(QStringLiteral("FIRSTNAME"));
+    const QString name = first.isNull() ? QString() : title + QLatin1Char(' ') + first.toString().trimmed().left(1) + QLatin1Char(' ') + surname;
+    line(QStringLiteral("<PRE>") + statementHtmlText(name) + nbsp(50 - int(title.size() + surname.size() + 3))
+         + statementHtmlText(gl.BranchStreet.trimmed()) + QStringLiteral("</PRE><PRE></PRE>"));
+    const QString street = requiredText(debtor.value(QStringLiteral("STREET"))).trimmed();
+    line(QStringLiteral("<PRE>") + statementHtmlText(street) + nbsp(50 - int(street.size())) + statementHtmlText(gl.BranchArea.trimmed())
+         + QStringLiteral("</PRE><PRE></PRE>"));
+    const QString area = requiredText(debtor.value(QStringLiteral("AREA"))).trimmed();
+    line(QStringLiteral("<PRE>") + statementHtmlText(area) + nbsp(50 - int(area.size())) + statementHtmlText(gl.BranchCity.trimmed())
+         + QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + statementHtmlText(debtor.value(QStringLiteral("CITY")).toString().trimmed())
+         + QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + underscores(80) + QStringLiteral("</PRE>"));
+    line(QStringLiteral("<PRE>|") + nbsp(3) + QStringLiteral("DATE") + nbsp(3) + QStringLiteral("|") + nbsp(1) + QStringLiteral("TRANS NO.")
+         + nbsp(1) + QStringLiteral("|") + nbsp(12) + QStringLiteral("DESCRIPTION") + nbsp(4) + QStringLiteral("|") + nbsp(3)
+         + QStringLiteral("CHARGES") + nbsp(3) + QStringLiteral("|") + nbsp(2) + QStringLiteral("PAYMENTS") + nbsp(3)
+         + QStringLiteral("|</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + underscores(68) + QStringLiteral("CREDITS") + underscores(5) + QStringLiteral("</PRE>"));
+    line(tableLine(start.toString(QStringLiteral("dd/MM/yyyy")), nbsp(9), QStringLiteral("BALANCE FORWARD") + nbsp(10),
+                   opening >= Money() ? opening : Money(), opening <= Money() ? opening : Money()));
+
+    Money running = opening;
+    while (q.next()) {
+        const QDate day = dayOfValue(q.value(0));
+        if ((cutoff.isValid() && day <= cutoff) || day > end) continue;
+        const QString date = dateCell(q.value(0));
+        const QString transNo = transNoCell(QString::number(q.value(1).toLongLong()));
+        const QString description = descriptionCell(requiredText(q.value(2)));
+        const int category = q.value(3).isNull() ? 0 : q.value(3).toInt();
+        if (category == 1) {
+            const Money total = requiredMoney(q.value(4));
+            const Money discount = requiredMoney(q.value(5));
+            const Money payment = requiredMoney(q.value(6));
+            running = running + total - payment - discount;
+            line(tableLine(date, transNo, description, total >= Money() ? total : Money(), discount <= Money() ? discount : Money()));
+        } else if (category == 2) {
+            const Money payment = requiredMoney(q.value(6));
+            running -= payment;
+            line(tableLine(date, transNo, description, Money(), payment <= Money() ? payment : Money()));
+        }
+    }
+
+    const Money creditLimit = requiredMoney(debtor.value(QStringLiteral("CREDITLIMIT")));
+    line(QStringLiteral("<PRE>") + underscores(80) + QStringLiteral("</PRE>"));
+    line(QStringLiteral("<PRE>|") + nbsp(2) + QStringLiteral("INSTALMENT") + nbsp(2) + QStringLiteral("|") + nbsp(3) + QStringLiteral("ARREARS")
+         + nbsp(4) + QStringLiteral("|") + nbsp(3) + QStringLiteral("CREDIT TO") + nbsp(3) + QStringLiteral("|") + nbsp(3)
+         + QStringLiteral("ACCOUNT") + nbsp(3) + QStringLiteral("|") + nbsp(1) + QStringLiteral("MINIMUM NOW DUE") + nbsp(2)
+         + QStringLiteral("|</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + underscores(35) + QStringLiteral("SPEND") + underscores(10) + QStringLiteral("BALANCE") + underscores(23)
+         + QStringLiteral("</PRE>"));
+    line(QStringLiteral("<PRE>|&nbsp;") + statementAmountCell(positive(running), 11, 8) + QStringLiteral("&nbsp;|&nbsp;")
+         + statementAmountCell(positive(opening), 11, 8) + QStringLiteral("&nbsp;|&nbsp;")
+         + statementAmountCell(positive(creditLimit - running), 11, 8) + QStringLiteral("&nbsp;|&nbsp;")
+         + statementAmountCell(running, 11, 8) + QStringLiteral("&nbsp|&nbsp") + statementAmountCell(positive(running), 15, 12)
+         + QStringLiteral("&nbsp;|</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + underscores(80) + QStringLiteral("</PRE>"));
+    line(QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE></PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE></PRE><PRE></PRE>"));
+    line(QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>NOTE:</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + statementHtmlText(message) + QStringLiteral("</PRE><PRE></PRE>"));
+    line(QStringLiteral("<P></P></BODY></HTML>"));
+    file.close();
+}
+
+}  // namespace qm::debtors
