@@ -7,6 +7,7 @@
 #include "core/workstation.h"
 #include "debtors/accountsearch.h"
 #include "debtors/balancewalk.h"
+#include "debtors/debtoraccounts.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -70,8 +71,6 @@ void adjustBalance(DbConnection& db, int accountId, Money change)
 }
 
 }  // namespace
-
-bool isSystemAccountNo(const QString& accountNo) { return accountNo.left(3).toUpper() == QLatin1String("SYS"); }
 
 SourceLookup findSourceAccount(DbConnection& db, const QString& typedNo, bool administrationEnabled,
                                std::optional<ManagedAccount>& account)

@@ -36,8 +36,6 @@ struct ManagedListRow {
     QString accountNo, surname, firstName, title, street, area, city, tel;
 };
 
-bool isSystemAccountNo(const QString& accountNo);
-
 // Source look-up by typed number. Refuses a system number ("Access Denied")
 // when the user may not administer; nullopt when not found or refused.
 enum class SourceLookup { Found, NotFound, AccessDenied };
