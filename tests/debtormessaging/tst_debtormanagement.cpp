@@ -1,0 +1,239 @@
+// Debtor management: account look-ups with the system-account guard, the
+// statement, and moving and deleting transactions with their balances and log.
+#include "debtors/debtormanagement.h"
+#include "fixture.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::debtors;
+
+class TstDebtorManagement : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        env = std::make_unique<test::TestEnv>(dm::modules());
+        DbConnection& db = env->db();
+        dm::addTypes(db);
+        dm::addProduct(db, 2, "PAYMENT");
+        dm::addProduct(db, 12, "Aspirin");
+        dm::setBranch("Branch");
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 3, 31)});
+        dm::addDebtor(db, 7, "A007", "Smith", "500");
+        dm::addDebtor(db, 8, "A008", "Smythe", "100");
+        dm::addDebtor(db, 9, "A9%", "Jones", "0");
+    }
+    void cleanup() { env.reset(); }
+
+    void sourceLookupGuardsSystemAccounts_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("admin");
+        QTest::addColumn<int>("outcome");
+        QTest::addColumn<int>("accountId");
+        QTest::newRow("ordinary") << "a007" << false << int(SourceLookup::Found) << 7;
+        QTest::newRow("system refused") << "sys00001" << false << int(SourceLookup::AccessDenied) << 0;
+        QTest::newRow("system for admin") << "SYS00001" << true << int(SourceLookup::Found) << 1;
+        QTest::newRow("wildcard is not a pattern") << "%" << false << int(SourceLookup::NotFound) << 0;
+        QTest::newRow("wildcard prefix") << "_YS00001" << false << int(SourceLookup::NotFound) << 0;
+        QTest::newRow("percent in a real number") << "A9%" << false << int(SourceLookup::Found) << 9;
+        QTest::newRow("unknown") << "B123" << false << int(SourceLookup::NotFound) << 0;
+    }
+    void sourceLookupGuardsSystemAccounts()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, admin);
+        QFETCH(int, outcome);
+        QFETCH(int, accountId);
+        std::optional<ManagedAccount> a;
+        QCOMPARE(int(findSourceAccount(env->db(), typed, admin, a)), outcome);
+        QCOMPARE(a ? a->accountId : 0, accountId);
+    }
+
+    void targetAndListsLeaveSystemAccountsOut()
+    {
+        DbConnection& db = env->db();
+        QVERIFY(!findOrdinaryAccount(db, "SYS00001"));
+        QVERIFY(!findOrdinaryAccount(db, "A00_"));
+        QCOMPARE(findOrdinaryAccount(db, "a008")->accountId, 8);
+        const auto list = listBySurname(db, "SM");
+        QCOMPARE(list.size(), 2);
+        QCOMPARE(list[0].accountNo, QString("A007"));
+        QVERIFY(listBySurname(db, "SYS").isEmpty());
+        QVERIFY(listBySurname(db, "%").isEmpty());
+        QCOMPARE(firstBySurname(db, "smy")->accountId, 8);
+    }
+
+    void statementBalancesAndLines()
+    {
+        DbConnection& db = env->db();
+        db.execute("UPDATE DEBTOR_BALS SET OPENING_BALANCE = 50, BASECURRENCYRATE = 1 WHERE ACCOUNTID = 7");
+        using dm::Txn;
+        dm::addTxn(db, Txn{7, QDate(2024, 3, 30), dm::Sale, 1, 12, "999"});                   // before the ageing day
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 2), dm::Sale, 2, 12, "100", "0", "10", "1", "0", "1"});
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 3), dm::Payment, 3, 2, "0", "30", "5"});
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 4), dm::Interest, 4, 2, "7"});
+        dm::addTxn(db, Txn{7, QDate(2024, 4, 5), dm::Sale, 5, 77, "20"});                     // no such product: counted, not listed
+        const AccountStatement st = LoadAccountTransactions(db, 7);
+        QCOMPARE(st.opening, dm::m("50"));
+        QCOMPARE(st.closing, dm::m("130"));  // 50 + 90 - 30 + 20
+        QCOMPARE(st.lines.size(), 3);
+        QCOMPARE(st.lines[0].transNo, qint64(2));
+        QCOMPARE(st.lines[0].invoice, dm::m("100"));
+        QCOMPARE(st.lines[0].receipt, dm::m("10"));
+        QCOMPARE(st.lines[0].packSize, QString("1"));
+        QCOMPARE(st.lines[1].receipt, dm::m("35"));
+        QVERIFY(st.lines[1].packSize.isEmpty());
+
+        db.execute("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = 7");
+        const AccountStatement none = LoadAccountTransactions(db, 7);
+        QCOMPARE(none.opening, Money());
+        QCOMPARE(none.closing, Money());
+        QVERIFY(none.lines.isEmpty());
+    }
+
+    void moveAdjustsBothBalancesAndLogs_data()
+    {
+        QTest::addColumn<QList<int>>("types");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("sale rows") << QList<int>{dm::Sale, dm::Sale} << "30";           // 2 x 5 + 4 x 5
+        QTest::newRow("payment and journal") << QList<int>{dm::Payment, dm::CreditJournal} << "-16";
+        QTest::newRow("other types") << QList<int>{dm::Interest, dm::Return} << "0";
+        QTest::newRow("mixed") << QList<int>{dm::Sale, dm::Payment} << "2";
+    }
+    void moveAdjustsBothBalancesAndLogs()
+    {
+        QFETCH(QList<int>, types);
+        QFETCH(QString, amount);
+        DbConnection& db = env->db();
+        // Row i: quantity i+1 x price 5 (discounts play no part), payment 8.
+        for (int i = 0; i < types.size(); ++i)
+            dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), types[i], 4711, 12, "99", "8", "3", QString::number(2 * (i + 1)), "5"});
+        dm::addTxn(db, dm::Txn{8, QDate(2024, 4, 2), dm::Sale, 4711, 12, "1", "0", "0", "1", "1"});  // same number, other account
+        const auto auth = authoriseMove(db, 4711, 7);
+        QVERIFY(auth);
+        QCOMPARE(auth->rowCount, int(types.size()));
+        const CorrectionResult r = moveTransaction(db, *auth, 9);
+        const Money expected = *Money::parse(amount);
+        QCOMPARE(r.amount, expected);
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("500") - expected);
+        QCOMPARE(dm::balanceOf(db, 9), expected);
+        QCOMPARE(dm::balanceOf(db, 8), dm::m("100"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 4711 AND ACCOUNTID = 9").toInt(), int(types.size()));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 4711 AND ACCOUNTID = 8").toInt(), 1);
+        const auto log = db.firstRow("SELECT OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TIMETRANS, TTIME FROM DEBT_LOG");
+        QVERIFY(log);
+        QCOMPARE(log->value(0).toInt(), 7);
+        QCOMPARE(log->value(1).toInt(), 9);
+        QCOMPARE(log->value(2).toInt(), 4711);
+        QCOMPARE(log->value(3).toInt(), 5);
+        QVERIFY(!log->value(4).isNull());
+        QVERIFY(log->value(5).isNull());
+    }
+
+    void authorisedMoveIsFrozen()
+    {
+        DbConnection& db = env->db();
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 50, 12, "10", "0", "0", "1", "10"});
+        const auto auth = authoriseMove(db, 50, 7);
+        QVERIFY(auth);
+        QVERIFY(!authoriseMove(db, 51, 7));
+        // A row joins the transaction after the authorisation: the move is refused whole.
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 50, 12, "10", "0", "0", "1", "10"});
+        QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, *auth, 8));
+        // To itself or to the system account: refused.
+        const auto again = authoriseMove(db, 50, 7);
+        QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, *again, 7));
+        QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, *again, 1));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 0);
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("500"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 7").toInt(), 2);
+    }
+
+    void moveRollsBackWhenTheTargetBalanceFails()
+    {
+        DbConnection& db = env->db();
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 60, 12, "10", "0", "0", "2", "10"});
+        refuseBalanceUpdatesOf(8);
+        const auto auth = authoriseMove(db, 60, 7);
+        QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, *auth, 8));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 60").toInt(), 7);
+        QCOMPARE(dm::balanceOf(db, 7), dm::m("500"));
+    }
+
+    void deleteMovesToTheSystemAccount_data()
+    {
+        QTest::addColumn<bool>("byQuantity");
+        QTest::addColumn<QString>("sourceAfter");
+        QTest::newRow("pack size shown: charges") << true << "470";   // 500 - (1x10 + 2x10)
+        QTest::newRow("no pack size: payments") << false << "513";    // 500 + 5 + 8
+    }
+    void deleteMovesToTheSystemAccount()
+    {
+        QFETCH(bool, byQuantity);
+        QFETCH(QString, sourceAfter);
+        DbConnection& db = env->db();
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 70, 12, "10", "5", "0", "1", "10"});
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 70, 12, "20", "8", "0", "2", "10"});
+        const Money systemBefore = dm::balanceOf(db, 1);
+        const CorrectionResult r = deleteTransaction(db, 70, 7, byQuantity);
+        QCOMPARE(r.rows, 2);
+        QCOMPARE(dm::balanceOf(db, 7), *Money::parse(sourceAfter));
+        QCOMPARE(dm::balanceOf(db, 1), systemBefore);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 70 AND ACCOUNTID = 1").toInt(), 2);
+        const auto log = db.firstRow("SELECT OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TTIME FROM DEBT_LOG");
+        QVERIFY(log);
+        QCOMPARE(log->value(0).toInt(), 7);
+        QCOMPARE(log->value(1).toInt(), 1);
+        QCOMPARE(log->value(2).toInt(), 70);
+        QVERIFY(!log->value(4).isNull());
+        // A number with no rows on the account writes nothing.
+        QCOMPARE(deleteTransaction(db, 70, 7, byQuantity).rows, 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 1);
+    }
+
+    void deleteRollsBackWhenTheBalanceFails()
+    {
+        DbConnection& db = env->db();
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 80, 12, "10", "5", "0", "1", "10"});
+        refuseBalanceUpdatesOf(7);
+        QVERIFY_THROWS_EXCEPTION(AppError, deleteTransaction(db, 80, 7, true));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 80").toInt(), 7);
+    }
+
+    void rightsClassOfTheUsersGroup()
+    {
+        DbConnection& db = env->db();
+        db.execute("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID) VALUES (1, 'Admins', 1), (4, 'Tills', 3)");
+        db.execute("INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID) VALUES (5, 1, 1), (6, 2, 1), (7, 1, 4)");
+        QCOMPARE(GetUserGroupClass(db, 5), 1);
+        QCOMPARE(GetUserGroupClass(db, 6), 3);  // granted only for another program
+        QCOMPARE(GetUserGroupClass(db, 7), 3);
+        QCOMPARE(GetUserGroupClass(db, 99), 3);
+    }
+
+private:
+    // Any update of this account's balance row fails (a trigger), so that a
+    // correction breaks after its first writes.
+    void refuseBalanceUpdatesOf(int account)
+    {
+        DbConnection& db = env->db();
+        if (test::onPostgres()) {
+            db.execute(QStringLiteral("CREATE FUNCTION refuse_bal() RETURNS trigger AS $$ BEGIN IF NEW.ACCOUNTID = %1 THEN "
+                                      "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql").arg(account));
+            db.execute("CREATE TRIGGER refuse_bal BEFORE UPDATE ON DEBTOR_BALS FOR EACH ROW EXECUTE FUNCTION refuse_bal()");
+        } else {
+            db.execute(QStringLiteral("CREATE TRIGGER refuse_bal BEFORE UPDATE ON DEBTOR_BALS WHEN NEW.ACCOUNTID = %1 "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END").arg(account));
+        }
+    }
+
+    std::unique_ptr<test::TestEnv> env;
+};
+
+QTEST_GUILESS_MAIN(TstDebtorManagement)
+#include "tst_debtormanagement.moc"
