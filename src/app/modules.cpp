@@ -37,6 +37,10 @@
 #include "pos/transactionsschema.h"
 #include "debtors/debtorsschema.h"
 #include "debtors/debtormessagingschema.h"
+#include "debtors/ui/frmacchistory.h"
+#include "debtors/ui/frmdebtormanagement.h"
+#include "debtors/ui/frmemailing.h"
+#include "debtors/ui/frmsms.h"
 #include "debtors/ui/frmaccountclasses.h"
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
@@ -87,6 +91,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
     r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
     r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
+    r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new debtors::frmDebtorManagement; });
+    r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new debtors::frmAccHistory; });
+    r.registerWindow(QStringLiteral("frmSMS"), [] { return new debtors::frmSMS; });
+    r.registerWindow(QStringLiteral("frmEmailing"), [] { return new debtors::frmEmailing; });
     r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
     r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
     r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });

@@ -10,3 +10,12 @@ qm_library(qm_debtormessaging
           ${_dm}/smsmessaging.h ${_dm}/smsmessaging.cpp
           ${_dm}/emailing.h ${_dm}/emailing.cpp
   LINKS qm_debtors qm_core CURL::libcurl)
+
+qm_library(qm_debtormessaging_ui
+  SOURCES ${_dm}/ui/messaginguihelpers.h ${_dm}/ui/messaginguihelpers.cpp
+          ${_dm}/ui/frmdebtormanagement.h ${_dm}/ui/frmdebtormanagement.cpp
+          ${_dm}/ui/frmacchistory.h ${_dm}/ui/frmacchistory.cpp
+          ${_dm}/ui/frmsms.h ${_dm}/ui/frmsms.cpp
+          ${_dm}/ui/frmemailing.h ${_dm}/ui/frmemailing.cpp
+  LINKS qm_debtormessaging qm_debtors_ui qm_platform qm_core_ui)
+set_target_properties(qm_debtormessaging_ui PROPERTIES AUTOMOC ON)

@@ -1,0 +1,40 @@
+#pragma once
+#include <QDialog>
+
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+class QTimer;
+
+namespace qm::debtors {
+
+// "Account History": one account's lines between two days with the balances
+// before and after, in the base currency or rated, and the statement preview.
+// Opened by the account chooser with SelectedAccountNo and SelectedAccountID.
+class frmAccHistory : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAccHistory(QWidget* parent = nullptr);
+    void opening();
+    void refresh();
+    void preview();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QLineEdit* m_accountNo;
+    QLineEdit* m_accountId;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QComboBox* m_rate;
+    QLabel* m_rateLabel;
+    QTableWidget* m_grid;
+    QLineEdit* m_opening;
+    QLineEdit* m_closing;
+    QTimer* m_timer;
+};
+
+}  // namespace qm::debtors

@@ -1,0 +1,74 @@
+#pragma once
+#include "debtors/debtormanagement.h"
+
+#include <QDialog>
+#include <QMap>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+namespace qm::debtors {
+
+// "Debtor Account Management": look up a source account, see its statement
+// since the last ageing day, and move a transaction to a target account or
+// delete it, each after an administrator's authorisation. What was authorised
+// (the transaction and the source account) cannot be changed afterwards:
+// choosing another source account withdraws it.
+class frmDebtorManagement : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmDebtorManagement(QWidget* parent = nullptr);
+
+    struct Panel {
+        QMap<QString, QLineEdit*> edits;  // by object name
+        QComboBox* title = nullptr;
+        QCheckBox* onHold = nullptr;
+        QTableWidget* list = nullptr;
+        QLineEdit* edit(const char* name) const { return edits.value(QString::fromLatin1(name)); }
+    };
+
+    void sourceNumberLeft();
+    void sourceSurnameLeft();
+    void sourceListChosen();
+    void targetNumberLeft();
+    void targetSurnameLeft();
+    void targetListChosen();
+    void LoadAccountTransactions();
+    void ClearSourceAccount();
+    void ClearTargetAccount();
+    void refresh();
+    void transfer();
+    void save();
+    void deleteCurrent();
+    void afterCorrection();
+    bool saveEnabled() const;
+    const std::optional<AuthorisedMove>& authorised() const { return m_authorised; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void fillPanel(Panel& p, const ManagedAccount& a, bool keepSurname = false);
+    void clearPanel(Panel& p);
+    void fillList(QTableWidget* list, const QString& surname);
+    void testSave();
+    void withdrawAuthorisation();
+    Panel m_source;
+    Panel m_target;
+    QTabWidget* m_tabs;
+    QTableWidget* m_statement;
+    QLineEdit* m_opening;
+    QLineEdit* m_closing;
+    QLineEdit* m_transNo;
+    QPushButton* m_save;
+    QTimer* m_timer;
+    std::optional<AuthorisedMove> m_authorised;
+};
+
+}  // namespace qm::debtors
