@@ -1,0 +1,178 @@
+// The debtor management, account history, SMS and e-mail windows driven
+// through their controls on the offscreen platform.
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "debtors/ui/frmacchistory.h"
+#include "debtors/ui/frmdebtormanagement.h"
+#include "debtors/ui/frmemailing.h"
+#include "debtors/ui/frmsms.h"
+#include "fixture.h"
+#include "platform/reporttemplate.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::debtors;
+
+class TstMessagingWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void init()
+    {
+        env = std::make_unique<test::TestEnv>(dm::modules());
+        Workstation::setProgramFolder(env->folder());
+        DbConnection& db = env->db();
+        dm::addTypes(db);
+        dm::addProduct(db, 12, "Aspirin");
+        dm::setBranch("Quill <Branch>");
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?, LASTDAY = ?", {QDate(2024, 3, 31), QDate(2024, 3, 31)});
+        dm::addDebtor(db, 7, "A007", "Smith", "500", "0771234567");
+        dm::addDebtor(db, 9, "A009", "Jones", "0");
+        dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 4711, 12, "30", "0", "0", "3", "10", 1});
+        grantAuthorisation = true;
+        setWindowOpener([this](const QString& name, WindowMode) {
+            opened << name;
+            if (name == "frmAuthorise") g().AdminRights = grantAuthorisation;
+        });
+    }
+    void cleanup()
+    {
+        setWindowOpener({});
+        ReportTemplate::setPreviewHandler({});
+        env.reset();
+    }
+
+    void managementMoveAfterAuthorisation()
+    {
+        frmDebtorManagement w;
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("a007");
+        w.sourceNumberLeft();
+        QCOMPARE(w.findChild<QLineEdit*>("txtAccountID")->text(), QString("7"));
+        auto* grid = w.findChild<QTableWidget*>("dgAccountTrans");
+        QCOMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 5)->text(), QString("30.00"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtClosingBalance")->text(), QString("30.00"));
+        grid->setCurrentCell(0, 1);
+        w.transfer();
+        QCOMPARE(w.findChild<QLineEdit*>("txtTransNo")->text(), QString("4711"));
+        QVERIFY(w.findChild<QLineEdit*>("txtTransNo")->isReadOnly());
+        QVERIFY(!w.saveEnabled());
+        w.findChild<QLineEdit*>("txtAccountNo2")->setText("A009");
+        w.targetNumberLeft();
+        QVERIFY(w.saveEnabled());
+        env->messages().answer(MsgAnswer::Yes);
+        w.save();
+        QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
+        QCOMPARE(env->messages().titles(), QStringList{"Bebt Transfer"});
+        QCOMPARE(dm::balanceOf(env->db(), 7), dm::m("470"));
+        QCOMPARE(dm::balanceOf(env->db(), 9), dm::m("30"));
+        QCOMPARE(env->db().scalar("SELECT NEWACCOUNTID FROM DEBT_LOG").toInt(), 9);
+        QVERIFY(!w.saveEnabled());
+        QVERIFY(w.findChild<QLineEdit*>("txtTransNo")->text().isEmpty());
+    }
+
+    void changingTheSourceWithdrawsTheAuthorisation()
+    {
+        frmDebtorManagement w;
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("A007");
+        w.sourceNumberLeft();
+        w.findChild<QTableWidget*>("dgAccountTrans")->setCurrentCell(0, 1);
+        w.transfer();
+        QVERIFY(w.authorised());
+        w.findChild<QLineEdit*>("txtAccountNo2")->setText("A009");
+        w.targetNumberLeft();
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("A009");
+        w.sourceNumberLeft();
+        QVERIFY(!w.authorised());
+        QVERIFY(w.findChild<QLineEdit*>("txtTransNo")->text().isEmpty());
+        QVERIFY(!w.saveEnabled());  // the same account in both panels
+    }
+
+    void managementRefusals()
+    {
+        frmDebtorManagement w;
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("sys00001");
+        w.sourceNumberLeft();
+        QCOMPARE(env->messages().texts(), QStringList{"Access Denied"});
+        QCOMPARE(w.findChild<QLineEdit*>("txtAccountID")->text(), QString("0"));
+        env->messages().clear();
+        grantAuthorisation = false;
+        w.transfer();
+        QCOMPARE(w.findChild<QLineEdit*>("txtTransNo")->text(), QString("0"));
+        QCOMPARE(env->messages().texts(), QStringList{"Your account does not have administrative rights"});
+        env->messages().clear();
+        // A user without a rights class of 2 or lower may not delete.
+        w.deleteCurrent();
+        QCOMPARE(env->messages().texts(), QStringList{"User Account not allowed to make Account Deletions"});
+    }
+
+    void historyOpenedFromTheChooser()
+    {
+        g().SelectedAccountNo = "A007";
+        g().SelectedAccountID = "7";
+        frmAccHistory w;
+        w.show();
+        auto* grid = w.findChild<QTableWidget*>("gridDebtor");
+        QTRY_COMPARE(grid->rowCount(), 1);
+        QCOMPARE(w.findChild<QDateEdit*>("dtpSDate")->date(), QDate(2024, 4, 1));
+        QCOMPARE(w.findChild<QLineEdit*>("txtClosingBalance")->text(), QString("30.00"));
+        QVERIFY(!w.findChild<QComboBox*>("cboRate")->isVisible());
+        QString html;
+        ReportTemplate::setPreviewHandler([&](const QString&, const QString& h) { html = h; });
+        w.preview();
+        QVERIFY(html.contains("Quill &lt;Branch&gt;"));
+        QVERIFY(html.contains("Aspirin"));
+        QVERIFY(html.contains("REAL TIME STATEMENT"));
+        w.close();
+    }
+
+    void smsWindowQueuesTheTypedMessage()
+    {
+        frmSMS w;
+        w.opening();
+        w.findChild<QLineEdit*>("txtCellNo")->setText("0771");
+        w.findChild<QLineEdit*>("txtMessage")->setText("   ");
+        w.messageEntry();
+        QCOMPARE(env->messages().texts(), QStringList{"Invalid Message"});
+        w.findChild<QLineEdit*>("txtMessage")->setText("Hello");
+        w.messageEntry();
+        QCOMPARE(w.rows().size(), 1);
+        env->messages().clear();
+        env->db().execute("UPDATE SETUP SET SMSUSER = ''");
+        w.send();
+        QCOMPARE(env->messages().texts(), QStringList{"Invalid sms setup call helpdesk for assistance"});
+        env->db().execute("UPDATE SETUP SET SMSUSER = 'quill'");
+        w.exchange().requestDelayMs = 100000;  // the companion is not started here
+        w.send();
+        QVERIFY(!w.findChild<QPushButton*>("smsSend")->isEnabled());
+        QCOMPARE(env->db().scalar("SELECT SMSMESSAGE FROM SMSTEXTINGMESSAGES").toString(), QString("Hello. Quill <Branch>"));
+        w.cancel();
+        QVERIFY(w.findChild<QPushButton*>("smsSend")->isEnabled());
+        QVERIFY(w.rows().isEmpty());
+        w.close();
+    }
+
+    void emailingDefaultDates()
+    {
+        frmEmailing w;
+        w.opening();
+        QCOMPARE(w.findChild<QDateEdit*>("dtpSDate")->date(), QDate(2024, 4, 1));
+        QCOMPARE(w.findChild<QDateEdit*>("dtpEDate")->date(), QDate(2024, 4, 30));
+        QCOMPARE(w.findChild<QLineEdit*>("txtStatementMsg")->maxLength(), 80);
+        QCOMPARE(w.findChild<QLineEdit*>("txtMailPassword")->echoMode(), QLineEdit::Password);
+    }
+
+private:
+    std::unique_ptr<test::TestEnv> env;
+    QStringList opened;
+    bool grantAuthorisation = true;
+};
+
+QTEST_MAIN(TstMessagingWindows)
+#include "tst_messagingwindows.moc"
