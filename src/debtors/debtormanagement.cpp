@@ -186,6 +186,8 @@ std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, in
 
 CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId)
 {
+    if (move.targetId != 0 && move.targetId != targetId)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
     if (targetId == move.sourceId || targetId <= 0)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction cannot be moved to this account"));
     Transaction tx(db);

@@ -69,12 +69,14 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId);
 int GetUserGroupClass(DbConnection& db, int userId);
 
 // What an administrator authorised: the transaction and the source account it
-// was taken from, and the rows it had then. The window keeps it until Save; a
-// Save of anything else is refused.
+// was taken from, the rows it had then, and the target once one is chosen (0
+// until then). The window keeps it until Save; a Save of anything else is
+// refused.
 struct AuthorisedMove {
     qint64 transNo = 0;
     int sourceId = 0;
     int rowCount = 0;
+    int targetId = 0;
 };
 // Captures the transaction's rows on the source account; nullopt when there are none.
 std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId);
@@ -87,7 +89,8 @@ struct CorrectionResult {
 // Moves the authorised transaction's rows from the source to the target
 // account, adjusts both balances by the move's amount and logs it, in one
 // transaction. Throws AppError (nothing written) when the rows no longer
-// match the authorisation, the target is the source or a system account.
+// match the authorisation, the target is not the authorised one, or it is the
+// source or a system account.
 CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, int targetId);
 
 // Moves the transaction's rows on the source account to the system account,

@@ -147,6 +147,10 @@ private slots:
         const auto again = authoriseMove(db, 50, 7);
         QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, *again, 7));
         QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, *again, 1));
+        // Bound to a target: another target is refused.
+        AuthorisedMove bound = *again;
+        bound.targetId = 9;
+        QVERIFY_THROWS_EXCEPTION(AppError, moveTransaction(db, bound, 8));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 0);
         QCOMPARE(dm::balanceOf(db, 7), dm::m("500"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE ACCOUNTID = 7").toInt(), 2);

@@ -77,6 +77,27 @@ private slots:
         QVERIFY(w.findChild<QLineEdit*>("txtTransNo")->text().isEmpty());
     }
 
+    void changingTheTargetWithdrawsTheAuthorisation()
+    {
+        dm::addDebtor(env->db(), 10, "A010", "Brown", "0");
+        frmDebtorManagement w;
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("A007");
+        w.sourceNumberLeft();
+        w.findChild<QTableWidget*>("dgAccountTrans")->setCurrentCell(0, 1);
+        w.transfer();
+        w.findChild<QLineEdit*>("txtAccountNo2")->setText("A009");
+        w.targetNumberLeft();
+        QCOMPARE(w.authorised()->targetId, 9);
+        w.findChild<QLineEdit*>("txtAccountNo2")->setText("A010");
+        w.targetNumberLeft();
+        QVERIFY(!w.authorised());
+        env->messages().answer(MsgAnswer::Yes);
+        w.save();
+        QCOMPARE(env->messages().texts().last(), QString("Your account does not have administrative rights"));
+        QCOMPARE(env->db().scalar("SELECT COUNT(*) FROM DEBT_LOG").toInt(), 0);
+        QCOMPARE(dm::balanceOf(env->db(), 7), dm::m("500"));
+    }
+
     void changingTheSourceWithdrawsTheAuthorisation()
     {
         frmDebtorManagement w;

@@ -197,6 +197,11 @@ void frmDebtorManagement::fillPanel(Panel& p, const ManagedAccount& a, bool keep
     p.edit("txtCreditLimit")->setText(fmt::money(a.creditLimit));
     p.onHold->setChecked(a.onHold);
     (&p == &m_source ? g().SourceAccountFound : g().TargetAccountFound) = true;
+    if (&p == &m_target && m_authorised) {
+        // The first target chosen under an authorisation is part of it; choosing another withdraws it.
+        if (m_authorised->targetId == 0) m_authorised->targetId = a.accountId;
+        else if (m_authorised->targetId != a.accountId) withdrawAuthorisation();
+    }
     testSave();
 }
 
@@ -218,7 +223,11 @@ void frmDebtorManagement::ClearSourceAccount()
     withdrawAuthorisation();
 }
 
-void frmDebtorManagement::ClearTargetAccount() { clearPanel(m_target); }
+void frmDebtorManagement::ClearTargetAccount()
+{
+    clearPanel(m_target);
+    if (m_authorised && m_authorised->targetId != 0) withdrawAuthorisation();
+}
 
 void frmDebtorManagement::withdrawAuthorisation()
 {
@@ -386,6 +395,7 @@ void frmDebtorManagement::transfer()
     if (!ok) throw AppError::typeMismatch();
     const int sourceId = m_source.edit("txtAccountID")->text().toInt();
     m_authorised = authoriseMove(db(), transNo, sourceId);
+    if (m_authorised && g().TargetAccountFound) m_authorised->targetId = m_target.edit("txtAccountID")->text().toInt();
     m_transNo->setText(QString::number(transNo));
     m_target.edit("txtAccountNo")->setFocus();
     m_tabs->setCurrentIndex(2);
