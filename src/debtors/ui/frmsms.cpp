@@ -144,7 +144,9 @@ void frmSMS::showEvent(QShowEvent* e)
 void frmSMS::closeEvent(QCloseEvent* e)
 {
     m_init->stop();
+    if (m_waitRefresh->isActive()) QApplication::restoreOverrideCursor();
     m_waitRefresh->stop();
+    if (m_exchange->isRunning()) QApplication::restoreOverrideCursor();
     m_exchange->stop();
     QDialog::closeEvent(e);
 }
