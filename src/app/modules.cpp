@@ -16,6 +16,10 @@
 #include "security/ui/frmlogin.h"
 #include "security/ui/frmposlogin.h"
 #include "security/ui/frmusernames.h"
+#include "catalogue/catalogueschema.h"
+#include "catalogue/ui/frmdepartments.h"
+#include "catalogue/ui/frmproducts.h"
+#include "catalogue/ui/frmstockview.h"
 
 namespace qm {
 
@@ -23,6 +27,7 @@ void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
+    registry.add(catalogue::schemaModule());
 }
 
 void registerWindows()
@@ -38,6 +43,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmLock"), [] { return new security::frmLock; });
     r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new security::frmPOSLogin; });
     r.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+    r.registerWindow(QStringLiteral("frmProducts"), [] { return new catalogue::frmProducts; });
+    r.registerWindow(QStringLiteral("frmDepartments"), [] { return new catalogue::frmDepartments; });
+    r.registerWindow(QStringLiteral("frmShopSection"), [] { return new catalogue::frmShopSection; });
+    r.registerWindow(QStringLiteral("frmStockView"), [] { return new catalogue::frmStockView; });
 }
 
 void seedDemoData(DbConnection& db)

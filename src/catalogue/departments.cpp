@@ -1,0 +1,138 @@
+#include "catalogue/departments.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+namespace qm::catalogue {
+
+namespace {
+
+QStringList column(QSqlQuery q)
+{
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+
+std::optional<qint64> take(DbConnection& db, const QString& counter)
+{
+    Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    const qint64 n = Counters::take(db, counter);
+    tx.commit();
+    return n;
+}
+
+std::optional<Money> num(const QString& t) { return fmt::parseMoney(t.trimmed()); }
+
+}  // namespace
+
+QStringList Departments::names(DbConnection& db)
+{
+    return column(db.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID > 0 ORDER BY DEPTNAME")));
+}
+
+std::optional<QSqlRecord> Departments::byNumber(DbConnection& db, qint32 deptId)
+{
+    return db.firstRow(QStringLiteral("SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = ?"), {deptId});
+}
+
+std::optional<QSqlRecord> Departments::byName(DbConnection& db, const QString& name)
+{
+    return db.firstRow(db.dialect().limit(QStringLiteral("SELECT DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT FROM DEPARTMENTS WHERE %1 "
+                                                         "ORDER BY DEPTID")
+                                              .arg(db.dialect().textEquals(QStringLiteral("DEPTNAME"))),
+                                          1),
+                       {name});
+}
+
+std::optional<qint64> Departments::takeNumber(DbConnection& db) { return take(db, QStringLiteral("NEXTDEPTNO")); }
+
+std::optional<QString> Departments::check(const Fields& f)
+{
+    if (f.name.isEmpty()) return QStringLiteral("Enter Department Name");
+    if (!isNumeric(f.sectionId)) return QStringLiteral("Select the section");
+    if (num(f.sectionId)->isZero()) return QStringLiteral("Select the section");
+    if (!f.markup.isEmpty() && !num(f.markup)) return QStringLiteral("Invalid Markup");
+    return std::nullopt;
+}
+
+bool Departments::save(DbConnection& db, Fields& f)
+{
+    if (const auto refusal = check(f)) {
+        msgBox(*refusal, QStringLiteral("Departments Error"), MsgIcon::Warning);
+        return false;
+    }
+    if (const auto m = num(f.markup); m && m->isNegative()) f.markup.clear();
+    const qint32 id = toInt32(f.deptId);
+    const qint32 section = toInt32(f.sectionId);
+    const QString name = f.name.left(20);
+    const auto markup = num(f.markup);
+    const QDate today = Clock::today();
+
+    Transaction tx(db);
+    if (db.exists(QStringLiteral("SELECT 1 FROM DEPARTMENTS WHERE DEPTID = ?"), {id})) {
+        if (markup)
+            db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, MARKUPPERCENT = ?, TIMETRANS = ? WHERE DEPTID = ?"),
+                       {section, name, markup->toVariant(), today, id});
+        else
+            db.execute(QStringLiteral("UPDATE DEPARTMENTS SET SECTIONID = ?, DEPTNAME = ?, TIMETRANS = ? WHERE DEPTID = ?"),
+                       {section, name, today, id});
+    } else {
+        db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, SECTIONID, DEPTNAME, MARKUPPERCENT, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
+                   {id, section, name, markup ? markup->toVariant() : QVariant(QMetaType(QMetaType::QString)), today});
+    }
+    if (f.applyMarkup && markup)
+        db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID = ?"), {markup->toVariant(), id});
+    tx.commit();
+    return true;
+}
+
+bool Departments::remove(DbConnection& db, qint32 deptId)
+{
+    return db.execute(QStringLiteral("DELETE FROM DEPARTMENTS WHERE DEPTID = ?"), {deptId}) > 0;
+}
+
+QStringList ShopSections::names(DbConnection& db)
+{
+    return column(db.exec(QStringLiteral("SELECT SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID > 0 ORDER BY SECTIONNAME")));
+}
+
+std::optional<QSqlRecord> ShopSections::byNumber(DbConnection& db, qint32 sectionId)
+{
+    return db.firstRow(QStringLiteral("SELECT SECTIONID, SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID = ?"), {sectionId});
+}
+
+std::optional<QSqlRecord> ShopSections::byName(DbConnection& db, const QString& name)
+{
+    return db.firstRow(db.dialect().limit(QStringLiteral("SELECT SECTIONID, SECTIONNAME FROM SHOPSECTIONS WHERE %1 ORDER BY SECTIONID")
+                                              .arg(db.dialect().textEquals(QStringLiteral("SECTIONNAME"))),
+                                          1),
+                       {name});
+}
+
+std::optional<qint64> ShopSections::takeNumber(DbConnection& db) { return take(db, QStringLiteral("NEXTSECTIONID")); }
+
+bool ShopSections::save(DbConnection& db, const QString& sectionId, const QString& name, int userId)
+{
+    if (name.isEmpty()) {
+        msgBox(QStringLiteral("Enter Section Name"), QStringLiteral("Sections Error"), MsgIcon::Warning);
+        return false;
+    }
+    const qint32 id = toInt32(sectionId);
+    Transaction tx(db);
+    const QVariantList binds{name.left(20), userId, Clock::now(), id};
+    if (db.exists(QStringLiteral("SELECT 1 FROM SHOPSECTIONS WHERE SECTIONID = ?"), {id}))
+        db.execute(QStringLiteral("UPDATE SHOPSECTIONS SET SECTIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE SECTIONID = ?"), binds);
+    else
+        db.execute(QStringLiteral("INSERT INTO SHOPSECTIONS (SECTIONNAME, USERID, TIMETRANS, SECTIONID) VALUES (?, ?, ?, ?)"), binds);
+    tx.commit();
+    return true;
+}
+
+}  // namespace qm::catalogue

@@ -1,0 +1,56 @@
+#pragma once
+// Departments and shop sections: look-ups by number and by name, numbers
+// from the CONTROLS counters, saves and the department's delete.
+
+#include "core/money.h"
+
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::catalogue {
+
+class Departments {
+public:
+    // Names of departments numbered above 0, in name order.
+    static QStringList names(DbConnection& db);
+    static std::optional<QSqlRecord> byNumber(DbConnection& db, qint32 deptId);
+    // The first department of that name (letter case ignored).
+    static std::optional<QSqlRecord> byName(DbConnection& db, const QString& name);
+    // Add: the next department number; nothing without a CONTROLS row.
+    static std::optional<qint64> takeNumber(DbConnection& db);
+
+    struct Fields {
+        QString deptId;     // txtDeptID
+        QString name;       // cboDeptName
+        QString sectionId;  // txtSectionID (hidden)
+        QString markup;     // txtMarkup
+        bool applyMarkup = false;
+    };
+    // The save's checks, in order; the first message that fails.
+    static std::optional<QString> check(const Fields& f);
+    // Shows the refusal ("Departments Error") and returns false, or writes the
+    // department and, with Apply Markup, the markup of all its products, in
+    // one transaction. A negative markup is dropped (the field is emptied).
+    static bool save(DbConnection& db, Fields& f);
+    // False when there is no such department.
+    static bool remove(DbConnection& db, qint32 deptId);
+};
+
+class ShopSections {
+public:
+    static QStringList names(DbConnection& db);
+    static std::optional<QSqlRecord> byNumber(DbConnection& db, qint32 sectionId);
+    static std::optional<QSqlRecord> byName(DbConnection& db, const QString& name);
+    static std::optional<qint64> takeNumber(DbConnection& db);
+    // Shows "Enter Section Name" and returns false for an empty name; else
+    // writes the section (its number must be a number).
+    static bool save(DbConnection& db, const QString& sectionId, const QString& name, int userId);
+};
+
+}  // namespace qm::catalogue

@@ -1,0 +1,164 @@
+#include "catalogue/lookups.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+#include <QSqlRecord>
+
+namespace qm {
+
+namespace {
+
+AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+AppError divisionByZero() { return AppError(11, QStringLiteral("Division by zero")); }
+
+QVariant notNull(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) throw invalidUseOfNull();
+    return v;
+}
+
+// A value the caller passes as text or number; anything else is refused as
+// the database refused the statement it made.
+Decimal<6> numberArg(const QVariant& v)
+{
+    const auto d = Decimal<6>::parse(v.toString().trimmed());
+    if (!d || v.toString().contains(QLatin1Char(',')))
+        throw AppError(3001, QStringLiteral("Arguments are of the wrong type, are out of acceptable range, or are in conflict with one another."));
+    return *d;
+}
+
+}  // namespace
+
+Money GetTaxRate(int16_t taxCode)
+{
+    try {
+        const auto row = db().firstRow(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {int(taxCode)});
+        if (!row) return Money();
+        return Money::fromVariant(notNull(row->value(0)));
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return Money();
+    }
+}
+
+QString GetTaxStatus(int16_t taxCode)
+{
+    try {
+        const auto row = db().firstRow(QStringLiteral("SELECT TAXSTATUS FROM TAXCODES WHERE TAXCODE = ?"), {int(taxCode)});
+        if (!row) return QStringLiteral("NV");
+        return notNull(row->value(0)).toString();
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return QString();
+    }
+}
+
+Money GetHighestTaxRate()
+{
+    try {
+        // Empty rates sort last on every engine, as the branch server sorted them.
+        auto& c = db();
+        const auto row = c.firstRow(c.dialect().limit(
+            QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES ORDER BY CASE WHEN TAXAMOUNT IS NULL THEN 1 ELSE 0 END, TAXAMOUNT DESC"), 1));
+        if (!row) return Money();
+        return Money::fromVariant(notNull(row->value(0)));
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return Money();
+    }
+}
+
+Money GetVatPortion(Money amount, Money vatPercent)
+{
+    try {
+        const Money divisor = vatPercent + Money(100);
+        if (divisor.isZero()) throw divisionByZero();
+        // net = amount x 100 / (rate + 100), to two decimals, halves away from zero.
+        const int64_t netCents = detail::divRound(__int128(amount.units()) * 10000, divisor.units(), Rounding::HalfAwayFromZero);
+        const Money net = Money::fromUnits(netCents * 100);
+        return amount - net;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return Money();
+    }
+}
+
+Money RoundUpToStep(Money value, Money& step)
+{
+    if (step.units() <= 0) step = Money(1);
+    // Exact decimals: the quotient is whole exactly when the value is a multiple.
+    if (value.units() % step.units() == 0) return value;
+    const int64_t whole = value.units() / step.units();  // cut toward zero
+    return Money::fromUnits(whole * step.units() + step.units());
+}
+
+Money CalcAverageCost(Quantity& stockQty, Money stockCost, Quantity receivedQty, Money receivedCost, Quantity packSize)
+{
+    try {
+        if (stockQty.isNegative()) stockQty = Quantity();
+        if (packSize.isZero()) throw divisionByZero();
+        const __int128 units = __int128(stockQty.units()) + receivedQty.units();
+        if (units == 0) throw divisionByZero();
+        // value / packs = (stock x cost + received x cost) / (stock + received):
+        // the pack size cancels out once it is known not to be 0.
+        const __int128 value = __int128(stockQty.units()) * stockCost.units() + __int128(receivedQty.units()) * receivedCost.units();
+        const int64_t cents = detail::divRound(value, units * Money::factor / 100, Rounding::HalfAwayFromZero);
+        return Money::fromUnits(cents * 100);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return receivedCost;
+    }
+}
+
+bool IsForexRatedProduct(int32_t productCode)
+{
+    try {
+        return db().exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ? AND DEPTID IN "
+                                          "(SELECT DEPTID FROM DEPARTMENTS WHERE ITEMSFOREXRATED = 1)"),
+                           {productCode});
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+QString GetProductName(int32_t productCode)
+{
+    try {
+        const auto row = db().firstRow(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), {productCode});
+        if (!row) return QString();
+        return notNull(row->value(0)).toString();
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return QString();
+    }
+}
+
+Money GetPromotionPrice(const QVariant& productCode, const QVariant& packSize)
+{
+    try {
+        const Decimal<6> code = numberArg(productCode);
+        const Decimal<6> pack = numberArg(packSize);
+        auto& c = db();
+        // A promotion counts from the first moment of its start day to the end
+        // of its last day, whatever time of day its dates carry.
+        const QDate today = Clock::today();
+        const auto row = c.firstRow(
+            c.dialect().limit(QStringLiteral("SELECT PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES WHERE PRODUCTCODE = ? AND "
+                                             "PACKSIZE = ? AND STARTDATE < ? AND ENDDATE >= ? ORDER BY PROMOROWID DESC"),
+                              1),
+            {code.toString(), pack.toString(), QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+        if (!row) return Money();
+        return Money::fromVariant(notNull(row->value(0)));
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return Money();
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,227 @@
+#include "catalogue/products.h"
+
+#include "catalogue/authorisation.h"
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+#include <QRegularExpression>
+#include <limits>
+
+namespace qm::catalogue {
+
+namespace {
+
+std::optional<Money> num(const QString& text) { return fmt::parseMoney(text.trimmed()); }
+
+Money money(const QString& text)
+{
+    const auto m = num(text);
+    if (!m) throw AppError::typeMismatch();
+    return *m;
+}
+
+qint32 whole(const QString& text) { return toInt32(text.trimmed().remove(QLatin1Char(','))); }
+
+
+const char* kProductColumns =
+    "D.DEPTNAME AS DEPTNAME, S.SUPPLIERNAME AS SUPPLIERNAME, P.TAXCODE AS TAXCODE, P.REORDERLEVEL AS REORDERLEVEL, "
+    "P.REORDERQUANTITY AS REORDERQUANTITY, P.MARKUP AS MARKUP, P.UNITOFMEASURE AS UNITOFMEASURE, P.BARCODE AS BARCODE, "
+    "P.DEPTID AS DEPTID, P.LOCATIONID AS LOCATIONID, P.SUPPLIERCODE AS SUPPLIERCODE, P.ITEMLINKCODE AS ITEMLINKCODE, "
+    "P.PRODUCTCODE AS PRODUCTCODE, P.PRODUCTNAME AS PRODUCTNAME, P.STRENGTH AS STRENGTH, P.FORMCODE AS FORMCODE, "
+    "P.DRUGSCHEDULE AS DRUGSCHEDULE, P.MAINPRODUCTCODE AS MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE AS MAINPRODUCTPACKSIZE "
+    "FROM PRODUCTS P INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID INNER JOIN SUPPLIERS S ON P.SUPPLIERCODE = S.SUPPLIERCODE ";
+
+}  // namespace
+
+std::optional<SaveRefusal> Products::check(const ProductFields& f, int departmentId)
+{
+    auto refuse = [](const char* text, const char* focus = "") {
+        return std::optional<SaveRefusal>(SaveRefusal{QString::fromLatin1(text), QString::fromLatin1(focus)});
+    };
+    if (departmentId == 0) return refuse("Select Department");
+    if (f.productName.trimmed().isEmpty()) return refuse("Enter Product Description");
+    if (f.suppCode.trimmed().isEmpty()) return refuse("Enter Supplier Code");
+    if (!num(f.taxCode)) return refuse("Enter Numeric Tax Code");
+    if (!num(f.markUp)) return refuse("Enter Valid Markup Percentage");
+    if (!num(f.reorderLevel)) return refuse("Enter Numeric Reorder level");
+    if (!num(f.reorderQty)) return refuse("Enter Numeric Reorder quantity");
+    if (!num(f.cost)) return refuse("Cost Price Must be Numeric");
+    if (!num(f.selling)) return refuse("Selling Price Must be Numeric");
+    if (!num(f.productCode)) return refuse("Enter Product Description");
+    const auto bin = num(f.binLocationId);
+    if (!bin) return refuse("Select Bin Location");
+    if (bin->isZero()) return refuse("Select Bin Location");
+    if (*num(f.reorderLevel) <= Money(1)) return refuse("Enter a valid Reorder Level", "txtReorderLevel");
+    return std::nullopt;
+}
+
+SaveResult Products::save(DbConnection& db, ProductFields& f, int departmentId, std::optional<SaveRefusal>* refusal)
+{
+    if (auto r = check(f, departmentId)) {
+        msgBox(r->text, QStringLiteral("Products Error"), MsgIcon::Warning);
+        if (refusal) *refusal = r;
+        return SaveResult::Refused;
+    }
+    if (!num(f.forexCost)) f.forexCost = QStringLiteral("0");
+    g().AuthoriserId = 0;
+    if (g().AuthoriseElsewhere && !askAuthorisation()) return SaveResult::NotAuthorised;
+    if (!num(f.packSize)) f.packSize = QStringLiteral("1");
+    if (*num(f.binLocationId) < Money(1)) f.binLocationId = QStringLiteral("1");
+    if (!num(f.mainProductId)) f.mainProductId = QStringLiteral("0");
+    if (!num(f.mainProductPacksize)) f.mainProductPacksize = QStringLiteral("0");
+    write(db, f, departmentId, g().UserId);
+    return SaveResult::Saved;
+}
+
+void Products::write(DbConnection& db, const ProductFields& f, int departmentId, int userId)
+{
+    const qint32 code = whole(f.productCode);
+    const qint32 pack = whole(f.packSize);
+    const qint32 bin = whole(f.binLocationId);
+    const int16_t tax = toInt16(f.taxCode.trimmed());
+    const qint32 supplier = whole(f.suppCode);
+    const Money markup = money(f.markUp);
+    const Money reorderLevel = money(f.reorderLevel);
+    const Money reorderQty = money(f.reorderQty);
+    const qint32 mainCode = whole(f.mainProductId);
+    const Money mainPack = money(f.mainProductPacksize);
+    const QDate today = Clock::today();
+    const QDateTime now = Clock::now();
+
+    Transaction tx(db);
+    int stocktakeId = 0;
+    if (const auto setup = db.firstRow(QStringLiteral("SELECT STOCKTAKEPOSRUNNING, CURRENTPOSSTOCKTAKEID FROM SETUP")))
+        if (yesNo(setup->value(0))) stocktakeId = setup->value(1).toInt();
+
+    const QVariantList common{f.barCode, departmentId, bin, f.productName, f.strength.toUpper(), f.drugForm.toUpper(),
+                              f.drugSchedule, supplier, f.unitSize, int(tax), markup.toVariant(), reorderLevel.toVariant(),
+                              reorderQty.toVariant(), f.linkCode, mainCode, mainPack.toVariant()};
+    if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code})) {
+        QVariantList binds = common;
+        binds << userId << today << code;
+        db.execute(QStringLiteral(
+                       "INSERT INTO PRODUCTS (BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, DRUGSCHEDULE, SUPPLIERCODE, "
+                       "UNITOFMEASURE, TAXCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, ITEMLINKCODE, MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, "
+                       "USERID, TIMETRANS, PRODUCTCODE, ALT_PRODUCTNAME, THERACODE, COUNSELLINGCODE, NAMASCODE, MANUCODE) "
+                       "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, '', '', '', '', 0)"),
+                   binds);
+    } else {
+        // A discontinued product keeps who and when it was discontinued.
+        QVariantList binds = common;
+        binds << userId << today << code;
+        db.execute(QStringLiteral(
+                       "UPDATE PRODUCTS SET BARCODE = ?, DEPTID = ?, LOCATIONID = ?, PRODUCTNAME = ?, STRENGTH = ?, FORMCODE = ?, "
+                       "DRUGSCHEDULE = ?, SUPPLIERCODE = ?, UNITOFMEASURE = ?, TAXCODE = ?, MARKUP = ?, REORDERLEVEL = ?, "
+                       "REORDERQUANTITY = ?, ITEMLINKCODE = ?, MAINPRODUCTCODE = ?, MAINPRODUCTPACKSIZE = ?, "
+                       "USERID = CASE WHEN DISCONTINUEDON IS NULL THEN ? ELSE USERID END, "
+                       "TIMETRANS = CASE WHEN DISCONTINUEDON IS NULL THEN ? ELSE TIMETRANS END, "
+                       "ALT_PRODUCTNAME = COALESCE(ALT_PRODUCTNAME, ''), THERACODE = COALESCE(THERACODE, ''), "
+                       "COUNSELLINGCODE = COALESCE(COUNSELLINGCODE, ''), NAMASCODE = COALESCE(NAMASCODE, ''), MANUCODE = 0 "
+                       "WHERE PRODUCTCODE = ?"),
+                   binds);
+    }
+
+    const QDate expiry = expiryDate(f.expiry);
+    const auto line = db.firstRow(db.dialect().limit(
+        QStringLiteral("SELECT WAREHOUSEID FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
+        {code, pack});
+    if (!line) {
+        const Money forex = money(f.forexCost), cost = money(f.cost), b4 = money(f.priceB4Tax), selling = money(f.selling);
+        if (stocktakeId != 0) {
+            db.execute(QStringLiteral("INSERT INTO STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, WAREHOUSEID, PRIORQTY, ACTUALQTY, "
+                                      "COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS) VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?)"),
+                       {stocktakeId, code, pack, cost.toVariant(), b4.toVariant(), selling.toVariant(), today});
+        }
+        db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTINFOREX, COSTPRICE, "
+                                  "PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, TIMETRANS, TTIME) "
+                                  "VALUES (?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   {code, pack, forex.toVariant(), cost.toVariant(), b4.toVariant(), selling.toVariant(), f.batchNo,
+                    expiry.isValid() ? QVariant(expiry) : QVariant(QMetaType(QMetaType::QDate)), today, now.time()});
+    } else {
+        const int warehouse = line->value(0).toInt();
+        if (expiry.isValid())
+            db.execute(QStringLiteral("UPDATE STOCKMAST SET BATCHNO = ?, BATCHEXPIRY = ?, TIMETRANS = ?, TTIME = ? "
+                                      "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                       {f.batchNo, expiry, today, now.time(), code, pack, warehouse});
+        else
+            db.execute(QStringLiteral("UPDATE STOCKMAST SET BATCHNO = ?, TIMETRANS = ?, TTIME = ? "
+                                      "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                       {f.batchNo, today, now.time(), code, pack, warehouse});
+    }
+    tx.commit();
+}
+
+std::optional<qint64> Products::takeNumber(DbConnection& db)
+{
+    Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    const qint64 n = Counters::take(db, QStringLiteral("NEXTPRODUCTNO"));
+    tx.commit();
+    return n;
+}
+
+std::optional<QSqlRecord> Products::find(DbConnection& db, const QString& text, int dispensarySection)
+{
+    const QString code = text.trimmed();
+    if (code.isEmpty() || !isNumeric(code)) return std::nullopt;
+    // The code is compared as a number and the bar code by equality, each
+    // through its own index; the lower code wins when both match.
+    static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
+    bool asCode = digits.match(code).hasMatch() && code.toLongLong() <= std::numeric_limits<qint32>::max();
+    const QString cols = QString::fromLatin1(kProductColumns);
+    const QString cond = QStringLiteral(" AND P.PRODUCTCODE >= 10 AND D.SECTIONID <> ?");
+    if (asCode) {
+        const QString sql = QStringLiteral("SELECT * FROM (SELECT %1WHERE P.PRODUCTCODE = ?%2 UNION ALL SELECT %1WHERE P.BARCODE = ?%2) U "
+                                           "ORDER BY PRODUCTCODE")
+                                .arg(cols, cond);
+        return db.firstRow(db.dialect().limit(sql, 1), {code.toInt(), dispensarySection, text, dispensarySection});
+    }
+    const QString sql = QStringLiteral("SELECT %1WHERE P.BARCODE = ?%2 ORDER BY P.PRODUCTCODE").arg(cols, cond);
+    return db.firstRow(db.dialect().limit(sql, 1), {text, dispensarySection});
+}
+
+std::optional<QSqlRecord> Products::firstStockLine(DbConnection& db, qint32 productCode)
+{
+    return db.firstRow(db.dialect().limit(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTINFOREX, COSTPRICE, "
+                                                         "PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY FROM STOCKMAST "
+                                                         "WHERE PRODUCTCODE = ? ORDER BY PACKSIZE, WAREHOUSEID"),
+                                          1),
+                       {productCode});
+}
+
+Products::DiscontinueResult Products::discontinue(DbConnection& db, qint32 productCode, int userId)
+{
+    Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE PRODUCTCODE = ?"), {productCode}))
+        return DiscontinueResult::NoStockLine;
+    // The stock test and the mark are one statement: a sale on another till
+    // between the two cannot leave a discontinued product holding stock.
+    const int n = db.execute(QStringLiteral("UPDATE PRODUCTS SET DISCONTINUEDON = ?, USERID = ? WHERE PRODUCTCODE = ? AND NOT EXISTS "
+                                            "(SELECT 1 FROM STOCKMAST WHERE STOCKMAST.PRODUCTCODE = ? AND "
+                                            "(STOCKMAST.QUANTITY IS NULL OR STOCKMAST.QUANTITY <> 0))"),
+                             {Clock::now(), userId, productCode, productCode});
+    if (n == 0) {
+        if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {productCode}))
+            throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted. "
+                                                "Requested operation requires a current record."));
+        return DiscontinueResult::StockNotZero;
+    }
+    tx.commit();
+    return DiscontinueResult::Discontinued;
+}
+
+bool Products::restore(DbConnection& db, qint32 productCode, int userId)
+{
+    return db.execute(QStringLiteral("UPDATE PRODUCTS SET DISCONTINUEDON = NULL, USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ?"),
+                      {userId, Clock::now(), productCode}) > 0;
+}
+
+QDate Products::expiryDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+}  // namespace qm::catalogue

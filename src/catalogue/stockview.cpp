@@ -1,0 +1,125 @@
+#include "catalogue/stockview.h"
+
+#include "core/dbconnection.h"
+
+#include <algorithm>
+
+namespace qm::catalogue {
+
+StockList::StockList(DbConnection& db, const QString& nameFilter, int pageSize) : m_db(db), m_pageSize(pageSize)
+{
+    const QString t = nameFilter.trimmed();
+    if (!t.isEmpty()) {
+        QString escaped;
+        for (QChar c : t) {
+            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
+            escaped += c;
+        }
+        m_pattern = escaped + QLatin1Char('%');
+    }
+}
+
+QList<StockLine> StockList::fetch(Direction dir, const StockLine* from, int rows)
+{
+    const bool fwd = dir == Direction::Forward;
+    QString sql = QStringLiteral(
+        "SELECT P.PRODUCTCODE, P.PRODUCTNAME, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE "
+        "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE > 11");
+    QVariantList binds;
+    if (!m_pattern.isEmpty()) {
+        sql += QStringLiteral(" AND ") + m_db.dialect().textLike(QStringLiteral("P.PRODUCTNAME")) + QStringLiteral(" ESCAPE '\\'");
+        binds << m_pattern;
+    }
+    if (from) {
+        // After (or before) the line (name, code, pack size, warehouse). The
+        // leading bound on the name alone lets every engine range-scan the
+        // name index; the rest settles the ties.
+        const QString gt = fwd ? QStringLiteral(">") : QStringLiteral("<");
+        const QString ge = fwd ? QStringLiteral(">=") : QStringLiteral("<=");
+        sql += QStringLiteral(" AND P.PRODUCTNAME %2 ? AND (P.PRODUCTNAME %1 ? OR (P.PRODUCTNAME = ? AND (P.PRODUCTCODE %1 ? OR "
+                              "(P.PRODUCTCODE = ? AND (S.PACKSIZE %1 ? OR (S.PACKSIZE = ? AND S.WAREHOUSEID %1 ?))))))")
+                   .arg(gt, ge);
+        const QVariant pack = from->packSize.toVariant();
+        binds << from->productName << from->productName << from->productName << from->productCode << from->productCode << pack
+              << pack << from->warehouseId;
+    }
+    const QString order = fwd ? QStringLiteral(" ORDER BY P.PRODUCTNAME, P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
+                              : QStringLiteral(" ORDER BY P.PRODUCTNAME DESC, P.PRODUCTCODE DESC, S.PACKSIZE DESC, S.WAREHOUSEID DESC");
+    QSqlQuery q = m_db.exec(m_db.dialect().limit(sql + order, rows), binds);
+    QList<StockLine> out;
+    while (q.next()) {
+        StockLine l;
+        l.productCode = q.value(0).toInt();
+        l.productName = q.value(1).toString();
+        l.packSize = Quantity::fromVariant(q.value(2));
+        l.warehouseId = q.value(3).toInt();
+        l.quantity = Quantity::fromVariant(q.value(4));
+        l.costPrice = Money::fromVariant(q.value(5));
+        l.sellingPrice = Money::fromVariant(q.value(6));
+        out << l;
+    }
+    if (!fwd) std::reverse(out.begin(), out.end());
+    return out;
+}
+
+QList<StockLine> StockList::first()
+{
+    QList<StockLine> rows = fetch(Direction::Forward, nullptr, m_pageSize + 1);
+    m_paged = rows.size() > m_pageSize;
+    if (m_paged) rows.removeLast();
+    m_page = rows;
+    return m_page;
+}
+
+QList<StockLine> StockList::last()
+{
+    m_page = fetch(Direction::Backward, nullptr, m_pageSize);
+    return m_page;
+}
+
+QList<StockLine> StockList::next()
+{
+    if (m_page.isEmpty()) return first();
+    QList<StockLine> rows = fetch(Direction::Forward, &m_page.last(), m_pageSize);
+    if (rows.size() < m_pageSize) return last();
+    m_page = rows;
+    return m_page;
+}
+
+QList<StockLine> StockList::previous()
+{
+    if (m_page.isEmpty()) return first();
+    QList<StockLine> rows = fetch(Direction::Backward, &m_page.first(), m_pageSize);
+    if (rows.size() < m_pageSize) return first();
+    m_page = rows;
+    return m_page;
+}
+
+QList<HistoryLine> StockList::history(DbConnection& db, qint32 productCode, Quantity packSize)
+{
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT T.TIMETRANS, T.TTIME, T.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, T.QTYLEFT, T.COSTPRICE, T.SELLINGPRICE, "
+                       "TT.CATEGORYID FROM TRANSACTIONS T INNER JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
+                       "LEFT OUTER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                       "WHERE T.PRODUCTCODE = ? AND T.PACKSIZE = ? AND EXISTS (SELECT 1 FROM STOCKMAST S WHERE S.PRODUCTCODE = T.PRODUCTCODE) "
+                       "ORDER BY T.TIMETRANS, T.TTIME, T.TRANSNO, T.TRANSLINENO"),
+        {productCode, packSize.toVariant()});
+    QList<HistoryLine> out;
+    while (q.next()) {
+        HistoryLine h;
+        h.date = q.value(0).toDate();
+        const QVariant t = q.value(1);
+        h.time = t.typeId() == QMetaType::QTime ? t.toTime() : QTime::fromString(t.toString().left(8), QStringLiteral("HH:mm:ss"));
+        h.productCode = q.value(2).toInt();
+        h.productName = q.value(3).toString();
+        h.quantity = Quantity::fromVariant(q.value(4));
+        h.qtyLeft = Quantity::fromVariant(q.value(5));
+        h.costPrice = Money::fromVariant(q.value(6));
+        h.sellingPrice = Money::fromVariant(q.value(7));
+        h.categoryId = q.value(8);
+        out << h;
+    }
+    return out;
+}
+
+}  // namespace qm::catalogue

@@ -1,0 +1,79 @@
+#pragma once
+#include "core/money.h"
+
+#include <QWidget>
+
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qm::catalogue {
+
+struct ProductFields;
+struct PriceFields;
+
+// "Products": one product and one of its stock lines at a time.
+class frmProducts : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmProducts(QWidget* parent = nullptr);
+
+    // The window's load: settings, lists and the default markup.
+    void ShowProductMaintenance();
+    // Loads the product whose code or bar code is in the code field.
+    void LoadProduct();
+    void SaveProduct();
+    void add();
+    void cancel();
+    void discontinue();
+    void restore();
+    void search();
+    // The look-ups that run when their box is left.
+    void binLookup();
+    void departmentLookup();
+    void scheduleLookup();
+    void vatLookup();
+    void supplierCodeLookup();
+    void mainProductNameLookup();
+    void drugFormCodeLookup();
+    void drugScheduleCodeLookup();
+    // The price steps.
+    void forexStep();
+    void costStep();
+    void sellingStep();
+
+    int chosenDepartment() const { return m_deptId; }
+    bool compactLayout() const { return m_compact; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    QLineEdit* edit(const char* name, int maxLength = 0);
+    ProductFields fields() const;
+    PriceFields priceFields() const;
+    void setPriceFields(const PriceFields& p);
+    void useCompactLayout();
+    void leaveMainProduct();
+    void leaveSupplier();
+    void formDescEnter();
+    bool handleKey(int key);
+
+    int m_dispensarySection = 0;
+    Money m_defaultMarkup = Money(20);
+    int m_deptId = 0;
+    bool m_compact = false;
+    QString m_textOnEntry;
+
+    QLineEdit *TxtProductCode, *txtProduct, *txtBarCode, *txtPackSize, *txtStrength, *txtFormDesc, *txtDrugForm,
+        *txtDrugSchedule, *txtSupplier, *txtSuppCode, *txtVatCode, *txtLinkCode, *txtBinLocationId, *txtMarkUp, *txtUnitSize,
+        *txtReorderLevel, *txtReorderQty, *txtForexCost, *txtCost, *txtPriceB4Tax, *txtSelling, *txtMainProduct,
+        *txtMainProductId, *txtMainProductPacksize, *mskExpiryDate, *txtBatchNo;
+    QComboBox *cboDrugSchedule, *cboDeptName, *cboTax, *cboBinLocation;
+    QLabel* lblVATCode;
+    QPushButton *cmdAdd, *cmdUpdate, *cmdRestore, *cmdSearch, *CmdCancel, *cmdDelete, *CmdClose;
+    QList<QWidget*> m_formRow;  // strength, form and schedule, hidden in the compact layout
+};
+
+}  // namespace qm::catalogue

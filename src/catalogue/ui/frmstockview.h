@@ -1,0 +1,50 @@
+#pragma once
+#include "catalogue/stockview.h"
+
+#include <QWidget>
+#include <memory>
+
+class QLineEdit;
+class QPushButton;
+class QTabWidget;
+class QTableWidget;
+class QTimer;
+
+namespace qm::catalogue {
+
+// "View Stocks": the stock lines a page at a time, in name order, with the
+// movement history of a line on the "History" tab and its report.
+class frmStockView : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmStockView(QWidget* parent = nullptr);
+    void loadList();   // first page with the name filter
+    void firstPage();
+    void previousPage();
+    void nextPage();
+    void lastPage();
+    // Double-click on a list row: its history shows 1.5 s later.
+    void chooseRow(int row);
+    void showHistory();
+    void preview();
+    bool historyEmpty() const { return m_historyEmpty; }
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    void fill(const QList<StockLine>& lines);
+
+    QLineEdit* txtProduct;
+    QTabWidget* tabHistory;
+    QTableWidget* dgStkView;
+    QTableWidget* dgStockHistory;
+    QPushButton *cmdBack, *cmdPrev, *cmdNext, *cmdLast, *cmdPrint, *cmdClose;
+    QTimer* Timer;
+    std::unique_ptr<StockList> m_list;
+    qint32 m_chosenCode = 0;
+    Quantity m_chosenPack;
+    bool m_historyEmpty = false;
+};
+
+}  // namespace qm::catalogue

@@ -1,0 +1,195 @@
+#include "platform/reporttemplate.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/money.h"
+
+#include <QFile>
+#include <QPageLayout>
+#include <QPdfWriter>
+#include <QPrintPreviewDialog>
+#include <QPrinter>
+#include <QRegularExpression>
+#include <QSqlRecord>
+#include <QTextDocument>
+
+namespace qm {
+
+namespace {
+
+ReportTemplate::PreviewHandler& previewHandler()
+{
+    static ReportTemplate::PreviewHandler h;
+    return h;
+}
+
+QString formatValue(const QVariant& v, const QString& format)
+{
+    if (v.isNull()) return QString();
+    if (format == QLatin1String("money")) return fmt::money(Money::fromVariant(v));
+    if (format == QLatin1String("cost")) return fmt::cost(Money::fromVariant(v));
+    if (format == QLatin1String("date")) {
+        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        return d.isValid() ? fmt::date(d) : v.toString();
+    }
+    if (format == QLatin1String("time")) {
+        QTime t = v.typeId() == QMetaType::QTime ? v.toTime() : QTime::fromString(v.toString().left(8), QStringLiteral("HH:mm:ss"));
+        return t.isValid() ? t.toString(QStringLiteral("hh:mm AP")) : v.toString();
+    }
+    if (format == QLatin1String("plain") && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
+        QString s = v.toString();
+        if (s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) {
+            while (s.endsWith(QLatin1Char('0'))) s.chop(1);
+            if (s.endsWith(QLatin1Char('.'))) s.chop(1);
+        }
+        return s;
+    }
+    return v.toString();
+}
+
+QVariant typed(const QVariant& v, const QString& type)
+{
+    const QString s = v.toString().trimmed();
+    if (type == QLatin1String("integer")) {
+        bool ok = false;
+        const qlonglong n = s.toLongLong(&ok);
+        if (!ok) throw AppError::typeMismatch();
+        return n;
+    }
+    if (type == QLatin1String("number")) {
+        const auto d = Decimal<6>::parse(s);
+        if (!d) throw AppError::typeMismatch();
+        return d->toString();
+    }
+    if (type == QLatin1String("date")) {
+        const QDate d = v.typeId() == QMetaType::QDate ? v.toDate() : QDate::fromString(s, QStringLiteral("dd/MM/yyyy"));
+        if (!d.isValid()) throw AppError::typeMismatch();
+        return d;
+    }
+    return v.toString();
+}
+
+}  // namespace
+
+void ReportTemplate::setPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
+
+ReportTemplate ReportTemplate::fromFile(const QString& path)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
+    return fromText(QString::fromUtf8(f.readAll()));
+}
+
+ReportTemplate ReportTemplate::fromText(const QString& text)
+{
+    ReportTemplate t;
+    enum { None, Query, Body } section = None;
+    for (const QString& line : text.split(QLatin1Char('\n'))) {
+        const QString l = line.endsWith(QLatin1Char('\r')) ? line.chopped(1) : line;
+        if (l.startsWith(QLatin1String("#title:"))) { t.m_title = l.mid(7).trimmed(); continue; }
+        if (l.startsWith(QLatin1String("#param:"))) {
+            const QStringList parts = l.mid(7).simplified().split(QLatin1Char(' '));
+            t.m_params << Param{parts.value(0), parts.value(1, QStringLiteral("text")).toLower()};
+            continue;
+        }
+        if (l.startsWith(QLatin1String("#query:"))) { section = Query; continue; }
+        if (l.startsWith(QLatin1String("#body:"))) { section = Body; continue; }
+        if (section == Query) t.m_query += l + QLatin1Char('\n');
+        else if (section == Body) t.m_body += l + QLatin1Char('\n');
+    }
+    return t;
+}
+
+QStringList ReportTemplate::parameterNames() const
+{
+    QStringList names;
+    for (const Param& p : m_params) names << p.name;
+    return names;
+}
+
+QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const
+{
+    QMap<QString, QVariant> values;  // by upper-cased name, typed
+    for (const Param& p : m_params) {
+        QVariant given;
+        for (auto it = params.constBegin(); it != params.constEnd(); ++it)
+            if (it.key().compare(p.name, Qt::CaseInsensitive) == 0) given = it.value();
+        if (!given.isValid()) throw AppError::typeMismatch();
+        values.insert(p.name.toUpper(), typed(given, p.type));
+    }
+    auto subst = [&](QString html, const std::function<QVariant(const QString&)>& lookup) {
+        static const QRegularExpression field(QStringLiteral("\\{\\{([A-Za-z0-9_]+)(?:\\|([a-z]+))?\\}\\}"));
+        QString out;
+        qsizetype pos = 0;
+        for (auto it = field.globalMatch(html); it.hasNext();) {
+            const auto m = it.next();
+            out += html.mid(pos, m.capturedStart() - pos);
+            out += formatValue(lookup(m.captured(1).toUpper()), m.captured(2)).toHtmlEscaped();
+            pos = m.capturedEnd();
+        }
+        return out + html.mid(pos);
+    };
+    auto param = [&](const QString& name) { return values.value(name); };
+
+    QString body = m_body;
+    const qsizetype start = body.indexOf(QLatin1String("{{#ROWS}}"));
+    const qsizetype end = body.indexOf(QLatin1String("{{/ROWS}}"));
+    if (start < 0 || end < start || m_query.trimmed().isEmpty()) return subst(body, param);
+
+    // Named parameters become bound placeholders.
+    static const QRegularExpression named(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    QString sql;
+    QVariantList binds;
+    qsizetype pos = 0;
+    for (auto it = named.globalMatch(m_query); it.hasNext();) {
+        const auto m = it.next();
+        const QString name = m.captured(1).toUpper();
+        if (!values.contains(name)) continue;
+        sql += m_query.mid(pos, m.capturedStart() - pos) + QLatin1Char('?');
+        binds << values.value(name);
+        pos = m.capturedEnd();
+    }
+    sql += m_query.mid(pos);
+
+    const QString rowHtml = body.mid(start + 9, end - start - 9);
+    QString rows;
+    QSqlQuery q = db.exec(sql.trimmed(), binds);
+    while (q.next()) {
+        const QSqlRecord rec = q.record();
+        rows += subst(rowHtml, [&](const QString& name) {
+            const int i = rec.indexOf(name);
+            return i >= 0 ? rec.value(i) : values.value(name);
+        });
+    }
+    return subst(body.left(start), param) + rows + subst(body.mid(end + 9), param);
+}
+
+void ReportTemplate::printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const
+{
+    QTextDocument doc;
+    doc.setHtml(renderHtml(db, params));
+    QPdfWriter writer(pdfFile);
+    writer.setTitle(m_title);
+    writer.setPageSize(QPageSize(QPageSize::A4));
+    doc.print(&writer);
+}
+
+void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent) const
+{
+    const QString html = renderHtml(db, params);
+    if (previewHandler()) {
+        previewHandler()(m_title, html);
+        return;
+    }
+    QTextDocument doc;
+    doc.setHtml(html);
+    QPrinter printer(QPrinter::ScreenResolution);
+    QPrintPreviewDialog dlg(&printer, parent);
+    dlg.setWindowTitle(m_title);
+    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&doc](QPrinter* p) { doc.print(p); });
+    dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
+    dlg.exec();
+}
+
+}  // namespace qm
