@@ -20,6 +20,13 @@
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
+#include "catalogue/suppliersschema.h"
+#include "catalogue/ui/frmproductmerge.h"
+#include "catalogue/ui/frmsupplier.h"
+#include "catalogue/ui/frmsuppliermerge.h"
+#include "catalogue/ui/frmsuppliernames.h"
+#include "core/ui/frmprogress.h"
+#include "ledger/ledgerschema.h"
 
 namespace qm {
 
@@ -28,6 +35,8 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
     registry.add(catalogue::schemaModule());
+    if (!registry.contains(QStringLiteral("ledger"))) registry.add(ledger::schemaModule());
+    registry.add(catalogue::suppliers::schemaModule());
 }
 
 void registerWindows()
@@ -47,6 +56,11 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmDepartments"), [] { return new catalogue::frmDepartments; });
     r.registerWindow(QStringLiteral("frmShopSection"), [] { return new catalogue::frmShopSection; });
     r.registerWindow(QStringLiteral("frmStockView"), [] { return new catalogue::frmStockView; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    r.registerWindow(QStringLiteral("frmSupplier"), [] { return new catalogue::frmSupplier; });
+    r.registerWindow(QStringLiteral("frmSupplierNames"), [] { return new catalogue::frmSupplierNames; });
+    r.registerWindow(QStringLiteral("frmSupplierMerge"), [] { return new catalogue::frmSupplierMerge; });
+    r.registerWindow(QStringLiteral("frmProductMerge"), [] { return new catalogue::frmProductMerge; });
 }
 
 void seedDemoData(DbConnection& db)
