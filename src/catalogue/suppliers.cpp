@@ -68,7 +68,7 @@ QVector<SupplierHit> Suppliers::searchByName(DbConnection& db, const QString& pr
     QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN FROM SUPPLIERS "
                                          "WHERE ") +
                               db.dialect().textLike(QStringLiteral("SUPPLIERNAME")) +
-                              QStringLiteral(" ORDER BY SUPPLIERNAME, SUPPLIERCODE"),
+                              QStringLiteral(" ORDER BY %1, SUPPLIERCODE").arg(db.dialect().upper(QStringLiteral("SUPPLIERNAME"))),
                           {prefix + QLatin1Char('%')});
     QVector<SupplierHit> hits;
     while (q.next())
@@ -201,7 +201,7 @@ int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSetting
     QList<QPair<int, QString>> pending;
     {
         QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE GLACCOUNTID = 0 OR GLACCOUNTID IS NULL "
-                                             "ORDER BY SUPPLIERNAME, SUPPLIERCODE"));
+                                             "ORDER BY UPPER(SUPPLIERNAME), SUPPLIERCODE"));
         while (q.next()) pending.append({q.value(0).toInt(), text(q.value(1))});
     }
     int linked = 0;
