@@ -1,13 +1,25 @@
 #include "app/modules.h"
 
 #include "core/dbconnection.h"
+#include "core/gates.h"
 #include "core/schema.h"
+#include "core/ui/frmabout.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/frmuserbranch.h"
+#include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/ui/frmaccaccountnames.h"
+#include "ledger/ui/frmaccaccounttypes.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/journalsetupwindow.h"
 #include "reference/referenceschema.h"
+#include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
 #include "core/ui/frmmenu.h"
 #include "core/workstation.h"
 #include "platform/companion.h"
+#include "security/access.h"
 #include "security/password.h"
 #include "security/securityschema.h"
 #include "security/ui/frmauthorise.h"
@@ -16,6 +28,16 @@
 #include "security/ui/frmlogin.h"
 #include "security/ui/frmposlogin.h"
 #include "security/ui/frmusernames.h"
+#include "reference/ui/frmforexechangerates.h"
+#include "reference/ui/frmlocations.h"
+#include "reference/ui/frmsystemsetup.h"
+#include "reference/ui/frmtenderexchange.h"
+#include "reference/ui/frmtrantype.h"
+#include "reference/ui/frmvatcodes.h"
+#include "security/ui/frmmodules.h"
+#include "security/ui/frmuseraccounts.h"
+#include "security/ui/frmusergroups.h"
+#include "security/ui/frmuserpermissions.h"
 #include "catalogue/catalogueschema.h"
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
@@ -25,8 +47,6 @@
 #include "catalogue/ui/frmsupplier.h"
 #include "catalogue/ui/frmsuppliermerge.h"
 #include "catalogue/ui/frmsuppliernames.h"
-#include "core/ui/frmprogress.h"
-#include "ledger/ledgerschema.h"
 
 namespace qm {
 
@@ -35,7 +55,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
     registry.add(catalogue::schemaModule());
-    if (!registry.contains(QStringLiteral("ledger"))) registry.add(ledger::schemaModule());
+    registry.add(ledger::schemaModule());
     registry.add(catalogue::suppliers::schemaModule());
 }
 
@@ -52,11 +72,31 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmLock"), [] { return new security::frmLock; });
     r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new security::frmPOSLogin; });
     r.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+    r.registerWindow(QStringLiteral("frmSystemSetup"), [] { return new reference::frmSystemSetup; });
+    r.registerWindow(QStringLiteral("frmTranType"), [] { return new reference::frmTranType; });
+    r.registerWindow(QStringLiteral("frmTenderExchange"), [] { return new reference::frmTenderExchange; });
+    r.registerWindow(QStringLiteral("frmForexEchangeRates"), [] { return new reference::frmForexEchangeRates; });
+    r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
+    r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
+    r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
+    r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
+    r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new ledger::frmAccJournalSetUpTenders; });
+    r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new ledger::frmAccGLSearch; });
+    r.registerWindow(QStringLiteral("frmUserBranch"), [] { return new frmUserBranch; });
+    r.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    installRegistryWindowControls();
+    setCheckAuthorisation(&security::CheckAuthorisation);
+    r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
+    r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
+    r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });
+    r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new security::frmUserPermissions; });
     r.registerWindow(QStringLiteral("frmProducts"), [] { return new catalogue::frmProducts; });
     r.registerWindow(QStringLiteral("frmDepartments"), [] { return new catalogue::frmDepartments; });
     r.registerWindow(QStringLiteral("frmShopSection"), [] { return new catalogue::frmShopSection; });
     r.registerWindow(QStringLiteral("frmStockView"), [] { return new catalogue::frmStockView; });
-    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
     r.registerWindow(QStringLiteral("frmSupplier"), [] { return new catalogue::frmSupplier; });
     r.registerWindow(QStringLiteral("frmSupplierNames"), [] { return new catalogue::frmSupplierNames; });
     r.registerWindow(QStringLiteral("frmSupplierMerge"), [] { return new catalogue::frmSupplierMerge; });

@@ -35,9 +35,10 @@ int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo,
 {
     Transaction tx(db);
     for (int attempt = 1;; ++attempt) {
+        int id = 0;
         try {
             Savepoint sp(db);
-            const int id = NewAccountID(db);
+            id = NewAccountID(db);
             const QDateTime now = Clock::now();
             if (cashBook)
                 db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
@@ -55,8 +56,10 @@ int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo,
             return id;
         } catch (const AppError&) {
             // Another till took the id between our read and our insert: read
-            // the highest id again and retry.
-            if (attempt >= kIdAttempts) throw;
+            // the highest id again and retry. Any other failure goes up.
+            const bool taken = id > 0 && (db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {id}) ||
+                                          db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTBALS WHERE ACCOUNTID = ?"), {id}));
+            if (!taken || attempt >= kIdAttempts) throw;
         }
     }
 }

@@ -76,11 +76,14 @@ void WriteGLTransaction(DbConnection& db, const GLRow& row) { WriteGLTransaction
 qint64 NextJournalID(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) {
+    qint64 id = 0;
+    try {
+        id = Counters::take(db, QStringLiteral("NEXTJOURNALID"));
+    } catch (const AppError& e) {
+        if (e.number() != QLatin1String("3021")) throw;  // 3021: CONTROLS has no row
         msgBox(QStringLiteral("Invalid journal ID"), QStringLiteral("Journal Creation Error"), MsgIcon::Warning);
         throw AppError(3021, QStringLiteral("Invalid journal ID"));
     }
-    const qint64 id = Counters::take(db, QStringLiteral("NEXTJOURNALID"));
     tx.commit();
     return id;
 }

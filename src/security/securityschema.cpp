@@ -63,11 +63,28 @@ void createV1(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO SYSTEMS (SYSTEMID, SYSTEMNAME, USERID, TIMETRANS) VALUES (2, 'CORVANTIX', 1, ?)"), {today});
 }
 
+// The user administration: the fiscal password every new user is given (a
+// branch setting, no longer fixed in the program), the counter of group ids
+// (a group's id is never given again after a delete) and the indexes of the
+// name look-ups of groups and modules.
+void createV2(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE SETUP ADD DEFAULTFISCALPASSWORD VARCHAR(10) DEFAULT '9846'"));
+    db.execute(QStringLiteral("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '9846' WHERE DEFAULTFISCALPASSWORD IS NULL"));
+    db.ddl(QStringLiteral("ALTER TABLE CONTROLS ADD NEXTGROUPID INTEGER"));
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = (SELECT COALESCE(MAX(GROUPID), 0) + 1 FROM POS_USERGROUPS)"));
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    const auto col = [pg](const char* c) { return pg ? QStringLiteral("LOWER(%1)").arg(QLatin1String(c)) : QString::fromLatin1(c); };
+    db.execute(QStringLiteral("CREATE INDEX IX_USERGROUPS_NAME ON POS_USERGROUPS (%1)").arg(col("GROUPNAME")));
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMMODULES_NAME ON POS_SYSTEMMODULES (%1)").arg(col("MODULENAME")));
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMACCESS_GROUP ON SYSTEMACCESS (USERGROUPID)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("security"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}}};
 }
 
 }  // namespace qm::security

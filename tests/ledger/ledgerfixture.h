@@ -27,6 +27,9 @@ struct LedgerEnv {
             db().execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
                          {p, start, start.addMonths(1).addDays(-1)});
         }
+        // The tests lay out the transaction types they post with.
+        db().execute(QStringLiteral("DELETE FROM TRANTYPE"));
+        db().execute(QStringLiteral("DELETE FROM TENDERS"));
         g().LocalBranchNo = QStringLiteral("3");
         g().UserId = 7;
     }

@@ -295,6 +295,26 @@ private Q_SLOTS:
         QCOMPARE(GetPaymentTranType(e.db(), "AP"), 31);
     }
 
+    // Debtor and supplier look-ups, on the two columns they read (the tables
+    // belong to the debtor and catalogue subsystems).
+    void debtorAndSupplierLookups()
+    {
+        test::LedgerEnv e;
+        auto& db = e.db();
+        if (!db.tableExists("DEBTORS")) db.ddl("CREATE TABLE DEBTORS (ACCOUNTID INTEGER, ACCOUNTNO VARCHAR(20))");
+        if (!db.tableExists("SUPPLIERS")) db.ddl("CREATE TABLE SUPPLIERS (SUPPLIERCODE INTEGER, GLACCOUNTID INTEGER)");
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO) VALUES (5, 'D1045')");
+        db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID) VALUES (8, 44)");
+        db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID) VALUES (9, NULL)");
+        QCOMPARE(GetDebtorAccountNo(db, 5), QStringLiteral("D1045"));
+        QCOMPARE(GetDebtorAccountNo(db, 6), QString());
+        QCOMPARE(e.messages().texts(), QStringList{"Debtor account not found"});
+        QCOMPARE(e.messages().boxes[0].title, QStringLiteral("GL Account Error"));
+        QCOMPARE(GetSupplierGLAccountID(db, 8), 44);
+        QCOMPARE(GetSupplierGLAccountID(db, 7), 0);
+        QVERIFY_THROWS_EXCEPTION(AppError, GetSupplierGLAccountID(db, 9));
+    }
+
     void ledgerJournalLine_data()
     {
         QTest::addColumn<QString>("kind");

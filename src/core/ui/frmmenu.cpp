@@ -1,5 +1,6 @@
 #include "core/ui/frmmenu.h"
 
+#include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 
@@ -33,61 +34,10 @@ frmMenu::frmMenu(QWidget* parent) : QMainWindow(parent)
         if (!pic.isNull()) m_mdi->setBackground(pic);
     }
 
-    m_file = menuBar()->addMenu(QStringLiteral("&File"));
-    m_file->setObjectName(QStringLiteral("mnuFile"));
-    connect(addItem(m_file, QStringLiteral("menuChangePassword"), QStringLiteral("&Change Password")), &QAction::triggered, this,
-            [] { showWindow(QStringLiteral("frmChangePassword")); });
-    connect(addItem(m_file, QStringLiteral("menuLockTill"), QStringLiteral("&Lock Till")), &QAction::triggered, this,
-            [] { showWindow(QStringLiteral("frmLock"), WindowMode::Modal); });
-    QAction* branch = addItem(m_file, QStringLiteral("mnuUserBranch"), QStringLiteral("Switch &Branch"));
-    branch->setVisible(false);
-    branch->setEnabled(false);
-    connect(addItem(m_file, QStringLiteral("menuLogOff"), QStringLiteral("&LogOff"), QKeySequence(Qt::CTRL | Qt::Key_L)),
-            &QAction::triggered, this, &frmMenu::logOff);
-    connect(addItem(m_file, QStringLiteral("cmdExit"), QStringLiteral("E&xit"), QKeySequence(Qt::CTRL | Qt::Key_X)),
-            &QAction::triggered, this, &frmMenu::exitProgram);
-
-    QMenu* pos = menuBar()->addMenu(QStringLiteral("P.O.&S"));
-    pos->setObjectName(QStringLiteral("mnuPOS"));
-    addItem(pos, QStringLiteral("cmdSales"), QStringLiteral("&POS"));
-    addItem(pos, QStringLiteral("mnuXread"), QStringLiteral("X-Read"))->setVisible(false);
-    QMenu* inv = menuBar()->addMenu(QStringLiteral("&Inventory"));
-    inv->setObjectName(QStringLiteral("mnuInventory"));
-    addItem(inv, QStringLiteral("cmdReceive"), QStringLiteral("&Receive Stock"));
-    addItem(inv, QStringLiteral("menuProducts"), QStringLiteral("&Products"));
-    addItem(inv, QStringLiteral("mnuManufacture"), QStringLiteral("Manufacture"));
-    QMenu* stk = menuBar()->addMenu(QStringLiteral("S&tocktake"));
-    stk->setObjectName(QStringLiteral("mnuStocktake"));
-    addItem(stk, QStringLiteral("cmdStkPrepare"), QStringLiteral("&Prepare For Stocktake"));
-    addItem(stk, QStringLiteral("mnuStocktakeClose"), QStringLiteral("&Close Stocktake"));
-    QMenu* admin = menuBar()->addMenu(QStringLiteral("&Administration"));
-    admin->setObjectName(QStringLiteral("ctrlAdmin"));
-    admin->menuAction()->setObjectName(QStringLiteral("ctrlAdmin"));
-    addItem(admin, QStringLiteral("cmdUserGroups"), QStringLiteral("User &Groups"));
-    addItem(admin, QStringLiteral("cmdPermissions"), QStringLiteral("&Permissions"));
-    addItem(admin, QStringLiteral("cmdModules"), QStringLiteral("&Modules"));
-    QAction* sep = admin->addSeparator();
-    sep->setObjectName(QStringLiteral("sepUtils"));
-    QMenu* utils = admin->addMenu(QStringLiteral("&Utilities"));
-    utils->setObjectName(QStringLiteral("mnuUtilities"));
-    utils->menuAction()->setObjectName(QStringLiteral("mnuUtilities"));
-    addItem(utils, QStringLiteral("mnuBackup"), QStringLiteral("&Backup"));
-    QMenu* reports = menuBar()->addMenu(QStringLiteral("&Reports"));
-    reports->setObjectName(QStringLiteral("mnuReports"));
-    addItem(reports, QStringLiteral("mnuShop2Reports"), QStringLiteral("&Shop Two Reports"));
-
-    m_toolbar = addToolBar(QStringLiteral("Toolbar"));
-    m_toolbar->setObjectName(QStringLiteral("Toolbar1"));
-    auto tool = [this](const QString& name, const QString& tip) {
-        QAction* a = m_toolbar->addAction(tip);
-        a->setObjectName(name);
-        a->setToolTip(tip);
-        return a;
-    };
-    tool(QStringLiteral("cmdToolSales"), QStringLiteral("Sales"));
-    tool(QStringLiteral("cmdToolReceiveStock"), QStringLiteral("Receive Stock"));
-    tool(QStringLiteral("cmdToolProducts"), QStringLiteral("Products"));
-    connect(tool(QStringLiteral("cmdToolClose"), QStringLiteral("Exit")), &QAction::triggered, this, &frmMenu::exitProgram);
+    MainMenuHandlers handlers;
+    handlers.logOff = [this] { logOff(); };
+    handlers.exit = [this] { exitProgram(); };
+    m_menu = buildMainMenu(this, handlers);
 
     resize(1024, 720);
     WindowRegistry::instance().setMdiArea(m_mdi);
@@ -106,14 +56,6 @@ void frmMenu::install()
         if (!load) return qobject_cast<frmMenu*>(r.loaded(kName));
         return r.window<frmMenu>(kName);
     });
-}
-
-QAction* frmMenu::addItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key)
-{
-    QAction* a = menu->addAction(text);
-    a->setObjectName(name);
-    if (!key.isEmpty()) a->setShortcut(key);
-    return a;
 }
 
 QList<QObject*> frmMenu::controls(const QString& name) const

@@ -10,10 +10,10 @@
 #include <QMainWindow>
 
 class QMdiArea;
-class QMenu;
-class QToolBar;
 
 namespace qm {
+
+class MainMenu;
 
 class frmMenu : public QMainWindow, public MainWindowControls {
     Q_OBJECT
@@ -28,7 +28,7 @@ public:
     // A menu's or toolbar's action by control name (menus added by later
     // windows are found too); null when none.
     QAction* action(const QString& name) const;
-    QMenu* fileMenu() const { return m_file; }
+    MainMenu* menu() const { return m_menu; }
 
     bool setControlEnabled(const QString& name, bool enabled) override;
     bool setControlVisible(const QString& name, bool visible) override;
@@ -50,12 +50,10 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    QAction* addItem(QMenu* menu, const QString& name, const QString& text, const QKeySequence& key = {});
     QList<QObject*> controls(const QString& name) const;
 
     QMdiArea* m_mdi = nullptr;
-    QMenu* m_file = nullptr;
-    QToolBar* m_toolbar = nullptr;
+    MainMenu* m_menu = nullptr;
     bool m_closing = false;
 };
 
