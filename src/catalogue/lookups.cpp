@@ -144,6 +144,8 @@ Money GetPromotionPrice(const QVariant& productCode, const QVariant& packSize)
     try {
         const Decimal<6> code = numberArg(productCode);
         const Decimal<6> pack = numberArg(packSize);
+        // Product codes are whole numbers: a code with a fraction names none.
+        if (code.units() % Decimal<6>::factor != 0) return Money();
         auto& c = db();
         // A promotion counts from the first moment of its start day to the end
         // of its last day, whatever time of day its dates carry.
@@ -152,7 +154,7 @@ Money GetPromotionPrice(const QVariant& productCode, const QVariant& packSize)
             c.dialect().limit(QStringLiteral("SELECT PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES WHERE PRODUCTCODE = ? AND "
                                              "PACKSIZE = ? AND STARTDATE < ? AND ENDDATE >= ? ORDER BY PROMOROWID DESC"),
                               1),
-            {code.toString(), pack.toString(), QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+            {qlonglong(code.units() / Decimal<6>::factor), pack.toString(), QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))});
         if (!row) return Money();
         return Money::fromVariant(notNull(row->value(0)));
     } catch (const AppError& e) {

@@ -173,22 +173,23 @@ std::optional<QSqlRecord> Products::find(DbConnection& db, const QString& text, 
     // The code is compared as a number and the bar code by equality, each
     // through its own index; the lower code wins when both match.
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
-    bool asCode = digits.match(code).hasMatch() && code.toLongLong() <= std::numeric_limits<qint32>::max();
+    const bool asCode = digits.match(code).hasMatch() && code.toLongLong() <= std::numeric_limits<qint32>::max();
     const QString cols = QString::fromLatin1(kProductColumns);
     const QString cond = QStringLiteral(" AND P.PRODUCTCODE >= 10 AND D.SECTIONID <> ?");
     if (asCode) {
+        // One statement, kept prepared: each half is a single index search.
         const QString sql = QStringLiteral("SELECT * FROM (SELECT %1WHERE P.PRODUCTCODE = ?%2 UNION ALL SELECT %1WHERE P.BARCODE = ?%2) U "
                                            "ORDER BY PRODUCTCODE")
                                 .arg(cols, cond);
-        return db.firstRow(db.dialect().limit(sql, 1), {code.toInt(), dispensarySection, text, dispensarySection});
+        return db.firstRowPrepared(db.dialect().limit(sql, 1), {code.toInt(), dispensarySection, text, dispensarySection});
     }
     const QString sql = QStringLiteral("SELECT %1WHERE P.BARCODE = ?%2 ORDER BY P.PRODUCTCODE").arg(cols, cond);
-    return db.firstRow(db.dialect().limit(sql, 1), {text, dispensarySection});
+    return db.firstRowPrepared(db.dialect().limit(sql, 1), {text, dispensarySection});
 }
 
 std::optional<QSqlRecord> Products::firstStockLine(DbConnection& db, qint32 productCode)
 {
-    return db.firstRow(db.dialect().limit(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTINFOREX, COSTPRICE, "
+    return db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTINFOREX, COSTPRICE, "
                                                          "PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY FROM STOCKMAST "
                                                          "WHERE PRODUCTCODE = ? ORDER BY PACKSIZE, WAREHOUSEID"),
                                           1),

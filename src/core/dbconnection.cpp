@@ -192,6 +192,15 @@ std::optional<QSqlRecord> DbConnection::firstRow(const QString& sql, const QVari
     return r;
 }
 
+std::optional<QSqlRecord> DbConnection::firstRowPrepared(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery& q = execPrepared(sql, binds);
+    std::optional<QSqlRecord> r;
+    if (q.next()) r = q.record();
+    q.finish();
+    return r;
+}
+
 void DbConnection::ddl(const QString& sql) { exec(m_dialect.ddl(sql)).finish(); }
 
 bool DbConnection::tableExists(const QString& table) const

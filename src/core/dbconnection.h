@@ -7,6 +7,7 @@
 #include "core/dbsettings.h"
 #include "core/dialect.h"
 
+#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -52,6 +53,10 @@ public:
     // The first row, or nothing.
     std::optional<QSqlRecord> firstRow(const QString& sql, const QVariantList& binds = {});
     bool exists(const QString& sql, const QVariantList& binds = {}) { return firstRow(sql, binds).has_value(); }
+    // The first row of a statement that this connection keeps prepared, for
+    // look-ups that run very often (a product by its code at the till): the
+    // statement is parsed and planned once, then only executed.
+    std::optional<QSqlRecord> firstRowPrepared(const QString& sql, const QVariantList& binds = {});
     // A table definition with the dialect's tokens ({MONEY}, {IDENTITY}, ...).
     void ddl(const QString& sql);
     bool tableExists(const QString& table) const;

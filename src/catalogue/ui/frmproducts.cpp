@@ -54,7 +54,9 @@ frmProducts::frmProducts(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmProducts"));
     setWindowTitle(QStringLiteral("Products"));
 
-    TxtProductCode = edit("TxtProductCode", 10);
+    // Wide enough for a scanned bar code: cut to ten characters, a bar code
+    // could name another product.
+    TxtProductCode = edit("TxtProductCode", 50);
     txtProduct = edit("txtProduct", 40);
     txtBarCode = edit("txtBarCode", 50);
     txtPackSize = edit("txtPackSize", 15);

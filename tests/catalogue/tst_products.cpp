@@ -1,0 +1,487 @@
+// Products, stock lines, departments, sections and the stock list, headless:
+// the save's checks in order and what it writes, discontinue and restore,
+// look-up by code and bar code, departments with Apply Markup, and paging
+// through every stock line.
+#include "catalogue/departments.h"
+#include "catalogue/products.h"
+#include "catalogue/stockview.h"
+#include "core/counters.h"
+#include "core/globals.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "fixture.h"
+
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::catalogue;
+
+namespace {
+
+ProductFields goodFields()
+{
+    ProductFields f;
+    f.productCode = "500";
+    f.barCode = "6001234567890";
+    f.productName = "Bath Soap";
+    f.suppCode = "3";
+    f.taxCode = "1";
+    f.markUp = "25";
+    f.reorderLevel = "2";
+    f.reorderQty = "12";
+    f.cost = "10.00";
+    f.priceB4Tax = "12.50";
+    f.selling = "14.38";
+    f.forexCost = "";
+    f.packSize = "6";
+    f.binLocationId = "4";
+    f.unitSize = "Each";
+    f.linkCode = "LNK1";
+    f.strength = "mild";
+    f.drugForm = "tab";
+    f.drugSchedule = "S0";
+    f.mainProductId = "";
+    f.mainProductPacksize = "";
+    f.batchNo = "B-77";
+    f.expiry = "31/12/2027";
+    return f;
+}
+
+}  // namespace
+
+class TstProducts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Clock::setFixed({}); }
+
+    void saveChecksInOrder_data()
+    {
+        QTest::addColumn<QStringList>("changes");  // field=value pairs applied to good fields
+        QTest::addColumn<int>("dept");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("focus");
+        QTest::newRow("department first, before an empty name") << QStringList{"productName="} << 0 << "Select Department" << "";
+        QTest::newRow("name") << QStringList{"productName=", "suppCode="} << 5 << "Enter Product Description" << "";
+        QTest::newRow("supplier") << QStringList{"suppCode=", "taxCode=x"} << 5 << "Enter Supplier Code" << "";
+        QTest::newRow("tax code") << QStringList{"taxCode=", "markUp=x"} << 5 << "Enter Numeric Tax Code" << "";
+        QTest::newRow("markup") << QStringList{"markUp=abc", "reorderLevel=x"} << 5 << "Enter Valid Markup Percentage" << "";
+        QTest::newRow("reorder level numeric") << QStringList{"reorderLevel=x", "reorderQty=x"} << 5 << "Enter Numeric Reorder level" << "";
+        QTest::newRow("reorder quantity") << QStringList{"reorderQty=", "cost=x"} << 5 << "Enter Numeric Reorder quantity" << "";
+        QTest::newRow("cost") << QStringList{"cost=x", "selling=x"} << 5 << "Cost Price Must be Numeric" << "";
+        QTest::newRow("selling") << QStringList{"selling=", "productCode="} << 5 << "Selling Price Must be Numeric" << "";
+        QTest::newRow("no product number") << QStringList{"productCode=", "binLocationId=x"} << 5 << "Enter Product Description" << "";
+        QTest::newRow("bin not numeric") << QStringList{"binLocationId=x", "reorderLevel=1"} << 5 << "Select Bin Location" << "";
+        QTest::newRow("bin 0") << QStringList{"binLocationId=0", "reorderLevel=1"} << 5 << "Select Bin Location" << "";
+        QTest::newRow("reorder level 1") << QStringList{"reorderLevel=1"} << 5 << "Enter a valid Reorder Level" << "txtReorderLevel";
+        QTest::newRow("reorder level 0") << QStringList{"reorderLevel=0"} << 5 << "Enter a valid Reorder Level" << "txtReorderLevel";
+    }
+    void saveChecksInOrder()
+    {
+        QFETCH(QStringList, changes);
+        QFETCH(int, dept);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        fixture::seed(env.db());
+        ProductFields f = goodFields();
+        for (const QString& c : changes) {
+            const QString key = c.section('=', 0, 0), value = c.section('=', 1);
+            QString* target = key == "productName" ? &f.productName : key == "suppCode" ? &f.suppCode : key == "taxCode" ? &f.taxCode
+                            : key == "markUp" ? &f.markUp : key == "reorderLevel" ? &f.reorderLevel : key == "reorderQty" ? &f.reorderQty
+                            : key == "cost" ? &f.cost : key == "selling" ? &f.selling : key == "productCode" ? &f.productCode
+                            : &f.binLocationId;
+            *target = value;
+        }
+        std::optional<SaveRefusal> refusal;
+        QCOMPARE(Products::save(env.db(), f, dept, &refusal), SaveResult::Refused);
+        QCOMPARE(env.messages().texts(), QStringList{message});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Products Error"));
+        QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
+        QCOMPARE(refusal->focusField, focus);
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
+    }
+
+    void newProductWritesItsRowsInOneGo()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("UPDATE SETUP SET STOCKTAKEPOSRUNNING = 1, CURRENTPOSSTOCKTAKEID = 12");
+        g().UserId = 7;
+        ProductFields f = goodFields();
+        f.reorderLevel = "1.5";
+        QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(f.forexCost, QStringLiteral("0"));
+        auto p = db.firstRow("SELECT BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, MANUCODE, ALT_PRODUCTNAME, TAXCODE, "
+                             "MARKUP, USERID, TIMETRANS, MAINPRODUCTCODE, DISCONTINUEDON FROM PRODUCTS WHERE PRODUCTCODE = 500");
+        QVERIFY(p);
+        QCOMPARE(p->value(0).toString(), QStringLiteral("6001234567890"));
+        QCOMPARE(p->value(1).toInt(), 5);
+        QCOMPARE(p->value(2).toInt(), 4);
+        QCOMPARE(p->value(4).toString(), QStringLiteral("MILD"));
+        QCOMPARE(p->value(5).toString(), QStringLiteral("TAB"));
+        QCOMPARE(p->value(6).toInt(), 0);
+        QCOMPARE(p->value(7).toString(), QString());
+        QVERIFY(!p->value(7).isNull());
+        QCOMPARE(p->value(8).toInt(), 1);
+        QCOMPARE(Money::fromVariant(p->value(9)), Money(25));
+        QCOMPARE(p->value(10).toInt(), 7);
+        QCOMPARE(p->value(11).toDate(), QDate(2026, 6, 15));
+        QCOMPARE(p->value(12).toInt(), 0);
+        QVERIFY(p->value(13).isNull());
+        auto s = db.firstRow("SELECT PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, COSTINFOREX "
+                             "FROM STOCKMAST WHERE PRODUCTCODE = 500");
+        QVERIFY(s);
+        QCOMPARE(Quantity::fromVariant(s->value(0)), Quantity(6));
+        QCOMPARE(s->value(1).toInt(), 1);
+        QCOMPARE(Quantity::fromVariant(s->value(2)), Quantity(0));
+        QCOMPARE(Money::fromVariant(s->value(3)), Money(10));
+        QCOMPARE(Money::fromVariant(s->value(5)), *Money::parse("14.38"));
+        QCOMPARE(s->value(6).toString(), QStringLiteral("B-77"));
+        QCOMPARE(s->value(7).toDate(), QDate(2027, 12, 31));
+        auto t = db.firstRow("SELECT STOCKTAKEID, WAREHOUSEID, PRIORQTY, ACTUALQTY, PACKSIZE, COSTPRICE FROM STOCKTAKES");
+        QVERIFY(t);
+        QCOMPARE(t->value(0).toInt(), 12);
+        QCOMPARE(t->value(1).toInt(), 1);
+        QCOMPARE(Quantity::fromVariant(t->value(2)), Quantity(0));
+        QCOMPARE(Quantity::fromVariant(t->value(4)), Quantity(6));
+    }
+
+    void aFailedStockLineLeavesNoProductRow()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        fixture::seed(env.db());
+        ProductFields f = goodFields();
+        f.priceB4Tax = "twelve";  // not among the checks: reaches the stock line
+        QVERIFY_THROWS_EXCEPTION(AppError, Products::save(env.db(), f, 5));
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM STOCKMAST").toInt(), 0);
+    }
+
+    void existingLineKeepsQuantityAndPrices()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 500, "Old name");
+        fixture::line(db, 500, 6, "40", 1, "9", "13");
+        db.execute("UPDATE STOCKMAST SET BATCHEXPIRY = ? WHERE PRODUCTCODE = 500", {QDate(2026, 1, 1)});
+        db.execute("UPDATE PRODUCTS SET THERACODE = 'T9', DISCONTINUEDON = ?, USERID = 3, TIMETRANS = ? WHERE PRODUCTCODE = 500",
+                   {QDateTime(QDate(2026, 2, 2), QTime(8, 0)), QDate(2026, 2, 1)});
+        g().UserId = 7;
+        ProductFields f = goodFields();
+        f.expiry = "__/__/____";
+        f.cost = "99";
+        QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST").toInt(), 1);
+        auto s = db.firstRow("SELECT QUANTITY, COSTPRICE, SELLINGPRICE, BATCHNO, BATCHEXPIRY FROM STOCKMAST");
+        QCOMPARE(Quantity::fromVariant(s->value(0)), Quantity(40));
+        QCOMPARE(Money::fromVariant(s->value(1)), Money(9));
+        QCOMPARE(Money::fromVariant(s->value(2)), Money(13));
+        QCOMPARE(s->value(3).toString(), QStringLiteral("B-77"));
+        QCOMPARE(s->value(4).toDate(), QDate(2026, 1, 1));
+        auto p = db.firstRow("SELECT PRODUCTNAME, THERACODE, USERID, TIMETRANS, DISCONTINUEDON FROM PRODUCTS WHERE PRODUCTCODE = 500");
+        QCOMPARE(p->value(0).toString(), QStringLiteral("Bath Soap"));
+        QCOMPARE(p->value(1).toString(), QStringLiteral("T9"));
+        QCOMPARE(p->value(2).toInt(), 3);  // discontinued: who and when stay
+        QCOMPARE(p->value(3).toDate(), QDate(2026, 2, 1));
+        QVERIFY(!p->value(4).isNull());
+        // Another pack size adds a line; a text pack size saves pack size 1.
+        f.packSize = "box";
+        QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
+        QCOMPARE(f.packSize, QStringLiteral("1"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = 500").toInt(), 2);
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM STOCKTAKES").toInt() == 0);
+    }
+
+    void authorisationWhenAuthoriseElsewhere()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        fixture::seed(env.db());
+        g().UserId = 7;
+        g().AuthoriseElsewhere = true;
+        g().SeekAuthorisation = true;
+        QStringList opened;
+        int authoriser = 7;
+        setWindowOpener([&](const QString& name, WindowMode) {
+            opened << name;
+            g().Authorised = true;
+            g().AuthoriserId = authoriser;
+        });
+        ProductFields f = goodFields();
+        QCOMPARE(Products::save(env.db(), f, 5), SaveResult::NotAuthorised);
+        QCOMPARE(opened, QStringList{"frmAuthorise"});
+        QCOMPARE(env.messages().texts(), QStringList{"Authorization cannot be done by the logged in operator"});
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
+        authoriser = 8;
+        QCOMPARE(Products::save(env.db(), f, 5), SaveResult::Saved);
+        setWindowOpener({});
+    }
+
+    void addTakesTheCounter()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        env.db().execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 5000");
+        QCOMPARE(*Products::takeNumber(env.db()), 5000);
+        QCOMPARE(Counters::peek(env.db(), "NEXTPRODUCTNO"), 5001);
+        env.db().execute("DELETE FROM CONTROLS");
+        QVERIFY(!Products::takeNumber(env.db()));
+    }
+
+    void findByCodeOrBarcode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("found");  // 0: not found
+        QTest::newRow("code") << "120" << 120;
+        QTest::newRow("code with blanks") << " 120 " << 120;
+        QTest::newRow("barcode") << "6009876543210" << 130;
+        QTest::newRow("code of one, barcode of another: the lower code") << "140" << 135;
+        QTest::newRow("system code below 10") << "5" << 0;
+        QTest::newRow("dispensary product") << "150" << 0;
+        QTest::newRow("missing supplier") << "160" << 0;
+        QTest::newRow("letters") << "12a" << 0;
+        QTest::newRow("beyond a code: barcode only") << "99999999999" << 170;
+        QTest::newRow("decimal text is no code") << "120.0" << 0;
+    }
+    void findByCodeOrBarcode()
+    {
+        QFETCH(QString, text);
+        QFETCH(int, found);
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 5, "Money row", 5, "5");
+        fixture::product(db, 120, "Soap", 5);
+        fixture::product(db, 130, "Shampoo", 5, "6009876543210");
+        fixture::product(db, 135, "Conditioner", 5, "140");
+        fixture::product(db, 140, "Comb", 5);
+        fixture::product(db, 150, "Tablets", 6);
+        fixture::product(db, 160, "Orphan", 5, QString(), 99);
+        fixture::product(db, 170, "Long code", 5, "99999999999");
+        const auto row = Products::find(db, text, 2);
+        QCOMPARE(row ? row->value("PRODUCTCODE").toInt() : 0, found);
+        if (row) {
+            QCOMPARE(row->value("DEPTNAME").toString(), QStringLiteral("Toiletries"));
+            QCOMPARE(row->value("SUPPLIERNAME").toString(), QStringLiteral("Acme Wholesale"));
+        }
+        // With no dispensary section set, the dispensary product is found.
+        if (text == "150") QCOMPARE(Products::find(db, text, 0)->value("PRODUCTCODE").toInt(), 150);
+    }
+
+    void preparedLookUpsReadAfresh()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 120, "Soap");
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Soap"));
+        db.execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Bath Soap', BARCODE = '777' WHERE PRODUCTCODE = 120");
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Bath Soap"));
+        QCOMPARE(Products::find(db, "777", 0)->value("PRODUCTCODE").toInt(), 120);
+        {
+            Transaction tx(db);
+            db.execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Rolled back' WHERE PRODUCTCODE = 120");
+            QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Rolled back"));
+        }
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Bath Soap"));
+        QVERIFY(!Products::find(db, "121", 0));
+        // Another till's change is seen at the next look-up.
+        auto other = env.openSecond();
+        other->execute("UPDATE PRODUCTS SET PRODUCTNAME = 'Till two' WHERE PRODUCTCODE = 120");
+        QCOMPARE(Products::find(db, "120", 0)->value("PRODUCTNAME").toString(), QStringLiteral("Till two"));
+        QVERIFY_THROWS_EXCEPTION(AppError, db.firstRowPrepared("SELECT NOSUCHCOLUMN FROM PRODUCTS"));
+        QCOMPARE(Products::firstStockLine(db, 120).has_value(), false);
+    }
+
+    void discontinueAndRestore()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 200, "Two lines");
+        fixture::line(db, 200, 1, "0");
+        fixture::line(db, 200, 10, "3");
+        fixture::product(db, 210, "No lines");
+        QCOMPARE(Products::discontinue(db, 200, 7), Products::DiscontinueResult::StockNotZero);
+        QVERIFY(db.scalar("SELECT DISCONTINUEDON FROM PRODUCTS WHERE PRODUCTCODE = 200").isNull());
+        db.execute("UPDATE STOCKMAST SET QUANTITY = NULL WHERE PACKSIZE = 10");
+        QCOMPARE(Products::discontinue(db, 200, 7), Products::DiscontinueResult::StockNotZero);
+        db.execute("UPDATE STOCKMAST SET QUANTITY = 0");
+        QCOMPARE(Products::discontinue(db, 200, 7), Products::DiscontinueResult::Discontinued);
+        auto p = db.firstRow("SELECT DISCONTINUEDON, USERID FROM PRODUCTS WHERE PRODUCTCODE = 200");
+        QCOMPARE(p->value(0).toDateTime(), QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        QCOMPARE(p->value(1).toInt(), 7);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = 200").toInt(), 2);
+        QCOMPARE(Products::discontinue(db, 210, 7), Products::DiscontinueResult::NoStockLine);
+
+        QVERIFY(Products::restore(db, 200, 8));
+        p = db.firstRow("SELECT DISCONTINUEDON, USERID, TIMETRANS FROM PRODUCTS WHERE PRODUCTCODE = 200");
+        QVERIFY(p->value(0).isNull());
+        QCOMPARE(p->value(1).toInt(), 8);
+        QCOMPARE(p->value(2).toDateTime(), QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        QVERIFY(!Products::restore(db, 999, 8));
+    }
+
+    void departments()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 300, "A", 5);
+        fixture::product(db, 301, "B", 5);
+        fixture::product(db, 302, "C", 7);
+        db.execute("UPDATE PRODUCTS SET DISCONTINUEDON = ? WHERE PRODUCTCODE = 301", {QDateTime::currentDateTime()});
+
+        Departments::Fields f{"5", "Toiletries", "", "12", true};
+        QVERIFY(!Departments::save(db, f));
+        QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
+        env.messages().clear();
+        f.sectionId = "0";
+        QVERIFY(!Departments::save(db, f));
+        f = {"5", "", "1", "abc", true};
+        QVERIFY(!Departments::save(db, f));
+        f.name = "Toiletries";
+        QVERIFY(!Departments::save(db, f));
+        QCOMPARE(env.messages().texts(), (QStringList{"Select the section", "Enter Department Name", "Invalid Markup"}));
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Departments Error"));
+
+        f = {"5", "Toiletries and Cosmetics", "1", "12.5", true};
+        QVERIFY(Departments::save(db, f));
+        QCOMPARE(db.scalar("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID = 5").toString(), QStringLiteral("Toiletries and Cosme"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE MARKUP = 12.5").toInt(), 2);  // discontinued too
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUP FROM PRODUCTS WHERE PRODUCTCODE = 302")), Money(25));
+
+        f = {"5", "Toiletries", "1", "-5", true};
+        QVERIFY(Departments::save(db, f));
+        QCOMPARE(f.markup, QString());
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = 5")), *Money::parse("12.5"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE MARKUP = 12.5").toInt(), 2);
+
+        QCOMPARE(Departments::byName(db, "TOILETRIES")->value(0).toInt(), 5);
+        QVERIFY(!Departments::byName(db, "Toil%"));
+        QCOMPARE(Departments::names(db), (QStringList{"Imported", "Medicines", "Toiletries"}));
+        QVERIFY(Departments::remove(db, 7));
+        QVERIFY(!Departments::remove(db, 7));
+        db.execute("UPDATE CONTROLS SET NEXTDEPTNO = 40");
+        QCOMPARE(*Departments::takeNumber(db), 40);
+
+        // Sections.
+        env.messages().clear();
+        QVERIFY(!ShopSections::save(db, "9", "", 7));
+        QCOMPARE(env.messages().texts(), QStringList{"Enter Section Name"});
+        QVERIFY_THROWS_EXCEPTION(AppError, ShopSections::save(db, "", "Garden", 7));
+        QVERIFY(ShopSections::save(db, "9", "Garden and outdoor living", 7));
+        QCOMPARE(ShopSections::byNumber(db, 9)->value(1).toString(), QStringLiteral("Garden and outdoor l"));
+        QCOMPARE(ShopSections::byName(db, "front shop")->value(0).toInt(), 1);
+        db.execute("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (0, 'Hidden')");
+        QCOMPARE(ShopSections::names(db), (QStringList{"Dispensary", "Front Shop", "Garden and outdoor l"}));
+    }
+
+    void stockListReachesEveryLine_data()
+    {
+        QTest::addColumn<QString>("filter");
+        QTest::newRow("all") << "";
+        QTest::newRow("name beginning, blanks trimmed") << "item ";
+        QTest::newRow("pattern characters are plain text") << "50%";
+    }
+    void stockListReachesEveryLine()
+    {
+        QFETCH(QString, filter);
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        // 23 lines over 10 products: equal names, several pack sizes and
+        // warehouses, and the system codes 10 and 11 that are never listed.
+        for (int code = 10; code < 20; ++code) {
+            fixture::product(db, code, code % 3 == 0 ? QStringLiteral("Item same") : QStringLiteral("Item %1").arg(25 - code));
+            fixture::line(db, code, 1, QString::number(code - 15));
+            if (code % 2 == 0) fixture::line(db, code, 10, "1");
+            if (code % 4 == 0) fixture::line(db, code, 10, "2", 2);
+        }
+        fixture::product(db, 50, "50% off");
+        fixture::line(db, 50, 1, "1");
+        fixture::product(db, 51, "500 mg");
+        fixture::line(db, 51, 1, "1");
+
+        StockList all(db, filter, 1000);
+        const QList<StockLine> expected = all.first();
+        QVERIFY(!all.paged());
+        const int total = filter.isEmpty() ? 16 : filter == "50%" ? 1 : 14;
+        QCOMPARE(expected.size(), total);
+        for (const StockLine& l : expected) QVERIFY(l.productCode > 11);
+        for (int i = 1; i < expected.size(); ++i)
+            QVERIFY(expected[i - 1].productName.compare(expected[i].productName, Qt::CaseInsensitive) <= 0);
+
+        StockList pages(db, filter, 4);
+        QList<StockLine> seen = pages.first();
+        QCOMPARE(pages.paged(), total > 4);
+        while (seen.size() < total) {
+            const auto next = pages.next();
+            if (seen.size() + next.size() > total) {
+                // The end: next() past the last page gives the last page.
+                QCOMPARE(next.last().productCode, expected.last().productCode);
+                seen += next.mid(seen.size() + next.size() - total);
+                break;
+            }
+            seen += next;
+        }
+        QCOMPARE(seen.size(), total);
+        for (int i = 0; i < total; ++i) {
+            QCOMPARE(seen[i].productCode, expected[i].productCode);
+            QCOMPARE(seen[i].packSize, expected[i].packSize);
+            QCOMPARE(seen[i].warehouseId, expected[i].warehouseId);
+        }
+        // Last page, then backwards to the first.
+        QList<StockLine> back = pages.last();
+        QCOMPARE(back.last().productCode, expected.last().productCode);
+        for (int guard = 0; guard < 10 && back.first().productCode != expected.first().productCode; ++guard) back = pages.previous();
+        QCOMPARE(back.first().productCode, expected.first().productCode);
+        QCOMPARE(back.first().packSize, expected.first().packSize);
+    }
+
+    void history()
+    {
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, CATEGORYID) VALUES (1, 'CASH', 1), (30, 'GRV', 3)");
+        fixture::product(db, 400, "Soap");
+        fixture::line(db, 400, 1, "5");
+        fixture::line(db, 400, 10, "5");
+        fixture::line(db, 400, 10, "5", 2);
+        auto tx = [&](int no, const QDate& d, const char* time, int pack, int type, const char* qty, const char* left) {
+            db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, TRANTYPE, QUANTITY, QTYLEFT, COSTPRICE, "
+                       "SELLINGPRICE, TIMETRANS, TTIME) VALUES (?, 1, 400, ?, ?, ?, ?, 1234.5, 2000, ?, ?)",
+                       {no, pack, type, qty, left, d, QTime::fromString(time, "HH:mm:ss")});
+        };
+        tx(1, QDate(2026, 5, 2), "09:00:00", 10, 30, "20", "20");
+        tx(2, QDate(2026, 5, 1), "15:30:00", 10, 1, "-2", "18");
+        tx(3, QDate(2026, 5, 1), "08:00:00", 1, 1, "-1", "4");
+        tx(4, QDate(2026, 5, 3), "11:00:00", 10, 77, "1", "21");
+        const auto h = StockList::history(db, 400, Quantity(10));
+        QCOMPARE(h.size(), 3);
+        QCOMPARE(h[0].date, QDate(2026, 5, 1));
+        QCOMPARE(h[0].time, QTime(15, 30));
+        QCOMPARE(h[0].categoryId.toInt(), 1);
+        QCOMPARE(h[1].categoryId.toInt(), 3);
+        QVERIFY(h[2].categoryId.isNull());  // unknown type: listed, no category
+        QCOMPARE(h[1].costPrice, *Money::parse("1234.5"));
+        QCOMPARE(StockList::history(db, 400, Quantity(1)).size(), 1);
+        QVERIFY(StockList::history(db, 401, Quantity(1)).isEmpty());
+    }
+};
+
+QTEST_MAIN(TstProducts)
+#include "tst_products.moc"

@@ -1,0 +1,288 @@
+// The catalogue's windows driven through their widgets on the offscreen
+// platform: a product added, saved and loaded again by code and bar code;
+// a department found and saved; the stock view's list, history and preview.
+#include "catalogue/ui/frmdepartments.h"
+#include "catalogue/ui/frmproducts.h"
+#include "catalogue/ui/frmstockview.h"
+#include "core/globals.h"
+#include "core/windows.h"
+#include "fixture.h"
+#include "platform/reporttemplate.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::catalogue;
+
+namespace {
+
+template <class T = QLineEdit>
+T* child(QWidget& w, const char* name)
+{
+    T* c = w.findChild<T*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+void activate(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// Gives a control the focus and types into it, replacing its text.
+void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->clear();
+    if (auto* c = qobject_cast<QComboBox*>(field); c && c->isEditable()) c->lineEdit()->clear();
+    QTest::keyClicks(field, text);
+}
+
+}  // namespace
+
+class TstWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { resetGlobals(); }
+
+    void productAddSaveReload()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 700, DEFAULTMARKUP_POS = 20, ROUNDOFFACTOR = 0.05");
+        db.execute("UPDATE SETUP SET PROFESSIONALCODE = 'qel2871'");
+        g().UserId = 4;
+        setWindowOpener([](const QString& name, WindowMode) {
+            if (name == QLatin1String("frmSupplierNames")) g().SearchString = QStringLiteral("3");
+        });
+
+        frmProducts w;
+        activate(w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Products"));
+        QVERIFY(!w.compactLayout());  // the site code in any letter case keeps the full layout
+        QCOMPARE(g().RoundOffFactor, *Money::parse("0.05"));
+        QCOMPARE(child(w, "txtMarkUp")->text(), QStringLiteral("20"));
+        QCOMPARE(child(w, "txtVatCode")->text(), QStringLiteral("15"));
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->count(), 2);  // not the dispensary's department
+
+        QTest::mouseClick(child<QPushButton>(w, "cmdAdd"), Qt::LeftButton);
+        QCOMPARE(child(w, "TxtProductCode")->text(), QStringLiteral("700"));
+        QVERIFY(child(w, "TxtProductCode")->isReadOnly());
+        QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 701);
+        QTest::keyClick(&w, Qt::Key_F4);  // no second number
+        QCOMPARE(db.scalar("SELECT NEXTPRODUCTNO FROM CONTROLS").toInt(), 701);
+
+        typeInto(child(w, "txtProduct"), "Bath Soap");
+        typeInto(child(w, "txtBarCode"), "6001112223334");
+        typeInto(child(w, "txtSupplier"), "Acme");
+        auto* dept = child<QComboBox>(w, "cboDeptName");
+        dept->setFocus(Qt::TabFocusReason);
+        dept->setCurrentIndex(dept->findText("Toiletries"));
+        typeInto(child<QComboBox>(w, "cboBinLocation"), "Aisle 4");
+        typeInto(child(w, "txtReorderLevel"), "3");
+        typeInto(child(w, "txtReorderQty"), "6");
+        typeInto(child(w, "txtCost"), "10");
+        child(w, "txtSelling")->setFocus(Qt::TabFocusReason);  // leaving the cost runs the cost step
+        QCOMPARE(child(w, "txtSuppCode")->text(), QStringLiteral("3"));
+        QCOMPARE(child(w, "txtSupplier")->text(), QStringLiteral("Acme Wholesale"));
+        QCOMPARE(child(w, "txtBinLocationId")->text(), QStringLiteral("4"));
+        QCOMPARE(w.chosenDepartment(), 5);
+        QCOMPARE(child(w, "txtCost")->text(), QStringLiteral("10.00"));
+        QCOMPARE(child(w, "txtPriceB4Tax")->text(), QStringLiteral("12.00"));
+        QCOMPARE(child(w, "txtSelling")->text(), QStringLiteral("13.80"));
+        typeInto(child(w, "txtBatchNo"), "LOT9");
+        QVERIFY(env.messages().boxes.isEmpty());
+
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(child(w, "TxtProductCode")->text(), QString());
+        QVERIFY(child<QPushButton>(w, "cmdAdd")->isEnabled());
+        QCOMPARE(child(w, "txtBinLocationId")->text(), QStringLiteral("4"));  // the bin stays for the next product
+        QCOMPARE(db.scalar("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = 700").toString(), QStringLiteral("Bath Soap"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = 700").toInt(), 1);
+
+        // Loaded again by its code, then by its bar code.
+        typeInto(child(w, "TxtProductCode"), "700");
+        child(w, "txtProduct")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(child(w, "txtProduct")->text(), QStringLiteral("Bath Soap"));
+        QCOMPARE(child(w, "txtSupplier")->text(), QStringLiteral("Acme Wholesale"));
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Toiletries"));
+        QCOMPARE(child(w, "txtCost")->text(), QStringLiteral("10.00"));
+        QCOMPARE(child(w, "txtSelling")->text(), QStringLiteral("13.80"));
+        QCOMPARE(child(w, "txtPackSize")->text(), QStringLiteral("1"));
+        QCOMPARE(child(w, "txtBatchNo")->text(), QStringLiteral("LOT9"));
+        QCOMPARE(child(w, "txtReorderLevel")->text(), QStringLiteral("3"));
+        QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
+
+        QTest::mouseClick(child<QPushButton>(w, "CmdCancel"), Qt::LeftButton);
+        child(w, "TxtProductCode")->setText("6001112223334");
+        w.LoadProduct();
+        QCOMPARE(child(w, "TxtProductCode")->text(), QStringLiteral("700"));
+
+        QTest::mouseClick(child<QPushButton>(w, "CmdCancel"), Qt::LeftButton);
+        child(w, "TxtProductCode")->setText("8");
+        w.LoadProduct();
+        QCOMPARE(env.messages().texts(), QStringList{"Product not found"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Product Search"));
+
+        // Discontinue asks first, and the product has no stock.
+        env.messages().clear();
+        env.messages().answer(MsgAnswer::Yes);
+        child(w, "TxtProductCode")->setText("700");
+        QTest::mouseClick(child<QPushButton>(w, "cmdDelete"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to discontinue this product", "Product Discontinued"}));
+        QVERIFY(!db.scalar("SELECT DISCONTINUEDON FROM PRODUCTS WHERE PRODUCTCODE = 700").isNull());
+        setWindowOpener({});
+    }
+
+    void compactLayoutAndRefusals()
+    {
+        test::TestEnv env(fixture::modules());
+        fixture::seed(env.db());
+        env.db().execute("UPDATE SETUP SET PROFESSIONALCODE = 'SHOP1'");
+        frmProducts w;
+        activate(w);
+        QVERIFY(w.compactLayout());
+        QVERIFY(!child(w, "txtPackSize")->isEnabled());
+        QVERIFY(child(w, "txtStrength")->isHidden());
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select Department"});
+        env.messages().clear();
+        QTest::mouseClick(child<QPushButton>(w, "cmdRestore"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select product to restore"});
+    }
+
+    void departmentsWindow()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 100, "Soap", 5);
+        frmDepartments w;
+        activate(w);
+        QCOMPARE(child<QComboBox>(w, "cboSectName")->currentText(), QStringLiteral("Dispensary"));
+        typeInto(child(w, "txtDeptID"), "5");
+        child<QComboBox>(w, "cboDeptName")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(child<QComboBox>(w, "cboDeptName")->currentText(), QStringLiteral("Toiletries"));
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("1"));
+        QCOMPARE(child<QComboBox>(w, "cboSectName")->currentText(), QStringLiteral("Front Shop"));
+        QCOMPARE(child(w, "txtMarkup")->text(), QStringLiteral("30"));
+        QVERIFY(!child<QPushButton>(w, "cmdAdd")->isEnabled());
+        typeInto(child(w, "txtMarkup"), "40");
+        child<QCheckBox>(w, "chkAppyMarkup")->setChecked(true);
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT MARKUP FROM PRODUCTS WHERE PRODUCTCODE = 100")), Money(40));
+        QCOMPARE(child(w, "txtSectionID")->text(), QStringLiteral("0"));
+        QVERIFY(!child<QCheckBox>(w, "chkAppyMarkup")->isChecked());
+        // After Cancel the hidden section is 0: a new department must pass the section box.
+        typeInto(child(w, "txtDeptID"), "60");
+        typeInto(child<QComboBox>(w, "cboDeptName"), "Garden");
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select the section"});
+    }
+
+    void stockViewListHistoryAndPreview()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, CATEGORYID) VALUES (1, 'CASH', 1)");
+        fixture::product(db, 11, "Aardvark money row");
+        fixture::line(db, 11, 1, "1");
+        fixture::product(db, 12, "Bandage");
+        fixture::line(db, 12, 1, "0.01");
+        fixture::product(db, 13, "Cotton");
+        fixture::line(db, 13, 1, "0");
+        fixture::line(db, 13, 10, "-2");
+        db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, TRANTYPE, QUANTITY, QTYLEFT, COSTPRICE, "
+                   "SELLINGPRICE, TIMETRANS, TTIME) VALUES (1, 1, 13, 10, 1, -2, -2, 1500, 2000.5, ?, ?)",
+                   {QDate(2026, 3, 4), QTime(14, 5)});
+        QString previewed;
+        ReportTemplate::setPreviewHandler([&](const QString&, const QString& html) { previewed = html; });
+
+        frmStockView w;
+        activate(w);
+        auto* grid = child<QTableWidget>(w, "dgStkView");
+        QCOMPARE(grid->rowCount(), 3);
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Bandage"));
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral(".01"));
+        QCOMPARE(grid->item(0, 1)->background().style(), Qt::NoBrush);
+        QCOMPARE(grid->item(1, 4)->text(), QStringLiteral(".00"));
+        QCOMPARE(grid->item(1, 1)->background().color(), QColor(255, 0, 0));
+        QCOMPARE(grid->item(2, 4)->text(), QStringLiteral("-2.00"));
+        QVERIFY(!child<QPushButton>(w, "cmdNext")->isEnabled());
+
+        // Preview before any history: nothing to print.
+        QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{" There are no records to print"});
+        env.messages().clear();
+
+        w.chooseRow(2);  // Cotton, pack size 10
+        QTRY_COMPARE_WITH_TIMEOUT(child<QTabWidget>(w, "tabHistory")->currentIndex(), 1, 4000);
+        auto* history = child<QTableWidget>(w, "dgStockHistory");
+        QCOMPARE(history->rowCount(), 1);
+        QCOMPARE(history->item(0, 0)->text(), QStringLiteral("04/03/2026"));
+        QCOMPARE(history->item(0, 1)->text(), QStringLiteral("02:05 PM"));
+        QCOMPARE(history->item(0, 6)->text(), QStringLiteral("1,500.00"));
+        QCOMPARE(history->item(0, 0)->background().color(), QColor(0, 255, 0));
+        QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QVERIFY(previewed.contains("Product 13"));
+        QVERIFY(previewed.contains("2,000.50"));
+
+        // A history without lines.
+        w.chooseRow(0);
+        QTRY_VERIFY_WITH_TIMEOUT(w.historyEmpty(), 4000);
+        QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{" There are no records to print"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Stock History Error"));
+
+        // The name filter narrows the list when the field is left.
+        typeInto(child(w, "txtProduct"), "cot ");
+        grid->setFocus(Qt::TabFocusReason);
+        QCOMPARE(grid->rowCount(), 2);
+        ReportTemplate::setPreviewHandler({});
+    }
+
+    void reportTemplateBindsAndEscapes()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 12, "<b>Soap</b> & Co");
+        fixture::product(db, 13, "Other");
+        const auto report = ReportTemplate::fromText(
+            "#title: Names\n#param: Code integer\n#query:\nSELECT PRODUCTNAME, MARKUP FROM PRODUCTS WHERE PRODUCTCODE = :Code\n"
+            "#body:\n<p>{{Code}}</p>{{#ROWS}}<i>{{PRODUCTNAME}} {{MARKUP|money}}</i>{{/ROWS}}\n");
+        QCOMPARE(report.title(), QStringLiteral("Names"));
+        QCOMPARE(report.parameterNames(), QStringList{"Code"});
+        const QString html = report.renderHtml(db, {{"code", "12"}});
+        QVERIFY(html.contains("<p>12</p>"));
+        QVERIFY(html.contains("<i>&lt;b&gt;Soap&lt;/b&gt; &amp; Co 25.00</i>"));
+        QVERIFY(!html.contains("Other"));
+        // A value that is no number never reaches the statement.
+        QVERIFY_THROWS_EXCEPTION(AppError, report.renderHtml(db, {{"Code", "12 OR 1=1"}}));
+        QVERIFY_THROWS_EXCEPTION(AppError, report.renderHtml(db, {}));
+        const QString pdf = env.file("names.pdf");
+        report.printToPdf(db, {{"Code", 12}}, pdf);
+        QFile f(pdf);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.read(5) == "%PDF-");
+        QVERIFY_THROWS_EXCEPTION(AppError, ReportTemplate::fromFile(env.file("missing.rpt")));
+    }
+};
+
+QTEST_MAIN(TstWindows)
+#include "tst_windows.moc"
