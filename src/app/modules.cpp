@@ -57,7 +57,6 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(catalogue::schemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::suppliers::schemaModule());
-    registry.add(catalogue::schemaModule());
 }
 
 void registerWindows()
