@@ -53,6 +53,11 @@
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
+#include "catalogue/suppliersschema.h"
+#include "catalogue/ui/frmproductmerge.h"
+#include "catalogue/ui/frmsupplier.h"
+#include "catalogue/ui/frmsuppliermerge.h"
+#include "catalogue/ui/frmsuppliernames.h"
 
 namespace qm {
 
@@ -65,6 +70,8 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(debtors::messagingSchemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::schemaModule());
+    registry.add(ledger::schemaModule());
+    registry.add(catalogue::suppliers::schemaModule());
 }
 
 void registerWindows()
@@ -113,6 +120,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmDepartments"), [] { return new catalogue::frmDepartments; });
     r.registerWindow(QStringLiteral("frmShopSection"), [] { return new catalogue::frmShopSection; });
     r.registerWindow(QStringLiteral("frmStockView"), [] { return new catalogue::frmStockView; });
+    r.registerWindow(QStringLiteral("frmSupplier"), [] { return new catalogue::frmSupplier; });
+    r.registerWindow(QStringLiteral("frmSupplierNames"), [] { return new catalogue::frmSupplierNames; });
+    r.registerWindow(QStringLiteral("frmSupplierMerge"), [] { return new catalogue::frmSupplierMerge; });
+    r.registerWindow(QStringLiteral("frmProductMerge"), [] { return new catalogue::frmProductMerge; });
 }
 
 void seedDemoData(DbConnection& db)

@@ -1,6 +1,6 @@
 #include "catalogue/products.h"
 
-#include "catalogue/authorisation.h"
+#include "core/gates.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -70,7 +70,7 @@ SaveResult Products::save(DbConnection& db, ProductFields& f, int departmentId, 
     }
     if (!num(f.forexCost)) f.forexCost = QStringLiteral("0");
     g().AuthoriserId = 0;
-    if (g().AuthoriseElsewhere && !askAuthorisation()) return SaveResult::NotAuthorised;
+    if (g().AuthoriseElsewhere && !runCheckAuthorisation()) return SaveResult::NotAuthorised;
     if (!num(f.packSize)) f.packSize = QStringLiteral("1");
     if (*num(f.binLocationId) < Money(1)) f.binLocationId = QStringLiteral("1");
     if (!num(f.mainProductId)) f.mainProductId = QStringLiteral("0");

@@ -456,6 +456,7 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
         auto& db = env.db();
         fixture::seed(db);
+        db.execute("DELETE FROM TRANTYPE WHERE TRANTYPE IN (1, 30)");
         db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, CATEGORYID) VALUES (1, 'CASH', 1), (30, 'GRV', 3)");
         fixture::product(db, 400, "Soap");
         fixture::line(db, 400, 1, "5");

@@ -198,6 +198,7 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         fixture::seed(db);
+        db.execute("DELETE FROM TRANTYPE WHERE TRANTYPE = 1");
         db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, CATEGORYID) VALUES (1, 'CASH', 1)");
         fixture::product(db, 11, "Aardvark money row");
         fixture::line(db, 11, 1, "1");

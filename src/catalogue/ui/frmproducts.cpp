@@ -4,6 +4,7 @@
 #include "catalogue/pricechain.h"
 #include "catalogue/products.h"
 #include "core/apperror.h"
+#include "core/ui/keys.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -53,6 +54,7 @@ frmProducts::frmProducts(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmProducts"));
     setWindowTitle(QStringLiteral("Products"));
+    installHelpKey(this, QStringLiteral("Products"));
 
     // Wide enough for a scanned bar code: cut to ten characters, a bar code
     // could name another product.

@@ -1,6 +1,7 @@
 #include "catalogue/ui/frmstockview.h"
 
 #include "core/apperror.h"
+#include "core/ui/keys.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -106,6 +107,7 @@ frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmStockView"));
     setWindowTitle(QStringLiteral("View Stocks"));
+    installHelpKey(this, QStringLiteral("View Stock Items"));
     auto* lblSearch = new QLabel(QStringLiteral(" Search By Description"), this);
     lblSearch->setObjectName(QStringLiteral("lblSearch"));
     txtProduct = new QLineEdit(this);

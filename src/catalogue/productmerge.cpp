@@ -1,0 +1,117 @@
+#include "catalogue/productmerge.h"
+
+#include "catalogue/codereferences.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+#include <QSet>
+#include <QSqlQuery>
+
+namespace qm::catalogue {
+
+namespace {
+
+bool refuse(const QString& text)
+{
+    msgBox(text, QStringLiteral("Product Merge Error"), MsgIcon::Warning);
+    return false;
+}
+
+struct Line {
+    qint32 code;
+    Quantity pack;
+};
+
+// Adds the source line's stock, warehouse by warehouse, to the destination's
+// lines, then removes the source line.
+void moveStock(DbConnection& db, const Line& src, const Line& dst, int templateWarehouse)
+{
+    QList<QPair<int, QVariant>> stock;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT WAREHOUSEID, QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? "
+                                             "ORDER BY WAREHOUSEID"),
+                              {src.code, src.pack.toVariant()});
+        while (q.next()) stock.append({q.value(0).toInt(), Quantity::fromVariant(q.value(1)).toVariant()});
+    }
+    const QDate today = Clock::today();
+    for (const auto& [warehouse, quantity] : stock) {
+        const int changed = db.execute(
+            QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4)), USERID = ?, TIMETRANS = ? "
+                           "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+            {quantity, g().UserId, today, dst.code, dst.pack.toVariant(), warehouse});
+        if (changed > 0) continue;
+        // No destination line in that warehouse yet: one like the
+        // destination's own, holding the source's units.
+        db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
+                                  "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME) "
+                                  "SELECT PRODUCTCODE, PACKSIZE, CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)), SUPPLIERCOST, COSTINFOREX, "
+                                  "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME FROM STOCKMAST "
+                                  "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                   {warehouse, quantity, dst.code, dst.pack.toVariant(), templateWarehouse});
+        db.execute(QStringLiteral("UPDATE STOCKMAST SET USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                   {g().UserId, today, dst.code, dst.pack.toVariant(), warehouse});
+    }
+    db.execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ?"), {src.code, src.pack.toVariant()});
+}
+
+}  // namespace
+
+Quantity ProductMerge::packSize(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    const auto q = Quantity::parse(t);
+    if (!q) throw AppError::typeMismatch();
+    return *q;
+}
+
+bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, const QString& destinationCode,
+                         const QString& destinationPack, const Progress& progress)
+{
+    if (sources.isEmpty()) return refuse(QStringLiteral("Select source products to merge"));
+    if (!isNumeric(destinationCode)) return refuse(QStringLiteral("Select destination product to merge to"));
+    const Line dst{toInt32(destinationCode), packSize(destinationPack)};
+
+    QList<Line> lines;
+    for (const MergeLine& m : sources) {
+        const Line l{toInt32(m.productCode), packSize(m.packSize)};
+        // Merging into a line of the same product would delete or empty the
+        // destination itself.
+        if (l.code == dst.code) return refuse(QStringLiteral("Destination Product Already Selected As Source"));
+        bool listed = false;
+        for (const Line& o : lines) listed = listed || (o.code == l.code && o.pack == l.pack);
+        if (!listed) lines.append(l);
+    }
+
+    Transaction tx(db);
+    const QVariant templateWarehouse = db.scalar(
+        db.dialect().limit(QStringLiteral("SELECT WAREHOUSEID FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
+        {dst.code, dst.pack.toVariant()});
+    if (!templateWarehouse.isValid()) return refuse(QStringLiteral("Select destination product to merge to"));
+
+    const QList<StockLineColumns> columns = CodeReferences::stockLines(db);
+    QList<qint32> products;
+    for (int i = 0; i < lines.size(); ++i) {
+        const Line& src = lines[i];
+        report(progress, QStringLiteral("Merging product %1").arg(src.code), i * 100 / lines.size());
+        for (const StockLineColumns& c : columns)
+            db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %2 = ? AND %3 = ?").arg(c.table, c.codeColumn, c.packColumn),
+                       {dst.code, dst.pack.toVariant(), src.code, src.pack.toVariant()});
+        moveStock(db, src, dst, templateWarehouse.toInt());
+        if (!products.contains(src.code)) products.append(src.code);
+    }
+    // A source product goes with its last stock line; one that keeps lines
+    // that were not listed stays, so no stock and no record loses its product.
+    for (const qint32 code : products)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code}))
+            db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code});
+    tx.commit();
+    report(progress, QString(), 100);
+    return true;
+}
+
+}  // namespace qm::catalogue

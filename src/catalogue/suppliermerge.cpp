@@ -1,0 +1,74 @@
+#include "catalogue/suppliermerge.h"
+
+#include "catalogue/codereferences.h"
+#include "core/dbconnection.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+
+namespace qm::catalogue {
+
+namespace {
+
+bool refuse(const QString& text, SupplierMerge::Focus where, SupplierMerge::Focus* focus)
+{
+    msgBox(text, QStringLiteral("Supplier Merge Error"), MsgIcon::Warning);
+    if (focus) *focus = where;
+    return false;
+}
+
+bool supplierExists(DbConnection& db, int code)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {code});
+}
+
+}  // namespace
+
+bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QString& destinationCode, Focus* focus,
+                          const Progress& progress)
+{
+    if (focus) *focus = Focus::None;
+    const QString selectSource = QStringLiteral("Select source supplier");
+    const QString selectDestination = QStringLiteral("Select Destination supplier");
+    if (!isNumeric(sourceCode)) return refuse(selectSource, Focus::Source, focus);
+    if (!isNumeric(destinationCode)) return refuse(selectDestination, Focus::Destination, focus);
+    const int s = toInt32(sourceCode);
+    const int d = toInt32(destinationCode);
+    if (s == 0) return refuse(selectSource, Focus::Source, focus);
+    if (d == 0) return refuse(selectDestination, Focus::Destination, focus);
+    if (s == d) return refuse(QStringLiteral("Source Supplier cannot be the same as destination supplier"), Focus::None, focus);
+
+    Transaction tx(db);
+    // Another workstation may have deleted either side since it was chosen.
+    if (!supplierExists(db, s)) return refuse(selectSource, Focus::Source, focus);
+    if (!supplierExists(db, d)) return refuse(selectDestination, Focus::Destination, focus);
+
+    const QList<SupplierColumn> columns = CodeReferences::suppliers(db);
+    const int steps = int(columns.size()) + 1;
+    for (int i = 0; i < columns.size(); ++i) {
+        report(progress, QStringLiteral("Moving %1").arg(columns[i].table), i * 100 / steps);
+        db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(columns[i].table, columns[i].codeColumn), {d, s});
+    }
+
+    report(progress, QStringLiteral("Moving the balance"), (steps - 1) * 100 / steps);
+    // The amounts are added in the statement itself, so a receipt or payment
+    // another till posts meanwhile is not overwritten.
+    if (db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {d})) {
+        db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET "
+                                  "OPENING_BALANCE = COALESCE(OPENING_BALANCE, 0) + COALESCE((SELECT OPENING_BALANCE FROM CREDITOR_BALS S WHERE S.SUPPLIERCODE = ?), 0), "
+                                  "CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) + COALESCE((SELECT CURRENT_BALANCE FROM CREDITOR_BALS S WHERE S.SUPPLIERCODE = ?), 0) "
+                                  "WHERE SUPPLIERCODE = ?"),
+                   {s, s, d});
+    } else if (db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {s})) {
+        // The destination had no balance row: the source's row becomes its row.
+        db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {d, s});
+    } else {
+        db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {d});
+    }
+    db.execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {s});
+    db.execute(QStringLiteral("DELETE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {s});
+    tx.commit();
+    report(progress, QString(), 100);
+    return true;
+}
+
+}  // namespace qm::catalogue

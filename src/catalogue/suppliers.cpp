@@ -1,0 +1,225 @@
+#include "catalogue/suppliers.h"
+
+#include "catalogue/codereferences.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/money.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "ledger/chartofaccounts.h"
+
+#include <QSqlQuery>
+
+namespace qm::catalogue {
+
+namespace {
+
+constexpr int kCodeAttempts = 20;
+constexpr qint64 kHighestCode = 32767;
+
+const QString kErrorTitle = QStringLiteral("Supplier Error");
+const QString kTitle = QStringLiteral("Supplier");
+const QString kDeletionTitle = QStringLiteral("Supplier Deletion");
+
+QString text(const QVariant& v) { return v.isNull() ? QString() : v.toString(); }
+
+void refuse(const QString& message) { msgBox(message, kErrorTitle, MsgIcon::Warning); }
+
+// The next free code: the highest plus 1, 1 for the first supplier.
+int nextCode(DbConnection& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(SUPPLIERCODE) FROM SUPPLIERS"));
+    const qint64 next = v.isNull() ? 1 : v.toLongLong() + 1;
+    if (next > kHighestCode) throw AppError::overflow();
+    return int(next);
+}
+
+void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierFields& f)
+{
+    db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
+                              "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, g().UserId, Clock::today()});
+}
+
+}  // namespace
+
+std::optional<CreditorAccountSettings> Suppliers::creditorSettings(DbConnection& db)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT CREDITORSMAINACCOUNT, CREDITORSACCOUNTTYPEID FROM SETUP"));
+    if (!r) return std::nullopt;
+    return CreditorAccountSettings{text(r->value(0)), text(r->value(1))};
+}
+
+std::optional<SupplierFields> Suppliers::find(DbConnection& db, const QString& code)
+{
+    if (!isNumeric(code)) return std::nullopt;
+    const auto r = db.firstRow(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, "
+                                              "TELEPHONE, LINKACCOUNTNO FROM SUPPLIERS WHERE SUPPLIERCODE = ?"),
+                               {toInt32(code)});
+    if (!r) return std::nullopt;
+    return SupplierFields{text(r->value(0)), text(r->value(1)), text(r->value(2)), text(r->value(3)),
+                          text(r->value(4)), text(r->value(5)), text(r->value(6))};
+}
+
+QVector<SupplierHit> Suppliers::searchByName(DbConnection& db, const QString& prefix)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN FROM SUPPLIERS "
+                                         "WHERE ") +
+                              db.dialect().textLike(QStringLiteral("SUPPLIERNAME")) +
+                              QStringLiteral(" ORDER BY %1, SUPPLIERCODE").arg(db.dialect().upper(QStringLiteral("SUPPLIERNAME"))),
+                          {prefix + QLatin1Char('%')});
+    QVector<SupplierHit> hits;
+    while (q.next())
+        hits.append({text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)), text(q.value(4))});
+    return hits;
+}
+
+QString Suppliers::NextCreditorSubAccountNo(DbConnection& db, const QString& mainAccount)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUBACCOUNTNO FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = ?"), {mainAccount});
+    // Sub-numbers are text; the highest that reads as a number counts, so a
+    // stray text sub-number never stops the supplier's account.
+    qint64 highest = 0;
+    while (q.next()) {
+        bool ok = false;
+        const qint64 n = q.value(0).toString().trimmed().toLongLong(&ok);
+        if (ok && n > highest) highest = n;
+    }
+    return QStringLiteral("%1").arg(highest + 1, 3, 10, QLatin1Char('0'));
+}
+
+int Suppliers::CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSettings& settings, const QString& name)
+{
+    Transaction tx(db);
+    // Two workstations adding suppliers at once: the main account's header
+    // row stays locked until this transaction ends, so the second one reads
+    // the first one's sub-number only after it is committed.
+    db.execute(QStringLiteral("UPDATE ACC_ACCOUNTNAMES SET ACCOUNTID = ACCOUNTID WHERE MAINACCOUNTNO = ? AND SUBACCOUNTNO = '000'"),
+               {settings.mainAccount});
+    const int typeId = isNumeric(settings.accountTypeId) ? toInt32(settings.accountTypeId) : 0;
+    const int id = ledger::insertAccount(db, settings.mainAccount, NextCreditorSubAccountNo(db, settings.mainAccount), typeId,
+                                         name, false);
+    tx.commit();
+    return id;
+}
+
+Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings)
+{
+    if (f.name.isEmpty()) {
+        refuse(QStringLiteral("Enter Supplier Name"));
+        return SaveResult::Refused;
+    }
+    Transaction tx(db);
+    if (isNumeric(f.code) &&
+        db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {toInt32(f.code)})) {
+        // The code and the ledger account stay; the account keeps its name.
+        db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, "
+                                  "LINKACCOUNTNO = ?, TELEPHONE = ?, USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
+                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, g().UserId, Clock::today(), toInt32(f.code)});
+        tx.commit();
+        msgBox(QStringLiteral("Supplier Updated"), kTitle, MsgIcon::Information);
+        return SaveResult::Updated;
+    }
+
+    const int glAccountId = CreateCreditorGLAccount(db, settings, f.name);
+    int code = 0;
+    if (isNumeric(f.code)) {
+        // A chosen supplier that another workstation deleted meanwhile comes
+        // back under its own code.
+        code = toInt32(f.code);
+        insertSupplier(db, code, glAccountId, f);
+    } else {
+        for (int attempt = 1;; ++attempt) {
+            try {
+                Savepoint sp(db);
+                code = nextCode(db);
+                insertSupplier(db, code, glAccountId, f);
+                sp.release();
+                break;
+            } catch (const AppError& e) {
+                // Another workstation took the code between our read and our
+                // insert: read the highest code again and retry.
+                if (e.number() == QString::number(AppError::Overflow) || attempt >= kCodeAttempts) throw;
+            }
+        }
+    }
+    if (!db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {code}))
+        db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {code});
+    tx.commit();
+    f.code = QString::number(code);
+    msgBox(QStringLiteral("New Supplier Created"), kTitle, MsgIcon::Information);
+    return SaveResult::Created;
+}
+
+Suppliers::DeleteResult Suppliers::remove(DbConnection& db, const QString& code, const QString& name)
+{
+    if (code.isEmpty() || name.isEmpty() || !isNumeric(code)) {
+        refuse(QStringLiteral("Enter complete supplier details"));
+        return DeleteResult::Refused;
+    }
+    const int supplier = toInt32(code);
+    // A supplier that anything still names stays: its products would drop out
+    // of the product window's look-up and its documents and balance would
+    // name nobody.
+    if (db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE SUPPLIERCODE = ?"), {supplier})) {
+        refuse(QStringLiteral("This supplier still has products and cannot be deleted"));
+        return DeleteResult::Refused;
+    }
+    for (const SupplierColumn& c : CodeReferences::suppliers(db)) {
+        if (c.table == QLatin1String("PRODUCTS")) continue;
+        if (db.exists(db.dialect().limit(QStringLiteral("SELECT 1 FROM %1 WHERE %2 = ?").arg(c.table, c.codeColumn), 1),
+                      {supplier})) {
+            refuse(QStringLiteral("This supplier still has transactions and cannot be deleted"));
+            return DeleteResult::Refused;
+        }
+    }
+    if (const auto bal = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"),
+                                     {supplier})) {
+        if (!Money::fromVariant(bal->value(0)).isZero() || !Money::fromVariant(bal->value(1)).isZero()) {
+            refuse(QStringLiteral("This supplier still has a balance and cannot be deleted"));
+            return DeleteResult::Refused;
+        }
+    }
+    if (msgBox(QStringLiteral("Are you sure you want to delete this supplier"), kDeletionTitle, MsgIcon::Warning, MsgButtons::YesNo, 1) !=
+        MsgAnswer::Yes)
+        return DeleteResult::NotConfirmed;
+    if (msgBox(QStringLiteral("You are about to delete this supplier"), kDeletionTitle, MsgIcon::Warning, MsgButtons::OkCancel, 1) !=
+        MsgAnswer::Ok)
+        return DeleteResult::NotConfirmed;
+
+    Transaction tx(db);
+    if (db.execute(QStringLiteral("DELETE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplier}) == 0) return DeleteResult::NotFound;
+    db.execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplier});
+    tx.commit();
+    return DeleteResult::Deleted;
+}
+
+int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress)
+{
+    QList<QPair<int, QString>> pending;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE GLACCOUNTID = 0 OR GLACCOUNTID IS NULL "
+                                             "ORDER BY UPPER(SUPPLIERNAME), SUPPLIERCODE"));
+        while (q.next()) pending.append({q.value(0).toInt(), text(q.value(1))});
+    }
+    int linked = 0;
+    for (int i = 0; i < pending.size(); ++i) {
+        report(progress, QStringLiteral("Creating ledger accounts for suppliers"), int(i * 100 / pending.size()));
+        Transaction tx(db);
+        const int id = CreateCreditorGLAccount(db, settings, pending[i].second);
+        // Another workstation may have linked it meanwhile: then the account
+        // made here is rolled back with the transaction.
+        if (db.execute(QStringLiteral("UPDATE SUPPLIERS SET GLACCOUNTID = ? WHERE SUPPLIERCODE = ? AND "
+                                      "(GLACCOUNTID = 0 OR GLACCOUNTID IS NULL)"),
+                       {id, pending[i].first}) == 1) {
+            tx.commit();
+            ++linked;
+        }
+    }
+    if (!pending.isEmpty()) report(progress, QStringLiteral("Creating ledger accounts for suppliers"), 100);
+    return linked;
+}
+
+}  // namespace qm::catalogue

@@ -1,0 +1,85 @@
+#pragma once
+// Suppliers with their creditor balance rows and ledger sub-accounts: look-up
+// by code, the pick list's search, save (a new supplier gets its ledger
+// sub-account, its row and its balance row in one transaction), delete, and
+// the pass that gives every supplier without one its ledger sub-account.
+
+#include "catalogue/mergeprogress.h"
+
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::catalogue {
+
+// The texts of the supplier window's boxes.
+struct SupplierFields {
+    QString code;           // TxtSupCode (hidden), empty for a new supplier
+    QString name;           // TxtSupName
+    QString street;         // TxtStreet
+    QString area;           // TxtArea
+    QString city;           // TxtCity
+    QString phone;          // TxtPhone
+    QString linkAccountNo;  // txtLinkAccNo
+};
+
+// Where new creditor sub-accounts go: SETUP.CREDITORSMAINACCOUNT and
+// SETUP.CREDITORSACCOUNTTYPEID as text (empty when not set).
+struct CreditorAccountSettings {
+    QString mainAccount;    // txtMainAccount
+    QString accountTypeId;  // txtGLAccountTypeId
+};
+
+struct SupplierHit {
+    QString code;
+    QString name;
+    QString street;
+    QString area;
+    QString town;
+};
+
+class Suppliers {
+public:
+    // The settings row's creditor account settings; nothing without a row.
+    static std::optional<CreditorAccountSettings> creditorSettings(DbConnection& db);
+
+    // The supplier with this code (text as a hidden box holds it); nothing for
+    // an unknown code or a text that is no number. Empty columns read as "".
+    static std::optional<SupplierFields> find(DbConnection& db, const QString& code);
+
+    // Suppliers whose name begins with the text (letter case ignored; % and _
+    // typed in it act as wildcards), in name order; an empty text lists all.
+    static QVector<SupplierHit> searchByName(DbConnection& db, const QString& prefix);
+
+    // The next sub-account number under a main account, three digits with
+    // leading zeros ("001" when it has none but its header "000").
+    static QString NextCreditorSubAccountNo(DbConnection& db, const QString& mainAccount);
+    // Creates a ledger sub-account with its opening-balance row under the
+    // creditors main account; returns its ACCOUNTID. Joins the caller's
+    // transaction.
+    static int CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSettings& settings, const QString& name);
+
+    enum class SaveResult { Refused, Updated, Created };
+    // "Enter Supplier Name" for an empty name; else updates the chosen
+    // supplier ("Supplier Updated") or creates a new one with its ledger
+    // sub-account and balance row ("New Supplier Created"), in one
+    // transaction. A new supplier's code goes back into fields.code.
+    static SaveResult save(DbConnection& db, SupplierFields& fields, const CreditorAccountSettings& settings);
+
+    enum class DeleteResult { Refused, NotConfirmed, NotFound, Deleted };
+    // Asks the two questions and deletes the supplier and its balance row in
+    // one transaction. Refused with a message when no supplier is chosen, or
+    // while products, document lines or a balance still name it.
+    static DeleteResult remove(DbConnection& db, const QString& code, const QString& name);
+
+    // Gives each supplier without a ledger sub-account (GLACCOUNTID 0 or
+    // empty) its account, in name order, each in its own transaction; an error
+    // ends the pass with the earlier ones kept. Returns how many were linked.
+    static int linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress = {});
+};
+
+}  // namespace qm::catalogue

@@ -1,0 +1,36 @@
+#include "catalogue/suppliersschema.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::catalogue::suppliers {
+
+namespace {
+
+// One balance row per supplier; the same balance, period and ageing columns
+// as the debtors' balances. A positive balance is owed to the supplier.
+const char* kCreditorBals = R"(CREATE TABLE CREDITOR_BALS (
+  SUPPLIERCODE INTEGER NOT NULL PRIMARY KEY, OPENING_BALANCE {MONEY} DEFAULT 0, CURRENT_BALANCE {MONEY} DEFAULT 0,
+  CUTOFF_DATE {DATE}, FIRST_DAY {DATE}, ARREARS_CURRENT {MONEY} DEFAULT 0, ARREARS_30DAYS {MONEY} DEFAULT 0,
+  ARREARS_60DAYS {MONEY} DEFAULT 0, ARREARS_90DAYS {MONEY} DEFAULT 0, ARREARS_120DAYS {MONEY} DEFAULT 0,
+  REP_OPBAL {MONEY} DEFAULT 0, REP_CLBAL {MONEY} DEFAULT 0
+))";
+
+void createV1(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("CREDITOR_BALS"))) db.ddl(QString::fromLatin1(kCreditorBals));
+    // A supplier's products and document lines, found when it is deleted or
+    // merged; the suppliers still without a ledger account.
+    db.ddl(QStringLiteral("CREATE INDEX IX_PRODUCTS_SUPPLIER ON PRODUCTS (SUPPLIERCODE)"));
+    if (db.tableExists(QStringLiteral("TRANSACTIONS")))
+        db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_SUPPLIER ON TRANSACTIONS (SUPPLIERCODE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SUPPLIERS_GLACCOUNT ON SUPPLIERS (GLACCOUNTID)"));
+}
+
+}  // namespace
+
+SchemaModule schemaModule()
+{
+    return SchemaModule{QStringLiteral("suppliers"), {{1, createV1}}};
+}
+
+}  // namespace qm::catalogue::suppliers

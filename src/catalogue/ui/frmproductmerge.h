@@ -1,0 +1,38 @@
+#pragma once
+#include <QWidget>
+
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableWidget;
+
+namespace qm::catalogue {
+
+// "Merge Products": source stock lines are listed one by one, a destination
+// line is chosen, and Save moves the sources' records and stock to it.
+class frmProductMerge : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmProductMerge(QWidget* parent = nullptr);
+    QTableWidget* sourceGrid() const { return dgSource; }
+    void addSource();
+    void chooseDestination();
+    void save();
+    void cancel();
+    void removeSourceRow();
+
+protected:
+    bool eventFilter(QObject* watched, QEvent* event) override;
+
+private:
+    // The finder on a field's text; false (after its message) when nothing
+    // was picked or the barcode test refuses the text.
+    bool search(QLineEdit* field);
+    bool listed(const QString& code, const QString& pack, bool codeOnly) const;
+    QLabel *Label1, *lblProductName, *lblPacksize;
+    QLineEdit *txtSourceProd, *txtProduct, *txtPackSize, *TxtProductCode;
+    QTableWidget* dgSource;
+    QPushButton *cmdSave, *cmdCancel, *cmdClose;
+};
+
+}  // namespace qm::catalogue
