@@ -65,13 +65,12 @@ void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
-    registry.add(pos::transactionsSchemaModule());
-    registry.add(debtors::schemaModule());
-    registry.add(debtors::messagingSchemaModule());
-    registry.add(ledger::schemaModule());
     registry.add(catalogue::schemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::suppliers::schemaModule());
+    registry.add(pos::transactionsSchemaModule());
+    registry.add(debtors::schemaModule());
+    registry.add(debtors::messagingSchemaModule());
 }
 
 void registerWindows()
