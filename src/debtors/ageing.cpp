@@ -6,6 +6,7 @@
 #include "debtors/balancewalk.h"
 
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
 
@@ -90,22 +91,36 @@ struct Row {
 
 void insertRows(DbConnection& db, qint64 runId, const QVector<Row>& rows)
 {
-    constexpr int kChunk = 200;  // 9 values a row stays below every engine's limit of bound values
-    for (int i = 0; i < rows.size(); i += kChunk) {
-        const int n = std::min(kChunk, int(rows.size()) - i);
+    // One statement of kChunk rows, prepared once and run for every full
+    // chunk; the rest goes in a statement of its own size.
+    constexpr int kChunk = 100;
+    const auto statement = [](int n) {
         QString sql = QStringLiteral(
             "INSERT INTO DEBTOR_AGEINGRUN (RUNID, ACCOUNTID, REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, "
             "ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS) VALUES ");
-        QVariantList binds;
-        binds.reserve(n * 9);
+        for (int k = 0; k < n; ++k) sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return sql;
+    };
+    QSqlQuery full(db.database());
+    bool prepared = false;
+    for (int i = 0; i < rows.size(); i += kChunk) {
+        const int n = std::min(kChunk, int(rows.size()) - i);
+        QSqlQuery partial(db.database());
+        QSqlQuery& q = n == kChunk ? full : partial;
+        if (n < kChunk || !prepared) {
+            if (!q.prepare(statement(n))) throw toAppError(q.lastError());
+            prepared = prepared || n == kChunk;
+        }
+        int b = 0;
         for (int k = 0; k < n; ++k) {
             const Row& r = rows[i + k];
-            sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
             const AgeingFigures& f = r.figures;
-            binds << runId << r.accountId << f.opening.toVariant() << f.closing.toVariant() << f.current.toVariant()
-                  << f.days30.toVariant() << f.days60.toVariant() << f.days90.toVariant() << f.days120.toVariant();
+            for (const QVariant& v : {QVariant(runId), QVariant(r.accountId), f.opening.toVariant(), f.closing.toVariant(),
+                                      f.current.toVariant(), f.days30.toVariant(), f.days60.toVariant(), f.days90.toVariant(),
+                                      f.days120.toVariant()})
+                q.bindValue(b++, v);
         }
-        db.execute(sql, binds);
+        if (!q.exec()) throw toAppError(q.lastError());
     }
 }
 

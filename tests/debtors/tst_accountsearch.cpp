@@ -279,7 +279,7 @@ private Q_SLOTS:
         w.LoadAccountByNumber();
         QVERIFY(w.itemFound());
         QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
-        QCOMPARE(opened, QStringList{"frmDebtorHistory"});
+        QCOMPARE(opened, QStringList{"frmAccHistory"});
         QCOMPARE(g().SelectedAccountNo, QStringLiteral("A002"));
         QCOMPARE(g().SelectedAccountID, QStringLiteral("3"));
         // The claim export asks for an administrator first.

@@ -267,7 +267,7 @@ void frmAccountSearch::history()
     }
     g().SelectedAccountNo = edit("txtAccountNo")->text();
     g().SelectedAccountID = edit("txtAccountID")->text();
-    showWindow(QStringLiteral("frmDebtorHistory"), WindowMode::Modal);
+    showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
 }
 
 void frmAccountSearch::exportEdi()
