@@ -176,6 +176,23 @@ private Q_SLOTS:
         QCOMPARE(figures(db, 2), QStringLiteral("100.00 106.00 10.00 0.00 0.00 0.00 96.00"));
     }
 
+    void manyAccountsInOneRun()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        fixture::addTypes(db);
+        Transaction tx(db);
+        for (int id = 2; id <= 251; ++id)
+            fixture::addDebtor(db, id, QStringLiteral("A%1").arg(id, 3, 10, QLatin1Char('0')), "Many", "M", 0, "0", QString::number(id));
+        fixture::addDebtor(db, 300, "A300", "Zero");  // nothing to write
+        tx.commit();
+        ageMay(db);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE REP_CLBAL <> 0").toInt(), 250);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(ARREARS_120DAYS) FROM DEBTOR_BALS")), Money(31625));
+        QCOMPARE(figures(db, 251), QStringLiteral("251.00 251.00 0.00 0.00 0.00 0.00 251.00"));
+    }
+
     void failureWritesNothing()
     {
         test::TestEnv env(fixture::modules());
