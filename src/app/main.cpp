@@ -10,6 +10,7 @@
 #include "app/modules.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
+#include "core/globals.h"
 #include "core/keyvaluefile.h"
 #include "core/schema.h"
 #include "core/startup.h"
@@ -86,9 +87,11 @@ int main(int argc, char** argv)
 
     Startup::Main();
     // The program lives as long as one of its windows is open.
-    const bool anyWindow = !QApplication::topLevelWidgets().isEmpty() &&
-                           std::any_of(QApplication::topLevelWidgets().cbegin(), QApplication::topLevelWidgets().cend(),
-                                       [](QWidget* w) { return w->isVisible(); });
-    if (!anyWindow) return 0;
-    return app.exec();
+    const QWidgetList tops = QApplication::topLevelWidgets();
+    const bool anyWindow = std::any_of(tops.cbegin(), tops.cend(), [](QWidget* w) { return w->isVisible(); });
+    const int rc = anyWindow ? app.exec() : 0;
+    // The connection goes before the database drivers do.
+    if (g().DbConnection) g().DbConnection->close();
+    g().DbConnection.reset();
+    return rc;
 }

@@ -1,10 +1,43 @@
 #include "app/modules.h"
 
 #include "core/dbconnection.h"
+#include "core/gates.h"
 #include "core/schema.h"
+#include "core/ui/frmabout.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/frmuserbranch.h"
+#include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/ui/frmaccaccountnames.h"
+#include "ledger/ui/frmaccaccounttypes.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/journalsetupwindow.h"
 #include "reference/referenceschema.h"
+#include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
+#include "core/ui/frmmenu.h"
+#include "core/workstation.h"
+#include "platform/companion.h"
+#include "security/access.h"
+#include "security/password.h"
+#include "security/securityschema.h"
+#include "security/ui/frmauthorise.h"
+#include "security/ui/frmchangepassword.h"
+#include "security/ui/frmlock.h"
+#include "security/ui/frmlogin.h"
+#include "security/ui/frmposlogin.h"
+#include "security/ui/frmusernames.h"
+#include "reference/ui/frmforexechangerates.h"
+#include "reference/ui/frmlocations.h"
+#include "reference/ui/frmsystemsetup.h"
+#include "reference/ui/frmtenderexchange.h"
+#include "reference/ui/frmtrantype.h"
+#include "reference/ui/frmvatcodes.h"
+#include "security/ui/frmmodules.h"
+#include "security/ui/frmuseraccounts.h"
+#include "security/ui/frmusergroups.h"
+#include "security/ui/frmuserpermissions.h"
 #include "pos/transactionsschema.h"
 #include "debtors/debtorsschema.h"
 #include "debtors/ui/frmaccountclasses.h"
@@ -17,7 +50,11 @@ namespace qm {
 void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
+    registry.add(security::schemaModule());
+    // The line table before the ledger, so that the layout its owner gives is
+    // the one created (the ledger makes it only when it is missing).
     registry.add(pos::transactionsSchemaModule());
+    registry.add(ledger::schemaModule());
     registry.add(debtors::schemaModule());
 }
 
@@ -25,6 +62,36 @@ void registerWindows()
 {
     auto& r = WindowRegistry::instance();
     r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new reference::frmControlVariables; });
+    r.registerWindow(QStringLiteral("frmMenu"), [] { return new frmMenu; });
+    frmMenu::install();
+    platform::installCompanionStarter();
+    r.registerWindow(QStringLiteral("frmLogin"), [] { return new security::frmLogin; });
+    r.registerWindow(QStringLiteral("frmAuthorise"), [] { return new security::frmAuthorise; });
+    r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new security::frmChangePassword; });
+    r.registerWindow(QStringLiteral("frmLock"), [] { return new security::frmLock; });
+    r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new security::frmPOSLogin; });
+    r.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+    r.registerWindow(QStringLiteral("frmSystemSetup"), [] { return new reference::frmSystemSetup; });
+    r.registerWindow(QStringLiteral("frmTranType"), [] { return new reference::frmTranType; });
+    r.registerWindow(QStringLiteral("frmTenderExchange"), [] { return new reference::frmTenderExchange; });
+    r.registerWindow(QStringLiteral("frmForexEchangeRates"), [] { return new reference::frmForexEchangeRates; });
+    r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
+    r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
+    r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
+    r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
+    r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
+    r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new ledger::frmAccJournalSetUpTenders; });
+    r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new ledger::frmAccGLSearch; });
+    r.registerWindow(QStringLiteral("frmUserBranch"), [] { return new frmUserBranch; });
+    r.registerWindow(QStringLiteral("frmAbout"), [] { return new frmAbout; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    installRegistryWindowControls();
+    setCheckAuthorisation(&security::CheckAuthorisation);
+    r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
+    r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
+    r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });
+    r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new security::frmUserPermissions; });
     r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new debtors::frmAccountClasses; });
     r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
     r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
@@ -38,6 +105,27 @@ void seedDemoData(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO, "
                                   "ORGANIZATIONNAME, EMAILADDRESS, CLIENTID, BRCODE) VALUES (1, 'Demo Branch', '1 Market Street', "
                                   "'Centre', 'Harbour City', '555 0100', 1, '', 'Quillomart Demo Shop', 'shop@example.com', 1, 'DEMO')"));
+    }
+    if (!db.exists(QStringLiteral("SELECT 1 FROM SYSTEMUSERS"))) {
+        // The administrator (user 1) logs in as "admin" with the password
+        // "admin"; the till operator as "till" with "till1".
+        const QDate today = Clock::today();
+        const QDate farAhead = today.addYears(50);
+        db.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES "
+                                  "(1, 'Administrators', 1, 1, ?), (2, 'Supervisors', 2, 1, ?), (3, 'Till Operators', 3, 1, ?)"),
+                   {today, today, today});
+        const QString addUser = QStringLiteral(
+            "INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, PASSWORDEXPIRY, DEACTIVATED, "
+            "CREATEDBY, TIMETRANS, FISCALUSERID, FISCALPASSWORD, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, '1', '9846', ?, ?)");
+        db.execute(addUser, {1, QStringLiteral("admin"), QStringLiteral("Administrator"), QStringLiteral("Administrator"),
+                             security::ScramblePassword(QStringLiteral("admin")), 1, farAhead, today, 1, 1});
+        db.execute(addUser, {2, QStringLiteral("till"), QStringLiteral("Till Operator"), QStringLiteral("Cashier"),
+                             security::ScramblePassword(QStringLiteral("till1")), 0, farAhead, today, 3, 2});
+        const QString addAccess = QStringLiteral(
+            "INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) VALUES (?, 1, ?, ?, 1, ?)");
+        db.execute(addAccess, {1, 1, 1, today});
+        db.execute(addAccess, {2, 3, 2, today});
+        db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 3"));
     }
     tx.commit();
 }

@@ -28,13 +28,32 @@ qint64 Counters::take(DbConnection& db, const QString& column, int count)
 {
     const QString c = checkedColumn(column);
     Transaction tx(db);
+    if (db.engine() == Engine::SQLite) {
+        // SQLite keeps RETURNING rows in a scratch table whose page cache is
+        // allocated and freed on every run; the write lock the transaction
+        // holds (BEGIN IMMEDIATE) already makes update-then-read atomic.
+        if (db.execPrepared(QStringLiteral("UPDATE CONTROLS SET %1 = COALESCE(%1, 1) + %2").arg(c).arg(count)).numRowsAffected() < 1)
+            throw noRow();
+        QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT %1 - %2 FROM CONTROLS").arg(c).arg(count));
+        if (!q.next()) {
+            q.finish();
+            throw noRow();
+        }
+        const qint64 v = q.value(0).toLongLong();
+        q.finish();
+        tx.commit();
+        return v;
+    }
     QString sql;
     if (db.dialect().hasReturning())
         sql = QStringLiteral("UPDATE CONTROLS SET %1 = COALESCE(%1, 1) + %2 RETURNING %1 - %2").arg(c).arg(count);
     else
         sql = QStringLiteral("UPDATE CONTROLS SET %1 = COALESCE(%1, 1) + %2 OUTPUT inserted.%1 - %2").arg(c).arg(count);
-    QSqlQuery q = db.exec(sql);
-    if (!q.next()) throw noRow();
+    QSqlQuery& q = db.execPrepared(sql);
+    if (!q.next()) {
+        q.finish();
+        throw noRow();
+    }
     const qint64 v = q.value(0).toLongLong();
     q.finish();
     tx.commit();

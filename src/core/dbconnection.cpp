@@ -104,6 +104,8 @@ bool DbConnection::isOpen() const
 
 void DbConnection::close()
 {
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -136,6 +138,32 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
         throw toAppError(q.lastError());
     }
     return q;
+}
+
+QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& binds)
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    QSqlQuery* q = m_prepared.value(sql);
+    if (!q) {
+        q = new QSqlQuery(database());
+        q->setForwardOnly(true);
+        if (!q->prepare(sql)) {
+            const AppError e = toAppError(q->lastError());
+            delete q;
+            if (m_depth > 0) m_failed = true;
+            throw e;
+        }
+        m_prepared.insert(sql, q);
+    }
+    q->finish();
+    for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
+    if (!q->exec()) {
+        if (m_depth > 0) m_failed = true;
+        const AppError e = toAppError(q->lastError());
+        q->finish();
+        throw e;
+    }
+    return *q;
 }
 
 int DbConnection::execute(const QString& sql, const QVariantList& binds)

@@ -10,6 +10,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <QHash>
 #include <QVariant>
 #include <memory>
 #include <optional>
@@ -40,6 +41,10 @@ public:
     // Runs a statement with bound values; throws AppError on failure. The
     // returned query is positioned before the first row.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    // The same for a statement that runs many times (the postings of every
+    // document): it is prepared once per connection and kept. The query stays
+    // owned by the connection; read it, then finish() it before the next use.
+    QSqlQuery& execPrepared(const QString& sql, const QVariantList& binds = {});
     // Rows affected by an UPDATE, INSERT or DELETE.
     int execute(const QString& sql, const QVariantList& binds = {});
     // The first column of the first row; an invalid QVariant when there is no row.
@@ -73,6 +78,7 @@ private:
     Dialect m_dialect;
     int m_depth = 0;
     bool m_failed = false;
+    QHash<QString, QSqlQuery*> m_prepared;
 };
 
 // Commits when commit() is called, rolls back when it goes out of scope

@@ -25,11 +25,18 @@ const char* kTransactions = R"(CREATE TABLE TRANSACTIONS (
 
 void createV1(DbConnection& db)
 {
-    db.ddl(QString::fromLatin1(kTransactions));
-    // A document's lines; an account's lines by day, carrying the amounts and
-    // the type so that balances, ageing, history and statements read the
-    // index alone; a supplier's lines by day.
-    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO)"));
+    if (!db.tableExists(QStringLiteral("TRANSACTIONS"))) {
+        db.ddl(QString::fromLatin1(kTransactions));
+        db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO)"));
+    } else {
+        // Made earlier by the ledger's install with its own account index,
+        // which the wider one below replaces.
+        db.ddl(db.engine() == Engine::SqlServer ? QStringLiteral("DROP INDEX IF EXISTS IX_TRANSACTIONS_ACCOUNT ON TRANSACTIONS")
+                                                : QStringLiteral("DROP INDEX IF EXISTS IX_TRANSACTIONS_ACCOUNT"));
+    }
+    // An account's lines by day, carrying the amounts and the type so that
+    // balances, ageing, history and statements read the index alone; a
+    // supplier's lines by day.
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_ACCOUNT ON TRANSACTIONS (ACCOUNTID, TIMETRANS, TRANTYPE, LINETOTAL, "
                           "ACC_PAYMENT, DISCOUNTAMOUNT, BASECURRENCYRATE)"));
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_SUPPLIER ON TRANSACTIONS (SUPPLIERCODE, TIMETRANS)"));

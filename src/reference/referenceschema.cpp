@@ -125,11 +125,121 @@ void createV2(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO TRANCATEGORY (CATEGORYID, CATEGORYNAME) VALUES (?, ?)"), {id, name});
 }
 
+// The transaction and tender types a database is delivered with. Every
+// subsystem finds its types through these modules, descriptions, tender names,
+// categories and the fixed numbers 8 (base-currency cash), 10 (account sale),
+// 11 and 20 (account payments), 14 (till return) and 21 (supplier payment).
+struct InstalledType {
+    int type;
+    const char* description;
+    const char* module;
+    int category;
+    const char* tender;
+    bool moneyTender;
+    bool isForex = false;
+    bool isDefault = false;
+    bool isLoyalty = false;
+    bool seekAuthorisation = false;
+    bool holderDetails = false;
+    bool requestRef = false;
+    bool changeable = false;
+};
+
+const InstalledType kInstalledTypes[] = {
+    // Tenders of the till.
+    {1, "CHEQUE", "POS", 1, "Cheque", true, false, false, false, true, true},
+    {2, "CREDIT CARD", "POS", 1, "Credit Card", true, false, false, false, false, false, true},
+    {3, "US DOLLAR", "POS", 1, "US Dollar", true, true, false, false, false, false, false, true},
+    {4, "MOBILE MONEY", "POS", 1, "Mobile Money", true, false, false, false, false, false, true},
+    {5, "LOYALTY POINTS", "POS", 1, "Customer Loyalty", true, false, false, true},
+    {6, "COD OUT", "POS", 1, "COD OUT", false},
+    {7, "COD IN", "System", 6, "COD IN", false},
+    {8, "CASH", "POS", 1, "Cash", true, false, true, false, false, false, false, true},
+    // Stock documents.
+    {9, "GOODS RECEIVED", "Receiving", 3, "Goods Received", false},
+    // Debtor and lay-by accounts.
+    {10, "ACCOUNT SALE", "System", 1, "Account Sale", false},
+    {11, "ACCOUNT PAYMENT", "System", 6, "Account Payment", false},
+    {12, "ACCOUNT RETURN", "System", 2, "Account Return", false},
+    {13, "LAYBY SALE", "System", 1, "Layby Sale", false},
+    {14, "POS RETURN", "POS RETURN", 2, "Sales Return", false},
+    {15, "LAYBY PAYMENT", "System", 6, "Layby Payment", false},
+    {16, "LAYBY RETURN", "System", 2, "Layby Return", false},
+    {17, "CASH PICKUP", "System", 5, "Cash Pickup", false},
+    {18, "PURCHASE RETURN", "Returns", 4, "Purchase Return", false},
+    {19, "IBT RECEIPT", "IBT Receipt", 8, "IBT Receipt", false},
+    {20, "RTGS", "System", 6, "RTGS", false},
+    {21, "SUPPLIER PAYMENT", "System", 7, "Supplier Payment", false},
+    {22, "IBT DESPATCH", "IBT Despatch", 9, "IBT Despatch", false},
+    {23, "BREAKAGES", "Breakages", 10, "Breakages", false},
+    {24, "EXPIRED DRUGS", "Expired Drugs", 10, "Expired Drugs", false},
+    {25, "STOCKTAKE GAIN", "StocktakeReceiving", 11, "Stocktake Gain", false},
+    {26, "STOCKTAKE LOSS", "StocktakeReturns", 12, "Stocktake Loss", false},
+    {27, "CYCLE COUNT GAIN", "CycleCountReceiving", 11, "Cycle Count Gain", false},
+    {28, "CYCLE COUNT LOSS", "CycleCountReturns", 12, "Cycle Count Loss", false},
+    {29, "MANUFACTURED", "ManufactureReceiving", 11, "Manufactured", false},
+    {30, "MANUFACTURE ISSUE", "ManufactureReturns", 12, "Manufacture Issue", false},
+    {31, "MEDICAL AID SALE", "MedAidSales", 1, "Medical Aid", false},
+    {32, "DEBIT JOURNAL", "JOURNAL", 11, "Debit Journal", false},
+    {33, "CREDIT JOURNAL", "JOURNAL", 11, "Credit Journal", false},
+    {34, "CREDITOR DEBIT JOURNAL", "CRJOURNAL", 11, "Creditor Debit Journal", false},
+    {35, "CREDITOR CREDIT JOURNAL", "CRJOURNAL", 11, "Creditor Credit Journal", false},
+    {36, "IBT SETOFF", "IBTSETOFF", 11, "IBT Setoff", false},
+    {37, "INTEREST", "System", 11, "Interest", false},
+    {38, "DEBTOR DISCOUNT", "System", 11, "Discount", false},
+    {39, "PRICECHANGEUP", "System", 11, "Price Change Up", false},
+    {40, "PRICECHANGEDOWN", "System", 11, "Price Change Down", false},
+    {41, "CUSTOMER LOYALTY FUNDING", "System", 6, "Points Funding", false},
+};
+
+void createV3(DbConnection& db)
+{
+    // Category 11 holds the adjustments no rule of the system counts by
+    // category: journals, stock gains by count or manufacture, interest,
+    // discounts, price revaluations and set-offs.
+    db.execute(QStringLiteral("INSERT INTO TRANCATEGORY (CATEGORYID, CATEGORYNAME) VALUES (11, 'Adjustment')"));
+    const QDate today = Clock::today();
+    for (const InstalledType& t : kInstalledTypes) {
+        db.execute(QStringLiteral(
+                       "INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDERVALUE, TENDEREXCHANGE, "
+                       "MAXDISCOUNT, ISFOREX, ISDEFAULTTENDER, ISLOYALTY, SEEKAUTHORIZATION, GETHOLDERDETAILS, REQUESTREF, "
+                       "PRINTCOPIES, LINKACOUNT) VALUES (?, ?, ?, ?, ?, ?, 1, 0, ?, ?, ?, ?, ?, ?, 1, '')"),
+                   {t.type, QString::fromLatin1(t.description), QString::fromLatin1(t.module), t.category,
+                    QString::fromLatin1(t.tender), int(t.moneyTender), int(t.isForex), int(t.isDefault), int(t.isLoyalty),
+                    int(t.seekAuthorisation), int(t.holderDetails), int(t.requestRef)});
+        if (t.moneyTender)
+            db.execute(QStringLiteral("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME, ISCHANGEABLE, TRANSDATE, USERID) "
+                                      "VALUES (?, ?, ?, ?, 0)"),
+                       {t.type, QString::fromLatin1(t.tender), int(t.changeable), today});
+    }
+    // New types added in the window follow the installed ones.
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSTYPENO = 100 WHERE NEXTTRANSTYPENO IS NULL OR NEXTTRANSTYPENO < 100"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANTYPE_TENDERTYPE ON TRANTYPE (TENDERTYPE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANTYPE_DESCRIPTION ON TRANTYPE (DESCRIPTION)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKLOCATIONS_NAME ON STOCKLOCATIONS (LOCATIONNAME)"));
+}
+
+// Tables of later subsystems that the shared lookups read from the start: the
+// trading periods (till cash and end of day) and the stocktake bin logs
+// (stocktake), laid out as their owners keep them.
+void createV4(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE WORKPLANLOGS (WORKPLANID {IDENTITY}, VALIDDAYFROM {DATE}, VALIDDAYTO {DATE}, AUTHORIZEDBY INTEGER, "
+        "ZREADID INTEGER DEFAULT 0)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_WORKPLANLOGS_OPEN ON WORKPLANLOGS (ZREADID, WORKPLANID)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE STOCKTAKELOGS (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
+        "CLOSEDBY INTEGER, CLOSEDON {DATETIME}, RECEIPTTRANSNO INTEGER, RETURNSTRANSNO INTEGER, USERID INTEGER, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_OPEN ON STOCKTAKELOGS (CLOSEDBY, STOCKTAKEID)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_BIN ON STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reference"), {{1, createV1}, {2, createV2}}};
+    return SchemaModule{QStringLiteral("reference"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}}};
 }
 
 }  // namespace qm::reference

@@ -73,7 +73,7 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
         }
         return;
     }
-    if (m_mdi && !qobject_cast<QDialog*>(w) && !w->parentWidget()) {
+    if (m_mdi && !qobject_cast<QDialog*>(w) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
         QMdiSubWindow* sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
     }

@@ -1,0 +1,185 @@
+// Posting a sale's journals: the transaction type's journal through a setup of
+// five rows plus two tender journals (seven ledger rows, three journal
+// numbers), each sale in one transaction, beside the floor of inserting seven
+// bare rows of the same shape in one transaction on the same database.
+//   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_ledger
+#include "benchsupport.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/postingengine.h"
+#include "reference/referenceschema.h"
+
+#include <QCoreApplication>
+#include <QDateTime>
+#include <algorithm>
+#include <chrono>
+#include <vector>
+#include <benchmark/benchmark.h>
+
+using namespace qm;
+
+namespace {
+
+constexpr int kSaleRows = 7;
+
+std::shared_ptr<DbConnection> connection(const QString& engine)
+{
+    static std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
+    auto& d = dbs[engine];
+    if (!d) {
+        d = std::make_unique<bench::BenchDatabase>(engine);
+        auto c = d->open();
+        SchemaRegistry r;
+        r.add(reference::schemaModule());
+        r.add(ledger::schemaModule());
+        r.upgrade(*c);
+        Transaction tx(*c);
+        const QList<std::pair<int, QString>> setup{{501, QStringLiteral("DR")}, {502, QStringLiteral("CR")},
+                                                   {503, QStringLiteral("CR")}, {504, QStringLiteral("CR")},
+                                                   {505, QStringLiteral("DR")}};
+        const QList<int> costTypes{1, 1, 2, 3, 4};
+        for (int i = 0; i < setup.size(); ++i)
+            c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (10, ?, ?, ?, 1)"),
+                       {setup[i].first, costTypes[i], setup[i].second});
+        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP_TENDERS (TENDERTYPE, ACCOUNTID, JOURNALSIDE, USERID) VALUES (1, 900, 'DR', 1)"));
+        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP_TENDERS (TENDERTYPE, ACCOUNTID, JOURNALSIDE, USERID) VALUES (2, 901, 'DR', 1)"));
+        // The floor's table: the ledger row's columns, nothing else.
+        c->ddl(QStringLiteral(
+            "CREATE TABLE BENCH_BARE (BRANCHNO SMALLINT, JOURNALID INTEGER, JOURNAL_LINENO SMALLINT, TRANSNO INTEGER, "
+            "TRANSDATE {DATE}, PERIODID SMALLINT, ACCOUNTID INTEGER, DEBTORACCOUNTID INTEGER, CREDITORID INTEGER, "
+            "DETAILS VARCHAR(100), REF VARCHAR(100), DR_AMOUNT {MONEY}, CR_AMOUNT {MONEY}, EXCHANGERATE {RATE}, "
+            "USERID SMALLINT, TIMETRANS {DATETIME})"));
+        tx.commit();
+    }
+    g().LocalBranchNo = QStringLiteral("1");
+    g().UserId = 1;
+    return d->open();
+}
+
+bool skipWithoutPostgres(benchmark::State& s, const QString& engine)
+{
+    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
+        s.SkipWithError("QM_BENCH_PGPORT not set");
+        return true;
+    }
+    return false;
+}
+
+struct SaleAmounts {
+    Money cost = *Money::parse(QStringLiteral("60"));
+    Money net = *Money::parse(QStringLiteral("100"));
+    Money gross = *Money::parse(QStringLiteral("115"));
+    Money vat = *Money::parse(QStringLiteral("15"));
+    Money discount = *Money::parse(QStringLiteral("2.5"));
+    Money cash = *Money::parse(QStringLiteral("100"));
+    Money card = *Money::parse(QStringLiteral("15"));
+};
+
+void oneSale(DbConnection& conn, const SaleAmounts& a, const QDate& day, qint64 transNo)
+{
+    Transaction tx(conn);
+    ledger::PostTranTypeJournal(conn, 10, a.cost, a.net, a.gross, a.vat, a.discount, Money(), day, QStringLiteral("SLS-"), transNo,
+                                QStringLiteral("Sale"));
+    qint64 journal = 0;
+    int line = 0;
+    ledger::PostTenderJournal(conn, journal, line, 1, a.cash, Rate(1), day, QStringLiteral("SLS-"), QString(), transNo,
+                              QStringLiteral("Sale"), QStringLiteral("DR"));
+    ledger::PostTenderJournal(conn, journal, line, 2, a.card, Rate(1), day, QStringLiteral("SLS-"), QString(), transNo,
+                              QStringLiteral("Sale"), QStringLiteral("DR"));
+    tx.commit();
+}
+
+void oneFloor(DbConnection& conn, const QDate& day, qint64 n)
+{
+    static const QString sql = QStringLiteral(
+        "INSERT INTO BENCH_BARE (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, DEBTORACCOUNTID, "
+        "CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) "
+        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    Transaction tx(conn);
+    for (int i = 0; i < kSaleRows; ++i)
+        conn.execPrepared(sql, {1, n, i + 1, n, day, 6, 500 + i, 0, 0, QStringLiteral("Sale"), QStringLiteral("SLS-1"),
+                                QStringLiteral("100.0000"), QStringLiteral("0.0000"), QStringLiteral("1.0000000000"), 1,
+                                QDateTime::currentDateTime()})
+            .finish();
+    tx.commit();
+}
+
+// Sale and floor alternately, each timed on its own, so that both see the
+// same machine; reports the medians and their ratio.
+void saleAgainstFloor(benchmark::State& state, const QString& engine)
+{
+    if (skipWithoutPostgres(state, engine)) return;
+    auto conn = connection(engine);
+    const QDate today = QDate::currentDate();
+    const SaleAmounts a;
+    std::vector<double> sale, floor;
+    qint64 n = 1'000'000;
+    for (auto _ : state) {
+        auto t0 = std::chrono::steady_clock::now();
+        oneFloor(*conn, today, n);
+        auto t1 = std::chrono::steady_clock::now();
+        oneSale(*conn, a, today, n);
+        auto t2 = std::chrono::steady_clock::now();
+        floor.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        sale.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+        ++n;
+    }
+    auto median = [](std::vector<double> v) {
+        std::nth_element(v.begin(), v.begin() + v.size() / 2, v.end());
+        return v[v.size() / 2];
+    };
+    const double f = median(floor), s = median(sale);
+    state.counters["floor_us"] = f;
+    state.counters["sale_us"] = s;
+    state.counters["ratio"] = s / f;
+    conn->close();
+}
+
+void postSale(benchmark::State& state, const QString& engine)
+{
+    if (skipWithoutPostgres(state, engine)) return;
+    auto conn = connection(engine);
+    const QDate today = QDate::currentDate();
+    const SaleAmounts a;
+    qint64 transNo = 1;
+    for (auto _ : state) oneSale(*conn, a, today, transNo++);
+    state.SetItemsProcessed(state.iterations() * kSaleRows);
+    conn->close();
+}
+
+void bareRows(benchmark::State& state, const QString& engine)
+{
+    if (skipWithoutPostgres(state, engine)) return;
+    auto conn = connection(engine);
+    const QDate today = QDate::currentDate();
+    qint64 n = 1;
+    for (auto _ : state) oneFloor(*conn, today, n++);
+    state.SetItemsProcessed(state.iterations() * kSaleRows);
+    conn->close();
+}
+
+void BM_SaleJournals_SQLite(benchmark::State& s) { postSale(s, QStringLiteral("sqlite")); }
+void BM_SaleFloor_SQLite(benchmark::State& s) { bareRows(s, QStringLiteral("sqlite")); }
+void BM_SaleJournals_PostgreSQL(benchmark::State& s) { postSale(s, QStringLiteral("postgres")); }
+void BM_SaleFloor_PostgreSQL(benchmark::State& s) { bareRows(s, QStringLiteral("postgres")); }
+void BM_SaleVsFloor_SQLite(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("sqlite")); }
+void BM_SaleVsFloor_PostgreSQL(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("postgres")); }
+
+}  // namespace
+
+BENCHMARK(BM_SaleFloor_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaleJournals_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaleFloor_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaleJournals_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SaleVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SaleVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    benchmark::Initialize(&argc, argv);
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    return 0;
+}

@@ -1,0 +1,200 @@
+#include "core/lookups.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+namespace qm {
+
+namespace {
+
+AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+
+// A date column as the engines hand it back (a date, a timestamp or ISO text).
+QDate dateValue(const QVariant& v)
+{
+    if (v.isNull()) throw invalidUseOfNull();
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    const QString s = v.toString().trimmed();
+    QDate d = QDate::fromString(s.left(10), Qt::ISODate);
+    if (!d.isValid()) throw AppError::typeMismatch();
+    return d;
+}
+
+// A yes/no switch of the settings row, read afresh.
+bool setupSwitch(const char* column, bool noRow)
+{
+    const auto row = db().firstRow(QStringLiteral("SELECT %1 FROM SETUP").arg(QLatin1String(column)));
+    if (!row) return noRow;
+    return yesNo(row->value(0));
+}
+
+std::optional<QSqlRecord> newestOpenPeriod()
+{
+    auto& c = db();
+    return c.firstRow(c.dialect().limit(
+        QStringLiteral("SELECT VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0 ORDER BY WORKPLANID DESC"), 1));
+}
+
+std::optional<QSqlRecord> tranTypeRow(int16_t tranType)
+{
+    return db().firstRow(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(tranType)});
+}
+
+}  // namespace
+
+bool IsStocktakeRunning()
+{
+    try {
+        return setupSwitch("STOCKTAKERUNNING", false);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+bool IsCashPickupReported()
+{
+    try {
+        return setupSwitch("REPORTCASHPICKUPS", true);
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return false;
+    }
+}
+
+bool IsDetailedScriptSale()
+{
+    try {
+        return setupSwitch("DETAILEDSCRIPTPROD", false);
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return false;
+    }
+}
+
+bool IsAutomatedDayMethods()
+{
+    try {
+        return setupSwitch("AUTOMATEDAYMETHODS", false);
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return false;
+    }
+}
+
+bool IsTradingDayOpen()
+{
+    try {
+        const auto row = newestOpenPeriod();
+        if (!row) return false;
+        const QDate from = dateValue(row->value(0));
+        const QDate to = dateValue(row->value(1));
+        const QDate today = Clock::today();
+        return from <= today && today <= to;
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return false;
+    }
+}
+
+QDateTime GetTradingDate()
+{
+    try {
+        const auto row = newestOpenPeriod();
+        if (!row) return Clock::now();
+        return QDateTime(dateValue(row->value(1)), QTime(0, 0));
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return QDateTime(QDate(1899, 12, 30), QTime(0, 0));
+    }
+}
+
+QString GetTranTypeTender(int16_t tranType)
+{
+    try {
+        const auto row = tranTypeRow(tranType);
+        if (!row) return {};
+        if (row->value(0).isNull()) throw invalidUseOfNull();
+        return row->value(0).toString();
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return {};
+    }
+}
+
+Rate GetTranTypeExchangeRate(int16_t tranType)
+{
+    try {
+        const auto row = tranTypeRow(tranType);
+        if (!row) return Rate(0);
+        if (row->value(1).isNull()) throw invalidUseOfNull();
+        return Rate::fromVariant(row->value(1));
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return Rate(0);
+    }
+}
+
+Rate GetDefaultTenderRate()
+{
+    try {
+        auto& c = db();
+        const auto row = c.firstRow(
+            c.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 ORDER BY TRANTYPE"), 1));
+        if (!row) return Rate(1);
+        if (row->value(0).isNull()) throw invalidUseOfNull();
+        return Rate::fromVariant(row->value(0));
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return Rate(0);
+    }
+}
+
+bool TenderExists(const QVariant& tenderType)
+{
+    try {
+        // The tender is a type number; anything that does not read as one is
+        // an error, as a statement with such a value always was.
+        const int32_t type = toInt32(tenderType.toString());
+        return db().exists(QStringLiteral("SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?"), {type});
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return false;
+    }
+}
+
+int32_t GetOpenStocktakeId()
+{
+    try {
+        auto& c = db();
+        const auto row = c.firstRow(c.dialect().limit(
+            QStringLiteral("SELECT STOCKTAKEID FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 ORDER BY STOCKTAKEID DESC"), 1));
+        if (!row) return 0;
+        if (row->value(0).isNull()) throw invalidUseOfNull();
+        return int32_t(row->value(0).toLongLong());
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return 0;
+    }
+}
+
+QString GetRemoteBranchName(int16_t branchNo)
+{
+    try {
+        const auto row = db().firstRow(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE LOCAL = 0 AND BRANCHNO = ?"),
+                                       {int(branchNo)});
+        if (!row) return {};
+        if (row->value(0).isNull()) throw invalidUseOfNull();
+        return row->value(0).toString();
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return {};
+    }
+}
+
+}  // namespace qm

@@ -1,0 +1,49 @@
+#pragma once
+// Shared lookups that windows all over the program ask before they act: four
+// switches of the settings row, the open trading period, the tender name and
+// rate of a transaction type, the base-currency rate, whether a money tender
+// exists, the open stocktake and another branch's name.
+//
+// Each runs its own statement on the program connection every time and keeps
+// nothing, so a change made at another till counts from the next call. On an
+// error each shows the standard "Application Error" box and returns its error
+// value (false, 0, an empty text, or for GetTradingDate 30/12/1899), which is
+// not always its no-row answer.
+
+#include "core/money.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVariant>
+#include <cstdint>
+
+namespace qm {
+
+// SETUP.STOCKTAKERUNNING; false without a row.
+bool IsStocktakeRunning();
+// SETUP.REPORTCASHPICKUPS; true without a row (false on an error).
+bool IsCashPickupReported();
+// SETUP.DETAILEDSCRIPTPROD; false without a row.
+bool IsDetailedScriptSale();
+// SETUP.AUTOMATEDAYMETHODS; false without a row.
+bool IsAutomatedDayMethods();
+// Whether today lies in the newest open trading period, both ends included.
+bool IsTradingDayOpen();
+// The last day of the newest open trading period, at midnight; the current
+// date and time when no period is open.
+QDateTime GetTradingDate();
+// TRANTYPE.TENDERTYPE of a type; empty when there is none.
+QString GetTranTypeTender(int16_t tranType);
+// TRANTYPE.TENDEREXCHANGE of a type; 0 when there is none.
+Rate GetTranTypeExchangeRate(int16_t tranType);
+// TENDEREXCHANGE of the first base-currency tender; 1 when there is none.
+Rate GetDefaultTenderRate();
+// Whether TENDERS holds the tender type (a number, or a text that reads as one).
+bool TenderExists(const QVariant& tenderType);
+// STOCKTAKEID of the newest stocktake with an open bin; 0 when none.
+int32_t GetOpenStocktakeId();
+// The name of another branch; empty for an unknown number and for the local
+// branch's own number.
+QString GetRemoteBranchName(int16_t branchNo);
+
+}  // namespace qm

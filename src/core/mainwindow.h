@@ -1,0 +1,77 @@
+#pragma once
+// The main window as the logic sees it: named controls (menu items, toolbar
+// buttons) that can be enabled, disabled, shown and hidden, and a caption.
+// The window itself lives in core/ui (frmMenu); its load and close run here,
+// headless, so that tests drive them against a fake set of controls.
+
+#include <QString>
+#include <QStringList>
+#include <functional>
+
+namespace qm {
+
+class DbConnection;
+
+class MainWindowControls {
+public:
+    virtual ~MainWindowControls() = default;
+    // Every control whose name equals the given one without regard to case.
+    // Each returns whether any control bore the name.
+    virtual bool setControlEnabled(const QString& name, bool enabled) = 0;
+    virtual bool setControlVisible(const QString& name, bool visible) = 0;
+    // The control's own Enabled state; false when no control has the name.
+    virtual bool isControlEnabled(const QString& name) const = 0;
+    virtual bool isControlVisible(const QString& name) const = 0;
+    virtual void setCaption(const QString& caption) = 0;
+    virtual QString caption() const = 0;
+    // The whole window enabled or disabled (the till lock, the operator change).
+    virtual void setWindowEnabled(bool enabled) = 0;
+    virtual bool isWindowEnabled() const = 0;
+};
+
+// The user interface installs the accessor of the main window; its first use
+// creates the window, and the window's creation runs MainWindow::load().
+// With load false the accessor gives the window only when it is loaded.
+using MainWindowAccessor = std::function<MainWindowControls*(bool load)>;
+void setMainWindowAccessor(MainWindowAccessor accessor);
+// The main window, loaded when it is not yet (unless load is false); null
+// when no accessor is set.
+MainWindowControls* mainWindow(bool load = true);
+
+// The card terminal companion is started through this hook (the platform
+// library installs the real one): program and arguments, never a shell.
+using CompanionStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+void setCompanionStarter(CompanionStarter starter);
+
+class MainWindow {
+public:
+    // The main window's load: settings switches from SETUP, the login log row,
+    // the workstation's fiscal and card-terminal settings from Tillno.ini and
+    // the card terminal's initialisation. Errors end the load with the
+    // standard error box; the window still opens.
+    static void load(MainWindowControls& w);
+
+    // This program's name as the SYSTEMS table knows it ("QUILLOMART").
+    static QString programSystemName();
+    // The login log row written by this session's last load (0: none).
+    static qint64 sessionLoginId();
+    static void setSessionLoginId(qint64 id);
+
+    // The request line that initialises the card terminal. Throws AppError 5
+    // when the terminal id holds characters a terminal id never has.
+    static QString eftInitRequest(const QString& terminalId);
+
+    // Closing the main window. windowCount: the program's loaded windows
+    // (hidden ones and the main window included, the progress window not).
+    // Returns false when the close is cancelled (the operator answered No).
+    // closeConnection is set when the connection is to be closed.
+    static bool closeProcedure(int windowCount);
+    // Stamps the logout time on this session's login row; errors pass over.
+    static void recordLogout();
+    // Log off: false (and the "Other module(s) are still open" box) when other
+    // windows are open; the caller then closes the main window and shows the
+    // login window.
+    static bool canLogOff(int windowCount);
+};
+
+}  // namespace qm

@@ -1,0 +1,467 @@
+#include "core/menucommands.h"
+
+#include "core/apperror.h"
+#include "core/lookups.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/reindex.h"
+#include "core/reportcatalogue.h"
+#include "core/valueconv.h"
+#include "core/windowcontrols.h"
+#include "core/windows.h"
+
+#include <QDebug>
+#include <QRect>
+
+namespace qm {
+
+namespace {
+
+const QString kEnabled = QStringLiteral("enabled");
+const QString kVisible = QStringLiteral("visible");
+const QString kChecked = QStringLiteral("checked");
+const QString kText = QStringLiteral("text");
+
+struct Warning {
+    const char* words;
+    const char* title;
+};
+
+const QHash<QString, Warning>& stocktakeWarnings()
+{
+    static const QHash<QString, Warning> w{
+        {QStringLiteral("cmdSales"), {"sales processing", "Sales Warning"}},
+        {QStringLiteral("cmdReceive"), {"Stock Receiving", "Purchase Receipt Warning"}},
+        {QStringLiteral("cmdReturnSkt"), {"Purchase Returns", "Purchase Returns Warning"}},
+        {QStringLiteral("menuIBTReceipt"), {"IBT Receipts", "IBT Receipts Warning"}},
+        {QStringLiteral("menuIBTReturn"), {"IBT Dispatch", "IBT Dispatch Warning"}},
+        {QStringLiteral("menuBreakages"), {"Breakages Write-Offs", "Breakages Write-Offs Warning"}},
+        {QStringLiteral("mnuExpireProducts"), {"Expired Stock Write-offs", "Expired Stock Write-offs"}},
+    };
+    return w;
+}
+
+void open(const QString& window, WindowMode mode = WindowMode::Modeless) { showWindow(window, mode); }
+
+}  // namespace
+
+
+MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
+{
+    if (!m_s.isStocktakeRunning) m_s.isStocktakeRunning = [] { return IsStocktakeRunning(); };
+    if (!m_s.openStocktakeId) m_s.openStocktakeId = [] { return int(GetOpenStocktakeId()); };
+    if (!m_s.isItemEnabled) m_s.isItemEnabled = [](const QString&) { return true; };
+    if (!m_s.showHelpContents) m_s.showHelpContents = [] { qInfo() << "[help] contents"; };
+    if (!m_s.showProgress)
+        m_s.showProgress = [](const QString& label) {
+            showWindow(QStringLiteral("frmProgress"));
+            setControl(QStringLiteral("frmProgress"), QStringLiteral("lblMSG"), kText, label);
+        };
+    if (!m_s.setProgress)
+        m_s.setProgress = [](int percent) { setControl(QStringLiteral("frmProgress"), QStringLiteral("Progress"), QStringLiteral("value"), percent); };
+    if (!m_s.hideProgress) m_s.hideProgress = [] { setControl(QStringLiteral("frmProgress"), QString(), kVisible, false); };
+
+    // File menu (log off, exit and printer setup belong to the main window).
+    addOpen(QStringLiteral("menuChangePassword"), Gate::None, QStringLiteral("frmChangePassword"));
+    add(QStringLiteral("mnuUserBranch"), [this] { userBranch(); });
+
+    // P.O.S menu.
+    addOpen(QStringLiteral("cmdSales"), Gate::None, QStringLiteral("frmSales"), true);
+    addOpen(QStringLiteral("menuOpenDrawer"), Gate::None, QStringLiteral("frmOpenDrawerNoSale"));
+    add(QStringLiteral("menuLockTill"), [] { open(QStringLiteral("frmLock"), WindowMode::Modal); });
+    addOpen(QStringLiteral("mnuMedicalAPayments"), Gate::None, QStringLiteral("frmAccPayments"));
+    addOpen(QStringLiteral("menuTillFloat"), Gate::Authorisation, QStringLiteral("frmTillFloat"));
+    addOpen(QStringLiteral("menuCashPickUp"), Gate::Authorisation, QStringLiteral("frmCashOut"));
+    addOpen(QStringLiteral("mnuTenderDenomination"), Gate::None, QStringLiteral("frmTenderDenominations"));
+    addOpen(QStringLiteral("mnuPromoMass"), Gate::None, QStringLiteral("frmSalesPromotions"));
+    add(QStringLiteral("mnuLayByActivation"), [this] { layByActivation(); });
+    addOpen(QStringLiteral("mnuStartOfDay"), Gate::Supervisor, QStringLiteral("frmStartOfDay"));
+    addOpen(QStringLiteral("menuBanking"), Gate::Supervisor, QStringLiteral("frmDayEndBanking"));
+    add(QStringLiteral("mnuZread"), [this] { zRead(); });
+    addOpen(QStringLiteral("mnuXread"), Gate::PlainAuthorisation, QStringLiteral("frmDayEnd"));
+    addOpen(QStringLiteral("mnuPrintZread"), Gate::Unconditional, QStringLiteral("frmZreadReprint"));
+    add(QStringLiteral("mnuShiftReadings"), [this] { shiftReadings(); });
+    add(QStringLiteral("mnuShiftEnd"), [this] { shiftEnd(); });
+    addOpen(QStringLiteral("mnuTenderExchange"), Gate::PlainAuthorisation, QStringLiteral("frmTenderExchange"));
+    addOpen(QStringLiteral("menuQuation"), Gate::Authorisation, QStringLiteral("frmQuotationMain"));
+    addOpen(QStringLiteral("mnuManuCustomerOrders"), Gate::None, QStringLiteral("frmMNUOrderMain"));
+    addOpen(QStringLiteral("mnuBackup"), Gate::Administrator, QStringLiteral("frmBackUp"));
+
+    // Inventory menu.
+    addOpen(QStringLiteral("mnuShopSection"), Gate::None, QStringLiteral("frmShopSection"));
+    addOpen(QStringLiteral("cmdDepartment"), Gate::None, QStringLiteral("frmDepartments"));
+    add(QStringLiteral("menuSuppliers"), [this] {
+        busy();
+        open(QStringLiteral("frmSupplier"));
+        setControl(QStringLiteral("frmSupplier"), QString(), QStringLiteral("windowState"), QStringLiteral("normal"));
+    });
+    addOpen(QStringLiteral("mnuMergeSuppliers"), Gate::AdministratorOperatorRule, QStringLiteral("frmSupplierMerge"));
+    addOpen(QStringLiteral("mnuPricingStructure"), Gate::AdministratorOperatorRule, QStringLiteral("frmPricingStructure"));
+    addOpen(QStringLiteral("mnuDeptExhangeRates"), Gate::PlainAuthorisation, QStringLiteral("frmForexEchangeRates"));
+    add(QStringLiteral("menuProducts"), [] {
+        if (!passGate(Gate::Authorisation)) return;
+        open(QStringLiteral("frmProducts"));
+        setControl(QStringLiteral("frmProducts"), QString(), QStringLiteral("windowState"), QStringLiteral("normal"));
+    });
+    addOpen(QStringLiteral("mnuMergeProducts"), Gate::Authorisation, QStringLiteral("frmProductMerge"));
+    addOpen(QStringLiteral("cmdReceive"), Gate::CheckAuthorisationWhenByTwo, QStringLiteral("frmReceive"), true, true);
+    addOpen(QStringLiteral("cmdReturnSkt"), Gate::CheckAuthorisation, QStringLiteral("frmPurchaseReturn"), true, true);
+    addOpen(QStringLiteral("menuIBTReceipt"), Gate::CheckAuthorisationWhenByTwo, QStringLiteral("frmIBTReceipt"), true, true);
+    addOpen(QStringLiteral("menuIBTReturn"), Gate::CheckAuthorisation, QStringLiteral("frmIBTReturn"), true, true);
+    addOpen(QStringLiteral("mnuIBTSetOff"), Gate::CheckAuthorisation, QStringLiteral("frmIbtSetOff"));
+    addOpen(QStringLiteral("mnuManufacture"), Gate::Authorisation, QStringLiteral("frmManufactureMain"));
+    addOpen(QStringLiteral("menuStockView"), Gate::None, QStringLiteral("frmStockView"), false, true);
+    addOpen(QStringLiteral("mnuFindRemoteStocks"), Gate::None, QStringLiteral("frmStockEnquiryOtherBranch"));
+    addOpen(QStringLiteral("menuPrintLabels"), Gate::None, QStringLiteral("frmLabels"), false, true);
+    addOpen(QStringLiteral("menuBreakages"), Gate::Authorisation, QStringLiteral("frmBreakages"), true, true);
+    addOpen(QStringLiteral("mnuExpireProducts"), Gate::Authorisation, QStringLiteral("frmExpireProducts"), true, true);
+    addOpen(QStringLiteral("mnuStockExitConfirmation"), Gate::Unconditional, QStringLiteral("frmStockMoveConfirmation"));
+    addOpen(QStringLiteral("menuCostChange"), Gate::CheckAuthorisation, QStringLiteral("frmCostPriceChange"), false, true);
+    addOpen(QStringLiteral("cmdGlobalPchange"), Gate::Authorisation, QStringLiteral("frmMassPriceChange"), false, true);
+    addOpen(QStringLiteral("menuMassCostPriceChange"), Gate::Authorisation, QStringLiteral("frmMassCostChange"), false, true);
+
+    // Stocktake menu.
+    add(QStringLiteral("cmdStkPrepare"), [this] { prepareStocktake(); });
+    add(QStringLiteral("cmdStkCapture"), [this] { captureStocktake(); });
+    add(QStringLiteral("mnuStocktakeClose"), [this] { closeStocktake(); });
+    add(QStringLiteral("mnuCycleCount"), [this] { cycleCount(); });
+    addOpen(QStringLiteral("mnuAuthorizeCycleCount"), Gate::Unconditional, QStringLiteral("frmCycleCountConfirm"));
+
+    // Administration menu.
+    addOpen(QStringLiteral("menuVATCodes"), Gate::Administrator, QStringLiteral("frmVATCodes"));
+    addOpen(QStringLiteral("cmdUserAccounts"), Gate::Administrator, QStringLiteral("frmUserAccounts"));
+    addOpen(QStringLiteral("cmdUserGroups"), Gate::Administrator, QStringLiteral("frmUserGroups"));
+    addOpen(QStringLiteral("cmdPermissions"), Gate::Administrator, QStringLiteral("frmUserPermissions"));
+    addOpen(QStringLiteral("mnuFiscalUser"), Gate::None, QStringLiteral("frmUserFiscal"));
+    addOpen(QStringLiteral("menuAddEditBranch"), Gate::Administrator, QStringLiteral("frmAddBranch"));
+    addOpen(QStringLiteral("menuAddTType"), Gate::Administrator, QStringLiteral("frmTranType"));
+    addOpen(QStringLiteral("menuImpExpFiles"), Gate::None, QStringLiteral("frmCopyFiles"));
+    addOpen(QStringLiteral("menuCreateFile"), Gate::None, QStringLiteral("frmFileCreation"));
+    addOpen(QStringLiteral("menuProcessFile"), Gate::None, QStringLiteral("frmFileDownLoad"));
+    addOpen(QStringLiteral("menuUploadDataSettings"), Gate::Administrator, QStringLiteral("frmUploadDataSettings"));
+    addOpen(QStringLiteral("menuResetUploadDate"), Gate::Administrator, QStringLiteral("frmResetUploadDate"));
+    addOpen(QStringLiteral("menuSystemSetup"), Gate::Administrator, QStringLiteral("frmSystemSetup"));
+    addOpen(QStringLiteral("mnuSystemConsole"), Gate::PlainAuthorisation, QStringLiteral("frmQueryConsole"));
+    addOpen(QStringLiteral("cmdModules"), Gate::Administrator, QStringLiteral("frmModules"));
+    addOpen(QStringLiteral("menuSetControlVar"), Gate::Administrator, QStringLiteral("frmControlVariables"));
+    add(QStringLiteral("menuReindexDB"), [this] { reindexDatabase(); });
+    // The system holds no cash drawer log window: the item passes its gate
+    // and opens nothing.
+    add(QStringLiteral("menuCashDrawerLog"), [] { passGate(Gate::Administrator); });
+    addOpen(QStringLiteral("mnuConvert"), Gate::None, QStringLiteral("frmConvertVersion4"));
+
+    // Toolbar: no warnings, checks or gates.
+    addOpen(QStringLiteral("cmdToolSales"), Gate::None, QStringLiteral("frmSales"));
+    addOpen(QStringLiteral("cmdToolReceiveStock"), Gate::None, QStringLiteral("frmReceive"));
+    addOpen(QStringLiteral("cmdToolProducts"), Gate::None, QStringLiteral("frmProducts"));
+
+    // Reports menu.
+    const QString all = QStringLiteral("frmReportsAll");
+    const QList<std::tuple<QString, QString, QVariant>> datesAndBranch{
+        {QStringLiteral("dtpEDate"), kEnabled, true}, {QStringLiteral("dtpSDate"), kEnabled, true}, {QStringLiteral("cboBranchName"), kEnabled, true}};
+    addReport(QStringLiteral("menuPOSReps"), QStringLiteral("[POS]"), false, all, QStringLiteral("Point Of Sale Reports"), datesAndBranch);
+    addReport(QStringLiteral("mnuShop2Reports"), QStringLiteral("[SHOP2]"), false, all, QStringLiteral("Management Reports"), datesAndBranch,
+              false, Gate::Administrator);
+    addReport(QStringLiteral("mnuPosOperations"), QStringLiteral("[POSOPS]"), false, all, QStringLiteral("Point Of Sale Operations Reports"),
+              datesAndBranch);
+    addReport(QStringLiteral("menuStockingReps"), QStringLiteral("[STOCK]"), false, all, QStringLiteral("Stocking Reports"), datesAndBranch);
+    addReport(QStringLiteral("menuStockTakeReps"), QStringLiteral("[STOCKTAKE]"), false, all, QStringLiteral("StockTake Reports"),
+              {{QStringLiteral("cboBranchName"), kEnabled, false}});
+    addReport(QStringLiteral("mnuProductHistory"), QStringLiteral("[PRODUCTHISTORY]"), false, all, QStringLiteral("Product History Reports"),
+              {{QStringLiteral("lblProduct"), kVisible, true},
+               {QStringLiteral("txtProduct"), kVisible, true},
+               {QStringLiteral("txtProduct"), QStringLiteral("tabStop"), true}},
+              true);
+    addReport(QStringLiteral("mnuSysLogs"), QStringLiteral("[SYSTEMLOGS]"), false, all, QStringLiteral("System Logs"),
+              {{QStringLiteral("dtpEDate"), kEnabled, true}, {QStringLiteral("dtpSDate"), kEnabled, true}, {QStringLiteral("cboBranchName"), kEnabled, false}});
+    addReport(QStringLiteral("mnuProfitAndLoss"), QStringLiteral("[GL]"), false, all, QStringLiteral("General Ledger Reports"), datesAndBranch);
+    addReport(QStringLiteral("menuDebtorReps"), QStringLiteral("[GLDEBTORS]"), false, QStringLiteral("frmAccDebtorCreditorReports"),
+              QStringLiteral("Debtors Reports"), {{QStringLiteral("fmeDebtors"), kVisible, true}});
+    addReport(QStringLiteral("menuCreditorReps"), QStringLiteral("[GLCREDITORS]"), false, QStringLiteral("frmAccDebtorCreditorReports"),
+              QStringLiteral("Creditors Reports"), {{QStringLiteral("fmeCreditors"), kVisible, true}});
+    addReport(QStringLiteral("mnuCashBookReports"), QStringLiteral("[CASHBOOK]"), true, QStringLiteral("frmAccReports"),
+              QStringLiteral("Cashbook Reports"), {{QStringLiteral("chkIsCashBook"), kChecked, true}});
+    add(QStringLiteral("menuTradingCharts"), [this] { tradingCharts(); });
+
+    // Ledgers menu.
+    addOpen(QStringLiteral("mnuAccTypes"), Gate::None, QStringLiteral("frmAccAccountTypes"));
+    addOpen(QStringLiteral("mnuAccounts"), Gate::None, QStringLiteral("frmAccAccountNames"));
+    addOpen(QStringLiteral("mnuAutoJnlSetup"), Gate::None, QStringLiteral("frmAccJournalSetup"));
+    addOpen(QStringLiteral("mnuAutoJournalSetup"), Gate::None, QStringLiteral("frmAccJournalSetUpTenders"));
+    addOpen(QStringLiteral("mnuJournals"), Gate::None, QStringLiteral("frmAccJournals"));
+    addOpen(QStringLiteral("mnuBusinessExpenses"), Gate::AdministratorSilent, QStringLiteral("frmExpenses"));
+    addOpen(QStringLiteral("mnuGLReports"), Gate::None, QStringLiteral("frmAccGLAccounts"));
+    addOpen(QStringLiteral("mnuAgeing"), Gate::None, QStringLiteral("frmAccAgeing"));
+    addOpen(QStringLiteral("mnuExportData"), Gate::Authorisation, QStringLiteral("frmExportLinkedAccountTrans"));
+    add(QStringLiteral("mnuCashTransactions"), [this] { cashBookTransactions(); });
+    addOpen(QStringLiteral("mnuAccountClasses"), Gate::Administrator, QStringLiteral("frmAccountClasses"));
+    addOpen(QStringLiteral("menuAccounts"), Gate::None, QStringLiteral("frmDebtorAccount"));
+    addOpen(QStringLiteral("menuDebtorManagement"), Gate::None, QStringLiteral("frmDebtorManagement"));
+    addOpen(QStringLiteral("menuDebtorJournal"), Gate::None, QStringLiteral("frmDebtorJournals"));
+    addOpen(QStringLiteral("mnuDebtorPayments"), Gate::None, QStringLiteral("frmDebtorPayments"));
+    addOpen(QStringLiteral("cmdExportTranToAcc"), Gate::Authorisation, QStringLiteral("frmExportLinkedAccountTrans"));
+    addOpen(QStringLiteral("menuOpeningBalances"), Gate::PlainAuthorisation, QStringLiteral("frmDebtorOpeningBals"));
+    addOpen(QStringLiteral("mnuSMSBalance"), Gate::PlainAuthorisation, QStringLiteral("frmSMS"));
+    addOpen(QStringLiteral("menuEmailStatements"), Gate::None, QStringLiteral("frmEmailing"));
+    addOpen(QStringLiteral("mnuReverseBalances"), Gate::None, QStringLiteral("frmDebtorsBalReverse"));
+    addOpen(QStringLiteral("menuCreditorManagement"), Gate::None, QStringLiteral("frmCreditorManagement"));
+    addOpen(QStringLiteral("mnuCreditorJournals"), Gate::None, QStringLiteral("frmCreditorJournals"));
+    addOpen(QStringLiteral("mnuCreditorPayments"), Gate::None, QStringLiteral("frmCreditorPay"));
+
+    // Help menu.
+    add(QStringLiteral("menuQuillomartHelp"), [this] { m_s.showHelpContents(); });
+    addOpen(QStringLiteral("menuAboutQuillomart"), Gate::None, QStringLiteral("frmAbout"));
+}
+
+void MenuCommands::addOpen(const QString& control, Gate gate, const QString& window, bool warn, bool busyPointer)
+{
+    add(control, [this, control, gate, window, warn, busyPointer] {
+        if (warn) stocktakeWarning(control);
+        if (!passGate(gate)) return;
+        if (busyPointer) busy();
+        open(window);
+    });
+}
+
+void MenuCommands::addReport(const QString& control, const QString& section, bool ledger, const QString& window, const QString& caption,
+                             QList<std::tuple<QString, QString, QVariant>> settings, bool settingsAfterShow, Gate gate)
+{
+    add(control, [=] {
+        if (!passGate(gate)) return;
+        setCaption(window, caption);
+        if (ledger) LoadLedgerReportNames(section);
+        else LoadReportNames(section);
+        if (settingsAfterShow) open(window);
+        for (const auto& [c, property, value] : settings) setControl(window, c, property, value);
+        if (!settingsAfterShow) open(window);
+    });
+}
+
+void MenuCommands::run(const QString& control)
+{
+    auto it = m_commands.constFind(control);
+    if (it == m_commands.constEnd()) {
+        qWarning().noquote() << "[menu] no command for" << control;
+        return;
+    }
+    trapped(*it);
+}
+
+void MenuCommands::trapped(const std::function<void()>& fn)
+{
+    try {
+        fn();
+    } catch (const AppError& e) {
+        if (m_s.setBusyPointer) m_s.setBusyPointer(false);
+        showStandardError(e);
+    } catch (const std::exception& e) {
+        if (m_s.setBusyPointer) m_s.setBusyPointer(false);
+        showStandardError(QStringLiteral("5"), QString::fromLocal8Bit(e.what()));
+    }
+}
+
+void MenuCommands::busy()
+{
+    if (m_s.setBusyPointer) m_s.setBusyPointer(true);
+}
+
+bool MenuCommands::stocktakeRunning() { return m_s.isStocktakeRunning(); }
+
+void MenuCommands::stocktakeWarning(const QString& control)
+{
+    auto it = stocktakeWarnings().constFind(control);
+    if (it == stocktakeWarnings().constEnd() || !stocktakeRunning()) return;
+    msgBox(QStringLiteral("You are currenty running a stocktake. Products in affected bin(s) will not appear for ") +
+               QLatin1String(it->words),
+           QLatin1String(it->title), MsgIcon::Warning);
+}
+
+void MenuCommands::prepareStocktake()
+{
+    if (stocktakeRunning()) {
+        if (!askYesNo(QStringLiteral("Stocktake preperation has already been run.\n\nDo you want to add more bins to the current stocktake"),
+                      QStringLiteral("Stocktake Preperation Error"), MsgIcon::Question, true))
+            return;
+        setControl(QStringLiteral("frmStockTakePrepare"), QString(), QStringLiteral("CurrentStockTakeID"), m_s.openStocktakeId());
+    }
+    if (!passGate(Gate::Authorisation)) return;
+    busy();
+    open(QStringLiteral("frmStockTakePrepare"));
+}
+
+void MenuCommands::captureStocktake()
+{
+    if (!stocktakeRunning()) {
+        msgBox(QStringLiteral("No Stocktake preperation have been run prior to this Stock Capture"),
+               QStringLiteral("Stocktake Preperation Error"), MsgIcon::Stop);
+        return;
+    }
+    if (!passGate(Gate::Authorisation)) return;
+    busy();
+    open(QStringLiteral("frmStockTakeCapture"));
+}
+
+void MenuCommands::closeStocktake()
+{
+    if (!stocktakeRunning()) {
+        msgBox(QStringLiteral("No Stocktake is currently running"), QStringLiteral("Stocktake Closure Error"), MsgIcon::Stop);
+        return;
+    }
+    if (!passGate(Gate::Authorisation)) return;
+    busy();
+    open(QStringLiteral("frmStocktakeClose"));
+}
+
+void MenuCommands::cycleCount()
+{
+    if (!passGate(Gate::Authorisation)) return;
+    setControl(QStringLiteral("frmCycleCountCapture"), QStringLiteral("txtAuthorizedBy"), kText, QString::number(g().AuthoriserId));
+    open(QStringLiteral("frmCycleCountCapture"));
+}
+
+void MenuCommands::zRead()
+{
+    const auto row = db().firstRow(QStringLiteral("SELECT SALERXB4DAYEND FROM SETUP"));
+    if (row && yesNo(row->value(0)) && m_s.hasUnprocessedScripts && m_s.hasUnprocessedScripts()) {
+        msgBox(QStringLiteral("There are scrits that are not yet processed.\nProcess them before proceeding"), QStringLiteral("Day End Error"),
+               MsgIcon::Warning);
+        return;
+    }
+    if (!passGate(Gate::Supervisor)) return;
+    setControl(QStringLiteral("frmZRead"), QStringLiteral("cheIsShiftChange"), kChecked, false);
+    open(QStringLiteral("frmZRead"));
+}
+
+void MenuCommands::shiftEnd()
+{
+    const QString w = QStringLiteral("frmZRead");
+    setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, true);
+    setControl(w, QStringLiteral("txtOperator"), kEnabled, false);
+    setCaption(w, QStringLiteral("Shift End"));
+    open(w);
+}
+
+void MenuCommands::shiftReadings()
+{
+    const QString w = QStringLiteral("frmDayEndBanking");
+    setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, true);
+    setCaption(w, QStringLiteral("Shift End Readings"));
+    if (!m_s.isItemEnabled(QStringLiteral("menuBanking"))) {
+        setControl(w, QStringLiteral("txtOperator"), kEnabled, false);
+        setControl(w, QStringLiteral("txtOperator"), QStringLiteral("buttonFaceBackground"), true);
+    }
+    open(w);
+}
+
+void MenuCommands::layByActivation()
+{
+    if (!passGate(Gate::Unconditional)) return;
+    const QString w = QStringLiteral("frmLayByAccount");
+    open(w);
+    for (const QString& c : {QStringLiteral("lblActive"), QStringLiteral("cheActive")}) {
+        setControl(w, c, kEnabled, true);
+        setControl(w, c, kVisible, true);
+    }
+}
+
+void MenuCommands::cashBookTransactions()
+{
+    Globals& gl = g();
+    gl.SelectedCashBookAccountID = 0;
+    open(QStringLiteral("frmAccCashBookListings"), WindowMode::Modal);
+    const int account = gl.SelectedCashBookAccountID;
+    if (account == 0) return;
+    const QString w = QStringLiteral("frmAccCashBook");
+    setControl(w, QStringLiteral("txtCashAccID"), kText, QString::number(account));
+    const auto row = db().firstRow(QStringLiteral("SELECT T.TENDEREXCHANGE FROM ACC_JOURNALSETUP_TENDERS J INNER JOIN TRANTYPE T ON "
+                                                  "J.TENDERTYPE = T.TRANTYPE WHERE J.ACCOUNTID = ?"),
+                                   {account});
+    QString rate = QStringLiteral("1");
+    if (row) {
+        if (row->value(0).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        // The rate as a number is written: no trailing zeros.
+        rate = Rate::fromVariant(row->value(0)).toString();
+        while (rate.contains(QLatin1Char('.')) && rate.endsWith(QLatin1Char('0'))) rate.chop(1);
+        if (rate.endsWith(QLatin1Char('.'))) rate.chop(1);
+    }
+    setControl(w, QStringLiteral("txtTenderExchange"), kText, rate);
+    open(w);
+}
+
+void MenuCommands::tradingCharts()
+{
+    open(QStringLiteral("frmCharts"));
+    setControl(QStringLiteral("frmCharts"), QString(), QStringLiteral("geometryTwips"), QRect(0, 0, 11940, 7770));
+}
+
+void MenuCommands::reindexDatabase()
+{
+    if (!passGate(Gate::Administrator)) return;
+    m_s.showProgress(QStringLiteral("Re Indexing Database"));
+    m_s.setProgress(0);
+    busy();
+    try {
+        rebuildIndexes(db(), m_s.setProgress);
+    } catch (...) {
+        if (m_s.setBusyPointer) m_s.setBusyPointer(false);
+        m_s.hideProgress();
+        throw;
+    }
+    if (m_s.setBusyPointer) m_s.setBusyPointer(false);
+    m_s.setProgress(0);
+    m_s.hideProgress();
+}
+
+void MenuCommands::userBranch()
+{
+    if (!passGate(Gate::PlainAuthorisation)) return;
+    open(QStringLiteral("frmUserBranch"));
+}
+
+void MenuCommands::ShowCreditorPayments()
+{
+    trapped([] { open(QStringLiteral("frmCreditorPay")); });
+}
+
+void MenuCommands::ShowXRead()
+{
+    trapped([] {
+        if (passGate(Gate::PlainAuthorisation)) open(QStringLiteral("frmDayEnd"));
+    });
+}
+
+void MenuCommands::ShowDebtorDiscountRun()
+{
+    trapped([] {
+        if (passGate(Gate::PlainAuthorisation)) open(QStringLiteral("frmDebtorDiscount"));
+    });
+}
+
+void MenuCommands::ShowInterestRun()
+{
+    trapped([] {
+        if (passGate(Gate::PlainAuthorisation)) open(QStringLiteral("frmInterest"));
+    });
+}
+
+void MenuCommands::ShowAccountHistory()
+{
+    trapped([] { open(QStringLiteral("frmAccHistory")); });
+}
+
+void MenuCommands::ShowCycleCount()
+{
+    trapped([this] {
+        if (!passGate(Gate::Authorisation)) return;
+        busy();
+        open(QStringLiteral("frmCycleCountCapture"));
+    });
+}
+
+void MenuCommands::ShowStockLocations()
+{
+    trapped([] { open(QStringLiteral("frmLocations")); });
+}
+
+}  // namespace qm

@@ -1,0 +1,122 @@
+#include "core/reportcatalogue.h"
+
+#include "core/apperror.h"
+#include "core/messages.h"
+#include "core/windowcontrols.h"
+#include "core/workstation.h"
+
+#include <QFile>
+
+namespace qm {
+
+namespace {
+
+QByteArray readCatalogue()
+{
+    QFile f(reportCataloguePath());
+    if (!f.exists()) throw AppError::fileNotFound();
+    if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+    const QByteArray bytes = f.readAll();
+    if (f.error() != QFileDevice::NoError) throw AppError(62, QStringLiteral("Input past end of file"));
+    return bytes;
+}
+
+QString rightTrimmedBlanks(QString s)
+{
+    while (s.endsWith(QLatin1Char(' '))) s.chop(1);
+    return s;
+}
+
+void loadInto(const QString& window, const QString& list, const QString& section, const QString& warningTitle)
+{
+    if (!QFile::exists(reportCataloguePath())) {
+        msgBox(QStringLiteral("Failed to load Report Names"), warningTitle, MsgIcon::Warning);
+        setControl(window, list, QStringLiteral("items"), QStringList());
+        return;
+    }
+    try {
+        const QByteArray bytes = readCatalogue();
+        setControl(window, list, QStringLiteral("items"), catalogueTitles(bytes, section));
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+}  // namespace
+
+QString reportCataloguePath() { return Workstation::path(QStringLiteral("QuillomartReports.ini")); }
+
+QStringList catalogueLines(const QByteArray& bytes)
+{
+    QStringList lines;
+    QByteArray current;
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r') {
+            lines << QString::fromLatin1(current);
+            current.clear();
+            if (i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ++i;
+        } else {
+            current += c;
+        }
+    }
+    if (!current.isEmpty()) lines << QString::fromLatin1(current);
+    return lines;
+}
+
+QStringList catalogueTitles(const QByteArray& bytes, const QString& header)
+{
+    QStringList titles;
+    bool inSection = false;
+    for (const QString& line : catalogueLines(bytes)) {
+        if (!inSection) {
+            inSection = line == header;
+            continue;
+        }
+        if (line.toUpper() == QLatin1String("[END]")) {
+            inSection = false;
+            continue;
+        }
+        const int comma = line.indexOf(QLatin1Char(','));
+        if (comma >= 0) titles << line.left(comma);
+    }
+    return titles;
+}
+
+QString catalogueFile(const QByteArray& bytes, const QString& title)
+{
+    for (const QString& line : catalogueLines(bytes)) {
+        const int comma = line.indexOf(QLatin1Char(','));
+        if (comma >= 0 && line.left(comma) == title) return rightTrimmedBlanks(line.mid(comma + 1));
+    }
+    return {};
+}
+
+QString GetReportSetting(const QString& title)
+{
+    try {
+        return catalogueFile(readCatalogue(), title);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return {};
+    }
+}
+
+void LoadReportNames(const QString& section)
+{
+    if (section == QLatin1String("[GLDEBTORS]"))
+        loadInto(QStringLiteral("frmAccDebtorCreditorReports"), QStringLiteral("cboDebtorRepName"), section,
+                 QStringLiteral("Reports Error"));
+    else if (section == QLatin1String("[GLCREDITORS]"))
+        loadInto(QStringLiteral("frmAccDebtorCreditorReports"), QStringLiteral("cboCreditorRepName"), section,
+                 QStringLiteral("Reports Error"));
+    else
+        loadInto(QStringLiteral("frmReportsAll"), QStringLiteral("cboRepName"), section, QStringLiteral("Reports Error"));
+}
+
+void LoadLedgerReportNames(const QString& section)
+{
+    loadInto(QStringLiteral("frmAccReports"), QStringLiteral("cboRepName"), section, QStringLiteral("General Ledger Reports Error"));
+}
+
+}  // namespace qm

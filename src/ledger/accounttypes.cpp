@@ -1,0 +1,60 @@
+#include "ledger/accounttypes.h"
+
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+namespace qm::ledger {
+
+int nextAccountTypeId(DbConnection& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(ACCOUNTYPEID) FROM ACC_ACCOUNTTYPES"));
+    return v.isNull() ? 1 : v.toInt() + 1;
+}
+
+std::optional<AccountType> findAccountType(DbConnection& db, int id)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT ACCOUNTYPEID, TYPENAME, REPORTINGORDER FROM ACC_ACCOUNTTYPES WHERE ACCOUNTYPEID = ?"),
+                               {id});
+    if (!r) return std::nullopt;
+    return AccountType{r->value(0).toInt(), r->value(1).toString(), r->value(2).toString()};
+}
+
+TypeField saveAccountType(DbConnection& db, const QString& id, const QString& name, const QString& order)
+{
+    const QString title = QStringLiteral("Account Creation Error");
+    if (!isNumeric(id)) {
+        msgBox(QStringLiteral("Select Account type"), title, MsgIcon::Warning);
+        return TypeField::Id;
+    }
+    if (name.trimmed().isEmpty()) {
+        msgBox(QStringLiteral("Enter account type name"), title, MsgIcon::Warning);
+        return TypeField::Name;
+    }
+    if (isNumeric(name)) {
+        msgBox(QStringLiteral("Account type name must not be numeric"), title, MsgIcon::Warning);
+        return TypeField::Name;
+    }
+    if (!isNumeric(order)) {
+        msgBox(QStringLiteral("Reporting order must be a number"), title, MsgIcon::Warning);
+        return TypeField::Order;
+    }
+    const int typeId = toInt16(id);
+    const int reportingOrder = toInt16(order);
+    const QDateTime now = Clock::now();
+    Transaction tx(db);
+    if (db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTTYPES WHERE ACCOUNTYPEID = ?"), {typeId}))
+        db.execute(QStringLiteral("UPDATE ACC_ACCOUNTTYPES SET TYPENAME = ?, REPORTINGORDER = ?, USERID = ?, TIMETRANS = ? "
+                                  "WHERE ACCOUNTYPEID = ?"),
+                   {name, reportingOrder, g().UserId, now, typeId});
+    else
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTTYPES (ACCOUNTYPEID, TYPENAME, REPORTINGORDER, USERID, TIMETRANS) "
+                                  "VALUES (?, ?, ?, ?, ?)"),
+                   {typeId, name, reportingOrder, g().UserId, now});
+    tx.commit();
+    return TypeField::None;
+}
+
+}  // namespace qm::ledger

@@ -1,0 +1,212 @@
+#include "ledger/chartofaccounts.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "ledger/accountnumbers.h"
+#include "ledger/postingengine.h"
+
+namespace qm::ledger {
+
+namespace {
+
+constexpr int kIdAttempts = 20;
+
+void refuse(const QString& text, const QString& title = QStringLiteral("Account Creation Error"))
+{
+    msgBox(text, title, MsgIcon::Warning);
+}
+
+}  // namespace
+
+int NewAccountID(DbConnection& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT MAX(ACCOUNTID) FROM ACC_ACCOUNTNAMES"));
+    const qint64 next = v.isNull() ? 1 : v.toLongLong() + 1;
+    if (next > 32767) throw AppError::overflow();
+    return int(next);
+}
+
+int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo, int typeId, const QString& name,
+                  std::optional<bool> cashBook)
+{
+    Transaction tx(db);
+    for (int attempt = 1;; ++attempt) {
+        int id = 0;
+        try {
+            Savepoint sp(db);
+            id = NewAccountID(db);
+            const QDateTime now = Clock::now();
+            if (cashBook)
+                db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
+                                          "ACCOUNTNAME, ISCASHACC, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
+                           {id, mainNo, subNo, typeId, name, *cashBook ? 1 : 0, g().UserId, now});
+            else
+                db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
+                                          "ACCOUNTNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                           {id, mainNo, subNo, typeId, name, g().UserId, now});
+            db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTBALS (ACCOUNTID, OPENINGBALANCE_DR, OPENINGBALANCE_CR, USERID, "
+                                      "TIMETRANS) VALUES (?, 0, 0, ?, ?)"),
+                       {id, g().UserId, now.date()});
+            sp.release();
+            tx.commit();
+            return id;
+        } catch (const AppError&) {
+            // Another till took the id between our read and our insert: read
+            // the highest id again and retry. Any other failure goes up.
+            const bool taken = id > 0 && (db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {id}) ||
+                                          db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTBALS WHERE ACCOUNTID = ?"), {id}));
+            if (!taken || attempt >= kIdAttempts) throw;
+        }
+    }
+}
+
+int CreateMainAccount(DbConnection& db, const QString& mainNo, int typeId, const QString& name)
+{
+    Transaction tx(db);
+    int id = 0;
+    if (!findAccount(db, mainNo, QStringLiteral("000"))) id = insertAccount(db, mainNo, QStringLiteral("000"), typeId, name, std::nullopt);
+    tx.commit();
+    return id;
+}
+
+std::optional<Account> findAccount(DbConnection& db, const QString& mainNo, const QString& subNo)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC "
+                                              "FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = ? AND SUBACCOUNTNO = ? ORDER BY ACCOUNTID"),
+                               {mainNo, subNo});
+    if (!r) return std::nullopt;
+    Account a;
+    a.id = r->value(0).toInt();
+    a.mainNo = r->value(1).toString();
+    a.subNo = r->value(2).toString();
+    a.typeId = r->value(3).toString();
+    a.name = r->value(4).toString();
+    a.cashBook = yesNo(r->value(5));
+    return a;
+}
+
+bool FindOpeningBalanceEntry(DbConnection& db, int accountId)
+{
+    return !db.exists(QStringLiteral("SELECT 1 FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ? AND ") +
+                          db.dialect().textEquals(QStringLiteral("DETAILS")),
+                      {accountId, QStringLiteral("OPENING BALANCE")});
+}
+
+Rate cashBookRate(DbConnection& db, int accountId)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT T.TENDEREXCHANGE FROM ACC_JOURNALSETUP_TENDERS J INNER JOIN TRANTYPE T ON "
+                                                "J.TENDERTYPE = T.TRANTYPE WHERE J.ACCOUNTID = ? ORDER BY J.SETUPLINE"),
+                                 {accountId});
+    if (!v.isValid()) return Rate(1);
+    return Rate::fromVariant(v);
+}
+
+std::optional<QString> cashControlAccount(DbConnection& db)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT CASHCONTROLACCOUNT FROM SETUP"));
+    if (!r) return std::nullopt;
+    return r->value(0).toString();
+}
+
+SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
+{
+    SaveOutcome out;
+    if (!isNumeric(f.typeId)) {
+        refuse(QStringLiteral("Select Account type"));
+        out.focus = SaveField::Type;
+        return out;
+    }
+    if (f.number.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Enter account number"));
+        out.focus = SaveField::Number;
+        return out;
+    }
+    if (f.name.trimmed().isEmpty()) {
+        refuse(QStringLiteral("Enter account name"));
+        out.focus = SaveField::Name;
+        return out;
+    }
+    if (isNumeric(f.name)) {
+        refuse(QStringLiteral("Account name is not a numeric field"));
+        out.focus = SaveField::Name;
+        return out;
+    }
+    const QString idText = isNumeric(f.accountId) ? f.accountId : QStringLiteral("0");
+    QString mainNo, subNo, branch;
+    SplitGLAccountNo(false, f.number, mainNo, subNo, branch);
+    if (mainNo.isEmpty() || subNo.isEmpty()) {
+        refuse(QStringLiteral("Invalid Account Number Format. Correct format is ###-###"));
+        return out;
+    }
+    if (!isNumeric(mainNo) || !isNumeric(subNo)) {
+        refuse(QStringLiteral("Invalid account number"), QStringLiteral("Application Error"));
+        out.focus = SaveField::Number;
+        return out;
+    }
+    const int typeId = toInt16(f.typeId);
+    // Amounts are read before anything is written, so a bad one writes nothing.
+    Money opening;
+    if (!f.openingBalance.trimmed().isEmpty()) {
+        const auto a = Money::parse(f.openingBalance);
+        if (!a) throw AppError::typeMismatch();
+        opening = *a;
+    }
+    Rate rate(1);
+    if (opening > Money() && !f.rate.trimmed().isEmpty()) {
+        const auto r = Rate::parse(f.rate);
+        if (!r) throw AppError::typeMismatch();
+        if (r->isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        rate = *r;
+    }
+
+    Transaction tx(db);
+    if (toInt32(subNo) != 0) CreateMainAccount(db, mainNo, typeId, f.name);
+    int id = toInt16(idText);
+    const QDateTime now = Clock::now();
+    if (db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {id})) {
+        db.execute(QStringLiteral("UPDATE ACC_ACCOUNTNAMES SET MAINACCOUNTNO = ?, SUBACCOUNTNO = ?, ACCOUNTYPEID = ?, ACCOUNTNAME = ?, "
+                                  "ISCASHACC = ?, USERID = ?, TIMETRANS = ? WHERE ACCOUNTID = ?"),
+                   {mainNo, subNo, typeId, f.name, f.cashBook ? 1 : 0, g().UserId, now, id});
+    } else {
+        id = insertAccount(db, mainNo, subNo, typeId, f.name, f.cashBook);
+    }
+    out.accountId = id;
+
+    // The opening balance goes to the ledger once: an account that already
+    // has its opening-balance row keeps it, however often it is saved.
+    if (opening > Money() && FindOpeningBalanceEntry(db, id)) {
+        // The base-currency amount in cents, rounded once, halves to even.
+        const int64_t cents = detail::divRound(__int128(opening.units()) * 100000000, rate.units(), Rounding::HalfEven);
+        const Money base = Money::fromUnits(cents * 100);
+        const qint64 journal = NextJournalID(db);
+        const QDate today = Clock::today();
+        GLRow control;
+        control.branchNo = localBranchNumber();
+        control.journalId = journal;
+        control.lineNo = 1;
+        control.transNo = 0;
+        control.transDate = today;
+        control.periodId = today.month();
+        control.accountId = toInt32(f.cashControlAccount.trimmed().isEmpty() ? QStringLiteral("0") : f.cashControlAccount);
+        control.details = QStringLiteral("Op Bal -") + f.name.left(20);
+        control.ref = QStringLiteral("New Acc");
+        control.debit = base;
+        control.exchangeRate = Rate(1);
+        GLRow own = control;
+        own.lineNo = 2;
+        own.accountId = id;
+        own.details = QStringLiteral("Opening Balance");
+        own.debit = opening;
+        WriteGLTransactions(db, {control, own});
+        out.journalId = journal;
+    }
+    tx.commit();
+    out.saved = true;
+    return out;
+}
+
+}  // namespace qm::ledger

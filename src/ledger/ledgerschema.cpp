@@ -1,0 +1,131 @@
+#include "ledger/ledgerschema.h"
+
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+
+#include <QDate>
+
+namespace qm::ledger {
+
+namespace {
+
+// The one line table of every document. The ledger writes the debtor and
+// creditor side of a general journal into it; the sales subsystem owns the
+// layout, and whichever subsystem is installed first creates it.
+const char* kTransactions = R"(CREATE TABLE TRANSACTIONS (
+  BRANCHNO INTEGER, PRODUCTCODE INTEGER, PACKSIZE {QTY}, WAREHOUSEID INTEGER, BATCHNO VARCHAR(50), BATCHEXPIRY {DATE},
+  TRANTYPE INTEGER, TENDER_TYPE INTEGER, FOREXEXCHANGERATE {RATE}, ACCOUNTID INTEGER DEFAULT 0, LAYBYACCOUNTID INTEGER DEFAULT 0,
+  CORPORATEMEMBER VARCHAR(50), CHEQUEHOLDERID INTEGER DEFAULT 0, CHEQUENUMBER VARCHAR(50), BANKNAME VARCHAR(50),
+  BANKACCOUNTNO VARCHAR(50), QUANTITY {QTY}, QTYLEFT {QTY}, ORIGINALQTY {QTY}, SCRIPTNO INTEGER DEFAULT 0,
+  PRICEB4TAX {MONEY}, COSTPRICE {MONEY}, SELLINGPRICE {MONEY}, LINETOTAL {MONEY}, DISCOUNTAMOUNT {MONEY} DEFAULT 0,
+  CUSTOMERID INTEGER DEFAULT 0, TAXCODE INTEGER, ACC_PAYMENT {MONEY} DEFAULT 0, TILLNO INTEGER, TRANSNO INTEGER,
+  TRANSLINENO INTEGER, DOCNO INTEGER, BASECURRENCYRATE {RATE}, USERID INTEGER, TIMETRANS {DATE}, TTIME {DATETIME},
+  RETURNID INTEGER DEFAULT 0, IBT_BRANCH INTEGER, GRNO VARCHAR(50), SUPPLIERCODE INTEGER DEFAULT 0, INVOICENO VARCHAR(50),
+  INVOICEDATE {DATE}, SUPPLIERCURRENCYID INTEGER, SUPPLIERCURRENCYEXCHANGERATE {RATE}, COSTINFOREX {MONEY},
+  CONFIRMEDBY INTEGER, DISCONFIRMEDBY INTEGER, PERIODID INTEGER, TENDEREXCHANGERATE {RATE}, SHORTFALLAMT {MONEY},
+  COMMENT VARCHAR(255), REFERENCE VARCHAR(100), EFFECTIVEDATE {DATE}, AUTHORIZEDBY INTEGER, AUTHORIZERTWO INTEGER
+))";
+
+void createV1(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_ACCOUNTTYPES (ACCOUNTYPEID INTEGER NOT NULL PRIMARY KEY, TYPENAME VARCHAR(20) {NOCASE}, "
+        "REPORTINGORDER INTEGER, USERID INTEGER, TIMETRANS {DATETIME})"));
+    // The account number is not unique: the window may give a second account a
+    // number in use (it loads the existing one when the number is looked up).
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_ACCOUNTNAMES (ACCOUNTID INTEGER NOT NULL PRIMARY KEY, MAINACCOUNTNO VARCHAR(20) {NOCASE}, "
+        "SUBACCOUNTNO VARCHAR(20) {NOCASE}, ACCOUNTYPEID INTEGER, ACCOUNTNAME VARCHAR(100) {NOCASE}, ISCASHACC {BOOL} DEFAULT 0, "
+        "USERID INTEGER, TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_ACCNAMES_NUMBER ON ACC_ACCOUNTNAMES (MAINACCOUNTNO, SUBACCOUNTNO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_ACCNAMES_NAME ON ACC_ACCOUNTNAMES (ACCOUNTNAME)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_ACCOUNTBALS (ACCOUNTID INTEGER NOT NULL PRIMARY KEY, OPENINGBALANCE_DR {MONEY}, "
+        "OPENINGBALANCE_CR {MONEY}, USERID INTEGER, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_GLTRANSACTIONS (BRANCHNO SMALLINT, JOURNALID INTEGER, JOURNAL_LINENO SMALLINT, TRANSNO INTEGER, "
+        "TRANSDATE {DATE}, PERIODID SMALLINT, ACCOUNTID INTEGER, DEBTORACCOUNTID INTEGER, CREDITORID INTEGER, "
+        "DETAILS VARCHAR(100) {NOCASE}, REF VARCHAR(100), DR_AMOUNT {MONEY}, CR_AMOUNT {MONEY}, EXCHANGERATE {RATE}, "
+        "USERID SMALLINT, TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_GLTRANS_ACCOUNT ON ACC_GLTRANSACTIONS (ACCOUNTID, TRANSDATE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_GLTRANS_JOURNAL ON ACC_GLTRANSACTIONS (JOURNALID, JOURNAL_LINENO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_GLTRANS_TRANSNO ON ACC_GLTRANSACTIONS (TRANSNO)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_COSTTYPES (COSTTYPEID INTEGER NOT NULL PRIMARY KEY, COSTTYPENAME VARCHAR(50) {NOCASE})"));
+    // SETUPLINE keeps the rows in the order they were saved, which is the
+    // order the engine posts them in.
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_JOURNALSETUP (SETUPLINE {IDENTITY}, TRANTYPE INTEGER NOT NULL, ACCOUNTID INTEGER, COSTTYPEID INTEGER, "
+        "JOURNALSIDE VARCHAR(2), USERID INTEGER, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_JNLSETUP_TRANTYPE ON ACC_JOURNALSETUP (TRANTYPE, SETUPLINE)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_JOURNALSETUP_TENDERS (SETUPLINE {IDENTITY}, TENDERTYPE INTEGER NOT NULL, ACCOUNTID INTEGER, "
+        "JOURNALSIDE VARCHAR(2), USERID INTEGER, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_JNLSETUPTND_TENDER ON ACC_JOURNALSETUP_TENDERS (TENDERTYPE, SETUPLINE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_JNLSETUPTND_ACCOUNT ON ACC_JOURNALSETUP_TENDERS (ACCOUNTID)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_FISCALPERIODS (FISCALID {IDENTITY}, FISCALSTART {DATE}, FISCALEND {DATE}, USERID SMALLINT, "
+        "AUTHORIZEDBY SMALLINT, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_ACCOUNTINGPERIODS (ACCPERIODID SMALLINT NOT NULL PRIMARY KEY, STARTDATE {DATE}, ENDDATE {DATE}, "
+        "USERID SMALLINT, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_ACCPERIODS_DATES ON ACC_ACCOUNTINGPERIODS (STARTDATE, ENDDATE)"));
+
+    // The views of the account pick list and the ledger reports: every
+    // account, and the accounts a general-ledger line may post to (no main
+    // accounts, no cash-book accounts).
+    const QString number = db.engine() == Engine::SqlServer ? QStringLiteral("MAINACCOUNTNO + '-' + SUBACCOUNTNO")
+                                                            : QStringLiteral("MAINACCOUNTNO || '-' || SUBACCOUNTNO");
+    db.ddl(QStringLiteral("CREATE VIEW VIEW_ACCACCOUNTNAMES AS SELECT ACCOUNTID, %1 AS ACCOUNTNO, ACCOUNTNAME, ISCASHACC, "
+                          "MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID FROM ACC_ACCOUNTNAMES")
+               .arg(number));
+    db.ddl(QStringLiteral("CREATE VIEW VIEW_GLACCACCOUNTNAMES AS SELECT ACCOUNTID, %1 AS ACCOUNTNO, ACCOUNTNAME, ISCASHACC, "
+                          "MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID FROM ACC_ACCOUNTNAMES "
+                          "WHERE SUBACCOUNTNO <> '000' AND (ISCASHACC IS NULL OR ISCASHACC = 0)")
+               .arg(number));
+
+    if (!db.tableExists(QStringLiteral("TRANSACTIONS"))) {
+        db.ddl(QString::fromLatin1(kTransactions));
+        db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO)"));
+        db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_ACCOUNT ON TRANSACTIONS (ACCOUNTID, TIMETRANS)"));
+    }
+
+    // Delivered with the database: the names of the six cost types, the
+    // account types whose ids the profit-and-loss statement relies on, and
+    // the current fiscal year with its thirteen periods.
+    const QList<QPair<int, QString>> costTypes{
+        {1, QStringLiteral("Cost Value")},  {2, QStringLiteral("Value Before VAT")}, {3, QStringLiteral("VAT")},
+        {4, QStringLiteral("Discount")},    {5, QStringLiteral("Amount Paid")},      {6, QStringLiteral("Gross Total")}};
+    for (const auto& [id, name] : costTypes)
+        db.execute(QStringLiteral("INSERT INTO ACC_COSTTYPES (COSTTYPEID, COSTTYPENAME) VALUES (?, ?)"), {id, name});
+
+    const QDateTime now = Clock::now();
+    const QList<std::tuple<int, QString, int>> types{{1, QStringLiteral("SALES"), 1},
+                                                     {4, QStringLiteral("EXPENSES"), 3},
+                                                     {11, QStringLiteral("COST OF SALES"), 2}};
+    for (const auto& [id, name, order] : types)
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTTYPES (ACCOUNTYPEID, TYPENAME, REPORTINGORDER, USERID, TIMETRANS) "
+                                  "VALUES (?, ?, ?, 1, ?)"),
+                   {id, name, order, now});
+
+    const QDate today = Clock::today();
+    const int year = today.year();
+    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) "
+                              "VALUES (?, ?, 1, 1, ?)"),
+               {QDate(year, 1, 1), QDate(year, 12, 31), today});
+    for (int p = 1; p <= 13; ++p) {
+        const QDate start = QDate(year, 1, 1).addMonths(p - 1);
+        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID, TIMETRANS) "
+                                  "VALUES (?, ?, ?, 1, ?)"),
+                   {p, start, start.addMonths(1).addDays(-1), today});
+    }
+}
+
+}  // namespace
+
+SchemaModule schemaModule()
+{
+    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}}};
+}
+
+}  // namespace qm::ledger

@@ -1,0 +1,235 @@
+#include "ledger/postingengine.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "ledger/accountnumbers.h"
+
+#include <QSqlQuery>
+
+namespace qm::ledger {
+
+namespace {
+
+constexpr int kRowsPerInsert = 40;
+
+const QString& glColumns()
+{
+    static const QString c = QStringLiteral(
+        "INSERT INTO ACC_GLTRANSACTIONS (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, "
+        "DEBTORACCOUNTID, CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) VALUES ");
+    return c;
+}
+
+QString glInsert(int rows)
+{
+    static QHash<int, QString> cache;
+    auto it = cache.find(rows);
+    if (it != cache.end()) return it.value();
+    QString sql = glColumns();
+    for (int i = 0; i < rows; ++i) {
+        if (i) sql += QLatin1String(", ");
+        sql += QLatin1String("(?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    }
+    cache.insert(rows, sql);
+    return sql;
+}
+
+// The period sub-select the setup reads carry along, so a posting finds its
+// setup and its period in one round trip.
+const QString kPeriodOf = QStringLiteral(
+    "(SELECT MIN(P.ACCPERIODID) FROM ACC_ACCOUNTINGPERIODS P WHERE P.STARTDATE <= ? AND P.ENDDATE >= ?)");
+
+QString upperSide(const QString& side) { return side.trimmed().toUpper(); }
+
+}  // namespace
+
+int localBranchNumber() { return toInt16(g().LocalBranchNo); }
+
+void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
+{
+    if (rows.isEmpty()) return;
+    Transaction tx(db);
+    const QDateTime now = Clock::now();
+    const int user = g().UserId;
+    for (int start = 0; start < rows.size(); start += kRowsPerInsert) {
+        const int n = qMin(kRowsPerInsert, int(rows.size()) - start);
+        QVariantList binds;
+        binds.reserve(n * 16);
+        for (int i = start; i < start + n; ++i) {
+            const GLRow& r = rows.at(i);
+            binds << r.branchNo << r.journalId << r.lineNo << r.transNo << r.transDate << r.periodId << r.accountId
+                  << r.debtorAccountId << r.creditorId << r.details << r.ref << r.debit.toVariant() << r.credit.toVariant()
+                  << r.exchangeRate.toVariant() << user << now;
+        }
+        db.execPrepared(glInsert(n), binds).finish();
+    }
+    tx.commit();
+}
+
+void WriteGLTransaction(DbConnection& db, const GLRow& row) { WriteGLTransactions(db, {row}); }
+
+qint64 NextJournalID(DbConnection& db)
+{
+    Transaction tx(db);
+    qint64 id = 0;
+    try {
+        id = Counters::take(db, QStringLiteral("NEXTJOURNALID"));
+    } catch (const AppError& e) {
+        if (e.number() != QLatin1String("3021")) throw;  // 3021: CONTROLS has no row
+        msgBox(QStringLiteral("Invalid journal ID"), QStringLiteral("Journal Creation Error"), MsgIcon::Warning);
+        throw AppError(3021, QStringLiteral("Invalid journal ID"));
+    }
+    tx.commit();
+    return id;
+}
+
+int GetAccPeriodID(DbConnection& db, const QDate& date)
+{
+    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT ") + kPeriodOf, {date, date});
+    int id = 0;
+    if (q.next()) id = q.value(0).toInt();
+    q.finish();
+    return id;
+}
+
+qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Money costType2, Money costType6,
+                           Money costType3, Money costType4, Money costType5, const QDate& postingDate,
+                           const QString& refPrefix, qint64 transNo, const QString& details, int /*unused*/)
+{
+    struct SetupRow {
+        qint64 account;
+        int costType;
+        QString side;
+    };
+    Transaction tx(db);
+    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, S.COSTTYPEID, S.JOURNALSIDE, ") + kPeriodOf +
+                                       QStringLiteral(" FROM ACC_JOURNALSETUP S WHERE S.TRANTYPE = ? ORDER BY S.SETUPLINE"),
+                                   {postingDate, postingDate, tranType});
+    QVector<SetupRow> setup;
+    int period = 0;
+    while (q.next()) {
+        setup.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString()});
+        period = q.value(3).toInt();
+    }
+    q.finish();
+    if (setup.isEmpty()) {
+        tx.commit();
+        return 0;
+    }
+    const qint64 journal = NextJournalID(db);
+    const int branch = localBranchNumber();
+    const QString ref = refPrefix + QString::number(transNo);
+    QVector<GLRow> rows;
+    int line = 1;
+    for (const SetupRow& s : setup) {
+        ++line;
+        Money amount;
+        switch (s.costType) {
+        case 1: amount = costType1; break;
+        case 2: amount = costType2; break;
+        case 3: amount = costType3; break;
+        case 4: amount = costType4; break;
+        case 5: amount = costType5; break;
+        case 6: amount = costType6; break;
+        default: continue;
+        }
+        const QString side = upperSide(s.side);
+        Money dr, cr;
+        if (side == QLatin1String("DR"))
+            dr = amount;
+        else if (side == QLatin1String("CR"))
+            cr = amount;
+        if (dr.isZero() && cr.isZero()) continue;
+        GLRow r;
+        r.branchNo = branch;
+        r.journalId = journal;
+        r.lineNo = line;
+        r.transNo = transNo;
+        r.transDate = postingDate;
+        r.periodId = period;
+        r.accountId = s.account;
+        r.details = details;
+        r.ref = ref;
+        r.debit = dr;
+        r.credit = cr;
+        r.exchangeRate = Rate(1);
+        rows.append(r);
+    }
+    WriteGLTransactions(db, rows);
+    tx.commit();
+    return journal;
+}
+
+bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int tenderType, Money amount, Rate exchangeRate,
+                       const QDate& postingDate, const QString& refPrefix, const QString& /*tenderReference*/,
+                       qint64 transNo, const QString& details, const QString& side)
+{
+    Transaction tx(db);
+    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, ") + kPeriodOf +
+                                       QStringLiteral(" FROM ACC_JOURNALSETUP_TENDERS S WHERE S.TENDERTYPE = ? ORDER BY S.SETUPLINE"),
+                                   {postingDate, postingDate, tenderType});
+    if (!q.next()) {
+        q.finish();
+        tx.commit();
+        return false;
+    }
+    const qint64 account = q.value(0).toLongLong();
+    const int period = q.value(1).toInt();
+    q.finish();
+
+    const qint64 journal = NextJournalID(db);
+    GLRow r;
+    r.branchNo = localBranchNumber();
+    r.journalId = journal;
+    r.lineNo = 2;
+    r.transNo = transNo;
+    r.transDate = postingDate;
+    r.periodId = period;
+    r.accountId = account;
+    r.details = details;
+    r.ref = refPrefix + QString::number(transNo);
+    const QString s = upperSide(side);
+    if (s == QLatin1String("DR"))
+        r.debit = amount;
+    else if (s == QLatin1String("CR"))
+        r.credit = amount;
+    r.exchangeRate = exchangeRate;
+    WriteGLTransaction(db, r);
+    tx.commit();
+    journalId = journal;
+    lineNo = 2;
+    return true;
+}
+
+void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, int branchNo, qint64 docNo, int lineNo,
+                                   qint64 transNo, const QDate& effectiveDate, int periodId, qint64 accountOrSupplier,
+                                   const QString& comment, const QString& reference, Money debit, Money credit)
+{
+    if (debit.isZero() && credit.isZero()) {
+        msgBox(QStringLiteral("Invalid journal with both debit and credit equal to zero"), QStringLiteral("Application Error"),
+               MsgIcon::Warning);
+        throw AppError(AppError::InvalidArgument, QStringLiteral("Invalid journal with both debit and credit equal to zero"));
+    }
+    const bool receivable = ledgerKind.trimmed().toUpper() == QLatin1String("AR");
+    Transaction tx(db);
+    const int tranType = GetPaymentTranType(db, receivable ? QStringLiteral("AR") : QStringLiteral("AP"));
+    const QDateTime now = Clock::now();
+    db.execPrepared(
+          QStringLiteral(
+              "INSERT INTO TRANSACTIONS (BRANCHNO, DOCNO, PRODUCTCODE, PACKSIZE, TRANSNO, TRANSLINENO, EFFECTIVEDATE, PERIODID, "
+              "TRANTYPE, TENDER_TYPE, ACCOUNTID, SUPPLIERCODE, COMMENT, REFERENCE, COSTPRICE, PRICEB4TAX, SELLINGPRICE, "
+              "LINETOTAL, ACC_PAYMENT, USERID, TIMETRANS, TTIME) "
+              "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?)"),
+          {branchNo, docNo, receivable ? 2 : 7, transNo, lineNo, effectiveDate, periodId, tranType, tranType,
+           receivable ? accountOrSupplier : 0, receivable ? 0 : accountOrSupplier, comment, reference,
+           (debit + credit).toVariant(), g().UserId, now.date(), now})
+        .finish();
+    tx.commit();
+}
+
+}  // namespace qm::ledger

@@ -1,0 +1,42 @@
+#pragma once
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qm::ledger {
+
+// "Account Names": back-office staff create and change ledger accounts, mark
+// cash-book accounts and give an account its opening balance.
+class frmAccAccountNames : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAccAccountNames(QWidget* parent = nullptr);
+
+    void lookupAccount();
+    void chooseType();
+    void saveAccount();
+    void cancel();
+
+private:
+    void cashBookChanged(bool ticked);
+    QLineEdit* m_accNo;
+    QLineEdit* m_accName;
+    QComboBox* m_accType;
+    QCheckBox* m_cashBook;
+    QLabel* m_openingLabel;
+    QLineEdit* m_opening;
+    QLabel* m_rateLabel;
+    QLineEdit* m_rate;
+    QLineEdit* m_accountId;
+    QLineEdit* m_accTypeId;
+    QLineEdit* m_contraCash;
+    QPushButton* m_save;
+    QPushButton* m_cancel;
+    QPushButton* m_close;
+};
+
+}  // namespace qm::ledger

@@ -1,0 +1,34 @@
+#include "platform/companion.h"
+
+#include "core/mainwindow.h"
+
+#include <QDebug>
+#include <QFileInfo>
+#include <QProcess>
+
+namespace qm::platform {
+
+bool startCompanion(const QString& program, const QStringList& arguments)
+{
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        qWarning().noquote() << "companion not started, no such program:" << program;
+        return false;
+    }
+    QProcess p;
+    p.setProgram(info.absoluteFilePath());
+    p.setArguments(arguments);
+    p.setWorkingDirectory(info.absolutePath());
+    p.setStandardInputFile(QProcess::nullDevice());
+    p.setStandardOutputFile(QProcess::nullDevice());
+    p.setStandardErrorFile(QProcess::nullDevice());
+    if (!p.startDetached()) {
+        qWarning().noquote() << "companion could not be started:" << program;
+        return false;
+    }
+    return true;
+}
+
+void installCompanionStarter() { setCompanionStarter(&startCompanion); }
+
+}  // namespace qm::platform

@@ -1,0 +1,19 @@
+#pragma once
+// Starting a companion program (the card terminal's socket client and the
+// like): the program and its arguments are handed to the system as a list,
+// never through a shell, and the program is not waited for.
+
+#include <QString>
+#include <QStringList>
+
+namespace qm::platform {
+
+// Starts the program detached. False (and a warning in the log) when the
+// program does not exist or cannot be started.
+bool startCompanion(const QString& program, const QStringList& arguments);
+
+// Makes the main window's load start the card terminal companion through
+// startCompanion().
+void installCompanionStarter();
+
+}  // namespace qm::platform

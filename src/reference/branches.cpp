@@ -1,0 +1,63 @@
+#include "reference/branches.h"
+
+#include "core/dbconnection.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+
+namespace qm::reference {
+
+std::optional<BranchRecord> Branches::find(DbConnection& db, const QString& numberText)
+{
+    const int number = toInt16(numberText);
+    const auto row = db.firstRow(
+        QStringLiteral("SELECT BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL FROM BRANCHES WHERE BRANCHNO = ?"), {number});
+    if (!row) return std::nullopt;
+    BranchRecord r;
+    r.name = row->value(0).toString();
+    r.street = row->value(1).toString();
+    r.area = row->value(2).toString();
+    r.city = row->value(3).toString();
+    r.phone = row->value(4).toString();
+    r.local = yesNo(row->value(5));
+    return r;
+}
+
+Branches::SaveResult Branches::save(DbConnection& db, const QString& numberText, const BranchRecord& r)
+{
+    const QString errorTitle = QStringLiteral("New Branch Error");
+    Transaction tx(db);
+    if (!numberText.isEmpty() && r.local) {
+        // A number that cannot be one fails here as the standard error.
+        if (db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE LOCAL <> 0 AND BRANCHNO <> ?"), {toInt16(numberText)})) {
+            msgBox(QStringLiteral("Local Branch Already Exists"), errorTitle, MsgIcon::Stop);
+            return SaveResult::LocalExists;
+        }
+    }
+    if (!isNumeric(numberText)) {
+        msgBox(QStringLiteral("Enter Numeric Branch Number"), errorTitle, MsgIcon::Warning);
+        return SaveResult::InvalidNumber;
+    }
+    if (r.name.isEmpty()) {
+        msgBox(QStringLiteral("Branch Name is mandatory"), errorTitle, MsgIcon::Warning);
+        return SaveResult::NoName;
+    }
+    const int number = toInt16(numberText);
+    SaveResult result;
+    if (db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = ?"), {number})) {
+        db.execute(QStringLiteral("UPDATE BRANCHES SET BRANCHNAME = ?, STREET = ?, AREA = ?, CITY = ?, LOCAL = ?, PHONENO = ? "
+                                  "WHERE BRANCHNO = ?"),
+                   {r.name, r.street, r.area, r.city, int(r.local), r.phone, number});
+        result = SaveResult::Updated;
+    } else {
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, PHARMREGNO, BRANCHNAME, STREET, AREA, CITY, LOCAL, PHONENO) "
+                                  "VALUES (?, '', ?, ?, ?, ?, ?, ?)"),
+                   {number, r.name, r.street, r.area, r.city, int(r.local), r.phone});
+        result = SaveResult::Created;
+    }
+    tx.commit();
+    msgBox(result == SaveResult::Created ? QStringLiteral("New Branch Created") : QStringLiteral("Branch Information Updated"),
+           QStringLiteral("New Branch"), MsgIcon::Information);
+    return result;
+}
+
+}  // namespace qm::reference

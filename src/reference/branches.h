@@ -1,0 +1,31 @@
+#pragma once
+// The branches of the business (BRANCHES): one row is this installation's own
+// branch (LOCAL set), the others are the branches it trades with.
+
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+struct BranchRecord {
+    QString name, street, area, city, phone;
+    bool local = false;
+};
+
+class Branches {
+public:
+    // The branch with that number; nothing when there is none. A number that
+    // is not a 16-bit whole number throws AppError.
+    static std::optional<BranchRecord> find(DbConnection& db, const QString& numberText);
+
+    enum class SaveResult { LocalExists, InvalidNumber, NoName, Created, Updated };
+    // Checks, then adds or updates the branch in one transaction, showing the
+    // window's messages. Only one branch may be marked local.
+    static SaveResult save(DbConnection& db, const QString& numberText, const BranchRecord& r);
+};
+
+}  // namespace qm::reference

@@ -1,0 +1,22 @@
+#pragma once
+// The one exchange rate of the forex-rated departments' products
+// (CONTROLS.FOREXRATEDDEPTEXCHANGERATE).
+
+#include <QString>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+class ForexRate {
+public:
+    // The stored rate as plain text ("0" without a row, empty when it holds no value).
+    static QString load(DbConnection& db);
+    enum class SaveResult { Saved, Invalid, NoRow };
+    // Saves any numeric text (0 and negative rates included).
+    static SaveResult save(DbConnection& db, const QString& text);
+};
+
+}  // namespace qm::reference

@@ -1,0 +1,79 @@
+#include "reference/locations.h"
+
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+namespace qm::reference {
+
+QStringList Locations::names(DbConnection& db)
+{
+    QStringList n;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS ORDER BY LOCATIONNAME"));
+    while (q.next()) n << q.value(0).toString();
+    return n;
+}
+
+std::optional<QString> Locations::nameOf(DbConnection& db, const QString& numberText)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {toInt32(numberText)});
+    if (!row) return std::nullopt;
+    return row->value(0).toString();
+}
+
+std::optional<int> Locations::numberOf(DbConnection& db, const QString& name)
+{
+    const QVariant v = db.scalar(
+        QStringLiteral("SELECT LOCATIONID FROM STOCKLOCATIONS WHERE %1 ORDER BY LOCATIONID").arg(db.dialect().textEquals(QStringLiteral("LOCATIONNAME"))),
+        {name});
+    if (!v.isValid()) return std::nullopt;
+    return v.toInt();
+}
+
+std::optional<int> Locations::takeNextNumber(DbConnection& db)
+{
+    Transaction tx(db);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    const qint64 n = Counters::take(db, QStringLiteral("NEXTLOCATIONNO"));
+    tx.commit();
+    return int(n);
+}
+
+Locations::SaveResult Locations::save(DbConnection& db, const QString& numberText, const QString& name, int userId)
+{
+    if (name.isEmpty()) {
+        msgBox(QStringLiteral("Enter Location name"), QStringLiteral("Location Error"), MsgIcon::Warning);
+        return SaveResult::NoName;
+    }
+    const int number = toInt32(numberText);
+    const QString stored = name.left(20);
+    const QDate today = Clock::today();
+    Transaction tx(db);
+    if (db.exists(QStringLiteral("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {number}))
+        db.execute(QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
+                   {stored, userId, today, number});
+    else
+        db.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                   {number, stored, userId, today});
+    tx.commit();
+    return SaveResult::Saved;
+}
+
+Locations::DeleteResult Locations::remove(DbConnection& db, const QString& numberText, const QString& name)
+{
+    if (name.isEmpty()) {
+        msgBox(QStringLiteral("Enter Location"), QStringLiteral("Location Error"), MsgIcon::Warning);
+        return DeleteResult::NoName;
+    }
+    if (!askYesNo(QStringLiteral("Are you sure you want to delete this Location"), QStringLiteral("Location")))
+        return DeleteResult::Cancelled;
+    if (db.execute(QStringLiteral("DELETE FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {toInt32(numberText)}) == 0) {
+        msgBox(QStringLiteral("Location not found"), QStringLiteral("Location"), MsgIcon::Warning);
+        return DeleteResult::NotFound;
+    }
+    return DeleteResult::Deleted;
+}
+
+}  // namespace qm::reference

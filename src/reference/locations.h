@@ -1,0 +1,37 @@
+#pragma once
+// Stock locations (STOCKLOCATIONS): the shelf bins of the shop, numbered from
+// the CONTROLS counter and found by name.
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+class Locations {
+public:
+    static QStringList names(DbConnection& db);
+    // The name of the location with that number; nothing when there is none.
+    // A number that is not a whole number throws AppError 13.
+    static std::optional<QString> nameOf(DbConnection& db, const QString& numberText);
+    // The number of the first location of that name (any letter case; the
+    // typed name is a value, never a pattern); nothing when none has it.
+    static std::optional<int> numberOf(DbConnection& db, const QString& name);
+    // Takes the next location number; nothing when CONTROLS has no row.
+    static std::optional<int> takeNextNumber(DbConnection& db);
+
+    enum class SaveResult { NoName, Saved };
+    // Adds or renames the location (name cut to 20 characters), stamped with
+    // the operator and today's date.
+    static SaveResult save(DbConnection& db, const QString& numberText, const QString& name, int userId);
+
+    enum class DeleteResult { NoName, Cancelled, NotFound, Deleted };
+    // Asks first, then deletes the location's row.
+    static DeleteResult remove(DbConnection& db, const QString& numberText, const QString& name);
+};
+
+}  // namespace qm::reference

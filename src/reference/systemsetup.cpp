@@ -1,0 +1,245 @@
+#include "reference/systemsetup.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/keyvaluefile.h"
+#include "core/money.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSet>
+
+namespace qm::reference {
+
+namespace {
+
+const QString kSettingsError = QStringLiteral("System Settings Error");
+
+QString cut(const QString& value, int max) { return value.left(max).toUpper().trimmed(); }
+
+QString trueFalse(bool b) { return b ? QStringLiteral("True") : QStringLiteral("False"); }
+
+bool convertsToTrue(const QString& value)
+{
+    try {
+        return toYesNo(value);
+    } catch (const AppError&) {
+        return false;
+    }
+}
+
+// The lines of an old settings file whose keys are not in `owned`, in their
+// order; lines without "=" are dropped (no reader could take them).
+QList<QPair<QString, QString>> otherLines(const QString& path, const QSet<QString>& owned)
+{
+    QList<QPair<QString, QString>> out;
+    QFile f(path);
+    if (!f.open(QIODevice::ReadOnly)) return out;
+    while (!f.atEnd()) {
+        QByteArray raw = f.readLine();
+        if (raw.endsWith('\n')) raw.chop(1);
+        if (raw.endsWith('\r')) raw.chop(1);
+        const QString line = QString::fromLatin1(raw);
+        const int eq = line.indexOf(QLatin1Char('='));
+        if (eq < 0) continue;
+        const QString key = line.left(eq);
+        if (owned.contains(key.toUpper())) continue;
+        out.append({key, line.mid(eq + 1)});
+    }
+    return out;
+}
+
+QString fileInFolder(const QString& name)
+{
+    const QDir dir(Workstation::programFolder());
+    const QStringList entries = dir.entryList(QDir::Files);
+    for (const QString& e : entries)
+        if (e.compare(name, Qt::CaseInsensitive) == 0) return dir.filePath(e);
+    return dir.filePath(name);
+}
+
+QVariant columnValue(const SetupField& f, const SetupForm& form)
+{
+    switch (f.kind) {
+    case SetupField::CheckOneZero:
+    case SetupField::CheckTrueFalse: return form.checks.value(f.control) ? 1 : 0;
+    case SetupField::Whole: {
+        const QString t = form.texts.value(f.control);
+        if (t.trimmed().isEmpty()) {
+            // An empty section id is stored as no value; other whole numbers need one.
+            if (f.column == QLatin1String("DISPENSARYSECTIONID")) return QVariant(QMetaType(QMetaType::Int));
+            throw AppError::typeMismatch();
+        }
+        return toInt32(t);
+    }
+    case SetupField::Text: return form.texts.value(f.control);
+    }
+    return {};
+}
+
+}  // namespace
+
+const QList<SetupField>& SystemSetup::fields()
+{
+    static const QList<SetupField> f{
+        {QStringLiteral("cheSeekAuthorization"), QStringLiteral("SEEKAUTHORIZATION"), SetupField::CheckOneZero},
+        {QStringLiteral("chePriceChangeOnPOS"), QStringLiteral("ALLOWPRICECHANGEONPOS"), SetupField::CheckOneZero},
+        {QStringLiteral("cheAskDeliveryAddress"), QStringLiteral("GETDELIVERYADD"), SetupField::CheckOneZero},
+        {QStringLiteral("chePrintInvoice"), QStringLiteral("PRINTTAXINVOICE"), SetupField::CheckOneZero},
+        {QStringLiteral("txtCopies"), QStringLiteral("ACCINVCOPIES"), SetupField::Whole},
+        {QStringLiteral("cheGetNewPOSUser"), QStringLiteral("GETUSERFOREACHPOSTRANS"), SetupField::CheckTrueFalse},
+        {QStringLiteral("cheEnableGRNPrinting"), QStringLiteral("PRINTGRNS"), SetupField::CheckTrueFalse},
+        {QStringLiteral("cheTillSlipMsg"), QStringLiteral("PRINTTILLSLIPMESSAGE"), SetupField::CheckTrueFalse},
+        {QStringLiteral("txtDispensaryCode"), QStringLiteral("PROFESSIONALCODE"), SetupField::Text},
+        {QStringLiteral("cheAdjustCostWhenTooLow"), QStringLiteral("ADJUSTCOSTIFTOOLOW"), SetupField::CheckTrueFalse},
+        {QStringLiteral("cheRoundOffPrices"), QStringLiteral("ROUNDOFFPRICE"), SetupField::CheckTrueFalse},
+        {QStringLiteral("txtDispenseSectionID"), QStringLiteral("DISPENSARYSECTIONID"), SetupField::Whole},
+        {QStringLiteral("cheDisableSaleIntoNegative"), QStringLiteral("DISABLESALEINTONEGATIVE"), SetupField::CheckTrueFalse},
+        {QStringLiteral("txtMixtureProdCode"), QStringLiteral("MIXTUREPRODCODE"), SetupField::Whole},
+        {QStringLiteral("cheDetailedScript"), QStringLiteral("DETAILEDSCRIPTPROD"), SetupField::CheckTrueFalse},
+        {QStringLiteral("txtBupLocation"), QStringLiteral("BUP_PATH"), SetupField::Text},
+        {QStringLiteral("txtReceiptCopies"), QStringLiteral("ACCRECEIPTCOPIES"), SetupField::Whole},
+        {QStringLiteral("cheUseForex"), QStringLiteral("USEFOREXFACTOR"), SetupField::CheckTrueFalse},
+        {QStringLiteral("cheCompressedTillSlip"), QStringLiteral("TILLSLIPCOMPRESSED"), SetupField::CheckTrueFalse},
+        {QStringLiteral("cheUsePOSPole"), QStringLiteral("USEPOLEDISPLAY"), SetupField::CheckOneZero},
+        {QStringLiteral("txtPasswordExpiryDays"), QStringLiteral("PASSWORDEXPIRYDAYS"), SetupField::Whole},
+        {QStringLiteral("txtCurrencySymbol"), QStringLiteral("CURRENCYSYMBOL"), SetupField::Text},
+    };
+    return f;
+}
+
+bool SystemSetup::loadSetup(DbConnection& db, SetupForm& form)
+{
+    QStringList cols;
+    for (const auto& f : fields()) cols << f.column;
+    const auto row = db.firstRow(QStringLiteral("SELECT %1 FROM SETUP").arg(cols.join(QLatin1String(", "))));
+    if (!row) return false;
+    for (int i = 0; i < fields().size(); ++i) {
+        const SetupField& f = fields().at(i);
+        const QVariant v = row->value(i);
+        if (f.kind == SetupField::CheckOneZero || f.kind == SetupField::CheckTrueFalse) {
+            form.checks[f.control] = yesNo(v);
+        } else if (v.isNull()) {
+            if (f.control == QLatin1String("txtPasswordExpiryDays")) form.texts[f.control] = QStringLiteral("0");
+            else if (f.control != QLatin1String("txtBupLocation") && f.control != QLatin1String("txtCurrencySymbol"))
+                form.texts[f.control] = QString();
+        } else {
+            form.texts[f.control] = f.kind == SetupField::Whole ? QString::number(v.toLongLong()) : v.toString();
+        }
+    }
+    return true;
+}
+
+TillSettings SystemSetup::readTillFile(const QString& path)
+{
+    TillSettings t;
+    readKeyValueFile(path, [&](const QString& key, const QString& value) {
+        if (key == QLatin1String("TILLNO")) t.tillNo = cut(value, 50);
+        else if (key == QLatin1String("FISCALPORT")) t.fiscalPort = cut(value, 50);
+        else if (key == QLatin1String("FISCALPORT2")) t.fiscalPort2 = cut(value, 50);
+        else if (key == QLatin1String("BAUDRATE")) t.baudRate = cut(value, 50);
+        else if (key == QLatin1String("PRINTERTYPEID")) t.printerType = cut(value, 50);
+        else if (key == QLatin1String("PRINTER2TYPEID")) t.printer2Type = cut(value, 50);
+        else if (key == QLatin1String("ISREVMAX")) t.isRevMax = convertsToTrue(cut(value, 50));
+        else if (key == QLatin1String("REVMAXFILEPATH")) t.revMaxPath = cut(value, 200);
+    });
+    return t;
+}
+
+PrinterFileSettings SystemSetup::readPrintersFile(const QString& path)
+{
+    PrinterFileSettings p;
+    readKeyValueFile(path, [&](const QString& key, const QString& value) {
+        if (key == QLatin1String("POSPRINTER")) p.posPrinter = cut(value, 50);
+        else if (key == QLatin1String("LABELPRINTER")) p.labelPrinter = cut(value, 50);
+        else if (key == QLatin1String("IS80COLPRN")) p.is80Col = convertsToTrue(cut(value, 50));
+        else if (key == QLatin1String("IS32COLPRN")) p.is32Col = convertsToTrue(cut(value, 50));
+    });
+    return p;
+}
+
+QList<QPair<QString, QString>> SystemSetup::tillFileLines(const TillSettings& t, const QString& oldPath)
+{
+    // The till number stays the first line: the fiscal keys are read from the second.
+    QList<QPair<QString, QString>> lines{
+        {QStringLiteral("Tillno"), t.tillNo.trimmed().toUpper()},
+        {QStringLiteral("FISCALPORT"), t.fiscalPort.trimmed().toUpper()},
+        {QStringLiteral("FISCALPORT2"), t.fiscalPort2.trimmed().toUpper()},
+        {QStringLiteral("BAUDRATE"), t.baudRate.trimmed().toUpper()},
+        {QStringLiteral("PRINTERTYPEID"), t.printerType.toUpper()},
+        {QStringLiteral("PRINTER2TYPEID"), t.printer2Type.toUpper()},
+        {QStringLiteral("ISREVMAX"), trueFalse(t.isRevMax)},
+        {QStringLiteral("REVMAXFILEPATH"), t.revMaxPath},
+    };
+    QSet<QString> owned;
+    for (const auto& l : lines) owned.insert(l.first.toUpper());
+    return lines + otherLines(oldPath, owned);
+}
+
+QList<QPair<QString, QString>> SystemSetup::printersFileLines(const PrinterFileSettings& p, const QString& oldPath)
+{
+    QList<QPair<QString, QString>> lines{
+        {QStringLiteral("POSPRINTER"), p.posPrinter.trimmed().toUpper()},
+        {QStringLiteral("IS80COLPRN"), trueFalse(p.is80Col)},
+        {QStringLiteral("IS32COLPRN"), trueFalse(p.is32Col)},
+        {QStringLiteral("LABELPRINTER"), p.labelPrinter.trimmed().toUpper()},
+    };
+    QSet<QString> owned;
+    for (const auto& l : lines) owned.insert(l.first);
+    return lines + otherLines(oldPath, owned);
+}
+
+QString SystemSetup::tillFilePath() { return fileInFolder(QStringLiteral("Tillno.ini")); }
+
+QString SystemSetup::printersFilePath() { return fileInFolder(QStringLiteral("Printers.ini")); }
+
+SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, int userId)
+{
+    const QString copies = form.texts.value(QStringLiteral("txtCopies"));
+    if (!isNumeric(copies) || Decimal<6>::parse(copies.trimmed())->isNegative()) {
+        msgBox(QStringLiteral("Invalid Number of Copies"), kSettingsError, MsgIcon::Warning);
+        return {SaveResult::Invalid, QStringLiteral("txtCopies")};
+    }
+    if (!isNumeric(form.texts.value(QStringLiteral("txtMixtureProdCode")))) {
+        form.texts[QStringLiteral("txtMixtureProdCode")] = QStringLiteral("0");
+    } else {
+        const QString section = form.texts.value(QStringLiteral("txtDispenseSectionID"));
+        if (!section.isEmpty() && !isNumeric(section)) {
+            msgBox(QStringLiteral("Invalid Dispensary Department ID"), kSettingsError, MsgIcon::Warning);
+            return {SaveResult::Invalid, QStringLiteral("txtDispenseSectionID")};
+        }
+    }
+    if (!isNumeric(form.texts.value(QStringLiteral("txtPasswordExpiryDays"))))
+        form.texts[QStringLiteral("txtPasswordExpiryDays")] = QStringLiteral("0");
+
+    QStringList sets;
+    QVariantList binds;
+    for (const SetupField& f : fields()) {
+        sets << f.column + QStringLiteral(" = ?");
+        binds << columnValue(f, form);
+    }
+    sets << QStringLiteral("USERID = ?") << QStringLiteral("TRANSDATE = ?");
+    binds << userId << Clock::now();
+
+    {
+        Transaction tx(db);
+        if (!db.exists(QStringLiteral("SELECT 1 FROM SETUP"))) {
+            msgBox(QStringLiteral("Record not found"), kSettingsError, MsgIcon::Warning);
+            return {SaveResult::NoSetupRow, {}};
+        }
+        db.execute(QStringLiteral("UPDATE SETUP SET ") + sets.join(QLatin1String(", ")), binds);
+        tx.commit();
+    }
+
+    const QString tillPath = tillFilePath();
+    writeKeyValueFile(tillPath, tillFileLines(form.till, tillPath));
+    const QString printersPath = printersFilePath();
+    writeKeyValueFile(printersPath, printersFileLines(form.printers, printersPath));
+    msgBox(QStringLiteral("Settings Saved"), QStringLiteral("System Settings"), MsgIcon::Information);
+    return {SaveResult::Saved, {}};
+}
+
+}  // namespace qm::reference

@@ -1,0 +1,81 @@
+#pragma once
+// The system setup: the branch's main switches in the SETUP row and the
+// workstation's own files Tillno.ini (till number, fiscal printers, fiscal
+// device) and Printers.ini (receipt and label printers, slip width). One save
+// writes the row, then both files; each file is rewritten whole through a
+// temporary file, keeping the lines of keys this window does not own.
+
+#include <QList>
+#include <QMap>
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+struct SetupField {
+    enum Kind { CheckOneZero, CheckTrueFalse, Whole, Text };
+    QString control;
+    QString column;
+    Kind kind;
+};
+
+struct TillSettings {
+    QString tillNo, fiscalPort, fiscalPort2, baudRate, printerType, printer2Type;
+    bool isRevMax = false;
+    QString revMaxPath;
+};
+
+struct PrinterFileSettings {
+    QString posPrinter;
+    bool is80Col = false;
+    bool is32Col = false;
+    QString labelPrinter;
+};
+
+struct SetupForm {
+    QMap<QString, bool> checks;     // check box control -> ticked
+    QMap<QString, QString> texts;   // text box control -> text
+    TillSettings till;
+    PrinterFileSettings printers;
+};
+
+class SystemSetup {
+public:
+    // The SETUP columns the window edits, in the order it writes them.
+    static const QList<SetupField>& fields();
+
+    // Fills the SETUP-bound entries of the form; false when there is no row
+    // (the form keeps what it holds).
+    static bool loadSetup(DbConnection& db, SetupForm& form);
+    // The files as the window reads them: values upper-cased, trimmed and cut
+    // to 50 characters (200 for the fiscal device's folder). Throws AppError 53
+    // for a missing file and 5 at a line without "=".
+    static TillSettings readTillFile(const QString& path);
+    static PrinterFileSettings readPrintersFile(const QString& path);
+
+    // The files' lines as the window writes them, own keys first in their
+    // fixed order, then the other keys of the old file.
+    static QList<QPair<QString, QString>> tillFileLines(const TillSettings& t, const QString& oldPath);
+    static QList<QPair<QString, QString>> printersFileLines(const PrinterFileSettings& p, const QString& oldPath);
+
+    // The two files in the program folder, whatever the letter case of their
+    // names on disk.
+    static QString tillFilePath();
+    static QString printersFilePath();
+
+    enum class SaveResult { Saved, Invalid, NoSetupRow };
+    struct SaveOutcome {
+        SaveResult result;
+        QString focusControl;  // the box to select and focus after a refused save
+    };
+    // Checks the form (showing the window's messages), writes the SETUP row in
+    // one transaction and, only when that succeeded, both files. Mixture Prod
+    // Code and Password Expiry Days that are not numbers become "0" in the form.
+    static SaveOutcome save(DbConnection& db, SetupForm& form, int userId);
+};
+
+}  // namespace qm::reference

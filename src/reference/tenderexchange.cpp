@@ -1,0 +1,105 @@
+#include "reference/tenderexchange.h"
+
+#include "core/dbconnection.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+namespace qm::reference {
+
+namespace {
+
+QString grouped(const QString& plainText)
+{
+    // plainText: "-1234567.123" -> "-1,234,567.123"
+    QString sign, intPart = plainText, frac;
+    if (intPart.startsWith(QLatin1Char('-'))) {
+        sign = QStringLiteral("-");
+        intPart.remove(0, 1);
+    }
+    const int dot = intPart.indexOf(QLatin1Char('.'));
+    if (dot >= 0) {
+        frac = intPart.mid(dot);
+        intPart.truncate(dot);
+    }
+    for (int i = intPart.size() - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
+    return sign + intPart + frac;
+}
+
+std::optional<Money> numberOf(const QString& text)
+{
+    const auto d = Decimal<6>::parse(text.trimmed());
+    if (!d) return std::nullopt;
+    return d->convert<4>(Rounding::HalfEven);
+}
+
+}  // namespace
+
+QList<TenderRate> TenderExchange::list(DbConnection& db)
+{
+    QList<TenderRate> rows;
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT T.TENDERTYPE, T.TENDERNAME, TT.TENDEREXCHANGE, TT.MAXDISCOUNT FROM TENDERS T INNER JOIN TRANTYPE TT ON "
+        "T.TENDERTYPE = TT.TRANTYPE ORDER BY T.TENDERNAME, T.TENDERTYPE"));
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toString(), Rate::fromVariant(q.value(2)), Money::fromVariant(q.value(3))});
+    return rows;
+}
+
+Money TenderExchange::branchCap(DbConnection& db)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT MAXDISCOUNT FROM CONTROLS"));
+    if (!row) return Money(0);
+    return Money::fromVariant(row->value(0));
+}
+
+std::optional<TenderExchange::Edit> TenderExchange::applyRules(const QString& rateText, const QString& discountText, Money cap)
+{
+    Edit e;
+    e.discount = isNumeric(discountText) ? *numberOf(discountText) : Money(0);
+    const auto rate = Rate::parse(rateText.trimmed());
+    if (!rate) return std::nullopt;
+    e.rate = *rate <= Rate(0) ? Rate(1) : *rate;
+    if (e.discount > Money(99)) e.discount = Money(0);
+    if (e.discount > cap) {
+        e.discount = cap;
+        e.capped = true;
+    }
+    return e;
+}
+
+QString TenderExchange::capMessage(Money cap)
+{
+    return QStringLiteral("The maximum discount allowed is ") + plain(cap) + QStringLiteral("%");
+}
+
+void TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo)
+{
+    if (rows.isEmpty()) return;
+    const QDateTime now = Clock::now();
+    Transaction tx(db);
+    for (const TenderRate& r : rows) {
+        const Rate rate = r.rate <= Rate(0) ? Rate(1) : r.rate;
+        db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDEREXCHANGE = ?, MAXDISCOUNT = ? WHERE TRANTYPE = ?"),
+                   {rate.toVariant(), r.discount.toVariant(), r.tenderType});
+        db.execute(QStringLiteral("INSERT INTO TENDEREXCHANGEHISTORY (BRANCHNO, TENDERTYPEID, USERID, AUTHORIZEDBY, EXCHANGERATE, "
+                                  "MAXDISCOUNT, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {branchNo, r.tenderType, userId, authoriserId, rate.toVariant(), r.discount.toVariant(), now});
+    }
+    tx.commit();
+}
+
+QString TenderExchange::formatRate(Rate r) { return grouped(r.toString(10, Rounding::HalfAwayFromZero) + QStringLiteral("00")); }
+
+QString TenderExchange::formatDiscount(Money d) { return d.toString(2, Rounding::HalfAwayFromZero); }
+
+QString TenderExchange::plain(Money m)
+{
+    QString t = m.toString();
+    if (t.contains(QLatin1Char('.'))) {
+        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    }
+    return t;
+}
+
+}  // namespace qm::reference

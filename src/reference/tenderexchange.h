@@ -1,0 +1,55 @@
+#pragma once
+// Exchange rates and tender discounts of the money tenders, kept in TRANTYPE
+// and recorded in TENDEREXCHANGEHISTORY at every save.
+
+#include "core/money.h"
+
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+struct TenderRate {
+    int tenderType = 0;
+    QString tenderName;
+    Rate rate;
+    Money discount;
+};
+
+class TenderExchange {
+public:
+    // The money tenders that have a transaction type, by tender name.
+    static QList<TenderRate> list(DbConnection& db);
+    // CONTROLS.MAXDISCOUNT, the branch's cap on tender discounts; 0 without a row.
+    static Money branchCap(DbConnection& db);
+
+    // What an edit of a row becomes: a discount that is not a number is 0; a
+    // rate that is not a number leaves the edit unapplied (nothing); a rate of
+    // 0 or less is 1; a discount above 99 is 0; a discount above the cap is
+    // the cap (capped is then set, and the window tells the operator).
+    struct Edit {
+        Rate rate;
+        Money discount;
+        bool capped = false;
+    };
+    static std::optional<Edit> applyRules(const QString& rateText, const QString& discountText, Money cap);
+    // "The maximum discount allowed is 5%".
+    static QString capMessage(Money cap);
+
+    // Writes every row's rate (1 when not above 0) and discount to its type and
+    // adds one history row per tender, all in one transaction.
+    static void save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo);
+
+    // "###,###,###,###,##0.000000000000" and "#0.00".
+    static QString formatRate(Rate r);
+    static QString formatDiscount(Money d);
+    // A number as plain text without trailing zeros ("5", "2.5").
+    static QString plain(Money m);
+};
+
+}  // namespace qm::reference

@@ -1,0 +1,31 @@
+#pragma once
+#include <QWidget>
+
+class QCheckBox;
+class QLineEdit;
+
+namespace qm::reference {
+
+// "Branch ": adds a branch or changes its name, address, telephone and the
+// local mark.
+class frmAddBranch : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAddBranch(QWidget* parent = nullptr);
+
+public Q_SLOTS:
+    void lookUp();
+    void save();
+    void clear();
+
+private:
+    QLineEdit* m_no = nullptr;
+    QCheckBox* m_local = nullptr;
+    QLineEdit* m_name = nullptr;
+    QLineEdit* m_street = nullptr;
+    QLineEdit* m_area = nullptr;
+    QLineEdit* m_city = nullptr;
+    QLineEdit* m_tel = nullptr;
+};
+
+}  // namespace qm::reference

@@ -1,0 +1,37 @@
+#pragma once
+#include "core/money.h"
+
+#include <QWidget>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace qm::reference {
+
+// "Tender Exchange Rates": the money tenders' rates and discounts, edited in
+// a grid and saved together with a history row per tender.
+class frmTenderExchange : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmTenderExchange(QWidget* parent = nullptr);
+    void fillGrid();
+
+public Q_SLOTS:
+    void editRow();
+    void applyEdit();
+    void save();
+
+protected:
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+
+private:
+    QTableWidget* m_grid = nullptr;
+    QLineEdit* m_tender = nullptr;
+    QLineEdit* m_rate = nullptr;
+    QLineEdit* m_discount = nullptr;
+    int m_rowInHand = 0;
+    QString m_remembered;
+    Money m_cap;
+};
+
+}  // namespace qm::reference

@@ -1,0 +1,40 @@
+#pragma once
+#include <QWidget>
+
+class QCheckBox;
+class QComboBox;
+class QLineEdit;
+class QPushButton;
+
+namespace qm::reference {
+
+// "Transaction Type": a type's number, description, module, tender name,
+// category and money-tender switch.
+class frmTranType : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmTranType(QWidget* parent = nullptr);
+    int categoryInHand() const { return m_categoryId; }
+
+public Q_SLOTS:
+    void lookUp();
+    void add();
+    void resolveCategory();
+    void save();
+    void remove();
+    void cancel();
+
+private:
+    void fillLists();
+    void bind();
+    QLineEdit* m_no = nullptr;
+    QPushButton* m_add = nullptr;
+    QLineEdit* m_desc = nullptr;
+    QComboBox* m_module = nullptr;
+    QLineEdit* m_tender = nullptr;
+    QComboBox* m_category = nullptr;
+    QCheckBox* m_tenderValue = nullptr;
+    int m_categoryId = 0;
+};
+
+}  // namespace qm::reference

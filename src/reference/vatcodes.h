@@ -1,0 +1,31 @@
+#pragma once
+// VAT codes (TAXCODES): a code's percent is created or changed; codes are
+// never deleted and their status and fiscal letter come with the database.
+
+#include "core/money.h"
+
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+class VatCodes {
+public:
+    // The percent of the typed code; nothing when it has no row. A code that
+    // is not a number throws AppError 13.
+    static std::optional<Money> rateOf(DbConnection& db, const QString& codeText);
+    // "0.00" pattern; a text that is not a number stays as it is.
+    static QString formatRate(const QString& text);
+
+    enum class SaveResult { InvalidCode, InvalidRate, OutOfRange, Created, Updated, NotUpdated };
+    // Checks the entries, creates the code or, after the operator agrees,
+    // overwrites its percent; shows the window's messages. Codes are matched
+    // by their number, so "01" is code 1.
+    static SaveResult save(DbConnection& db, const QString& codeText, const QString& rateText);
+};
+
+}  // namespace qm::reference

@@ -1,0 +1,439 @@
+#include "security/access.h"
+
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "security/password.h"
+#include "security/users.h"
+
+namespace qm::security {
+
+namespace {
+
+const QString kLoginTitle = QStringLiteral("Quillomart Login");
+const QString kAuthTitle = QStringLiteral("Quillomart Authorisation");
+const QString kDeactivated = QStringLiteral("This user account is deactivated");
+
+void showAuthorise() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
+
+void operatorRuleRefused()
+{
+    msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
+           MsgIcon::Warning);
+}
+
+}  // namespace
+
+// ---- Login ----------------------------------------------------------------
+
+void Login::readLocalBranch()
+{
+    Globals& gl = g();
+    const auto row = db().firstRow(QStringLiteral("SELECT * FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    if (!row) return;
+    const QSqlRecord& r = *row;
+    gl.LocalBranchName = r.value(QStringLiteral("BRANCHNAME")).toString();
+    gl.OrganisationName = r.value(QStringLiteral("ORGANIZATIONNAME")).toString();
+    gl.LocalBranchNo = r.value(QStringLiteral("BRANCHNO")).toString();
+    gl.LocalClientId = r.value(QStringLiteral("CLIENTID")).toInt();
+    gl.BranchStreet = r.value(QStringLiteral("STREET")).toString();
+    gl.BranchArea = r.value(QStringLiteral("AREA")).toString();
+    gl.BranchCity = r.value(QStringLiteral("CITY")).toString();
+    gl.BranchPhone = r.value(QStringLiteral("PHONENO")).toString();
+    gl.BranchEmail = r.value(QStringLiteral("EMAILADDRESS")).toString();
+}
+
+QString Login::mainCaption()
+{
+    const Globals& gl = g();
+    return QStringLiteral("Quillomart  - Branch: ") + gl.LocalBranchNo + QStringLiteral(" - ") + gl.LocalBranchName +
+           QStringLiteral("  Operator: ") + gl.UserFullName + QStringLiteral("  Till No: ") + QString::number(gl.TillNo);
+}
+
+LoginOutcome Login::run(const QString& userName, const QString& password, const LoginHooks& hooks)
+{
+    if (password.isEmpty()) return LoginOutcome::FocusPassword;
+    if (userName.isEmpty()) return LoginOutcome::FocusUserName;
+    Globals& gl = g();
+    try {
+        DbConnection& conn = db();
+        if (!conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS"))) {
+            msgBox(QStringLiteral("The system is in the process of an upgrade to version 6"), QStringLiteral("Login Error"),
+                   MsgIcon::Warning);
+            if (hooks.openUpgrade) hooks.openUpgrade();
+            return LoginOutcome::UpgradePending;
+        }
+        const auto user = findUser(userName);
+        if (!user) {
+            msgBox(QStringLiteral("User Name Not Found"), kLoginTitle, MsgIcon::Information);
+            return LoginOutcome::FocusUserName;
+        }
+        if (isDeactivated(*user)) {
+            gl.UserGroupId = 0;
+            msgBox(kDeactivated, kLoginTitle, MsgIcon::Warning);
+            return LoginOutcome::Refused;
+        }
+        const QVariant expiry = user->value(QStringLiteral("PASSWORDEXPIRY"));
+        if (!expiry.isNull() && expiry.toDate().isValid()) {
+            const qint64 days = Clock::today().daysTo(expiry.toDate());
+            if (days < 0) {
+                msgBox(QStringLiteral("Your password is expired. please set a new one before you proceed"),
+                       QStringLiteral("Login Error"), MsgIcon::Warning);
+                if (hooks.openChangePassword) hooks.openChangePassword(userName, false);
+                return LoginOutcome::Expired;
+            }
+            if (days <= 3) {
+                const QString q = QStringLiteral("Your Password Will expire in ") + QString::number(days) +
+                                  QStringLiteral(" Day(s)\r\nDo you want to set a new on?");
+                if (askYesNo(q, QString(), MsgIcon::Question, true) && hooks.openChangePassword)
+                    hooks.openChangePassword(userName, true);
+            }
+        }
+        if (!PasswordMatches(password, user->value(QStringLiteral("PASSWORD")))) {
+            msgBox(QStringLiteral("Invalid Password, try again"), kLoginTitle, MsgIcon::Warning);
+            gl.UserGroupId = 0;
+            return LoginOutcome::Refused;
+        }
+        gl.UserId = toInt16(user->value(QStringLiteral("USERID")).toString());
+        gl.UserFullName = user->value(QStringLiteral("FULLNAME")).toString();
+        gl.UserGroupId = GetUserGroupId(gl.UserId);
+        ApplyMenuPermissions(gl.UserGroupId);
+        readLocalBranch();
+        return LoginOutcome::LoggedIn;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return LoginOutcome::Failed;
+    }
+}
+
+// ---- Authorisation ----------------------------------------------------------
+
+void Authorise::onLoad()
+{
+    Globals& gl = g();
+    gl.AuthoriserGroupId = 1000;
+    gl.AuthoriserId = 0;
+    gl.Authorised = false;
+}
+
+AuthoriseOutcome Authorise::onOk(const QString& userName, const QString& password)
+{
+    if (password.isEmpty()) return AuthoriseOutcome::FocusPassword;
+    if (userName.isEmpty()) return AuthoriseOutcome::FocusUserName;
+    Globals& gl = g();
+    gl.Authorised = false;
+    gl.AdminRights = false;
+    gl.SupervisorRights = false;
+    gl.AuthoriserGroupId = 2;
+    gl.AuthoriserId = 0;
+    try {
+        DbConnection& conn = db();
+        // Deactivated users authorise nothing.
+        const auto row = conn.firstRow(
+            QStringLiteral("SELECT U.USERID, U.USERNAME, U.PASSWORD, U.SUPERVISOR, A.USERRANKING, A.USERGROUPID AS GROUPID "
+                           "FROM SYSTEMUSERS U INNER JOIN SYSTEMACCESS A ON U.USERID = A.USERID "
+                           "INNER JOIN SYSTEMS S ON A.SYSTEMID = S.SYSTEMID "
+                           "WHERE %1 AND (A.USERRANKING <> 0 OR U.SUPERVISOR <> 0) AND S.SYSTEMNAME = ? "
+                           "AND COALESCE(U.DEACTIVATED, 0) = 0 ORDER BY U.USERID")
+                .arg(conn.dialect().textEquals(QStringLiteral("U.USERNAME"))),
+            {userName, MainWindow::programSystemName()});
+        if (!row) {
+            msgBox(QStringLiteral("No Access right"), kAuthTitle, MsgIcon::Information);
+            return AuthoriseOutcome::Close;
+        }
+        if (!PasswordMatches(password, row->value(QStringLiteral("PASSWORD")))) {
+            msgBox(QStringLiteral("Invalid Password"), kAuthTitle, MsgIcon::Warning);
+            return AuthoriseOutcome::Close;
+        }
+        if (yesNo(row->value(QStringLiteral("SUPERVISOR")))) gl.SupervisorRights = true;
+        if (row->value(QStringLiteral("USERRANKING")).toInt() == 1) {
+            gl.AdminRights = true;
+            gl.Authorised = true;
+        }
+        gl.AuthoriserId = row->value(QStringLiteral("USERID")).toInt();
+        gl.AuthoriserGroupId = row->value(QStringLiteral("GROUPID")).toInt();
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    return AuthoriseOutcome::Close;
+}
+
+void Authorise::onCancel()
+{
+    g().Authorised = false;
+    g().AdminRights = false;
+}
+
+bool CheckAuthorisation()
+{
+    Globals& gl = g();
+    try {
+        if (!gl.SeekAuthorisation) return true;
+        gl.Authorised = false;
+        showAuthorise();
+        if (!gl.Authorised) return false;
+        if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
+            operatorRuleRefused();
+            return false;
+        }
+        return true;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+namespace gates {
+
+bool administrator()
+{
+    g().AdminRights = false;
+    showAuthorise();
+    if (g().AdminRights) return true;
+    msgBox(QStringLiteral("User account does not have administrative rights"), QStringLiteral("Authorisation"), MsgIcon::Warning);
+    return false;
+}
+
+bool authorisation()
+{
+    Globals& gl = g();
+    if (!gl.SeekAuthorisation) {
+        gl.Authorised = true;
+        return true;
+    }
+    gl.Authorised = false;
+    showAuthorise();
+    if (!gl.Authorised) return false;
+    if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
+        operatorRuleRefused();
+        return false;
+    }
+    return true;
+}
+
+bool plainAuthorisation()
+{
+    Globals& gl = g();
+    if (!gl.SeekAuthorisation) {
+        gl.Authorised = true;
+        return true;
+    }
+    gl.Authorised = false;
+    showAuthorise();
+    return gl.Authorised;
+}
+
+bool supervisor()
+{
+    Globals& gl = g();
+    gl.SupervisorRights = false;
+    if (!gl.SeekAuthorisation) {
+        gl.Authorised = true;
+        gl.SupervisorRights = true;
+        return true;
+    }
+    gl.Authorised = false;
+    showAuthorise();
+    return gl.Authorised || gl.SupervisorRights;
+}
+
+bool unconditionalAuthorisation()
+{
+    g().Authorised = false;
+    showAuthorise();
+    return g().Authorised;
+}
+
+bool administratorWithOperatorRule()
+{
+    Globals& gl = g();
+    gl.AdminRights = false;
+    showAuthorise();
+    if (!gl.AuthoriseElsewhere) return gl.Authorised;
+    if (!gl.AdminRights) return false;
+    if (gl.AuthoriserId == gl.UserId) {
+        operatorRuleRefused();
+        return false;
+    }
+    return true;
+}
+
+}  // namespace gates
+
+// ---- Password change ----------------------------------------------------------
+
+namespace {
+const QString kChangeTitle = QStringLiteral("Change password");
+const QString kTooShort = QStringLiteral("Password length must be at least 5 Characters long");
+const QString kNoTally = QStringLiteral("Password does not tally its confirmation");
+}  // namespace
+
+QString ChangePassword::onLoad()
+{
+    QString name;
+    try {
+        DbConnection& conn = db();
+        const auto user = conn.firstRow(QStringLiteral("SELECT USERNAME FROM SYSTEMUSERS WHERE USERID = ?"), {g().UserId});
+        if (user) name = user->value(0).toString();
+        const auto setup = conn.firstRow(QStringLiteral("SELECT PASSWORDEXPIRYDAYS FROM SETUP"));
+        g().PasswordExpiryDays = setup ? setup->value(0).toInt() : 0;
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    return name;
+}
+
+void ChangePassword::validateNew(const QString& newPassword)
+{
+    if (newPassword.size() < kMinPasswordLength) msgBox(kTooShort, kChangeTitle, MsgIcon::Warning);
+}
+
+bool ChangePassword::validateConfirmation(const QString& newPassword, const QString& confirmation)
+{
+    if (confirmation.size() < kMinPasswordLength) {
+        msgBox(kTooShort, kChangeTitle, MsgIcon::Warning);
+        return false;
+    }
+    if (confirmation != newPassword) {
+        msgBox(kNoTally, kChangeTitle, MsgIcon::Warning);
+        return false;
+    }
+    return true;
+}
+
+ChangePasswordOutcome ChangePassword::onOk(const QString& userName, const QString& oldPassword, const QString& newPassword,
+                                           const QString& confirmation)
+{
+    if (confirmation != newPassword) {
+        msgBox(kNoTally, kChangeTitle, MsgIcon::Warning);
+        return ChangePasswordOutcome::Refused;
+    }
+    if (newPassword.size() < kMinPasswordLength) {
+        msgBox(kTooShort, kChangeTitle, MsgIcon::Warning);
+        return ChangePasswordOutcome::Refused;
+    }
+    if (newPassword.toUpper() == oldPassword.toUpper()) {
+        msgBox(QStringLiteral("New password must be different from old password"), QStringLiteral("Change Password Error"),
+               MsgIcon::Warning);
+        return ChangePasswordOutcome::Refused;
+    }
+    try {
+        const auto user = findUser(userName);
+        if (!user) {
+            msgBox(QStringLiteral("User Account Not Found"), QStringLiteral("Change Password"), MsgIcon::Information);
+            return ChangePasswordOutcome::NotFound;
+        }
+        if (!PasswordMatches(oldPassword, user->value(QStringLiteral("PASSWORD")))) {
+            msgBox(QStringLiteral("Old Password is Incorrect"), QStringLiteral("Change Password"), MsgIcon::Warning);
+            return ChangePasswordOutcome::Refused;
+        }
+        db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORD = ?, PASSWORDEXPIRY = ? WHERE USERID = ?"),
+                     {ScramblePassword(newPassword), newPasswordExpiry(g().PasswordExpiryDays, Clock::today()),
+                      user->value(QStringLiteral("USERID"))});
+        msgBox(QStringLiteral("New Password Set"), QStringLiteral("Change Password"), MsgIcon::Warning);
+        return ChangePasswordOutcome::Changed;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return ChangePasswordOutcome::Close;
+    }
+}
+
+// ---- Till lock ----------------------------------------------------------------
+
+bool TillLock::unlock(const QString& password)
+{
+    try {
+        const auto user = db().firstRow(QStringLiteral("SELECT USERID, PASSWORD, DEACTIVATED FROM SYSTEMUSERS WHERE USERID = ?"),
+                                        {g().UserId});
+        if (!user) return false;
+        if (isDeactivated(*user) || !PasswordMatches(password, user->value(QStringLiteral("PASSWORD")))) {
+            msgBox(QStringLiteral("Wrong Password"), QStringLiteral("Error"), MsgIcon::Warning);
+            return false;
+        }
+        return true;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+// ---- Operator change at the till ---------------------------------------------
+
+void PosLogin::onLoad()
+{
+    if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
+}
+
+void PosLogin::onCancel()
+{
+    if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(true);
+    g().Authorised = false;
+}
+
+QString PosLogin::mainCaption()
+{
+    const Globals& gl = g();
+    return QStringLiteral("Quillomart         Branch:  ") + gl.LocalBranchNo + QStringLiteral(" - ") + gl.LocalBranchName +
+           QStringLiteral("  Operator: ") + gl.UserFullName + QStringLiteral("  Till No: ") + QString::number(gl.TillNo);
+}
+
+PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
+{
+    if (password.isEmpty()) return PosLoginOutcome::FocusPassword;
+    if (userName.isEmpty()) return PosLoginOutcome::FocusUserName;
+    Globals& gl = g();
+    gl.Authorised = false;
+    try {
+        const auto user = findUser(userName);
+        if (!user) {
+            msgBox(QStringLiteral("Username not found"), QStringLiteral("POS Login Error"), MsgIcon::Information);
+            return PosLoginOutcome::Stay;
+        }
+        if (isDeactivated(*user)) {
+            msgBox(kDeactivated, QStringLiteral("POS Login Error"), MsgIcon::Information);
+            return PosLoginOutcome::Stay;
+        }
+        if (!PasswordMatches(password, user->value(QStringLiteral("PASSWORD")))) {
+            msgBox(QStringLiteral("Invalid Password, try again"), QStringLiteral("POS Login"), MsgIcon::Warning);
+            return PosLoginOutcome::WrongPassword;
+        }
+        gl.UserId = toInt16(user->value(QStringLiteral("USERID")).toString());
+        gl.UserFullName = user->value(QStringLiteral("FULLNAME")).toString();
+        MainWindowControls* w = mainWindow(false);
+        if (w) w->setWindowEnabled(true);
+        gl.UserGroupId = GetUserGroupId(gl.UserId);
+        ApplyMenuPermissions(gl.UserGroupId);
+        gl.Authorised = true;
+        if (w) w->setCaption(mainCaption());
+        return PosLoginOutcome::Changed;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return PosLoginOutcome::Stay;
+    }
+}
+
+// ---- User picker --------------------------------------------------------------
+
+QList<UserEntry> findUsersForPicker(const QString& text)
+{
+    QString pattern = text;
+    pattern.replace(QLatin1Char('!'), QLatin1String("!!"));
+    pattern.replace(QLatin1Char('%'), QLatin1String("!%"));
+    pattern.replace(QLatin1Char('_'), QLatin1String("!_"));
+    pattern += QLatin1Char('%');
+    DbConnection& conn = db();
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT USERID, USERNAME, FULLNAME FROM SYSTEMUSERS WHERE %1 OR %2 ESCAPE '!' "
+                                           "ORDER BY FULLNAME, USERID")
+                                .arg(conn.dialect().textEquals(QStringLiteral("USERNAME")),
+                                     conn.dialect().textLike(QStringLiteral("FULLNAME"))),
+                            {text, pattern});
+    QList<UserEntry> list;
+    while (q.next()) list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
+    return list;
+}
+
+}  // namespace qm::security

@@ -1,0 +1,108 @@
+#pragma once
+// What the security windows do, headless: the login, the authorisation
+// request, the password change, the till lock, the operator change at the
+// till and the user picker's list. The windows pass what was typed and act
+// on the outcome (focus, close); messages go through the message service.
+
+#include <QList>
+#include <QString>
+#include <functional>
+
+namespace qm::security {
+
+// ---- Login ----------------------------------------------------------------
+enum class LoginOutcome {
+    FocusPassword,   // the password box was empty
+    FocusUserName,   // the user name box was empty, or the name was not found
+    UpgradePending,  // no user at all: the upgrade window was opened
+    Expired,         // the password has expired: the change-password window is open
+    Refused,         // wrong password (or a deactivated account)
+    LoggedIn,
+    Failed,          // an error ended the run (the standard error box was shown)
+};
+
+struct LoginHooks {
+    // Opens the change-password window for the user (modal: returns when it closed).
+    std::function<void(const QString& userName, bool modal)> openChangePassword;
+    // Opens the database upgrade window modally.
+    std::function<void()> openUpgrade;
+};
+
+class Login {
+public:
+    static LoginOutcome run(const QString& userName, const QString& password, const LoginHooks& hooks);
+    // "Quillomart  - Branch: 1 - Name  Operator: Full Name  Till No: 3"
+    static QString mainCaption();
+    // Reads the local branch into the program-wide values. Throws AppError.
+    static void readLocalBranch();
+};
+
+// ---- Authorisation ----------------------------------------------------------
+enum class AuthoriseOutcome { FocusPassword, FocusUserName, Close };
+
+class Authorise {
+public:
+    static void onLoad();
+    static AuthoriseOutcome onOk(const QString& userName, const QString& password);
+    static void onCancel();
+};
+
+// Shows frmAuthorise when SeekAuthorisation is set and applies the rule that
+// the authoriser is not the logged-in operator when AuthoriseElsewhere is set.
+bool CheckAuthorisation();
+
+// The fixed ways a command asks for an authorisation; each shows frmAuthorise
+// as it needs and tells whether the command may go ahead.
+namespace gates {
+bool administrator();
+bool authorisation();
+bool plainAuthorisation();
+bool supervisor();
+bool unconditionalAuthorisation();
+bool administratorWithOperatorRule();
+}  // namespace gates
+
+// ---- Password change ----------------------------------------------------------
+enum class ChangePasswordOutcome { Refused, Changed, NotFound, Close };
+
+class ChangePassword {
+public:
+    // The logged-in operator's user name and PasswordExpiryDays from SETUP.
+    static QString onLoad();
+    static ChangePasswordOutcome onOk(const QString& userName, const QString& oldPassword, const QString& newPassword,
+                                      const QString& confirmation);
+    // The checks when leaving the new-password and confirmation boxes; false
+    // when the box is to be emptied (confirmation only).
+    static void validateNew(const QString& newPassword);
+    static bool validateConfirmation(const QString& newPassword, const QString& confirmation);
+};
+
+// ---- Till lock ----------------------------------------------------------------
+class TillLock {
+public:
+    // True when the logged-in operator's own password was typed.
+    static bool unlock(const QString& password);
+};
+
+// ---- Operator change at the till ---------------------------------------------
+enum class PosLoginOutcome { FocusPassword, FocusUserName, Stay, WrongPassword, Changed };
+
+class PosLogin {
+public:
+    static void onLoad();
+    static PosLoginOutcome onOk(const QString& userName, const QString& password);
+    static void onCancel();
+    static QString mainCaption();
+};
+
+// ---- User picker --------------------------------------------------------------
+struct UserEntry {
+    int userId = 0;
+    QString userName;
+    QString fullName;
+};
+// Users whose user name equals the text or whose full name begins with it
+// (any case; "%" and "_" ordinary characters), by full name.
+QList<UserEntry> findUsersForPicker(const QString& text);
+
+}  // namespace qm::security

@@ -1,0 +1,323 @@
+#include "security/groupadmin.h"
+
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+#include "security/access.h"
+
+#include <algorithm>
+#include <limits>
+
+namespace qm::security {
+
+namespace {
+
+const QString kGroupError = QStringLiteral("Group Error");
+const QString kGroups = QStringLiteral("Groups");
+const QString kModuleError = QStringLiteral("Module Error");
+const QString kModules = QStringLiteral("Modules");
+const QString kPermissions = QStringLiteral("User Permissions");
+
+constexpr int kGroupNameLength = 20;
+constexpr int kModuleNameLength = 50;
+
+// A whole number that fits the 16-bit columns.
+bool smallWhole(const QString& text, int* value)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (!ok || v < std::numeric_limits<int16_t>::min() || v > std::numeric_limits<int16_t>::max()) return false;
+    *value = v;
+    return true;
+}
+
+QStringList names(const QString& sql, const QVariantList& binds = {})
+{
+    QSqlQuery q = db().exec(sql, binds);
+    QStringList list;
+    while (q.next()) list << q.value(0).toString();
+    return list;
+}
+
+QList<ModuleRow> moduleRows(const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery q = db().exec(sql, binds);
+    QList<ModuleRow> rows;
+    while (q.next()) rows.append({q.value(0).toInt(), q.value(1).toString()});
+    return rows;
+}
+
+}  // namespace
+
+// ---- User groups ------------------------------------------------------------
+
+QStringList UserGroups::groupNames(int operatorClass)
+{
+    return names(QStringLiteral("SELECT GROUPNAME FROM POS_USERGROUPS WHERE GROUPCLASSID >= ? ORDER BY GROUPNAME, GROUPID"),
+                 {operatorClass});
+}
+
+void UserGroups::lookUp(GroupForm& f)
+{
+    if (f.name.isEmpty()) return;
+    DbConnection& conn = db();
+    const auto row = conn.firstRow(QStringLiteral("SELECT GROUPID, GROUPCLASSID FROM POS_USERGROUPS WHERE %1 ORDER BY GROUPID")
+                                       .arg(conn.dialect().textEquals(QStringLiteral("GROUPNAME"))),
+                                   {f.name});
+    if (!row) {
+        f.id = QStringLiteral("0");
+        f.classText = QStringLiteral("0");
+        return;
+    }
+    f.id = QString::number(row->value(0).toInt());
+    f.classText = row->value(1).isNull() ? QString() : QString::number(row->value(1).toInt());
+}
+
+void UserGroups::correctClass(GroupForm& f, int operatorClass)
+{
+    int cls = 0;
+    if (!smallWhole(f.classText, &cls)) {
+        f.classText = QStringLiteral("3");
+        cls = 3;
+    }
+    const int lowest = std::max(1, operatorClass);
+    if (cls < lowest) f.classText = QString::number(lowest);
+}
+
+int UserGroups::NextGroupId(DbConnection& conn)
+{
+    // Ids in the table that the counter has not seen (groups added by the
+    // upgrade) lift it first; the counter never goes back after a delete.
+    conn.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = (SELECT COALESCE(MAX(GROUPID), 0) + 1 FROM POS_USERGROUPS) "
+                                "WHERE NEXTGROUPID IS NULL OR NEXTGROUPID <= (SELECT COALESCE(MAX(GROUPID), 0) FROM POS_USERGROUPS)"));
+    const qint64 id = Counters::take(conn, QStringLiteral("NEXTGROUPID"));
+    if (id < 1 || id > std::numeric_limits<int16_t>::max()) throw AppError::overflow();
+    return int(id);
+}
+
+UserGroups::SaveOutcome UserGroups::save(GroupForm& f, int operatorClass)
+{
+    try {
+        if (f.name.isEmpty()) {
+            msgBox(QStringLiteral("Enter Group Name"), kGroupError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        int cls = 0;
+        if (!smallWhole(f.classText, &cls)) {
+            msgBox(QStringLiteral("Invalid class. Enter numeric values."), kGroupError, MsgIcon::Warning);
+            f.classText = QStringLiteral("2");
+            return SaveOutcome::FocusClass;
+        }
+        // A group never gets more rights than the operator's own group.
+        const int lowest = std::max(1, operatorClass);
+        if (cls < lowest) {
+            msgBox(QStringLiteral("Invalid class. The class cannot be below %1.").arg(lowest), kGroupError, MsgIcon::Warning);
+            f.classText = QString::number(lowest);
+            return SaveOutcome::FocusClass;
+        }
+        DbConnection& conn = db();
+        const QString name = f.name.left(kGroupNameLength);
+        const QDate today = Clock::today();
+        Transaction tx(conn);
+        int id = 0;
+        const bool found = smallWhole(f.id, &id) && id != 0 &&
+                           conn.exists(QStringLiteral("SELECT GROUPID FROM POS_USERGROUPS WHERE GROUPID = ?"), {id});
+        if (found) {
+            conn.execute(QStringLiteral("UPDATE POS_USERGROUPS SET GROUPNAME = ?, GROUPCLASSID = ?, USERID = ?, TIMETRANS = ? WHERE GROUPID = ?"),
+                         {name, cls, g().UserId, today, id});
+        } else {
+            id = NextGroupId(conn);
+            conn.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
+                         {id, name, cls, g().UserId, today});
+        }
+        tx.commit();
+        clear(f);
+        return SaveOutcome::Saved;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return SaveOutcome::Failed;
+    }
+}
+
+bool UserGroups::remove(GroupForm& f)
+{
+    if (f.id.isEmpty()) return false;
+    try {
+        DbConnection& conn = db();
+        int id = 0;
+        const bool numeric = smallWhole(f.id, &id);
+        if (numeric && id != 0 && conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMACCESS WHERE USERGROUPID = ? AND SYSTEMID IN "
+                                                  "(SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?)"),
+                                   {id, MainWindow::programSystemName()})) {
+            msgBox(QStringLiteral("This User Group cannot be deleted: users belong to it"), kGroups, MsgIcon::Warning);
+            return false;
+        }
+        if (!askYesNo(QStringLiteral("Are you sure you want to delete this User Group"), kGroups, MsgIcon::Question)) return false;
+        if (!numeric || !conn.exists(QStringLiteral("SELECT GROUPID FROM POS_USERGROUPS WHERE GROUPID = ?"), {id})) {
+            msgBox(QStringLiteral("Group Not Found"), kGroups, MsgIcon::Information);
+            clear(f);
+            return false;
+        }
+        Transaction tx(conn);
+        conn.execute(QStringLiteral("DELETE FROM POS_USERPERMISSIONS WHERE GROUPID = ?"), {id});
+        conn.execute(QStringLiteral("DELETE FROM POS_USERGROUPS WHERE GROUPID = ?"), {id});
+        tx.commit();
+        clear(f);
+        return true;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+void UserGroups::clear(GroupForm& f)
+{
+    f.id = QStringLiteral("0");
+    f.classText = QStringLiteral("0");
+    f.name.clear();
+}
+
+// ---- System modules ---------------------------------------------------------
+
+QStringList SystemModules::moduleNames()
+{
+    return names(QStringLiteral("SELECT MODULENAME FROM POS_SYSTEMMODULES ORDER BY MODULENAME, MODULEID"));
+}
+
+void SystemModules::lookUp(ModuleForm& f)
+{
+    if (f.name.isEmpty()) return;
+    DbConnection& conn = db();
+    const auto row = conn.firstRow(QStringLiteral("SELECT MODULEID, MENUNAME FROM POS_SYSTEMMODULES WHERE %1 ORDER BY MODULEID")
+                                       .arg(conn.dialect().textEquals(QStringLiteral("MODULENAME"))),
+                                   {f.name});
+    if (!row) {
+        f.id = QStringLiteral("0");
+        f.menuName.clear();
+        return;
+    }
+    f.id = QString::number(row->value(0).toInt());
+    f.menuName = row->value(1).toString();
+}
+
+SystemModules::SaveOutcome SystemModules::save(ModuleForm& f)
+{
+    try {
+        if (f.name.isEmpty()) {
+            msgBox(QStringLiteral("Enter Module Name"), kModuleError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        if (f.menuName.isEmpty()) {
+            msgBox(QStringLiteral("Enter the associated menu name"), kModuleError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        DbConnection& conn = db();
+        const QString name = f.name.left(kModuleNameLength);
+        const QString menu = f.menuName.left(kModuleNameLength);
+        const QDate today = Clock::today();
+        int id = 0;
+        bool ok = false;
+        id = f.id.trimmed().toInt(&ok);
+        const int updated =
+            ok && id != 0
+                ? conn.execute(QStringLiteral("UPDATE POS_SYSTEMMODULES SET MODULENAME = ?, MENUNAME = ?, USERID = ?, TIMETRANS = ? WHERE MODULEID = ?"),
+                               {name, menu, g().UserId, today, id})
+                : 0;
+        if (updated == 0)
+            conn.execute(QStringLiteral("INSERT INTO POS_SYSTEMMODULES (MODULENAME, MENUNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                         {name, menu, g().UserId, today});
+        clear(f);
+        return SaveOutcome::Saved;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return SaveOutcome::Failed;
+    }
+}
+
+bool SystemModules::remove(ModuleForm& f)
+{
+    if (f.id.isEmpty()) return false;
+    try {
+        if (!askYesNo(QStringLiteral("Are you sure you want to delete this Module"), kModules, MsgIcon::Question)) return false;
+        bool ok = false;
+        const int id = f.id.trimmed().toInt(&ok);
+        const int deleted = ok ? db().execute(QStringLiteral("DELETE FROM POS_SYSTEMMODULES WHERE MODULEID = ?"), {id}) : 0;
+        if (deleted == 0) msgBox(QStringLiteral("Module Not Found"), kModules, MsgIcon::Information);
+        clear(f);
+        return deleted > 0;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+void SystemModules::clear(ModuleForm& f)
+{
+    f.id = QStringLiteral("0");
+    f.name.clear();
+    f.menuName.clear();
+}
+
+// ---- Group permissions ------------------------------------------------------
+
+QStringList UserPermissions::groupNames(int operatorClass) { return UserGroups::groupNames(operatorClass); }
+
+GroupGrants UserPermissions::load(const QString& groupName, int operatorClass)
+{
+    DbConnection& conn = db();
+    GroupGrants r;
+    const auto row = conn.firstRow(QStringLiteral("SELECT GROUPID, GROUPCLASSID FROM POS_USERGROUPS WHERE %1 ORDER BY GROUPID")
+                                       .arg(conn.dialect().textEquals(QStringLiteral("GROUPNAME"))),
+                                   {groupName});
+    if (row) {
+        r.groupId = row->value(0).toInt();
+        r.groupClass = row->value(1).isNull() ? 3 : row->value(1).toInt();
+    }
+    r.available = moduleRows(QStringLiteral("SELECT MODULEID, MODULENAME FROM POS_SYSTEMMODULES WHERE MODULEID NOT IN "
+                                            "(SELECT MODULEID FROM POS_USERPERMISSIONS WHERE GROUPID = ?) "
+                                            "AND FRIENDINDEX >= ? AND FRIENDINDEX >= ? ORDER BY MODULENAME, MODULEID"),
+                             {r.groupId, operatorClass, r.groupClass});
+    r.granted = moduleRows(QStringLiteral("SELECT MODULEID, MODULENAME FROM POS_SYSTEMMODULES WHERE MODULEID IN "
+                                          "(SELECT MODULEID FROM POS_USERPERMISSIONS WHERE GROUPID = ?) ORDER BY MODULENAME, MODULEID"),
+                           {r.groupId});
+    return r;
+}
+
+bool UserPermissions::save(int groupId, const QList<int>& notGranted, const QList<int>& granted, int operatorClass)
+{
+    try {
+        DbConnection& conn = db();
+        const auto group = groupId == 0 ? std::optional<QSqlRecord>()
+                                        : conn.firstRow(QStringLiteral("SELECT GROUPCLASSID FROM POS_USERGROUPS WHERE GROUPID = ?"), {groupId});
+        if (!group) {
+            msgBox(QStringLiteral("Group Not Found"), kPermissions, MsgIcon::Warning);
+            return false;
+        }
+        const int groupClass = group->value(0).isNull() ? 3 : group->value(0).toInt();
+        if (!gates::unconditionalAuthorisation()) return false;
+        Transaction tx(conn);
+        for (int moduleId : notGranted)
+            conn.execute(QStringLiteral("DELETE FROM POS_USERPERMISSIONS WHERE GROUPID = ? AND MODULEID = ?"), {groupId, moduleId});
+        for (int moduleId : granted) {
+            if (conn.exists(QStringLiteral("SELECT MODULEID FROM POS_USERPERMISSIONS WHERE GROUPID = ? AND MODULEID = ?"), {groupId, moduleId}))
+                continue;
+            // Only what the group and the operator may hold is granted.
+            if (!conn.exists(QStringLiteral("SELECT MODULEID FROM POS_SYSTEMMODULES WHERE MODULEID = ? AND FRIENDINDEX >= ? AND FRIENDINDEX >= ?"),
+                             {moduleId, operatorClass, groupClass}))
+                continue;
+            conn.execute(QStringLiteral("INSERT INTO POS_USERPERMISSIONS (GROUPID, MODULEID, USERID) VALUES (?, ?, ?)"),
+                         {groupId, moduleId, g().UserId});
+        }
+        tx.commit();
+        msgBox(QStringLiteral("User permissions updated successfully"), kPermissions, MsgIcon::Information);
+        return true;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+}  // namespace qm::security

@@ -1,0 +1,90 @@
+#include "security/securityschema.h"
+
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+
+namespace qm::security {
+
+namespace {
+
+const char* kSystems = R"(CREATE TABLE SYSTEMS (
+  SYSTEMID INTEGER NOT NULL PRIMARY KEY, SYSTEMNAME VARCHAR(50) {NOCASE}, USERID INTEGER, TIMETRANS {DATE}
+))";
+
+const char* kUsers = R"(CREATE TABLE SYSTEMUSERS (
+  USERID INTEGER NOT NULL PRIMARY KEY, USERNAME VARCHAR(30) {NOCASE}, FULLNAME VARCHAR(30), POSITION VARCHAR(30),
+  PASSWORD VARCHAR(255), SUPERVISOR {BOOL} DEFAULT 0, PASSWORDEXPIRY {DATE}, DEACTIVATED {BOOL} DEFAULT 0 NOT NULL,
+  CREATEDBY INTEGER, TIMETRANS {DATE}, FISCALUSERID VARCHAR(10), FISCALPASSWORD VARCHAR(10), GROUPID INTEGER,
+  USERRANKING INTEGER
+))";
+
+const char* kAccess = R"(CREATE TABLE SYSTEMACCESS (
+  USERID INTEGER NOT NULL, SYSTEMID INTEGER NOT NULL, USERGROUPID INTEGER, USERRANKING INTEGER, CREATEDBY INTEGER,
+  TIMETRANS {DATE}
+))";
+
+const char* kGroups = R"(CREATE TABLE POS_USERGROUPS (
+  GROUPID SMALLINT NOT NULL, GROUPNAME VARCHAR(20) {NOCASE}, GROUPCLASSID SMALLINT, USERID SMALLINT, TIMETRANS {DATE}
+))";
+
+const char* kModules = R"(CREATE TABLE POS_SYSTEMMODULES (
+  MODULEID {IDENTITY}, MODULENAME VARCHAR(50) {NOCASE}, MENUNAME VARCHAR(50) {NOCASE}, FRIENDINDEX INTEGER,
+  USERID SMALLINT, TIMETRANS {DATE}
+))";
+
+const char* kPermissions = R"(CREATE TABLE POS_USERPERMISSIONS (
+  GROUPID SMALLINT NOT NULL, MODULEID INTEGER NOT NULL, USERID SMALLINT
+))";
+
+const char* kLogs = R"(CREATE TABLE SYSTEMLOGS (
+  LOGINID {IDENTITY}, SYSTEMID INTEGER, USERID INTEGER, LOGINTIME {DATETIME}, LOGOUTTIME {DATETIME}
+))";
+
+const char* kLogsView = R"(CREATE VIEW VIEW_SYSTEMLOGS AS
+  SELECT L.LOGINID, L.SYSTEMID, L.USERID, L.LOGINTIME, L.LOGOUTTIME, U.USERNAME, U.FULLNAME, S.SYSTEMNAME
+  FROM SYSTEMLOGS L LEFT JOIN SYSTEMUSERS U ON U.USERID = L.USERID LEFT JOIN SYSTEMS S ON S.SYSTEMID = L.SYSTEMID)";
+
+void createV1(DbConnection& db)
+{
+    for (const char* t : {kSystems, kUsers, kAccess, kGroups, kModules, kPermissions, kLogs, kLogsView})
+        db.ddl(QString::fromLatin1(t));
+    // Names are looked up without regard to case.
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    const QString userName = pg ? QStringLiteral("LOWER(USERNAME)") : QStringLiteral("USERNAME");
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMUSERS_NAME ON SYSTEMUSERS (%1)").arg(userName));
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMACCESS_USER ON SYSTEMACCESS (USERID, SYSTEMID)"));
+    db.execute(QStringLiteral("CREATE INDEX IX_USERGROUPS_ID ON POS_USERGROUPS (GROUPID)"));
+    db.execute(QStringLiteral("CREATE INDEX IX_USERPERMISSIONS_GROUP ON POS_USERPERMISSIONS (GROUPID, MODULEID)"));
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMLOGS_USER ON SYSTEMLOGS (USERID, SYSTEMID)"));
+
+    // The programs of the family that share the database.
+    const QDate today = Clock::today();
+    db.execute(QStringLiteral("INSERT INTO SYSTEMS (SYSTEMID, SYSTEMNAME, USERID, TIMETRANS) VALUES (1, 'QUILLOMART', 1, ?)"), {today});
+    db.execute(QStringLiteral("INSERT INTO SYSTEMS (SYSTEMID, SYSTEMNAME, USERID, TIMETRANS) VALUES (2, 'CORVANTIX', 1, ?)"), {today});
+}
+
+// The user administration: the fiscal password every new user is given (a
+// branch setting, no longer fixed in the program), the counter of group ids
+// (a group's id is never given again after a delete) and the indexes of the
+// name look-ups of groups and modules.
+void createV2(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE SETUP ADD DEFAULTFISCALPASSWORD VARCHAR(10) DEFAULT '9846'"));
+    db.execute(QStringLiteral("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '9846' WHERE DEFAULTFISCALPASSWORD IS NULL"));
+    db.ddl(QStringLiteral("ALTER TABLE CONTROLS ADD NEXTGROUPID INTEGER"));
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = (SELECT COALESCE(MAX(GROUPID), 0) + 1 FROM POS_USERGROUPS)"));
+    const bool pg = db.engine() == Engine::PostgreSQL;
+    const auto col = [pg](const char* c) { return pg ? QStringLiteral("LOWER(%1)").arg(QLatin1String(c)) : QString::fromLatin1(c); };
+    db.execute(QStringLiteral("CREATE INDEX IX_USERGROUPS_NAME ON POS_USERGROUPS (%1)").arg(col("GROUPNAME")));
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMMODULES_NAME ON POS_SYSTEMMODULES (%1)").arg(col("MODULENAME")));
+    db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMACCESS_GROUP ON SYSTEMACCESS (USERGROUPID)"));
+}
+
+}  // namespace
+
+SchemaModule schemaModule()
+{
+    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}}};
+}
+
+}  // namespace qm::security

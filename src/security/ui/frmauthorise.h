@@ -1,0 +1,28 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace qm::security {
+
+// "Authorise": a second person approves a sensitive action with his user name
+// and password. Loaded afresh for every request; the result stays in the
+// program-wide values (Authorised, AdminRights, SupervisorRights, ...).
+class frmAuthorise : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAuthorise(QWidget* parent = nullptr);
+    QLineEdit* userNameBox() const { return m_user; }
+    QLineEdit* passwordBox() const { return m_password; }
+
+private Q_SLOTS:
+    void ok();
+    void cancel();
+
+private:
+    void finish();
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+};
+
+}  // namespace qm::security

@@ -1,0 +1,29 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace qm::security {
+
+// "Change Password": a user sets a new password after proving the old one.
+class frmChangePassword : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmChangePassword(QWidget* parent = nullptr);
+    void setUserName(const QString& name);
+    QLineEdit* box(const QString& name) const;
+
+private Q_SLOTS:
+    void ok();
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+
+private:
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_old = nullptr;
+    QLineEdit* m_new = nullptr;
+    QLineEdit* m_confirm = nullptr;
+};
+
+}  // namespace qm::security

@@ -1,0 +1,70 @@
+#include "security/ui/frmlock.h"
+
+#include "core/mainwindow.h"
+#include "core/ui/windowregistry.h"
+#include "security/access.h"
+#include "security/ui/maskedit.h"
+
+#include <QCloseEvent>
+#include <QGridLayout>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::security {
+
+namespace {
+const QString kName = QStringLiteral("frmLock");
+}
+
+frmLock::frmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("SECURE MODE"));
+    setModal(true);
+    QFont big(QStringLiteral("Times New Roman"), 24);
+    big.setBold(true);
+    auto* label = new QLabel(QStringLiteral("Password"), this);
+    label->setObjectName(QStringLiteral("Label1"));
+    label->setFont(big);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_password->setFont(big);
+    maskWithZeros(m_password);
+    auto* okButton = new QPushButton(QStringLiteral("&OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setDefault(true);
+    okButton->setVisible(false);
+    auto* layout = new QGridLayout(this);
+    layout->setRowStretch(0, 1);
+    layout->setColumnStretch(0, 1);
+    layout->addWidget(label, 1, 1);
+    layout->addWidget(m_password, 1, 2);
+    layout->setRowStretch(2, 1);
+    layout->setColumnStretch(3, 1);
+    connect(okButton, &QPushButton::clicked, this, &frmLock::ok);
+    connect(m_password, &QLineEdit::returnPressed, this, &frmLock::ok);
+    setWindowState(Qt::WindowMaximized);
+    if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(false);
+}
+
+void frmLock::ok()
+{
+    if (TillLock::unlock(m_password->text())) {
+        if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(true);
+        m_unlocked = true;
+        done(QDialog::Accepted);
+        WindowRegistry::instance().unload(kName);
+        return;
+    }
+    m_password->clear();
+    m_password->setFocus();
+}
+
+void frmLock::closeEvent(QCloseEvent* e)
+{
+    if (m_unlocked) e->accept();
+    else e->ignore();
+}
+
+}  // namespace qm::security

@@ -1,0 +1,28 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace qm::security {
+
+// "SECURE MODE": covers the screen until the logged-in operator types his
+// own password. No close box and no way to cancel.
+class frmLock : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmLock(QWidget* parent = nullptr);
+    QLineEdit* passwordBox() const { return m_password; }
+
+public Q_SLOTS:
+    void ok();
+    void reject() override {}
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QLineEdit* m_password = nullptr;
+    bool m_unlocked = false;
+};
+
+}  // namespace qm::security

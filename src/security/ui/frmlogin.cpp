@@ -1,0 +1,121 @@
+#include "security/ui/frmlogin.h"
+
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/messages.h"
+#include "core/printersettings.h"
+#include "core/startup.h"
+#include "core/ui/windowregistry.h"
+#include "security/access.h"
+#include "security/ui/frmchangepassword.h"
+#include "security/ui/maskedit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::security {
+
+namespace {
+const QString kName = QStringLiteral("frmLogin");
+}
+
+frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+{
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("Quillomart Login"));
+    setFixedSize(354, 233);
+    QFont bold(QStringLiteral("MS Sans Serif"), 8);
+    bold.setBold(true);
+
+    makeBanner(this, 353, 132);
+    auto* l0 = new QLabel(QStringLiteral("&User Name"), this);
+    l0->setObjectName(QStringLiteral("lblLabels_0"));
+    l0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l0->setGeometry(136, 136, 72, 18);
+    m_user = new QLineEdit(this);
+    m_user->setObjectName(QStringLiteral("txtUserName"));
+    m_user->setFont(bold);
+    m_user->setGeometry(216, 136, 131, 23);
+    maskWithZeros(m_user);
+    l0->setBuddy(m_user);
+    auto* l1 = new QLabel(QStringLiteral("&Password"), this);
+    l1->setObjectName(QStringLiteral("lblLabels_1"));
+    l1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l1->setGeometry(136, 160, 72, 18);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_password->setFont(bold);
+    m_password->setGeometry(216, 160, 131, 23);
+    maskWithZeros(m_password);
+    l1->setBuddy(m_password);
+    auto* line = new QFrame(this);
+    line->setObjectName(QStringLiteral("Line1"));
+    line->setFrameShape(QFrame::HLine);
+    line->setFrameShadow(QFrame::Sunken);
+    line->setGeometry(8, 191, 336, 2);
+    auto* ok = new QPushButton(QStringLiteral("&OK"), this);
+    ok->setObjectName(QStringLiteral("cmdOK"));
+    ok->setFont(bold);
+    ok->setGeometry(192, 200, 76, 26);
+    ok->setDefault(true);
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    cancelButton->setFont(bold);
+    cancelButton->setGeometry(272, 200, 76, 26);
+    setTabOrder(m_user, m_password);
+    setTabOrder(m_password, ok);
+    setTabOrder(ok, cancelButton);
+    connect(ok, &QPushButton::clicked, this, &frmLogin::ok);
+    connect(cancelButton, &QPushButton::clicked, this, &frmLogin::cancel);
+
+    // The connection is opened again after a log off closed it.
+    const auto& conn = g().DbConnection;
+    if (!conn || !conn->isOpen()) Startup::ConnectDatabase();
+}
+
+void frmLogin::ok()
+{
+    auto& reg = WindowRegistry::instance();
+    LoginHooks hooks;
+    hooks.openChangePassword = [&reg](const QString& userName, bool modal) {
+        if (auto* w = reg.window<frmChangePassword>(QStringLiteral("frmChangePassword"))) w->setUserName(userName);
+        reg.show(QStringLiteral("frmChangePassword"), modal ? WindowMode::Modal : WindowMode::Modeless);
+    };
+    hooks.openUpgrade = [this, &reg] {
+        hide();
+        reg.show(QStringLiteral("frmConvertVersion4"), WindowMode::Modal);
+    };
+    switch (Login::run(m_user->text(), m_password->text(), hooks)) {
+    case LoginOutcome::FocusPassword: m_password->setFocus(); break;
+    case LoginOutcome::FocusUserName: m_user->setFocus(); break;
+    case LoginOutcome::Refused:
+        m_password->clear();
+        m_password->setFocus();
+        break;
+    case LoginOutcome::UpgradePending:
+    case LoginOutcome::Expired: reg.unload(kName); break;
+    case LoginOutcome::LoggedIn:
+        hide();
+        reg.show(QStringLiteral("frmMenu"));
+        if (MainWindowControls* w = mainWindow()) w->setCaption(Login::mainCaption());
+        reg.unload(kName);
+        LoadPrinterSettings();
+        break;
+    case LoginOutcome::Failed: break;
+    }
+}
+
+void frmLogin::cancel()
+{
+    try {
+        if (g().DbConnection) g().DbConnection->close();
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    WindowRegistry::instance().unload(kName);
+}
+
+}  // namespace qm::security

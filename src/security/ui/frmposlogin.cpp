@@ -1,0 +1,91 @@
+#include "security/ui/frmposlogin.h"
+
+#include "core/ui/windowregistry.h"
+#include "security/access.h"
+#include "security/ui/maskedit.h"
+
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::security {
+
+namespace {
+const QString kName = QStringLiteral("frmPOSLogin");
+}
+
+frmPOSLogin::frmPOSLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+{
+    setObjectName(kName);
+    setWindowTitle(QStringLiteral("POS Login"));
+    setFixedSize(354, 233);
+    setModal(true);
+    makeBanner(this, 353, 132);
+    auto* l0 = new QLabel(QStringLiteral("&User Name"), this);
+    l0->setObjectName(QStringLiteral("lblLabels_0"));
+    l0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l0->setGeometry(136, 136, 72, 18);
+    m_user = new QLineEdit(this);
+    m_user->setObjectName(QStringLiteral("txtUserName"));
+    m_user->setGeometry(216, 136, 131, 23);
+    maskWithZeros(m_user);
+    l0->setBuddy(m_user);
+    auto* l1 = new QLabel(QStringLiteral("&Password"), this);
+    l1->setObjectName(QStringLiteral("lblLabels_1"));
+    l1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    l1->setGeometry(136, 160, 72, 18);
+    m_password = new QLineEdit(this);
+    m_password->setObjectName(QStringLiteral("txtPassword"));
+    m_password->setGeometry(216, 160, 131, 23);
+    maskWithZeros(m_password);
+    l1->setBuddy(m_password);
+    auto* line = new QFrame(this);
+    line->setFrameShape(QFrame::HLine);
+    line->setGeometry(8, 191, 336, 2);
+    auto* okButton = new QPushButton(QStringLiteral("OK"), this);
+    okButton->setObjectName(QStringLiteral("cmdOK"));
+    okButton->setGeometry(192, 200, 76, 26);
+    okButton->setDefault(true);
+    auto* cancelButton = new QPushButton(QStringLiteral("&Cancel"), this);
+    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
+    cancelButton->setGeometry(272, 200, 76, 26);
+    setTabOrder(m_user, m_password);
+    connect(okButton, &QPushButton::clicked, this, &frmPOSLogin::ok);
+    connect(cancelButton, &QPushButton::clicked, this, &frmPOSLogin::reject);
+    enableSales(false);
+    PosLogin::onLoad();
+}
+
+void frmPOSLogin::enableSales(bool enabled)
+{
+    if (QWidget* sales = WindowRegistry::instance().loaded(QStringLiteral("frmSales"))) sales->setEnabled(enabled);
+}
+
+void frmPOSLogin::ok()
+{
+    switch (PosLogin::onOk(m_user->text(), m_password->text())) {
+    case PosLoginOutcome::FocusPassword: m_password->setFocus(); break;
+    case PosLoginOutcome::FocusUserName: m_user->setFocus(); break;
+    case PosLoginOutcome::Stay: break;
+    case PosLoginOutcome::WrongPassword:
+        m_password->clear();
+        m_password->setFocus();
+        break;
+    case PosLoginOutcome::Changed:
+        enableSales(true);
+        done(QDialog::Accepted);
+        WindowRegistry::instance().unload(kName);
+        break;
+    }
+}
+
+void frmPOSLogin::reject()
+{
+    PosLogin::onCancel();
+    enableSales(true);
+    QDialog::reject();
+    WindowRegistry::instance().unload(kName);
+}
+
+}  // namespace qm::security

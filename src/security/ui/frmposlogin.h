@@ -1,0 +1,27 @@
+#pragma once
+#include <QDialog>
+
+class QLineEdit;
+
+namespace qm::security {
+
+// "POS Login": the person at the till identifies himself and becomes the
+// logged-in operator of the program.
+class frmPOSLogin : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmPOSLogin(QWidget* parent = nullptr);
+    QLineEdit* userNameBox() const { return m_user; }
+    QLineEdit* passwordBox() const { return m_password; }
+
+public Q_SLOTS:
+    void ok();
+    void reject() override;
+
+private:
+    void enableSales(bool enabled);
+    QLineEdit* m_user = nullptr;
+    QLineEdit* m_password = nullptr;
+};
+
+}  // namespace qm::security

@@ -1,0 +1,169 @@
+#include "security/ui/frmuseraccounts.h"
+
+#include "core/ui/keys.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qm::security {
+
+namespace {
+// Places in the window, in pixels (the labels on the left, the boxes at 120).
+constexpr int kLabelX = 8;
+constexpr int kBoxX = 120;
+constexpr int kRowHeight = 28;
+constexpr int kTop = 10;
+const char* kLabelStyle = "background-color: rgb(192, 192, 255);";
+}  // namespace
+
+frmUserAccounts::frmUserAccounts(QWidget* parent) : AdminWindow(QStringLiteral("frmUserAccounts"), QStringLiteral("User Accounts"), parent)
+{
+    setFixedSize(321, 277);
+    auto labelAt = [&](int row, const QString& caption, const char* name) {
+        QLabel* l = label(caption, QLatin1String(name), false);
+        l->setStyleSheet(QLatin1String(kLabelStyle));
+        l->setGeometry(kLabelX, kTop + row * kRowHeight, 108, 21);
+        return l;
+    };
+    auto edit = [&](int row, const char* name, int maxLength, int width) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QLatin1String(name));
+        e->setMaxLength(maxLength);
+        e->setGeometry(kBoxX, kTop + row * kRowHeight, width, 21);
+        return e;
+    };
+    labelAt(0, QStringLiteral(" User Name "), "Label1");
+    m_userName = edit(0, "txtUserName", 9, 185);
+    labelAt(1, QStringLiteral(" Full Name "), "Label2");
+    m_fullName = edit(1, "txtFullName", 30, 193);
+    labelAt(2, QStringLiteral(" Position "), "Label3");
+    m_position = edit(2, "txtPosition", 30, 193);
+    labelAt(3, QStringLiteral(" Initial Password "), "Label4");
+    m_password = edit(3, "txtPassword", 30, 193);
+    m_password->setEchoMode(QLineEdit::Password);
+    labelAt(4, QStringLiteral("Confirm Password "), "Label5");
+    m_conPass = edit(4, "txtConPass", 30, 193);
+    m_conPass->setEchoMode(QLineEdit::Password);
+    m_supervisor = new QCheckBox(QStringLiteral("     Till Supervisor"), this);
+    m_supervisor->setObjectName(QStringLiteral("cheSupervisor"));
+    m_supervisor->setLayoutDirection(Qt::RightToLeft);
+    m_supervisor->setStyleSheet(QLatin1String(kLabelStyle));
+    m_supervisor->setGeometry(kLabelX, kTop + 5 * kRowHeight, 124, 21);
+    labelAt(6, QStringLiteral("User Group "), "Label6");
+    m_group = new PopupComboBox(this);
+    m_group->setObjectName(QStringLiteral("cboGroupName"));
+    m_group->setGeometry(kBoxX, kTop + 6 * kRowHeight, 193, 23);
+    labelAt(7, QStringLiteral("Ranking "), "lblRanking");
+    m_ranking = edit(7, "txtRanking", 1, 65);
+    m_groupId = new QLineEdit(this);
+    m_groupId->setObjectName(QStringLiteral("txtGroupId"));
+    m_groupId->setReadOnly(true);
+    m_groupId->setFocusPolicy(Qt::NoFocus);
+    m_groupId->hide();
+
+    auto* saveButton = boldButton(QStringLiteral("&Save"), QStringLiteral("cmdSave"));
+    auto* cancelButton = boldButton(QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"));
+    auto* deleteButton = boldButton(QStringLiteral("&Delete"), QStringLiteral("cmdDelete"));
+    auto* closeButton = boldButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"));
+    int x = 8;
+    for (QPushButton* b : {saveButton, cancelButton, deleteButton, closeButton}) {
+        b->setGeometry(x, 240, 73, 27);
+        x += 77;
+    }
+    QWidget* order[] = {m_userName, m_fullName, m_position, m_password, m_conPass, m_supervisor, m_group, m_ranking,
+                        saveButton, cancelButton, deleteButton, closeButton};
+    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+
+    connect(saveButton, &QPushButton::clicked, this, &frmUserAccounts::save);
+    connect(cancelButton, &QPushButton::clicked, this, &frmUserAccounts::cancel);
+    connect(deleteButton, &QPushButton::clicked, this, &frmUserAccounts::remove);
+    connect(closeButton, &QPushButton::clicked, this, &frmUserAccounts::unload);
+
+    onFocusOut(m_userName, [this] {
+        UserAccountForm f = form();
+        const auto outcome = m_logic.loadUser(f);
+        display(f);
+        if (outcome == UserAccounts::LoadOutcome::ClassRefused) QTimer::singleShot(0, m_userName, [this] { m_userName->setFocus(); });
+    });
+    onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
+    onFocusOut(m_group, [this] { run([this](UserAccountForm& f) { m_logic.chooseGroup(f); }); });
+    onFocusIn(m_ranking, [this] { m_logic.enterRanking(form()); });
+    onFocusOut(m_ranking, [this] { run([this](UserAccountForm& f) { m_logic.validateRanking(f); }); });
+    onFocusOut(m_conPass, [this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
+    installEnterAsTab(this);
+
+    m_logic.load();
+    m_group->setItems(m_logic.groupNames());
+    if (!m_logic.groupNames().isEmpty()) m_group->setEditText(m_logic.groupNames().first());
+}
+
+QLineEdit* frmUserAccounts::box(const QString& name) const { return findChild<QLineEdit*>(name); }
+
+UserAccountForm frmUserAccounts::form() const
+{
+    UserAccountForm f;
+    f.userName = m_userName->text();
+    f.fullName = m_fullName->text();
+    f.position = m_position->text();
+    f.password = m_password->text();
+    f.conPass = m_conPass->text();
+    f.supervisor = m_supervisor->isChecked();
+    f.groupId = m_groupId->text();
+    f.groupName = m_group->currentText();
+    f.ranking = m_ranking->text();
+    return f;
+}
+
+void frmUserAccounts::display(const UserAccountForm& f)
+{
+    auto set = [](QLineEdit* e, const QString& t) {
+        if (e->text() != t) e->setText(t);
+    };
+    set(m_userName, f.userName);
+    set(m_fullName, f.fullName);
+    set(m_position, f.position);
+    set(m_password, f.password);
+    set(m_conPass, f.conPass);
+    m_supervisor->setChecked(f.supervisor);
+    set(m_groupId, f.groupId);
+    if (m_group->currentText() != f.groupName) m_group->setEditText(f.groupName);
+    set(m_ranking, f.ranking);
+}
+
+template <class Step>
+void frmUserAccounts::run(Step step)
+{
+    UserAccountForm f = form();
+    step(f);
+    display(f);
+}
+
+void frmUserAccounts::save()
+{
+    UserAccountForm f = form();
+    const auto outcome = m_logic.save(f);
+    display(f);
+    if (outcome == UserAccounts::SaveOutcome::Created || outcome == UserAccounts::SaveOutcome::Updated) m_userName->setFocus();
+}
+
+void frmUserAccounts::cancel()
+{
+    UserAccountForm f;
+    UserAccounts::clear(f);
+    display(f);
+    m_userName->setFocus();
+}
+
+void frmUserAccounts::remove()
+{
+    UserAccountForm f = form();
+    if (m_logic.remove(f)) {
+        display(f);
+        m_userName->setFocus();
+    }
+}
+
+}  // namespace qm::security

@@ -1,0 +1,46 @@
+#pragma once
+#include "security/ui/adminwidgets.h"
+#include "security/useraccounts.h"
+
+class QCheckBox;
+class QLineEdit;
+
+namespace qm::security {
+
+class PopupComboBox;
+
+// "User Accounts": creates users, changes their details, group and ranking,
+// and deactivates them.
+class frmUserAccounts : public AdminWindow {
+    Q_OBJECT
+public:
+    explicit frmUserAccounts(QWidget* parent = nullptr);
+    QLineEdit* box(const QString& name) const;
+    PopupComboBox* groupBox() const { return m_group; }
+    QCheckBox* supervisorBox() const { return m_supervisor; }
+    const UserAccounts& logic() const { return m_logic; }
+
+private Q_SLOTS:
+    void save();
+    void cancel();
+    void remove();
+
+private:
+    UserAccountForm form() const;
+    void display(const UserAccountForm& f);
+    template <class Step>
+    void run(Step step);
+
+    UserAccounts m_logic;
+    QLineEdit* m_userName = nullptr;
+    QLineEdit* m_fullName = nullptr;
+    QLineEdit* m_position = nullptr;
+    QLineEdit* m_password = nullptr;
+    QLineEdit* m_conPass = nullptr;
+    QCheckBox* m_supervisor = nullptr;
+    PopupComboBox* m_group = nullptr;
+    QLineEdit* m_ranking = nullptr;
+    QLineEdit* m_groupId = nullptr;
+};
+
+}  // namespace qm::security

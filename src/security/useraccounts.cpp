@@ -1,0 +1,364 @@
+#include "security/useraccounts.h"
+
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "security/access.h"
+#include "security/password.h"
+#include "security/users.h"
+
+#include <limits>
+
+namespace qm::security {
+
+namespace {
+
+const QString kAccountError = QStringLiteral("User Account Error");
+const QString kAccountsError = QStringLiteral("User Accounts Error");
+const QString kAccounts = QStringLiteral("User Accounts");
+const QString kNoAdminRights = QStringLiteral("User account does not have administrative rights");
+const QString kNoTally = QStringLiteral("Passwords Do Not Tally");
+const QString kClassRefused = QStringLiteral("You are not allowed to edit user accounts in this class");
+// What a deactivated user's password becomes: no hash, so nothing typed matches it.
+const QString kDeactivatedPassword = QStringLiteral("@5MQWRT$9K");
+
+bool wholeNumber(const QString& text, int* value = nullptr)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok, 10);
+    if (ok && value) *value = v;
+    return ok;
+}
+
+// The user's access row for this program.
+std::optional<QSqlRecord> accessRow(DbConnection& conn, const QVariant& userId)
+{
+    return conn.firstRow(QStringLiteral("SELECT USERGROUPID, USERRANKING FROM SYSTEMACCESS WHERE USERID = ? AND SYSTEMID IN "
+                                        "(SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?)"),
+                         {userId, MainWindow::programSystemName()});
+}
+
+std::optional<QSqlRecord> groupById(DbConnection& conn, int groupId)
+{
+    return conn.firstRow(QStringLiteral("SELECT GROUPID, GROUPNAME, GROUPCLASSID FROM POS_USERGROUPS WHERE GROUPID = ? ORDER BY GROUPNAME"),
+                         {groupId});
+}
+
+}  // namespace
+
+QString defaultFiscalPassword()
+{
+    const QVariant v = db().scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP"));
+    const QString s = v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+    return s.isEmpty() ? QStringLiteral("9846") : s;
+}
+
+void UserAccounts::load()
+{
+    m_groupIdOnEntry = QStringLiteral("2");
+    m_groupNames.clear();
+    Globals& gl = g();
+    try {
+        DbConnection& conn = db();
+        if (gl.SeekAuthorisation) {
+            if (!conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS WHERE USERID = ?"), {gl.UserId})) {
+                // Without an account of its own the operator gets the fewest rights.
+                m_operatorClass = 3;
+                msgBox(QStringLiteral("Administrator's user account not found"), kAccountError, MsgIcon::Warning);
+                return;
+            }
+            // The operator's group in this program: the group the menus and
+            // the authorisations go by.
+            const auto access = accessRow(conn, gl.UserId);
+            const QVariant group = access ? access->value(0) : QVariant();
+            m_operatorClass = group.isValid() && !group.isNull() ? groupClass(group.toInt()) : 3;
+        } else {
+            m_operatorClass = 1;
+        }
+        const QString sql = gl.UserId == 1
+                                ? QStringLiteral("SELECT GROUPNAME FROM POS_USERGROUPS WHERE GROUPCLASSID >= ? ORDER BY GROUPNAME")
+                                : QStringLiteral("SELECT GROUPNAME FROM POS_USERGROUPS WHERE GROUPCLASSID >= ? AND GROUPID > 1 ORDER BY GROUPNAME");
+        QSqlQuery q = conn.exec(sql, {m_operatorClass});
+        while (q.next()) m_groupNames << q.value(0).toString();
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+UserAccounts::Guard UserAccounts::guard(const QSqlRecord& user)
+{
+    const int id = user.value(QStringLiteral("USERID")).toInt();
+    if (id == 1 && g().UserId != 1) {
+        msgBox(QStringLiteral("Account Higher than that of Logged on User"), kAccountError, MsgIcon::Warning);
+        return Guard::HigherAccount;
+    }
+    const auto access = accessRow(db(), id);
+    const QVariant group = access ? access->value(0) : QVariant();
+    const int cls = group.isValid() && !group.isNull() ? groupClass(group.toInt()) : 3;
+    if (cls < m_operatorClass) {
+        msgBox(kClassRefused, kAccountsError, MsgIcon::Warning);
+        return Guard::ClassRefused;
+    }
+    return Guard::Allowed;
+}
+
+UserAccounts::LoadOutcome UserAccounts::loadUser(UserAccountForm& f)
+{
+    try {
+        f.userName = f.userName.trimmed();
+        DbConnection& conn = db();
+        const auto user = findUser(f.userName);
+        if (!user) {
+            f.fullName.clear();
+            f.position.clear();
+            f.conPass.clear();
+            f.supervisor = false;
+            f.groupId.clear();
+            f.ranking = QStringLiteral("2");
+            f.groupName.clear();
+            // The user name is offered as the first password; it must be typed
+            // again in the confirmation box.
+            f.password = f.userName;
+            return LoadOutcome::NewUser;
+        }
+        const int id = user->value(QStringLiteral("USERID")).toInt();
+        if (id == 1 && g().UserId != 1) {
+            msgBox(QStringLiteral("Account Higher than that of Logged on User"), kAccountError, MsgIcon::Warning);
+            return LoadOutcome::Refused;
+        }
+        f.fullName = user->value(QStringLiteral("FULLNAME")).toString();
+        f.position = user->value(QStringLiteral("POSITION")).toString();
+        f.supervisor = yesNo(user->value(QStringLiteral("SUPERVISOR")));
+        // The stored password is never shown: empty boxes keep it.
+        f.password.clear();
+        f.conPass.clear();
+        int cls = 3;
+        const auto access = accessRow(conn, id);
+        if (access && !access->value(0).isNull()) {
+            f.groupId = QString::number(access->value(0).toInt());
+            f.ranking = access->value(1).isNull() ? QStringLiteral("2") : QString::number(access->value(1).toInt());
+            const auto group = groupById(conn, access->value(0).toInt());
+            if (!group) {
+                msgBox(QStringLiteral("Invalid User Group"), QStringLiteral("Application Error"), MsgIcon::Warning);
+                return LoadOutcome::Refused;
+            }
+            const QVariant c = group->value(QStringLiteral("GROUPCLASSID"));
+            if (c.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            cls = c.toInt();
+            f.groupName = group->value(QStringLiteral("GROUPNAME")).toString();
+        } else {
+            // No group in this program yet (a user of the sibling program):
+            // one is chosen before the save.
+            f.groupId.clear();
+            f.groupName.clear();
+            f.ranking = QStringLiteral("2");
+        }
+        if (cls < m_operatorClass) {
+            f.userName.clear();
+            f.fullName.clear();
+            f.position.clear();
+            f.password.clear();
+            f.conPass.clear();
+            f.supervisor = false;
+            f.groupId = QStringLiteral("0");
+            f.groupName.clear();
+            f.ranking = QStringLiteral("2");
+            msgBox(kClassRefused, kAccountsError, MsgIcon::Warning);
+            return LoadOutcome::ClassRefused;
+        }
+        return LoadOutcome::Loaded;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return LoadOutcome::Failed;
+    }
+}
+
+void UserAccounts::enterGroup(const UserAccountForm& f)
+{
+    m_groupIdOnEntry = wholeNumber(f.groupId) ? f.groupId : QStringLiteral("2");
+    m_groupNameOnEntry = f.groupName;
+}
+
+void UserAccounts::chooseGroup(UserAccountForm& f)
+{
+    Globals& gl = g();
+    try {
+        if (f.groupName != m_groupNameOnEntry)
+            gates::unconditionalAuthorisation();
+        else
+            gl.Authorised = true;
+        if (!gl.Authorised) {
+            f.groupId.clear();
+            f.groupName.clear();
+            msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
+            return;
+        }
+        DbConnection& conn = db();
+        const auto group = conn.firstRow(QStringLiteral("SELECT GROUPID, GROUPNAME, GROUPCLASSID FROM POS_USERGROUPS WHERE %1 ORDER BY GROUPID")
+                                             .arg(conn.dialect().textEquals(QStringLiteral("GROUPNAME"))),
+                                         {f.groupName});
+        if (!group) {
+            f.groupId.clear();
+            f.groupName.clear();
+            return;
+        }
+        const int cls = group->value(2).toInt();
+        const auto take = [&] {
+            f.groupId = QString::number(group->value(0).toInt());
+            f.groupName = group->value(1).toString();
+        };
+        if (cls == 1) {
+            // Administrators' groups are handed out only by an administrator of group 1.
+            if (gl.AuthoriserGroupId == 1) {
+                take();
+            } else if (gl.AuthoriserGroupId > 1) {
+                f.groupId = m_groupIdOnEntry;
+                f.groupName = m_groupNameOnEntry;
+                msgBox(QStringLiteral("User not an administrator"), kAccounts, MsgIcon::Warning);
+            }
+        } else if (cls > 1) {
+            take();
+        }
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+void UserAccounts::enterRanking(const UserAccountForm& f)
+{
+    m_rankingOnEntry = wholeNumber(f.ranking) ? f.ranking : QStringLiteral("2");
+}
+
+void UserAccounts::validateRanking(UserAccountForm& f)
+{
+    int value = 0;
+    if (!wholeNumber(f.ranking, &value)) {
+        f.ranking = m_rankingOnEntry;
+        return;
+    }
+    if (value < m_rankingOnEntry.trimmed().toInt()) {
+        Globals& gl = g();
+        gl.AdminRights = false;
+        if (!gates::unconditionalAuthorisation()) {
+            f.ranking = m_rankingOnEntry;
+            msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
+        }
+    }
+}
+
+bool UserAccounts::validateConfirmation(UserAccountForm& f)
+{
+    if (f.password == f.conPass) return true;
+    msgBox(kNoTally, kAccountsError, MsgIcon::Warning);
+    f.conPass.clear();
+    return false;
+}
+
+UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
+{
+    try {
+        DbConnection& conn = db();
+        const QString name = f.userName.trimmed();
+        const auto existing = name.isEmpty() ? std::optional<QSqlRecord>() : findUser(name);
+        // Both password boxes left empty keep an existing user's password.
+        const bool keepPassword = existing && f.password.isEmpty() && f.conPass.isEmpty();
+        if (f.password != f.conPass) {
+            msgBox(kNoTally, kAccountsError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        if (!keepPassword && f.password.size() < kMinPasswordLength) {
+            msgBox(QStringLiteral("The minimum password size is 5 characters."), kAccountsError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        int groupId = 0;
+        if (!wholeNumber(f.groupId, &groupId) || groupId == 0 || !groupById(conn, groupId)) {
+            msgBox(QStringLiteral("Invalid user group. Select group"), kAccountsError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        int ranking = 2;
+        if (!wholeNumber(f.ranking, &ranking)) {
+            f.ranking = QStringLiteral("2");
+            ranking = 2;
+            msgBox(QStringLiteral("Invalid user ranking. The ranking has been set to default"), kAccounts, MsgIcon::Warning);
+        }
+        if (f.userName.isEmpty()) {
+            msgBox(QStringLiteral("Enter User name"), QStringLiteral("New User Error"), MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
+        f.userName = name;
+        if (name.isEmpty()) return SaveOutcome::Refused;
+        if (existing && guard(*existing) != Guard::Allowed) return SaveOutcome::Refused;
+
+        const Globals& gl = g();
+        const QDate today = Clock::today();
+        const QVariant expiry = newPasswordExpiry(gl.PasswordExpiryDays, today);
+        const QString hash = keepPassword ? QString() : ScramblePassword(f.password);
+        Transaction tx(conn);
+        qint64 userId = 0;
+        if (!existing) {
+            userId = Counters::take(conn, QStringLiteral("NEXTUSERID"));
+            if (userId < 1 || userId > std::numeric_limits<int16_t>::max()) throw AppError::overflow();
+            conn.execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, "
+                                        "CREATEDBY, FISCALUSERID, FISCALPASSWORD, PASSWORDEXPIRY, TIMETRANS) "
+                                        "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                         {userId, name, f.fullName, f.position, hash, f.supervisor ? 1 : 0, gl.UserId, QStringLiteral("1"),
+                          defaultFiscalPassword(), expiry, today});
+        } else {
+            userId = existing->value(QStringLiteral("USERID")).toLongLong();
+            if (keepPassword)
+                conn.execute(QStringLiteral("UPDATE SYSTEMUSERS SET FULLNAME = ?, POSITION = ?, SUPERVISOR = ?, CREATEDBY = ?, "
+                                            "PASSWORDEXPIRY = ?, TIMETRANS = ? WHERE USERID = ?"),
+                             {f.fullName, f.position, f.supervisor ? 1 : 0, gl.UserId, expiry, today, userId});
+            else
+                conn.execute(QStringLiteral("UPDATE SYSTEMUSERS SET FULLNAME = ?, POSITION = ?, PASSWORD = ?, SUPERVISOR = ?, "
+                                            "CREATEDBY = ?, PASSWORDEXPIRY = ?, TIMETRANS = ? WHERE USERID = ?"),
+                             {f.fullName, f.position, hash, f.supervisor ? 1 : 0, gl.UserId, expiry, today, userId});
+        }
+        const int updated = conn.execute(
+            QStringLiteral("UPDATE SYSTEMACCESS SET USERGROUPID = ?, USERRANKING = ?, CREATEDBY = ?, TIMETRANS = ? "
+                           "WHERE USERID = ? AND SYSTEMID IN (SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?)"),
+            {groupId, ranking, gl.UserId, today, userId, MainWindow::programSystemName()});
+        if (updated == 0) {
+            const QVariant systemId =
+                conn.scalar(QStringLiteral("SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?"), {MainWindow::programSystemName()});
+            conn.execute(QStringLiteral("INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) "
+                                        "VALUES (?, ?, ?, ?, ?, ?)"),
+                         {userId, systemId.isValid() ? systemId.toInt() : 0, groupId, ranking, gl.UserId, today});
+        }
+        tx.commit();
+        msgBox(existing ? QStringLiteral("User details updated") : QStringLiteral("User Created"), QStringLiteral("User Records"),
+               MsgIcon::Information);
+        clear(f);
+        return existing ? SaveOutcome::Updated : SaveOutcome::Created;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return SaveOutcome::Failed;
+    }
+}
+
+bool UserAccounts::remove(UserAccountForm& f)
+{
+    try {
+        const auto user = findUser(f.userName.trimmed());
+        if (!user) return false;
+        if (guard(*user) != Guard::Allowed) return false;
+        const QString question = QStringLiteral("Are You Sure You Want To Delete ") +
+                                 user->value(QStringLiteral("FULLNAME")).toString() + QStringLiteral("'s Record");
+        if (!askYesNo(question, QStringLiteral("Delete User Account"), MsgIcon::Question)) return false;
+        db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORD = ?, DEACTIVATED = 1, CREATEDBY = ? WHERE USERID = ?"),
+                     {kDeactivatedPassword, g().UserId, user->value(QStringLiteral("USERID"))});
+        clear(f);
+        return true;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+void UserAccounts::clear(UserAccountForm& f) { f = UserAccountForm{}; }
+
+}  // namespace qm::security

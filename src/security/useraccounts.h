@@ -1,0 +1,83 @@
+#pragma once
+// The user accounts window without widgets: creating users, changing their
+// names, password, supervisor flag, group and ranking in this program, and
+// deactivating them. The window copies its boxes into a UserAccountForm,
+// calls the step of the event in hand and copies the form back.
+//
+// A stored password is never shown: loading a user leaves both password boxes
+// empty, and saving with both empty keeps the stored password. A new password
+// is stored hashed (ScramblePassword) and needs at least five characters.
+
+#include <QSqlRecord>
+#include <QString>
+#include <QStringList>
+
+namespace qm::security {
+
+struct UserAccountForm {
+    QString userName;
+    QString fullName;
+    QString position;
+    QString password;
+    QString conPass;
+    bool supervisor = false;
+    QString groupId;    // txtGroupId
+    QString groupName;  // the group box's text
+    QString ranking;    // txtRanking
+};
+
+// The fiscal printer password every new user is given: the branch setting
+// SETUP.DEFAULTFISCALPASSWORD, "9846" when it holds nothing.
+QString defaultFiscalPassword();
+
+class UserAccounts {
+public:
+    enum class LoadOutcome {
+        Nothing,       // the name box was empty
+        NewUser,       // no user of that name: the form holds a new user
+        Loaded,        // the user's details are in the form
+        Refused,       // a higher account, or a group that does not exist: form unchanged
+        ClassRefused,  // a class the operator may not edit: the form was emptied, focus the name box
+        Failed,        // an error (standard box shown)
+    };
+    enum class SaveOutcome { Refused, RefusedRanking, Created, Updated, Failed };
+
+    // The window's load: the operator's class and the groups offered. Shows
+    // "Administrator's user account not found" when the operator has no row.
+    void load();
+    int operatorClass() const { return m_operatorClass; }
+    const QStringList& groupNames() const { return m_groupNames; }
+
+    LoadOutcome loadUser(UserAccountForm& f);
+
+    // Focus entering and leaving the group box.
+    void enterGroup(const UserAccountForm& f);
+    void chooseGroup(UserAccountForm& f);
+    // Focus entering the ranking box and its validation.
+    void enterRanking(const UserAccountForm& f);
+    void validateRanking(UserAccountForm& f);
+    // Validation of the confirmation box: false when it was emptied.
+    bool validateConfirmation(UserAccountForm& f);
+
+    // Save and Delete; on success the form is cleared.
+    SaveOutcome save(UserAccountForm& f);
+    bool remove(UserAccountForm& f);
+    static void clear(UserAccountForm& f);
+
+    QString rankingOnEntry() const { return m_rankingOnEntry; }
+    QString groupIdOnEntry() const { return m_groupIdOnEntry; }
+
+private:
+    enum class Guard { Allowed, HigherAccount, ClassRefused };
+    // Whether the operator may load, change or deactivate the user; shows the
+    // refusal's message.
+    Guard guard(const QSqlRecord& user);
+
+    int m_operatorClass = 0;
+    QStringList m_groupNames;
+    QString m_rankingOnEntry = QStringLiteral("2");
+    QString m_groupIdOnEntry = QStringLiteral("2");
+    QString m_groupNameOnEntry;
+};
+
+}  // namespace qm::security

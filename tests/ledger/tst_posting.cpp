@@ -1,0 +1,441 @@
+// The posting engine: which amount each setup row posts, sides and line
+// numbers, journal numbers, tender rows, periods, account-number splitting,
+// the debtor/creditor journal line, and that a failing posting takes the
+// caller's whole document with it.
+#include "core/counters.h"
+#include "ledger/accountnumbers.h"
+#include "ledger/postingengine.h"
+#include "ledgerfixture.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::ledger;
+
+namespace {
+
+struct Row {
+    int line;
+    int account;
+    QString dr;
+    QString cr;
+};
+
+QList<Row> journalRows(DbConnection& db, qint64 journal)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT JOURNAL_LINENO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT FROM ACC_GLTRANSACTIONS "
+                                         "WHERE JOURNALID = ? ORDER BY JOURNAL_LINENO"),
+                          {journal});
+    QList<Row> rows;
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toInt(), Money::fromVariant(q.value(2)).toString(2),
+                     Money::fromVariant(q.value(3)).toString(2)});
+    return rows;
+}
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+
+}  // namespace
+
+class TstPosting : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The six amounts stand in the order 1, 2, 6, 3, 4, 5.
+    void amountOrder_data()
+    {
+        QTest::addColumn<int>("costType");
+        QTest::addColumn<QString>("amount");
+        QTest::newRow("1 cost") << 1 << "1.00";
+        QTest::newRow("2 before VAT") << 2 << "2.00";
+        QTest::newRow("3 VAT is the fourth argument") << 3 << "4.00";
+        QTest::newRow("4 discount is the fifth") << 4 << "5.00";
+        QTest::newRow("5 paid is the sixth") << 5 << "6.00";
+        QTest::newRow("6 gross is the third") << 6 << "3.00";
+        QTest::newRow("7 posts nothing") << 7 << "";
+    }
+    void amountOrder()
+    {
+        QFETCH(int, costType);
+        QFETCH(QString, amount);
+        test::LedgerEnv e;
+        e.setup(10, 500, costType, "DR");
+        const qint64 j = PostTranTypeJournal(e.db(), 10, m("1"), m("2"), m("3"), m("4"), m("5"), m("6"), QDate(2026, 6, 15),
+                                             "SLS-", 1234, "Sale");
+        const auto rows = journalRows(e.db(), j);
+        if (amount.isEmpty()) {
+            QCOMPARE(rows.size(), 0);
+            QCOMPARE(j, 1);  // the type has a setup, so a journal number is used
+            return;
+        }
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].dr, amount);
+        QCOMPARE(rows[0].cr, QStringLiteral("0.00"));
+    }
+
+    // Sides in any case, unknown sides and zero amounts: each setup row uses a
+    // line number whether or not it posts.
+    void sidesAndLines_data()
+    {
+        QTest::addColumn<QStringList>("sides");      // one setup row per side, accounts 501.., cost types 1..
+        QTest::addColumn<QList<int>>("costTypes");
+        QTest::addColumn<QStringList>("expected");   // "line:account:dr:cr"
+        QTest::newRow("three rows, zero amount in the middle")
+            << QStringList{"DR", "CR", "CR"} << QList<int>{1, 4, 3}
+            << QStringList{"2:501:10.00:0.00", "4:503:0.00:3.00"};
+        QTest::newRow("small letters")
+            << QStringList{"dr", "Cr"} << QList<int>{6, 2} << QStringList{"2:501:20.00:0.00", "3:502:0.00:17.00"};
+        QTest::newRow("unknown side posts nothing, keeps its line")
+            << QStringList{"XX", "DR"} << QList<int>{1, 1} << QStringList{"3:502:10.00:0.00"};
+        QTest::newRow("negative amount posted as given")
+            << QStringList{"CR"} << QList<int>{5} << QStringList{"2:501:0.00:-2.50"};
+    }
+    void sidesAndLines()
+    {
+        QFETCH(QStringList, sides);
+        QFETCH(QList<int>, costTypes);
+        QFETCH(QStringList, expected);
+        test::LedgerEnv e;
+        for (int i = 0; i < sides.size(); ++i) e.setup(20, 501 + i, costTypes[i], sides[i]);
+        // cost 10, before VAT 17, gross 20, VAT 3, discount 0, paid -2.50
+        const qint64 j = PostTranTypeJournal(e.db(), 20, m("10"), m("17"), m("20"), m("3"), m("0"), m("-2.5"),
+                                             QDate(2026, 6, 15), "SLS-", 1234, "Sale");
+        QStringList got;
+        for (const Row& r : journalRows(e.db(), j)) got << QStringLiteral("%1:%2:%3:%4").arg(r.line).arg(r.account).arg(r.dr, r.cr);
+        QCOMPARE(got, expected);
+    }
+
+    void rowValues()
+    {
+        test::LedgerEnv e;
+        e.setup(10, 500, 6, "DR");
+        PostTranTypeJournal(e.db(), 10, m("0"), m("0"), m("99.99"), m("0"), m("0"), m("0"), QDate(2026, 3, 31), "CR Note",
+                            1234, "Sales Return");
+        const auto r = e.db().firstRow("SELECT BRANCHNO, TRANSNO, TRANSDATE, PERIODID, DEBTORACCOUNTID, CREDITORID, DETAILS, REF, "
+                                       "EXCHANGERATE, USERID, TIMETRANS FROM ACC_GLTRANSACTIONS");
+        QVERIFY(r);
+        QCOMPARE(r->value("BRANCHNO").toInt(), 3);
+        QCOMPARE(r->value("TRANSNO").toInt(), 1234);
+        QCOMPARE(r->value("TRANSDATE").toDate(), QDate(2026, 3, 31));
+        QCOMPARE(r->value("PERIODID").toInt(), 3);
+        QCOMPARE(r->value("DEBTORACCOUNTID").toInt(), 0);
+        QCOMPARE(r->value("CREDITORID").toInt(), 0);
+        QCOMPARE(r->value("DETAILS").toString(), QStringLiteral("Sales Return"));
+        QCOMPARE(r->value("REF").toString(), QStringLiteral("CR Note1234"));
+        QCOMPARE(Rate::fromVariant(r->value("EXCHANGERATE")), Rate(1));
+        QCOMPARE(r->value("USERID").toInt(), 7);
+        QCOMPARE(r->value("TIMETRANS").toDateTime(), QDateTime(QDate(2026, 6, 15), QTime(10, 30)));
+    }
+
+    void journalNumbers()
+    {
+        test::LedgerEnv e;
+        e.db().execute("UPDATE CONTROLS SET NEXTJOURNALID = 500");
+        e.setup(10, 500, 1, "DR");
+        QCOMPARE(PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 1, "Sale"), 500);
+        QCOMPARE(PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 2, "Sale"), 501);
+        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 502);
+        // No setup: nothing posted, no number used; the same for a tender.
+        QCOMPARE(PostTranTypeJournal(e.db(), 11, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 3, "Sale"), 0);
+        qint64 journal = 77;
+        int line = 5;
+        QVERIFY(!PostTenderJournal(e.db(), journal, line, 1, m("10"), Rate(1), QDate(2026, 6, 1), "SLS-", "", 3, "Sale", "DR"));
+        QCOMPARE(journal, 77);
+        QCOMPARE(line, 5);
+        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 502);
+        QCOMPARE(e.glCount(), 2);
+    }
+
+    void noControlsRowRefuses()
+    {
+        test::LedgerEnv e;
+        e.setup(10, 500, 1, "DR");
+        e.db().execute("DELETE FROM CONTROLS");
+        QVERIFY_THROWS_EXCEPTION(AppError, PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 1, "Sale"));
+        QCOMPARE(e.messages().texts(), QStringList{"Invalid journal ID"});
+        QCOMPARE(e.messages().boxes[0].title, QStringLiteral("Journal Creation Error"));
+        QCOMPARE(e.glCount(), 0);
+    }
+
+    void tenderJournal_data()
+    {
+        QTest::addColumn<QString>("side");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("dr");
+        QTest::addColumn<QString>("cr");
+        QTest::newRow("DR") << "DR" << "25.50" << "25.50" << "0.00";
+        QTest::newRow("cr in small letters") << "cr" << "25.50" << "0.00" << "25.50";
+        QTest::newRow("zero still writes") << "DR" << "0" << "0.00" << "0.00";
+        QTest::newRow("unknown side writes zeros") << "XY" << "25.50" << "0.00" << "0.00";
+    }
+    void tenderJournal()
+    {
+        QFETCH(QString, side);
+        QFETCH(QString, amount);
+        QFETCH(QString, dr);
+        QFETCH(QString, cr);
+        test::LedgerEnv e;
+        e.db().execute("UPDATE CONTROLS SET NEXTJOURNALID = 40");
+        e.tenderSetup(2, 900, "CR");  // the setup's side is not read
+        e.tenderSetup(2, 901);        // only the first row posts
+        qint64 journal = 0;
+        int line = 0;
+        QVERIFY(PostTenderJournal(e.db(), journal, line, 2, *Money::parse(amount), *Rate::parse("1.25"), QDate(2026, 6, 15), "SLS-",
+                                  "REF-9", 1234, "Sale", side));
+        QCOMPARE(journal, 40);
+        QCOMPARE(line, 2);
+        const auto rows = journalRows(e.db(), 40);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].line, 2);
+        QCOMPARE(rows[0].account, 900);
+        QCOMPARE(rows[0].dr, dr);
+        QCOMPARE(rows[0].cr, cr);
+        QCOMPARE(Rate::fromVariant(e.db().scalar("SELECT EXCHANGERATE FROM ACC_GLTRANSACTIONS")), *Rate::parse("1.25"));
+        QCOMPARE(e.db().scalar("SELECT REF FROM ACC_GLTRANSACTIONS").toString(), QStringLiteral("SLS-1234"));
+        QCOMPARE(e.db().scalar("SELECT PERIODID FROM ACC_GLTRANSACTIONS").toInt(), 6);
+    }
+
+    // Periods hold both their start and their end date.
+    void periodEdges_data()
+    {
+        QTest::addColumn<QDate>("date");
+        QTest::addColumn<int>("period");
+        QTest::newRow("first day of the year") << QDate(2026, 1, 1) << 1;
+        QTest::newRow("last day of January") << QDate(2026, 1, 31) << 1;
+        QTest::newRow("first day of February") << QDate(2026, 2, 1) << 2;
+        QTest::newRow("28 February") << QDate(2026, 2, 28) << 2;
+        QTest::newRow("31 December") << QDate(2026, 12, 31) << 12;
+        QTest::newRow("thirteenth period") << QDate(2027, 1, 31) << 13;
+        QTest::newRow("after the last period") << QDate(2027, 2, 1) << 0;
+        QTest::newRow("before the first period") << QDate(2025, 12, 31) << 0;
+    }
+    void periodEdges()
+    {
+        QFETCH(QDate, date);
+        QFETCH(int, period);
+        test::LedgerEnv e;
+        QCOMPARE(GetAccPeriodID(e.db(), date), period);
+        e.setup(10, 500, 1, "DR");
+        PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, date, "SLS-", 1, "Sale");
+        QCOMPARE(e.db().scalar("SELECT PERIODID FROM ACC_GLTRANSACTIONS").toInt(), period);
+    }
+
+    void splitGLAccountNo_data()
+    {
+        QTest::addColumn<bool>("hasBranch");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("mainNo");
+        QTest::addColumn<QString>("subNo");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("branch form") << true << "002-100-001" << "100" << "001" << "002";
+        QTest::newRow("flagged, no branch") << true << "100-001" << "100" << "001" << "3";
+        QTest::newRow("unflagged") << false << "100-001" << "100" << "001" << "3";
+        QTest::newRow("unflagged branch form") << false << "002-100-001" << "002" << "100-001" << "3";
+        QTest::newRow("no separator") << false << "100" << "0" << "0" << "3";
+        QTest::newRow("flagged, no separator") << true << "100" << "0" << "0" << "3";
+        QTest::newRow("trailing separator") << false << "100-" << "100" << "" << "3";
+        QTest::newRow("slash") << false << "100/001" << "100" << "001" << "3";
+        QTest::newRow("slash with branch") << true << "002/100/001" << "100" << "001" << "002";
+        QTest::newRow("dash wins over slash") << false << "100-001/5" << "100" << "001/5" << "3";
+        QTest::newRow("kept as typed") << false << " 10-1 " << " 10" << "1 " << "3";
+    }
+    void splitGLAccountNo()
+    {
+        QFETCH(bool, hasBranch);
+        QFETCH(QString, text);
+        QFETCH(QString, mainNo);
+        QFETCH(QString, subNo);
+        QFETCH(QString, branch);
+        resetGlobals();
+        g().LocalBranchNo = "3";
+        QString a = "x", b = "x", c = "x";
+        SplitGLAccountNo(hasBranch, text, a, b, c);
+        QCOMPARE(a, mainNo);
+        QCOMPARE(b, subNo);
+        QCOMPARE(c, branch);
+    }
+
+    void splitLedgerAccountNo_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("account");
+        QTest::addColumn<QString>("branch");
+        QTest::newRow("branch and account") << "3-1045" << "1045" << "3";
+        QTest::newRow("slash") << "3/1045" << "1045" << "3";
+        QTest::newRow("account alone, trimmed") << "  1045 " << "1045" << "7";
+        QTest::newRow("parts not trimmed") << " 3- 1045" << " 1045" << " 3";
+    }
+    void splitLedgerAccountNo()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, account);
+        QFETCH(QString, branch);
+        resetGlobals();
+        g().LocalBranchNo = "7";
+        QString a, b;
+        SplitLedgerAccountNo(text, a, b);
+        QCOMPARE(a, account);
+        QCOMPARE(b, branch);
+    }
+
+    void lookups()
+    {
+        test::LedgerEnv e;
+        e.account(12, "100", "001", "Bank");
+        QCOMPARE(GetGLAccountNo(e.db(), 12), QStringLiteral("100-001"));
+        QCOMPARE(GetGLAccountNo(e.db(), 99), QString());
+        QCOMPARE(e.messages().texts(), QStringList{"General Ledger account not found"});
+        QCOMPARE(e.messages().boxes[0].title, QStringLiteral("GL Account Error"));
+        e.messages().clear();
+        QCOMPARE(GetPaymentTranType(e.db(), "ar"), 0);
+        QCOMPARE(e.messages().texts(), QStringList{"Tender Type Not Found"});
+        e.tranType(30, "Account Payment", "Account Payment");
+        e.tranType(31, "Supplier Payment", "Supplier Payment");
+        QCOMPARE(GetPaymentTranType(e.db(), "ar"), 30);
+        QCOMPARE(GetPaymentTranType(e.db(), "AP"), 31);
+    }
+
+    // Debtor and supplier look-ups, on the two columns they read (the tables
+    // belong to the debtor and catalogue subsystems).
+    void debtorAndSupplierLookups()
+    {
+        test::LedgerEnv e;
+        auto& db = e.db();
+        if (!db.tableExists("DEBTORS")) db.ddl("CREATE TABLE DEBTORS (ACCOUNTID INTEGER, ACCOUNTNO VARCHAR(20))");
+        if (!db.tableExists("SUPPLIERS")) db.ddl("CREATE TABLE SUPPLIERS (SUPPLIERCODE INTEGER, GLACCOUNTID INTEGER)");
+        db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO) VALUES (5, 'D1045')");
+        db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID) VALUES (8, 44)");
+        db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID) VALUES (9, NULL)");
+        QCOMPARE(GetDebtorAccountNo(db, 5), QStringLiteral("D1045"));
+        QCOMPARE(GetDebtorAccountNo(db, 6), QString());
+        QCOMPARE(e.messages().texts(), QStringList{"Debtor account not found"});
+        QCOMPARE(e.messages().boxes[0].title, QStringLiteral("GL Account Error"));
+        QCOMPARE(GetSupplierGLAccountID(db, 8), 44);
+        QCOMPARE(GetSupplierGLAccountID(db, 7), 0);
+        QVERIFY_THROWS_EXCEPTION(AppError, GetSupplierGLAccountID(db, 9));
+    }
+
+    void ledgerJournalLine_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<int>("product");
+        QTest::addColumn<int>("account");
+        QTest::addColumn<int>("supplier");
+        QTest::addColumn<int>("tranType");
+        QTest::newRow("debtor, small letters") << "ar" << 2 << 55 << 0 << 30;
+        QTest::newRow("creditor") << "AP" << 7 << 0 << 55 << 31;
+        QTest::newRow("anything else is a creditor line") << "GL" << 7 << 0 << 55 << 31;
+    }
+    void ledgerJournalLine()
+    {
+        QFETCH(QString, kind);
+        QFETCH(int, product);
+        QFETCH(int, account);
+        QFETCH(int, supplier);
+        QFETCH(int, tranType);
+        test::LedgerEnv e;
+        e.tranType(30, "Account Payment", "Account Payment");
+        e.tranType(31, "Supplier Payment", "Supplier Payment");
+        WriteLedgerJournalTransaction(e.db(), kind, 3, 88, 4, 900, QDate(2026, 6, 1), 6, 55, "Comment", "Ref", m("10"), m("5"));
+        const auto r = e.db().firstRow("SELECT * FROM TRANSACTIONS");
+        QVERIFY(r);
+        QCOMPARE(r->value("PRODUCTCODE").toInt(), product);
+        QCOMPARE(r->value("ACCOUNTID").toInt(), account);
+        QCOMPARE(r->value("SUPPLIERCODE").toInt(), supplier);
+        QCOMPARE(r->value("TRANTYPE").toInt(), tranType);
+        QCOMPARE(r->value("TENDER_TYPE").toInt(), tranType);
+        QCOMPARE(Money::fromVariant(r->value("ACC_PAYMENT")), m("15"));
+        QCOMPARE(Money::fromVariant(r->value("LINETOTAL")), m("0"));
+        QCOMPARE(r->value("TRANSNO").toInt(), 900);
+        QCOMPARE(r->value("TRANSLINENO").toInt(), 4);
+        QCOMPARE(r->value("DOCNO").toInt(), 88);
+        QCOMPARE(r->value("PERIODID").toInt(), 6);
+        QCOMPARE(r->value("EFFECTIVEDATE").toDate(), QDate(2026, 6, 1));
+        QCOMPARE(r->value("TIMETRANS").toDate(), QDate(2026, 6, 15));
+        QCOMPARE(r->value("COMMENT").toString(), QStringLiteral("Comment"));
+        QCOMPARE(r->value("REFERENCE").toString(), QStringLiteral("Ref"));
+        QCOMPARE(r->value("USERID").toInt(), 7);
+    }
+
+    void ledgerJournalLineBothZero()
+    {
+        test::LedgerEnv e;
+        QVERIFY_THROWS_EXCEPTION(AppError, WriteLedgerJournalTransaction(e.db(), "AR", 3, 1, 1, 1, QDate(2026, 6, 1), 6, 55, "",
+                                                                       "", m("0"), m("0")));
+        QCOMPARE(e.messages().texts(), QStringList{"Invalid journal with both debit and credit equal to zero"});
+        QCOMPARE(e.messages().boxes[0].icon, MsgIcon::Warning);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+    }
+
+    // A posting that fails takes the document with it: the caller's own rows
+    // and the journal number are rolled back, also when the caller swallows
+    // the error and tries to commit anyway.
+    void failingPostingRollsBackTheDocument_data()
+    {
+        QTest::addColumn<bool>("swallow");
+        QTest::newRow("error passed on") << false;
+        QTest::newRow("error swallowed, commit refused") << true;
+    }
+    void failingPostingRollsBackTheDocument()
+    {
+        QFETCH(bool, swallow);
+        test::LedgerEnv e;
+        auto& db = e.db();
+        e.setup(10, 500, 1, "DR");
+        e.tenderSetup(1, 900);
+        db.execute("UPDATE CONTROLS SET NEXTJOURNALID = 100");
+        // The ledger table refuses every row: the posting fails after it took its journal number.
+        db.execute("ALTER TABLE ACC_GLTRANSACTIONS RENAME TO ACC_GLTRANSACTIONS_OFF");
+        bool failed = false;
+        try {
+            Transaction tx(db);
+            db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, LINETOTAL) VALUES (1, 1, 100, 10)");
+            Counters::take(db, "NEXTTRANSACTIONNO");
+            qint64 j = 0;
+            int l = 0;
+            PostTenderJournal(db, j, l, 1, m("10"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 1, "Sale", "DR");
+            try {
+                PostTranTypeJournal(db, 10, m("10"), 0, 0, 0, 0, 0, QDate(2026, 6, 15), "SLS-", 1, "Sale");
+            } catch (const AppError&) {
+                if (!swallow) throw;
+            }
+            tx.commit();
+        } catch (const AppError&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        db.execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 1);
+        QCOMPARE(Counters::peek(db, "NEXTJOURNALID"), 100);
+    }
+
+    // The sale's postings: its journal, one journal per tender, one own row.
+    void saleJournals()
+    {
+        test::LedgerEnv e;
+        auto& db = e.db();
+        e.setup(10, 501, 1, "DR");   // cost of sales
+        e.setup(10, 502, 1, "CR");   // stock
+        e.setup(10, 503, 2, "CR");   // sales
+        e.setup(10, 504, 3, "CR");   // VAT
+        e.setup(10, 505, 4, "DR");   // discount
+        e.tenderSetup(1, 900);
+        e.tenderSetup(2, 901);
+        Transaction tx(db);
+        const qint64 j = PostTranTypeJournal(db, 10, m("60"), m("100"), m("115"), m("15"), m("0"), m("0"), QDate(2026, 6, 15),
+                                             "SLS-", 42, "Sale");
+        qint64 t1 = 0, t2 = 0;
+        int l1 = 0, l2 = 0;
+        PostTenderJournal(db, t1, l1, 1, m("100"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 42, "Sale", "DR");
+        PostTenderJournal(db, t2, l2, 2, m("15"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 42, "Sale", "DR");
+        tx.commit();
+        QCOMPARE(QList<qint64>({j, t1, t2}), QList<qint64>({1, 2, 3}));
+        QCOMPARE(journalRows(db, j).size(), 4);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DR_AMOUNT) FROM ACC_GLTRANSACTIONS")), m("175"));
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), m("175"));
+    }
+};
+
+QTEST_MAIN(TstPosting)
+#include "tst_posting.moc"

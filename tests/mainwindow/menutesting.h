@@ -1,0 +1,123 @@
+#pragma once
+// Stand-ins the main-window tests share: a window opener that records every
+// window opened and plays the authorisation dialog, and a window controls
+// service that records what commands set on windows.
+
+#include "core/globals.h"
+#include "core/windowcontrols.h"
+#include "core/windows.h"
+
+#include <QList>
+#include <QMap>
+#include <QPair>
+#include <QStringList>
+
+namespace qm::test {
+
+// Who answers the authorisation dialog, and how.
+enum class Authoriser {
+    Cancel,           // Cancel button
+    CloseBox,         // title-bar close: AdminRights and SupervisorRights survive
+    AdminOther,       // an administrator who is not the operator
+    AdminSelf,        // the logged-in operator, an administrator
+    SupervisorOther,  // a till supervisor without administrator ranking
+    NoRights,         // a user whose password matched but who holds no rights
+};
+
+constexpr int kOperatorId = 5;
+
+// Plays the dialog into the program-wide values as frmAuthorise leaves them.
+inline void playAuthorisation(Authoriser who)
+{
+    Globals& gl = g();
+    gl.AuthoriserGroupId = 1000;
+    gl.AuthoriserId = 0;
+    gl.Authorised = false;  // the dialog's load
+    switch (who) {
+    case Authoriser::CloseBox:
+        return;
+    case Authoriser::Cancel:
+        gl.AdminRights = false;
+        return;
+    default:
+        break;
+    }
+    gl.AdminRights = gl.SupervisorRights = false;
+    gl.AuthoriserGroupId = 2;
+    switch (who) {
+    case Authoriser::AdminOther:
+        gl.Authorised = gl.AdminRights = true;
+        gl.AuthoriserId = 7;
+        break;
+    case Authoriser::AdminSelf:
+        gl.Authorised = gl.AdminRights = true;
+        gl.AuthoriserId = kOperatorId;
+        break;
+    case Authoriser::SupervisorOther:
+        gl.SupervisorRights = true;
+        gl.AuthoriserId = 8;
+        break;
+    case Authoriser::NoRights:
+        gl.AuthoriserId = 9;
+        break;
+    default:
+        break;
+    }
+}
+
+class RecordingOpener {
+public:
+    explicit RecordingOpener(Authoriser who = Authoriser::Cancel) : authoriser(who)
+    {
+        setWindowOpener([this](const QString& name, WindowMode mode) {
+            if (name == QLatin1String("frmAuthorise")) {
+                ++dialogs;
+                playAuthorisation(authoriser);
+                return;
+            }
+            opened << name;
+            modes << mode;
+            if (onOpen) onOpen(name);
+        });
+    }
+    ~RecordingOpener() { setWindowOpener({}); }
+    Authoriser authoriser;
+    int dialogs = 0;
+    QStringList opened;
+    QList<WindowMode> modes;
+    std::function<void(const QString&)> onOpen;
+};
+
+class RecordingControls : public WindowControls {
+public:
+    struct Entry {
+        QString window, control, property;
+        QVariant value;
+    };
+    void set(const QString& window, const QString& control, const QString& property, const QVariant& value) override
+    {
+        log << Entry{window, control, property, value};
+        values[key(window, control, property)] = value;
+    }
+    QVariant get(const QString& window, const QString& control, const QString& property) override
+    {
+        return values.value(key(window, control, property));
+    }
+    QVariant value(const QString& window, const QString& control, const QString& property) const
+    {
+        return values.value(key(window, control, property));
+    }
+    static QString key(const QString& w, const QString& c, const QString& p) { return w + QLatin1Char('.') + c + QLatin1Char('.') + p; }
+    QList<Entry> log;
+    QMap<QString, QVariant> values;
+};
+
+// Installs a recording controls service for the scope.
+class ControlsScope {
+public:
+    ControlsScope() : controls(std::make_shared<RecordingControls>()) { setWindowControls(controls); }
+    ~ControlsScope() { setWindowControls(nullptr); }
+    std::shared_ptr<RecordingControls> controls;
+};
+
+}  // namespace qm::test

@@ -1,0 +1,310 @@
+// The authorisation gates: each gate under each combination of settings and
+// authoriser, and every guarded main-menu command behind the right gate.
+#include "core/gates.h"
+#include "core/globals.h"
+#include "core/menucommands.h"
+#include "menutesting.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace qm;
+using test::Authoriser;
+
+Q_DECLARE_METATYPE(qm::Gate)
+Q_DECLARE_METATYPE(qm::test::Authoriser)
+
+namespace {
+
+const QString kNoAdmin = QStringLiteral("User account does not have administrative rights");
+const QString kOperator = QStringLiteral("Authorization cannot be done by the logged in operator");
+
+struct Settings {
+    bool seek;
+    bool elsewhere;
+    bool byTwo;
+};
+
+void setUp(Settings s, int previousAuthoriser)
+{
+    Globals& gl = g();
+    gl.UserId = test::kOperatorId;
+    gl.SeekAuthorisation = s.seek;
+    gl.AuthoriseElsewhere = s.elsewhere;
+    gl.AuthorisedByTwo = s.byTwo;
+    // Stale results of an earlier request: every gate must clear what it tests.
+    gl.Authorised = false;
+    gl.AdminRights = true;
+    gl.SupervisorRights = true;
+    gl.AuthoriserId = previousAuthoriser;
+}
+
+}  // namespace
+
+class TstGates : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void matrix_data()
+    {
+        QTest::addColumn<Gate>("gate");
+        QTest::addColumn<bool>("seek");
+        QTest::addColumn<bool>("elsewhere");
+        QTest::addColumn<bool>("byTwo");
+        QTest::addColumn<int>("previous");  // AuthoriserId left by the last request
+        QTest::addColumn<Authoriser>("who");
+        QTest::addColumn<bool>("passes");
+        QTest::addColumn<bool>("dialog");
+        QTest::addColumn<QString>("message");  // empty: refused or passed silently
+
+        auto row = [](const char* name, Gate gate, bool seek, bool elsewhere, int previous, Authoriser who, bool passes, bool dialog,
+                      const QString& message = {}, bool byTwo = false) {
+            QTest::newRow(name) << gate << seek << elsewhere << byTwo << previous << who << passes << dialog << message;
+        };
+        using A = Authoriser;
+        using G = Gate;
+        // Administrator gate: always the dialog; only an administrator passes.
+        row("admin: administrator, no seek", G::Administrator, false, false, 0, A::AdminOther, true, true);
+        row("admin: administrator himself", G::Administrator, true, true, 0, A::AdminSelf, true, true);
+        row("admin: cancel", G::Administrator, false, false, 0, A::Cancel, false, true, kNoAdmin);
+        row("admin: close box, stale rights", G::Administrator, true, false, 0, A::CloseBox, false, true, kNoAdmin);
+        row("admin: supervisor", G::Administrator, true, false, 0, A::SupervisorOther, false, true, kNoAdmin);
+        row("admin silent: cancel", G::AdministratorSilent, true, false, 0, A::Cancel, false, true);
+        row("admin silent: administrator", G::AdministratorSilent, true, false, 0, A::AdminOther, true, true);
+        // Authorisation gate.
+        row("auth: no seek, no elsewhere", G::Authorisation, false, false, test::kOperatorId, A::Cancel, true, false);
+        row("auth: no seek, last authoriser was operator", G::Authorisation, false, true, test::kOperatorId, A::Cancel, false, false, kOperator);
+        row("auth: no seek, last authoriser someone else", G::Authorisation, false, true, 7, A::Cancel, true, false);
+        row("auth: no seek, nobody yet", G::Authorisation, false, true, 0, A::Cancel, true, false);
+        row("auth: administrator himself", G::Authorisation, true, true, 0, A::AdminSelf, false, true, kOperator);
+        row("auth: administrator himself, not elsewhere", G::Authorisation, true, false, 0, A::AdminSelf, true, true);
+        row("auth: other administrator", G::Authorisation, true, true, 0, A::AdminOther, true, true);
+        row("auth: cancel", G::Authorisation, true, true, 0, A::Cancel, false, true);
+        row("auth: supervisor", G::Authorisation, true, true, 0, A::SupervisorOther, false, true);
+        row("auth: no rights", G::Authorisation, true, false, 0, A::NoRights, false, true);
+        // Plain authorisation gate: no operator rule.
+        row("plain: no seek, last authoriser operator", G::PlainAuthorisation, false, true, test::kOperatorId, A::Cancel, true, false);
+        row("plain: administrator himself", G::PlainAuthorisation, true, true, 0, A::AdminSelf, true, true);
+        row("plain: supervisor", G::PlainAuthorisation, true, true, 0, A::SupervisorOther, false, true);
+        row("plain: cancel", G::PlainAuthorisation, true, false, 0, A::Cancel, false, true);
+        // Supervisor gate: the only one a supervisor passes.
+        row("supervisor: no seek", G::Supervisor, false, true, test::kOperatorId, A::Cancel, true, false);
+        row("supervisor: supervisor", G::Supervisor, true, true, 0, A::SupervisorOther, true, true);
+        row("supervisor: administrator himself", G::Supervisor, true, true, 0, A::AdminSelf, true, true);
+        row("supervisor: cancel", G::Supervisor, true, true, 0, A::Cancel, false, true);
+        row("supervisor: close box, stale rights", G::Supervisor, true, false, 0, A::CloseBox, false, true);
+        row("supervisor: no rights", G::Supervisor, true, false, 0, A::NoRights, false, true);
+        // Unconditional authorisation gate.
+        row("unconditional: no seek, administrator", G::Unconditional, false, false, 0, A::AdminOther, true, true);
+        row("unconditional: no seek, cancel", G::Unconditional, false, false, 0, A::Cancel, false, true);
+        row("unconditional: administrator himself", G::Unconditional, true, true, 0, A::AdminSelf, true, true);
+        row("unconditional: supervisor", G::Unconditional, true, false, 0, A::SupervisorOther, false, true);
+        // Administrator gate with the operator rule.
+        row("admin rule: other administrator", G::AdministratorOperatorRule, true, true, 0, A::AdminOther, true, true);
+        row("admin rule: administrator himself", G::AdministratorOperatorRule, true, true, 0, A::AdminSelf, false, true, kNoAdmin);
+        row("admin rule: cancel", G::AdministratorOperatorRule, true, true, 0, A::Cancel, false, true);
+        row("admin rule: close box, stale rights", G::AdministratorOperatorRule, true, true, 0, A::CloseBox, false, true);
+        row("admin rule: supervisor", G::AdministratorOperatorRule, true, true, 0, A::SupervisorOther, false, true);
+        row("admin rule: himself, not elsewhere", G::AdministratorOperatorRule, false, false, 0, A::AdminSelf, true, true);
+        row("admin rule: cancel, not elsewhere", G::AdministratorOperatorRule, false, false, 0, A::Cancel, false, true);
+        // The shared check.
+        row("check: no seek, no elsewhere", G::CheckAuthorisation, false, false, 0, A::Cancel, true, false);
+        row("check: no seek, last authoriser operator", G::CheckAuthorisation, false, true, test::kOperatorId, A::Cancel, true, false);
+        row("check: administrator himself", G::CheckAuthorisation, true, true, 0, A::AdminSelf, false, true, kOperator);
+        row("check: other administrator", G::CheckAuthorisation, true, true, 0, A::AdminOther, true, true);
+        row("check: supervisor, not elsewhere", G::CheckAuthorisation, true, false, 0, A::SupervisorOther, false, true);
+        row("check: cancel, elsewhere", G::CheckAuthorisation, true, true, 0, A::Cancel, false, true);
+        row("check by two: not by two", G::CheckAuthorisationWhenByTwo, true, true, 0, A::Cancel, true, false);
+        row("check by two: by two, cancel", G::CheckAuthorisationWhenByTwo, true, true, 0, A::Cancel, false, true, {}, true);
+        row("check by two: by two, administrator", G::CheckAuthorisationWhenByTwo, true, true, 0, A::AdminOther, true, true, {}, true);
+    }
+    void matrix()
+    {
+        QFETCH(Gate, gate);
+        QFETCH(bool, seek);
+        QFETCH(bool, elsewhere);
+        QFETCH(bool, byTwo);
+        QFETCH(int, previous);
+        QFETCH(Authoriser, who);
+        QFETCH(bool, passes);
+        QFETCH(bool, dialog);
+        QFETCH(QString, message);
+        test::TestEnv env;
+        test::RecordingOpener opener(who);
+        setUp({seek, elsewhere, byTwo}, previous);
+        QCOMPARE(passGate(gate), passes);
+        QCOMPARE(opener.dialogs, dialog ? 1 : 0);
+        if (message.isEmpty()) {
+            QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        } else {
+            QCOMPARE(env.messages().texts(), QStringList{message});
+            const Message& m = env.messages().boxes.first();
+            QCOMPARE(m.icon, MsgIcon::Warning);
+            QCOMPARE(m.title, message == kNoAdmin ? QStringLiteral("Authorisation") : QStringLiteral("Authorization Error"));
+        }
+    }
+
+    // Each guarded command behind its gate: four situations tell the gates
+    // apart, and the command must behave as its gate does in each of them.
+    void commandsBehindTheirGates_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<Gate>("gate");
+        QTest::addColumn<QString>("window");
+        const QList<std::tuple<const char*, Gate, const char*>> rows{
+            {"menuChangePassword", Gate::None, "frmChangePassword"},
+            {"mnuUserBranch", Gate::PlainAuthorisation, "frmUserBranch"},
+            {"menuOpenDrawer", Gate::None, "frmOpenDrawerNoSale"},
+            {"mnuMedicalAPayments", Gate::None, "frmAccPayments"},
+            {"menuTillFloat", Gate::Authorisation, "frmTillFloat"},
+            {"menuCashPickUp", Gate::Authorisation, "frmCashOut"},
+            {"mnuTenderDenomination", Gate::None, "frmTenderDenominations"},
+            {"mnuPromoMass", Gate::None, "frmSalesPromotions"},
+            {"mnuLayByActivation", Gate::Unconditional, "frmLayByAccount"},
+            {"mnuStartOfDay", Gate::Supervisor, "frmStartOfDay"},
+            {"menuBanking", Gate::Supervisor, "frmDayEndBanking"},
+            {"mnuZread", Gate::Supervisor, "frmZRead"},
+            {"mnuXread", Gate::PlainAuthorisation, "frmDayEnd"},
+            {"mnuPrintZread", Gate::Unconditional, "frmZreadReprint"},
+            {"mnuShiftReadings", Gate::None, "frmDayEndBanking"},
+            {"mnuShiftEnd", Gate::None, "frmZRead"},
+            {"mnuTenderExchange", Gate::PlainAuthorisation, "frmTenderExchange"},
+            {"menuQuation", Gate::Authorisation, "frmQuotationMain"},
+            {"mnuManuCustomerOrders", Gate::None, "frmMNUOrderMain"},
+            {"mnuBackup", Gate::Administrator, "frmBackUp"},
+            {"mnuShopSection", Gate::None, "frmShopSection"},
+            {"cmdDepartment", Gate::None, "frmDepartments"},
+            {"menuSuppliers", Gate::None, "frmSupplier"},
+            {"mnuMergeSuppliers", Gate::AdministratorOperatorRule, "frmSupplierMerge"},
+            {"mnuPricingStructure", Gate::AdministratorOperatorRule, "frmPricingStructure"},
+            {"mnuDeptExhangeRates", Gate::PlainAuthorisation, "frmForexEchangeRates"},
+            {"menuProducts", Gate::Authorisation, "frmProducts"},
+            {"mnuMergeProducts", Gate::Authorisation, "frmProductMerge"},
+            {"cmdReturnSkt", Gate::CheckAuthorisation, "frmPurchaseReturn"},
+            {"menuIBTReturn", Gate::CheckAuthorisation, "frmIBTReturn"},
+            {"mnuIBTSetOff", Gate::CheckAuthorisation, "frmIbtSetOff"},
+            {"mnuManufacture", Gate::Authorisation, "frmManufactureMain"},
+            {"menuStockView", Gate::None, "frmStockView"},
+            {"mnuFindRemoteStocks", Gate::None, "frmStockEnquiryOtherBranch"},
+            {"menuPrintLabels", Gate::None, "frmLabels"},
+            {"menuBreakages", Gate::Authorisation, "frmBreakages"},
+            {"mnuExpireProducts", Gate::Authorisation, "frmExpireProducts"},
+            {"mnuStockExitConfirmation", Gate::Unconditional, "frmStockMoveConfirmation"},
+            {"menuCostChange", Gate::CheckAuthorisation, "frmCostPriceChange"},
+            {"cmdGlobalPchange", Gate::Authorisation, "frmMassPriceChange"},
+            {"menuMassCostPriceChange", Gate::Authorisation, "frmMassCostChange"},
+            {"mnuCycleCount", Gate::Authorisation, "frmCycleCountCapture"},
+            {"mnuAuthorizeCycleCount", Gate::Unconditional, "frmCycleCountConfirm"},
+            {"menuVATCodes", Gate::Administrator, "frmVATCodes"},
+            {"cmdUserAccounts", Gate::Administrator, "frmUserAccounts"},
+            {"cmdUserGroups", Gate::Administrator, "frmUserGroups"},
+            {"cmdPermissions", Gate::Administrator, "frmUserPermissions"},
+            {"mnuFiscalUser", Gate::None, "frmUserFiscal"},
+            {"menuAddEditBranch", Gate::Administrator, "frmAddBranch"},
+            {"menuAddTType", Gate::Administrator, "frmTranType"},
+            {"menuImpExpFiles", Gate::None, "frmCopyFiles"},
+            {"menuCreateFile", Gate::None, "frmFileCreation"},
+            {"menuProcessFile", Gate::None, "frmFileDownLoad"},
+            {"menuUploadDataSettings", Gate::Administrator, "frmUploadDataSettings"},
+            {"menuResetUploadDate", Gate::Administrator, "frmResetUploadDate"},
+            {"menuSystemSetup", Gate::Administrator, "frmSystemSetup"},
+            {"mnuSystemConsole", Gate::PlainAuthorisation, "frmQueryConsole"},
+            {"cmdModules", Gate::Administrator, "frmModules"},
+            {"menuSetControlVar", Gate::Administrator, "frmControlVariables"},
+            {"mnuConvert", Gate::None, "frmConvertVersion4"},
+            {"cmdToolSales", Gate::None, "frmSales"},
+            {"cmdToolReceiveStock", Gate::None, "frmReceive"},
+            {"cmdToolProducts", Gate::None, "frmProducts"},
+            {"mnuShop2Reports", Gate::Administrator, "frmReportsAll"},
+            {"menuPOSReps", Gate::None, "frmReportsAll"},
+            {"menuTradingCharts", Gate::None, "frmCharts"},
+            {"mnuAccTypes", Gate::None, "frmAccAccountTypes"},
+            {"mnuAccounts", Gate::None, "frmAccAccountNames"},
+            {"mnuAutoJnlSetup", Gate::None, "frmAccJournalSetup"},
+            {"mnuAutoJournalSetup", Gate::None, "frmAccJournalSetUpTenders"},
+            {"mnuJournals", Gate::None, "frmAccJournals"},
+            {"mnuBusinessExpenses", Gate::AdministratorSilent, "frmExpenses"},
+            {"mnuGLReports", Gate::None, "frmAccGLAccounts"},
+            {"mnuAgeing", Gate::None, "frmAccAgeing"},
+            {"mnuExportData", Gate::Authorisation, "frmExportLinkedAccountTrans"},
+            {"mnuAccountClasses", Gate::Administrator, "frmAccountClasses"},
+            {"menuAccounts", Gate::None, "frmDebtorAccount"},
+            {"menuDebtorManagement", Gate::None, "frmDebtorManagement"},
+            {"menuDebtorJournal", Gate::None, "frmDebtorJournals"},
+            {"mnuDebtorPayments", Gate::None, "frmDebtorPayments"},
+            {"cmdExportTranToAcc", Gate::Authorisation, "frmExportLinkedAccountTrans"},
+            {"menuOpeningBalances", Gate::PlainAuthorisation, "frmDebtorOpeningBals"},
+            {"mnuSMSBalance", Gate::PlainAuthorisation, "frmSMS"},
+            {"menuEmailStatements", Gate::None, "frmEmailing"},
+            {"mnuReverseBalances", Gate::None, "frmDebtorsBalReverse"},
+            {"menuCreditorManagement", Gate::None, "frmCreditorManagement"},
+            {"mnuCreditorJournals", Gate::None, "frmCreditorJournals"},
+            {"mnuCreditorPayments", Gate::None, "frmCreditorPay"},
+            {"menuAboutQuillomart", Gate::None, "frmAbout"},
+        };
+        for (const auto& [c, gate, w] : rows) QTest::newRow(c) << QString::fromLatin1(c) << gate << QString::fromLatin1(w);
+    }
+    void commandsBehindTheirGates()
+    {
+        QFETCH(QString, control);
+        QFETCH(Gate, gate);
+        QFETCH(QString, window);
+        struct Situation {
+            Settings settings;
+            int previous;
+            Authoriser who;
+        };
+        const QList<Situation> situations{
+            {{false, false, false}, 0, Authoriser::Cancel},
+            {{true, true, false}, 0, Authoriser::AdminSelf},
+            {{true, false, false}, 0, Authoriser::SupervisorOther},
+            {{false, true, false}, test::kOperatorId, Authoriser::Cancel},
+        };
+        test::TestEnv env({reference::schemaModule()});
+        test::ControlsScope controls;
+        for (int i = 0; i < situations.size(); ++i) {
+            const Situation& s = situations.at(i);
+            // What the gate itself does in this situation.
+            bool expectOpen;
+            int expectDialogs;
+            QStringList expectTexts;
+            {
+                test::RecordingOpener opener(s.who);
+                setUp(s.settings, s.previous);
+                expectOpen = passGate(gate);
+                expectDialogs = opener.dialogs;
+                expectTexts = env.messages().texts();
+                env.messages().clear();
+            }
+            test::RecordingOpener opener(s.who);
+            setUp(s.settings, s.previous);
+            MenuCommands commands({.isStocktakeRunning = [] { return false; }});
+            QVERIFY(commands.has(control));
+            commands.run(control);
+            const QString where = QStringLiteral("%1, situation %2").arg(control).arg(i + 1);
+            QVERIFY2(opener.opened.contains(window) == expectOpen, qPrintable(where + ": " + opener.opened.join(',')));
+            QVERIFY2(opener.dialogs == expectDialogs, qPrintable(where));
+            // Report commands may add a missing-catalogue warning after the gate.
+            QStringList texts = env.messages().texts();
+            texts.removeAll(QStringLiteral("Failed to load Report Names"));
+            QVERIFY2(texts == expectTexts, qPrintable(where + ": " + texts.join('|')));
+            env.messages().clear();
+        }
+    }
+
+    void securityCheckCanBeReplaced()
+    {
+        test::TestEnv env;
+        test::RecordingOpener opener(Authoriser::Cancel);
+        int calls = 0;
+        setCheckAuthorisation([&] { return ++calls == 1; });
+        QVERIFY(passGate(Gate::CheckAuthorisation));
+        QVERIFY(!passGate(Gate::CheckAuthorisation));
+        setCheckAuthorisation({});
+        QCOMPARE(calls, 2);
+        QCOMPARE(opener.dialogs, 0);
+    }
+};
+
+QTEST_GUILESS_MAIN(TstGates)
+#include "tst_gates.moc"

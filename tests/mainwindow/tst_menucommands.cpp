@@ -1,0 +1,543 @@
+// The main-menu commands that do more than pass a gate and open a window:
+// stocktake warnings and checks, the Z-read's scripts check, values set on
+// windows, the report commands, the cash book and the index rebuild.
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/menucommands.h"
+#include "core/reindex.h"
+#include "menutesting.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+#include <QRect>
+#include <QtTest>
+
+using namespace qm;
+using test::Authoriser;
+
+namespace {
+
+void noAuthorisationNeeded()
+{
+    Globals& gl = g();
+    gl.UserId = test::kOperatorId;
+    gl.SeekAuthorisation = false;
+    gl.AuthoriseElsewhere = false;
+    gl.AuthorisedByTwo = false;
+}
+
+void askAuthorisation()
+{
+    noAuthorisationNeeded();
+    g().SeekAuthorisation = true;
+}
+
+MenuServices stocktake(bool running, int openId = 0)
+{
+    MenuServices s;
+    s.isStocktakeRunning = [running] { return running; };
+    s.openStocktakeId = [openId] { return openId; };
+    return s;
+}
+
+const QByteArray kCatalogue =
+    "[POS]\r\nDaily Sales,DailySales.rpt\r\nTill Summary,TillSummary.rpt  \r\n[END]\r\n"
+    "[GLDEBTORS]\r\nAged Debtors,AgedDebtors.rpt\r\n[end]\r\n"
+    "[CASHBOOK]\r\nCash Book,CashBook.rpt\r\n[END]\r\n"
+    "[PRODUCTHISTORY]\r\nMovements,Movements.rpt\r\n[END]\r\n";
+
+void createIndexedTables(DbConnection& db)
+{
+    for (const IndexStep& s : rebuildIndexSteps()) {
+        if (!db.tableExists(s.table)) db.ddl(QStringLiteral("CREATE TABLE %1 (%2 INTEGER, OTHERCOL INTEGER)").arg(s.table, s.column));
+        else if (!db.columnExists(s.table, s.column)) db.ddl(QStringLiteral("ALTER TABLE %1 ADD %2 INTEGER").arg(s.table, s.column));
+        db.ddl(QStringLiteral("CREATE INDEX %1 ON %2 (%3)").arg(s.index, s.table, s.column));
+    }
+}
+
+bool indexExists(DbConnection& db, const QString& name)
+{
+    if (db.engine() == Engine::PostgreSQL)
+        return db.exists(QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = ?"), {name.toLower()});
+    return db.exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {name});
+}
+
+}  // namespace
+
+class TstMenuCommands : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void stocktakeWarnings_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("words");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("sales") << "cmdSales" << "sales processing" << "Sales Warning" << "frmSales";
+        QTest::newRow("receive") << "cmdReceive" << "Stock Receiving" << "Purchase Receipt Warning" << "frmReceive";
+        QTest::newRow("return") << "cmdReturnSkt" << "Purchase Returns" << "Purchase Returns Warning" << "frmPurchaseReturn";
+        QTest::newRow("ibt receipt") << "menuIBTReceipt" << "IBT Receipts" << "IBT Receipts Warning" << "frmIBTReceipt";
+        QTest::newRow("ibt despatch") << "menuIBTReturn" << "IBT Dispatch" << "IBT Dispatch Warning" << "frmIBTReturn";
+        QTest::newRow("breakages") << "menuBreakages" << "Breakages Write-Offs" << "Breakages Write-Offs Warning" << "frmBreakages";
+        QTest::newRow("expired") << "mnuExpireProducts" << "Expired Stock Write-offs" << "Expired Stock Write-offs" << "frmExpireProducts";
+    }
+    void stocktakeWarnings()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, words);
+        QFETCH(QString, title);
+        QFETCH(QString, window);
+        test::TestEnv env;
+        test::RecordingOpener opener;
+        noAuthorisationNeeded();
+        MenuCommands running(stocktake(true));
+        running.run(control);
+        QCOMPARE(env.messages().texts(),
+                 QStringList{"You are currenty running a stocktake. Products in affected bin(s) will not appear for " + words});
+        QCOMPARE(env.messages().boxes.first().title, title);
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
+        QCOMPARE(opener.opened, QStringList{window});  // the warning never stops the command
+        env.messages().clear();
+        opener.opened.clear();
+        MenuCommands idle(stocktake(false));
+        idle.run(control);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(opener.opened, QStringList{window});
+    }
+
+    void toolbarSkipsWarningsAndChecks()
+    {
+        test::TestEnv env;
+        test::RecordingOpener opener(Authoriser::Cancel);
+        askAuthorisation();
+        g().AuthorisedByTwo = true;
+        MenuCommands commands(stocktake(true));
+        for (const char* c : {"cmdToolSales", "cmdToolReceiveStock", "cmdToolProducts"}) commands.run(c);
+        QCOMPARE(opener.opened, (QStringList{"frmSales", "frmReceive", "frmProducts"}));
+        QCOMPARE(opener.dialogs, 0);
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+
+    void prepareStocktake_data()
+    {
+        QTest::addColumn<bool>("running");
+        QTest::addColumn<int>("answer");  // MsgAnswer to the add-bins question
+        QTest::addColumn<bool>("opens");
+        QTest::addColumn<QVariant>("stocktakeId");
+        QTest::newRow("none running") << false << int(MsgAnswer::Yes) << true << QVariant();
+        QTest::newRow("running, add bins") << true << int(MsgAnswer::Yes) << true << QVariant(9);
+        QTest::newRow("running, no") << true << int(MsgAnswer::No) << false << QVariant();
+    }
+    void prepareStocktake()
+    {
+        QFETCH(bool, running);
+        QFETCH(int, answer);
+        QFETCH(bool, opens);
+        QFETCH(QVariant, stocktakeId);
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener(Authoriser::AdminOther);
+        askAuthorisation();
+        env.messages().answer(MsgAnswer(answer));
+        MenuCommands(stocktake(running, 9)).run("cmdStkPrepare");
+        QCOMPARE(opener.opened.contains("frmStockTakePrepare"), opens);
+        QCOMPARE(opener.dialogs, opens ? 1 : 0);
+        QCOMPARE(scope.controls->value("frmStockTakePrepare", {}, "CurrentStockTakeID"), stocktakeId);
+        if (running) {
+            QCOMPARE(env.messages().boxes.size(), 1);
+            const Message& m = env.messages().boxes.first();
+            QCOMPARE(m.text, QStringLiteral("Stocktake preperation has already been run.\n\nDo you want to add more bins to the current stocktake"));
+            QCOMPARE(m.title, QStringLiteral("Stocktake Preperation Error"));
+            QCOMPARE(m.icon, MsgIcon::Question);
+            QCOMPARE(m.buttons, MsgButtons::YesNo);
+            QCOMPARE(m.defaultButton, 1);  // No
+        } else {
+            QVERIFY(env.messages().boxes.isEmpty());
+        }
+    }
+
+    void captureAndCloseNeedARunningStocktake_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::addColumn<QString>("window");
+        QTest::newRow("capture") << "cmdStkCapture" << "No Stocktake preperation have been run prior to this Stock Capture"
+                                 << "Stocktake Preperation Error" << "frmStockTakeCapture";
+        QTest::newRow("close") << "mnuStocktakeClose" << "No Stocktake is currently running" << "Stocktake Closure Error"
+                               << "frmStocktakeClose";
+    }
+    void captureAndCloseNeedARunningStocktake()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        QFETCH(QString, window);
+        test::TestEnv env;
+        test::RecordingOpener opener(Authoriser::AdminOther);
+        askAuthorisation();
+        MenuCommands(stocktake(false)).run(control);
+        QCOMPARE(env.messages().texts(), QStringList{text});
+        QCOMPARE(env.messages().boxes.first().title, title);
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Stop);
+        QVERIFY(opener.opened.isEmpty());
+        QCOMPARE(opener.dialogs, 0);
+        env.messages().clear();
+        MenuCommands(stocktake(true)).run(control);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(opener.opened, QStringList{window});
+    }
+
+    void cycleCountHandsOverTheAuthoriser()
+    {
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener(Authoriser::AdminOther);
+        askAuthorisation();
+        MenuCommands commands(stocktake(false));
+        commands.run("mnuCycleCount");
+        QCOMPARE(scope.controls->value("frmCycleCountCapture", "txtAuthorizedBy", "text").toString(), QStringLiteral("7"));
+        // Without a dialog the id of the last authorisation goes.
+        noAuthorisationNeeded();
+        g().AuthoriserId = 3;
+        commands.run("mnuCycleCount");
+        QCOMPARE(scope.controls->value("frmCycleCountCapture", "txtAuthorizedBy", "text").toString(), QStringLiteral("3"));
+        QCOMPARE(opener.opened, (QStringList{"frmCycleCountCapture", "frmCycleCountCapture"}));
+    }
+
+    void zReadChecksScripts_data()
+    {
+        QTest::addColumn<QString>("setupValue");  // "" = no SETUP row
+        QTest::addColumn<bool>("unprocessed");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("opens");
+        QTest::newRow("switch on, scripts waiting") << "1" << true << true << false;
+        QTest::newRow("switch on, none waiting") << "1" << false << true << true;
+        QTest::newRow("switch off") << "0" << true << false << true;
+        QTest::newRow("no settings row") << "" << true << false << true;
+    }
+    void zReadChecksScripts()
+    {
+        QFETCH(QString, setupValue);
+        QFETCH(bool, unprocessed);
+        QFETCH(bool, asked);
+        QFETCH(bool, opens);
+        test::TestEnv env({reference::schemaModule()});
+        test::ControlsScope scope;
+        test::RecordingOpener opener(Authoriser::SupervisorOther);
+        askAuthorisation();
+        if (setupValue.isEmpty()) env.db().execute("DELETE FROM SETUP");
+        else env.db().execute("UPDATE SETUP SET SALERXB4DAYEND = ?", {setupValue.toInt()});
+        bool called = false;
+        MenuServices s = stocktake(false);
+        s.hasUnprocessedScripts = [&] {
+            called = true;
+            return unprocessed;
+        };
+        MenuCommands(s).run("mnuZread");
+        QCOMPARE(called, asked);
+        QCOMPARE(opener.opened.contains("frmZRead"), opens);
+        if (opens) {
+            QCOMPARE(opener.dialogs, 1);  // a supervisor passes
+            QCOMPARE(scope.controls->value("frmZRead", "cheIsShiftChange", "checked"), QVariant(false));
+            QVERIFY(env.messages().boxes.isEmpty());
+        } else {
+            QCOMPARE(opener.dialogs, 0);
+            QCOMPARE(env.messages().texts(), QStringList{"There are scrits that are not yet processed.\nProcess them before proceeding"});
+            QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Day End Error"));
+        }
+    }
+
+    void shiftEndAndShiftReadings()
+    {
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener;
+        bool cashUpGranted = false;
+        MenuServices s = stocktake(false);
+        s.isItemEnabled = [&](const QString& c) { return c == "menuBanking" ? cashUpGranted : true; };
+        MenuCommands commands(s);
+        commands.run("mnuShiftEnd");
+        auto& c = *scope.controls;
+        QCOMPARE(c.value("frmZRead", "cheIsShiftChange", "checked"), QVariant(true));
+        QCOMPARE(c.value("frmZRead", "txtOperator", "enabled"), QVariant(false));
+        QCOMPARE(c.value("frmZRead", {}, "windowTitle"), QVariant("Shift End"));
+        commands.run("mnuShiftReadings");
+        QCOMPARE(c.value("frmDayEndBanking", "cheIsShiftChange", "checked"), QVariant(true));
+        QCOMPARE(c.value("frmDayEndBanking", {}, "windowTitle"), QVariant("Shift End Readings"));
+        QCOMPARE(c.value("frmDayEndBanking", "txtOperator", "enabled"), QVariant(false));
+        QCOMPARE(c.value("frmDayEndBanking", "txtOperator", "buttonFaceBackground"), QVariant(true));
+        QCOMPARE(opener.opened, (QStringList{"frmZRead", "frmDayEndBanking"}));
+        QCOMPARE(opener.dialogs, 0);
+        // A user granted the cash-up keeps the operator box.
+        c.values.clear();
+        cashUpGranted = true;
+        commands.run("mnuShiftReadings");
+        QVERIFY(!c.values.contains(test::RecordingControls::key("frmDayEndBanking", "txtOperator", "enabled")));
+    }
+
+    void layByActivationShowsTheActiveFlagAfterOpening()
+    {
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener(Authoriser::AdminOther);
+        noAuthorisationNeeded();  // the dialog is shown all the same
+        int setBeforeOpen = -1;
+        opener.onOpen = [&](const QString&) { setBeforeOpen = int(scope.controls->log.size()); };
+        MenuCommands(stocktake(false)).run("mnuLayByActivation");
+        QCOMPARE(opener.dialogs, 1);
+        QCOMPARE(opener.opened, QStringList{"frmLayByAccount"});
+        QCOMPARE(setBeforeOpen, 0);
+        for (const char* control : {"lblActive", "cheActive"}) {
+            QCOMPARE(scope.controls->value("frmLayByAccount", control, "enabled"), QVariant(true));
+            QCOMPARE(scope.controls->value("frmLayByAccount", control, "visible"), QVariant(true));
+        }
+    }
+
+    void reportCommandsFillTheirWindows()
+    {
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener;
+        env.writeFile("QuillomartReports.ini", kCatalogue);
+        int setAtOpen = -1;
+        opener.onOpen = [&](const QString&) { setAtOpen = int(scope.controls->log.size()); };
+        MenuCommands commands(stocktake(false));
+        auto& c = *scope.controls;
+
+        commands.run("menuPOSReps");
+        QCOMPARE(opener.opened, QStringList{"frmReportsAll"});
+        QCOMPARE(c.value("frmReportsAll", {}, "windowTitle"), QVariant("Point Of Sale Reports"));
+        QCOMPARE(c.value("frmReportsAll", "cboRepName", "items").toStringList(), (QStringList{"Daily Sales", "Till Summary"}));
+        for (const char* control : {"dtpEDate", "dtpSDate", "cboBranchName"})
+            QCOMPARE(c.value("frmReportsAll", control, "enabled"), QVariant(true));
+        QCOMPARE(setAtOpen, int(c.log.size()));  // shown after its settings
+
+        commands.run("menuStockTakeReps");  // an empty section: an empty list, no message
+        QCOMPARE(c.value("frmReportsAll", {}, "windowTitle"), QVariant("StockTake Reports"));
+        QCOMPARE(c.value("frmReportsAll", "cboRepName", "items").toStringList(), QStringList());
+        QCOMPARE(c.value("frmReportsAll", "cboBranchName", "enabled"), QVariant(false));
+
+        const int before = int(c.log.size());
+        commands.run("mnuProductHistory");  // settings after showing
+        QCOMPARE(c.value("frmReportsAll", "cboRepName", "items").toStringList(), QStringList{"Movements"});
+        QCOMPARE(setAtOpen, before + 2);  // caption and list, then shown
+        QCOMPARE(c.value("frmReportsAll", "lblProduct", "visible"), QVariant(true));
+        QCOMPARE(c.value("frmReportsAll", "txtProduct", "tabStop"), QVariant(true));
+
+        commands.run("menuDebtorReps");
+        QCOMPARE(c.value("frmAccDebtorCreditorReports", {}, "windowTitle"), QVariant("Debtors Reports"));
+        QCOMPARE(c.value("frmAccDebtorCreditorReports", "cboDebtorRepName", "items").toStringList(), QStringList{"Aged Debtors"});
+        QCOMPARE(c.value("frmAccDebtorCreditorReports", "fmeDebtors", "visible"), QVariant(true));
+
+        commands.run("mnuCashBookReports");
+        QCOMPARE(c.value("frmAccReports", {}, "windowTitle"), QVariant("Cashbook Reports"));
+        QCOMPARE(c.value("frmAccReports", "cboRepName", "items").toStringList(), QStringList{"Cash Book"});
+        QCOMPARE(c.value("frmAccReports", "chkIsCashBook", "checked"), QVariant(true));
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+
+    void missingCatalogue_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("POS") << "menuPOSReps" << "frmReportsAll" << "cboRepName" << "Reports Error";
+        QTest::newRow("creditors") << "menuCreditorReps" << "frmAccDebtorCreditorReports" << "cboCreditorRepName" << "Reports Error";
+        QTest::newRow("cash book") << "mnuCashBookReports" << "frmAccReports" << "cboRepName" << "General Ledger Reports Error";
+    }
+    void missingCatalogue()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, window);
+        QFETCH(QString, list);
+        QFETCH(QString, title);
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener;
+        MenuCommands(stocktake(false)).run(control);
+        QCOMPARE(env.messages().texts(), QStringList{"Failed to load Report Names"});
+        QCOMPARE(env.messages().boxes.first().title, title);
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
+        QCOMPARE(scope.controls->value(window, list, "items"), QVariant(QStringList()));
+        QCOMPARE(opener.opened, QStringList{window});  // the window still opens
+    }
+
+    void shopTwoReportsNeedAnAdministrator()
+    {
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener(Authoriser::SupervisorOther);
+        env.writeFile("QuillomartReports.ini", "[SHOP2]\r\nMargins,Margins.rpt\r\n[END]\r\n");
+        MenuCommands commands(stocktake(false));
+        commands.run("mnuShop2Reports");
+        QVERIFY(opener.opened.isEmpty());
+        QVERIFY(scope.controls->log.isEmpty());
+        opener.authoriser = Authoriser::AdminOther;
+        commands.run("mnuShop2Reports");
+        QCOMPARE(scope.controls->value("frmReportsAll", {}, "windowTitle"), QVariant("Management Reports"));
+        QCOMPARE(scope.controls->value("frmReportsAll", "cboRepName", "items").toStringList(), QStringList{"Margins"});
+    }
+
+    void tradingChartsMovedAfterOpening()
+    {
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener;
+        int setAtOpen = -1;
+        opener.onOpen = [&](const QString&) { setAtOpen = int(scope.controls->log.size()); };
+        MenuCommands(stocktake(false)).run("menuTradingCharts");
+        QCOMPARE(setAtOpen, 0);
+        QCOMPARE(scope.controls->value("frmCharts", {}, "geometryTwips").toRect(), QRect(0, 0, 11940, 7770));
+    }
+
+    void cashBookTransactions_data()
+    {
+        QTest::addColumn<int>("chosen");
+        QTest::addColumn<QString>("rate");  // empty: the cash book window does not open
+        QTest::newRow("nothing chosen") << 0 << QString();
+        QTest::newRow("tender's cash book") << 12 << "1.25";
+        QTest::newRow("account of no tender") << 13 << "1";
+    }
+    void cashBookTransactions()
+    {
+        QFETCH(int, chosen);
+        QFETCH(QString, rate);
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        db.ddl("CREATE TABLE ACC_JOURNALSETUP_TENDERS (TENDERTYPE INTEGER, ACCOUNTID INTEGER)");
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, TENDEREXCHANGE) VALUES (931, 'US Dollar', ?)", {Rate::parse("1.25")->toVariant()});
+        db.execute("INSERT INTO ACC_JOURNALSETUP_TENDERS VALUES (931, 12)");
+        test::ControlsScope scope;
+        test::RecordingOpener opener;
+        g().SelectedCashBookAccountID = 99;
+        opener.onOpen = [&](const QString& name) {
+            if (name == "frmAccCashBookListings") {
+                QCOMPARE(g().SelectedCashBookAccountID, 0);  // cleared before the chooser
+                g().SelectedCashBookAccountID = chosen;
+            }
+        };
+        MenuCommands(stocktake(false)).run("mnuCashTransactions");
+        QCOMPARE(opener.modes.first(), WindowMode::Modal);
+        if (rate.isEmpty()) {
+            QCOMPARE(opener.opened, QStringList{"frmAccCashBookListings"});
+            QVERIFY(scope.controls->log.isEmpty());
+        } else {
+            QCOMPARE(opener.opened, (QStringList{"frmAccCashBookListings", "frmAccCashBook"}));
+            QCOMPARE(scope.controls->value("frmAccCashBook", "txtCashAccID", "text"), QVariant(QString::number(chosen)));
+            QCOMPARE(scope.controls->value("frmAccCashBook", "txtTenderExchange", "text"), QVariant(rate));
+        }
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+
+    void unboundProcedures()
+    {
+        test::TestEnv env;
+        test::RecordingOpener opener(Authoriser::Cancel);
+        askAuthorisation();
+        MenuCommands commands(stocktake(false));
+        commands.ShowDebtorDiscountRun();
+        commands.ShowInterestRun();
+        commands.ShowXRead();
+        commands.ShowCycleCount();
+        QVERIFY(opener.opened.isEmpty());
+        QCOMPARE(opener.dialogs, 4);
+        noAuthorisationNeeded();
+        commands.ShowDebtorDiscountRun();
+        commands.ShowInterestRun();
+        commands.ShowXRead();
+        commands.ShowCycleCount();
+        commands.ShowCreditorPayments();
+        commands.ShowAccountHistory();
+        commands.ShowStockLocations();
+        QCOMPARE(opener.opened, (QStringList{"frmDebtorDiscount", "frmInterest", "frmDayEnd", "frmCycleCountCapture", "frmCreditorPay",
+                                             "frmAccHistory", "frmLocations"}));
+    }
+
+    void errorsEndWithTheStandardBox()
+    {
+        test::TestEnv env;  // no SETUP table: the Z-read's settings read fails
+        test::RecordingOpener opener;
+        bool busy = false;
+        MenuServices s = stocktake(false);
+        s.setBusyPointer = [&](bool b) { busy = b; };
+        MenuCommands(s).run("mnuZread");
+        QCOMPARE(env.messages().boxes.size(), 1);
+        QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Application Error"));
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Stop);
+        QVERIFY(opener.opened.isEmpty());
+        QVERIFY(!busy);
+    }
+
+    void reindexRebuildsInPlace()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        createIndexedTables(db);
+        test::RecordingOpener opener(Authoriser::AdminOther);
+        QList<int> progress;
+        QStringList shown;
+        bool hidden = false;
+        MenuServices s = stocktake(false);
+        s.showProgress = [&](const QString& label) { shown << label; };
+        s.setProgress = [&](int p) { progress << p; };
+        s.hideProgress = [&] { hidden = true; };
+        MenuCommands commands(s);
+        commands.run("menuReindexDB");
+        QCOMPARE(shown, QStringList{"Re Indexing Database"});
+        QCOMPARE(progress, (QList<int>{0, 20, 40, 50, 60, 70, 80, 100, 0}));
+        QVERIFY(hidden);
+        QVERIFY(env.messages().boxes.isEmpty());
+        for (const IndexStep& step : rebuildIndexSteps()) QVERIFY2(indexExists(db, step.index), qPrintable(step.index));
+        if (db.engine() == Engine::PostgreSQL)  // the time-out is back after the rebuild
+            QCOMPARE(db.scalar("SHOW statement_timeout").toString(), QStringLiteral("30s"));
+        // Twice in a row gives the same indexes.
+        progress.clear();
+        commands.run("menuReindexDB");
+        QCOMPARE(progress.size(), 9);
+        for (const IndexStep& step : rebuildIndexSteps()) QVERIFY(indexExists(db, step.index));
+    }
+
+    void reindexStopsAtAMissingIndex()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        createIndexedTables(db);
+        db.ddl("DROP INDEX INDX_SCRIPTNO");
+        test::RecordingOpener opener(Authoriser::AdminOther);
+        QList<int> progress;
+        bool hidden = false;
+        bool busy = false;
+        MenuServices s = stocktake(false);
+        s.showProgress = [](const QString&) {};
+        s.setProgress = [&](int p) { progress << p; };
+        s.hideProgress = [&] { hidden = true; };
+        s.setBusyPointer = [&](bool b) { busy = b; };
+        MenuCommands(s).run("menuReindexDB");
+        QCOMPARE(progress, (QList<int>{0, 20, 40}));
+        QVERIFY(hidden);
+        QVERIFY(!busy);
+        QCOMPARE(env.messages().boxes.size(), 1);
+        QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Application Error"));
+        // No table lost an index; the missing one is not made up.
+        QVERIFY(!indexExists(db, "INDX_SCRIPTNO"));
+        for (const char* name : {"INDX_MEMMEMCODE", "INDX_DEPMEMCODE", "INDX_TRANSNO", "INDX_DOCNO", "INDX_PRODCODE", "INDX_PRODSTKCODE"})
+            QVERIFY2(indexExists(db, name), name);
+    }
+
+    void reindexNeedsAnAdministrator()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        test::RecordingOpener opener(Authoriser::SupervisorOther);
+        bool shown = false;
+        MenuServices s = stocktake(false);
+        s.showProgress = [&](const QString&) { shown = true; };
+        MenuCommands(s).run("menuReindexDB");
+        QVERIFY(!shown);
+        QCOMPARE(env.messages().texts(), QStringList{"User account does not have administrative rights"});
+    }
+};
+
+QTEST_GUILESS_MAIN(TstMenuCommands)
+#include "tst_menucommands.moc"

@@ -1,0 +1,221 @@
+// Branches (one local branch at most) and stock locations (counter, names as
+// values, delete with its question), with their windows.
+#include "core/counters.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "reference/branches.h"
+#include "reference/locations.h"
+#include "reference/referenceschema.h"
+#include "reference/ui/frmaddbranch.h"
+#include "reference/ui/frmlocations.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using reference::BranchRecord;
+using reference::Branches;
+using reference::Locations;
+
+Q_DECLARE_METATYPE(Branches::SaveResult)
+
+class TstBranchLocations : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void branchSave_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<bool>("local");
+        QTest::addColumn<Branches::SaveResult>("result");
+        QTest::addColumn<QString>("message");
+        // Branch 1 is local, branch 2 is not, before each row.
+        QTest::newRow("second local refused") << "2" << "" << true << Branches::SaveResult::LocalExists << "Local Branch Already Exists";
+        QTest::newRow("local itself") << "1" << "Home" << true << Branches::SaveResult::Updated << "Branch Information Updated";
+        QTest::newRow("untick local") << "1" << "Home" << false << Branches::SaveResult::Updated << "Branch Information Updated";
+        QTest::newRow("new branch") << "3" << "Hillside" << false << Branches::SaveResult::Created << "New Branch Created";
+        QTest::newRow("empty number") << "" << "X" << true << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
+        QTest::newRow("letters") << "3b" << "X" << false << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
+        QTest::newRow("no name") << "3" << "" << false << Branches::SaveResult::NoName << "Branch Name is mandatory";
+    }
+    void branchSave()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, name);
+        QFETCH(bool, local);
+        QFETCH(Branches::SaveResult, result);
+        QFETCH(QString, message);
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        db.execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, PHARMREGNO, EMAILADDRESS, CLIENTID) VALUES (1, 'Home', 1, 'P9', 'a@b', 3)");
+        db.execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (2, 'Riverside', 0)");
+        BranchRecord r{name, "Street", "Area", "City", "555", local};
+        QCOMPARE(Branches::save(db, number, r), result);
+        QCOMPARE(env.messages().texts(), QStringList{message});
+        const bool ok = result == Branches::SaveResult::Created || result == Branches::SaveResult::Updated;
+        QCOMPARE(env.messages().boxes[0].title, ok ? QStringLiteral("New Branch") : QStringLiteral("New Branch Error"));
+        QCOMPARE(env.messages().boxes[0].icon, ok ? MsgIcon::Information
+                                                 : result == Branches::SaveResult::LocalExists ? MsgIcon::Stop : MsgIcon::Warning);
+        if (ok) {
+            const auto back = Branches::find(db, number);
+            QCOMPARE(back->name, name);
+            QCOMPARE(back->city, QStringLiteral("City"));
+            QCOMPARE(back->local, local);
+        }
+        // Columns the window does not own are kept; a new branch gets an empty registration number.
+        QCOMPARE(db.scalar("SELECT PHARMREGNO FROM BRANCHES WHERE BRANCHNO = 1").toString(), QStringLiteral("P9"));
+        QCOMPARE(db.scalar("SELECT CLIENTID FROM BRANCHES WHERE BRANCHNO = 1").toInt(), 3);
+        if (result == Branches::SaveResult::Created)
+            QCOMPARE(db.scalar("SELECT PHARMREGNO FROM BRANCHES WHERE BRANCHNO = 3").toString(), QString());
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM BRANCHES WHERE LOCAL <> 0").toInt() <= 1);
+    }
+
+    void branchWindow()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.db().execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, LOCAL) VALUES (5, 'Central', 'Main Rd', 1)");
+        reference::frmAddBranch w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Branch "));
+        auto* no = w.findChild<QLineEdit*>("txtNo");
+        auto* name = w.findChild<QLineEdit*>("txtName");
+        no->setFocus();
+        QTest::keyClicks(no, "5");
+        QTest::keyClick(no, Qt::Key_Return);
+        QCOMPARE(name->text(), QStringLiteral("Central"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtStreet")->text(), QStringLiteral("Main Rd"));
+        QVERIFY(w.findChild<QCheckBox*>("cheLocal")->isChecked());
+        // A number that has no row keeps the boxes; F2 saves them as a new branch.
+        no->setFocus();
+        no->setText("6");
+        w.findChild<QCheckBox*>("cheLocal")->setChecked(false);
+        name->setFocus();
+        name->setText("Copy");
+        QTest::keyClick(name, Qt::Key_F2);
+        QCOMPARE(env.messages().texts(), QStringList{"New Branch Created"});
+        QCOMPARE(env.db().scalar("SELECT STREET FROM BRANCHES WHERE BRANCHNO = 6").toString(), QStringLiteral("Main Rd"));
+        QVERIFY(no->text().isEmpty());
+        QVERIFY(name->text().isEmpty());
+        // Letters in the number box are refused on leaving it.
+        env.messages().clear();
+        no->setFocus();
+        QTest::keyClicks(no, "1a");
+        name->setFocus();
+        QCOMPARE(env.messages().texts(), QStringList{"Branch No must be numeric"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Add Branch Error"));
+        QVERIFY(no->text().isEmpty());
+        name->setText("typed");
+        QTest::keyClick(name, Qt::Key_F6);
+        QVERIFY(name->text().isEmpty());
+        QTest::keyClick(name, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    void locations()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        Clock::setFixed(QDateTime(QDate(2026, 9, 9), QTime(9, 9)));
+        QCOMPARE(Locations::takeNextNumber(db), std::optional<int>(1));
+        QCOMPARE(Counters::peek(db, "NEXTLOCATIONNO"), 2);
+        QCOMPARE(Locations::save(db, "1", "Aisle one with a very long name", 6), Locations::SaveResult::Saved);
+        QCOMPARE(Locations::nameOf(db, "1"), std::optional<QString>("Aisle one with a ver"));
+        QCOMPARE(db.scalar("SELECT USERID FROM STOCKLOCATIONS WHERE LOCATIONID = 1").toInt(), 6);
+        QCOMPARE(db.scalar("SELECT TIMETRANS FROM STOCKLOCATIONS WHERE LOCATIONID = 1").toDate(), QDate(2026, 9, 9));
+        Locations::save(db, "7", "Back_Store", 6);  // a typed number leaves the counter alone
+        QCOMPARE(Counters::peek(db, "NEXTLOCATIONNO"), 2);
+        QCOMPARE(Locations::numberOf(db, "back_store"), std::optional<int>(7));
+        QCOMPARE(Locations::numberOf(db, "Back%"), std::optional<int>());   // names are values, not patterns
+        QCOMPARE(Locations::numberOf(db, "BackXStore"), std::optional<int>());
+        QCOMPARE(Locations::numberOf(db, "O'Brien's"), std::optional<int>());
+        QCOMPARE(Locations::names(db), (QStringList{"Aisle one with a ver", "Back_Store"}));
+        QCOMPARE(Locations::save(db, "8", "", 6), Locations::SaveResult::NoName);
+        QCOMPARE(env.messages().texts(), QStringList{"Enter Location name"});
+        QVERIFY_THROWS_EXCEPTION(AppError, Locations::save(db, "", "Nowhere", 6));
+
+        env.messages().clear();
+        env.messages().answer(MsgAnswer::No);
+        QCOMPARE(Locations::remove(db, "7", "Back_Store"), Locations::DeleteResult::Cancelled);
+        env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(Locations::remove(db, "7", "Back_Store"), Locations::DeleteResult::Deleted);
+        env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(Locations::remove(db, "7", "Back_Store"), Locations::DeleteResult::NotFound);
+        QCOMPARE(env.messages().texts().last(), QStringLiteral("Location not found"));
+        QCOMPARE(Locations::remove(db, "1", ""), Locations::DeleteResult::NoName);
+        QCOMPARE(env.messages().texts().last(), QStringLiteral("Enter Location"));
+
+        db.execute("DELETE FROM CONTROLS");
+        QCOMPARE(Locations::takeNextNumber(db), std::optional<int>());
+    }
+
+    void locationWindow()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        g().UserId = 2;
+        db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (1, 'Front')");
+        db.execute("UPDATE CONTROLS SET NEXTLOCATIONNO = 1");
+        reference::frmLocations w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Locations"));
+        auto* no = w.findChild<QLineEdit*>("txtLocationNo");
+        auto* add = w.findChild<QPushButton*>("cmdAdd");
+        auto* name = w.findChild<QComboBox*>("cboLocationName");
+        // Add hands out a number that already has a location: the name is not
+        // filled, and Save renames that location.
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(no->text(), QStringLiteral("1"));
+        QVERIFY(no->isReadOnly());
+        QVERIFY(!add->isEnabled());
+        QVERIFY(name->currentText().isEmpty());
+        name->setEditText("Counter");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = 1").toString(), QStringLiteral("Counter"));
+        QVERIFY(no->text().isEmpty());
+        QVERIFY(!no->isReadOnly());
+        QVERIFY(add->isEnabled());
+        QVERIFY(env.messages().boxes.isEmpty());
+
+        // Typing a name brings up its number, fixed.
+        name->setFocus();
+        name->setEditText("counter");
+        QTest::keyClick(name, Qt::Key_Return);
+        QCOMPARE(no->text(), QStringLiteral("1"));
+        QVERIFY(no->isReadOnly());
+        // Opening the list reads the names again.
+        db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (2, 'Aisle')");
+        name->showPopup();
+        QCOMPARE(name->count(), 2);
+        QCOMPARE(name->itemText(0), QStringLiteral("Aisle"));
+        name->hidePopup();
+
+        env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Are you sure you want to delete this Location"});
+        QVERIFY(!db.exists("SELECT 1 FROM STOCKLOCATIONS WHERE LOCATIONID = 1"));
+        QVERIFY(no->text().isEmpty());
+        QCOMPARE(name->count(), 0);
+
+        // A number typed by hand that is not a number fails the look-up with the standard box.
+        env.messages().clear();
+        no->setFocus();
+        QTest::keyClicks(no, "x");
+        name->setFocus();
+        QCOMPARE(env.messages().texts(), QStringList{"13 Type mismatch"});
+        // Esc does not close this window.
+        QTest::keyClick(no, Qt::Key_Escape);
+        QVERIFY(w.isVisible());
+    }
+};
+
+QTEST_MAIN(TstBranchLocations)
+#include "tst_branchlocations.moc"

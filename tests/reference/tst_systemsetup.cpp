@@ -1,0 +1,262 @@
+// The system setup: the SETUP row and the workstation files it writes (byte
+// for byte), its checks, the keys of the files it does not own, and the
+// window driven through its widgets.
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "reference/referenceschema.h"
+#include "reference/systemsetup.h"
+#include "reference/ui/frmsystemsetup.h"
+#include "testsupport.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using reference::SetupForm;
+using reference::SystemSetup;
+
+namespace {
+
+SetupForm sampleForm()
+{
+    SetupForm f;
+    for (const auto& field : SystemSetup::fields()) {
+        if (field.kind == reference::SetupField::CheckOneZero || field.kind == reference::SetupField::CheckTrueFalse)
+            f.checks[field.control] = false;
+    }
+    f.checks["cheSeekAuthorization"] = true;
+    f.checks["cheUsePOSPole"] = true;
+    f.checks["cheRoundOffPrices"] = true;
+    f.texts = {{"txtCopies", "2"},          {"txtDispensaryCode", "qel2871"}, {"txtDispenseSectionID", "4"},
+               {"txtMixtureProdCode", "12"}, {"txtBupLocation", "/srv/backup"}, {"txtReceiptCopies", "3"},
+               {"txtPasswordExpiryDays", "45"}, {"txtCurrencySymbol", "$"}};
+    f.till = {" 3a ", "com1 ", "0", "9600", " 1", "2 ", true, "c:\\RevMax\\Out\\"};
+    f.printers = {" epson tm ", true, false, "zebra"};
+    return f;
+}
+
+}  // namespace
+
+class TstSystemSetup : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void writesRowAndFiles()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        Clock::setFixed(QDateTime(QDate(2026, 5, 4), QTime(10, 11, 12)));
+        SetupForm f = sampleForm();
+        QCOMPARE(SystemSetup::save(env.db(), f, 7).result, SystemSetup::SaveResult::Saved);
+        QCOMPARE(env.messages().texts(), QStringList{"Settings Saved"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("System Settings"));
+        QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Information);
+        QCOMPARE(env.readFile("Tillno.ini"),
+                 QByteArray("Tillno=3A\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID= 1\r\n"
+                            "PRINTER2TYPEID=2 \r\nISREVMAX=True\r\nREVMAXFILEPATH=c:\\RevMax\\Out\\\r\n"));
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=EPSON TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=ZEBRA\r\n"));
+        const auto row = env.db().firstRow(
+            "SELECT SEEKAUTHORIZATION, USEPOLEDISPLAY, ROUNDOFFPRICE, PRINTGRNS, ACCINVCOPIES, ACCRECEIPTCOPIES, PROFESSIONALCODE, "
+            "DISPENSARYSECTIONID, MIXTUREPRODCODE, BUP_PATH, PASSWORDEXPIRYDAYS, CURRENCYSYMBOL, USERID, TRANSDATE, "
+            "AUTHORIZEDSTELSEWHERE FROM SETUP");
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toInt(), 1);
+        QCOMPARE(row->value(1).toInt(), 1);
+        QCOMPARE(row->value(2).toInt(), 1);
+        QCOMPARE(row->value(3).toInt(), 0);
+        QCOMPARE(row->value(4).toInt(), 2);
+        QCOMPARE(row->value(5).toInt(), 3);
+        QCOMPARE(row->value(6).toString(), QStringLiteral("qel2871"));
+        QCOMPARE(row->value(7).toInt(), 4);
+        QCOMPARE(row->value(8).toInt(), 12);
+        QCOMPARE(row->value(9).toString(), QStringLiteral("/srv/backup"));
+        QCOMPARE(row->value(10).toInt(), 45);
+        QCOMPARE(row->value(11).toString(), QStringLiteral("$"));
+        QCOMPARE(row->value(12).toInt(), 7);
+        QCOMPARE(row->value(13).toDateTime(), QDateTime(QDate(2026, 5, 4), QTime(10, 11, 12)));
+        QCOMPARE(row->value(14).toInt(), 1);  // a column the window does not own
+
+        // Read back as the window reads them; saved again, only the fiscal
+        // device's folder comes back upper-cased.
+        SetupForm again;
+        QVERIFY(SystemSetup::loadSetup(env.db(), again));
+        QCOMPARE(again.texts.value("txtDispensaryCode"), QStringLiteral("qel2871"));
+        QCOMPARE(again.checks.value("cheUsePOSPole"), true);
+        QCOMPARE(again.checks.value("cheEnableGRNPrinting"), false);
+        again.till = SystemSetup::readTillFile(env.file("Tillno.ini"));
+        again.printers = SystemSetup::readPrintersFile(env.file("Printers.ini"));
+        QCOMPARE(again.till.tillNo, QStringLiteral("3A"));
+        QCOMPARE(again.till.printerType, QStringLiteral("1"));
+        QVERIFY(again.till.isRevMax);
+        QCOMPARE(again.printers.posPrinter, QStringLiteral("EPSON TM"));
+        QVERIFY(again.printers.is80Col);
+        QVERIFY(!again.printers.is32Col);
+        SystemSetup::save(env.db(), again, 7);
+        QCOMPARE(env.readFile("Tillno.ini"),
+                 QByteArray("Tillno=3A\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID=1\r\n"
+                            "PRINTER2TYPEID=2\r\nISREVMAX=True\r\nREVMAXFILEPATH=C:\\REVMAX\\OUT\\\r\n"));
+    }
+
+    // Keys that other parts of the program read and that the window does not
+    // show stay in the files, after the window's own lines.
+    void keepsKeysItDoesNotOwn()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.writeFile("TILLNO.INI", "stocklocationid=4\r\nTILLNO=9\r\nQEL-EFT-TERMINALID=T77\r\nnot a setting\r\nREVMAXSERIALNO=SN1\r\n");
+        env.writeFile("Printers.ini", "GRAPHICTILLPRINTER=True\r\nPOSPRINTER=OLD\r\nPRINTFONTSIZEAMPLIFIER=2\r\n");
+        SetupForm f = sampleForm();
+        SystemSetup::save(env.db(), f, 1);
+        QVERIFY(!QFile::exists(env.file("Tillno.ini")));  // the file keeps its name on disk
+        QCOMPARE(env.readFile("TILLNO.INI"),
+                 QByteArray("Tillno=3A\r\nFISCALPORT=COM1\r\nFISCALPORT2=0\r\nBAUDRATE=9600\r\nPRINTERTYPEID= 1\r\n"
+                            "PRINTER2TYPEID=2 \r\nISREVMAX=True\r\nREVMAXFILEPATH=c:\\RevMax\\Out\\\r\n"
+                            "stocklocationid=4\r\nQEL-EFT-TERMINALID=T77\r\nREVMAXSERIALNO=SN1\r\n"));
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=EPSON TM\r\nIS80COLPRN=True\r\nIS32COLPRN=False\r\nLABELPRINTER=ZEBRA\r\n"
+                                                          "GRAPHICTILLPRINTER=True\r\nPRINTFONTSIZEAMPLIFIER=2\r\n"));
+    }
+
+    void readsKeysInAnyOrderAndCase()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.writeFile("Tillno.ini", "isrevmax=1\r\nrevmaxfilepath= d:\\dev\\ \r\nBaudRate=19200\r\ntillno=004\r\nPrinterTypeId=3\r\n");
+        const auto t = SystemSetup::readTillFile(env.file("Tillno.ini"));
+        QCOMPARE(t.tillNo, QStringLiteral("004"));
+        QCOMPARE(t.baudRate, QStringLiteral("19200"));
+        QCOMPARE(t.printerType, QStringLiteral("3"));
+        QVERIFY(t.isRevMax);
+        QCOMPARE(t.revMaxPath, QStringLiteral("D:\\DEV\\"));
+        QCOMPARE(t.fiscalPort, QString());
+    }
+
+    void checks_data()
+    {
+        QTest::addColumn<QString>("copies");
+        QTest::addColumn<QString>("mixture");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QString>("message");  // empty: saved
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("mixtureAfter");
+        QTest::newRow("copies -1") << "-1" << "12" << "1" << "Invalid Number of Copies" << "txtCopies" << "12";
+        QTest::newRow("copies letters") << "two" << "12" << "1" << "Invalid Number of Copies" << "txtCopies" << "12";
+        QTest::newRow("copies 0") << "0" << "12" << "1" << "" << "" << "12";
+        // The section check is skipped; the row then refuses the letters.
+        QTest::newRow("mixture letters skips section") << "1" << "abc" << "xyz" << "13" << "" << "0";
+        QTest::newRow("mixture letters") << "1" << "abc" << "2" << "" << "" << "0";
+        QTest::newRow("section letters") << "1" << "12" << "x1" << "Invalid Dispensary Department ID" << "txtDispenseSectionID" << "12";
+        QTest::newRow("section empty") << "1" << "12" << "" << "" << "" << "12";
+    }
+    void checks()
+    {
+        QFETCH(QString, copies);
+        QFETCH(QString, mixture);
+        QFETCH(QString, section);
+        QFETCH(QString, message);
+        QFETCH(QString, focus);
+        QFETCH(QString, mixtureAfter);
+        test::TestEnv env({reference::schemaModule()});
+        SetupForm f = sampleForm();
+        f.texts["txtCopies"] = copies;
+        f.texts["txtMixtureProdCode"] = mixture;
+        f.texts["txtDispenseSectionID"] = section;
+        if (message == "13") {
+            QVERIFY_THROWS_EXCEPTION(AppError, SystemSetup::save(env.db(), f, 1));
+            QCOMPARE(f.texts.value("txtMixtureProdCode"), mixtureAfter);
+            QVERIFY(env.messages().boxes.isEmpty());
+            QVERIFY(!QFile::exists(env.file("Tillno.ini")));
+            return;
+        }
+        const auto outcome = SystemSetup::save(env.db(), f, 1);
+        QCOMPARE(f.texts.value("txtMixtureProdCode"), mixtureAfter);
+        if (message.isEmpty()) {
+            QCOMPARE(outcome.result, SystemSetup::SaveResult::Saved);
+            QCOMPARE(env.messages().texts(), QStringList{"Settings Saved"});
+            QVERIFY(QFile::exists(env.file("Tillno.ini")));
+        } else {
+            QCOMPARE(outcome.result, SystemSetup::SaveResult::Invalid);
+            QCOMPARE(outcome.focusControl, focus);
+            QCOMPARE(env.messages().texts(), QStringList{message});
+            QCOMPARE(env.messages().boxes[0].title, QStringLiteral("System Settings Error"));
+            QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
+            QVERIFY(!QFile::exists(env.file("Tillno.ini")));
+            QCOMPARE(env.db().scalar("SELECT ACCINVCOPIES FROM SETUP").toInt(), 1);
+        }
+    }
+
+    // The files are written only once the row is saved: a value the row cannot
+    // take, or a missing row, leaves the workstation's files as they were.
+    void filesFollowTheRow()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.writeFile("Tillno.ini", "TILLNO=1\r\n");
+        SetupForm f = sampleForm();
+        f.texts["txtReceiptCopies"] = "three";
+        try {
+            SystemSetup::save(env.db(), f, 1);
+            QFAIL("saved");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), QStringLiteral("13"));
+        }
+        QCOMPARE(env.readFile("Tillno.ini"), QByteArray("TILLNO=1\r\n"));
+        QCOMPARE(env.db().scalar("SELECT ACCINVCOPIES FROM SETUP").toInt(), 1);
+
+        env.db().execute("DELETE FROM SETUP");
+        f = sampleForm();
+        QCOMPARE(SystemSetup::save(env.db(), f, 1).result, SystemSetup::SaveResult::NoSetupRow);
+        QCOMPARE(env.messages().texts(), QStringList{"Record not found"});
+        QCOMPARE(env.readFile("Tillno.ini"), QByteArray("TILLNO=1\r\n"));
+        QVERIFY(!QFile::exists(env.file("Printers.ini")));
+    }
+
+    void window()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.writeFile("Tillno.ini", "TILLNO=2\r\nSTOCKLOCATIONID=3\r\nISREVMAX=false\r\n");
+        env.writeFile("Printers.ini", "POSPRINTER=receipt\r\nIS32COLPRN=1\r\n");
+        env.db().execute("UPDATE SETUP SET PASSWORDEXPIRYDAYS = NULL, PROFESSIONALCODE = 'P1', USEFOREXFACTOR = 3");
+        g().UserId = 5;
+        reference::frmSystemSetup w;
+        w.show();
+        QCOMPARE(w.windowTitle(), QStringLiteral("System Setup"));
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(w.findChild<QLineEdit*>("txtPasswordExpiryDays")->text(), QStringLiteral("0"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtDispensaryCode")->text(), QStringLiteral("P1"));
+        QVERIFY(w.findChild<QCheckBox*>("cheUseForex")->isChecked());
+        QCOMPARE(w.findChild<QLineEdit*>("txtTillNo")->text(), QStringLiteral("2"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtPrinterName")->text(), QStringLiteral("RECEIPT"));
+        QVERIFY(w.findChild<QCheckBox*>("che32ColPrinter")->isChecked());
+        QVERIFY(!w.findChild<QCheckBox*>("cheIsRevMax")->isChecked());
+
+        auto* till = w.findChild<QLineEdit*>("txtTillNo");
+        till->clear();
+        QTest::keyClicks(till, "7");
+        QTest::mouseClick(w.findChild<QCheckBox*>("chePrintOn80Col"), Qt::LeftButton);
+        w.findChild<QLineEdit*>("txtPasswordExpiryDays")->setText("soon");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Settings Saved"});
+        QCOMPARE(w.findChild<QLineEdit*>("txtPasswordExpiryDays")->text(), QStringLiteral("0"));
+        QCOMPARE(env.readFile("Tillno.ini"),
+                 QByteArray("Tillno=7\r\nFISCALPORT=\r\nFISCALPORT2=\r\nBAUDRATE=\r\nPRINTERTYPEID=\r\nPRINTER2TYPEID=\r\n"
+                            "ISREVMAX=False\r\nREVMAXFILEPATH=\r\nSTOCKLOCATIONID=3\r\n"));
+        QCOMPARE(env.readFile("Printers.ini"), QByteArray("POSPRINTER=RECEIPT\r\nIS80COLPRN=True\r\nIS32COLPRN=True\r\nLABELPRINTER=\r\n"));
+        QCOMPARE(env.db().scalar("SELECT USERID FROM SETUP").toInt(), 5);
+        QCOMPARE(env.db().scalar("SELECT PASSWORDEXPIRYDAYS FROM SETUP").toInt(), 0);
+
+        env.messages().clear();
+        w.findChild<QLineEdit*>("txtCopies")->setText("-1");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid Number of Copies"});
+        QCOMPARE(w.findChild<QLineEdit*>("txtCopies")->selectedText(), QStringLiteral("-1"));
+    }
+
+    void missingTillFileStopsTheLoad()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        reference::frmSystemSetup w;
+        QCOMPARE(env.messages().texts(), QStringList{"53 File not found"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtCopies")->text(), QStringLiteral("1"));
+    }
+};
+
+QTEST_MAIN(TstSystemSetup)
+#include "tst_systemsetup.moc"

@@ -1,0 +1,226 @@
+// Transaction and tender types: the installed catalogue that other
+// subsystems look up, the type counter, saving a type with its tender row in
+// one transaction, and the window.
+#include "core/counters.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "reference/referenceschema.h"
+#include "reference/trantypes.h"
+#include "reference/ui/frmtrantype.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using reference::TranTypes;
+
+class TstTranTypes : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestEnv> m_installed;  // one database for the catalogue rows
+
+private Q_SLOTS:
+    void cleanupTestCase() { m_installed.reset(); }
+
+    // Each look-up that a later subsystem makes finds a row.
+    void installedCatalogue_data()
+    {
+        QTest::addColumn<QString>("where");
+        QTest::addColumn<QVariantList>("binds");
+        auto add = [](const char* name, const QString& where, const QVariantList& binds = {}) {
+            QTest::newRow(name) << where << binds;
+        };
+        for (const char* m : {"POS", "POS RETURN", "Receiving", "Returns", "IBT Receipt", "IBT Despatch", "IBTSETOFF", "Breakages",
+                              "Expired Drugs", "StocktakeReceiving", "StocktakeReturns", "CycleCountReceiving", "CycleCountReturns",
+                              "ManufactureReceiving", "ManufactureReturns", "MedAidSales", "JOURNAL", "CRJOURNAL"})
+            add(m, "UPPER(MODULE) = UPPER(?)", {QString(m)});
+        for (const char* d : {"ACCOUNT SALE", "ACCOUNT PAYMENT", "ACCOUNT RETURN", "LAYBY SALE", "LAYBY PAYMENT", "LAYBY RETURN", "RTGS",
+                              "PRICECHANGEUP", "PRICECHANGEDOWN", "COD OUT"})
+            add(d, "UPPER(DESCRIPTION) = UPPER(?)", {QString(d)});
+        add("CUSTOMER LOYALTY...", "UPPER(DESCRIPTION) LIKE 'CUSTOMER LOYALTY%'");
+        add("Cash in POS", "UPPER(TENDERTYPE) = 'CASH' AND MODULE = 'POS'");
+        add("COD IN...", "UPPER(TENDERTYPE) LIKE 'COD IN%'");
+        add("Account Sale...", "UPPER(TENDERTYPE) LIKE 'ACCOUNT SALE%'");
+        add("Discount...", "UPPER(TENDERTYPE) LIKE 'DISCOUNT%'");
+        add("Interest...", "UPPER(TENDERTYPE) LIKE 'INTEREST%'");
+        add("...Loyalty...", "UPPER(TENDERTYPE) LIKE '%LOYALTY%' AND ISLOYALTY <> 0");
+        add("Account Payment", "UPPER(TENDERTYPE) = 'ACCOUNT PAYMENT'");
+        add("Supplier Payment", "UPPER(TENDERTYPE) = 'SUPPLIER PAYMENT'");
+        add("category 5", "CATEGORYID = 5");
+        add("category 7", "CATEGORYID = 7");
+        add("base currency", "ISDEFAULTTENDER <> 0 AND TRANTYPE = 8 AND TENDEREXCHANGE = 1");
+        add("type 10 account sale", "TRANTYPE = 10 AND CATEGORYID = 1");
+        add("type 11 payment", "TRANTYPE = 11 AND CATEGORYID = 6");
+        add("type 14 return", "TRANTYPE = 14 AND CATEGORYID = 2");
+        add("type 20 payment", "TRANTYPE = 20 AND CATEGORYID = 6");
+        add("type 21 supplier payment", "TRANTYPE = 21 AND CATEGORYID = 7");
+    }
+    void installedCatalogue()
+    {
+        QFETCH(QString, where);
+        QFETCH(QVariantList, binds);
+        if (!m_installed) {
+            m_installed = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule()});
+            auto& db = m_installed->db();
+            // Every type has a category the window can show, and every money tender its TENDERS row.
+            QVERIFY(!db.exists("SELECT 1 FROM TRANTYPE WHERE CATEGORYID NOT IN (SELECT CATEGORYID FROM TRANCATEGORY)"));
+            QVERIFY(!db.exists("SELECT 1 FROM TRANTYPE WHERE TENDERVALUE <> 0 AND TRANTYPE NOT IN (SELECT TENDERTYPE FROM TENDERS)"));
+            QVERIFY(Counters::peek(db, "NEXTTRANSTYPENO") > db.scalar("SELECT MAX(TRANTYPE) FROM TRANTYPE").toInt());
+        }
+        QVERIFY(m_installed->db().exists("SELECT 1 FROM TRANTYPE WHERE " + where, binds));
+    }
+
+    void saveAndTenders()
+    {
+        m_installed.reset();
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        Clock::setFixed(QDateTime(QDate(2026, 8, 1), QTime(10, 0)));
+        reference::TranTypeRecord r{0, "VOUCHER", "POS", "Gift Voucher", 1, {}, true};
+        TranTypes::save(db, "150", r, 6);
+        QCOMPARE(db.scalar("SELECT TENDERNAME FROM TENDERS WHERE TENDERTYPE = 150").toString(), QStringLiteral("Gift Voucher"));
+        QCOMPARE(db.scalar("SELECT USERID FROM TENDERS WHERE TENDERTYPE = 150").toInt(), 6);
+        const auto found = TranTypes::find(db, "150");
+        QVERIFY(found);
+        QCOMPARE(found->categoryName, QStringLiteral("Sale"));
+        QVERIFY(found->tenderValue);
+
+        // Unticked: the type is updated and the tender row left as it was.
+        r.tenderValue = false;
+        r.tenderType = "Voucher";
+        Clock::setFixed(QDateTime(QDate(2026, 8, 2), QTime(10, 0)));
+        TranTypes::save(db, "150", r, 7);
+        QCOMPARE(db.scalar("SELECT TENDERVALUE FROM TRANTYPE WHERE TRANTYPE = 150").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT TENDERNAME FROM TENDERS WHERE TENDERTYPE = 150").toString(), QStringLiteral("Gift Voucher"));
+        // Ticked again: the tender row is refreshed.
+        r.tenderValue = true;
+        TranTypes::save(db, "150", r, 7);
+        QCOMPARE(db.scalar("SELECT TENDERNAME FROM TENDERS WHERE TENDERTYPE = 150").toString(), QStringLiteral("Voucher"));
+        QCOMPARE(db.scalar("SELECT TRANSDATE FROM TENDERS WHERE TENDERTYPE = 150").toDate(), QDate(2026, 8, 2));
+        QCOMPARE(db.scalar("SELECT USERID FROM TENDERS WHERE TENDERTYPE = 150").toInt(), 7);
+        // Other columns of an existing type keep their values.
+        TranTypes::save(db, "8", {0, "CASH", "POS", "Cash", 1, {}, true}, 1);
+        QCOMPARE(db.scalar("SELECT ISDEFAULTTENDER FROM TRANTYPE WHERE TRANTYPE = 8").toInt(), 1);
+
+        // A number that is not a 16-bit whole number writes nothing at all.
+        for (const QString bad : {"40000", "1x", ""}) {
+            QVERIFY_THROWS_EXCEPTION(AppError, TranTypes::save(db, bad, r, 1));
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANTYPE WHERE DESCRIPTION = 'VOUCHER'").toInt(), 1);
+
+        QVERIFY(TranTypes::remove(db, "150"));
+        QVERIFY(!TranTypes::remove(db, "150"));
+        QVERIFY(db.exists("SELECT 1 FROM TENDERS WHERE TENDERTYPE = 150"));  // the tender row stays
+        QCOMPARE(TranTypes::categoryId(db, "sales return"), std::optional<int>(2));
+        QCOMPARE(TranTypes::categoryId(db, "Sale%"), std::optional<int>());  // a name, never a pattern
+    }
+
+    void window()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        g().UserId = 4;
+        db.execute("UPDATE CONTROLS SET NEXTTRANSTYPENO = 120");
+        reference::frmTranType w;
+        w.show();
+        QApplication::setActiveWindow(&w);
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Transaction Type"));
+        auto* no = w.findChild<QLineEdit*>("txtTransNo");
+        auto* add = w.findChild<QPushButton*>("cmdAdd");
+        auto* desc = w.findChild<QLineEdit*>("txtTranDesc");
+        auto* module = w.findChild<QComboBox*>("cboModule");
+        auto* tender = w.findChild<QLineEdit*>("txtTenderType");
+        auto* category = w.findChild<QComboBox*>("cboTransCategory");
+        auto* tenderValue = w.findChild<QCheckBox*>("cheTenderAmt");
+        auto* save = w.findChild<QPushButton*>("cmdSave");
+        QCOMPARE(module->count(), 8);
+        QCOMPARE(module->currentText(), QStringLiteral("Breakages"));
+        QCOMPARE(category->itemText(0), QStringLiteral("Account Payment"));
+
+        // Checks in order, each alone.
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Enter Transaction Type Description"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Transaction Type Error"));
+        env.messages().clear();
+        desc->setText("X");
+        module->setEditText("");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select module where used"});
+        env.messages().clear();
+        module->setEditText("POS");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Enter Tender Type"});
+        env.messages().clear();
+        tender->setText("Store Card");
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select Transaction Category"});
+
+        // Add takes the counter at once; a category name resolves on leaving the box.
+        env.messages().clear();
+        QTest::mouseClick(add, Qt::LeftButton);
+        QCOMPARE(no->text(), QStringLiteral("120"));
+        QVERIFY(no->isReadOnly());
+        QVERIFY(!add->isEnabled());
+        QCOMPARE(Counters::peek(db, "NEXTTRANSTYPENO"), 121);
+        category->setFocus();
+        category->setEditText("Nonsense");
+        desc->setFocus();
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid Category Name"});
+        QCOMPARE(w.categoryInHand(), 0);
+        category->setFocus();
+        category->setEditText("sale");
+        tenderValue->setFocus();
+        QCOMPARE(w.categoryInHand(), 1);
+        QTest::keyClick(tenderValue, Qt::Key_Space);
+        QVERIFY(tenderValue->isChecked());
+        QTest::mouseClick(save, Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid Category Name"});  // no box on save
+        QCOMPARE(db.scalar("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = 120").toString(), QStringLiteral("Store Card"));
+        QCOMPARE(db.scalar("SELECT USERID FROM TENDERS WHERE TENDERTYPE = 120").toInt(), 4);
+        QVERIFY(no->text().isEmpty());
+        QVERIFY(!no->isReadOnly());
+        QVERIFY(add->isEnabled());
+        QCOMPARE(w.categoryInHand(), 0);
+
+        // Leaving the number box loads the type and binds the window to it.
+        no->setFocus();
+        QTest::keyClicks(no, "120");
+        QTest::keyClick(no, Qt::Key_Return);
+        QCOMPARE(desc->text(), QStringLiteral("X"));
+        QCOMPARE(category->currentText(), QStringLiteral("Sale"));
+        QVERIFY(tenderValue->isChecked());
+        QVERIFY(no->isReadOnly());
+
+        // Delete asks first; No changes nothing, Yes deletes and clears.
+        env.messages().clear();
+        env.messages().answer(MsgAnswer::No);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QVERIFY(db.exists("SELECT 1 FROM TRANTYPE WHERE TRANTYPE = 120"));
+        QCOMPARE(no->text(), QStringLiteral("120"));
+        env.messages().answer(MsgAnswer::Yes);
+        db.execute("DELETE FROM TRANTYPE WHERE TRANTYPE = 120");  // another till got there first
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to delete this Transaction Type",
+                                                      "Are you sure you want to delete this Transaction Type", "Transaction Type Not Found"}));
+        QVERIFY(no->text().isEmpty());
+
+        // Enter on a button presses it rather than moving on.
+        desc->setText("typed");
+        auto* cancel = w.findChild<QPushButton*>("cmdCancel");
+        cancel->setFocus();
+        QTest::keyClick(cancel, Qt::Key_Return);
+        QVERIFY(desc->text().isEmpty());
+        QVERIFY(no->hasFocus());
+
+        QTest::keyClick(desc, Qt::Key_F7);
+        QVERIFY(!w.isVisible());
+    }
+};
+
+QTEST_MAIN(TstTranTypes)
+#include "tst_trantypes.moc"

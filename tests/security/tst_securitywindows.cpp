@@ -1,0 +1,338 @@
+// The login and authorisation windows driven through their widgets: the
+// order of checks as the operator sees it, the exact boxes, and a real login
+// that opens the main window with its caption and login log row.
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/ui/frmmenu.h"
+#include "core/ui/windowregistry.h"
+#include "security/access.h"
+#include "security/ui/frmauthorise.h"
+#include "security/ui/frmchangepassword.h"
+#include "security/ui/frmlogin.h"
+#include "security/ui/frmlock.h"
+#include "security/ui/frmusernames.h"
+#include <QTableWidget>
+#include "securityfixture.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::security;
+
+namespace {
+
+void setUpWorkstation(test::TestEnv& env)
+{
+    test::standardUsers(env.db());
+    // Log off reconnects through the workstation's database settings.
+    env.settings().save();
+    env.db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, STREET, AREA, CITY, PHONENO, EMAILADDRESS, CLIENTID) "
+                                    "VALUES (1, 'Test Branch', 1, 's', 'a', 'c', 'p', 'e', 1)"));
+    env.writeFile(QStringLiteral("Tillno.ini"), "Tillno=3\r\nSTOCKLOCATIONID=1\r\n");
+    env.writeFile(QStringLiteral("Printers.ini"), "POSPRINTER=\r\nIS80COLPRN=False\r\nIS32COLPRN=False\r\nLABELPRINTER=\r\n");
+    g().TillNo = 3;
+}
+
+void type(QWidget* w, const char* box, const QString& text)
+{
+    auto* e = w->findChild<QLineEdit*>(QLatin1String(box));
+    QVERIFY(e);
+    e->clear();
+    QTest::keyClicks(e, text);
+}
+
+void clickOk(QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton); }
+
+}  // namespace
+
+class TstSecurityWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFastPasswordHashing(true);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmMenu"), [] { return new frmMenu; });
+        r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
+        r.registerWindow(QStringLiteral("frmAuthorise"), [] { return new frmAuthorise; });
+        r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
+        r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
+        r.registerWindow(QStringLiteral("frmUserNames"), [] { return new frmUserNames; });
+        r.installAsOpener();
+        frmMenu::install();
+    }
+    void cleanup()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    void loginOpensMainWindowAndLogs()
+    {
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        auto& reg = WindowRegistry::instance();
+        reg.show(QStringLiteral("frmLogin"));
+        auto* login = reg.window<frmLogin>(QStringLiteral("frmLogin"));
+        QCOMPARE(login->windowTitle(), QStringLiteral("Quillomart Login"));
+        QCOMPARE(login->size(), QSize(354, 233));
+        type(login, "txtUserName", QStringLiteral("Admin"));
+        type(login, "txtPassword", QStringLiteral("secret1"));
+        QCOMPARE(login->passwordBox()->displayText(), QStringLiteral("0000000"));
+        QCOMPARE(login->userNameBox()->displayText(), QStringLiteral("00000"));
+        clickOk(login);
+        QCOMPARE(env.messages().texts(), QStringList());
+        QVERIFY(!reg.loaded(QStringLiteral("frmLogin")));
+        auto* menu = qobject_cast<frmMenu*>(reg.loaded(QStringLiteral("frmMenu")));
+        QVERIFY(menu);
+        QVERIFY(menu->isVisible());
+        QCOMPARE(menu->windowTitle(), QStringLiteral("Quillomart  - Branch: 1 - Test Branch  Operator: Ada Admin  Till No: 3"));
+        const auto row = env.db().firstRow(QStringLiteral("SELECT LOGINID, SYSTEMID, USERID, LOGINTIME, LOGOUTTIME FROM SYSTEMLOGS"));
+        QVERIFY(row);
+        QCOMPARE(row->value(1).toInt(), 1);
+        QCOMPARE(row->value(2).toInt(), 1);
+        QVERIFY(!row->value(3).isNull());
+        QVERIFY(row->value(4).isNull());
+        QCOMPARE(MainWindow::sessionLoginId(), row->value(0).toLongLong());
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM VIEW_SYSTEMLOGS WHERE USERID = 1")).toInt(), 1);
+        // The same operator logs in at another till afterwards.
+        auto other = env.openSecond();
+        other->execute(QStringLiteral("INSERT INTO SYSTEMLOGS (SYSTEMID, USERID, LOGINTIME) VALUES (1, 1, ?)"),
+                       {QDateTime::currentDateTime()});
+        // Exit with only the main window open: no question, this session's
+        // row is stamped, the connection is closed.
+        menu->action(QStringLiteral("cmdExit"))->trigger();
+        QVERIFY(env.messages().boxes.isEmpty());
+        QVERIFY(!g().DbConnection->isOpen());
+        QVERIFY(!other->scalar(QStringLiteral("SELECT LOGOUTTIME FROM SYSTEMLOGS WHERE LOGINID = ?"), {row->value(0)}).isNull());
+        QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SYSTEMLOGS WHERE LOGOUTTIME IS NULL")).toInt(), 1);
+    }
+
+    void logOffReturnsToLogin()
+    {
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        auto& reg = WindowRegistry::instance();
+        auto* login = reg.window<frmLogin>(QStringLiteral("frmLogin"));
+        type(login, "txtUserName", QStringLiteral("clerk"));
+        type(login, "txtPassword", QStringLiteral("clerk1"));
+        clickOk(login);
+        auto* menu = qobject_cast<frmMenu*>(reg.loaded(QStringLiteral("frmMenu")));
+        QVERIFY(menu);
+        // Another window open: log off refuses.
+        reg.window(QStringLiteral("frmChangePassword"));
+        menu->action(QStringLiteral("menuLogOff"))->trigger();
+        QCOMPARE(env.messages().texts(), QStringList{"Other module(s) are still open"});
+        QCOMPARE(env.messages().titles(), QStringList{"Error"});
+        QVERIFY(reg.loaded(QStringLiteral("frmMenu")));
+        reg.unload(QStringLiteral("frmChangePassword"));
+        env.messages().clear();
+        menu->action(QStringLiteral("menuLogOff"))->trigger();
+        QVERIFY(env.messages().boxes.isEmpty());
+        QVERIFY(!reg.loaded(QStringLiteral("frmMenu")));
+        auto* again = qobject_cast<frmLogin*>(reg.loaded(QStringLiteral("frmLogin")));
+        QVERIFY(again);
+        QVERIFY(again->isVisible());
+        // The login window opened a fresh connection.
+        QVERIFY(g().DbConnection && g().DbConnection->isOpen());
+        QVERIFY(!g().DbConnection->scalar(QStringLiteral("SELECT LOGOUTTIME FROM SYSTEMLOGS")).isNull());
+    }
+
+    void loginBoxes_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<QString>("focus");
+        QTest::addColumn<QString>("passwordAfter");
+        QTest::newRow("both empty") << "" << "" << QStringList() << QStringList() << "txtPassword" << "";
+        QTest::newRow("no name") << "" << "secret1" << QStringList() << QStringList() << "txtUserName" << "secret1";
+        QTest::newRow("unknown") << "nobody" << "secret1" << QStringList{"User Name Not Found"} << QStringList{"Quillomart Login"}
+                                 << "txtUserName" << "secret1";
+        QTest::newRow("wrong password") << "admin" << "secret2" << QStringList{"Invalid Password, try again"}
+                                        << QStringList{"Quillomart Login"} << "txtPassword" << "";
+    }
+    void loginBoxes()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, titles);
+        QFETCH(QString, focus);
+        QFETCH(QString, passwordAfter);
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        auto& reg = WindowRegistry::instance();
+        reg.show(QStringLiteral("frmLogin"));
+        auto* login = reg.window<frmLogin>(QStringLiteral("frmLogin"));
+        QVERIFY(QTest::qWaitForWindowActive(login));
+        type(login, "txtUserName", user);
+        type(login, "txtPassword", password);
+        clickOk(login);
+        QCOMPARE(env.messages().texts(), texts);
+        QCOMPARE(env.messages().titles(), titles);
+        for (const auto& b : env.messages().boxes)
+            QCOMPARE(b.icon, b.text.startsWith(QLatin1String("User")) ? MsgIcon::Information : MsgIcon::Warning);
+        QCOMPARE(QApplication::focusWidget() ? QApplication::focusWidget()->objectName() : QString(), focus);
+        QCOMPARE(login->passwordBox()->text(), passwordAfter);
+        QCOMPARE(login->userNameBox()->text(), user);
+        QVERIFY(reg.loaded(QStringLiteral("frmLogin")));
+        QVERIFY(!reg.loaded(QStringLiteral("frmMenu")));
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM SYSTEMLOGS")).toInt(), 0);
+    }
+
+    void authoriseWindow_data()
+    {
+        QTest::addColumn<QString>("user");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<bool>("authorised");
+        QTest::addColumn<bool>("supervisor");
+        QTest::addColumn<int>("authoriserId");
+        QTest::addColumn<QStringList>("texts");
+        QTest::addColumn<QStringList>("titles");
+        QTest::newRow("administrator") << "admin" << "secret1" << true << false << 1 << QStringList() << QStringList();
+        QTest::newRow("supervisor") << "SUPER" << "super1" << false << true << 2 << QStringList() << QStringList();
+        QTest::newRow("wrong password") << "admin" << "nope123" << false << false << 0 << QStringList{"Invalid Password"}
+                                        << QStringList{"Quillomart Authorisation"};
+        QTest::newRow("no access") << "rank0" << "rank01" << false << false << 0 << QStringList{"No Access right"}
+                                   << QStringList{"Quillomart Authorisation"};
+    }
+    void authoriseWindow()
+    {
+        QFETCH(QString, user);
+        QFETCH(QString, password);
+        QFETCH(bool, authorised);
+        QFETCH(bool, supervisor);
+        QFETCH(int, authoriserId);
+        QFETCH(QStringList, texts);
+        QFETCH(QStringList, titles);
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        g().SeekAuthorisation = true;
+        g().AuthoriseElsewhere = false;
+        bool driven = false;
+        // The window is modal: type into it once it is up.
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmAuthorise*>(QApplication::activeModalWidget());
+            if (!w) return;
+            driven = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("Authorise"));
+            // An empty password box keeps the window open.
+            type(w, "txtUserName", user);
+            clickOk(w);
+            QVERIFY(w->isVisible());
+            type(w, "txtPassword", password);
+            QCOMPARE(w->passwordBox()->displayText(), QString(password.size(), QLatin1Char('0')));
+            clickOk(w);
+        });
+        const bool result = CheckAuthorisation();
+        QVERIFY(driven);
+        QCOMPARE(result, authorised);
+        QCOMPARE(g().Authorised, authorised);
+        QCOMPARE(g().AdminRights, authorised);
+        QCOMPARE(g().SupervisorRights, supervisor);
+        QCOMPARE(g().AuthoriserId, authoriserId);
+        QCOMPARE(env.messages().texts(), texts);
+        QCOMPARE(env.messages().titles(), titles);
+        // Every request loads the window afresh.
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmAuthorise")));
+    }
+
+    void authoriseCancel()
+    {
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        g().SupervisorRights = true;
+        g().AdminRights = true;
+        QTimer::singleShot(0, [] {
+            if (auto* w = QApplication::activeModalWidget())
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        });
+        WindowRegistry::instance().show(QStringLiteral("frmAuthorise"), WindowMode::Modal);
+        QVERIFY(!g().Authorised);
+        QVERIFY(!g().AdminRights);
+        QVERIFY(g().SupervisorRights);
+        QCOMPARE(g().AuthoriserId, 0);
+        QCOMPARE(g().AuthoriserGroupId, 1000);
+    }
+
+    void tillLockWindow()
+    {
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        g().UserId = 3;
+        auto* menu = dynamic_cast<frmMenu*>(mainWindow());
+        QVERIFY(menu);
+        menu->setCaption(QStringLiteral("before"));
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmLock*>(QApplication::activeModalWidget());
+            if (!w) return;
+            driven = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("SECURE MODE"));
+            QVERIFY(!menu->isEnabled());
+            QTest::keyClicks(w->passwordBox(), QStringLiteral("secret1"));  // another user's password
+            QTest::keyClick(w->passwordBox(), Qt::Key_Return);
+            QCOMPARE(w->passwordBox()->text(), QString());
+            QTest::keyClick(w, Qt::Key_Escape);  // no way out but the password
+            QVERIFY(w->isVisible());
+            QTest::keyClicks(w->passwordBox(), QStringLiteral("CLERK1"));
+            QTest::keyClick(w->passwordBox(), Qt::Key_Return);
+        });
+        WindowRegistry::instance().show(QStringLiteral("frmLock"), WindowMode::Modal);
+        QVERIFY(driven);
+        QCOMPARE(env.messages().texts(), QStringList{"Wrong Password"});
+        QCOMPARE(env.messages().titles(), QStringList{"Error"});
+        QVERIFY(menu->isEnabled());
+        QCOMPARE(menu->caption(), QStringLiteral("before"));
+    }
+
+    void userPickerWindow_data()
+    {
+        QTest::addColumn<QString>("search");
+        QTest::addColumn<int>("key");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("result");
+        QTest::newRow("full name begins with it") << "cleo" << int(Qt::Key_Return) << 1 << "clerk";
+        QTest::newRow("Esc") << "cleo" << int(Qt::Key_Escape) << 1 << "";
+        QTest::newRow("nobody: Enter does nothing, Esc empties") << "zz" << int(Qt::Key_Escape) << 0 << "";
+    }
+    void userPickerWindow()
+    {
+        QFETCH(QString, search);
+        QFETCH(int, key);
+        QFETCH(int, rows);
+        QFETCH(QString, result);
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        g().SearchString = search;
+        bool driven = false;
+        QTimer::singleShot(0, [&] {
+            auto* w = qobject_cast<frmUserNames*>(QApplication::activeModalWidget());
+            if (!w) return;
+            driven = true;
+            QCOMPARE(w->windowTitle(), QStringLiteral("Users"));
+            QCOMPARE(w->grid()->rowCount(), rows);
+            if (rows == 0) {
+                QTest::keyClick(w->grid(), Qt::Key_Return);
+                QVERIFY(w->isVisible());
+            } else {
+                QCOMPARE(w->grid()->item(0, 3)->text(), QStringLiteral("Cleo Clerk"));
+                QVERIFY(w->grid()->isColumnHidden(2));
+            }
+            QTest::keyClick(w->grid(), Qt::Key(key));
+        });
+        WindowRegistry::instance().show(QStringLiteral("frmUserNames"), WindowMode::Modal);
+        QVERIFY(driven);
+        QCOMPARE(g().SearchString, result);
+    }
+};
+
+QTEST_MAIN(TstSecurityWindows)
+#include "tst_securitywindows.moc"

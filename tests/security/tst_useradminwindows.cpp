@@ -1,0 +1,364 @@
+// The user administration windows driven through their widgets on the
+// offscreen platform: what leaving a box does, what each button writes and
+// the exact boxes shown.
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "security/password.h"
+#include "security/ui/frmmodules.h"
+#include "security/ui/frmuseraccounts.h"
+#include "security/ui/frmusergroups.h"
+#include "security/ui/frmuserpermissions.h"
+#include "securityfixture.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::security;
+
+namespace {
+
+int g_authorisations = 0;
+
+// Every authorisation request is answered by an administrator of group 1.
+void installAuthoriser()
+{
+    g_authorisations = 0;
+    setWindowOpener([](const QString& name, WindowMode) {
+        if (name != QLatin1String("frmAuthorise")) return;
+        ++g_authorisations;
+        Globals& gl = g();
+        gl.Authorised = true;
+        gl.AdminRights = true;
+        gl.AuthoriserGroupId = 1;
+        gl.AuthoriserId = 1;
+    });
+}
+
+void setUp(test::TestEnv& env)
+{
+    test::standardUsers(env.db());
+    env.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 10"));
+    Globals& gl = g();
+    gl.UserId = 1;
+    gl.UserGroupId = 1;
+    gl.SeekAuthorisation = true;
+    gl.PasswordExpiryDays = 0;
+    installAuthoriser();
+}
+
+template <class W>
+W* open(const char* name)
+{
+    auto& reg = WindowRegistry::instance();
+    reg.show(QLatin1String(name));
+    auto* w = qobject_cast<W*>(reg.loaded(QLatin1String(name)));
+    if (w && !QTest::qWaitForWindowActive(w)) return nullptr;
+    return w;
+}
+
+void typeInto(QWidget* box, const QString& text)
+{
+    box->setFocus(Qt::OtherFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(box)) e->clear();
+    if (auto* c = qobject_cast<QComboBox*>(box)) c->setEditText(QString());
+    QTest::keyClicks(box, text);
+}
+
+void tab(QWidget* box) { QTest::keyClick(box, Qt::Key_Tab); }
+
+void click(QWidget* w, const char* button) { QTest::mouseClick(w->findChild<QPushButton*>(QLatin1String(button)), Qt::LeftButton); }
+
+QStringList column1(QTableWidget* grid)
+{
+    QStringList names;
+    for (int i = 0; i < grid->rowCount(); ++i) names << grid->item(i, 1)->text();
+    return names;
+}
+
+}  // namespace
+
+class TstUserAdminWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        useFastPasswordHashing(true);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new frmUserAccounts; });
+        r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new frmUserGroups; });
+        r.registerWindow(QStringLiteral("frmModules"), [] { return new frmModules; });
+        r.registerWindow(QStringLiteral("frmUserPermissions"), [] { return new frmUserPermissions; });
+    }
+    void cleanup()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        setWindowOpener(nullptr);
+    }
+
+    void userAccountsWindow()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        auto* w = open<frmUserAccounts>("frmUserAccounts");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("User Accounts"));
+        QCOMPARE(w->groupBox()->currentText(), QStringLiteral("Administrators"));
+        QCOMPARE(w->groupBox()->count(), 3);
+        QLineEdit* user = w->box(QStringLiteral("txtUserName"));
+        QLineEdit* password = w->box(QStringLiteral("txtPassword"));
+        QLineEdit* conPass = w->box(QStringLiteral("txtConPass"));
+        QLineEdit* ranking = w->box(QStringLiteral("txtRanking"));
+        QCOMPARE(password->echoMode(), QLineEdit::Password);
+        QCOMPARE(user->maxLength(), 9);
+
+        // A new name: the name is offered as the password, to be typed again.
+        typeInto(user, QStringLiteral("newbie"));
+        tab(user);
+        QCOMPARE(password->text(), QStringLiteral("newbie"));
+        QCOMPARE(conPass->text(), QString());
+        QCOMPARE(ranking->text(), QStringLiteral("2"));
+        QCOMPARE(w->groupBox()->currentText(), QString());
+        QTest::keyClicks(QApplication::focusWidget(), QStringLiteral("Nora Newbie"));
+        typeInto(conPass, QStringLiteral("newbiX"));
+        tab(conPass);
+        QCOMPARE(env.messages().texts(), QStringList{"Passwords Do Not Tally"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Accounts Error"});
+        QCOMPARE(conPass->text(), QString());
+        env.messages().clear();
+        typeInto(conPass, QStringLiteral("newbie"));
+        tab(conPass);
+        QCOMPARE(QApplication::focusWidget(), w->supervisorBox());
+        tab(w->supervisorBox());
+        QCOMPARE(QApplication::focusWidget(), w->groupBox());
+        QTest::keyClicks(w->groupBox(), QStringLiteral("clerks"));
+        tab(w->groupBox());
+        QCOMPARE(g_authorisations, 1);
+        QCOMPARE(w->groupBox()->currentText(), QStringLiteral("Clerks"));
+        QCOMPARE(w->box(QStringLiteral("txtGroupId"))->text(), QStringLiteral("3"));
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"User Created"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Records"});
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Information);
+        QCOMPARE(user->text(), QString());
+        auto row = env.db().firstRow(QStringLiteral("SELECT USERID, FULLNAME, PASSWORD, FISCALPASSWORD FROM SYSTEMUSERS WHERE USERNAME = 'newbie'"));
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toInt(), 10);
+        QCOMPARE(row->value(1).toString(), QStringLiteral("Nora Newbie"));
+        QVERIFY(PasswordMatches(QStringLiteral("newbie"), row->value(2)));
+        QCOMPARE(row->value(3).toString(), QStringLiteral("9846"));
+
+        // An existing user: the stored password is not shown; Delete asks first.
+        env.messages().clear();
+        typeInto(user, QStringLiteral("CLERK"));
+        tab(user);
+        QCOMPARE(w->box(QStringLiteral("txtFullName"))->text(), QStringLiteral("Cleo Clerk"));
+        QCOMPARE(password->text(), QString());
+        QCOMPARE(conPass->text(), QString());
+        QCOMPARE(w->groupBox()->currentText(), QStringLiteral("Clerks"));
+        QCOMPARE(ranking->text(), QStringLiteral("2"));
+        env.messages().answer(MsgAnswer::Yes);
+        click(w, "cmdDelete");
+        QCOMPARE(env.messages().texts(), QStringList{"Are You Sure You Want To Delete Cleo Clerk's Record"});
+        QCOMPARE(env.messages().titles(), QStringList{"Delete User Account"});
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Question);
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT DEACTIVATED FROM SYSTEMUSERS WHERE USERID = 3")).toInt(), 1);
+        QCOMPARE(user->text(), QString());
+
+        // Esc closes and unloads the window.
+        QTest::keyClick(user, Qt::Key_Escape);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmUserAccounts")));
+    }
+
+    void userAccountsGuards()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        // A supervisor (class 2) at the window.
+        g().UserId = 2;
+        g().UserGroupId = 2;
+        auto* w = open<frmUserAccounts>("frmUserAccounts");
+        QVERIFY(w);
+        QCOMPARE(w->groupBox()->count(), 2);  // no administrators' group
+        QLineEdit* user = w->box(QStringLiteral("txtUserName"));
+        // Enter moves on as Tab does, and leaving the box loads the user.
+        typeInto(user, QStringLiteral("ghost"));
+        QTest::keyClick(user, Qt::Key_Return);
+        QCOMPARE(env.messages().texts(), QStringList{"You are not allowed to edit user accounts in this class"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Accounts Error"});
+        QCOMPARE(user->text(), QString());
+        QCOMPARE(w->box(QStringLiteral("txtGroupId"))->text(), QStringLiteral("0"));
+        QTRY_COMPARE(QApplication::focusWidget(), static_cast<QWidget*>(user));
+        // A higher rank needs an administrator.
+        env.messages().clear();
+        typeInto(user, QStringLiteral("clerk"));
+        tab(user);
+        QLineEdit* ranking = w->box(QStringLiteral("txtRanking"));
+        ranking->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ranking, Qt::Key_Backspace);
+        QTest::keyClicks(ranking, QStringLiteral("3"));
+        tab(ranking);
+        QCOMPARE(g_authorisations, 0);
+        ranking->setFocus(Qt::OtherFocusReason);
+        QTest::keyClick(ranking, Qt::Key_Backspace);
+        QTest::keyClicks(ranking, QStringLiteral("1"));
+        tab(ranking);
+        QCOMPARE(g_authorisations, 1);
+        QCOMPARE(ranking->text(), QStringLiteral("1"));
+        QVERIFY(env.messages().boxes.isEmpty());
+        // Saved with the boxes of the password left empty: the password stays.
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"User details updated"});
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT USERRANKING FROM SYSTEMACCESS WHERE USERID = 3")).toInt(), 1);
+        QVERIFY(PasswordMatches(QStringLiteral("clerk1"), env.db().scalar(QStringLiteral("SELECT PASSWORD FROM SYSTEMUSERS WHERE USERID = 3"))));
+    }
+
+    void userGroupsWindow()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        auto* w = open<frmUserGroups>("frmUserGroups");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("User Groups"));
+        QCOMPARE(w->idBox()->text(), QString());
+        QCOMPARE(w->classBox()->maxLength(), 1);
+        // A new group: a letter in the class box becomes 3 when it is left.
+        typeInto(w->nameBox(), QStringLiteral("Cashiers"));
+        tab(w->nameBox());
+        QCOMPARE(w->idBox()->text(), QStringLiteral("0"));
+        QCOMPARE(w->classBox()->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), w->classBox());
+        typeInto(w->classBox(), QStringLiteral("x"));
+        click(w, "cmdSave");
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT GROUPCLASSID FROM POS_USERGROUPS WHERE GROUPID = 4")).toInt(), 3);
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT GROUPNAME FROM POS_USERGROUPS WHERE GROUPID = 4")).toString(), QStringLiteral("Cashiers"));
+        QCOMPARE(w->nameBox()->currentText(), QString());
+        QCOMPARE(w->idBox()->text(), QStringLiteral("0"));
+        QCOMPARE(w->classBox()->text(), QStringLiteral("0"));
+        // The list is read again each time it opens.
+        w->nameBox()->showPopup();
+        QCOMPARE(w->nameBox()->count(), 4);
+        w->nameBox()->hidePopup();
+        // A new group saved straight from the name box: class 0 is refused.
+        typeInto(w->nameBox(), QStringLiteral("Temps"));
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid class. The class cannot be below 1."});
+        QCOMPARE(env.messages().titles(), QStringList{"Group Error"});
+        QCOMPARE(w->classBox()->text(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), w->classBox());
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM POS_USERGROUPS")).toInt(), 4);
+        // A group that users belong to stays.
+        env.messages().clear();
+        typeInto(w->nameBox(), QStringLiteral("clerks"));
+        tab(w->nameBox());
+        QCOMPARE(w->idBox()->text(), QStringLiteral("3"));
+        QCOMPARE(w->classBox()->text(), QStringLiteral("3"));
+        click(w, "cmdDelete");
+        QCOMPARE(env.messages().texts(), QStringList{"This User Group cannot be deleted: users belong to it"});
+        QCOMPARE(env.messages().titles(), QStringList{"Groups"});
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM POS_USERGROUPS WHERE GROUPID = 3")).toInt(), 1);
+        click(w, "cmdClose");
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmUserGroups")));
+    }
+
+    void modulesWindow()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        auto* w = open<frmModules>("frmModules");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("System Modules"));
+        typeInto(w->nameBox(), QStringLiteral("Stock"));
+        tab(w->nameBox());
+        QCOMPARE(w->idBox()->text(), QStringLiteral("0"));
+        QCOMPARE(QApplication::focusWidget(), w->menuBox());
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"Enter the associated menu name"});
+        QCOMPARE(env.messages().titles(), QStringList{"Module Error"});
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
+        env.messages().clear();
+        typeInto(w->menuBox(), QStringLiteral("menuProducts"));
+        click(w, "cmdSave");
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(w->nameBox()->currentText(), QString());
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT MENUNAME FROM POS_SYSTEMMODULES WHERE MODULENAME = 'Stock'")).toString(),
+                 QStringLiteral("menuProducts"));
+        w->nameBox()->showPopup();
+        QCOMPARE(w->nameBox()->count(), 1);
+        w->nameBox()->hidePopup();
+        // Looked up again: the stored menu name comes back; Delete asks first.
+        typeInto(w->nameBox(), QStringLiteral("STOCK"));
+        tab(w->nameBox());
+        QCOMPARE(w->menuBox()->text(), QStringLiteral("menuProducts"));
+        env.messages().answer(MsgAnswer::Yes);
+        click(w, "cmdDelete");
+        QCOMPARE(env.messages().texts(), QStringList{"Are you sure you want to delete this Module"});
+        QCOMPARE(env.messages().titles(), QStringList{"Modules"});
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM POS_SYSTEMMODULES")).toInt(), 0);
+        QCOMPARE(w->menuBox()->text(), QString());
+    }
+
+    void userPermissionsWindow()
+    {
+        test::TestEnv env(test::securityModules());
+        setUp(env);
+        auto& db = env.db();
+        auto module = [&](const QString& name, int friendIndex) {
+            const int id = test::addModule(db, name, QStringLiteral("cmd") + name);
+            db.execute(QStringLiteral("UPDATE POS_SYSTEMMODULES SET FRIENDINDEX = ? WHERE MODULEID = ?"), {friendIndex, id});
+            return id;
+        };
+        module(QStringLiteral("Sales"), 3);
+        module(QStringLiteral("Receive"), 3);
+        test::grant(db, 3, module(QStringLiteral("Users"), 1));
+        auto* w = open<frmUserPermissions>("frmUserPermissions");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("User Permissions"));
+        QCOMPARE(w->groupBox()->count(), 3);
+        QCOMPARE(w->moduleList()->rowCount(), 0);
+        QVERIFY(w->moduleList()->isColumnHidden(0));
+        typeInto(w->groupBox(), QStringLiteral("clerks"));
+        tab(w->groupBox());
+        QCOMPARE(w->idBox()->text(), QStringLiteral("3"));
+        QCOMPARE(column1(w->moduleList()), (QStringList{"Receive", "Sales"}));
+        QCOMPARE(column1(w->accessList()), QStringList{"Users"});
+        // Give one without a row clicked moves the first row to the end.
+        click(w, "cmdGiveOne");
+        QCOMPARE(column1(w->moduleList()), QStringList{"Sales"});
+        QCOMPARE(column1(w->accessList()), (QStringList{"Users", "Receive"}));
+        click(w, "cmdRemoveAll");
+        QCOMPARE(column1(w->accessList()), QStringList());
+        QCOMPARE(column1(w->moduleList()), (QStringList{"Sales", "Users", "Receive"}));
+        click(w, "cmdGiveAll");
+        QCOMPARE(w->moduleList()->rowCount(), 0);
+        QCOMPARE(column1(w->accessList()), (QStringList{"Sales", "Users", "Receive"}));
+        click(w, "cmdSave");
+        QCOMPARE(g_authorisations, 1);
+        QCOMPARE(env.messages().texts(), QStringList{"User permissions updated successfully"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Permissions"});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POS_USERPERMISSIONS WHERE GROUPID = 3")).toInt(), 3);
+        // A name that matches no group: nothing is saved, nobody is asked.
+        env.messages().clear();
+        typeInto(w->groupBox(), QStringLiteral("Nobody"));
+        tab(w->groupBox());
+        QCOMPARE(w->idBox()->text(), QStringLiteral("0"));
+        click(w, "cmdGiveAll");
+        click(w, "cmdSave");
+        QCOMPARE(g_authorisations, 1);
+        QCOMPARE(env.messages().texts(), QStringList{"Group Not Found"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Permissions"});
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM POS_USERPERMISSIONS WHERE GROUPID = 0")).toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TstUserAdminWindows)
+#include "tst_useradminwindows.moc"
