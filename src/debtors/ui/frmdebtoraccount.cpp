@@ -91,6 +91,7 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
     onFocusOut(m_tender, [this] { guarded([this] { lookUpTender(); }); });
     onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
     installEnterAsTab(this, false);
+    installHelpKey(this, QStringLiteral("Debtors"));
     installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { save(); }); }},
                        {Qt::Key_F5, [this] { guarded([this] { search(); }); }},
                        {Qt::Key_F6, [this] { cancel(); }},
