@@ -3,6 +3,8 @@
 #include "core/counters.h"
 #include "core/globals.h"
 #include "debtorfixture.h"
+#include "core/windows.h"
+#include "debtors/accountsearch.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/ledgerlink.h"
@@ -229,6 +231,46 @@ private Q_SLOTS:
         w.findChild<QLineEdit*>("txtClassCode")->setText("3");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"User not permitted to update this account"});
+    }
+
+    void searchThroughTheChooser()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        frmDebtorAccount w;
+        w.show();
+        auto* no = w.findChild<QLineEdit*>("txtAccountNo");
+        auto* surname = w.findChild<QLineEdit*>("txtSurname");
+        auto* credit = w.findChild<QLineEdit*>("txtCreditLimit");
+        ChooserEnd end = ChooserEnd::Ok;
+        QString chosen;
+        setWindowOpener([&](const QString& name, WindowMode mode) {
+            QCOMPARE(name, QStringLiteral("frmAccountSearch"));
+            QCOMPARE(mode, WindowMode::Modal);
+            QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
+            chooserOpened();
+            if (end == ChooserEnd::Ok)
+                chooserAccepted(db, lookUpChooserAccount(db, chosen, false));
+            else
+                chooserCancelled(end);
+        });
+        g().AccountSearchFromSales = g().AccountSearchReturnsNumber = g().AccountSearchFromQuotation = true;
+        chosen = "A001";
+        w.search();
+        QCOMPARE(no->text(), QStringLiteral("A001"));
+        QCOMPARE(surname->text(), QStringLiteral("Smith"));
+        QCOMPARE(credit->text(), QStringLiteral("1,000.00"));
+        end = ChooserEnd::Closed;  // the title bar's close box writes nothing
+        w.search();
+        QCOMPARE(surname->text(), QStringLiteral("Smith"));
+        end = ChooserEnd::Cancel;
+        w.search();
+        QCOMPARE(no->text(), QString());
+        QCOMPARE(surname->text(), QString());
+        QCOMPARE(credit->text(), QStringLiteral("0"));
+        setWindowOpener({});
     }
 
     void classTerms_data()

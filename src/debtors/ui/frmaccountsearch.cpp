@@ -299,7 +299,7 @@ void frmAccountSearch::corporateDetails()
 void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
-    if (!m_finished) chooserCancelled();
+    if (!m_finished) chooserCancelled(ChooserEnd::Closed);
     QDialog::closeEvent(e);
 }
 
