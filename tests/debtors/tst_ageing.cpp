@@ -193,6 +193,46 @@ private Q_SLOTS:
         QCOMPARE(figures(db, 251), QStringLiteral("251.00 251.00 0.00 0.00 0.00 0.00 251.00"));
     }
 
+    void creditorLedger()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        // The suppliers' balance rows as their owner lays them out.
+        db.ddl("CREATE TABLE CREDITOR_BALS (SUPPLIERCODE INTEGER NOT NULL PRIMARY KEY, OPENING_BALANCE {MONEY} DEFAULT 0, "
+               "CURRENT_BALANCE {MONEY} DEFAULT 0, CUTOFF_DATE {DATE}, FIRST_DAY {DATE}, ARREARS_CURRENT {MONEY} DEFAULT 0, "
+               "ARREARS_30DAYS {MONEY} DEFAULT 0, ARREARS_60DAYS {MONEY} DEFAULT 0, ARREARS_90DAYS {MONEY} DEFAULT 0, "
+               "ARREARS_120DAYS {MONEY} DEFAULT 0, REP_OPBAL {MONEY} DEFAULT 0, REP_CLBAL {MONEY} DEFAULT 0)");
+        db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, REP_CLBAL) VALUES (5, 100.005, 0), (9, 40, 3)");
+        const auto row = [&](int supplier, const QDate& day, int type, const char* total, const char* paid) {
+            db.execute("INSERT INTO TRANSACTIONS (SUPPLIERCODE, ACCOUNTID, TIMETRANS, TRANTYPE, LINETOTAL, ACC_PAYMENT, "
+                       "DISCOUNTAMOUNT) VALUES (?, 0, ?, ?, ?, ?, 0)",
+                       {supplier, day, type, total, paid});
+        };
+        row(5, QDate(2024, 5, 10), 9, "50", "0");    // goods received
+        row(5, QDate(2024, 5, 12), 21, "0", "20");   // supplier payment
+        row(5, QDate(2024, 4, 10), 9, "30", "0");    // received in the 30-day period
+        row(5, QDate(2024, 5, 20), 10, "999", "0");  // a sale: not the creditor's
+        row(9, QDate(2024, 5, 10), 9, "50", "0");
+        const auto figuresOf = [&](int supplier) {
+            auto r = db.firstRow("SELECT REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, "
+                                 "ARREARS_120DAYS FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?",
+                                 {supplier});
+            QStringList parts;
+            for (int i = 0; i < 7; ++i) parts << Money::fromVariant(r->value(i)).toString(2);
+            return parts.join(' ');
+        };
+        RecalcCreditorAgeing(db, "1", "8", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
+                             QDate(2024, 2, 1), QDate(2024, 1, 1));
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
+        QCOMPARE(figuresOf(9), QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+        RecalcCreditorAgeing(db, "1", "x", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
+                             QDate(2024, 2, 1), QDate(2024, 1, 1));
+        QCOMPARE(env.messages().texts(), QStringList{"13  Type mismatch"});
+        QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
+    }
+
     void failureWritesNothing()
     {
         test::TestEnv env(fixture::modules());
