@@ -1,0 +1,96 @@
+#include "debtors/balancewalk.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+
+#include <QSqlQuery>
+
+namespace qm::debtors {
+
+QDate lastAgeingDay(DbConnection& db)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS"));
+    if (!row) return QDate(Clock::today().year() - 1, 12, 31);
+    const QVariant v = row->value(0);
+    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    const QDate d = dayOf(v);
+    if (!d.isValid()) throw AppError::typeMismatch();
+    return d;
+}
+
+QDate dayOf(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate();
+    case QMetaType::QDateTime: return v.toDateTime().date();
+    default: break;
+    }
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+Money movementOf(std::optional<int> categoryId, Money total, Money payment, Money discount)
+{
+    if (!categoryId) return {};
+    switch (*categoryId) {
+    case 1: return (total - payment - discount).rounded(2, Rounding::HalfEven);
+    case 2:
+    case 6: return (-payment).rounded(2, Rounding::HalfEven);
+    default: return {};
+    }
+}
+
+FetchRange fetchRangeFor(const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay)
+{
+    return {std::min(periodStart, ageingDay.addDays(1)), std::max(periodEnd, ageingDay)};
+}
+
+void CalcDebtorPeriodBalances(DbConnection& db, qint64 accountId, const QDate& fetchFrom, const QDate& fetchTo,
+                              const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay,
+                              Money& opening, Money& closing)
+{
+    closing = opening;
+    try {
+        if (!periodStart.isValid() || !periodEnd.isValid() || !fetchFrom.isValid() || !fetchTo.isValid())
+            throw AppError::typeMismatch();
+        // Days compare on their date part: a row stamped with a time of day on
+        // the last day still belongs to it.
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT T.TIMETRANS, TT.CATEGORYID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT "
+                           "FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON T.ACCOUNTID = B.ACCOUNTID "
+                           "LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                           "WHERE T.ACCOUNTID = ? AND T.TIMETRANS >= ? AND T.TIMETRANS < ?"),
+            {accountId, fetchFrom, fetchTo.addDays(1)});
+        bool any = false;
+        while (q.next()) {
+            any = true;
+            const QDate t = dayOf(q.value(0));
+            const QVariant cat = q.value(1);
+            std::optional<int> category;
+            if (!cat.isNull()) category = cat.toInt();
+            if (category && (*category == 1 || *category == 2 || *category == 6)) {
+                if (!t.isValid() || q.value(3).isNull() || (*category == 1 && (q.value(2).isNull() || q.value(4).isNull())))
+                    throw AppError(94, QStringLiteral("Invalid use of Null"));
+            }
+            const Money m = movementOf(category, Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)),
+                                       Money::fromVariant(q.value(4)));
+            if (t > ageingDay) {
+                closing += m;
+                if (t < periodStart) opening += m;
+            } else {
+                opening -= m;
+                if (periodEnd < ageingDay && t > periodEnd) closing -= m;
+            }
+        }
+        if (any) {
+            opening = opening.rounded(2, Rounding::HalfAwayFromZero);
+            closing = closing.rounded(2, Rounding::HalfAwayFromZero);
+        }
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+    }
+}
+
+}  // namespace qm::debtors

@@ -1,0 +1,49 @@
+#pragma once
+// A debtor's balance between two days, walked from the last ageing day (the
+// day at the end of which DEBTOR_BALS.OPENING_BALANCE holds) forwards or
+// backwards over the account's transactions.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QVariant>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::debtors {
+
+// CONTROLS.LASTAGEINGDAY; 31 December of the previous year when CONTROLS has
+// no row. An empty value is an error (94 Invalid use of Null).
+QDate lastAgeingDay(DbConnection& db);
+
+// The day of a TIMETRANS value, whatever the engine hands back.
+QDate dayOf(const QVariant& v);
+
+// How one transaction row moves a debtor's balance, by the category of its
+// type: a sale its total less payment and discount, a sales return or an
+// account payment minus its payment, anything else (or no type) nothing.
+// Rounded to the cent, an exact half to the even cent.
+Money movementOf(std::optional<int> categoryId, Money total, Money payment, Money discount);
+
+// The fetch range the callers pass: from the earlier of the period start and
+// the day after the ageing day to the later of the period end and the ageing day.
+struct FetchRange {
+    QDate from;
+    QDate to;
+};
+FetchRange fetchRangeFor(const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay);
+
+// Given `opening` = the balance at the end of ageingDay, returns in `opening`
+// the balance before periodStart and in `closing` the balance at the end of
+// periodEnd, from the account's rows dated fetchFrom..fetchTo (days,
+// inclusive). When rows were read both are rounded to the cent (halves away
+// from zero). A failure shows the standard error box (two blanks) and leaves
+// the values reached so far.
+void CalcDebtorPeriodBalances(DbConnection& db, qint64 accountId, const QDate& fetchFrom, const QDate& fetchTo,
+                              const QDate& periodStart, const QDate& periodEnd, const QDate& ageingDay,
+                              Money& opening, Money& closing);
+
+}  // namespace qm::debtors

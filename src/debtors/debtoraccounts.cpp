@@ -1,0 +1,229 @@
+#include "debtors/debtoraccounts.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "debtors/ledgerlink.h"
+
+#include <QSqlRecord>
+
+namespace qm::debtors {
+
+namespace {
+
+const QString kNotSystem = QStringLiteral("UPPER(ACCOUNTNO) NOT LIKE 'SYS%'");
+
+QString text(const QSqlRecord& r, const char* name) { return r.value(QString::fromLatin1(name)).toString(); }
+
+DebtorRecord fromRecord(const QSqlRecord& r)
+{
+    DebtorRecord d;
+    d.accountId = r.value(QStringLiteral("ACCOUNTID")).toInt();
+    d.accountNo = text(r, "ACCOUNTNO");
+    d.classCode = r.value(QStringLiteral("CLASSCODE")).toInt();
+    d.title = text(r, "TITLE");
+    d.firstName = text(r, "FIRSTNAME");
+    d.surname = text(r, "SURNAME");
+    d.idNo = text(r, "IDNO");
+    d.street = text(r, "STREET");
+    d.area = text(r, "AREA");
+    d.city = text(r, "CITY");
+    d.tel = text(r, "TEL");
+    d.email = text(r, "EMAIL");
+    d.linkAccountNo = text(r, "LINKACCOUNTNO");
+    d.creditLimit = Money::fromVariant(r.value(QStringLiteral("CREDITLIMIT")));
+    d.onHold = yesNo(r.value(QStringLiteral("ONHOLD")));
+    d.defaultTenderType = r.value(QStringLiteral("DEFAULTTENDERTYPE")).toInt();
+    d.glAccountId = r.value(QStringLiteral("GLACCOUNTID")).toInt();
+    return d;
+}
+
+}  // namespace
+
+DebtorLedgerSetup readDebtorLedgerSetup(DbConnection& db)
+{
+    DebtorLedgerSetup s;
+    if (auto r = db.firstRow(QStringLiteral("SELECT DEBTORSMAINACCOUNT, DEBTORSACCOUNTTYPEID FROM SETUP"))) {
+        s.mainAccount = r->value(0).toString();
+        s.accountTypeId = r->value(1).toInt();
+    }
+    return s;
+}
+
+bool isSystemAccountNo(const QString& accountNo) { return accountNo.startsWith(QLatin1String("sys"), Qt::CaseInsensitive); }
+
+std::optional<DebtorRecord> findDebtorByNumber(DbConnection& db, const QString& accountNo)
+{
+    if (isSystemAccountNo(accountNo)) return std::nullopt;
+    auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT * FROM DEBTORS WHERE %1 AND %2 ORDER BY ACCOUNTID")
+                                                .arg(db.dialect().textEquals(QStringLiteral("ACCOUNTNO")), kNotSystem),
+                                            1),
+                         {accountNo});
+    if (!r) return std::nullopt;
+    return fromRecord(*r);
+}
+
+QStringList classNames(DbConnection& db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT CLASSNAME FROM DEBTOR_CLASSES ORDER BY CLASSNAME"));
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+std::optional<QString> classNameOf(DbConnection& db, int classCode)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT CLASSNAME FROM DEBTOR_CLASSES WHERE CLASSCODE = ?"), {classCode});
+    if (!v.isValid()) return std::nullopt;
+    return v.toString();
+}
+
+int classCodeByName(DbConnection& db, const QString& name)
+{
+    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT CLASSCODE FROM DEBTOR_CLASSES WHERE %1 ORDER BY CLASSCODE")
+                                                        .arg(db.dialect().textEquals(QStringLiteral("CLASSNAME"))),
+                                                    1),
+                                 {name});
+    return v.isValid() ? v.toInt() : 1;
+}
+
+QStringList posTenderNames(DbConnection& db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
+                              .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
+                          {QStringLiteral("POS")});
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+int tenderIdByName(DbConnection& db, const QString& tenderName)
+{
+    if (tenderName.isEmpty()) return 8;
+    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TRANTYPE")
+                                                        .arg(db.dialect().textEquals(QStringLiteral("TENDERTYPE"))),
+                                                    1),
+                                 {tenderName});
+    return v.isValid() ? v.toInt() : 8;
+}
+
+std::optional<QString> tenderNameOf(DbConnection& db, int tranType)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType});
+    if (!v.isValid()) return std::nullopt;
+    return v.toString();
+}
+
+int NextDebtorAccountID(DbConnection& db)
+{
+    // A deleted account leaves its balance row and transactions behind: its id
+    // is never handed out again.
+    return db.scalar(QStringLiteral("SELECT COALESCE(MAX(M), 0) + 1 FROM (SELECT MAX(ACCOUNTID) AS M FROM DEBTORS "
+                                    "UNION ALL SELECT MAX(ACCOUNTID) AS M FROM DEBTOR_BALS) X")).toInt();
+}
+
+int CreateDebtorGLAccount(DbConnection& db, const DebtorLedgerSetup& setup, const QString& name)
+{
+    return createDebtorLedgerAccount(db, setup.mainAccount, setup.accountTypeId, name);
+}
+
+QString validateDebtor(const QString& accountNo, const QString& classCodeText, const QString& surname,
+                       const QString& street, const QString& creditLimitText)
+{
+    if (accountNo.isEmpty()) return QStringLiteral("Enter Account Number");
+    if (!isNumeric(classCodeText))
+        return QStringLiteral("Class Code is a numeric field.\rValid class range is between 1 and 99");
+    bool ok = false;
+    const double code = classCodeText.trimmed().toDouble(&ok);
+    if (code < 1 || code > 99) return QStringLiteral("Valid class range is between 1 and 99");
+    if (surname.isEmpty()) return QStringLiteral("Enter Surname");
+    if (street.isEmpty()) return QStringLiteral("Enter Street Address");
+    if (!fmt::parseMoney(creditLimitText)) return QStringLiteral("Credit Limit must be numeric");
+    return {};
+}
+
+int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec)
+{
+    if (isSystemAccountNo(rec.accountNo))
+        throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    Transaction tx(db);
+    const QVariantList details{rec.classCode, rec.firstName, rec.surname, rec.idNo, rec.title, rec.street, rec.area,
+                               rec.city, rec.tel, rec.email, rec.creditLimit.toVariant(), rec.linkAccountNo,
+                               rec.onHold ? 1 : 0, rec.defaultTenderType, g().UserId, Clock::today()};
+    int id = 0;
+    if (auto existing = findDebtorByNumber(db, rec.accountNo)) {
+        id = existing->accountId;
+        db.execute(QStringLiteral("UPDATE DEBTORS SET CLASSCODE = ?, FIRSTNAME = ?, SURNAME = ?, IDNO = ?, TITLE = ?, STREET = ?, "
+                                  "AREA = ?, CITY = ?, TEL = ?, EMAIL = ?, CREDITLIMIT = ?, LINKACCOUNTNO = ?, ONHOLD = ?, "
+                                  "DEFAULTTENDERTYPE = ?, USERID = ?, TIMETRANS = ? WHERE ACCOUNTID = ?"),
+                   details + QVariantList{id});
+    } else {
+        const int glAccountId = CreateDebtorGLAccount(db, setup, rec.surname + QLatin1Char(' ') + rec.firstName);
+        // Another workstation may take the same id at the same moment: the
+        // key refuses the second insert, which then takes the next id.
+        for (int attempt = 0;; ++attempt) {
+            Savepoint sp(db);
+            try {
+                id = NextDebtorAccountID(db);
+                db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, GLACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, "
+                                          "IDNO, TITLE, STREET, AREA, CITY, TEL, EMAIL, CREDITLIMIT, LINKACCOUNTNO, ONHOLD, "
+                                          "DEFAULTTENDERTYPE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           QVariantList{id, rec.accountNo, glAccountId} + details);
+                db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, ARREARS_CURRENT, "
+                                          "ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS) "
+                                          "VALUES (?, 0, 0, 0, 0, 0, 0, 0)"),
+                           {id});
+                sp.release();
+                break;
+            } catch (const AppError&) {
+                if (attempt >= 5) throw;
+            }
+        }
+    }
+    tx.commit();
+    return id;
+}
+
+std::optional<Money> currentBalanceOf(DbConnection& db, int accountId)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {accountId});
+    if (!v.isValid()) return std::nullopt;
+    return Money::fromVariant(v);
+}
+
+bool deleteDebtor(DbConnection& db, const QString& accountNo)
+{
+    auto d = findDebtorByNumber(db, accountNo);
+    if (!d) return false;
+    return db.execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID = ?"), {d->accountId}) > 0;
+}
+
+int backfillLedgerAccounts(DbConnection& db, const DebtorLedgerSetup& setup)
+{
+    if (!db.tableExists(QStringLiteral("ACC_ACCOUNTNAMES"))) return 0;
+    QList<QPair<int, QString>> pending;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, SURNAME, FIRSTNAME FROM DEBTORS WHERE GLACCOUNTID = 0 "
+                                             "ORDER BY SURNAME, ACCOUNTID"));
+        while (q.next())
+            pending.append({q.value(0).toInt(), q.value(1).toString() + QLatin1Char(' ') + q.value(2).toString()});
+    }
+    int done = 0;
+    for (const auto& [id, name] : pending) {
+        // Each account with its sub-account is one unit: an error stops the
+        // run and keeps what was done before it.
+        Transaction tx(db);
+        if (!db.exists(QStringLiteral("SELECT 1 FROM DEBTORS WHERE ACCOUNTID = ? AND GLACCOUNTID = 0"), {id})) continue;
+        const int gl = CreateDebtorGLAccount(db, setup, name);
+        if (gl == 0) break;
+        db.execute(QStringLiteral("UPDATE DEBTORS SET GLACCOUNTID = ? WHERE ACCOUNTID = ?"), {gl, id});
+        tx.commit();
+        ++done;
+    }
+    return done;
+}
+
+}  // namespace qm::debtors

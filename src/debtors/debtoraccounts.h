@@ -1,0 +1,79 @@
+#pragma once
+// Debtor accounts: finding, saving and deleting an account with its balance
+// row and ledger sub-account, and the lists the account window offers.
+
+#include "core/money.h"
+
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::debtors {
+
+struct DebtorRecord {
+    int accountId = 0;
+    QString accountNo;
+    int classCode = 1;
+    QString title, firstName, surname, idNo, street, area, city, tel, email, linkAccountNo;
+    Money creditLimit;
+    bool onHold = false;
+    int defaultTenderType = 8;
+    int glAccountId = 0;
+};
+
+// The debtors' main ledger account and the type of their sub-accounts (SETUP).
+struct DebtorLedgerSetup {
+    QString mainAccount;
+    int accountTypeId = 0;
+};
+DebtorLedgerSetup readDebtorLedgerSetup(DbConnection& db);
+
+// True for the system accounts: numbers beginning "Sys" in any case.
+bool isSystemAccountNo(const QString& accountNo);
+
+// The account with exactly this number (letter case aside); never a system account.
+std::optional<DebtorRecord> findDebtorByNumber(DbConnection& db, const QString& accountNo);
+
+QStringList classNames(DbConnection& db);
+std::optional<QString> classNameOf(DbConnection& db, int classCode);
+// The class of that name, 1 when no class has it.
+int classCodeByName(DbConnection& db, const QString& name);
+// Tender names of the point-of-sale types, in name order.
+QStringList posTenderNames(DbConnection& db);
+// The type id of a tender name, 8 when there is none.
+int tenderIdByName(DbConnection& db, const QString& tenderName);
+std::optional<QString> tenderNameOf(DbConnection& db, int tranType);
+
+// The highest account id plus one (1 for an empty table).
+int NextDebtorAccountID(DbConnection& db);
+
+// Creates the ledger sub-account named `name` for a debtor; 0 when the chart
+// of accounts is not there.
+int CreateDebtorGLAccount(DbConnection& db, const DebtorLedgerSetup& setup, const QString& name);
+
+// Checks in the order the window reports them; empty when the account may be saved.
+QString validateDebtor(const QString& accountNo, const QString& classCodeText, const QString& surname,
+                       const QString& street, const QString& creditLimitText);
+
+// Saves the account: a new one (no account of that number) gets the next id,
+// its ledger sub-account and a zero balance row; an existing one keeps its
+// number, id and sub-account. One transaction. Returns the account id.
+int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec);
+
+// The stored CURRENT_BALANCE of the account of that number; nullopt when no
+// such account (or it has no balance row, which counts as 0).
+std::optional<Money> currentBalanceOf(DbConnection& db, int accountId);
+
+// Deletes only the DEBTORS row of the account with exactly that number;
+// false when there is none.
+bool deleteDebtor(DbConnection& db, const QString& accountNo);
+
+// Gives a ledger sub-account to every account still holding GLACCOUNTID 0,
+// in surname order; returns how many were given one.
+int backfillLedgerAccounts(DbConnection& db, const DebtorLedgerSetup& setup);
+
+}  // namespace qm::debtors

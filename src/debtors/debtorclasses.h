@@ -1,0 +1,39 @@
+#pragma once
+// Debtor classes: a number, a name and the class's terms.
+
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::debtors {
+
+struct DebtorClass {
+    int code = 0;
+    QString name;
+    QString periodDays;
+    QString discount;
+    QString interest;
+};
+
+// The class of a typed number; nothing for a text that is not a whole number.
+std::optional<DebtorClass> findClassByCode(DbConnection& db, const QString& codeText);
+// The first class of that name (letter case aside), exactly as typed.
+std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name);
+// Hands out the next class number from CONTROLS.NEXTACCCLASSNO; nothing when
+// there is no CONTROLS row.
+std::optional<qint64> takeNextClassNo(DbConnection& db);
+// A discount or interest that is no number becomes "0"; a discount above 30
+// (rounded to a whole number, halves to even) becomes "30".
+void normaliseClassTerms(QString& discount, QString& interest);
+// Adds or changes the class of that number: the first 20 characters of the
+// name and the terms as given. A number or period that is no whole number is
+// refused (13 Type mismatch) and nothing is written.
+void saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
+               const QString& discount, const QString& interest);
+// Deletes the class of that number; false when there is none.
+bool deleteClass(DbConnection& db, const QString& codeText);
+
+}  // namespace qm::debtors

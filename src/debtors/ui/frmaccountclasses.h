@@ -1,0 +1,35 @@
+#pragma once
+#include <QWidget>
+
+class QLineEdit;
+class QComboBox;
+class QPushButton;
+
+namespace qm::debtors {
+
+// "Account Class": debtor classes with their period, discount and interest.
+class frmAccountClasses : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmAccountClasses(QWidget* parent = nullptr);
+
+    // The window's handlers, also run by its controls.
+    void lookUpByNumber();
+    void lookUpByName();
+    void fillNameList();
+    void add();
+    void save();
+    void remove();
+    void cancel();
+
+private:
+    void enterInHand();
+    QLineEdit* m_classId;
+    QComboBox* m_className;
+    QLineEdit* m_period;
+    QLineEdit* m_discount;
+    QLineEdit* m_interest;
+    QPushButton* m_add;
+};
+
+}  // namespace qm::debtors

@@ -1,0 +1,306 @@
+#include "debtors/ui/frmaccountsearch.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/ui/keys.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "debtors/ui/uihelpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QVBoxLayout>
+
+namespace qm::debtors {
+
+namespace {
+const char* const kFields[][2] = {
+    {"txtAccountNo", "Account No "}, {"txtClassCode", "Class Code "}, {"txtSurname", "Surname "}, {"txtName", "First Name "},
+    {"cboTitle", "Title "}, {"txtIDNO", "National ID "}, {"txtStreet", "Street "}, {"txtArea", "Area"}, {"txtCity", "City "},
+    {"txtTelNo", "Telephone "}, {"txtEmail", "Email Address "}, {"txtCreditLimit", "Credit Limit "},
+    {"txtAvailable", "Available "}, {"txtCurrentBal", "Current Bal "}};
+}
+
+frmAccountSearch::frmAccountSearch(QWidget* parent) : QDialog(parent)
+{
+    setObjectName(QStringLiteral("frmAccountSearch"));
+    setWindowTitle(QStringLiteral("Account Search"));
+    auto* outer = new QVBoxLayout(this);
+    auto* grid = new QGridLayout;
+    int row = 0, col = 0;
+    for (const auto& f : kFields) {
+        const QString name = QString::fromLatin1(f[0]);
+        QWidget* w;
+        if (name == QLatin1String("cboTitle")) {
+            m_title = new QComboBox(this);
+            m_title->setEditable(true);
+            w = m_title;
+        } else {
+            auto* e = new QLineEdit(this);
+            m_edits.insert(name, e);
+            w = e;
+            if (name != QLatin1String("txtAccountNo") && name != QLatin1String("txtSurname")) e->setReadOnly(true);
+        }
+        w->setObjectName(name);
+        grid->addWidget(new QLabel(QString::fromLatin1(f[1]), this), row, col * 2);
+        grid->addWidget(w, row, col * 2 + 1);
+        if (++col == 2) {
+            col = 0;
+            ++row;
+        }
+    }
+    edit("txtAccountNo")->setMaxLength(8);
+    edit("txtSurname")->setMaxLength(20);
+    m_onHold = new QCheckBox(QStringLiteral(" On Hold"), this);
+    m_onHold->setObjectName(QStringLiteral("cheOnHold"));
+    m_onHold->setEnabled(false);
+    grid->addWidget(m_onHold, row + 1, 1);
+    for (const char* hidden : {"txtAccountID", "txtGLAccountID", "txtDefaultTenderExchangeRate"}) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(hidden));
+        e->setVisible(false);
+        m_edits.insert(QString::fromLatin1(hidden), e);
+    }
+    outer->addLayout(grid);
+    m_corporate = new QLabel(QStringLiteral("  To capture more details about Corporate Accounts Press (F5)"), this);
+    m_corporate->setObjectName(QStringLiteral("lblCorporate"));
+    outer->addWidget(m_corporate);
+    m_list = new QTableWidget(0, 8, this);
+    m_list->setObjectName(QStringLiteral("dgDebtor"));
+    m_list->setHorizontalHeaderLabels({QStringLiteral("Account No"), QStringLiteral("Surname"), QStringLiteral("Firstname"),
+                                       QStringLiteral("Title"), QStringLiteral("Street"), QStringLiteral("Area"),
+                                       QStringLiteral("City"), QStringLiteral("Telephone")});
+    m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
+    m_list->setSelectionMode(QAbstractItemView::SingleSelection);
+    m_list->verticalHeader()->setVisible(false);
+    outer->addWidget(m_list);
+    auto* buttons = new QHBoxLayout;
+    auto* okB = makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK (F2)"));
+    auto* historyB = makeButton(this, QStringLiteral("cmdHistory"), QStringLiteral("&History (F3)"));
+    auto* ediB = makeButton(this, QStringLiteral("cmdExportEdi"), QStringLiteral("&EDI (F4)"));
+    auto* cancelB = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel (F7)"));
+    for (auto* b : {okB, historyB, ediB, cancelB}) buttons->addWidget(b);
+    outer->addLayout(buttons);
+
+    // The tab order, which Enter follows too.
+    QList<QWidget*> order{edit("txtAccountNo"), edit("txtClassCode"), edit("txtSurname"), m_list, okB, historyB, cancelB,
+                          edit("txtName"), edit("txtIDNO"), m_title, edit("txtStreet"), edit("txtArea"), edit("txtCity"),
+                          edit("txtTelNo"), edit("txtEmail"), edit("txtCreditLimit"), edit("txtAvailable"), m_onHold,
+                          edit("txtCurrentBal"), ediB};
+    for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+
+    connect(okB, &QPushButton::clicked, this, [this] { guarded([this] { ok(); }); });
+    connect(historyB, &QPushButton::clicked, this, [this] { guarded([this] { history(); }); });
+    connect(ediB, &QPushButton::clicked, this, [this] { guarded([this] { exportEdi(); }); });
+    connect(cancelB, &QPushButton::clicked, this, [this] { cancel(); });
+    onFocusOut(edit("txtAccountNo"), [this] {
+        guarded([this] { LoadAccountByNumber(); });
+        if (isVisible()) {
+            if (m_itemFound)
+                findChild<QPushButton*>(QStringLiteral("cmdOK"))->setFocus();
+            else
+                edit("txtSurname")->setFocus();
+        }
+    });
+    onFocusOut(edit("txtSurname"), [this] { guarded([this] { searchSurname(); }); });
+    connect(m_list, &QTableWidget::currentCellChanged, this, [this] {
+        if (!m_filling) guarded([this] { chooseListRow(); });
+    });
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { chooseListRow(); }); });
+    onFocusIn(m_list, [this] { guarded([this] { chooseListRow(); }); });
+    installEnterAsTab(this, false);
+    installKeys(this, {{Qt::Key_F5, [this] { guarded([this] { corporateDetails(); }); }},
+                       {Qt::Key_F7, [this] { cancel(); }},
+                       {Qt::Key_F2, [this] { guarded([this] { ok(); }); }},
+                       {Qt::Key_F3, [this] { guarded([this] { history(); }); }},
+                       {Qt::Key_F4, [this] { guarded([this] { exportEdi(); }); }},
+                       {Qt::Key_Escape, [this] { cancel(); }}});
+}
+
+void frmAccountSearch::showEvent(QShowEvent* e)
+{
+    QDialog::showEvent(e);
+    if (!e->spontaneous()) guarded([this] { opening(); });
+}
+
+void frmAccountSearch::opening()
+{
+    m_finished = false;
+    for (auto* e : std::as_const(m_edits)) e->clear();
+    m_title->setCurrentText(QString());
+    m_onHold->setChecked(false);
+    m_shown.reset();
+    m_itemFound = false;
+    edit("txtDefaultTenderExchangeRate")->setText(QStringLiteral("1"));
+    m_corporate->setVisible(chooserSalesFlag());
+    chooserOpened();
+    fillList(QString(), true);
+    edit("txtAccountNo")->setFocus();
+}
+
+void frmAccountSearch::fillList(const QString& surname, bool onlyNotOnHold)
+{
+    const auto rows = chooserList(db(), surname, onlyNotOnHold);
+    m_filling = true;
+    m_list->setRowCount(0);
+    m_list->setRowCount(rows.size());
+    for (int i = 0; i < rows.size(); ++i) {
+        const auto& r = rows[i];
+        const QStringList cells{r.accountNo, r.surname, r.firstName, r.title, r.street, r.area, r.city, r.tel};
+        for (int c = 0; c < cells.size(); ++c) m_list->setItem(i, c, new QTableWidgetItem(cells[c]));
+    }
+    m_filling = false;
+}
+
+void frmAccountSearch::ClearAccountFields()
+{
+    edit("txtAccountID")->setText(QStringLiteral("0"));
+    for (const char* n : {"txtAccountNo", "txtClassCode", "txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity",
+                          "txtTelNo", "txtEmail"})
+        edit(n)->clear();
+    m_title->setCurrentText(QString());
+    for (const char* n : {"txtCreditLimit", "txtAvailable", "txtCurrentBal"}) edit(n)->setText(QStringLiteral("0.00"));
+    m_onHold->setChecked(false);
+    edit("txtDefaultTenderExchangeRate")->setText(QStringLiteral("1"));
+    m_shown.reset();
+}
+
+void frmAccountSearch::LoadAccountByNumber()
+{
+    m_itemFound = false;
+    const QString number = edit("txtAccountNo")->text();
+    if (number.isEmpty()) {
+        ClearAccountFields();
+        return;
+    }
+    const auto a = lookUpChooserAccount(db(), number, chooserSalesFlag());
+    if (!a) {
+        ClearAccountFields();
+        return;
+    }
+    edit("txtAccountID")->setText(QString::number(a->accountId));
+    edit("txtGLAccountID")->setText(QString::number(a->glAccountId));
+    edit("txtAccountNo")->setText(a->accountNo);
+    edit("txtClassCode")->setText(a->classCode);
+    edit("txtName")->setText(a->firstName);
+    edit("txtSurname")->setText(a->surname);
+    edit("txtIDNO")->setText(a->idNo);
+    m_title->setCurrentText(a->title);
+    edit("txtStreet")->setText(a->street);
+    edit("txtArea")->setText(a->area);
+    edit("txtCity")->setText(a->city);
+    edit("txtTelNo")->setText(a->tel);
+    edit("txtEmail")->setText(a->email);
+    edit("txtCreditLimit")->setText(fmt::money(a->creditLimit));
+    m_onHold->setChecked(a->onHold);
+    edit("txtCurrentBal")->setText(fmt::money(a->currentBalance));
+    edit("txtAvailable")->setText(fmt::money(a->available));
+    QString rate = a->tenderRate.toString();
+    while (rate.contains(QLatin1Char('.')) && (rate.endsWith(QLatin1Char('0')) || rate.endsWith(QLatin1Char('.')))) rate.chop(1);
+    edit("txtDefaultTenderExchangeRate")->setText(rate);
+    m_shown = a;
+    m_itemFound = true;
+}
+
+void frmAccountSearch::searchSurname()
+{
+    const QString text = edit("txtSurname")->text();
+    if (text.isEmpty()) {
+        ClearAccountFields();
+        if (isVisible()) m_list->setFocus();
+        return;
+    }
+    const bool sales = chooserSalesFlag();
+    fillList(text, sales);
+    const auto first = firstSurnameMatch(db(), text, sales);
+    if (!first) {
+        ClearAccountFields();
+        if (isVisible()) m_list->setFocus();
+        return;
+    }
+    edit("txtAccountNo")->setText(*first);
+    LoadAccountByNumber();
+}
+
+void frmAccountSearch::chooseListRow()
+{
+    const int row = m_list->currentRow();
+    if (row < 0 || !m_list->item(row, 0)) return;
+    edit("txtAccountNo")->setText(m_list->item(row, 0)->text());
+    LoadAccountByNumber();
+}
+
+void frmAccountSearch::ok()
+{
+    // What OK hands over is always the fields of one account: a number typed
+    // but not yet looked up is looked up first.
+    if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
+    chooserAccepted(db(), m_shown);
+    m_finished = true;
+    accept();
+}
+
+void frmAccountSearch::cancel()
+{
+    chooserCancelled();
+    m_finished = true;
+    reject();
+}
+
+void frmAccountSearch::history()
+{
+    if (edit("txtAccountNo")->text().isEmpty()) {
+        msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
+        return;
+    }
+    g().SelectedAccountNo = edit("txtAccountNo")->text();
+    g().SelectedAccountID = edit("txtAccountID")->text();
+    showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
+}
+
+void frmAccountSearch::exportEdi()
+{
+    g().AdminRights = false;
+    showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
+    if (!g().AdminRights) {
+        msgBox(QStringLiteral("User account does not have administrative rights"), QStringLiteral("Authorisation"), MsgIcon::Warning);
+        return;
+    }
+    if (edit("txtAccountNo")->text().isEmpty()) {
+        msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
+        return;
+    }
+    g().SelectedAccountNo = edit("txtAccountNo")->text();
+    g().SelectedAccountID = edit("txtAccountID")->text();
+    showWindow(QStringLiteral("frmDebtorEdiExport"), WindowMode::Modal);
+}
+
+void frmAccountSearch::corporateDetails()
+{
+    if (!chooserSalesFlag()) return;
+    auto& registry = WindowRegistry::instance();
+    if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
+        if (auto* frame = w->findChild<QWidget*>(QStringLiteral("fmeCoporateMember"))) frame->setVisible(true);
+    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+}
+
+void frmAccountSearch::closeEvent(QCloseEvent* e)
+{
+    // Closing from the title bar writes nothing.
+    if (!m_finished) chooserCancelled(ChooserEnd::Closed);
+    QDialog::closeEvent(e);
+}
+
+}  // namespace qm::debtors

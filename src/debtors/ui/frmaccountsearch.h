@@ -1,0 +1,57 @@
+#pragma once
+#include "debtors/accountsearch.h"
+
+#include <QDialog>
+#include <QMap>
+#include <optional>
+
+class QLineEdit;
+class QComboBox;
+class QCheckBox;
+class QLabel;
+class QTableWidget;
+
+namespace qm::debtors {
+
+// "Account Search": finds a debtor account by number, surname or from the
+// list, shows its balance and available credit, and hands it to the window
+// that opened it (see accountsearch.h for what each mode hands back).
+class frmAccountSearch : public QDialog {
+    Q_OBJECT
+public:
+    explicit frmAccountSearch(QWidget* parent = nullptr);
+
+    // Back to the state of a fresh opening: empty fields, the list of accounts
+    // not on hold, the hand-over values reset.
+    void opening();
+    void LoadAccountByNumber();
+    void ClearAccountFields();
+    void searchSurname();
+    void chooseListRow();
+    void ok();
+    void cancel();
+    void history();
+    void exportEdi();
+    void corporateDetails();
+    bool itemFound() const { return m_itemFound; }
+    const std::optional<ChooserAccount>& shown() const { return m_shown; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void fillList(const QString& surname, bool onlyNotOnHold);
+    QLineEdit* edit(const char* name) const { return m_edits.value(QString::fromLatin1(name)); }
+    QMap<QString, QLineEdit*> m_edits;
+    QComboBox* m_title;
+    QCheckBox* m_onHold;
+    QLabel* m_corporate;
+    QTableWidget* m_list;
+    std::optional<ChooserAccount> m_shown;
+    bool m_itemFound = false;
+    bool m_finished = false;
+    bool m_filling = false;
+};
+
+}  // namespace qm::debtors

@@ -1,0 +1,277 @@
+#include "debtors/ui/frmdebtoraccount.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/ui/keys.h"
+#include "core/windows.h"
+#include "debtors/accountsearch.h"
+#include "debtors/ui/uihelpers.h"
+
+#include <QCheckBox>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFormLayout>
+#include <QHBoxLayout>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QVBoxLayout>
+
+namespace qm::debtors {
+
+namespace {
+const QString kTitle = QStringLiteral("Debtors Error");
+}
+
+frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
+{
+    setObjectName(QStringLiteral("frmDebtorAccount"));
+    setWindowTitle(QStringLiteral("Debtor Accounts"));
+    auto* outer = new QVBoxLayout(this);
+    auto* form = new QFormLayout;
+    auto addEdit = [&](const char* name, const char* label, int limit) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(name));
+        if (limit) e->setMaxLength(limit);
+        m_edits.insert(QString::fromLatin1(name), e);
+        form->addRow(QString::fromLatin1(label), e);
+        return e;
+    };
+    auto addCombo = [&](const char* name, const char* label, bool editable) {
+        auto* c = new QComboBox(this);
+        c->setObjectName(QString::fromLatin1(name));
+        c->setEditable(editable);
+        if (editable) c->setInsertPolicy(QComboBox::NoInsert);
+        form->addRow(QString::fromLatin1(label), c);
+        return c;
+    };
+    addEdit("txtAccountNo", "Account No ", 8);
+    m_class = addCombo("cboClass", "Class Code ", false);
+    addEdit("txtSurname", "Surname ", 20);
+    addEdit("txtName", "First Name ", 20);
+    addEdit("txtIDNO", "National ID ", 15);
+    m_title = addCombo("cboTitle", "Title ", true);
+    addEdit("txtStreet", "Street ", 25);
+    addEdit("txtArea", "Area ", 25);
+    addEdit("txtCity", "City ", 25);
+    addEdit("txtTelNo", "Telephone ", 20);
+    addEdit("txtEmail", "Email ", 50);
+    addEdit("txtCreditLimit", "Buying Power ", 0);
+    m_onHold = new QCheckBox(QStringLiteral("      Blocked"), this);
+    m_onHold->setObjectName(QStringLiteral("cheOnHold"));
+    form->addRow(QString(), m_onHold);
+    addEdit("txtLinkAccNo", "Link Acc No ", 50);
+    m_tender = addCombo("cmbTType", "Acc Currency ", false);
+    outer->addLayout(form);
+    // Hidden values beside the visible fields.
+    for (const char* hidden : {"txtAccountID", "txtClassCode", "txtCurrencyId", "txtMainAccount", "txtGLAccountTypeId"}) {
+        auto* e = new QLineEdit(this);
+        e->setObjectName(QString::fromLatin1(hidden));
+        e->setVisible(false);
+        m_edits.insert(QString::fromLatin1(hidden), e);
+    }
+    edit("txtAccountID")->setText(QStringLiteral("0"));
+    auto* buttons = new QHBoxLayout;
+    auto* saveB = makeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save (F2)"));
+    auto* searchB = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("&Search (F5)"));
+    auto* cancelB = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cance&l (F6)"));
+    auto* closeB = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
+    auto* deleteB = makeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete (F8)"));
+    for (auto* b : {saveB, searchB, cancelB, closeB, deleteB}) buttons->addWidget(b);
+    outer->addLayout(buttons);
+
+    connect(saveB, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
+    connect(searchB, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
+    connect(cancelB, &QPushButton::clicked, this, [this] { cancel(); });
+    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
+    connect(deleteB, &QPushButton::clicked, this, [this] { guarded([this] { remove(); }); });
+    onFocusOut(edit("txtAccountNo"), [this] { guarded([this] { lookUpAccount(); }); });
+    onFocusOut(m_class, [this] { guarded([this] { lookUpClass(); }); });
+    onFocusOut(m_tender, [this] { guarded([this] { lookUpTender(); }); });
+    onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
+    installEnterAsTab(this, false);
+    installHelpKey(this, QStringLiteral("Debtors"));
+    installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { save(); }); }},
+                       {Qt::Key_F5, [this] { guarded([this] { search(); }); }},
+                       {Qt::Key_F6, [this] { cancel(); }},
+                       {Qt::Key_F7, [this] { close(); }},
+                       {Qt::Key_Escape, [this] { close(); }},
+                       {Qt::Key_F8, [this] { guarded([this] { remove(); }); }}});
+    guarded([this] { loadLists(); });
+}
+
+void frmDebtorAccount::loadLists()
+{
+    m_title->clear();
+    m_title->addItems({QStringLiteral("Mr"), QStringLiteral("Mrs"), QStringLiteral("Miss"), QStringLiteral("Ms"), QStringLiteral("Dr")});
+    m_title->setCurrentIndex(0);
+    edit("txtCreditLimit")->setText(QStringLiteral("0"));
+    edit("txtCreditLimit")->selectAll();
+    DbConnection& c = db();
+    m_class->clear();
+    m_class->addItems(classNames(c));
+    m_setup = readDebtorLedgerSetup(c);
+    edit("txtMainAccount")->setText(m_setup.mainAccount);
+    edit("txtGLAccountTypeId")->setText(QString::number(m_setup.accountTypeId));
+    m_tender->clear();
+    const QStringList tenders = posTenderNames(c);
+    m_tender->addItems(tenders);
+    if (!tenders.isEmpty()) edit("txtCurrencyId")->setText(QStringLiteral("8"));
+}
+
+void frmDebtorAccount::lookUpAccount()
+{
+    const auto d = findDebtorByNumber(db(), edit("txtAccountNo")->text());
+    if (!d) {
+        edit("txtAccountID")->setText(QStringLiteral("0"));
+        return;
+    }
+    edit("txtAccountNo")->setText(d->accountNo);
+    edit("txtAccountID")->setText(QString::number(d->accountId));
+    edit("txtClassCode")->setText(QString::number(d->classCode));
+    if (const auto name = classNameOf(db(), d->classCode)) m_class->setCurrentText(*name);
+    edit("txtName")->setText(d->firstName);
+    edit("txtSurname")->setText(d->surname);
+    edit("txtIDNO")->setText(d->idNo);
+    m_title->setCurrentText(d->title);
+    edit("txtStreet")->setText(d->street);
+    edit("txtArea")->setText(d->area);
+    edit("txtCity")->setText(d->city);
+    edit("txtTelNo")->setText(d->tel);
+    edit("txtEmail")->setText(d->email);
+    edit("txtCreditLimit")->setText(fmt::money(d->creditLimit));
+    edit("txtLinkAccNo")->setText(d->linkAccountNo);
+    m_onHold->setChecked(d->onHold);
+    edit("txtCurrencyId")->setText(QString::number(d->defaultTenderType));
+    if (d->defaultTenderType > 0)
+        if (const auto t = tenderNameOf(db(), d->defaultTenderType)) m_tender->setCurrentText(*t);
+    for (const char* n : {"txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity", "txtTelNo", "txtEmail",
+                          "txtCreditLimit", "txtLinkAccNo"})
+        edit(n)->selectAll();
+}
+
+void frmDebtorAccount::lookUpClass()
+{
+    edit("txtClassCode")->setText(QString::number(classCodeByName(db(), m_class->currentText())));
+}
+
+void frmDebtorAccount::lookUpTender()
+{
+    if (m_tender->currentText().isEmpty()) return;
+    edit("txtCurrencyId")->setText(QString::number(tenderIdByName(db(), m_tender->currentText())));
+}
+
+bool frmDebtorAccount::checkBuyingPower()
+{
+    const auto m = fmt::parseMoney(edit("txtCreditLimit")->text());
+    if (!m) {
+        msgBox(QStringLiteral("Credit Limit must be numeric"), kTitle, MsgIcon::Warning);
+        edit("txtCreditLimit")->setFocus();
+        return false;
+    }
+    edit("txtCreditLimit")->setText(fmt::money(*m));
+    return true;
+}
+
+void frmDebtorAccount::save()
+{
+    const QString accountNo = edit("txtAccountNo")->text();
+    const QString problem = validateDebtor(accountNo, edit("txtClassCode")->text(), edit("txtSurname")->text(),
+                                           edit("txtStreet")->text(), edit("txtCreditLimit")->text());
+    if (!problem.isEmpty()) {
+        msgBox(problem, kTitle, MsgIcon::Warning);
+        return;
+    }
+    lookUpClass();
+    lookUpTender();
+    if (isSystemAccountNo(accountNo)) {
+        // Every number beginning "Sys" is the system's: none can be saved here.
+        msgBox(QStringLiteral("User not permitted to update this account"), QStringLiteral("Debtor Account"), MsgIcon::Information);
+        cancel();
+        return;
+    }
+    DebtorRecord r;
+    r.accountNo = accountNo;
+    r.classCode = edit("txtClassCode")->text().toInt();
+    r.firstName = edit("txtName")->text();
+    r.surname = edit("txtSurname")->text();
+    r.idNo = edit("txtIDNO")->text();
+    r.title = m_title->currentText();
+    r.street = edit("txtStreet")->text();
+    r.area = edit("txtArea")->text();
+    r.city = edit("txtCity")->text();
+    r.tel = edit("txtTelNo")->text();
+    r.email = edit("txtEmail")->text();
+    r.creditLimit = *fmt::parseMoney(edit("txtCreditLimit")->text());
+    r.linkAccountNo = edit("txtLinkAccNo")->text();
+    r.onHold = m_onHold->isChecked();
+    r.defaultTenderType = edit("txtCurrencyId")->text().toInt();
+    const int id = saveDebtor(db(), m_setup, r);
+    edit("txtAccountID")->setText(QString::number(id));
+    msgBox(QStringLiteral("Update Successfull"), QStringLiteral("Debtors"), MsgIcon::Information);
+    cancel();
+}
+
+void frmDebtorAccount::search()
+{
+    g().AccountSearchFromSales = false;
+    g().AccountSearchFromQuotation = false;
+    g().AccountSearchReturnsNumber = false;
+    chooserCancelled(ChooserEnd::Closed);
+    showWindow(QStringLiteral("frmAccountSearch"), WindowMode::Modal);
+    const ChooserEnd end = lastChooserEnd();
+    if (end == ChooserEnd::Ok) {
+        edit("txtAccountNo")->setText(g().SelectedAccountNo);
+        if (!g().SelectedAccountNo.trimmed().isEmpty()) lookUpAccount();
+    } else if (end == ChooserEnd::Cancel) {
+        for (const char* n : {"txtAccountNo", "txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity", "txtTelNo",
+                              "txtEmail"})
+            edit(n)->clear();
+        m_title->setCurrentText(QString());
+        edit("txtCreditLimit")->setText(QStringLiteral("0"));
+    }
+}
+
+void frmDebtorAccount::cancel()
+{
+    for (const char* n : {"txtAccountNo", "txtClassCode", "txtName", "txtSurname", "txtStreet", "txtArea", "txtCity", "txtIDNO",
+                          "txtEmail", "txtTelNo", "txtLinkAccNo"})
+        edit(n)->clear();
+    edit("txtAccountID")->setText(QStringLiteral("0"));
+    m_title->setCurrentText(QString());
+    m_onHold->setChecked(false);
+    edit("txtCreditLimit")->setText(QStringLiteral("0"));
+    edit("txtCreditLimit")->selectAll();
+    edit("txtAccountNo")->setFocus();
+}
+
+void frmDebtorAccount::remove()
+{
+    const QString accountNo = edit("txtAccountNo")->text();
+    if (accountNo.isEmpty()) {
+        msgBox(QStringLiteral("Enter Account Number"), kTitle, MsgIcon::Warning);
+        return;
+    }
+    if (const auto d = findDebtorByNumber(db(), accountNo)) {
+        const Money balance = currentBalanceOf(db(), d->accountId).value_or(Money());
+        if (!balance.isZero()) {
+            msgBox(QStringLiteral("The Account has a balance of \r") + fmt::money(balance) + QLatin1Char(' '),
+                   QStringLiteral("Delete debtor"), MsgIcon::Warning);
+            return;
+        }
+    }
+    if (!askYesNo(QStringLiteral("Are you sure you want to delete this Account"), QString(), MsgIcon::Question, true)) return;
+    deleteDebtor(db(), accountNo);
+    msgBox(QStringLiteral("Account Record Deleted"), QStringLiteral("Delete Debtor"), MsgIcon::Information);
+    cancel();
+}
+
+void frmDebtorAccount::closeEvent(QCloseEvent* e)
+{
+    guarded([this] { backfillLedgerAccounts(db(), m_setup); });
+    QWidget::closeEvent(e);
+}
+
+}  // namespace qm::debtors

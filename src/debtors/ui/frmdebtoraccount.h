@@ -1,0 +1,43 @@
+#pragma once
+#include "debtors/debtoraccounts.h"
+
+#include <QMap>
+#include <QWidget>
+
+class QLineEdit;
+class QComboBox;
+class QCheckBox;
+
+namespace qm::debtors {
+
+// "Debtor Accounts": create, change and delete debtor accounts. Closing the
+// window gives a ledger sub-account to every account still without one.
+class frmDebtorAccount : public QWidget {
+    Q_OBJECT
+public:
+    explicit frmDebtorAccount(QWidget* parent = nullptr);
+
+    void loadLists();
+    void lookUpAccount();
+    void lookUpClass();
+    void lookUpTender();
+    bool checkBuyingPower();
+    void save();
+    void search();
+    void cancel();
+    void remove();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    QLineEdit* edit(const char* name) const { return m_edits.value(QString::fromLatin1(name)); }
+    QMap<QString, QLineEdit*> m_edits;
+    QComboBox* m_class;
+    QComboBox* m_title;
+    QComboBox* m_tender;
+    QCheckBox* m_onHold;
+    DebtorLedgerSetup m_setup;
+};
+
+}  // namespace qm::debtors

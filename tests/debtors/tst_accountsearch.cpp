@@ -1,0 +1,321 @@
+// The account chooser: what it offers, what a look-up shows, what each mode
+// hands back to its caller; and the debtor pick list.
+#include "core/globals.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "debtorfixture.h"
+#include "debtors/accountsearch.h"
+#include "debtors/ui/frmaccountsearch.h"
+#include "debtors/ui/frmdebtornames.h"
+#include "testsupport.h"
+
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::debtors;
+
+namespace {
+
+void addLedger(DbConnection& db)
+{
+    fixture::addTypes(db);
+    db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 5, 31)});
+    fixture::addDebtor(db, 2, "A001", "Smith", "Ann", 0, "1000", "100");
+    fixture::addDebtor(db, 3, "A002", "Smithers", "Bob", 1, "500", "0");        // on hold
+    fixture::addDebtor(db, 4, "A003", "Sm%th", "Cy", 0, "0", "0");              // a wildcard in the name
+    fixture::addDebtor(db, 5, "A004", "Smart", "Di", 0, "300", "0", false);     // no balance row
+    fixture::addDebtor(db, 6, "SYS00002", "Smith", "Sys", 0, "0", "0");         // a system account
+    fixture::addDebtor(db, 7, "B001", "Brown", "Ed", 2, "200", "-50", true, fixture::Dollar);
+    fixture::addRows(db, 2, "2024-05-31 S 999 0 0; 2024-06-10 S 50 20 0; 2024-06-15 P 0 40 0; 2024-06-20 R 10 5 0");
+}
+
+void setModes(bool sales, bool number, bool quotation)
+{
+    g().AccountSearchFromSales = sales;
+    g().AccountSearchReturnsNumber = number;
+    g().AccountSearchFromQuotation = quotation;
+}
+
+QStringList numbers(const QList<ChooserListRow>& rows)
+{
+    QStringList n;
+    for (const auto& r : rows) n << r.accountNo;
+    return n;
+}
+
+}  // namespace
+
+class TstAccountSearch : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init()
+    {
+        resetGlobals();
+        Clock::setFixed(QDateTime(QDate(2024, 6, 30), QTime(10, 0)));
+    }
+    void cleanup() { Clock::setFixed({}); }
+
+    void modes_data()
+    {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("quotation");
+        QTest::addColumn<int>("mode");
+        QTest::newRow("point-of-sale screen") << true << false << false << int(ChooserMode::Sales);
+        QTest::newRow("debtor payments") << true << true << false << int(ChooserMode::Number);
+        QTest::newRow("manufacturing orders") << false << true << false << int(ChooserMode::Number);
+        QTest::newRow("quotation") << false << false << true << int(ChooserMode::Quotation);
+        QTest::newRow("sales wins over quotation") << true << false << true << int(ChooserMode::Sales);
+        QTest::newRow("debtor accounts window") << false << false << false << int(ChooserMode::DebtorAccount);
+    }
+    void modes()
+    {
+        QFETCH(bool, sales);
+        QFETCH(bool, number);
+        QFETCH(bool, quotation);
+        QFETCH(int, mode);
+        setModes(sales, number, quotation);
+        QCOMPARE(int(chooserMode()), mode);
+    }
+
+    void whatIsOffered()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        QStringList offered = numbers(chooserList(db, "", true));
+        offered.sort();
+        QCOMPARE(offered, (QStringList{"A001", "A003", "A004"}));
+        const QStringList all = numbers(chooserList(db, "", false));
+        QVERIFY(all.contains("A002") && all.contains("B001") && !all.contains("SYS00002"));
+        QVERIFY(!numbers(chooserList(db, "", true)).contains("A002"));
+        QVERIFY(!numbers(chooserList(db, "", true)).contains("B001"));  // ONHOLD 2 is on hold too
+        // The surname text is a plain prefix: "%" matches only itself.
+        QCOMPARE(numbers(chooserList(db, "Sm%", false)), QStringList{"A003"});
+        QCOMPARE(numbers(chooserList(db, "smith", false)), (QStringList{"A001", "A002"}));
+        // The first surname match with a balance row.
+        QCOMPARE(firstSurnameMatch(db, "Sma", false), std::nullopt);
+        QCOMPARE(firstSurnameMatch(db, "Smithe", true), std::nullopt);
+        QCOMPARE(*firstSurnameMatch(db, "Smithe", false), QStringLiteral("A002"));
+    }
+
+    void lookUp_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("salesFlag");
+        QTest::addColumn<bool>("found");
+        QTest::addColumn<QString>("balance");
+        QTest::addColumn<QString>("available");
+        QTest::newRow("balance from the ageing day to today") << "A001" << true << true << "85" << "915";
+        QTest::newRow("number in any letter case") << "a001" << false << true << "85" << "915";
+        QTest::newRow("wildcard is no pattern") << "A00%" << false << false << "" << "";
+        QTest::newRow("on hold, from sales") << "A002" << true << false << "" << "";
+        QTest::newRow("on hold, elsewhere") << "A002" << false << true << "0" << "500";
+        QTest::newRow("credit limit 0") << "A003" << false << true << "0" << "0";
+        QTest::newRow("no balance row") << "A004" << false << false << "" << "";
+        QTest::newRow("system account") << "SYS00002" << false << false << "" << "";
+        QTest::newRow("in the account's favour") << "B001" << false << true << "-50" << "250";
+    }
+    void lookUp()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, salesFlag);
+        QFETCH(bool, found);
+        QFETCH(QString, balance);
+        QFETCH(QString, available);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        const auto a = lookUpChooserAccount(db, typed, salesFlag);
+        QCOMPARE(a.has_value(), found);
+        if (!found) return;
+        QCOMPARE(a->currentBalance, *Money::parse(balance));
+        QCOMPARE(a->available, *Money::parse(available));
+    }
+
+    void tenderRate()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        QCOMPARE(lookUpChooserAccount(db, "B001", false)->tenderRate, *Rate::parse("0.5"));
+        QCOMPARE(GetTenderExchangeRate(db, 4711), Rate(1));
+    }
+
+    void okHandsBack_data()
+    {
+        QTest::addColumn<bool>("sales");
+        QTest::addColumn<bool>("number");
+        QTest::addColumn<bool>("quotation");
+        QTest::addColumn<QString>("account");  // "" = none shown
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sales") << true << false << false << "A001"
+                               << "txtAccountID=2|txtGLDebtorAccountID=102|txtAccountNo=A001|lblDebtor=Smith  Ann|"
+                                  "lblDAddress=1 Main Rd    Hill|txtToSpend=915.00|txtCurrentBal=85.00|lblToSpend=To Spend|"
+                                  "txtTendered.enabled=false|txtAccountForexRate=1";
+        QTest::newRow("sales, none shown") << true << false << false << ""
+                                           << "txtAccountID=0|txtAccountNo=|lblDebtor=|lblDAddress=|txtToSpend=|"
+                                              "lblToSpend=|txtAccountForexRate=1";
+        QTest::newRow("number") << false << true << false << "A001" << "SearchString=A001";
+        QTest::newRow("number, none shown") << true << true << false << "" << "SearchString=";
+        QTest::newRow("quotation") << false << false << true << "A001"
+                                   << "txtCustomerName=Smith  Ann|txtArea=1 Main Rd    Hill|txtCity=Town|txtContact=A001|"
+                                      "txtEmail=a@b.c";
+        QTest::newRow("quotation, none shown") << false << false << true << ""
+                                               << "txtCustomerName=  |txtArea=    |txtCity=|txtContact=|txtEmail=";
+        QTest::newRow("debtor accounts") << false << false << false << "A001" << "SelectedAccountNo=A001";
+    }
+    void okHandsBack()
+    {
+        QFETCH(bool, sales);
+        QFETCH(bool, number);
+        QFETCH(bool, quotation);
+        QFETCH(QString, account);
+        QFETCH(QString, expected);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        g().SaleLineCount = 2;
+        g().SearchString = "before";
+        setModes(sales, number, quotation);
+        chooserOpened();
+        const ChooserMode mode = chooserMode();
+        chooserAccepted(db, account.isEmpty() ? std::nullopt : lookUpChooserAccount(db, account, sales));
+        QStringList got;
+        QMap<QString, QVariant> fields;
+        if (mode == ChooserMode::Sales) fields = salesScreenFields();
+        if (mode == ChooserMode::Quotation) fields = quotationFields();
+        if (mode == ChooserMode::Number) got << "SearchString=" + g().SearchString;
+        if (mode == ChooserMode::DebtorAccount) got << "SelectedAccountNo=" + g().SelectedAccountNo;
+        const QStringList order = expected.split('|');
+        for (const QString& e : order) {
+            const QString key = e.section('=', 0, 0);
+            if (fields.contains(key)) got << key + "=" + fields.value(key).toString();
+        }
+        QCOMPARE(got.join('|'), expected);
+        if (mode == ChooserMode::Sales) QCOMPARE(fields.size(), order.size() + 3);  // phone, VAT and TIN numbers emptied too
+        QVERIFY(g().AccountChosen);
+        QVERIFY(!g().AccountSearchFromSales);
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+
+    void onHoldIsCheckedAgainWhenChosen()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        setModes(true, false, false);
+        chooserOpened();
+        const auto shown = lookUpChooserAccount(db, "A001", true);
+        QVERIFY(shown);
+        db.execute("UPDATE DEBTORS SET ONHOLD = 1 WHERE ACCOUNTID = 2");  // blocked at another workstation
+        chooserAccepted(db, shown);
+        QCOMPARE(env.messages().texts(), QStringList{"This account is on hold and may not have sales processed"});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Account Search Error"));
+        QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
+        const auto f = salesScreenFields();
+        QCOMPARE(f.value("txtAccountID").toString(), QStringLiteral("0"));
+        QCOMPARE(f.value("txtAccountNo").toString(), QString());
+        QCOMPARE(f.value("txtToSpend").toString(), QString());
+    }
+
+    void windowInNumberMode()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        setModes(true, true, false);
+        g().SearchString = "earlier";
+        g().SelectedAccountNo = "X";
+        frmAccountSearch w;
+        w.show();
+        QCOMPARE(g().SelectedAccountID, QStringLiteral("0"));
+        QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
+        auto* list = w.findChild<QTableWidget*>("dgDebtor");
+        QCOMPARE(list->rowCount(), 3);  // not on hold, no system account
+        auto* surname = w.findChild<QLineEdit*>("txtSurname");
+        surname->setText("Smi");
+        w.searchSurname();
+        QVERIFY(w.itemFound());
+        QCOMPARE(w.findChild<QLineEdit*>("txtAccountNo")->text(), QStringLiteral("A001"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtCurrentBal")->text(), QStringLiteral("85.00"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtAvailable")->text(), QStringLiteral("915.00"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtCreditLimit")->text(), QStringLiteral("1,000.00"));
+        // Cancel keeps the caller's text.
+        QTest::keyClick(surname, Qt::Key_F7);
+        QCOMPARE(g().SearchString, QStringLiteral("earlier"));
+        QVERIFY(!g().AccountChosen);
+
+        setModes(true, true, false);
+        w.show();
+        QCOMPARE(w.findChild<QLineEdit*>("txtAccountNo")->text(), QString());
+        auto* no = w.findChild<QLineEdit*>("txtAccountNo");
+        no->setText("a001");
+        w.LoadAccountByNumber();
+        QCOMPARE(no->text(), QStringLiteral("A001"));
+        no->setText("zz9");
+        QTest::keyClick(no, Qt::Key_F2);  // a typed number is looked up before it is handed on
+        QCOMPARE(g().SearchString, QString());
+        QVERIFY(g().AccountChosen);
+    }
+
+    void windowHistoryNeedsAnAccount()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        QStringList opened;
+        setWindowOpener([&](const QString& name, WindowMode) { opened << name; });
+        setModes(false, false, false);
+        frmAccountSearch w;
+        w.show();
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Select account number"});
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("A002");  // on hold is found outside sales
+        w.LoadAccountByNumber();
+        QVERIFY(w.itemFound());
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
+        QCOMPARE(opened, QStringList{"frmAccHistory"});
+        QCOMPARE(g().SelectedAccountNo, QStringLiteral("A002"));
+        QCOMPARE(g().SelectedAccountID, QStringLiteral("3"));
+        // The claim export asks for an administrator first.
+        env.messages().clear();
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdExportEdi"), Qt::LeftButton);
+        QCOMPARE(opened.last(), QStringLiteral("frmAuthorise"));
+        QCOMPARE(env.messages().texts(), QStringList{"User account does not have administrative rights"});
+        setWindowOpener({});
+    }
+
+    void debtorPickList()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        fixture::addDebtor(db, 8, "A009", "Smith", "Aaron");
+        g().SearchString = "smith";
+        frmDebtorNames w;
+        w.show();
+        auto* grid = w.grid();
+        QCOMPARE(grid->rowCount(), 4);  // Aaron, Ann, Sys (same surname), then Smithers
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("Aaron"));
+        QCOMPARE(grid->item(3, 3)->text(), QStringLiteral("Smithers"));
+        grid->setCurrentCell(1, 2);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(g().SearchString, QStringLiteral("2"));  // the id, not the number shown
+
+        g().SearchString = "Nobody";
+        w.show();
+        QCOMPARE(grid->rowCount(), 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(g().SearchString, QStringLiteral("Nobody"));
+        QTest::keyClick(grid, Qt::Key_Escape);
+        QCOMPARE(g().SearchString, QString());
+    }
+};
+
+QTEST_MAIN(TstAccountSearch)
+#include "tst_accountsearch.moc"

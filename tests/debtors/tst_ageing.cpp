@@ -1,0 +1,248 @@
+// The ageing of debtor balances: the take-off rule and bucket arithmetic, and
+// the report columns the recalculation writes for a small ledger.
+#include "debtorfixture.h"
+#include "debtors/ageing.h"
+#include "debtors/periods.h"
+#include "catalogue/catalogueschema.h"
+#include "catalogue/suppliersschema.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::debtors;
+using fixture::m;
+
+namespace {
+
+QString figures(DbConnection& db, int account)
+{
+    auto r = db.firstRow("SELECT REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, "
+                         "ARREARS_120DAYS FROM DEBTOR_BALS WHERE ACCOUNTID = ?",
+                         {account});
+    QStringList parts;
+    for (int i = 0; i < 7; ++i) parts << Money::fromVariant(r->value(i)).toString(2);
+    return parts.join(' ');
+}
+
+QString figures(const AgeingFigures& f)
+{
+    QStringList parts;
+    for (Money v : {f.opening, f.closing, f.current, f.days30, f.days60, f.days90, f.days120}) parts << v.toString(2);
+    return parts.join(' ');
+}
+
+// Runs the ageing for May 2024 (periods back to January) on A000..B999.
+void ageMay(DbConnection& db, bool actual = true, const QDate& start = QDate(2024, 5, 1), const QDate& end = QDate(2024, 5, 31))
+{
+    AgeingPeriods p;
+    BuildAgeingPeriods(end.toString("dd/MM/yyyy"), p);
+    RecalcDebtorAgeing(db, "A000", "B999", start, end, readDateText(p[1][0]), readDateText(p[2][0]), readDateText(p[3][0]),
+                       readDateText(p[4][0]), actual);
+}
+
+}  // namespace
+
+class TstAgeing : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void takeOffRule_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("buckets");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("first bucket larger keeps the rest") << "30" << "50 20" << "20.00 20.00";
+        QTest::newRow("equal bucket becomes 0") << "50" << "50 20" << "0.00 20.00";
+        QTest::newRow("spills into the next") << "60" << "50 20" << "0.00 10.00";
+        QTest::newRow("what is left is dropped") << "100" << "50 20" << "0.00 0.00";
+    }
+    void takeOffRule()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, buckets);
+        QFETCH(QString, expected);
+        const QStringList b = buckets.split(' ');
+        Money x = *Money::parse(b[0]), y = *Money::parse(b[1]);
+        takeOff(*Money::parse(amount), {&x, &y});
+        QCOMPARE(x.toString(2) + ' ' + y.toString(2), expected);
+    }
+
+    void buckets_data()
+    {
+        QTest::addColumn<QString>("opening");   // at the ageing day
+        QTest::addColumn<QString>("forwardOpening");
+        QTest::addColumn<QString>("forward");
+        QTest::addColumn<QString>("sales");     // current 30 60 90
+        QTest::addColumn<QString>("payments");
+        QTest::addColumn<QString>("expected");  // opening closing current 30 60 90 120
+        QTest::newRow("excess over the opening balance")
+            << "-60" << "160" << "120" << "0 30 50 80" << "40" << "100.00 60.00 0.00 30.00 30.00 0.00 0.00";
+        QTest::newRow("no excess: the rest is 120 days")
+            << "140" << "160" << "120" << "0 30 50 80" << "40" << "300.00 260.00 0.00 30.00 50.00 80.00 100.00";
+        QTest::newRow("payments reach the current sales")
+            << "0" << "0" << "10" << "100 0 0 0" << "90" << "0.00 10.00 10.00 0.00 0.00 0.00 0.00";
+        QTest::newRow("no debt: no age amounts")
+            << "0" << "0" << "-50" << "20 0 0 0" << "70" << "0.00 -50.00 0.00 0.00 0.00 0.00 0.00";
+    }
+    void buckets()
+    {
+        QFETCH(QString, opening);
+        QFETCH(QString, forwardOpening);
+        QFETCH(QString, forward);
+        QFETCH(QString, sales);
+        QFETCH(QString, payments);
+        QFETCH(QString, expected);
+        AgeingSums s;
+        s.walked = true;
+        s.forwardOpening = *Money::parse(forwardOpening);
+        s.forward = *Money::parse(forward);
+        const QStringList b = sales.split(' ');
+        s.periodSales = *Money::parse(b[0]);
+        s.sales30 = *Money::parse(b[1]);
+        s.sales60 = *Money::parse(b[2]);
+        s.sales90 = *Money::parse(b[3]);
+        s.periodPayments = *Money::parse(payments);
+        QCOMPARE(figures(ageAccount(*Money::parse(opening), s)), expected);
+    }
+
+    void ledger_data()
+    {
+        QTest::addColumn<QString>("openingBalance");
+        QTest::addColumn<QDate>("ageingDay");
+        QTest::addColumn<QString>("rows");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("sale on the ageing day is walked back")
+            << "500" << QDate(2024, 5, 31) << "2024-05-31 S 120 20 10" << "410.00 500.00 90.00 0.00 0.00 0.00 410.00";
+        QTest::newRow("excess with a payment of the period")
+            << "-60" << QDate(2024, 1, 31)
+            << "2024-02-10 S 80 0 0; 2024-03-10 S 50 0 0; 2024-04-10 S 30 0 0; 2024-05-15 P 0 40 0"
+            << "100.00 60.00 0.00 30.00 30.00 0.00 0.00";
+        QTest::newRow("till payment on a sale lowers the sale, is no payment")
+            << "0" << QDate(2024, 1, 31) << "2024-04-10 S 100 60 0; 2024-05-02 S 50 0 0"
+            << "40.00 90.00 50.00 40.00 0.00 0.00 0.00";
+        QTest::newRow("period before the ageing day")
+            << "300" << QDate(2024, 6, 30) << "2024-05-10 S 100 0 0; 2024-06-15 P 0 40 0; 2024-04-20 S 60 0 0"
+            << "240.00 340.00 100.00 60.00 0.00 0.00 180.00";
+        QTest::newRow("debt paid off")
+            << "0" << QDate(2024, 4, 30) << "2024-05-10 S 20 0 0; 2024-05-12 P 0 70 0"
+            << "0.00 -50.00 0.00 0.00 0.00 0.00 0.00";
+        QTest::newRow("journals and unknown types change nothing")
+            << "25" << QDate(2024, 4, 30) << "2024-05-10 J 20 0 0; 2024-05-12 X 0 70 0"
+            << "25.00 25.00 0.00 0.00 0.00 0.00 25.00";
+    }
+    void ledger()
+    {
+        QFETCH(QString, openingBalance);
+        QFETCH(QDate, ageingDay);
+        QFETCH(QString, rows);
+        QFETCH(QString, expected);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {ageingDay});
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith", "Ann", 0, "1000", openingBalance);
+        fixture::addRows(db, 2, rows);
+        ageMay(db);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(figures(db, 2), expected);
+    }
+
+    void outsideTheRangeIsZeroed()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith", "Ann", 0, "1000", "10");
+        fixture::addDebtor(db, 3, "C001", "Cole", "Cy", 0, "1000", "70");
+        db.execute("UPDATE DEBTOR_BALS SET REP_CLBAL = 5, ARREARS_120DAYS = 5 WHERE ACCOUNTID = 3");
+        fixture::addRows(db, 3, "2024-05-10 S 20 0 0");
+        ageMay(db);
+        QCOMPARE(figures(db, 3), QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+        QCOMPARE(figures(db, 2), QStringLiteral("10.00 10.00 0.00 0.00 0.00 0.00 10.00"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_AGEINGRUN").toInt(), 0);
+    }
+
+    void ratedAmounts()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith", "Ann", 0, "1000", "100");
+        db.execute("UPDATE DEBTOR_BALS SET BASECURRENCYRATE = 2 WHERE ACCOUNTID = 2");
+        fixture::addRows(db, 2, "2024-05-10 S 10 0 0 0.5; 2024-05-11 P 0 4 0 0.25");
+        ageMay(db, false);
+        QCOMPARE(figures(db, 2), QStringLiteral("200.00 204.00 5.00 0.00 0.00 0.00 199.00"));
+        ageMay(db, true);
+        QCOMPARE(figures(db, 2), QStringLiteral("100.00 106.00 10.00 0.00 0.00 0.00 96.00"));
+    }
+
+    void manyAccountsInOneRun()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        fixture::addTypes(db);
+        Transaction tx(db);
+        for (int id = 2; id <= 251; ++id)
+            fixture::addDebtor(db, id, QStringLiteral("A%1").arg(id, 3, 10, QLatin1Char('0')), "Many", "M", 0, "0", QString::number(id));
+        fixture::addDebtor(db, 300, "A300", "Zero");  // nothing to write
+        tx.commit();
+        ageMay(db);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE REP_CLBAL <> 0").toInt(), 250);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(ARREARS_120DAYS) FROM DEBTOR_BALS")), Money(31625));
+        QCOMPARE(figures(db, 251), QStringLiteral("251.00 251.00 0.00 0.00 0.00 0.00 251.00"));
+    }
+
+    void creditorLedger()
+    {
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                           ledger::schemaModule(), catalogue::suppliers::schemaModule(), debtors::schemaModule()});
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, REP_CLBAL) VALUES (5, 100.005, 0), (9, 40, 3)");
+        const auto row = [&](int supplier, const QDate& day, int type, const char* total, const char* paid) {
+            db.execute("INSERT INTO TRANSACTIONS (SUPPLIERCODE, ACCOUNTID, TIMETRANS, TRANTYPE, LINETOTAL, ACC_PAYMENT, "
+                       "DISCOUNTAMOUNT) VALUES (?, 0, ?, ?, ?, ?, 0)",
+                       {supplier, day, type, total, paid});
+        };
+        row(5, QDate(2024, 5, 10), 9, "50", "0");    // goods received
+        row(5, QDate(2024, 5, 12), 21, "0", "20");   // supplier payment
+        row(5, QDate(2024, 4, 10), 9, "30", "0");    // received in the 30-day period
+        row(5, QDate(2024, 5, 20), 10, "999", "0");  // a sale: not the creditor's
+        row(9, QDate(2024, 5, 10), 9, "50", "0");
+        const auto figuresOf = [&](int supplier) {
+            auto r = db.firstRow("SELECT REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, "
+                                 "ARREARS_120DAYS FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?",
+                                 {supplier});
+            QStringList parts;
+            for (int i = 0; i < 7; ++i) parts << Money::fromVariant(r->value(i)).toString(2);
+            return parts.join(' ');
+        };
+        RecalcCreditorAgeing(db, "1", "8", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
+                             QDate(2024, 2, 1), QDate(2024, 1, 1));
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
+        QCOMPARE(figuresOf(9), QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+        RecalcCreditorAgeing(db, "1", "x", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
+                             QDate(2024, 2, 1), QDate(2024, 1, 1));
+        QCOMPARE(env.messages().texts(), QStringList{"13  Type mismatch"});
+        QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
+    }
+
+    void failureWritesNothing()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addDebtor(db, 2, "A001", "Smith", "Ann", 0, "1000", "10");
+        db.execute("UPDATE DEBTOR_BALS SET REP_CLBAL = 7 WHERE ACCOUNTID = 2");
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = NULL");
+        ageMay(db);
+        QCOMPARE(env.messages().texts(), QStringList{"94  Invalid use of Null"});
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT REP_CLBAL FROM DEBTOR_BALS WHERE ACCOUNTID = 2")), m("7"));
+    }
+};
+
+QTEST_MAIN(TstAgeing)
+#include "tst_ageing.moc"

@@ -1,0 +1,360 @@
+// Debtor accounts and classes: saving and deleting by exact number, new ids
+// and ledger sub-accounts, the back-fill on closing, and the class window.
+#include "core/counters.h"
+#include "core/globals.h"
+#include "debtorfixture.h"
+#include "core/windows.h"
+#include "debtors/accountsearch.h"
+#include "debtors/debtoraccounts.h"
+#include "debtors/debtorclasses.h"
+#include "debtors/ledgerlink.h"
+#include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmdebtoraccount.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::debtors;
+
+namespace {
+
+// The debtors' main account in the chart, with a high id in use.
+void addChart(DbConnection& db)
+{
+    db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
+               "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
+    db.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
+}
+
+DebtorRecord record(const QString& no, const QString& surname)
+{
+    DebtorRecord r;
+    r.accountNo = no;
+    r.surname = surname;
+    r.firstName = "Bea";
+    r.street = "2 Long St";
+    r.creditLimit = fixture::m("500");
+    return r;
+}
+
+}  // namespace
+
+class TstDebtorAccounts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newAccountGetsIdBalanceRowAndSubAccount()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addChart(db);
+        db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (4001, '300', '041', 'X')");
+        g().UserId = 7;
+        const auto setup = readDebtorLedgerSetup(db);
+        const int id = saveDebtor(db, setup, record("B100", "Brown"));
+        QCOMPARE(id, 2);  // after the system account
+        auto row = db.firstRow("SELECT GLACCOUNTID, USERID FROM DEBTORS WHERE ACCOUNTID = 2");
+        QCOMPARE(row->value(0).toInt(), 4002);
+        QCOMPARE(row->value(1).toInt(), 7);
+        auto gl = db.firstRow("SELECT MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC FROM ACC_ACCOUNTNAMES "
+                              "WHERE ACCOUNTID = 4002");
+        QCOMPARE(gl->value(0).toString(), QStringLiteral("300"));
+        QCOMPARE(gl->value(1).toString(), QStringLiteral("042"));
+        QCOMPARE(gl->value(2).toInt(), 4);
+        QCOMPARE(gl->value(3).toString(), QStringLiteral("Brown Bea"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTBALS WHERE ACCOUNTID = 4002").toInt(), 1);
+        auto bal = db.firstRow("SELECT OPENING_BALANCE, CURRENT_BALANCE, ARREARS_120DAYS FROM DEBTOR_BALS WHERE ACCOUNTID = 2");
+        for (int i = 0; i < 3; ++i) QVERIFY(Money::fromVariant(bal->value(i)).isZero());
+
+        // Saving it again changes details, never its number, id or sub-account.
+        auto again = record("b100", "Browne");
+        again.creditLimit = fixture::m("750");
+        QCOMPARE(saveDebtor(db, setup, again), 2);
+        row = db.firstRow("SELECT ACCOUNTNO, SURNAME, GLACCOUNTID, CREDITLIMIT FROM DEBTORS WHERE ACCOUNTID = 2");
+        QCOMPARE(row->value(0).toString(), QStringLiteral("B100"));
+        QCOMPARE(row->value(1).toString(), QStringLiteral("Browne"));
+        QCOMPARE(row->value(2).toInt(), 4002);
+        QCOMPARE(Money::fromVariant(row->value(3)), fixture::m("750"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 2);
+    }
+
+    void subAccountNumbers_data()
+    {
+        QTest::addColumn<QStringList>("existing");
+        QTest::addColumn<QString>("next");
+        QTest::newRow("only the header") << QStringList{"000"} << "001";
+        QTest::newRow("none") << QStringList{} << "001";
+        QTest::newRow("after 041") << QStringList{"000", "041", "007"} << "042";
+        QTest::newRow("past 999") << QStringList{"000", "999"} << "1000";
+    }
+    void subAccountNumbers()
+    {
+        QFETCH(QStringList, existing);
+        QFETCH(QString, next);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addChart(db);
+        db.execute("DELETE FROM ACC_ACCOUNTNAMES");
+        int id = 1;
+        for (const QString& s : existing)
+            db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO) VALUES (?, '300', ?)", {id++, s});
+        db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO) VALUES (?, '301', '500')", {id++});
+        QCOMPARE(NextDebtorSubAccountNo(db, "300"), next);
+    }
+
+    void patternsNeverReachAnotherAccount()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        const auto setup = readDebtorLedgerSetup(db);
+        QVERIFY(!findDebtorByNumber(db, "%"));
+        QVERIFY(!findDebtorByNumber(db, "A00_"));
+        QVERIFY(!deleteDebtor(db, "%"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 2);
+        // A number made of wildcards is just a new account's number.
+        const int id = saveDebtor(db, setup, record("A00%", "Other"));
+        QCOMPARE(id, 3);
+        QCOMPARE(db.scalar("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = 2").toString(), QStringLiteral("Smith"));
+        QVERIFY(deleteDebtor(db, "a001"));
+        QCOMPARE(db.scalar("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = 3").toString(), QStringLiteral("Other"));
+        // The balance row stays, and its id is never handed out again.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 2").toInt(), 1);
+        QVERIFY(deleteDebtor(db, "A00%"));
+        QCOMPARE(saveDebtor(db, setup, record("A002", "New")), 4);
+    }
+
+    void systemAccountsAreNeverFound()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        QVERIFY(!findDebtorByNumber(db, "SYS00001"));
+        QVERIFY(!findDebtorByNumber(db, "sys00001"));
+        QVERIFY(!deleteDebtor(db, "Sys00001"));
+        QVERIFY_THROWS_EXCEPTION(AppError, saveDebtor(db, readDebtorLedgerSetup(db), record("sYs00009", "X")));
+        QCOMPARE(db.scalar("SELECT FIRSTNAME FROM DEBTORS WHERE ACCOUNTID = 1").toString(), QStringLiteral("SYSTEM"));
+    }
+
+    void validation_data()
+    {
+        QTest::addColumn<QStringList>("fields");  // number, class, surname, street, credit
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << QStringList{"", "1", "S", "St", "0"} << "Enter Account Number";
+        QTest::newRow("class not numeric") << QStringList{"A1", "", "S", "St", "0"}
+                                           << "Class Code is a numeric field.\rValid class range is between 1 and 99";
+        QTest::newRow("class 100") << QStringList{"A1", "100", "S", "St", "0"} << "Valid class range is between 1 and 99";
+        QTest::newRow("class 0") << QStringList{"A1", "0", "S", "St", "0"} << "Valid class range is between 1 and 99";
+        QTest::newRow("no surname") << QStringList{"A1", "99", "", "St", "0"} << "Enter Surname";
+        QTest::newRow("no street") << QStringList{"A1", "1", "S", "", "0"} << "Enter Street Address";
+        QTest::newRow("credit text") << QStringList{"A1", "1", "S", "St", "lots"} << "Credit Limit must be numeric";
+        QTest::newRow("fine") << QStringList{"A1", "1", "S", "St", "1,000.00"} << "";
+    }
+    void validation()
+    {
+        QFETCH(QStringList, fields);
+        QFETCH(QString, message);
+        QCOMPARE(validateDebtor(fields[0], fields[1], fields[2], fields[3], fields[4]), message);
+    }
+
+    void backfillGivesSubAccountsInSurnameOrder()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addDebtor(db, 2, "A001", "Zulu");
+        fixture::addDebtor(db, 3, "A002", "Adams");
+        db.execute("UPDATE DEBTORS SET GLACCOUNTID = 0");
+        addChart(db);
+        QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 3);
+        const auto sub = [&](int id) {
+            return db.scalar("SELECT N.SUBACCOUNTNO FROM DEBTORS D INNER JOIN ACC_ACCOUNTNAMES N ON N.ACCOUNTID = D.GLACCOUNTID "
+                             "WHERE D.ACCOUNTID = ?",
+                             {id}).toString();
+        };
+        QCOMPARE(sub(3), QStringLiteral("001"));  // Adams
+        QCOMPARE(sub(1), QStringLiteral("002"));  // SYSTEM
+        QCOMPARE(sub(2), QStringLiteral("003"));  // Zulu
+        QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 0);
+    }
+
+    void windowSavesAndDeletes()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        saveClass(db, "3", "Retail", "30", "0", "0");
+        frmDebtorAccount w;
+        w.show();
+        auto* no = w.findChild<QLineEdit*>("txtAccountNo");
+        no->setText("C100");
+        w.lookUpAccount();
+        QCOMPARE(w.findChild<QLineEdit*>("txtAccountID")->text(), QStringLiteral("0"));
+        w.findChild<QComboBox*>("cboClass")->setCurrentText("Retail");
+        w.lookUpClass();
+        QCOMPARE(w.findChild<QLineEdit*>("txtClassCode")->text(), QStringLiteral("3"));
+        w.findChild<QLineEdit*>("txtSurname")->setText("Cole");
+        w.findChild<QLineEdit*>("txtStreet")->setText("3 Bay Rd");
+        w.findChild<QLineEdit*>("txtCreditLimit")->setText("1000");
+        QVERIFY(w.checkBuyingPower());
+        QCOMPARE(w.findChild<QLineEdit*>("txtCreditLimit")->text(), QStringLiteral("1,000.00"));
+        w.findChild<QComboBox*>("cmbTType")->setCurrentText("US Dollar");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Update Successfull"});
+        auto row = db.firstRow("SELECT CLASSCODE, DEFAULTTENDERTYPE, CREDITLIMIT FROM DEBTORS WHERE ACCOUNTNO = 'C100'");
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toInt(), 3);
+        QCOMPARE(row->value(1).toInt(), int(fixture::Dollar));
+        QCOMPARE(no->text(), QString());
+
+        // A balance stops the delete; without one only the account row goes.
+        env.messages().clear();
+        db.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 250.5 WHERE ACCOUNTID = 2");
+        no->setText("C100");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"The Account has a balance of \r250.50 "});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Delete debtor"));
+        env.messages().clear();
+        db.execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = 0 WHERE ACCOUNTID = 2");
+        env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to delete this Account", "Account Record Deleted"}));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTNO = 'C100'").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 2").toInt(), 1);
+
+        // The system account's number is refused in any letter case.
+        env.messages().clear();
+        no->setText("sys00001");
+        w.findChild<QLineEdit*>("txtSurname")->setText("Cole");
+        w.findChild<QLineEdit*>("txtStreet")->setText("3 Bay Rd");
+        w.findChild<QLineEdit*>("txtClassCode")->setText("3");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"User not permitted to update this account"});
+    }
+
+    void searchThroughTheChooser()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        frmDebtorAccount w;
+        w.show();
+        auto* no = w.findChild<QLineEdit*>("txtAccountNo");
+        auto* surname = w.findChild<QLineEdit*>("txtSurname");
+        auto* credit = w.findChild<QLineEdit*>("txtCreditLimit");
+        ChooserEnd end = ChooserEnd::Ok;
+        QString chosen;
+        setWindowOpener([&](const QString& name, WindowMode mode) {
+            QCOMPARE(name, QStringLiteral("frmAccountSearch"));
+            QCOMPARE(mode, WindowMode::Modal);
+            QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
+            chooserOpened();
+            if (end == ChooserEnd::Ok)
+                chooserAccepted(db, lookUpChooserAccount(db, chosen, false));
+            else
+                chooserCancelled(end);
+        });
+        g().AccountSearchFromSales = g().AccountSearchReturnsNumber = g().AccountSearchFromQuotation = true;
+        chosen = "A001";
+        w.search();
+        QCOMPARE(no->text(), QStringLiteral("A001"));
+        QCOMPARE(surname->text(), QStringLiteral("Smith"));
+        QCOMPARE(credit->text(), QStringLiteral("1,000.00"));
+        end = ChooserEnd::Closed;  // the title bar's close box writes nothing
+        w.search();
+        QCOMPARE(surname->text(), QStringLiteral("Smith"));
+        end = ChooserEnd::Cancel;
+        w.search();
+        QCOMPARE(no->text(), QString());
+        QCOMPARE(surname->text(), QString());
+        QCOMPARE(credit->text(), QStringLiteral("0"));
+        setWindowOpener({});
+    }
+
+    void classTerms_data()
+    {
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("interest");
+        QTest::addColumn<QString>("discountSaved");
+        QTest::addColumn<QString>("interestSaved");
+        QTest::newRow("letters") << "abc" << "abc" << "0" << "0";
+        QTest::newRow("31 capped") << "31" << "45" << "30" << "45";
+        QTest::newRow("30.4 stays") << "30.4" << "1.5" << "30.4" << "1.5";
+        QTest::newRow("30.5 rounds to even 30") << "30.5" << "0" << "30.5" << "0";
+        QTest::newRow("30.6 capped") << "30.6" << "0" << "30" << "0";
+        QTest::newRow("negative stays") << "-5" << "0" << "-5" << "0";
+    }
+    void classTerms()
+    {
+        QFETCH(QString, discount);
+        QFETCH(QString, interest);
+        QFETCH(QString, discountSaved);
+        QFETCH(QString, interestSaved);
+        normaliseClassTerms(discount, interest);
+        QCOMPARE(discount, discountSaved);
+        QCOMPARE(interest, interestSaved);
+    }
+
+    void classWindow()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET NEXTACCCLASSNO = 5");
+        frmAccountClasses w;
+        w.show();
+        auto* id = w.findChild<QLineEdit*>("txtClassID");
+        auto* name = w.findChild<QComboBox*>("cboClassName");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdAdd"), Qt::LeftButton);
+        QCOMPARE(id->text(), QStringLiteral("5"));
+        QVERIFY(!w.findChild<QPushButton*>("cmdAdd")->isEnabled());
+        QCOMPARE(Counters::peek(db, "NEXTACCCLASSNO"), 6);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Enter Account Class Name"});
+        name->setCurrentText("Wholesale customers abroad");  // 26 characters
+        w.findChild<QLineEdit*>("txtAccPeriodDays")->setText("30");
+        w.findChild<QLineEdit*>("txtDiscount")->setText("31");
+        w.findChild<QLineEdit*>("txtInterest")->setText("x");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        auto row = db.firstRow("SELECT CLASSNAME, ACCOUNTPERIODDAYS, DISCOUNTPERCENT, INTERESTPERCENT FROM DEBTOR_CLASSES "
+                               "WHERE CLASSCODE = 5");
+        QCOMPARE(row->value(0).toString(), QStringLiteral("Wholesale customers "));
+        QCOMPARE(row->value(1).toInt(), 30);
+        QCOMPARE(Money::fromVariant(row->value(2)), fixture::m("30"));
+        QCOMPARE(Money::fromVariant(row->value(3)), fixture::m("0"));
+        QCOMPARE(id->text(), QString());  // cleared as Cancel does
+        QCOMPARE(w.findChild<QLineEdit*>("txtDiscount")->text(), QStringLiteral("30"));  // kept for the next class
+
+        // Found by name, as typed and in any letter case.
+        name->setCurrentText("WHOLESALE CUSTOMERS ");
+        w.lookUpByName();
+        QCOMPARE(id->text(), QStringLiteral("5"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtAccPeriodDays")->text(), QStringLiteral("30"));
+
+        env.messages().clear();
+        env.messages().answer(MsgAnswer::No);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 1);
+        id->setText("5");
+        env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
+        id->setText("5");
+        env.messages().clear();
+        env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdDelete"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), (QStringList{"Are you sure you want to delete this account class", "Account Class Not Found"}));
+
+        // An empty number makes the save fail with the error box; nothing is written.
+        env.messages().clear();
+        id->clear();
+        name->setCurrentText("Staff");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().titles(), QStringList{"Application Error"});
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
+    }
+};
+
+QTEST_MAIN(TstDebtorAccounts)
+#include "tst_debtoraccounts.moc"
