@@ -11,6 +11,7 @@
 #include "catalogue/products.h"
 #include "catalogue/stockview.h"
 #include "core/schema.h"
+#include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QCoreApplication>
@@ -78,6 +79,7 @@ void build(DbConnection& db)
 {
     SchemaRegistry r;
     r.add(reference::schemaModule());
+    r.add(pos::transactionsSchemaModule());
     r.add(catalogue::schemaModule());
     r.upgrade(db);
     if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS")).toInt() == kProducts) return;

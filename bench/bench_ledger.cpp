@@ -8,6 +8,7 @@
 #include "core/schema.h"
 #include "ledger/ledgerschema.h"
 #include "ledger/postingengine.h"
+#include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QCoreApplication>
@@ -32,6 +33,7 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
         auto c = d->open();
         SchemaRegistry r;
         r.add(reference::schemaModule());
+        r.add(pos::transactionsSchemaModule());
         r.add(ledger::schemaModule());
         r.upgrade(*c);
         Transaction tx(*c);

@@ -58,6 +58,12 @@
 #include "catalogue/ui/frmsupplier.h"
 #include "catalogue/ui/frmsuppliermerge.h"
 #include "catalogue/ui/frmsuppliernames.h"
+#include "pos/transactionsschema.h"
+#include "debtors/debtorsschema.h"
+#include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmaccountsearch.h"
+#include "debtors/ui/frmdebtoraccount.h"
+#include "debtors/ui/frmdebtornames.h"
 
 namespace qm {
 
@@ -65,12 +71,14 @@ void registerSchemas(SchemaRegistry& registry)
 {
     registry.add(reference::schemaModule());
     registry.add(security::schemaModule());
+    registry.add(pos::transactionsSchemaModule());
     registry.add(catalogue::schemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::suppliers::schemaModule());
     registry.add(pos::transactionsSchemaModule());
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
+    registry.add(debtors::schemaModule());
 }
 
 void registerWindows()
@@ -123,6 +131,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmSupplierNames"), [] { return new catalogue::frmSupplierNames; });
     r.registerWindow(QStringLiteral("frmSupplierMerge"), [] { return new catalogue::frmSupplierMerge; });
     r.registerWindow(QStringLiteral("frmProductMerge"), [] { return new catalogue::frmProductMerge; });
+    r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new debtors::frmAccountClasses; });
+    r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
+    r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
+    r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
 }
 
 void seedDemoData(DbConnection& db)

@@ -17,12 +17,10 @@ const char* kCreditorBals = R"(CREATE TABLE CREDITOR_BALS (
 
 void createV1(DbConnection& db)
 {
-    if (!db.tableExists(QStringLiteral("CREDITOR_BALS"))) db.ddl(QString::fromLatin1(kCreditorBals));
-    // A supplier's products and document lines, found when it is deleted or
-    // merged; the suppliers still without a ledger account.
+    db.ddl(QString::fromLatin1(kCreditorBals));
+    // A supplier's products, found when it is deleted or merged (its document
+    // lines have their own index); the suppliers still without a ledger account.
     db.ddl(QStringLiteral("CREATE INDEX IX_PRODUCTS_SUPPLIER ON PRODUCTS (SUPPLIERCODE)"));
-    if (db.tableExists(QStringLiteral("TRANSACTIONS")))
-        db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_SUPPLIER ON TRANSACTIONS (SUPPLIERCODE)"));
     db.ddl(QStringLiteral("CREATE INDEX IX_SUPPLIERS_GLACCOUNT ON SUPPLIERS (GLACCOUNTID)"));
 }
 

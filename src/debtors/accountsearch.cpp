@@ -130,8 +130,15 @@ bool isAccountOnHold(DbConnection& db, int accountId)
     return !r || yesNo(r->value(0));
 }
 
+namespace {
+ChooserEnd g_lastEnd = ChooserEnd::Closed;
+}
+
+ChooserEnd lastChooserEnd() { return g_lastEnd; }
+
 void chooserOpened()
 {
+    g_lastEnd = ChooserEnd::Closed;
     g().SelectedAccountNo.clear();
     g().SelectedAccountID = QStringLiteral("0");
     g().AccountChosen = false;
@@ -173,9 +180,14 @@ void chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& show
     if (mode == ChooserMode::Number) g().SearchString = chosen ? chosen->accountNo : QString();
     g().AccountChosen = true;
     g().AccountSearchFromSales = false;
+    g_lastEnd = ChooserEnd::Ok;
 }
 
-void chooserCancelled() { g().AccountChosen = false; }
+void chooserCancelled(ChooserEnd how)
+{
+    g().AccountChosen = false;
+    g_lastEnd = how;
+}
 
 QMap<QString, QVariant> salesScreenFields()
 {

@@ -72,7 +72,12 @@ void chooserOpened();
 // account is handed on. Clears AccountSearchFromSales.
 void chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown);
 // Cancel or closing: nothing is handed on; SearchString keeps its value.
-void chooserCancelled();
+// Cancel in debtor-account mode empties the caller's fields; closing from the
+// title bar writes nothing at all.
+enum class ChooserEnd { Ok, Cancel, Closed };
+void chooserCancelled(ChooserEnd how = ChooserEnd::Cancel);
+// How the chooser last ended.
+ChooserEnd lastChooserEnd();
 
 // What the point-of-sale screen puts into its controls after a sales-mode OK
 // (the value of "txtTendered.enabled" is a bool from SaleLineCount).

@@ -3,9 +3,11 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/valueconv.h"
 #include "debtors/balancewalk.h"
 
 #include <QRandomGenerator>
+#include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
 
@@ -90,36 +92,63 @@ struct Row {
 
 void insertRows(DbConnection& db, qint64 runId, const QVector<Row>& rows)
 {
-    constexpr int kChunk = 200;  // 9 values a row stays below every engine's limit of bound values
-    for (int i = 0; i < rows.size(); i += kChunk) {
-        const int n = std::min(kChunk, int(rows.size()) - i);
+    // One statement of kChunk rows, prepared once and run for every full
+    // chunk; the rest goes in a statement of its own size.
+    constexpr int kChunk = 100;
+    const auto statement = [](int n) {
         QString sql = QStringLiteral(
             "INSERT INTO DEBTOR_AGEINGRUN (RUNID, ACCOUNTID, REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, "
             "ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS) VALUES ");
-        QVariantList binds;
-        binds.reserve(n * 9);
+        for (int k = 0; k < n; ++k) sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
+        return sql;
+    };
+    QSqlQuery full(db.database());
+    bool prepared = false;
+    for (int i = 0; i < rows.size(); i += kChunk) {
+        const int n = std::min(kChunk, int(rows.size()) - i);
+        QSqlQuery partial(db.database());
+        QSqlQuery& q = n == kChunk ? full : partial;
+        if (n < kChunk || !prepared) {
+            if (!q.prepare(statement(n))) throw toAppError(q.lastError());
+            prepared = prepared || n == kChunk;
+        }
+        int b = 0;
         for (int k = 0; k < n; ++k) {
             const Row& r = rows[i + k];
-            sql += k ? QStringLiteral(", (?, ?, ?, ?, ?, ?, ?, ?, ?)") : QStringLiteral("(?, ?, ?, ?, ?, ?, ?, ?, ?)");
             const AgeingFigures& f = r.figures;
-            binds << runId << r.accountId << f.opening.toVariant() << f.closing.toVariant() << f.current.toVariant()
-                  << f.days30.toVariant() << f.days60.toVariant() << f.days90.toVariant() << f.days120.toVariant();
+            for (const QVariant& v : {QVariant(runId), QVariant(r.accountId), f.opening.toVariant(), f.closing.toVariant(),
+                                      f.current.toVariant(), f.days30.toVariant(), f.days60.toVariant(), f.days90.toVariant(),
+                                      f.days120.toVariant()})
+                q.bindValue(b++, v);
         }
-        db.execute(sql, binds);
+        if (!q.exec()) throw toAppError(q.lastError());
     }
 }
 
-void recalc(DbConnection& db, const QString& accNoFrom, const QString& accNoTo, const QDate& start, const QDate& end,
-            const QDate& p2, const QDate& p3, const QDate& p4, bool actual)
+// What differs between the debtor and the creditor ledger.
+struct Ledger {
+    QString balances;     // DEBTOR_BALS / CREDITOR_BALS
+    QString key;          // its key column, also the key of TRANSACTIONS
+    QString saleCategory;
+    QString paymentCategories;
+    QString range;        // condition on the key column named %1, with two bound values
+    QVariantList rangeBinds;
+    bool rated;           // amounts converted by BASECURRENCYRATE
+    bool roundStart;      // the opening balance starts rounded to the cent
+};
+
+void recalc(DbConnection& db, const Ledger& l, const QDate& start, const QDate& end, const QDate& p2, const QDate& p3,
+            const QDate& p4)
 {
+    const bool actual = !l.rated;
     if (!start.isValid() || !end.isValid() || !p2.isValid() || !p3.isValid() || !p4.isValid())
         throw AppError::typeMismatch();
     Transaction tx(db);
     db.execute(QStringLiteral(
-        "UPDATE DEBTOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
+        "UPDATE %1 SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
         "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
         "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
-        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0"));
+        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0").arg(l.balances));
     const QDate lad = lastAgeingDay(db);
 
     // The walk window always holds the report period and reaches the ageing day.
@@ -133,10 +162,10 @@ void recalc(DbConnection& db, const QString& accNoFrom, const QString& accNoTo, 
     const QString sale = actual ? QStringLiteral("(T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT)")
                                 : QStringLiteral("ROUND((T.LINETOTAL - T.ACC_PAYMENT - T.DISCOUNTAMOUNT) * T.BASECURRENCYRATE, 2)");
     const QString pay = actual ? QStringLiteral("T.ACC_PAYMENT") : QStringLiteral("ROUND(T.ACC_PAYMENT * T.BASECURRENCYRATE, 2)");
-    const QString effect = QStringLiteral("(CASE WHEN TT.CATEGORYID = 1 THEN %1 WHEN TT.CATEGORYID IN (2, 6) THEN -%2 ELSE 0 END)")
-                               .arg(sale, pay);
-    const QString saleOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID = 1 THEN %1 ELSE 0 END)").arg(sale);
-    const QString payOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID IN (2, 6) THEN %1 ELSE 0 END)").arg(pay);
+    const QString effect = QStringLiteral("(CASE WHEN TT.CATEGORYID = %3 THEN %1 WHEN TT.CATEGORYID IN (%4) THEN -%2 ELSE 0 END)")
+                               .arg(sale, pay, l.saleCategory, l.paymentCategories);
+    const QString saleOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID = %2 THEN %1 ELSE 0 END)").arg(sale, l.saleCategory);
+    const QString payOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID IN (%2) THEN %1 ELSE 0 END)").arg(pay, l.paymentCategories);
 
     SumBuilder b;
     b.sum(QStringLiteral("1"), lower, upperEx, QStringLiteral("NWALK"));
@@ -154,22 +183,25 @@ void recalc(DbConnection& db, const QString& accNoFrom, const QString& accNoTo, 
     b.sum(saleOnly, std::max(p4, p3), std::min(p2, start), QStringLiteral("B60"));
     b.sum(saleOnly, std::max({p4, p3, p2}), start, QStringLiteral("B30"));
 
-    const QString range = QStringLiteral("(SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)");
     const QString sql =
-        QStringLiteral("SELECT B.ACCOUNTID, B.OPENING_BALANCE, B.BASECURRENCYRATE, A.NWALK, A.FWD, A.FWDOPEN, A.BACK, "
-                       "A.BACKCLOSE, A.CUR, A.PAID, A.B30, A.B60, A.B90 FROM DEBTOR_BALS B LEFT JOIN ("
-                       "SELECT T.ACCOUNTID, %1 FROM TRANSACTIONS T LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
-                       "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.ACCOUNTID IN %2 GROUP BY T.ACCOUNTID"
-                       ") A ON A.ACCOUNTID = B.ACCOUNTID WHERE B.ACCOUNTID IN %2")
-            .arg(b.m_columns.join(QStringLiteral(", ")), range);
+        QStringLiteral("SELECT B.%4, B.OPENING_BALANCE, %5, A.NWALK, A.FWD, A.FWDOPEN, A.BACK, "
+                       "A.BACKCLOSE, A.CUR, A.PAID, A.B30, A.B60, A.B90 FROM %3 B LEFT JOIN ("
+                       "SELECT T.%4, %1 FROM TRANSACTIONS T LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                       "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND %2 GROUP BY T.%4"
+                       ") A ON A.%4 = B.%4 WHERE %6")
+            .arg(b.m_columns.join(QStringLiteral(", ")), l.range.arg(QStringLiteral("T.") + l.key), l.balances, l.key,
+                 l.rated ? QStringLiteral("B.BASECURRENCYRATE") : QStringLiteral("1"), l.range.arg(QStringLiteral("B.") + l.key));
     QVariantList binds = b.m_binds;
-    binds << std::min(lower, p4) << std::max(upperEx, start) << accNoFrom << accNoTo << accNoFrom << accNoTo;
+    binds << std::min(lower, p4) << std::max(upperEx, start);
+    binds += l.rangeBinds;
+    binds += l.rangeBinds;
 
     QVector<Row> rows;
     {
         QSqlQuery q = db.exec(sql, binds);
         while (q.next()) {
             Money opening = Money::fromVariant(q.value(1));
+            if (l.roundStart) opening = opening.rounded(2, Rounding::HalfAwayFromZero);
             if (!actual) {
                 const Rate rate = q.value(2).isNull() ? Rate(1) : Rate::fromVariant(q.value(2));
                 opening = rated(opening, rate);
@@ -193,10 +225,11 @@ void recalc(DbConnection& db, const QString& accNoFrom, const QString& accNoTo, 
         const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
         insertRows(db, runId, rows);
         db.execute(QStringLiteral(
-                       "UPDATE DEBTOR_BALS SET REP_OPBAL = W.REP_OPBAL, REP_CLBAL = W.REP_CLBAL, ARREARS_CURRENT = W.ARREARS_CURRENT, "
+                       "UPDATE %1 SET REP_OPBAL = W.REP_OPBAL, REP_CLBAL = W.REP_CLBAL, ARREARS_CURRENT = W.ARREARS_CURRENT, "
                        "ARREARS_30DAYS = W.ARREARS_30DAYS, ARREARS_60DAYS = W.ARREARS_60DAYS, ARREARS_90DAYS = W.ARREARS_90DAYS, "
                        "ARREARS_120DAYS = W.ARREARS_120DAYS FROM DEBTOR_AGEINGRUN W "
-                       "WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID"),
+                       "WHERE W.RUNID = ? AND W.ACCOUNTID = %1.%2")
+                       .arg(l.balances, l.key),
                    {runId});
         db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
     }
@@ -210,7 +243,24 @@ void RecalcDebtorAgeing(DbConnection& db, const QString& accNoFrom, const QStrin
                         const QDate& period4Start, const QDate& /*period5Start*/, bool showActualValues)
 {
     try {
-        recalc(db, accNoFrom, accNoTo, startDate, endDate, period2Start, period3Start, period4Start, showActualValues);
+        const Ledger l{QStringLiteral("DEBTOR_BALS"), QStringLiteral("ACCOUNTID"), QStringLiteral("1"), QStringLiteral("2, 6"),
+                       QStringLiteral("%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)"),
+                       {accNoFrom, accNoTo}, !showActualValues, false};
+        recalc(db, l, startDate, endDate, period2Start, period3Start, period4Start);
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+    }
+}
+
+void RecalcCreditorAgeing(DbConnection& db, const QString& supplierFrom, const QString& supplierTo, const QDate& startDate,
+                          const QDate& endDate, const QDate& period2Start, const QDate& period3Start,
+                          const QDate& period4Start, const QDate& /*period5Start*/)
+{
+    try {
+        const int from = toInt32(supplierFrom), to = toInt32(supplierTo);
+        const Ledger l{QStringLiteral("CREDITOR_BALS"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("3"), QStringLiteral("4, 7"),
+                       QStringLiteral("%1 >= ? AND %1 <= ?"), {from, to}, false, true};
+        recalc(db, l, startDate, endDate, period2Start, period3Start, period4Start);
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "ledger/chartofaccounts.h"
 
 namespace qm::debtors {
 
@@ -30,28 +31,11 @@ int createDebtorLedgerAccount(DbConnection& db, const QString& mainAccount, int 
     if (!db.tableExists(QStringLiteral("ACC_ACCOUNTNAMES"))) return 0;
     Transaction tx(db);
     // Creators of debtor sub-accounts queue on the settings row, so two
-    // workstations never take the same sub-number.
+    // workstations never take the same sub-number; the ledger retries the id.
     db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = DEBTORSMAINACCOUNT"));
-    const bool hasBals = db.tableExists(QStringLiteral("ACC_ACCOUNTBALS"));
-    for (int attempt = 0;; ++attempt) {
-        Savepoint sp(db);
-        try {
-            const int id = db.scalar(QStringLiteral("SELECT COALESCE(MAX(ACCOUNTID), 0) + 1 FROM ACC_ACCOUNTNAMES")).toInt();
-            const QString sub = NextDebtorSubAccountNo(db, mainAccount);
-            db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
-                                      "ACCOUNTNAME, ISCASHACC, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, 0, ?, ?)"),
-                       {id, mainAccount, sub, accountTypeId, name, g().UserId, Clock::now()});
-            if (hasBals)
-                db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTBALS (ACCOUNTID, OPENINGBALANCE_DR, OPENINGBALANCE_CR, USERID, "
-                                          "TIMETRANS) VALUES (?, 0, 0, ?, ?)"),
-                           {id, g().UserId, Clock::today()});
-            sp.release();
-            tx.commit();
-            return id;
-        } catch (const AppError&) {
-            if (attempt >= 5) throw;  // not a race: a real fault
-        }
-    }
+    const int id = ledger::insertAccount(db, mainAccount, NextDebtorSubAccountNo(db, mainAccount), accountTypeId, name, false);
+    tx.commit();
+    return id;
 }
 
 }  // namespace qm::debtors

@@ -15,10 +15,10 @@ namespace qm::debtors {
 // least three digits ("042", "1000" after "999").
 QString NextDebtorSubAccountNo(DbConnection& db, const QString& mainAccount);
 
-// Creates the sub-account (ACC_ACCOUNTNAMES and ACC_ACCOUNTBALS rows) named
-// `name` and returns its ACCOUNTID; 0 when this database has no chart of
-// accounts yet. Runs inside the caller's transaction; safe against another
-// workstation creating an account at the same moment.
+// Creates the sub-account (ACC_ACCOUNTNAMES and ACC_ACCOUNTBALS rows, through
+// the chart of accounts) named `name` and returns its ACCOUNTID; 0 when this
+// database has no chart of accounts. Runs inside the caller's transaction;
+// safe against another workstation creating an account at the same moment.
 int createDebtorLedgerAccount(DbConnection& db, const QString& mainAccount, int accountTypeId, const QString& name);
 
 }  // namespace qm::debtors

@@ -9,6 +9,8 @@
 #include "ledger/accountnumbers.h"
 #include "ledger/postingengine.h"
 
+#include <limits>
+
 namespace qm::ledger {
 
 namespace {
@@ -26,7 +28,7 @@ int NewAccountID(DbConnection& db)
 {
     const QVariant v = db.scalar(QStringLiteral("SELECT MAX(ACCOUNTID) FROM ACC_ACCOUNTNAMES"));
     const qint64 next = v.isNull() ? 1 : v.toLongLong() + 1;
-    if (next > 32767) throw AppError::overflow();
+    if (next > std::numeric_limits<int32_t>::max()) throw AppError::overflow();
     return int(next);
 }
 

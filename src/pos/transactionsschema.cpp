@@ -26,10 +26,13 @@ const char* kTransactions = R"(CREATE TABLE TRANSACTIONS (
 void createV1(DbConnection& db)
 {
     db.ddl(QString::fromLatin1(kTransactions));
-    // A document's lines; an account's lines by day (balances, ageing,
-    // history, statements); a supplier's lines by day.
+    // A document's lines; a stock line's history by day; an account's lines
+    // by day, carrying the amounts and the type so that balances, ageing,
+    // history and statements read the index alone; a supplier's lines by day.
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO)"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_ACCOUNT ON TRANSACTIONS (ACCOUNTID, TIMETRANS)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_STOCKLINE ON TRANSACTIONS (PRODUCTCODE, PACKSIZE, TIMETRANS)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_ACCOUNT ON TRANSACTIONS (ACCOUNTID, TIMETRANS, TRANTYPE, LINETOTAL, "
+                          "ACC_PAYMENT, DISCOUNTAMOUNT, BASECURRENCYRATE)"));
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_SUPPLIER ON TRANSACTIONS (SUPPLIERCODE, TIMETRANS)"));
 }
 

@@ -4,12 +4,13 @@
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
+#include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 
 namespace fixture {
 
-inline QList<qm::SchemaModule> modules() { return {qm::reference::schemaModule(), qm::catalogue::schemaModule()}; }
+inline QList<qm::SchemaModule> modules() { return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule()}; }
 
 inline void seed(qm::DbConnection& db)
 {

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/money.h"
 #include "debtors/debtorsschema.h"
+#include "ledger/ledgerschema.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 
@@ -11,23 +12,19 @@
 
 namespace fixture {
 
-enum Type { Sale = 1, Return = 2, Payment = 6, DebitJournal = 20, NoSuchType = 99, Cash = 8, Dollar = 9 };
+// The transaction types a database is delivered with.
+enum Type { Sale = 10, Return = 12, Payment = 11, DebitJournal = 32, NoSuchType = 99, Cash = 8, Dollar = 3 };
 
 inline QList<qm::SchemaModule> modules()
 {
-    return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::debtors::schemaModule()};
+    return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::ledger::schemaModule(),
+            qm::debtors::schemaModule()};
 }
 
+// The delivered types, with a dollar rate of 0.5.
 inline void addTypes(qm::DbConnection& db)
 {
-    const QString sql = QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
-                                       "ISDEFAULTTENDER) VALUES (?, ?, ?, ?, ?, ?, ?)");
-    db.execute(sql, {int(Sale), "ACCOUNT SALE", "AccountSale", 1, "Account Sale", "1", 0});
-    db.execute(sql, {int(Return), "SALES RETURN", "Returns", 2, "Return", "1", 0});
-    db.execute(sql, {int(Payment), "ACCOUNT PAYMENT", "Payments", 6, "Account Payment", "1", 0});
-    db.execute(sql, {int(DebitJournal), "DEBIT JOURNAL", "Journals", 11, "Debit Journal", "1", 0});
-    db.execute(sql, {int(Cash), "CASH", "POS", 1, "Cash", "1", 1});
-    db.execute(sql, {int(Dollar), "US DOLLAR", "POS", 1, "US Dollar", "0.5", 0});
+    db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDEREXCHANGE = 0.5 WHERE TRANTYPE = ?"), {int(Dollar)});
 }
 
 inline void addDebtor(qm::DbConnection& db, int id, const QString& no, const QString& surname, const QString& first = "Ann",

@@ -20,7 +20,7 @@ using namespace qm::debtors;
 
 namespace {
 
-void ledger(DbConnection& db)
+void addLedger(DbConnection& db)
 {
     fixture::addTypes(db);
     db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 5, 31)});
@@ -86,7 +86,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         QStringList offered = numbers(chooserList(db, "", true));
         offered.sort();
         QCOMPARE(offered, (QStringList{"A001", "A003", "A004"}));
@@ -129,7 +129,7 @@ private Q_SLOTS:
         QFETCH(QString, available);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         const auto a = lookUpChooserAccount(db, typed, salesFlag);
         QCOMPARE(a.has_value(), found);
         if (!found) return;
@@ -141,7 +141,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         QCOMPARE(lookUpChooserAccount(db, "B001", false)->tenderRate, *Rate::parse("0.5"));
         QCOMPARE(GetTenderExchangeRate(db, 4711), Rate(1));
     }
@@ -178,7 +178,7 @@ private Q_SLOTS:
         QFETCH(QString, expected);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         g().SaleLineCount = 2;
         g().SearchString = "before";
         setModes(sales, number, quotation);
@@ -207,7 +207,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         setModes(true, false, false);
         chooserOpened();
         const auto shown = lookUpChooserAccount(db, "A001", true);
@@ -227,7 +227,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         setModes(true, true, false);
         g().SearchString = "earlier";
         g().SelectedAccountNo = "X";
@@ -267,7 +267,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         QStringList opened;
         setWindowOpener([&](const QString& name, WindowMode) { opened << name; });
         setModes(false, false, false);
@@ -279,7 +279,7 @@ private Q_SLOTS:
         w.LoadAccountByNumber();
         QVERIFY(w.itemFound());
         QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
-        QCOMPARE(opened, QStringList{"frmDebtorHistory"});
+        QCOMPARE(opened, QStringList{"frmAccHistory"});
         QCOMPARE(g().SelectedAccountNo, QStringLiteral("A002"));
         QCOMPARE(g().SelectedAccountID, QStringLiteral("3"));
         // The claim export asks for an administrator first.
@@ -294,7 +294,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        ledger(db);
+        addLedger(db);
         fixture::addDebtor(db, 8, "A009", "Smith", "Aaron");
         g().SearchString = "smith";
         frmDebtorNames w;

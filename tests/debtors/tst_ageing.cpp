@@ -3,6 +3,8 @@
 #include "debtorfixture.h"
 #include "debtors/ageing.h"
 #include "debtors/periods.h"
+#include "catalogue/catalogueschema.h"
+#include "catalogue/suppliersschema.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -174,6 +176,59 @@ private Q_SLOTS:
         QCOMPARE(figures(db, 2), QStringLiteral("200.00 204.00 5.00 0.00 0.00 0.00 199.00"));
         ageMay(db, true);
         QCOMPARE(figures(db, 2), QStringLiteral("100.00 106.00 10.00 0.00 0.00 0.00 96.00"));
+    }
+
+    void manyAccountsInOneRun()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        fixture::addTypes(db);
+        Transaction tx(db);
+        for (int id = 2; id <= 251; ++id)
+            fixture::addDebtor(db, id, QStringLiteral("A%1").arg(id, 3, 10, QLatin1Char('0')), "Many", "M", 0, "0", QString::number(id));
+        fixture::addDebtor(db, 300, "A300", "Zero");  // nothing to write
+        tx.commit();
+        ageMay(db);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE REP_CLBAL <> 0").toInt(), 250);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(ARREARS_120DAYS) FROM DEBTOR_BALS")), Money(31625));
+        QCOMPARE(figures(db, 251), QStringLiteral("251.00 251.00 0.00 0.00 0.00 0.00 251.00"));
+    }
+
+    void creditorLedger()
+    {
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                           ledger::schemaModule(), catalogue::suppliers::schemaModule(), debtors::schemaModule()});
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});
+        db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, REP_CLBAL) VALUES (5, 100.005, 0), (9, 40, 3)");
+        const auto row = [&](int supplier, const QDate& day, int type, const char* total, const char* paid) {
+            db.execute("INSERT INTO TRANSACTIONS (SUPPLIERCODE, ACCOUNTID, TIMETRANS, TRANTYPE, LINETOTAL, ACC_PAYMENT, "
+                       "DISCOUNTAMOUNT) VALUES (?, 0, ?, ?, ?, ?, 0)",
+                       {supplier, day, type, total, paid});
+        };
+        row(5, QDate(2024, 5, 10), 9, "50", "0");    // goods received
+        row(5, QDate(2024, 5, 12), 21, "0", "20");   // supplier payment
+        row(5, QDate(2024, 4, 10), 9, "30", "0");    // received in the 30-day period
+        row(5, QDate(2024, 5, 20), 10, "999", "0");  // a sale: not the creditor's
+        row(9, QDate(2024, 5, 10), 9, "50", "0");
+        const auto figuresOf = [&](int supplier) {
+            auto r = db.firstRow("SELECT REP_OPBAL, REP_CLBAL, ARREARS_CURRENT, ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, "
+                                 "ARREARS_120DAYS FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?",
+                                 {supplier});
+            QStringList parts;
+            for (int i = 0; i < 7; ++i) parts << Money::fromVariant(r->value(i)).toString(2);
+            return parts.join(' ');
+        };
+        RecalcCreditorAgeing(db, "1", "8", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
+                             QDate(2024, 2, 1), QDate(2024, 1, 1));
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
+        QCOMPARE(figuresOf(9), QStringLiteral("0.00 0.00 0.00 0.00 0.00 0.00 0.00"));
+        RecalcCreditorAgeing(db, "1", "x", QDate(2024, 5, 1), QDate(2024, 5, 31), QDate(2024, 4, 1), QDate(2024, 3, 1),
+                             QDate(2024, 2, 1), QDate(2024, 1, 1));
+        QCOMPARE(env.messages().texts(), QStringList{"13  Type mismatch"});
+        QCOMPARE(figuresOf(5), QStringLiteral("100.01 130.01 50.00 30.00 0.00 0.00 50.01"));
     }
 
     void failureWritesNothing()

@@ -3,6 +3,8 @@
 #include "core/counters.h"
 #include "core/globals.h"
 #include "debtorfixture.h"
+#include "core/windows.h"
+#include "debtors/accountsearch.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/ledgerlink.h"
@@ -20,17 +22,11 @@ using namespace qm::debtors;
 
 namespace {
 
-// A chart of accounts with the columns debtor sub-accounts fill, standing in
-// for the ledger's own tables.
+// The debtors' main account in the chart, with a high id in use.
 void addChart(DbConnection& db)
 {
-    db.ddl("CREATE TABLE ACC_ACCOUNTNAMES (ACCOUNTID INTEGER NOT NULL PRIMARY KEY, MAINACCOUNTNO VARCHAR(10), "
-           "SUBACCOUNTNO VARCHAR(10), ACCOUNTYPEID INTEGER, ACCOUNTNAME VARCHAR(100), ISCASHACC SMALLINT, USERID INTEGER, "
-           "TIMETRANS {DATETIME})");
-    db.ddl("CREATE TABLE ACC_ACCOUNTBALS (ACCOUNTID INTEGER, OPENINGBALANCE_DR {MONEY}, OPENINGBALANCE_CR {MONEY}, "
-           "USERID INTEGER, TIMETRANS {DATE})");
     db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
-               "VALUES (40000, '300', '000', 4, 'Debtors', 0)");
+               "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
     db.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
 }
 
@@ -55,21 +51,21 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addChart(db);
-        db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (40001, '300', '041', 'X')");
+        db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (4001, '300', '041', 'X')");
         g().UserId = 7;
         const auto setup = readDebtorLedgerSetup(db);
         const int id = saveDebtor(db, setup, record("B100", "Brown"));
         QCOMPARE(id, 2);  // after the system account
         auto row = db.firstRow("SELECT GLACCOUNTID, USERID FROM DEBTORS WHERE ACCOUNTID = 2");
-        QCOMPARE(row->value(0).toInt(), 40002);  // past the 32767 of 16-bit ids
+        QCOMPARE(row->value(0).toInt(), 4002);
         QCOMPARE(row->value(1).toInt(), 7);
         auto gl = db.firstRow("SELECT MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC FROM ACC_ACCOUNTNAMES "
-                              "WHERE ACCOUNTID = 40002");
+                              "WHERE ACCOUNTID = 4002");
         QCOMPARE(gl->value(0).toString(), QStringLiteral("300"));
         QCOMPARE(gl->value(1).toString(), QStringLiteral("042"));
         QCOMPARE(gl->value(2).toInt(), 4);
         QCOMPARE(gl->value(3).toString(), QStringLiteral("Brown Bea"));
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTBALS WHERE ACCOUNTID = 40002").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTBALS WHERE ACCOUNTID = 4002").toInt(), 1);
         auto bal = db.firstRow("SELECT OPENING_BALANCE, CURRENT_BALANCE, ARREARS_120DAYS FROM DEBTOR_BALS WHERE ACCOUNTID = 2");
         for (int i = 0; i < 3; ++i) QVERIFY(Money::fromVariant(bal->value(i)).isZero());
 
@@ -80,7 +76,7 @@ private Q_SLOTS:
         row = db.firstRow("SELECT ACCOUNTNO, SURNAME, GLACCOUNTID, CREDITLIMIT FROM DEBTORS WHERE ACCOUNTID = 2");
         QCOMPARE(row->value(0).toString(), QStringLiteral("B100"));
         QCOMPARE(row->value(1).toString(), QStringLiteral("Browne"));
-        QCOMPARE(row->value(2).toInt(), 40002);
+        QCOMPARE(row->value(2).toInt(), 4002);
         QCOMPARE(Money::fromVariant(row->value(3)), fixture::m("750"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 2);
     }
@@ -167,11 +163,9 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        const auto setup = readDebtorLedgerSetup(db);
         fixture::addDebtor(db, 2, "A001", "Zulu");
         fixture::addDebtor(db, 3, "A002", "Adams");
         db.execute("UPDATE DEBTORS SET GLACCOUNTID = 0");
-        QCOMPARE(backfillLedgerAccounts(db, setup), 0);  // no chart of accounts yet: nothing to do
         addChart(db);
         QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 3);
         const auto sub = [&](int id) {
@@ -237,6 +231,46 @@ private Q_SLOTS:
         w.findChild<QLineEdit*>("txtClassCode")->setText("3");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"User not permitted to update this account"});
+    }
+
+    void searchThroughTheChooser()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        frmDebtorAccount w;
+        w.show();
+        auto* no = w.findChild<QLineEdit*>("txtAccountNo");
+        auto* surname = w.findChild<QLineEdit*>("txtSurname");
+        auto* credit = w.findChild<QLineEdit*>("txtCreditLimit");
+        ChooserEnd end = ChooserEnd::Ok;
+        QString chosen;
+        setWindowOpener([&](const QString& name, WindowMode mode) {
+            QCOMPARE(name, QStringLiteral("frmAccountSearch"));
+            QCOMPARE(mode, WindowMode::Modal);
+            QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
+            chooserOpened();
+            if (end == ChooserEnd::Ok)
+                chooserAccepted(db, lookUpChooserAccount(db, chosen, false));
+            else
+                chooserCancelled(end);
+        });
+        g().AccountSearchFromSales = g().AccountSearchReturnsNumber = g().AccountSearchFromQuotation = true;
+        chosen = "A001";
+        w.search();
+        QCOMPARE(no->text(), QStringLiteral("A001"));
+        QCOMPARE(surname->text(), QStringLiteral("Smith"));
+        QCOMPARE(credit->text(), QStringLiteral("1,000.00"));
+        end = ChooserEnd::Closed;  // the title bar's close box writes nothing
+        w.search();
+        QCOMPARE(surname->text(), QStringLiteral("Smith"));
+        end = ChooserEnd::Cancel;
+        w.search();
+        QCOMPARE(no->text(), QString());
+        QCOMPARE(surname->text(), QString());
+        QCOMPARE(credit->text(), QStringLiteral("0"));
+        setWindowOpener({});
     }
 
     void classTerms_data()

@@ -125,6 +125,19 @@ private Q_SLOTS:
         QVERIFY(env.messages().boxes[0].text.contains(QLatin1String("  ")));
     }
 
+    void installsOnADatabaseWhoseLedgerMadeTheLineTable()
+    {
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(),
+                           debtors::schemaModule()});
+        auto& db = env.db();
+        fixture::addDebtor(db, 2, "A001", "Smith", "Ann", 0, "1000", "10");
+        fixture::addRows(db, 2, "2024-06-10 S 50 20 0");
+        Money open = fixture::m("10"), close;
+        CalcDebtorPeriodBalances(db, 2, QDate(2024, 6, 1), QDate(2024, 6, 30), QDate(2024, 6, 1), QDate(2024, 6, 30),
+                                 QDate(2024, 5, 31), open, close);
+        QCOMPARE(close, fixture::m("40"));
+    }
+
     void lastAgeingDayWithoutControlsRow()
     {
         test::TestEnv env(fixture::modules());

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "ledger/ledgerschema.h"
+#include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 
@@ -18,7 +19,7 @@ struct LedgerEnv {
     LedgerEnv()
     {
         resetGlobals();
-        env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), ledger::schemaModule()});
+        env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         // The periods of 2026, whatever year the database was made in.
         db().execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));

@@ -186,7 +186,10 @@ private Q_SLOTS:
         e.account(41, "100", "001", "Bank");
         QCOMPARE(NewAccountID(e.db()), 42);
         QCOMPARE(insertAccount(e.db(), "100", "002", 1, "Petty", false), 42);
-        e.account(32767, "100", "003", "Last");
+        // Ids go past the old 16-bit limit: a branch with many debtors needs them.
+        e.account(32767, "100", "003", "Many");
+        QCOMPARE(NewAccountID(e.db()), 32768);
+        e.account(2147483647, "100", "004", "Last");
         QVERIFY_THROWS_EXCEPTION(AppError, NewAccountID(e.db()));
     }
 

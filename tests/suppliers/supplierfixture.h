@@ -10,6 +10,7 @@
 #include "core/money.h"
 #include "core/workstation.h"
 #include "ledger/ledgerschema.h"
+#include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 
@@ -19,7 +20,7 @@ namespace qm::test {
 
 inline QList<SchemaModule> supplierModules()
 {
-    return {reference::schemaModule(), catalogue::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule()};
+    return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule()};
 }
 
 struct SupplierEnv {

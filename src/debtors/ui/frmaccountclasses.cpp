@@ -79,6 +79,7 @@ frmAccountClasses::frmAccountClasses(QWidget* parent) : QWidget(parent)
         if (!m_className->currentText().isEmpty()) guarded([this] { lookUpByName(); });
     });
     installEnterAsTab(this);
+    installHelpKey(this, QStringLiteral("Inventory"));
 }
 
 void frmAccountClasses::enterInHand()

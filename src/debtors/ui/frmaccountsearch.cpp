@@ -267,7 +267,7 @@ void frmAccountSearch::history()
     }
     g().SelectedAccountNo = edit("txtAccountNo")->text();
     g().SelectedAccountID = edit("txtAccountID")->text();
-    showWindow(QStringLiteral("frmDebtorHistory"), WindowMode::Modal);
+    showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
 }
 
 void frmAccountSearch::exportEdi()
@@ -299,7 +299,7 @@ void frmAccountSearch::corporateDetails()
 void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
-    if (!m_finished) chooserCancelled();
+    if (!m_finished) chooserCancelled(ChooserEnd::Closed);
     QDialog::closeEvent(e);
 }
 

@@ -7,6 +7,7 @@
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "core/windows.h"
+#include "debtors/accountsearch.h"
 #include "debtors/ui/uihelpers.h"
 
 #include <QCheckBox>
@@ -91,6 +92,7 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
     onFocusOut(m_tender, [this] { guarded([this] { lookUpTender(); }); });
     onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
     installEnterAsTab(this, false);
+    installHelpKey(this, QStringLiteral("Debtors"));
     installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { save(); }); }},
                        {Qt::Key_F5, [this] { guarded([this] { search(); }); }},
                        {Qt::Key_F6, [this] { cancel(); }},
@@ -217,12 +219,13 @@ void frmDebtorAccount::search()
     g().AccountSearchFromSales = false;
     g().AccountSearchFromQuotation = false;
     g().AccountSearchReturnsNumber = false;
-    g().AccountChosen = false;
+    chooserCancelled(ChooserEnd::Closed);
     showWindow(QStringLiteral("frmAccountSearch"), WindowMode::Modal);
-    if (g().AccountChosen) {
+    const ChooserEnd end = lastChooserEnd();
+    if (end == ChooserEnd::Ok) {
         edit("txtAccountNo")->setText(g().SelectedAccountNo);
         if (!g().SelectedAccountNo.trimmed().isEmpty()) lookUpAccount();
-    } else {
+    } else if (end == ChooserEnd::Cancel) {
         for (const char* n : {"txtAccountNo", "txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity", "txtTelNo",
                               "txtEmail"})
             edit(n)->clear();

@@ -1,0 +1,70 @@
+// The program as a whole: every subsystem's tables build on a new database in
+// the order the program registers them, the demo rows go in, and a real login
+// through the login window shows the main window.
+#include "app/modules.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/ui/frmmenu.h"
+#include "core/ui/windowregistry.h"
+#include "testsupport.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+
+class TstApp : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void newDatabaseBuildsAndUpgradesAgain()
+    {
+        test::TestEnv env;
+        SchemaRegistry schema;
+        registerSchemas(schema);
+        schema.upgrade(env.db());
+        seedDemoData(env.db());
+        // A second start finds everything in place.
+        schema.upgrade(env.db());
+        for (const char* table : {"SETUP", "CONTROLS", "SYSTEMUSERS", "TRANSACTIONS", "PRODUCTS", "ACC_ACCOUNTNAMES",
+                                  "CREDITOR_BALS", "DEBTORS"})
+            QVERIFY2(env.db().tableExists(table), table);
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM BRANCHES WHERE LOCAL <> 0").toInt(), 1);
+    }
+
+    void demoLoginShowsTheMainWindow()
+    {
+        test::TestEnv env;
+        SchemaRegistry schema;
+        registerSchemas(schema);
+        schema.upgrade(env.db());
+        seedDemoData(env.db());
+        env.writeFile("Tillno.ini", "Tillno=2\r\n");
+        env.writeFile("Printers.ini", "POSPRINTER=\r\nIS80COLPRN=False\r\n");
+        auto& registry = WindowRegistry::instance();
+        registry.installAsOpener();
+        registerWindows();
+        showWindow("frmLogin");
+        QWidget* login = registry.loaded("frmLogin");
+        QVERIFY(login);
+        QLineEdit* user = login->findChild<QLineEdit*>("txtUserName");
+        QLineEdit* password = login->findChild<QLineEdit*>("txtPassword");
+        QVERIFY(user && password);
+        QTest::keyClicks(user, "admin");
+        QTest::keyClicks(password, "admin");
+        QPushButton* ok = login->findChild<QPushButton*>("cmdOK");
+        QVERIFY(ok);
+        QTest::mouseClick(ok, Qt::LeftButton);
+        auto* menu = qobject_cast<frmMenu*>(registry.loaded("frmMenu"));
+        QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
+        QVERIFY(menu->windowTitle().contains("Demo Branch"));
+        QVERIFY(menu->windowTitle().contains("Administrator"));
+        QCOMPARE(g().UserId, 1);
+        QVERIFY(menu->action("menuProducts"));
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS WHERE USERID = 1").toInt(), 1);
+        registry.unloadAll();
+    }
+};
+
+QTEST_MAIN(TstApp)
+#include "tst_app.moc"
