@@ -34,17 +34,6 @@
 #include "reference/ui/frmtenderexchange.h"
 #include "reference/ui/frmtrantype.h"
 #include "reference/ui/frmvatcodes.h"
-#include "pos/transactionsschema.h"
-#include "debtors/debtorsschema.h"
-#include "debtors/debtormessagingschema.h"
-#include "debtors/ui/frmacchistory.h"
-#include "debtors/ui/frmdebtormanagement.h"
-#include "debtors/ui/frmemailing.h"
-#include "debtors/ui/frmsms.h"
-#include "debtors/ui/frmaccountclasses.h"
-#include "debtors/ui/frmaccountsearch.h"
-#include "debtors/ui/frmdebtoraccount.h"
-#include "debtors/ui/frmdebtornames.h"
 #include "security/ui/frmmodules.h"
 #include "security/ui/frmuseraccounts.h"
 #include "security/ui/frmusergroups.h"
@@ -60,6 +49,11 @@
 #include "catalogue/ui/frmsuppliernames.h"
 #include "pos/transactionsschema.h"
 #include "debtors/debtorsschema.h"
+#include "debtors/debtormessagingschema.h"
+#include "debtors/ui/frmacchistory.h"
+#include "debtors/ui/frmdebtormanagement.h"
+#include "debtors/ui/frmemailing.h"
+#include "debtors/ui/frmsms.h"
 #include "debtors/ui/frmaccountclasses.h"
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
@@ -75,10 +69,8 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(catalogue::schemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::suppliers::schemaModule());
-    registry.add(pos::transactionsSchemaModule());
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
-    registry.add(debtors::schemaModule());
 }
 
 void registerWindows()
@@ -101,14 +93,6 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new reference::frmVATCodes; });
     r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
     r.registerWindow(QStringLiteral("frmLocations"), [] { return new reference::frmLocations; });
-    r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new debtors::frmAccountClasses; });
-    r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
-    r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
-    r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
-    r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new debtors::frmDebtorManagement; });
-    r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new debtors::frmAccHistory; });
-    r.registerWindow(QStringLiteral("frmSMS"), [] { return new debtors::frmSMS; });
-    r.registerWindow(QStringLiteral("frmEmailing"), [] { return new debtors::frmEmailing; });
     r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new ledger::frmAccAccountNames; });
     r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new ledger::frmAccAccountTypes; });
     r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new ledger::frmAccJournalSetup; });
@@ -135,6 +119,10 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new debtors::frmDebtorAccount; });
     r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new debtors::frmAccountSearch; });
     r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new debtors::frmDebtorNames; });
+    r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new debtors::frmDebtorManagement; });
+    r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new debtors::frmAccHistory; });
+    r.registerWindow(QStringLiteral("frmSMS"), [] { return new debtors::frmSMS; });
+    r.registerWindow(QStringLiteral("frmEmailing"), [] { return new debtors::frmEmailing; });
 }
 
 void seedDemoData(DbConnection& db)
