@@ -1,6 +1,7 @@
 #pragma once
 // A small debtor ledger for the management, history, SMS and statement tests:
 // transaction types, products, accounts with balance rows and transaction rows.
+#include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/money.h"
@@ -17,19 +18,10 @@ namespace dm {
 // Types by number; the moves count 10 as a charge and 11 and 20 as credits.
 enum Type { Sale = 10, Payment = 11, Return = 12, CreditJournal = 20, Interest = 30 };
 
-// The product names the statements show; the catalogue's own module lays out
-// more than these tests need.
-inline qm::SchemaModule productsModule()
-{
-    return qm::SchemaModule{QStringLiteral("testproducts"), {{1, [](qm::DbConnection& db) {
-        db.ddl(QStringLiteral("CREATE TABLE PRODUCTS (PRODUCTCODE INTEGER NOT NULL PRIMARY KEY, PRODUCTNAME VARCHAR(40))"));
-    }}}};
-}
-
 inline QList<qm::SchemaModule> modules()
 {
     return {qm::reference::schemaModule(), qm::security::schemaModule(), qm::pos::transactionsSchemaModule(),
-            qm::debtors::schemaModule(), qm::debtors::messagingSchemaModule(), productsModule()};
+            qm::catalogue::schemaModule(), qm::debtors::schemaModule(), qm::debtors::messagingSchemaModule()};
 }
 
 inline void addTypes(qm::DbConnection& db)
