@@ -45,47 +45,29 @@ std::optional<QSqlRecord> tranTypeRow(int16_t tranType)
     return db().firstRow(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(tranType)});
 }
 
+// A switch of the settings row read at each call; an error shows the error
+// box (in one of its two forms) and answers false.
+enum class ErrorBox { Standard, TwoBlanks };
+bool switchLookup(const char* column, bool noRow, ErrorBox box)
+{
+    try {
+        return setupSwitch(column, noRow);
+    } catch (const AppError& e) {
+        if (box == ErrorBox::TwoBlanks) showStandardErrorTwoBlanks(e);
+        else showStandardError(e);
+        return false;
+    }
+}
+
 }  // namespace
 
-bool IsStocktakeRunning()
-{
-    try {
-        return setupSwitch("STOCKTAKERUNNING", false);
-    } catch (const AppError& e) {
-        showStandardError(e);
-        return false;
-    }
-}
+bool IsStocktakeRunning() { return switchLookup("STOCKTAKERUNNING", false, ErrorBox::Standard); }
 
-bool IsCashPickupReported()
-{
-    try {
-        return setupSwitch("REPORTCASHPICKUPS", true);
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-        return false;
-    }
-}
+bool IsCashPickupReported() { return switchLookup("REPORTCASHPICKUPS", true, ErrorBox::TwoBlanks); }
 
-bool IsDetailedScriptSale()
-{
-    try {
-        return setupSwitch("DETAILEDSCRIPTPROD", false);
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-        return false;
-    }
-}
+bool IsDetailedScriptSale() { return switchLookup("DETAILEDSCRIPTPROD", false, ErrorBox::TwoBlanks); }
 
-bool IsAutomatedDayMethods()
-{
-    try {
-        return setupSwitch("AUTOMATEDAYMETHODS", false);
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-        return false;
-    }
-}
+bool IsAutomatedDayMethods() { return switchLookup("AUTOMATEDAYMETHODS", false, ErrorBox::TwoBlanks); }
 
 bool IsTradingDayOpen()
 {
