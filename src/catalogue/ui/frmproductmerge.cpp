@@ -2,6 +2,7 @@
 
 #include "catalogue/productmerge.h"
 #include "catalogue/ui/supplierwindows.h"
+#include "catalogue/ui/uihelpers.h"
 #include "core/globals.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
@@ -21,21 +22,6 @@ namespace qm::catalogue {
 namespace {
 
 const QString kErrorTitle = QStringLiteral("Product Merge Error");
-
-QLineEdit* makeEdit(QWidget* parent, const char* name)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    return e;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 QLabel* makeLabel(QWidget* parent, const char* name, const char* caption)
 {

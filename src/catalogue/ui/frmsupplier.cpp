@@ -2,6 +2,7 @@
 
 #include "catalogue/suppliers.h"
 #include "catalogue/ui/supplierwindows.h"
+#include "catalogue/ui/uihelpers.h"
 #include "core/globals.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
@@ -19,22 +20,6 @@
 namespace qm::catalogue {
 
 namespace {
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength) e->setMaxLength(maxLength);
-    return e;
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    b->setAutoDefault(false);
-    return b;
-}
 
 bool leaving(QEvent* event)
 {
