@@ -98,6 +98,7 @@ LoginOutcome Login::run(const QString& userName, const QString& password, const 
             gl.UserGroupId = 0;
             return LoginOutcome::Refused;
         }
+        if (hooks.accepted) hooks.accepted();
         gl.UserId = toInt16(user->value(QStringLiteral("USERID")).toString());
         gl.UserFullName = user->value(QStringLiteral("FULLNAME")).toString();
         gl.UserGroupId = GetUserGroupId(gl.UserId);

@@ -26,6 +26,9 @@ struct LoginHooks {
     std::function<void(const QString& userName, bool modal)> openChangePassword;
     // Opens the database upgrade window modally.
     std::function<void()> openUpgrade;
+    // The password matched: the login window hides and the progress window
+    // shows and hides again at once, before the main window loads.
+    std::function<void()> accepted;
 };
 
 class Login {

@@ -60,6 +60,9 @@ private Q_SLOTS:
         QVERIFY(menu->windowTitle().contains("Demo Branch"));
         QVERIFY(menu->windowTitle().contains("Administrator"));
         QCOMPARE(g().UserId, 1);
+        // The progress window was shown and hidden again, and stays loaded.
+        QVERIFY(registry.loaded("frmProgress"));
+        QVERIFY(!registry.loaded("frmProgress")->isVisible());
         QVERIFY(menu->action("menuProducts"));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS WHERE USERID = 1").toInt(), 1);
         registry.unloadAll();

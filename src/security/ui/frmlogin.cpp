@@ -84,6 +84,13 @@ void frmLogin::ok()
         if (auto* w = reg.window<frmChangePassword>(QStringLiteral("frmChangePassword"))) w->setUserName(userName);
         reg.show(QStringLiteral("frmChangePassword"), modal ? WindowMode::Modal : WindowMode::Modeless);
     };
+    hooks.accepted = [this, &reg] {
+        hide();
+        if (QWidget* progress = reg.window(QStringLiteral("frmProgress"))) {
+            progress->show();
+            progress->hide();
+        }
+    };
     hooks.openUpgrade = [this, &reg] {
         hide();
         reg.show(QStringLiteral("frmConvertVersion4"), WindowMode::Modal);
