@@ -22,10 +22,33 @@ function(qm_test name)
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE qm_testsupport Qt6::Test ${A_LINKS})
   add_test(NAME ${name} COMMAND ${name})
-  set_tests_properties(${name} PROPERTIES ENVIRONMENT "QT_QPA_PLATFORM=offscreen;QM_TEST_TEMPLATES=run"
-                                          FIXTURES_REQUIRED qm_testdb TIMEOUT 600)
+  set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_TEMPLATES=run")
+  if(QM_TEST_TMPDIR)
+    list(APPEND env "TMPDIR=${QM_TEST_TMPDIR}")
+  endif()
+  set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED qm_testdb TIMEOUT 600)
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
 endfunction()
+
+# The tests' temporary folders (program folders, SQLite files) go on a RAM
+# disk when the machine has one that may run programs (a test runs a companion
+# program from its folder): the shared disk's flushes cost more than the tests.
+# -DQM_TEST_TMPDIR= keeps them in the usual temporary folder.
+if(NOT DEFINED QM_TEST_TMPDIR)
+  set(_qm_tmp "")
+  if(IS_DIRECTORY /dev/shm)
+    string(RANDOM LENGTH 12 _qm_random)
+    set(_qm_probe /dev/shm/qm-exec-probe-${_qm_random}.sh)
+    file(WRITE ${_qm_probe} "#!/bin/sh\nexit 0\n")
+    file(CHMOD ${_qm_probe} PERMISSIONS OWNER_READ OWNER_WRITE OWNER_EXECUTE)
+    execute_process(COMMAND ${_qm_probe} RESULT_VARIABLE _qm_rc OUTPUT_QUIET ERROR_QUIET)
+    file(REMOVE ${_qm_probe})
+    if(_qm_rc EQUAL 0)
+      set(_qm_tmp /dev/shm)
+    endif()
+  endif()
+  set(QM_TEST_TMPDIR "${_qm_tmp}" CACHE PATH "Folder for the tests' temporary files (empty: the usual one)")
+endif()
 
 # qm_bench(<name> SOURCES ... [LINKS ...])
 #   A Google Benchmark program under bench/. Benchmarks build their own data

@@ -122,6 +122,12 @@ DbConnection& admin()
 
 void adminExec(const QString& sql) { admin().exec(sql).finish(); }
 
+int serverVersion()
+{
+    static const int version = admin().scalar(QStringLiteral("SHOW server_version_num")).toInt();
+    return version;
+}
+
 bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
 
 // Names a set of modules by their names and step versions.
@@ -206,22 +212,31 @@ void FreshDatabase::dropSharedTemplates()
     for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
-FreshDatabase::FreshDatabase(const QString& folder) : FreshDatabase(folder, {}) {}
+FreshDatabase::FreshDatabase(const QString& folder) : FreshDatabase(folder, nullptr) {}
 
-FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>& modules)
+FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>& modules) : FreshDatabase(folder, &modules) {}
+
+FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* modules)
 {
     if (onPostgres()) {
-        const QString source = modules.isEmpty() ? QString() : postgresTemplate(modules);
+        const QString source = modules ? postgresTemplate(*modules) : QString();
         m_pgName = QStringLiteral("qmt_%1_%2")
                        .arg(QCoreApplication::applicationPid())
                        .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        adminExec(source.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(m_pgName)
-                                   : QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(m_pgName, source));
+        QString sql = QStringLiteral("CREATE DATABASE %1").arg(m_pgName);
+        if (!source.isEmpty()) {
+            sql += QStringLiteral(" TEMPLATE %1").arg(source);
+            // Copying the small template's files is about twice as fast as
+            // writing it through the log (the default from version 15 on).
+            if (serverVersion() >= 150000)
+                sql += QStringLiteral(" STRATEGY FILE_COPY");
+        }
+        adminExec(sql);
         m_settings = postgresServer(m_pgName);
     } else {
         m_settings.driver = QStringLiteral("QSQLITE");
         m_settings.database = QDir(folder).filePath(QStringLiteral("test.db"));
-        if (!modules.isEmpty() && !QFile::copy(sqliteTemplate(modules), m_settings.database))
+        if (modules && !QFile::copy(sqliteTemplate(*modules), m_settings.database))
             qFatal("cannot copy the schema template to %s", qPrintable(m_settings.database));
     }
 }

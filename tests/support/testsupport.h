@@ -45,8 +45,9 @@ private:
 QString engineName();
 bool onPostgres();
 
-// Settings of a fresh database on the engine of this run, empty or a copy of
-// the given modules' schema; the database is dropped when the object goes.
+// Settings of a fresh database on the engine of this run: empty, or a copy of
+// the given modules' schema (with the version table, even for no modules);
+// the database is dropped when the object goes.
 class FreshDatabase {
 public:
     explicit FreshDatabase(const QString& folder);
@@ -60,6 +61,7 @@ public:
     static void dropSharedTemplates();
 
 private:
+    FreshDatabase(const QString& folder, const QList<SchemaModule>* modules);
     DbSettings m_settings;
     QString m_pgName;
 };
