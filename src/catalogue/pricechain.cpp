@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 
 namespace qm::catalogue {
 
@@ -40,12 +41,9 @@ bool PriceChain::forexStep(PriceFields& f, bool useForexFactor, DbConnection& db
     if (!forex) return false;
     f.forexCost = shown(*forex);
     if (!useForexFactor) return false;
-    Rate rate(1);
-    if (const auto row = db.firstRow(QStringLiteral("SELECT EXCHANGERATE FROM CONTROLS"))) {
-        const QVariant v = row->value(0);
-        if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-        rate = Rate::fromVariant(v);
-    }
+    const QString column = QStringLiteral("EXCHANGERATE");
+    const auto row = SettingsRow::controls(db, {column});
+    const Rate rate = row.exists() ? Rate::fromVariant(row.notNull(column)) : Rate(1);
     const Money shownForex = *number(f.forexCost);  // two decimals, as now shown
     f.cost = plain(shownForex.mul(rate));
     costStep(f);

@@ -7,6 +7,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -96,8 +97,8 @@ void Products::write(DbConnection& db, const ProductFields& f, int departmentId,
 
     Transaction tx(db);
     int stocktakeId = 0;
-    if (const auto setup = db.firstRow(QStringLiteral("SELECT STOCKTAKEPOSRUNNING, CURRENTPOSSTOCKTAKEID FROM SETUP")))
-        if (yesNo(setup->value(0))) stocktakeId = setup->value(1).toInt();
+    const auto setup = SettingsRow::setup(db, {QStringLiteral("STOCKTAKEPOSRUNNING"), QStringLiteral("CURRENTPOSSTOCKTAKEID")});
+    if (setup.yesNo(QStringLiteral("STOCKTAKEPOSRUNNING"))) stocktakeId = setup.integer(QStringLiteral("CURRENTPOSSTOCKTAKEID"));
 
     const QVariantList common{f.barCode, departmentId, bin, f.productName, f.strength.toUpper(), f.drugForm.toUpper(),
                               f.drugSchedule, supplier, f.unitSize, int(tax), markup.toVariant(), reorderLevel.toVariant(),
@@ -160,7 +161,7 @@ void Products::write(DbConnection& db, const ProductFields& f, int departmentId,
 std::optional<qint64> Products::takeNumber(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, QStringLiteral("NEXTPRODUCTNO"));
     tx.commit();
     return n;

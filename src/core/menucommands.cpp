@@ -8,6 +8,7 @@
 #include "core/reindex.h"
 #include "core/reportcatalogue.h"
 #include "core/valueconv.h"
+#include "core/settingsrow.h"
 #include "core/windowcontrols.h"
 #include "core/windows.h"
 
@@ -322,8 +323,7 @@ void MenuCommands::cycleCount()
 
 void MenuCommands::zRead()
 {
-    const auto row = db().firstRow(QStringLiteral("SELECT SALERXB4DAYEND FROM SETUP"));
-    if (row && yesNo(row->value(0)) && m_s.hasUnprocessedScripts && m_s.hasUnprocessedScripts()) {
+    if (SettingsRow::setupSwitch(db(), QStringLiteral("SALERXB4DAYEND")) && m_s.hasUnprocessedScripts && m_s.hasUnprocessedScripts()) {
         msgBox(QStringLiteral("There are scrits that are not yet processed.\nProcess them before proceeding"), QStringLiteral("Day End Error"),
                MsgIcon::Warning);
         return;

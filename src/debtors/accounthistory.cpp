@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/lookups.h"
 #include "core/workstation.h"
+#include "core/settingsrow.h"
 #include "debtors/balancewalk.h"
 
 #include <QSqlQuery>
@@ -45,8 +46,8 @@ ORDER BY D.ACCOUNTNO, T.TIMETRANS, T.TRANSNO
 
 bool priceBasedOnTenderRate(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT PRICEBASEDONTENDEREXCHANGERATE FROM SETUP"));
-    return row && row->value(0).toInt() != 0;
+    const QString column = QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE");
+    return SettingsRow::setup(db, {column}).integer(column) != 0;
 }
 
 AccountHistory loadAccountHistory(DbConnection& db, int accountId, const QDate& from, const QDate& to, bool rated)

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/money.h"
 #include "core/valueconv.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 
 #include <QSqlRecord>
@@ -67,7 +68,7 @@ std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name
 std::optional<qint64> takeNextClassNo(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, QStringLiteral("NEXTACCCLASSNO"));
     tx.commit();
     return n;

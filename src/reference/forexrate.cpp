@@ -2,16 +2,18 @@
 
 #include "core/dbconnection.h"
 #include "core/money.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 
 namespace qm::reference {
 
 QString ForexRate::load(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT FOREXRATEDDEPTEXCHANGERATE FROM CONTROLS"));
-    if (!row) return QStringLiteral("0");
-    if (row->value(0).isNull()) return QString();
-    QString t = Rate::fromVariant(row->value(0)).toString();
+    const QString column = QStringLiteral("FOREXRATEDDEPTEXCHANGERATE");
+    const auto row = SettingsRow::controls(db, {column});
+    if (!row.exists()) return QStringLiteral("0");
+    if (row.isNull(column)) return QString();
+    QString t = row.rate(column).toString();
     if (t.contains(QLatin1Char('.'))) {
         while (t.endsWith(QLatin1Char('0'))) t.chop(1);
         if (t.endsWith(QLatin1Char('.'))) t.chop(1);

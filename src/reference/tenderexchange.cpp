@@ -1,6 +1,8 @@
 #include "reference/tenderexchange.h"
 
 #include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -47,9 +49,8 @@ QList<TenderRate> TenderExchange::list(DbConnection& db)
 
 Money TenderExchange::branchCap(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT MAXDISCOUNT FROM CONTROLS"));
-    if (!row) return Money(0);
-    return Money::fromVariant(row->value(0));
+    const QString column = QStringLiteral("MAXDISCOUNT");
+    return SettingsRow::controls(db, {column}).money(column, Money(0));
 }
 
 std::optional<TenderExchange::Edit> TenderExchange::applyRules(const QString& rateText, const QString& discountText, Money cap)
