@@ -3,10 +3,11 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/money.h"
-#include "core/valueconv.h"
 #include "core/settingsrow.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 
 #include <QSqlRecord>
@@ -18,10 +19,7 @@ namespace {
 QString amountText(const QVariant& v)
 {
     if (v.isNull()) return {};
-    const Money m = Money::fromVariant(v);
-    QString t = m.toString();
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-    return t;
+    return fmt::plain(Money::fromVariant(v));
 }
 
 DebtorClass fromRecord(const QSqlRecord& r)

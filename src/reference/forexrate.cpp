@@ -1,6 +1,7 @@
 #include "reference/forexrate.h"
 
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/money.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -13,12 +14,7 @@ QString ForexRate::load(DbConnection& db)
     const auto row = SettingsRow::controls(db, {column});
     if (!row.exists()) return QStringLiteral("0");
     if (row.isNull(column)) return QString();
-    QString t = row.rate(column).toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
+    return fmt::plain(row.rate(column));
 }
 
 ForexRate::SaveResult ForexRate::save(DbConnection& db, const QString& text)

@@ -29,7 +29,7 @@ namespace {
 const QString kEmptyExpiry = QStringLiteral("__/__/____");
 
 QString loadedMoney(const QVariant& v) { return fmt::money(Money::fromVariant(v)); }
-QString plainNumber(const QVariant& v) { return PriceChain::plain(Money::fromVariant(v)); }
+QString plainNumber(const QVariant& v) { return fmt::plain(Money::fromVariant(v)); }
 
 template <class F>
 void trapped(F&& f)
@@ -433,7 +433,7 @@ void frmProducts::cancel()
     txtReorderLevel->selectAll();
     txtReorderQty->setText(QStringLiteral("0"));
     txtReorderQty->selectAll();
-    txtMarkUp->setText(PriceChain::plain(m_defaultMarkup));
+    txtMarkUp->setText(fmt::plain(m_defaultMarkup));
     mskExpiryDate->setText(QString());
     TxtProductCode->setFocus();
     cmdAdd->setEnabled(true);

@@ -38,16 +38,6 @@ void trapped(F&& f)
     }
 }
 
-QString plain(const Decimal<4>& d)
-{
-    QString t = d.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
-}
-
 // "##.00": no digit before the point for a value below one.
 QString hashDotZeroZero(Quantity q)
 {
@@ -225,7 +215,7 @@ void frmStockView::fill(const QList<StockLine>& lines)
         dgStkView->setItem(r, 0, new QTableWidgetItem);
         cell(1, QString::number(l.productCode));
         cell(2, l.productName);
-        cell(3, plain(l.packSize));
+        cell(3, fmt::plain(l.packSize));
         cell(4, hashDotZeroZero(l.quantity));
         cell(5, l.costPrice.toString(2, Rounding::HalfAwayFromZero), true);
         cell(6, l.sellingPrice.toString(2, Rounding::HalfAwayFromZero), true);
@@ -282,8 +272,8 @@ void frmStockView::showHistory()
                                     h.time.toString(QStringLiteral("hh:mm AP")),
                                     QString::number(h.productCode),
                                     h.productName,
-                                    plain(h.quantity),
-                                    plain(h.qtyLeft),
+                                    fmt::plain(h.quantity),
+                                    fmt::plain(h.qtyLeft),
                                     fmt::money(h.costPrice),
                                     fmt::money(h.sellingPrice),
                                     h.categoryId.isNull() ? QString() : h.categoryId.toString()};

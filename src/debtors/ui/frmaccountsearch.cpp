@@ -207,9 +207,7 @@ void frmAccountSearch::LoadAccountByNumber()
     m_onHold->setChecked(a->onHold);
     edit("txtCurrentBal")->setText(fmt::money(a->currentBalance));
     edit("txtAvailable")->setText(fmt::money(a->available));
-    QString rate = a->tenderRate.toString();
-    while (rate.contains(QLatin1Char('.')) && (rate.endsWith(QLatin1Char('0')) || rate.endsWith(QLatin1Char('.')))) rate.chop(1);
-    edit("txtDefaultTenderExchangeRate")->setText(rate);
+    edit("txtDefaultTenderExchangeRate")->setText(fmt::plain(a->tenderRate));
     m_shown = a;
     m_itemFound = true;
 }
