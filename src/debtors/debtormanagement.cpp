@@ -162,18 +162,6 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
     return st;
 }
 
-int GetUserGroupClass(DbConnection& db, int userId)
-{
-    const QVariant c = db.scalar(QStringLiteral("SELECT G.GROUPCLASSID FROM SYSTEMACCESS A "
-                                                "INNER JOIN SYSTEMS S ON S.SYSTEMID = A.SYSTEMID "
-                                                "INNER JOIN POS_USERGROUPS G ON G.GROUPID = A.USERGROUPID "
-                                                "WHERE A.USERID = ? AND %1")
-                                     .arg(db.dialect().textEquals(QStringLiteral("S.SYSTEMNAME"))),
-                                 {userId, MainWindow::programSystemName()});
-    if (!c.isValid() || c.isNull()) return 3;
-    return c.toInt();
-}
-
 std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId)
 {
     const int rows = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"),
