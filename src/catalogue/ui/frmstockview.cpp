@@ -68,28 +68,6 @@ QLabel* swatch(QWidget* parent, const QColor& c)
     return l;
 }
 
-// The template shipped with the program, used when the program folder has
-// none of its own.
-const char* kStockHistoryTemplate = R"(#title: Stock History
-#param: ProdCode integer
-#query:
-SELECT T.TIMETRANS AS TIMETRANS, T.TTIME AS TTIME, T.PRODUCTCODE AS PRODUCTCODE, P.PRODUCTNAME AS PRODUCTNAME,
-       T.PACKSIZE AS PACKSIZE, T.QUANTITY AS QUANTITY, T.QTYLEFT AS QTYLEFT, T.COSTPRICE AS COSTPRICE,
-       T.SELLINGPRICE AS SELLINGPRICE, TT.DESCRIPTION AS DESCRIPTION
-FROM TRANSACTIONS T INNER JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE
-LEFT OUTER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE
-WHERE T.PRODUCTCODE = :ProdCode
-ORDER BY T.PACKSIZE, T.TIMETRANS, T.TTIME, T.TRANSNO, T.TRANSLINENO
-#body:
-<html><body>
-<h2>Stock History</h2>
-<p>Product {{ProdCode}}</p>
-<table border="1" cellspacing="0" cellpadding="3">
-<tr><th>Date</th><th>Time</th><th>Pack Size</th><th>Document</th><th>Quantity</th><th>Qty Left</th><th>Cost</th><th>Selling</th></tr>
-{{#ROWS}}<tr><td>{{TIMETRANS|date}}</td><td>{{TTIME|time}}</td><td>{{PACKSIZE|plain}}</td><td>{{DESCRIPTION}}</td><td align="right">{{QUANTITY|plain}}</td><td align="right">{{QTYLEFT|plain}}</td><td align="right">{{COSTPRICE|money}}</td><td align="right">{{SELLINGPRICE|money}}</td></tr>
-{{/ROWS}}</table>
-</body></html>
-)";
 
 }  // namespace
 
@@ -304,7 +282,7 @@ void frmStockView::preview()
         }
         const QString file = Workstation::path(QStringLiteral("KvorReps/StockHistory.rpt"));
         const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file)
-                                                          : ReportTemplate::fromText(QString::fromUtf8(kStockHistoryTemplate));
+                                                          : ReportTemplate::fromText(StockList::historyReportTemplate());
         report.preview(db(), {{QStringLiteral("ProdCode"), code->text()}}, this);
     });
 }
