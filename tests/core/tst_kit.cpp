@@ -31,6 +31,7 @@ struct Chosen {
 // A small window as every frm... window is declared: controls, a command row
 // with function keys, a focus-out hook, and a typed result.
 class frmKitSample : public ui::FormWindow, public ui::ResultOf<Chosen> {
+    Q_OBJECT
 public:
     int saves = 0, finds = 0, leaves = 0;
     QLineEdit* code;
