@@ -19,6 +19,8 @@ report() {
 }
 
 t=$(now); bash scripts/install-deps.sh; record "install" "$t"
+echo "== Window files: no SQL text, no hand-written catch"
+bash scripts/check-ui.sh
 t=$(now); bash scripts/build.sh; record "build" "$t"
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)
