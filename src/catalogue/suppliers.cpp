@@ -3,6 +3,7 @@
 #include "catalogue/codereferences.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/textcheck.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/money.h"
@@ -109,6 +110,17 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
 {
     if (f.name.isEmpty()) {
         refuse(QStringLiteral("Enter Supplier Name"));
+        return SaveResult::Refused;
+    }
+    const QString problem = firstTextProblem(db, QStringLiteral("SUPPLIERS"),
+                                             {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("Supplier Name"), f.name},
+                                              {QStringLiteral("SUPPLIERSTREET"), QStringLiteral("Street"), f.street},
+                                              {QStringLiteral("SUPPLIERAREA"), QStringLiteral("Area"), f.area},
+                                              {QStringLiteral("SUPPLIERTOWN"), QStringLiteral("City"), f.city},
+                                              {QStringLiteral("TELEPHONE"), QStringLiteral("Phone"), f.phone},
+                                              {QStringLiteral("LINKACCOUNTNO"), QStringLiteral("Link Account Number"), f.linkAccountNo}});
+    if (!problem.isEmpty()) {
+        refuse(problem);
         return SaveResult::Refused;
     }
     Transaction tx(db);

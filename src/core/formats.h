@@ -19,7 +19,9 @@ QString rate(Rate r);
 QString grouped(Decimal<6> v, int decimals);
 // "dd/MM/yyyy".
 QString date(const QDate& d);
-// Reads a shown amount back: group separators allowed.
+// Reads a shown or typed amount back: group separators allowed. An amount
+// past the money range or with more than four decimals throws (the standard
+// error box), never wraps or rounds away.
 std::optional<Money> parseMoney(const QString& text);
 
 }  // namespace qm::fmt
