@@ -152,8 +152,9 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
                 break;
             } catch (const AppError& e) {
                 // Another workstation took the code between our read and our
-                // insert: read the highest code again and retry.
-                if (e.number() == QString::number(AppError::Overflow) || attempt >= kCodeAttempts) throw;
+                // insert: read the highest code again and retry. Any other
+                // error is no reason to try again.
+                if (!isKeyConflict(e) || attempt >= kCodeAttempts) throw;
             }
         }
     }

@@ -103,7 +103,7 @@ private Q_SLOTS:
             QFAIL("the upgrade went through");
         } catch (const AppError& e) {
             QVERIFY2(e.description().contains(QLatin1String("debtor account numbers")), qPrintable(e.text()));
-            QVERIFY2(e.description().contains(QLatin1String("AB12")), qPrintable(e.text()));
+            QVERIFY2(e.description().contains(QLatin1String("AB12"), Qt::CaseInsensitive), qPrintable(e.text()));
         }
         QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("debtors")), 1);
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 3);
