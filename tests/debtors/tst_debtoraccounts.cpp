@@ -23,14 +23,6 @@ using namespace qm::debtors;
 
 namespace {
 
-// The debtors' main account in the chart, with a high id in use.
-void addChart(DbConnection& db)
-{
-    db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
-               "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
-    db.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
-}
-
 DebtorRecord record(const QString& no, const QString& surname)
 {
     DebtorRecord r;
@@ -51,7 +43,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        addChart(db);
+        fixture::addDebtorChart(db);
         db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (4001, '300', '041', 'X')");
         g().UserId = 7;
         const auto setup = readDebtorLedgerSetup(db);
@@ -97,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, next);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        addChart(db);
+        fixture::addDebtorChart(db);
         db.execute("DELETE FROM ACC_ACCOUNTNAMES");
         int id = 1;
         for (const QString& s : existing)
@@ -167,7 +159,7 @@ private Q_SLOTS:
         fixture::addDebtor(db, 2, "A001", "Zulu");
         fixture::addDebtor(db, 3, "A002", "Adams");
         db.execute("UPDATE DEBTORS SET GLACCOUNTID = 0");
-        addChart(db);
+        fixture::addDebtorChart(db);
         QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 3);
         const auto sub = [&](int id) {
             return db.scalar("SELECT N.SUBACCOUNTNO FROM DEBTORS D INNER JOIN ACC_ACCOUNTNAMES N ON N.ACCOUNTID = D.GLACCOUNTID "
@@ -379,7 +371,7 @@ private Q_SLOTS:
         QFETCH(QString, problem);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        addChart(db);
+        fixture::addDebtorChart(db);
         auto r = record(number, surname);
         r.email = email;
         try {

@@ -16,13 +16,6 @@ using namespace qm::debtors;
 
 namespace {
 
-void addChart(DbConnection& db)
-{
-    db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
-               "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
-    db.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
-}
-
 QList<SchemaModule> withUsers() { return fixture::modules() << security::schemaModule(); }
 
 // The modules as an older program left them: without their last step.
@@ -118,7 +111,7 @@ private Q_SLOTS:
     void twoTillsOneNewNumber()
     {
         test::TestEnv env(withUsers());
-        addChart(env.db());
+        fixture::addDebtorChart(env.db());
         test::LockHolder h(env);
         h.db->execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO) VALUES (2, 'HELD')");
         std::vector<std::unique_ptr<QProcess>> procs;
@@ -132,7 +125,7 @@ private Q_SLOTS:
     void eightTillsFreeRunning()
     {
         test::TestEnv env(withUsers());
-        addChart(env.db());
+        fixture::addDebtorChart(env.db());
         std::vector<std::unique_ptr<QProcess>> procs;
         startWorkers(env, 8, 10, procs);
         checkAccounts(env, procs, 10);
