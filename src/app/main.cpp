@@ -6,6 +6,9 @@
 //           ~/.local/share/Quillomart)
 // --demo    set up a workstation with an embedded SQLite database and demo
 //           rows when the folder has none yet
+// --new-database  make a new, empty SQLite database when the workstation's
+//           file is missing (otherwise a missing file is reported, never
+//           replaced by an empty one)
 
 #include "app/modules.h"
 #include "core/dbconnection.h"
@@ -22,6 +25,7 @@
 #include <QCommandLineParser>
 #include <QDir>
 #include <QFile>
+#include <sys/stat.h>
 
 using namespace qm;
 
@@ -41,8 +45,9 @@ void prepareDemoFolder(const SchemaRegistry& schema)
                            {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("LABELPRINTER"), QString()}});
     if (!QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
-    const DbSettings settings = DbSettings::load();
+    DbSettings settings = DbSettings::load();
     if (settings.driver != QLatin1String("QSQLITE")) return;
+    settings.createIfMissing = true;
     auto conn = DbConnection::open(settings);
     const bool fresh = SchemaRegistry::installedVersion(*conn, QStringLiteral("reference")) == 0;
     schema.upgrade(*conn);
@@ -53,6 +58,9 @@ void prepareDemoFolder(const SchemaRegistry& schema)
 
 int main(int argc, char** argv)
 {
+    // Every file the program makes (database, settings, statements) is for
+    // this account only.
+    umask(077);
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillomart"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));
@@ -63,9 +71,13 @@ int main(int argc, char** argv)
     parser.addVersionOption();
     QCommandLineOption folderOpt(QStringLiteral("folder"), QStringLiteral("The workstation's program folder."), QStringLiteral("dir"));
     QCommandLineOption demoOpt(QStringLiteral("demo"), QStringLiteral("Set up a demo workstation with an SQLite database on first use."));
+    QCommandLineOption newDbOpt(QStringLiteral("new-database"),
+                                QStringLiteral("Make a new, empty database when the workstation's database file is missing."));
     parser.addOption(folderOpt);
     parser.addOption(demoOpt);
+    parser.addOption(newDbOpt);
     parser.process(app);
+    Startup::setCreateDatabase(parser.isSet(newDbOpt));
     if (parser.isSet(folderOpt)) Workstation::setProgramFolder(parser.value(folderOpt));
 
     setMessageService(std::make_shared<QtMessageService>());

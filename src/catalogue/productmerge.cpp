@@ -9,6 +9,7 @@
 #include "core/workstation.h"
 
 #include <QSet>
+#include <algorithm>
 #include <QSqlQuery>
 
 namespace qm::catalogue {
@@ -21,6 +22,18 @@ bool refuse(const QString& text)
     return false;
 }
 
+AppError changedMeanwhile(qint32 code)
+{
+    return AppError(-2147217864, QStringLiteral("Product %1 was changed by another workstation during the merge. Nothing was merged").arg(code));
+}
+
+// Reads the product row and holds it until the merge ends.
+bool lockProduct(DbConnection& db, qint32 code)
+{
+    return db.exists(db.dialect().selectForUpdate(QStringLiteral("PRODUCTCODE"), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE = ?")),
+                     {code});
+}
+
 struct Line {
     qint32 code;
     Quantity pack;
@@ -30,10 +43,12 @@ struct Line {
 // lines, then removes the source line.
 void moveStock(DbConnection& db, const Line& src, const Line& dst, int templateWarehouse)
 {
+    // The source's lines are read for update: a sale from them waits for the
+    // merge, or the merge waits for the sale and moves what it left.
     QList<QPair<int, QVariant>> stock;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT WAREHOUSEID, QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? "
-                                             "ORDER BY WAREHOUSEID"),
+        QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("WAREHOUSEID, QUANTITY"), QStringLiteral("STOCKMAST"),
+                                                           QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID")),
                               {src.code, src.pack.toVariant()});
         while (q.next()) stock.append({q.value(0).toInt(), Quantity::fromVariant(q.value(1)).toVariant()});
     }
@@ -55,7 +70,9 @@ void moveStock(DbConnection& db, const Line& src, const Line& dst, int templateW
         db.execute(QStringLiteral("UPDATE STOCKMAST SET USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
                    {g().UserId, today, dst.code, dst.pack.toVariant(), warehouse});
     }
-    db.execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ?"), {src.code, src.pack.toVariant()});
+    if (db.execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ?"), {src.code, src.pack.toVariant()})
+        != stock.size())
+        throw changedMeanwhile(src.code);
 }
 
 }  // namespace
@@ -88,6 +105,17 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
     }
 
     Transaction tx(db);
+    // Every product taking part is locked in code order before anything is
+    // read, so two merges of one product cannot both move its stock.
+    QList<qint32> involved{dst.code};
+    for (const Line& l : lines)
+        if (!involved.contains(l.code)) involved.append(l.code);
+    std::sort(involved.begin(), involved.end());
+    for (const qint32 code : involved) {
+        if (lockProduct(db, code)) continue;
+        return refuse(code == dst.code ? QStringLiteral("Select destination product to merge to")
+                                       : QStringLiteral("Select source products to merge"));
+    }
     const QVariant templateWarehouse = db.scalar(
         db.dialect().limit(QStringLiteral("SELECT WAREHOUSEID FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
         {dst.code, dst.pack.toVariant()});
@@ -107,8 +135,9 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
     // A source product goes with its last stock line; one that keeps lines
     // that were not listed stays, so no stock and no record loses its product.
     for (const qint32 code : products)
-        if (!db.exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code}))
-            db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code});
+        if (!db.exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code})
+            && db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code}) != 1)
+            throw changedMeanwhile(code);
     tx.commit();
     report(progress, QString(), 100);
     return true;

@@ -1,6 +1,7 @@
 #include "catalogue/suppliermerge.h"
 
 #include "catalogue/codereferences.h"
+#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
@@ -16,9 +17,13 @@ bool refuse(const QString& text, SupplierMerge::Focus where, SupplierMerge::Focu
     return false;
 }
 
-bool supplierExists(DbConnection& db, int code)
+// Reads the supplier row and holds it until the merge ends: another merge of
+// the same supplier waits here and then finds it gone.
+bool lockSupplier(DbConnection& db, int code)
 {
-    return db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {code});
+    return db.exists(db.dialect().selectForUpdate(QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERS"),
+                                                  QStringLiteral("SUPPLIERCODE = ?")),
+                     {code});
 }
 
 }  // namespace
@@ -38,9 +43,18 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
     if (s == d) return refuse(QStringLiteral("Source Supplier cannot be the same as destination supplier"), Focus::None, focus);
 
     Transaction tx(db);
-    // Another workstation may have deleted either side since it was chosen.
-    if (!supplierExists(db, s)) return refuse(selectSource, Focus::Source, focus);
-    if (!supplierExists(db, d)) return refuse(selectDestination, Focus::Destination, focus);
+    // Both suppliers are locked in code order (two merges crossing each other
+    // wait instead of deadlocking), then the balance rows, before anything is
+    // read. Another workstation may have deleted either side since it was chosen.
+    const bool sourceFirst = s < d;
+    const bool firstThere = lockSupplier(db, sourceFirst ? s : d);
+    const bool secondThere = lockSupplier(db, sourceFirst ? d : s);
+    if (!(sourceFirst ? firstThere : secondThere)) return refuse(selectSource, Focus::Source, focus);
+    if (!(sourceFirst ? secondThere : firstThere)) return refuse(selectDestination, Focus::Destination, focus);
+    for (const int code : {sourceFirst ? s : d, sourceFirst ? d : s})
+        db.exists(db.dialect().selectForUpdate(QStringLiteral("SUPPLIERCODE"), QStringLiteral("CREDITOR_BALS"),
+                                               QStringLiteral("SUPPLIERCODE = ?")),
+                  {code});
 
     const QList<SupplierColumn> columns = CodeReferences::suppliers(db);
     const int steps = int(columns.size()) + 1;
@@ -65,7 +79,10 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
         db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {d});
     }
     db.execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {s});
-    db.execute(QStringLiteral("DELETE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {s});
+    // The source is locked, so exactly its one row goes; anything else means
+    // the merge did not see what it moved, and it is undone.
+    if (db.execute(QStringLiteral("DELETE FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {s}) != 1)
+        throw AppError(-2147217864, QStringLiteral("Supplier %1 was changed by another workstation during the merge. Nothing was merged").arg(s));
     tx.commit();
     report(progress, QString(), 100);
     return true;

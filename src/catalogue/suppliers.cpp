@@ -3,6 +3,7 @@
 #include "catalogue/codereferences.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/textcheck.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/money.h"
@@ -112,6 +113,17 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
         refuse(QStringLiteral("Enter Supplier Name"));
         return SaveResult::Refused;
     }
+    const QString problem = firstTextProblem(db, QStringLiteral("SUPPLIERS"),
+                                             {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("Supplier Name"), f.name},
+                                              {QStringLiteral("SUPPLIERSTREET"), QStringLiteral("Street"), f.street},
+                                              {QStringLiteral("SUPPLIERAREA"), QStringLiteral("Area"), f.area},
+                                              {QStringLiteral("SUPPLIERTOWN"), QStringLiteral("City"), f.city},
+                                              {QStringLiteral("TELEPHONE"), QStringLiteral("Phone"), f.phone},
+                                              {QStringLiteral("LINKACCOUNTNO"), QStringLiteral("Link Account Number"), f.linkAccountNo}});
+    if (!problem.isEmpty()) {
+        refuse(problem);
+        return SaveResult::Refused;
+    }
     Transaction tx(db);
     if (isNumeric(f.code) &&
         db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {toInt32(f.code)})) {
@@ -141,8 +153,9 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
                 break;
             } catch (const AppError& e) {
                 // Another workstation took the code between our read and our
-                // insert: read the highest code again and retry.
-                if (e.number() == QString::number(AppError::Overflow) || attempt >= kCodeAttempts) throw;
+                // insert: read the highest code again and retry. Any other
+                // error is no reason to try again.
+                if (!isKeyConflict(e) || attempt >= kCodeAttempts) throw;
             }
         }
     }

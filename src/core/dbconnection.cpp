@@ -4,6 +4,7 @@
 
 #include <QAtomicInt>
 #include <QDir>
+#include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
 #include <QSqlError>
@@ -18,6 +19,17 @@ AppError toAppError(const QSqlError& e)
     if (text.isEmpty()) text = e.driverText().trimmed();
     if (text.isEmpty()) text = e.text().trimmed();
     return AppError(number, text);
+}
+
+bool isKeyConflict(const AppError& e)
+{
+    const QString& n = e.number();
+    // PostgreSQL's unique_violation; SQL Server's duplicate key (constraint or index).
+    if (n == QLatin1String("23505") || n == QLatin1String("2627") || n == QLatin1String("2601")) return true;
+    // SQLite: the constraint code, and the text tells unique from other constraints.
+    if (n == QLatin1String("19") || n == QLatin1String("1555") || n == QLatin1String("2067"))
+        return e.description().contains(QLatin1String("UNIQUE constraint failed"));
+    return false;
 }
 
 namespace {
@@ -38,6 +50,24 @@ Engine engineFor(const QSqlDatabase& db)
     return Engine::SQLite;
 }
 
+// A workstation's database file must be there: a wrong path or a folder not
+// mounted would otherwise give a new, empty database without a word. Only
+// when asked is a new one made, and then for this account only.
+void prepareSqliteFile(const QString& path, bool create)
+{
+    const QFileInfo fi(path);
+    if (fi.exists() && fi.size() > 0) return;
+    if (!create) {
+        if (!fi.exists()) throw AppError(AppError::FileNotFound, QStringLiteral("Database file not found: %1").arg(QDir::toNativeSeparators(path)));
+        throw AppError(AppError::FileNotFound, QStringLiteral("Database file is empty: %1").arg(QDir::toNativeSeparators(path)));
+    }
+    QDir().mkpath(fi.absolutePath());
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Append)
+        || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner))
+        throw AppError(75, QStringLiteral("Path/File access error: %1").arg(QDir::toNativeSeparators(path)));
+}
+
 }  // namespace
 
 std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
@@ -51,7 +81,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
     QStringList options;
     if (s.driver == QLatin1String("QSQLITE")) {
         const QString path = s.sqlitePath();
-        if (path != QLatin1String(":memory:")) QDir().mkpath(QFileInfo(path).absolutePath());
+        if (path != QLatin1String(":memory:")) prepareSqliteFile(path, s.createIfMissing);
         db.setDatabaseName(path);
         options << QStringLiteral("QSQLITE_BUSY_TIMEOUT=%1").arg(qMax(1, s.timeoutSeconds) * 1000);
     } else if (s.driver == QLatin1String("QPSQL")) {
@@ -61,6 +91,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         db.setUserName(s.user);
         db.setPassword(s.password);
         if (s.timeoutSeconds > 0) options << QStringLiteral("connect_timeout=%1").arg(s.timeoutSeconds);
+        if (!s.sslMode.isEmpty()) options << QStringLiteral("sslmode=%1").arg(s.sslMode);
     } else if (s.driver == QLatin1String("QODBC")) {
         db.setDatabaseName(s.dsn);
         db.setUserName(s.user);

@@ -22,6 +22,10 @@ namespace qm {
 
 class AppError;
 AppError toAppError(const QSqlError& e);
+// Whether a statement failed because a unique key (or primary key) already
+// holds the value: the one error a save may answer by retrying or by saying
+// the record already exists.
+bool isKeyConflict(const AppError& e);
 
 class DbConnection {
 public:

@@ -1,5 +1,6 @@
 #include "core/dbsettings.h"
 
+#include "core/apperror.h"
 #include "core/keyvaluefile.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -21,6 +22,15 @@ void apply(DbSettings& s, const QString& key, const QString& value)
     else if (key == QLatin1String("UID")) s.user = value;
     else if (key == QLatin1String("PWD")) s.password = value;
     else if (key == QLatin1String("TIMEOUT")) s.timeoutSeconds = toInt32(value);
+    else if (key == QLatin1String("SSLMODE")) {
+        static const QStringList modes{QStringLiteral("disable"), QStringLiteral("allow"), QStringLiteral("prefer"),
+                                       QStringLiteral("require"), QStringLiteral("verify-ca"), QStringLiteral("verify-full")};
+        const QString mode = value.trimmed().toLower();
+        if (!mode.isEmpty() && !modes.contains(mode))
+            throw AppError(AppError::InvalidArgument, QStringLiteral("Database.ini: SSLMODE must be one of %1, not \"%2\"")
+                                                          .arg(modes.join(QStringLiteral(", ")), value.trimmed()));
+        s.sslMode = mode;
+    }
 }
 }  // namespace
 
@@ -35,7 +45,7 @@ DbSettings DbSettings::load()
             apply(s, k, v);
         });
     }
-    for (const char* key : {"DRIVER", "DATABASE", "SERVER", "PORT", "DSN", "UID", "PWD", "TIMEOUT"}) {
+    for (const char* key : {"DRIVER", "DATABASE", "SERVER", "PORT", "DSN", "UID", "PWD", "TIMEOUT", "SSLMODE"}) {
         const QByteArray env = QByteArray("QUILLOMART_DB_") + key;
         if (qEnvironmentVariableIsSet(env.constData())) {
             if (qstrcmp(key, "UID") == 0) userGiven = true;
@@ -59,10 +69,10 @@ void DbSettings::save() const
         {QStringLiteral("PWD"), password},
         {QStringLiteral("TIMEOUT"), QString::number(timeoutSeconds)},
     };
+    if (!sslMode.isEmpty()) lines.append({QStringLiteral("SSLMODE"), sslMode});
     const QString path = Workstation::path(fileName());
+    // It may hold a password: the file is written for this account only.
     writeKeyValueFile(path, lines);
-    // It may hold a password: readable by this account only.
-    QFile::setPermissions(path, QFileDevice::ReadOwner | QFileDevice::WriteOwner);
 }
 
 QString DbSettings::describe() const

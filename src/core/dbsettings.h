@@ -9,6 +9,8 @@
 //   UID      login (default sa for ODBC)
 //   PWD      password (default empty); never logged or shown
 //   TIMEOUT  statement time-out in seconds (default 30)
+//   SSLMODE  PostgreSQL over TLS: disable, allow, prefer, require, verify-ca
+//            or verify-full (the driver's own words; empty: the driver's default)
 // QUILLOMART_DB_<KEY> environment variables override the file, so a test run
 // or a service can point a workstation elsewhere without touching its files.
 
@@ -25,10 +27,15 @@ struct DbSettings {
     QString user;
     QString password;
     int timeoutSeconds = 30;
+    QString sslMode;
+    // Not kept in the file: whether opening may make a new SQLite database
+    // when its file is missing (the first start in a program folder, or asked
+    // for on the command line). Otherwise a missing file is an error.
+    bool createIfMissing = false;
 
     // Reads Database.ini from the program folder (defaults when the file is
     // missing) and applies the environment overrides. Throws AppError on a
-    // malformed file.
+    // malformed file or an SSLMODE the driver does not know.
     static DbSettings load();
     static QString fileName() { return QStringLiteral("Database.ini"); }
     // Writes the settings back (used by the branch switch and the demo set-up).

@@ -68,6 +68,16 @@ QString Dialect::textLike(const QString& column) const
     return {};
 }
 
+QString Dialect::selectForUpdate(const QString& columns, const QString& table, const QString& where) const
+{
+    switch (m_engine) {
+    case Engine::PostgreSQL: return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR UPDATE").arg(columns, table, where);
+    case Engine::SqlServer: return QStringLiteral("SELECT %1 FROM %2 WITH (UPDLOCK, ROWLOCK) WHERE %3").arg(columns, table, where);
+    case Engine::SQLite: break;
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
+}
+
 QString Dialect::upper(const QString& expr) const { return QStringLiteral("UPPER(%1)").arg(expr); }
 
 QString Dialect::ddl(QString t) const

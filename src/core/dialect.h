@@ -38,6 +38,12 @@ public:
     //   {BIGINT} 64-bit whole number    {BLOB} binary
     QString ddl(QString text) const;
 
+    // A SELECT that locks the rows it reads until the transaction ends, so
+    // another till's change to them waits (or is waited for) instead of being
+    // read stale and overwritten: FOR UPDATE on PostgreSQL, the UPDLOCK hint
+    // on SQL Server; SQLite's write transaction already holds the whole file.
+    QString selectForUpdate(const QString& columns, const QString& table, const QString& where) const;
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

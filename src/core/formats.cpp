@@ -23,7 +23,7 @@ QString money(Money m) { return grouped(m.convert<6>(), 2); }
 QString cost(Money m) { return grouped(m.convert<6>(), 4); }
 QString rate(Rate r) { return r.toString(6, Rounding::HalfAwayFromZero); }
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-std::optional<Money> parseMoney(const QString& text) { return Money::parse(text); }
+std::optional<Money> parseMoney(const QString& text) { return Money::parseExact(text); }
 
 QString plainText(const QString& number)
 {

@@ -28,7 +28,9 @@ QString plain(Decimal<Scale> v)
 {
     return plainText(v.toString());
 }
-// Reads a shown amount back: group separators allowed.
+// Reads a shown or typed amount back: group separators allowed. An amount
+// past the money range or with more than four decimals throws (the standard
+// error box), never wraps or rounds away.
 std::optional<Money> parseMoney(const QString& text);
 
 }  // namespace qm::fmt

@@ -36,8 +36,11 @@ void writeKeyValueFile(const QString& path, const QList<QPair<QString, QString>>
         out += v.toLatin1();
         out += "\r\n";
     }
+    // The program's settings files are for this account only, from the
+    // moment the new file exists (before it replaces the old one).
     QSaveFile f(path);
-    if (!f.open(QIODevice::WriteOnly) || f.write(out) != out.size() || !f.commit())
+    if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
+        || f.write(out) != out.size() || !f.commit())
         throw AppError(75, QStringLiteral("Path/File access error"));
 }
 

@@ -1,15 +1,26 @@
 #include "core/money.h"
 
+#include "core/apperror.h"
+
 namespace qm {
 namespace detail {
 
+void throwOverflow() { throw AppError::overflow(); }
+
+void throwDivisionByZero() { throw AppError(11, QStringLiteral("Division by zero")); }
+
+void throwTooManyDecimals(int scale)
+{
+    throw AppError(AppError::InvalidArgument, QStringLiteral("An amount holds at most %1 decimals").arg(scale));
+}
+
 int64_t divRound(__int128 num, __int128 den, Rounding mode)
 {
-    if (den == 0) return 0;
+    if (den == 0) throwDivisionByZero();
     if (den < 0) { num = -num; den = -den; }
     __int128 q = num / den;
     __int128 r = num % den;
-    if (r == 0) return int64_t(q);
+    if (r == 0) return checked(q);
     const bool negative = num < 0;
     const __int128 absR = r < 0 ? -r : r;
     switch (mode) {
@@ -25,13 +36,25 @@ int64_t divRound(__int128 num, __int128 den, Rounding mode)
         if (absR * 2 > den || (absR * 2 == den && (q % 2) != 0)) q += negative ? -1 : 1;
         break;
     }
-    return int64_t(q);
+    return checked(q);
 }
 
 }  // namespace detail
 
 template <int Scale>
 std::optional<Decimal<Scale>> Decimal<Scale>::parse(const QString& text)
+{
+    return parseText(text, false);
+}
+
+template <int Scale>
+std::optional<Decimal<Scale>> Decimal<Scale>::parseExact(const QString& text)
+{
+    return parseText(text, true);
+}
+
+template <int Scale>
+std::optional<Decimal<Scale>> Decimal<Scale>::parseText(const QString& text, bool exact)
 {
     QString t = text.trimmed();
     t.remove(QLatin1Char(','));
@@ -45,7 +68,7 @@ std::optional<Decimal<Scale>> Decimal<Scale>::parse(const QString& text)
     __int128 intPart = 0;
     __int128 frac = 0;
     int fracDigits = 0;
-    bool seenDigit = false, seenPoint = false;
+    bool seenDigit = false, seenPoint = false, tooLarge = false, extraDecimals = false;
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c == QLatin1Char('.')) {
@@ -54,18 +77,21 @@ std::optional<Decimal<Scale>> Decimal<Scale>::parse(const QString& text)
         } else if (c.isDigit()) {
             seenDigit = true;
             if (seenPoint) {
+                if (fracDigits >= Scale && c.digitValue() != 0) extraDecimals = true;
                 frac = frac * 10 + c.digitValue();
                 ++fracDigits;
                 if (fracDigits > 30) return std::nullopt;
-            } else {
+            } else if (!tooLarge) {
                 intPart = intPart * 10 + c.digitValue();
-                if (intPart > (__int128(1) << 100)) return std::nullopt;
+                if (intPart > (__int128(1) << 100)) tooLarge = true;
             }
         } else {
             return std::nullopt;
         }
     }
     if (!seenDigit) return std::nullopt;
+    if (tooLarge) detail::throwOverflow();
+    if (exact && extraDecimals) detail::throwTooManyDecimals(Scale);
     __int128 den = 1;
     for (int k = 0; k < fracDigits; ++k) den *= 10;
     __int128 num = intPart * den + frac;  // value = num / den

@@ -21,8 +21,18 @@ enum class Rounding {
 
 namespace detail {
 constexpr int64_t pow10(int n) { return n == 0 ? 1 : 10 * pow10(n - 1); }
-// Divides with the chosen rounding; used by every scale change.
+// Divides with the chosen rounding; used by every scale change. A result
+// outside the 64-bit range throws the "Overflow" error; a zero divisor throws
+// "Division by zero".
 int64_t divRound(__int128 num, __int128 den, Rounding mode);
+[[noreturn]] void throwOverflow();
+[[noreturn]] void throwDivisionByZero();
+[[noreturn]] void throwTooManyDecimals(int scale);
+inline int64_t checked(__int128 v)
+{
+    if (v > __int128(INT64_MAX) || v < __int128(INT64_MIN)) throwOverflow();
+    return int64_t(v);
+}
 }
 
 template <int Scale>
@@ -34,12 +44,16 @@ public:
     constexpr Decimal() = default;
     constexpr Decimal(int whole) : m_units(int64_t(whole) * factor) {}  // NOLINT: implicit by design
     static constexpr Decimal fromUnits(int64_t units) { Decimal d; d.m_units = units; return d; }
-    static Decimal fromWhole(int64_t whole) { return fromUnits(whole * factor); }
+    static Decimal fromWhole(int64_t whole) { return fromUnits(detail::checked(__int128(whole) * factor)); }
 
     // Parses "1234", "-12.5", "1,234.56" (group separators allowed), ".5".
     // More decimals than the scale are rounded half-even. Blank or malformed
-    // text gives nullopt.
+    // text gives nullopt; a number the type cannot hold throws "Overflow"
+    // (amounts never wrap round).
     static std::optional<Decimal> parse(const QString& text);
+    // The same for an amount a user typed: more decimals than the type holds
+    // (other than trailing zeros) are refused with an error, never rounded away.
+    static std::optional<Decimal> parseExact(const QString& text);
     // Reads a database value: text and integers exactly; a double (SQLite keeps
     // non-integral NUMERIC values as REAL) is rounded to the scale.
     static Decimal fromVariant(const QVariant& v);
@@ -68,7 +82,7 @@ public:
     template <int S2>
     Decimal<S2> convert(Rounding mode = Rounding::HalfEven) const {
         if constexpr (S2 >= Scale)
-            return Decimal<S2>::fromUnits(m_units * detail::pow10(S2 - Scale));
+            return Decimal<S2>::fromUnits(detail::checked(__int128(m_units) * detail::pow10(S2 - Scale)));
         else
             return Decimal<S2>::fromUnits(detail::divRound(m_units, detail::pow10(Scale - S2), mode));
     }
@@ -77,12 +91,12 @@ public:
     bool isNegative() const { return m_units < 0; }
     Decimal abs() const { return fromUnits(m_units < 0 ? -m_units : m_units); }
 
-    Decimal operator-() const { return fromUnits(-m_units); }
-    Decimal operator+(Decimal o) const { return fromUnits(m_units + o.m_units); }
-    Decimal operator-(Decimal o) const { return fromUnits(m_units - o.m_units); }
-    Decimal& operator+=(Decimal o) { m_units += o.m_units; return *this; }
-    Decimal& operator-=(Decimal o) { m_units -= o.m_units; return *this; }
-    Decimal operator*(int64_t n) const { return fromUnits(m_units * n); }
+    Decimal operator-() const { return fromUnits(detail::checked(-__int128(m_units))); }
+    Decimal operator+(Decimal o) const { return fromUnits(detail::checked(__int128(m_units) + o.m_units)); }
+    Decimal operator-(Decimal o) const { return fromUnits(detail::checked(__int128(m_units) - o.m_units)); }
+    Decimal& operator+=(Decimal o) { return *this = *this + o; }
+    Decimal& operator-=(Decimal o) { return *this = *this - o; }
+    Decimal operator*(int64_t n) const { return fromUnits(detail::checked(__int128(m_units) * n)); }
 
     // Product with another decimal, rounded to this scale.
     template <int S2>
@@ -91,21 +105,21 @@ public:
     }
     template <int S2>
     Decimal operator*(Decimal<S2> o) const { return mul(o); }
-    // Quotient by another decimal, rounded to this scale. Division by zero gives 0;
-    // callers that must refuse it test the divisor first.
+    // Quotient by another decimal, rounded to this scale. A zero divisor
+    // throws "Division by zero".
     template <int S2>
     Decimal div(Decimal<S2> o, Rounding mode = Rounding::HalfEven) const {
-        if (o.units() == 0) return {};
         return fromUnits(detail::divRound(__int128(m_units) * Decimal<S2>::factor, o.units(), mode));
     }
     template <int S2>
     Decimal operator/(Decimal<S2> o) const { return div(o); }
-    Decimal operator/(int64_t n) const { return n == 0 ? Decimal{} : fromUnits(detail::divRound(m_units, n, Rounding::HalfEven)); }
+    Decimal operator/(int64_t n) const { return fromUnits(detail::divRound(m_units, n, Rounding::HalfEven)); }
 
     constexpr auto operator<=>(const Decimal&) const = default;
     constexpr bool operator==(const Decimal&) const = default;
 
 private:
+    static std::optional<Decimal> parseText(const QString& text, bool exact);
     int64_t m_units = 0;
 };
 

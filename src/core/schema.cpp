@@ -3,6 +3,8 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 
+#include <QSqlQuery>
+
 namespace qm {
 
 void SchemaRegistry::add(SchemaModule module)
@@ -46,6 +48,25 @@ void SchemaRegistry::upgrade(DbConnection& db) const
     }
     tx.commit();
     db.setStatementTimeout(db.settings().timeoutSeconds);
+}
+
+void addCaseInsensitiveUnique(DbConnection& db, const QString& index, const QString& table, const QString& column,
+                              const QString& what)
+{
+    QStringList twice;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1 IS NOT NULL GROUP BY LOWER(%1) HAVING COUNT(*) > 1 ORDER BY 1")
+                                  .arg(column, table));
+        while (q.next()) twice << q.value(0).toString();
+    }
+    if (!twice.isEmpty())
+        throw AppError(-2147217900, QStringLiteral("The database cannot be brought up to date: these %1 are used more than once "
+                                                   "(letters in any case): %2. Give each its own, then start again")
+                                        .arg(what, twice.join(QStringLiteral(", "))));
+    const QString key = db.engine() == Engine::PostgreSQL ? QStringLiteral("LOWER(%1)").arg(column)
+                        : db.engine() == Engine::SQLite  ? column + QStringLiteral(" COLLATE NOCASE")
+                                                         : column;
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, key));
 }
 
 }  // namespace qm

@@ -37,4 +37,11 @@ private:
     QList<SchemaModule> m_modules;
 };
 
+// An upgrade step's helper: makes a text column unique without regard to
+// case. Rows that already share a value (in any case) are not touched: the
+// step fails with an error that names the values, so they are put right by
+// hand before the program starts on this database again.
+void addCaseInsensitiveUnique(DbConnection& db, const QString& index, const QString& table, const QString& column,
+                              const QString& what);
+
 }  // namespace qm

@@ -19,6 +19,8 @@ namespace qm {
 
 namespace {
 const SchemaRegistry* g_schema = nullptr;
+Startup::LockProblem g_lockProblem = Startup::LockProblem::None;
+bool g_createDatabase = false;
 std::unique_ptr<QLockFile>& lockFile()
 {
     static std::unique_ptr<QLockFile> l;
@@ -30,13 +32,24 @@ void Startup::setSchema(const SchemaRegistry* schema) { g_schema = schema; }
 
 bool Startup::acquireSingleInstance()
 {
-    QDir().mkpath(Workstation::programFolder());
+    g_lockProblem = LockProblem::None;
+    if (!QDir().mkpath(Workstation::programFolder())) {
+        g_lockProblem = LockProblem::FolderNotWritable;
+        return false;
+    }
     auto lock = std::make_unique<QLockFile>(Workstation::path(QStringLiteral("Quillomart.lock")));
     lock->setStaleLockTime(0);  // a lock left by a crashed copy is taken over once its process is gone
-    if (!lock->tryLock(0)) return false;
+    if (!lock->tryLock(0)) {
+        g_lockProblem = lock->error() == QLockFile::LockFailedError ? LockProblem::HeldByAnotherCopy : LockProblem::FolderNotWritable;
+        return false;
+    }
     lockFile() = std::move(lock);
     return true;
 }
+
+Startup::LockProblem Startup::lockProblem() { return g_lockProblem; }
+
+void Startup::setCreateDatabase(bool create) { g_createDatabase = create; }
 
 void Startup::releaseSingleInstance() { lockFile().reset(); }
 
@@ -59,10 +72,16 @@ bool Startup::ConnectDatabase()
     if (gl.DbConnection) gl.DbConnection->close();
     gl.DbConnection.reset();
     try {
-        const DbSettings settings = DbSettings::load();
+        // A program folder without Database.ini is a new workstation: its
+        // database may be made; an existing one only opens what is there.
+        const bool firstUse = !QFile::exists(Workstation::path(DbSettings::fileName()));
+        DbSettings settings = DbSettings::load();
+        settings.createIfMissing = firstUse || g_createDatabase;
         gl.DbConnection = DbConnection::open(settings);
         DataEnvironment::instance().setConnection(gl.DbConnection);
         if (g_schema) g_schema->upgrade(*gl.DbConnection);
+        // From now on this folder is an existing workstation.
+        if (firstUse && !QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
         return true;
     } catch (const AppError& e) {
         if (gl.DbConnection) gl.DbConnection->close();
@@ -80,7 +99,12 @@ bool Startup::ConnectDatabase()
 bool Startup::Main()
 {
     if (!acquireSingleInstance()) {
-        msgBox(QStringLiteral("Quillomart already running"), QStringLiteral("Application Error"), MsgIcon::Stop);
+        if (lockProblem() == LockProblem::FolderNotWritable)
+            msgBox(QStringLiteral("The program folder %1 cannot be written. Quillomart needs to write its files there")
+                       .arg(QDir::toNativeSeparators(Workstation::programFolder())),
+                   QStringLiteral("Application Error"), MsgIcon::Stop);
+        else
+            msgBox(QStringLiteral("Quillomart already running"), QStringLiteral("Application Error"), MsgIcon::Stop);
         return false;
     }
     Globals& gl = g();

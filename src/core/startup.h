@@ -18,8 +18,16 @@ public:
     static void setSchema(const SchemaRegistry* schema);
 
     // Holds this workstation's single-instance lock for the program's life.
-    // False when another copy holds it.
+    // False when another copy holds it, or the program folder cannot be
+    // written (lockProblem() says which).
     static bool acquireSingleInstance();
+    enum class LockProblem { None, HeldByAnotherCopy, FolderNotWritable };
+    static LockProblem lockProblem();
+
+    // Whether a missing SQLite database may be made new: on the first start
+    // in a program folder (no Database.ini yet) it may; otherwise only when
+    // asked for (the command line's option).
+    static void setCreateDatabase(bool create);
     static void releaseSingleInstance();
 
     // Reads TILLNO and STOCKLOCATIONID from Tillno.ini into the program-wide

@@ -23,7 +23,12 @@ int64_t toWhole(const QString& text, int64_t lo, int64_t hi)
 bool isNumeric(const QString& text)
 {
     const QString t = text.trimmed();
-    return !t.contains(QLatin1Char(',')) && Decimal<6>::parse(t).has_value();
+    if (t.contains(QLatin1Char(','))) return false;
+    try {
+        return Decimal<6>::parse(t).has_value();
+    } catch (const AppError&) {
+        return true;  // a number, only too large for the type: converting it says "Overflow"
+    }
 }
 
 int16_t toInt16(const QString& text)

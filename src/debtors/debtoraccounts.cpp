@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/textcheck.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/settingsrow.h"
@@ -145,10 +146,27 @@ QString validateDebtor(const QString& accountNo, const QString& classCodeText, c
     return {};
 }
 
+static AppError accountNumberExists(const QString& accountNo)
+{
+    return AppError(-2147217873, QStringLiteral("Account Number %1 already exists").arg(accountNo));
+}
+
 int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec)
 {
     if (isSystemAccountNo(rec.accountNo))
         throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
+    checkTextFields(db, QStringLiteral("DEBTORS"),
+                    {{QStringLiteral("ACCOUNTNO"), QStringLiteral("Account Number"), rec.accountNo},
+                     {QStringLiteral("TITLE"), QStringLiteral("Title"), rec.title},
+                     {QStringLiteral("FIRSTNAME"), QStringLiteral("Name"), rec.firstName},
+                     {QStringLiteral("SURNAME"), QStringLiteral("Surname"), rec.surname},
+                     {QStringLiteral("IDNO"), QStringLiteral("ID Number"), rec.idNo},
+                     {QStringLiteral("STREET"), QStringLiteral("Street"), rec.street},
+                     {QStringLiteral("AREA"), QStringLiteral("Area"), rec.area},
+                     {QStringLiteral("CITY"), QStringLiteral("City"), rec.city},
+                     {QStringLiteral("TEL"), QStringLiteral("Telephone"), rec.tel},
+                     {QStringLiteral("EMAIL"), QStringLiteral("E-mail"), rec.email},
+                     {QStringLiteral("LINKACCOUNTNO"), QStringLiteral("Link Account Number"), rec.linkAccountNo}});
     Transaction tx(db);
     const QVariantList details{rec.classCode, rec.firstName, rec.surname, rec.idNo, rec.title, rec.street, rec.area,
                                rec.city, rec.tel, rec.email, rec.creditLimit.toVariant(), rec.linkAccountNo,
@@ -165,22 +183,31 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
         // Another workstation may take the same id at the same moment: the
         // key refuses the second insert, which then takes the next id.
         for (int attempt = 0;; ++attempt) {
-            Savepoint sp(db);
-            try {
-                id = NextDebtorAccountID(db);
-                db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, GLACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, "
-                                          "IDNO, TITLE, STREET, AREA, CITY, TEL, EMAIL, CREDITLIMIT, LINKACCOUNTNO, ONHOLD, "
-                                          "DEFAULTTENDERTYPE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           QVariantList{id, rec.accountNo, glAccountId} + details);
-                db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, ARREARS_CURRENT, "
-                                          "ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS) "
-                                          "VALUES (?, 0, 0, 0, 0, 0, 0, 0)"),
-                           {id});
-                sp.release();
-                break;
-            } catch (const AppError&) {
-                if (attempt >= 5) throw;
+            std::optional<AppError> conflict;
+            {
+                Savepoint sp(db);
+                try {
+                    id = NextDebtorAccountID(db);
+                    db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, GLACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, "
+                                              "IDNO, TITLE, STREET, AREA, CITY, TEL, EMAIL, CREDITLIMIT, LINKACCOUNTNO, ONHOLD, "
+                                              "DEFAULTTENDERTYPE, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                               QVariantList{id, rec.accountNo, glAccountId} + details);
+                    db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, ARREARS_CURRENT, "
+                                              "ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS) "
+                                              "VALUES (?, 0, 0, 0, 0, 0, 0, 0)"),
+                               {id});
+                    sp.release();
+                    break;
+                } catch (const AppError& e) {
+                    // Only a key another till took first is worth another try.
+                    if (!isKeyConflict(e)) throw;
+                    conflict = e;
+                }
             }
+            // Back at the savepoint: when the number itself was taken, the
+            // account already exists; else the id was, and the next one is tried.
+            if (findDebtorByNumber(db, rec.accountNo)) throw accountNumberExists(rec.accountNo);
+            if (attempt >= 5) throw *conflict;
         }
     }
     tx.commit();

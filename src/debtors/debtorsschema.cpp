@@ -55,11 +55,18 @@ void createV1(DbConnection& db)
                               "BASECURRENCYRATE) VALUES (1, 0, 0, 0, 1)"));
 }
 
+// One account per number, whatever the case it was typed in.
+void createV2(DbConnection& db)
+{
+    addCaseInsensitiveUnique(db, QStringLiteral("UX_DEBTORS_ACCOUNTNO"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTNO"),
+                             QStringLiteral("debtor account numbers"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}}};
 }
 
 }  // namespace qm::debtors

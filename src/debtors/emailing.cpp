@@ -86,10 +86,12 @@ public:
             throw AppError(AppError::InvalidArgument, QStringLiteral("The mail server is not set up"));
         if (!isValidMailAddress(m_s.sender))
             throw AppError(AppError::InvalidArgument, QStringLiteral("The sender's mail address is not valid"));
+        refusePlainLogin();
     }
 
     void send(const MailMessage& m) override
     {
+        refusePlainLogin();
         if (!isValidMailAddress(m.to))
             throw AppError(AppError::InvalidArgument, QStringLiteral("Invalid mail address: ") + oneLine(m.to));
         CURL* curl = curl_easy_init();
@@ -128,6 +130,16 @@ public:
     }
 
 private:
+    // A login over plain SMTP would send the password readable by anyone on
+    // the way.
+    void refusePlainLogin() const
+    {
+        if (!m_s.userName.isEmpty() && m_s.security == MailSecurity::None)
+            throw AppError(AppError::InvalidArgument,
+                           QStringLiteral("The mail server login needs SECURITY=STARTTLS or SECURITY=TLS in Mail.ini: "
+                                          "the password is never sent unencrypted"));
+    }
+
     MailSettings m_s;
 };
 
@@ -149,7 +161,12 @@ MailSettings readMailSettings(const QString& path)
         else if (key == QLatin1String("PORT")) s.port = v.toInt();
         else if (key == QLatin1String("SECURITY")) {
             const QString u = v.toUpper();
-            s.security = u == QLatin1String("TLS") ? MailSecurity::Tls : u == QLatin1String("STARTTLS") ? MailSecurity::StartTls : MailSecurity::None;
+            if (u == QLatin1String("TLS")) s.security = MailSecurity::Tls;
+            else if (u == QLatin1String("STARTTLS")) s.security = MailSecurity::StartTls;
+            else if (u == QLatin1String("NONE") || u.isEmpty()) s.security = MailSecurity::None;
+            else
+                throw AppError(AppError::InvalidArgument,
+                               QStringLiteral("Mail.ini: SECURITY must be NONE, STARTTLS or TLS, not \"%1\"").arg(oneLine(v)));
         } else if (key == QLatin1String("USERNAME")) s.userName = v;
         else if (key == QLatin1String("SENDER")) s.sender = v;
         else if (key == QLatin1String("TIMEOUT")) s.timeoutSeconds = std::max(1, v.toInt());

@@ -6,6 +6,9 @@
 // Mail settings live in Mail.ini in the program folder (KEY=value lines):
 //   SERVER=mail.example.com   PORT=587   SECURITY=NONE|STARTTLS|TLS
 //   USERNAME=statements       SENDER=statements@example.com
+// SECURITY=NONE serves only a server that takes mail without a login: the
+// transport refuses to log in without TLS or STARTTLS. Any other SECURITY
+// value is an error naming the key.
 // The password is never stored: it is typed in the window for the run (or
 // taken from the environment variable QUILLOMART_SMTP_PASSWORD), kept only in
 // memory, and never logged or shown.

@@ -1,5 +1,7 @@
 #include "debtors/smsmessaging.h"
 
+#include "core/markup.h"
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -37,23 +39,7 @@ bool startDetached(const QString& program, const QStringList& arguments)
     return p.startDetached();
 }
 
-QString xmlText(const QString& s)
-{
-    QString out;
-    for (const QChar c : s) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        case '\'': out += QStringLiteral("&apos;"); break;
-        default:
-            if (c.unicode() < 0x20) out += QStringLiteral("&#%1;").arg(c.unicode());
-            else out += c;
-        }
-    }
-    return out;
-}
+QString xmlText(const QString& s) { return escapeMarkup(s, Markup::Xml); }
 
 }  // namespace
 

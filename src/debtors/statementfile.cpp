@@ -1,5 +1,7 @@
 #include "debtors/statementfile.h"
 
+#include "core/markup.h"
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -73,25 +75,7 @@ Money positive(Money m) { return m > Money() ? m : Money(); }
 
 }  // namespace
 
-QString statementHtmlText(const QString& text)
-{
-    QString out;
-    out.reserve(text.size());
-    for (const QChar c : text) {
-        switch (c.unicode()) {
-        case '&': out += QStringLiteral("&amp;"); break;
-        case '<': out += QStringLiteral("&lt;"); break;
-        case '>': out += QStringLiteral("&gt;"); break;
-        case '"': out += QStringLiteral("&quot;"); break;
-        default:
-            if (c.unicode() > 0xFF || c.unicode() < 0x20)
-                out += QStringLiteral("&#%1;").arg(c.unicode());
-            else
-                out += c;
-        }
-    }
-    return out;
-}
+QString statementHtmlText(const QString& text) { return escapeMarkup(text, Markup::LatinHtml); }
 
 QString statementAmountCell(Money amount, int width, int cap)
 {

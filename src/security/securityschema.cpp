@@ -82,9 +82,16 @@ void createV2(DbConnection& db)
 
 }  // namespace
 
+// One user per name, whatever the case it was typed in.
+void createV3(DbConnection& db)
+{
+    addCaseInsensitiveUnique(db, QStringLiteral("UX_SYSTEMUSERS_USERNAME"), QStringLiteral("SYSTEMUSERS"), QStringLiteral("USERNAME"),
+                             QStringLiteral("user names"));
+}
+
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}}};
+    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}, {3, createV3}}};
 }
 
 }  // namespace qm::security

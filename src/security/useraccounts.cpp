@@ -2,6 +2,7 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/textcheck.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
@@ -292,6 +293,14 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
         }
         f.userName = name;
         if (name.isEmpty()) return SaveOutcome::Refused;
+        const QString problem = firstTextProblem(conn, QStringLiteral("SYSTEMUSERS"),
+                                                 {{QStringLiteral("USERNAME"), QStringLiteral("User name"), name},
+                                                  {QStringLiteral("FULLNAME"), QStringLiteral("Full name"), f.fullName},
+                                                  {QStringLiteral("POSITION"), QStringLiteral("Position"), f.position}});
+        if (!problem.isEmpty()) {
+            msgBox(problem, kAccountsError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
         if (existing && guard(*existing) != Guard::Allowed) return SaveOutcome::Refused;
 
         const Globals& gl = g();
@@ -336,6 +345,11 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
         clear(f);
         return existing ? SaveOutcome::Updated : SaveOutcome::Created;
     } catch (const AppError& e) {
+        // Another workstation created the same name (in any case) meanwhile.
+        if (isKeyConflict(e) && findUser(f.userName.trimmed())) {
+            msgBox(QStringLiteral("User name already exists"), kAccountsError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
         showStandardError(e);
         return SaveOutcome::Failed;
     }

@@ -5,6 +5,8 @@
 #include "core/settingsrow.h"
 #include "core/globals.h"
 #include "core/money.h"
+#include "core/textcheck.h"
+#include "core/apperror.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 
@@ -189,6 +191,45 @@ private Q_SLOTS:
             QVERIFY(!e.text().contains("s3cret-pass"));
         }
         QVERIFY(!s.describe().contains("s3cret-pass"));
+    }
+
+    // Typed text against its column: the length the table was laid out with,
+    // and no control characters, the same on every engine.
+    void typedTextChecks_data()
+    {
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("problem");  // start of the message, empty when fine
+        QTest::newRow("fits") << "Abcde" << "";
+        QTest::newRow("letters beyond ASCII fit") << QString::fromUtf8("Ölafß") << "";
+        QTest::newRow("a character outside the basic plane counts once") << QString::fromUtf8("Abcd\xF0\x9F\x98\x80") << "";
+        QTest::newRow("one too many") << "Abcdef" << "Name is too long: at most 5 characters (6 typed)";
+        QTest::newRow("NUL") << QString("ab") + QChar(0) + "c" << "Name holds a control character";
+        QTest::newRow("line break") << "a\nb" << "Name holds a control character";
+        QTest::newRow("tab") << "a\tb" << "Name holds a control character";
+        QTest::newRow("escape") << "a\x1b[2J" << "Name holds a control character";
+        QTest::newRow("DEL") << "a\x7f" << "Name holds a control character";
+        QTest::newRow("C1 control") << QString("a") + QChar(0x85) << "Name holds a control character";
+        QTest::newRow("quote and percent are text") << "O'B%_" << "";
+    }
+    void typedTextChecks()
+    {
+        QFETCH(QString, value);
+        QFETCH(QString, problem);
+        test::TestEnv env;
+        env.db().ddl("CREATE TABLE TEXTCHECK (NAME VARCHAR(5), NOTE {TEXT})");
+        const QList<TextField> fields{{"NOTE", "Note", "any length at all, as long as it is text"}, {"NAME", "Name", value}};
+        QCOMPARE(textColumnLength(env.db(), "TEXTCHECK", "NAME"), 5);
+        QCOMPARE(textColumnLength(env.db(), "textcheck", "note"), 0);
+        const QString got = firstTextProblem(env.db(), "TEXTCHECK", fields);
+        if (problem.isEmpty()) {
+            QCOMPARE(got, QString());
+            // What passes the check is stored as typed on every engine.
+            env.db().execute("INSERT INTO TEXTCHECK (NAME) VALUES (?)", {value});
+            QCOMPARE(env.db().scalar("SELECT NAME FROM TEXTCHECK").toString(), value);
+        } else {
+            QVERIFY2(got.startsWith(problem), qPrintable(got));
+            QVERIFY_THROWS_EXCEPTION(AppError, checkTextFields(env.db(), "TEXTCHECK", fields));
+        }
     }
 };
 

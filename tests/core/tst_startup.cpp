@@ -1,6 +1,9 @@
 // The start on a workstation: single instance, Tillno.ini, the connection
 // and its failure paths, and the printer settings.
+#include "core/apperror.h"
+#include "core/dbsettings.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "core/printersettings.h"
 #include "core/startup.h"
 #include "core/windows.h"
@@ -8,6 +11,9 @@
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QtTest>
 
@@ -159,6 +165,127 @@ private Q_SLOTS:
         }
         QVERIFY(!g().DbConnection || !g().DbConnection->isOpen());
         Startup::releaseSingleInstance();
+    }
+
+    // The SQLite file of a workstation that has its Database.ini is opened,
+    // never made: a wrong path or an unmounted folder is reported with the path.
+    void existingWorkstationNeedsItsFile_data()
+    {
+        QTest::addColumn<QByteArray>("file");  // the database file's bytes, or "-" for none
+        QTest::addColumn<QString>("text");
+        QTest::newRow("missing") << QByteArray("-") << "53 Database file not found: %1";
+        QTest::newRow("empty") << QByteArray() << "53 Database file is empty: %1";
+    }
+    void existingWorkstationNeedsItsFile()
+    {
+        QFETCH(QByteArray, file);
+        QFETCH(QString, text);
+        test::TestEnv env;
+        recordWindows();
+        SchemaRegistry schema;
+        schema.add(reference::schemaModule());
+        Startup::setSchema(&schema);
+        env.writeFile("Tillno.ini", "Tillno=1\r\n");
+        env.writeFile("Database.ini", "DRIVER=QSQLITE\r\nDATABASE=mnt/shop.db\r\n");
+        QDir(env.folder()).mkpath("mnt");
+        if (file != "-") env.writeFile("mnt/shop.db", file);
+        const QString path = env.file("mnt/shop.db");
+        QVERIFY(!Startup::Main());
+        QCOMPARE(env.messages().texts(), QStringList{text.arg(path)});
+        QCOMPARE(QFileInfo(path).exists(), file != "-");
+        QCOMPARE(QFileInfo(path).size(), 0);
+        QVERIFY(m_opened.isEmpty());
+        Startup::setSchema(nullptr);
+        Startup::releaseSingleInstance();
+    }
+
+    // The first start in a program folder makes the database and notes the
+    // folder as a workstation; its files are for the owner only. A stop during
+    // that start (the schema failing) leaves no half-made workstation: the next
+    // start makes it again.
+    void firstStartMakesTheDatabase()
+    {
+        test::TestEnv env;
+        recordWindows();
+        env.writeFile("Tillno.ini", "Tillno=1\r\n");
+        SchemaRegistry failing;
+        failing.add(reference::schemaModule());
+        failing.add(SchemaModule{"stops", {{1, [](DbConnection&) { throw AppError(3, "Stopped"); }}}});
+        Startup::setSchema(&failing);
+        QVERIFY(!Startup::Main());
+        QVERIFY(!QFile::exists(env.file("Database.ini")));
+        Startup::releaseSingleInstance();
+        env.messages().clear();
+
+        SchemaRegistry schema;
+        schema.add(reference::schemaModule());
+        Startup::setSchema(&schema);
+        QVERIFY(Startup::Main());
+        QCOMPARE(m_opened, QStringList{"frmLogin"});
+        QVERIFY(g().DbConnection->tableExists("CONTROLS"));
+        const auto ownerOnly = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        const auto others = QFileDevice::ReadGroup | QFileDevice::WriteGroup | QFileDevice::ReadOther | QFileDevice::WriteOther;
+        for (const char* name : {"Quillomart.db", "Database.ini"}) {
+            const auto p = QFile::permissions(env.file(name));
+            QVERIFY2((p & ownerOnly) == ownerOnly && !(p & others), name);
+        }
+        g().DbConnection->close();
+        Startup::releaseSingleInstance();
+
+        // Now an existing workstation: its file gone, it is not made again...
+        QFile::remove(env.file("Quillomart.db"));
+        QFile::remove(env.file("Quillomart.db-wal"));
+        QFile::remove(env.file("Quillomart.db-shm"));
+        m_opened.clear();
+        QVERIFY(!Startup::Main());
+        QVERIFY(env.messages().texts().value(0).startsWith("53 Database file not found: "));
+        QVERIFY(!QFile::exists(env.file("Quillomart.db")));
+        Startup::releaseSingleInstance();
+        // ...unless asked for.
+        Startup::setCreateDatabase(true);
+        QVERIFY(Startup::Main());
+        Startup::setCreateDatabase(false);
+        QVERIFY(QFile::exists(env.file("Quillomart.db")));
+        g().DbConnection->close();
+        Startup::setSchema(nullptr);
+        Startup::releaseSingleInstance();
+    }
+
+    // A program folder that cannot be written is told apart from another copy
+    // holding the lock.
+    void unwritableFolderIsNotAnotherCopy()
+    {
+        test::TestEnv env;
+        recordWindows();
+        env.writeFile("plain-file", "x");
+        const QString folder = env.file("plain-file") + "/Quillomart";
+        Workstation::setProgramFolder(folder);
+        QVERIFY(!Startup::Main());
+        QCOMPARE(Startup::lockProblem(), Startup::LockProblem::FolderNotWritable);
+        QCOMPARE(env.messages().texts(),
+                 QStringList{QStringLiteral("The program folder %1 cannot be written. Quillomart needs to write its files there").arg(folder)});
+        Workstation::setProgramFolder(env.folder());
+    }
+
+    void databaseSettingsPassTls()
+    {
+        test::TestEnv env;
+        env.writeFile("Database.ini", "DRIVER=QPSQL\r\nSSLMODE=Verify-Full\r\n");
+        QCOMPARE(DbSettings::load().sslMode, QStringLiteral("verify-full"));
+        env.writeFile("Database.ini", "DRIVER=QPSQL\r\nSSLMODE=always\r\n");
+        try {
+            DbSettings::load();
+            QFAIL("an unknown SSLMODE was taken");
+        } catch (const AppError& e) {
+            QVERIFY2(e.description().contains("SSLMODE"), qPrintable(e.text()));
+        }
+        // The driver receives it (the test server is reached through its
+        // socket, where the driver leaves TLS aside).
+        if (!test::onPostgres()) return;
+        DbSettings s = test::FreshDatabase::postgresServer();
+        s.sslMode = QStringLiteral("prefer");
+        const auto c = DbConnection::open(s);
+        QVERIFY(c->database().connectOptions().contains("sslmode=prefer"));
     }
 
     void printerSettings_data()

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/keyvaluefile.h"
+#include "core/markup.h"
 #include "core/money.h"
 #include "core/valueconv.h"
 
@@ -55,7 +56,82 @@ private Q_SLOTS:
         QCOMPARE((*Money::parse("2.5")).rounded(0, Rounding::HalfAwayFromZero), Money(3));
         QCOMPARE((*Money::parse("-2.5")).rounded(0, Rounding::HalfAwayFromZero), Money(-3));
         QCOMPARE((*Money::parse("10.01")).roundedToStep(*Money::parse("0.05"), Rounding::Up), *Money::parse("10.05"));
-        QCOMPARE(Money(1).div(Money(0)), Money());
+        QVERIFY_THROWS_EXCEPTION(AppError, Money(1).div(Money(0)));
+        QVERIFY_THROWS_EXCEPTION(AppError, Money(1) / 0);
+    }
+
+    // Amounts a user may type, at and past the limits of the money type: none
+    // wraps round to another amount; too many decimals are refused, not rounded.
+    void typedAmountLimits_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("outcome");  // units, "6" (Overflow), "5" (too many decimals), "" (not a number)
+        QTest::newRow("largest") << "922337203685477.5807" << "9223372036854775807";
+        QTest::newRow("one past the largest") << "922337203685477.5808" << "6";
+        QTest::newRow("lowest plus one") << "-922337203685477.5807" << "-9223372036854775807";
+        QTest::newRow("26 nines") << QString(26, QLatin1Char('9')) << "6";
+        QTest::newRow("40 nines") << QString(40, QLatin1Char('9')) << "6";
+        QTest::newRow("grouped past the range") << "1,000,000,000,000,000" << "6";
+        QTest::newRow("four decimals") << "1.2345" << "12345";
+        QTest::newRow("trailing zeros") << "1.23450000" << "12345";
+        QTest::newRow("five decimals") << "1.23456" << "5";
+        QTest::newRow("tiny fraction") << "0.00001" << "5";
+        QTest::newRow("letters") << "1e5" << "";
+    }
+    void typedAmountLimits()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, outcome);
+        try {
+            const auto m = fmt::parseMoney(text);
+            if (outcome.isEmpty()) {
+                QVERIFY(!m);
+            } else {
+                QVERIFY2(m, "not read as an amount");
+                QCOMPARE(QString::number(m->units()), outcome);
+            }
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), outcome);
+        }
+    }
+
+    void markupEscaping_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<bool>("xml");
+        QTest::addColumn<QString>("written");
+        const QString face = QString::fromUtf8("\xF0\x9F\x98\x80");  // U+1F600, a surrogate pair
+        QTest::newRow("html: markup") << "<a & \"b\">" << false << "&lt;a &amp; &quot;b&quot;&gt;";
+        QTest::newRow("html: Latin-1 as is") << QString::fromUtf8("Café") << false << QString::fromUtf8("Café");
+        QTest::newRow("html: past Latin-1") << QString::fromUtf8("€") << false << "&#8364;";
+        QTest::newRow("html: outside the basic plane, one reference") << face << false << "&#128512;";
+        QTest::newRow("html: lone surrogate left out") << QString("a") + QChar(0xDC00) << false << "a";
+        QTest::newRow("xml: markup") << "<'&\">" << true << "&lt;&apos;&amp;&quot;&gt;";
+        QTest::newRow("xml: tab and line breaks") << "a\tb\r\n" << true << "a&#9;b&#13;&#10;";
+        QTest::newRow("xml: other controls left out") << QString("a") + QChar(0) + QChar(1) + QChar(0x1F) + "b" << true << "ab";
+        QTest::newRow("xml: non-characters left out") << QString("a") + QChar(0xFFFE) + QChar(0xFFFF) << true << "a";
+        QTest::newRow("xml: outside the basic plane kept") << face << true << face;
+        QTest::newRow("xml: lone surrogates left out") << QString("a") + QChar(0xD800) + "b" + QChar(0xDC00) << true << "ab";
+    }
+    void markupEscaping()
+    {
+        QFETCH(QString, text);
+        QFETCH(bool, xml);
+        QFETCH(QString, written);
+        QCOMPARE(escapeMarkup(text, xml ? Markup::Xml : Markup::LatinHtml), written);
+    }
+
+    void arithmeticPastTheRangeThrows()
+    {
+        const Money top = Money::fromUnits(INT64_MAX);
+        QVERIFY_THROWS_EXCEPTION(AppError, top + Money(1));
+        QVERIFY_THROWS_EXCEPTION(AppError, (-top) - Money(1));
+        QVERIFY_THROWS_EXCEPTION(AppError, top * 2);
+        QVERIFY_THROWS_EXCEPTION(AppError, top.mul(Money(2)));
+        QVERIFY_THROWS_EXCEPTION(AppError, top.convert<10>());
+        // Too large for a 16-bit or 32-bit number, and still a number.
+        QVERIFY(isNumeric(QString(26, QLatin1Char('9'))));
+        QVERIFY_THROWS_EXCEPTION(AppError, toInt32(QString(26, QLatin1Char('9'))));
     }
 
     void fromDatabaseValues()

@@ -199,6 +199,35 @@ private slots:
         QCOMPARE(int(readMailSettings(env->file("Mail2.ini")).security), int(MailSecurity::StartTls));
     }
 
+    // A misspelt SECURITY is an error naming the key, never a quiet "none".
+    void unknownSecurityValueIsRefused()
+    {
+        env->writeFile("Mail3.ini", "SERVER=x\r\nSECURITY=STARTLS\r\n");
+        try {
+            readMailSettings(env->file("Mail3.ini"));
+            QFAIL("read as if it were valid");
+        } catch (const AppError& e) {
+            QVERIFY2(e.description().contains("SECURITY") && e.description().contains("STARTLS"), qPrintable(e.text()));
+        }
+    }
+
+    // With a login and no TLS, the transport refuses before anything goes to
+    // the server: the sink never sees a connection carrying the password.
+    void noLoginWithoutTls()
+    {
+        settings.userName = "statements";
+        settings.password = "secret-pass";
+        auto t = makeSmtpTransport(settings);
+        QVERIFY_THROWS_EXCEPTION(AppError, t->logon());
+        MailMessage m;
+        m.to = "ann@quill.test";
+        m.subject = "Statement";
+        m.text = "Hello";
+        QVERIFY_THROWS_EXCEPTION(AppError, t->send(m));
+        QTest::qWait(200);
+        QVERIFY(sink->messages().isEmpty());
+    }
+
     void defaultDates_data()
     {
         QTest::addColumn<QDate>("lastDay");

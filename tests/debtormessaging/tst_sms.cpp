@@ -115,6 +115,10 @@ private slots:
         QCOMPARE(env->readFile("SMSRequest.xml"), QByteArray("&lt;3&amp;&gt;\r\n"));
         writeSmsRequest(env->folder(), "3");
         QCOMPARE(env->readFile("SMSRequest.xml"), QByteArray("3\r\n"));
+        // What XML 1.0 cannot hold is left out, never written as a reference;
+        // a character outside the basic plane stays one character.
+        writeSmsRequest(env->folder(), QString("3") + QChar(1) + QChar(0xFFFF) + QChar(0xD800) + QString::fromUtf8("\xF0\x9F\x98\x80"));
+        QCOMPARE(env->readFile("SMSRequest.xml"), QByteArray("3\xF0\x9F\x98\x80\r\n"));
     }
 
     void exchangeWithTheCompanion_data()

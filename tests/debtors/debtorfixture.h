@@ -61,6 +61,15 @@ inline void addRows(qm::DbConnection& db, int account, const QString& rows)
     }
 }
 
+// The debtors' main account 300 in the chart (type 4), with a high id in use,
+// named in SETUP.
+inline void addDebtorChart(qm::DbConnection& db)
+{
+    db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
+               "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
+    db.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
+}
+
 inline qm::Money m(const char* text) { return *qm::Money::parse(QString::fromLatin1(text)); }
 
 }  // namespace fixture

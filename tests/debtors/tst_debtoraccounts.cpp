@@ -1,5 +1,6 @@
 // Debtor accounts and classes: saving and deleting by exact number, new ids
 // and ledger sub-accounts, the back-fill on closing, and the class window.
+#include "core/apperror.h"
 #include "core/counters.h"
 #include "core/globals.h"
 #include "debtorfixture.h"
@@ -22,14 +23,6 @@ using namespace qm::debtors;
 
 namespace {
 
-// The debtors' main account in the chart, with a high id in use.
-void addChart(DbConnection& db)
-{
-    db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC) "
-               "VALUES (4000, '300', '000', 4, 'Debtors', 0)");
-    db.execute("UPDATE SETUP SET DEBTORSMAINACCOUNT = '300', DEBTORSACCOUNTTYPEID = 4");
-}
-
 DebtorRecord record(const QString& no, const QString& surname)
 {
     DebtorRecord r;
@@ -50,7 +43,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        addChart(db);
+        fixture::addDebtorChart(db);
         db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (4001, '300', '041', 'X')");
         g().UserId = 7;
         const auto setup = readDebtorLedgerSetup(db);
@@ -96,7 +89,7 @@ private Q_SLOTS:
         QFETCH(QString, next);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
-        addChart(db);
+        fixture::addDebtorChart(db);
         db.execute("DELETE FROM ACC_ACCOUNTNAMES");
         int id = 1;
         for (const QString& s : existing)
@@ -166,7 +159,7 @@ private Q_SLOTS:
         fixture::addDebtor(db, 2, "A001", "Zulu");
         fixture::addDebtor(db, 3, "A002", "Adams");
         db.execute("UPDATE DEBTORS SET GLACCOUNTID = 0");
-        addChart(db);
+        fixture::addDebtorChart(db);
         QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 3);
         const auto sub = [&](int id) {
             return db.scalar("SELECT N.SUBACCOUNTNO FROM DEBTORS D INNER JOIN ACC_ACCOUNTNAMES N ON N.ACCOUNTID = D.GLACCOUNTID "
@@ -353,6 +346,42 @@ private Q_SLOTS:
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().titles(), QStringList{"Application Error"});
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES").toInt(), 0);
+    }
+
+    // Hostile or overlong typed text never reaches the table: the save says
+    // which field, on SQLite (which would keep it) as on PostgreSQL (which
+    // would refuse it with a server error).
+    void typedTextIsChecked_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("surname");
+        QTest::addColumn<QString>("email");
+        QTest::addColumn<QString>("problem");
+        QTest::newRow("surname too long") << "C1" << QString(21, 'x') << "" << "Surname is too long: at most 20 characters (21 typed)";
+        QTest::newRow("number too long") << "C12345678" << "Cole" << "" << "Account Number is too long: at most 8 characters (9 typed)";
+        QTest::newRow("NUL in the surname") << "C1" << QString("Co") + QChar(0) + "le" << "" << "Surname holds a control character";
+        QTest::newRow("line break in the e-mail") << "C1" << "Cole" << "a@b.c\r\nBcc: x@y.z" << "E-mail holds a control character";
+        QTest::newRow("longest surname") << "C1" << QString(20, 'x') << "" << "";
+    }
+    void typedTextIsChecked()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, surname);
+        QFETCH(QString, email);
+        QFETCH(QString, problem);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addDebtorChart(db);
+        auto r = record(number, surname);
+        r.email = email;
+        try {
+            saveDebtor(db, readDebtorLedgerSetup(db), r);
+            QVERIFY2(problem.isEmpty(), "saved");
+            QCOMPARE(db.scalar("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = 2").toString(), surname);
+        } catch (const AppError& e) {
+            QVERIFY2(!problem.isEmpty() && e.description().startsWith(problem), qPrintable(e.text()));
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 1);
+        }
     }
 };
 

@@ -249,15 +249,7 @@ private Q_SLOTS:
     {
         test::SupplierEnv e;
         const int workers = 4, times = 15;
-        QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
-        const DbSettings& s = e.env->settings();
-        pe.insert("QUILLOMART_DB_DRIVER", s.driver);
-        pe.insert("QUILLOMART_DB_DATABASE", s.database);
-        pe.insert("QUILLOMART_DB_SERVER", s.server);
-        pe.insert("QUILLOMART_DB_PORT", QString::number(s.port));
-        pe.insert("QUILLOMART_DB_UID", s.user);
-        pe.insert("QUILLOMART_DB_PWD", s.password);
-        pe.insert("QUILLOMART_HOME", e.env->folder());
+        const QProcessEnvironment pe = e.env->processEnvironment();
         std::vector<std::unique_ptr<QProcess>> procs;
         for (int i = 0; i < workers; ++i) {
             auto p = std::make_unique<QProcess>();

@@ -1,5 +1,7 @@
 #include "testsupport.h"
 
+#include <QThread>
+
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/workstation.h"
@@ -189,6 +191,7 @@ QString sqliteTemplate(const QList<SchemaModule>& modules)
         DbSettings s;
         s.driver = QStringLiteral("QSQLITE");
         s.database = path;
+        s.createIfMissing = true;
         try {
             buildSchema(s, modules);
         } catch (...) {
@@ -236,6 +239,7 @@ FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* m
     } else {
         m_settings.driver = QStringLiteral("QSQLITE");
         m_settings.database = QDir(folder).filePath(QStringLiteral("test.db"));
+        m_settings.createIfMissing = true;
         if (modules && !QFile::copy(sqliteTemplate(*modules), m_settings.database))
             qFatal("cannot copy the schema template to %s", qPrintable(m_settings.database));
     }
@@ -294,5 +298,34 @@ QByteArray TestEnv::readFile(const QString& name) const
 DbConnection& TestEnv::db() const { return *g().DbConnection; }
 
 std::shared_ptr<DbConnection> TestEnv::openSecond() const { return DbConnection::open(m_db->settings()); }
+
+QProcessEnvironment TestEnv::processEnvironment() const
+{
+    QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
+    const DbSettings& s = settings();
+    pe.insert("QUILLOMART_DB_DRIVER", s.driver);
+    pe.insert("QUILLOMART_DB_DATABASE", s.database);
+    pe.insert("QUILLOMART_DB_SERVER", s.server);
+    pe.insert("QUILLOMART_DB_PORT", QString::number(s.port));
+    pe.insert("QUILLOMART_DB_UID", s.user);
+    pe.insert("QUILLOMART_DB_PWD", s.password);
+    pe.insert("QUILLOMART_HOME", folder());
+    return pe;
+}
+
+bool waitForLockWaiters(DbConnection& db, int sessions)
+{
+    if (db.engine() != Engine::PostgreSQL) {
+        QThread::msleep(800);
+        return true;
+    }
+    for (int i = 0; i < 400; ++i) {
+        const int n = db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                               "AND wait_event_type = 'Lock'")).toInt();
+        if (n >= sessions) return true;
+        QThread::msleep(50);
+    }
+    return false;
+}
 
 }  // namespace qm::test

@@ -18,6 +18,7 @@
 #include "core/schema.h"
 
 #include <QList>
+#include <QProcessEnvironment>
 #include <QQueue>
 #include <QTemporaryDir>
 #include <functional>
@@ -80,6 +81,9 @@ public:
     const DbSettings& settings() const { return m_db->settings(); }
     // Another connection to the same database (another till).
     std::shared_ptr<DbConnection> openSecond() const;
+    // The environment a helper process (another till) needs to reach this
+    // database and program folder.
+    QProcessEnvironment processEnvironment() const;
     ScriptedMessages& messages() { return *m_messages; }
     SchemaRegistry& schema() { return m_schema; }
 
@@ -89,5 +93,23 @@ private:
     std::shared_ptr<ScriptedMessages> m_messages;
     SchemaRegistry m_schema;
 };
+
+// Another till holding row locks in an open transaction, so helper processes
+// started meanwhile are held back at a known point; release() commits.
+struct LockHolder {
+    std::shared_ptr<DbConnection> db;
+    std::unique_ptr<Transaction> tx;
+    explicit LockHolder(const TestEnv& env) : db(env.openSecond()), tx(std::make_unique<Transaction>(*db)) {}
+    void release()
+    {
+        tx->commit();
+        tx.reset();
+    }
+};
+
+// Waits until the given number of other sessions wait for a lock (on
+// PostgreSQL), or a moment for them to get there on SQLite, where whole write
+// transactions take turns anyway. False when they never got there.
+bool waitForLockWaiters(DbConnection& db, int sessions);
 
 }  // namespace qm::test
