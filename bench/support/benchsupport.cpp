@@ -43,6 +43,7 @@ BenchDatabase::BenchDatabase(const QString& engine, const QString& keepName)
         m_settings.database = QDir(folder).filePath(file);
         m_existed = !keepName.isEmpty() && QFile::exists(m_settings.database);
         m_settings.timeoutSeconds = 60;
+        m_settings.createIfMissing = true;
     }
 }
 
