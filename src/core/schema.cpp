@@ -5,6 +5,14 @@
 
 namespace qm {
 
+void createFoldedIndex(DbConnection& db, const QString& name, const QString& table, const QString& column, bool prefix,
+                       const QString& more)
+{
+    db.exec(db.dialect().foldedIndex(name, table, column, more)).finish();
+    const QString pattern = prefix ? db.dialect().foldedPrefixIndex(name + QStringLiteral("_P"), table, column) : QString();
+    if (!pattern.isEmpty()) db.exec(pattern).finish();
+}
+
 void SchemaRegistry::add(SchemaModule module)
 {
     if (contains(module.name)) return;

@@ -12,7 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QtTest>
 
 using namespace qm;
@@ -101,6 +101,32 @@ private Q_SLOTS:
         QCOMPARE(firstSurnameMatch(db, "Sma", false), std::nullopt);
         QCOMPARE(firstSurnameMatch(db, "Smithe", true), std::nullopt);
         QCOMPARE(*firstSurnameMatch(db, "Smithe", false), QStringLiteral("A002"));
+    }
+
+    void pagesFollowTheSurnameOrder()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        // Equal surnames in every letter case, so that pages split ties.
+        for (int i = 0; i < 7; ++i)
+            fixture::addDebtor(db, 10 + i, QStringLiteral("T%1").arg(i), i % 2 ? "TWIN" : "twin", "X", 0, "0", "0");
+        fixture::addDebtor(db, 20, "U001", "\u00d6lafsson", "Ann", 0, "0", "0");
+        const QList<ChooserListRow> all = chooserList(db, "", false);
+        QList<ChooserListRow> paged;
+        for (;;) {
+            const auto page = chooserPage(db, "", false, paged.isEmpty() ? nullptr : &paged.last(), 3);
+            paged << page;
+            if (page.size() < 3) break;
+        }
+        QCOMPARE(numbers(paged), numbers(all));
+        QStringList twins;
+        for (const auto& r : all)
+            if (r.surname.compare("twin", Qt::CaseInsensitive) == 0) twins << r.accountNo;
+        QCOMPARE(twins, (QStringList{"T0", "T1", "T2", "T3", "T4", "T5", "T6"}));  // ties by account id
+        // Every letter folds, not only A-Z, on both engines.
+        QCOMPARE(numbers(chooserList(db, "\u00f6la", false)), QStringList{"U001"});
+        QCOMPARE(numbers(chooserList(db, "\u00d6LA", false)), QStringList{"U001"});
     }
 
     void lookUp_data()
@@ -235,8 +261,8 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(g().SelectedAccountID, QStringLiteral("0"));
         QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
-        auto* list = w.findChild<QTableWidget*>("dgDebtor");
-        QCOMPARE(list->rowCount(), 3);  // not on hold, no system account
+        auto* list = w.findChild<QTableView*>("dgDebtor");
+        QCOMPARE(list->model()->rowCount(), 3);  // not on hold, no system account
         auto* surname = w.findChild<QLineEdit*>("txtSurname");
         surname->setText("Smi");
         w.searchSurname();
