@@ -12,6 +12,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
 #include <QTableView>
 #include <QtTest>
 
@@ -227,6 +228,39 @@ private Q_SLOTS:
         QVERIFY(g().AccountChosen);
         QVERIFY(!g().AccountSearchFromSales);
         QVERIFY(env.messages().boxes.isEmpty());
+    }
+
+    void chooserListFetchesAsItScrolls()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        {
+            Transaction tx(db);
+            for (int i = 0; i < 450; ++i)
+                db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, SURNAME, FIRSTNAME, ONHOLD) VALUES (?, ?, 1, ?, 'X', 0)",
+                           {100 + i, QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Many %1").arg(i % 7)});
+            tx.commit();
+        }
+        setModes(false, false, false);
+        frmAccountSearch w;
+        w.show();
+        auto* list = w.findChild<QTableView*>("dgDebtor");
+        QAbstractItemModel* model = list->model();
+        // The empty search shows a first page, not every account.
+        QVERIFY(model->rowCount() < 453);
+        QVERIFY(model->canFetchMore({}));
+        QStringList seen;
+        while (model->canFetchMore({})) model->fetchMore({});
+        QCOMPARE(model->rowCount(), 453);
+        for (int r = 0; r < model->rowCount(); ++r) seen << model->index(r, 0).data().toString();
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 453);  // each once
+        QCOMPARE(seen, numbers(chooserList(db, "", true)));
+        // Scrolling to the end fetches the rest as well.
+        w.opening();
+        list->scrollToBottom();
+        QCoreApplication::processEvents();
+        QVERIFY(model->rowCount() > 200);
     }
 
     void onHoldIsCheckedAgainWhenChosen()
