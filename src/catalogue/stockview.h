@@ -68,6 +68,9 @@ public:
     // first when null), read along the line's history index.
     static QList<HistoryLine> historyPage(DbConnection& db, qint32 productCode, Quantity packSize, const HistoryLine* after,
                                           int rows);
+    // The stock history report shipped with the program (its query and
+    // layout), used when the program folder has none of its own.
+    static QString historyReportTemplate();
 
 private:
     enum class Direction { Forward, Backward };

@@ -25,13 +25,6 @@ Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
 // Surname order as its index keeps it: folded surname, then account id.
 QString bySurname(DbConnection& db) { return db.dialect().folded(QStringLiteral("D.SURNAME")) + QStringLiteral(", D.ACCOUNTID"); }
 
-QString plainRate(Rate r)
-{
-    QString t = r.toString();
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-    return t;
-}
-
 }  // namespace
 
 ChooserMode chooserMode()
@@ -179,7 +172,7 @@ void handOn(const std::optional<ChooserAccount>& a)
     v.SelectedEmail = a ? a->email : QString();
     v.SelectedAvailable = a ? fmt::money(a->available) : QString();
     v.SelectedCurrentBal = a ? fmt::money(a->currentBalance) : QString();
-    v.SelectedForexRate = a ? plainRate(a->tenderRate) : QStringLiteral("1");
+    v.SelectedForexRate = a ? fmt::plain(a->tenderRate) : QStringLiteral("1");
 }
 
 }  // namespace
