@@ -1,7 +1,6 @@
 #include "core/ui/pagedtablemodel.h"
 
-#include "core/apperror.h"
-#include "core/messages.h"
+#include "core/ui/kit.h"
 
 namespace qm {
 
@@ -23,15 +22,13 @@ void PagedTableModel::reset(Fetch fetch)
     beginResetModel();
     m_rows.clear();
     m_fetch = std::move(fetch);
-    m_atEnd = false;
-    try {
-        m_rows = nextPage();
-    } catch (...) {
-        m_atEnd = true;
-        endResetModel();
-        throw;
-    }
-    endResetModel();
+    // The model is consistent again even when the first page fails.
+    struct End {
+        PagedTableModel* m;
+        ~End() { m->endResetModel(); }
+    } end{this};
+    m_atEnd = true;
+    m_rows = nextPage();
 }
 
 void PagedTableModel::clear()
@@ -80,13 +77,10 @@ void PagedTableModel::fetchMore(const QModelIndex& parent)
 {
     if (!canFetchMore(parent)) return;
     QList<Row> page;
-    try {
-        page = nextPage();
-    } catch (const AppError& e) {
-        // The view asks from its event loop: the failure is shown, and the
-        // list ends where it is rather than asking again and again.
+    // The view asks from its event loop: a failure shows the standard box,
+    // and the list ends where it is rather than asking again and again.
+    if (!ui::runGuarded([&] { page = nextPage(); })) {
         m_atEnd = true;
-        showStandardError(e);
         return;
     }
     if (page.isEmpty()) return;
