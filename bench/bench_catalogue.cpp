@@ -186,15 +186,6 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
     return conns[engine];
 }
 
-bool skip(benchmark::State& s, const QString& engine)
-{
-    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
-        s.SkipWithError("QM_BENCH_PGPORT not set");
-        return true;
-    }
-    return false;
-}
-
 int randomCode(std::mt19937& rng) { return kFirstCode + int(rng() % kProducts); }
 
 // A product the product window shows: not one of the dispensary's.
@@ -223,7 +214,7 @@ std::shared_ptr<CountedMessages> messages;
 
 void findByCode(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto db = connection(engine);
     std::mt19937 floorRng(1), rng(2);
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
@@ -233,7 +224,7 @@ void findByCode(benchmark::State& state, const QString& engine)
 
 void findByBarcode(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto db = connection(engine);
     std::mt19937 floorRng(1), rng(3);
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
@@ -246,7 +237,7 @@ void findByBarcode(benchmark::State& state, const QString& engine)
 // tax, main product, first stock line, drug form and schedule look-ups).
 void productWindowLoad(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto db = connection(engine);
     catalogue::frmProducts window;
     window.ShowProductMaintenance();
@@ -270,7 +261,7 @@ void productWindowLoad(benchmark::State& state, const QString& engine)
 // The stock view as the window opens: the window built, its first page shown.
 void stockViewOpens(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto db = connection(engine);
     std::mt19937 floorRng(1);
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
@@ -282,7 +273,7 @@ void stockViewOpens(benchmark::State& state, const QString& engine)
 // The name filter: a typed beginning, the window's reload of its first page.
 void stockViewNameFilter(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto db = connection(engine);
     catalogue::frmStockView window;
     auto* filter = window.findChild<QLineEdit*>(QStringLiteral("txtProduct"));
@@ -297,7 +288,7 @@ void stockViewNameFilter(benchmark::State& state, const QString& engine)
 
 void stockViewLastPage(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto db = connection(engine);
     std::mt19937 floorRng(1);
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {

@@ -36,15 +36,6 @@ bench::BenchDatabase& database(const QString& engine)
     return *d;
 }
 
-bool skip(benchmark::State& s, const QString& engine)
-{
-    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
-        s.SkipWithError("QM_BENCH_PGPORT not set");
-        return true;
-    }
-    return false;
-}
-
 std::shared_ptr<DbConnection> connect(const QString& engine)
 {
     static std::mutex setup;
@@ -68,7 +59,7 @@ void bareUpdate(DbConnection& conn)
 
 void takeCounter(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connect(engine);
     for (auto _ : state) take(*conn);
     state.SetItemsProcessed(state.iterations());
@@ -78,7 +69,7 @@ void takeCounter(benchmark::State& state, const QString& engine)
 
 void takeAgainstFloor(benchmark::State& state, const QString& engine)
 {
-    if (skip(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connect(engine);
     bench::interleaved(state, [&] { bareUpdate(*conn); }, [&] { take(*conn); });
     conn->close();

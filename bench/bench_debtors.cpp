@@ -147,15 +147,6 @@ std::shared_ptr<DbConnection> ledger(const QString& engine)
     return conns[engine];
 }
 
-bool skipWithoutPostgres(benchmark::State& s, const QString& engine)
-{
-    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
-        s.SkipWithError("QM_BENCH_PGPORT not set");
-        return true;
-    }
-    return false;
-}
-
 void floorSingleRow(DbConnection& db, int i)
 {
     benchmark::DoNotOptimize(db.scalar(db.dialect().limit(QStringLiteral("SELECT LINETOTAL FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ?"), 1),
@@ -169,7 +160,7 @@ void floorByKey(DbConnection& db, int i)
 
 void balanceWalk(benchmark::State& s, const QString& engine)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
     const QDate start = kFirstDay, end = kFirstDay.addDays(729);
     const auto range = debtors::fetchRangeFor(start, end, kAgeingDay);
@@ -187,7 +178,7 @@ void balanceWalk(benchmark::State& s, const QString& engine)
 
 void ageing(benchmark::State& s, const QString& engine)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
     bench::interleaved(
         s, [&] { benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"))); },
@@ -202,7 +193,7 @@ void ageing(benchmark::State& s, const QString& engine)
 // The chooser's look-up by account number as typed (lower case).
 void chooserByNumber(benchmark::State& s, const QString& engine)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
     int i = 0;
     bench::interleaved(
@@ -220,7 +211,7 @@ void chooserByNumber(benchmark::State& s, const QString& engine)
 // search it opens with.
 void chooserPage(benchmark::State& s, const QString& engine, bool empty)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
     static const char* typed[] = {"smi", "NAI", "dla", "Bo", "mo", "pil", "van", "khu"};
     int i = 0;

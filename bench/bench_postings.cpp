@@ -62,15 +62,6 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
     return d->open();
 }
 
-bool skipWithoutPostgres(benchmark::State& s, const QString& engine)
-{
-    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
-        s.SkipWithError("QM_BENCH_PGPORT not set");
-        return true;
-    }
-    return false;
-}
-
 struct SaleAmounts {
     Money cost = *Money::parse(QStringLiteral("60"));
     Money net = *Money::parse(QStringLiteral("100"));
@@ -112,7 +103,7 @@ void oneFloor(DbConnection& conn, const QDate& day, qint64 n)
 // same machine; reports the medians and their ratio.
 void saleAgainstFloor(benchmark::State& state, const QString& engine)
 {
-    if (skipWithoutPostgres(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     const SaleAmounts a;
@@ -142,7 +133,7 @@ void saleAgainstFloor(benchmark::State& state, const QString& engine)
 
 void postSale(benchmark::State& state, const QString& engine)
 {
-    if (skipWithoutPostgres(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     const SaleAmounts a;
@@ -154,7 +145,7 @@ void postSale(benchmark::State& state, const QString& engine)
 
 void bareRows(benchmark::State& state, const QString& engine)
 {
-    if (skipWithoutPostgres(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     qint64 n = 1;

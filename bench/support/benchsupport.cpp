@@ -28,6 +28,15 @@ DbSettings server(const QString& database)
 
 bool postgresConfigured() { return qEnvironmentVariableIsSet("QM_BENCH_PGPORT"); }
 
+bool skipUnavailable(benchmark::State& state, const QString& engine)
+{
+    if (engine == QLatin1String("postgres") && !postgresConfigured()) {
+        state.SkipWithError("QM_BENCH_PGPORT not set");
+        return true;
+    }
+    return false;
+}
+
 bool keepDatabases() { return qEnvironmentVariableIntValue("QM_BENCH_KEEP") != 0; }
 
 double loadAverage()

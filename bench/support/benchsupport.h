@@ -18,6 +18,8 @@
 namespace qm::bench {
 
 bool postgresConfigured();
+// Marks the case skipped when its engine is PostgreSQL and no server is set.
+bool skipUnavailable(benchmark::State& state, const QString& engine);
 
 // The machine's one-minute load average (the machine is shared: figures are
 // read beside it).
