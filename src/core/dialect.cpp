@@ -89,7 +89,9 @@ Dialect::Condition Dialect::textStartsWith(const QString& column, const QString&
         // SQLite uses an index for LIKE only on a bare column with its ASCII
         // rules; a range on the folded expression uses the folded index. The
         // upper bound is the prefix followed by the highest code point.
-        const QString low = fold(prefix);
+        // A null text would bind as NULL and match nothing: no prefix is "".
+        QString low = fold(prefix);
+        if (low.isNull()) low = QStringLiteral("");
         const QString high = low + QString::fromUcs4(U"\U0010FFFF");
         const QString f = folded(column);
         return {QStringLiteral("%1 >= ? AND %1 < ?").arg(f), {low, high}};

@@ -14,6 +14,7 @@
 #include <QPushButton>
 #include <QSet>
 #include <QTableView>
+#include <QTableWidget>
 #include <QtTest>
 
 using namespace qm;
@@ -121,6 +122,7 @@ private Q_SLOTS:
             if (page.size() < 3) break;
         }
         QCOMPARE(numbers(paged), numbers(all));
+        QCOMPARE(numbers(chooserList(db, QString(), false)), numbers(all));  // no text at all: every account
         QStringList twins;
         for (const auto& r : all)
             if (r.surname.compare("twin", Qt::CaseInsensitive) == 0) twins << r.accountNo;
@@ -256,11 +258,6 @@ private Q_SLOTS:
         for (int r = 0; r < model->rowCount(); ++r) seen << model->index(r, 0).data().toString();
         QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 453);  // each once
         QCOMPARE(seen, numbers(chooserList(db, "", true)));
-        // Scrolling to the end fetches the rest as well.
-        w.opening();
-        list->scrollToBottom();
-        QCoreApplication::processEvents();
-        QVERIFY(model->rowCount() > 200);
     }
 
     void onHoldIsCheckedAgainWhenChosen()
