@@ -17,6 +17,7 @@ namespace {
 
 const QString kNotSystem = QStringLiteral("UPPER(D.ACCOUNTNO) NOT LIKE 'SYS%'");
 
+// The surname of DEBTORS D begins with the text, letter case aside.
 Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
 {
     return db.dialect().textStartsWith(QStringLiteral("D.SURNAME"), prefix);

@@ -26,6 +26,7 @@ QString notSystem(DbConnection& db)
     return QStringLiteral("NOT (%1 LIKE 'SYS%')").arg(db.dialect().upper(QStringLiteral("D.ACCOUNTNO")));
 }
 
+// The surname of DEBTORS D begins with the text, letter case aside.
 Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
 {
     return db.dialect().textStartsWith(QStringLiteral("D.SURNAME"), prefix);
