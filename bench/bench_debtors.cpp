@@ -1,15 +1,22 @@
-// The debtor balance walk and the ageing run on a large ledger:
+// The debtor balance walk, the ageing run and the account chooser's look-ups
+// on a large ledger, each run alternately with its floor in one loop, on
+// real (wall-clock) time:
 //   * CalcDebtorPeriodBalances for one account with 10,000 transactions
-//     among 5,000,000;
-//   * RecalcDebtorAgeing over 50,000 debtors and 5,000,000 transactions.
-// Floors beside them: a single-row select by the account index, and a bare
-// COUNT(*) over the whole transactions table.
+//     among 5,000,000, beside a single-row select by the account index;
+//   * RecalcDebtorAgeing over 50,000 debtors, beside a bare COUNT(*) over the
+//     whole transactions table;
+//   * the chooser's look-up of an account by number (letter case aside), its
+//     first page of a surname search and of an empty search, beside a
+//     single-row select by primary key.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 QM_BENCH_SQLITE_DIR=/keep ./bench_debtors
-// The ledger is built once per engine and kept (database "qmb_debtors").
+// QM_BENCH_DEBTORS and QM_BENCH_TRANSACTIONS make the ledger smaller (or
+// larger); it is built once per engine and size (database "qmb_debtors_<rows>")
+// and, with QM_BENCH_KEEP=1, kept for later runs.
 #include "benchsupport.h"
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "debtors/accountsearch.h"
 #include "debtors/ageing.h"
 #include "debtors/balancewalk.h"
 #include "debtors/debtorsschema.h"
@@ -27,10 +34,16 @@ using namespace qm;
 
 namespace {
 
-constexpr int kDebtors = 50000;
-constexpr int kTransactions = 5000000;
+int sizeFromEnvironment(const char* name, int fallback)
+{
+    const int n = qEnvironmentVariableIntValue(name);
+    return n > 0 ? n : fallback;
+}
+
+const int kDebtors = sizeFromEnvironment("QM_BENCH_DEBTORS", 50000);
+const int kTransactions = sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
 constexpr int kBusyAccount = 2;
-constexpr int kBusyRows = 10000;
+const int kBusyRows = std::max(1, std::min(10000, kTransactions / 500));
 const QDate kFirstDay(2023, 1, 1);
 const QDate kAgeingDay(2024, 5, 31);
 
@@ -81,9 +94,13 @@ void buildLedger(DbConnection& db)
                                   "ONHOLD, DEFAULTTENDERTYPE, GLACCOUNTID) VALUES "),
                    kDebtors, [](int i) {
                        const int id = i + 2;
-                       return QStringLiteral("(%1,'A%2',1,'First','Surname%3','Street',5000,0,8,0)")
+                       // Surnames spread over the alphabet, some sharing a beginning.
+                       static const char* stems[] = {"Smith", "Naidoo", "Dlamini", "Botha", "Moyo", "Pillay", "Van Wyk", "Khumalo",
+                                                     "Jacobs", "Ndlovu", "Olivier", "Zulu", "Fourie", "Mokoena", "Le Roux", "Adams"};
+                       return QStringLiteral("(%1,'A%2',1,'First','%3%4','Street',5000,0,8,0)")
                            .arg(id)
                            .arg(id, 6, 10, QLatin1Char('0'))
+                           .arg(QLatin1String(stems[id % 16]))
                            .arg(id % 977);
                    });
     insertInChunks(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, BASECURRENCYRATE) VALUES "),
@@ -115,89 +132,117 @@ void buildLedger(DbConnection& db)
     std::fprintf(stderr, "ledger built on %s in %.1f s\n", qPrintable(db.dialect().name()), t.elapsed() / 1000.0);
 }
 
+std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
+std::map<QString, std::shared_ptr<DbConnection>> conns;
+
 std::shared_ptr<DbConnection> ledger(const QString& engine)
 {
-    static std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
     auto& d = dbs[engine];
     if (!d) {
-        d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_debtors"));
+        d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_debtors_%1").arg(kTransactions));
         auto c = d->open();
         if (!c->tableExists(QStringLiteral("BENCH_READY"))) buildLedger(*c);
+        conns[engine] = c;
     }
-    return d->open();
+    return conns[engine];
 }
 
-bool skipWithoutPostgres(benchmark::State& s, const QString& engine)
+void floorSingleRow(DbConnection& db, int i)
 {
-    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
-        s.SkipWithError("QM_BENCH_PGPORT not set");
-        return true;
-    }
-    return false;
+    benchmark::DoNotOptimize(db.scalar(db.dialect().limit(QStringLiteral("SELECT LINETOTAL FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ?"), 1),
+                                       {3 + (i % 1000), kFirstDay}));
+}
+
+void floorByKey(DbConnection& db, int i)
+{
+    benchmark::DoNotOptimize(db.scalar(QStringLiteral("SELECT ACCOUNTNO FROM DEBTORS WHERE ACCOUNTID = ?"), {2 + i % kDebtors}));
 }
 
 void balanceWalk(benchmark::State& s, const QString& engine)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
     const QDate start = kFirstDay, end = kFirstDay.addDays(729);
     const auto range = debtors::fetchRangeFor(start, end, kAgeingDay);
-    for (auto _ : s) {
-        Money opening = Money(100), closing;
-        debtors::CalcDebtorPeriodBalances(*db, kBusyAccount, range.from, range.to, start, end, kAgeingDay, opening, closing);
-        benchmark::DoNotOptimize(closing);
-    }
+    int i = 0;
+    bench::interleaved(
+        s, [&] { floorSingleRow(*db, i++); },
+        [&] {
+            Money opening = Money(100), closing;
+            debtors::CalcDebtorPeriodBalances(*db, kBusyAccount, range.from, range.to, start, end, kAgeingDay, opening, closing);
+            benchmark::DoNotOptimize(closing);
+        });
     s.SetItemsProcessed(s.iterations() * kBusyRows);
     s.counters["rows"] = kBusyRows;
 }
 
 void ageing(benchmark::State& s, const QString& engine)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
-    for (auto _ : s) {
-        debtors::RecalcDebtorAgeing(*db, QStringLiteral("A000000"), QStringLiteral("ZZZ"), QDate(2024, 5, 1), QDate(2024, 5, 31),
-                                    QDate(2024, 4, 1), QDate(2024, 3, 1), QDate(2024, 2, 1), QDate(2024, 1, 1), true);
-    }
+    bench::interleaved(
+        s, [&] { benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS"))); },
+        [&] {
+            debtors::RecalcDebtorAgeing(*db, QStringLiteral("A000000"), QStringLiteral("ZZZ"), QDate(2024, 5, 1), QDate(2024, 5, 31),
+                                        QDate(2024, 4, 1), QDate(2024, 3, 1), QDate(2024, 2, 1), QDate(2024, 1, 1), true);
+        });
     s.SetItemsProcessed(s.iterations() * kDebtors);
     s.counters["written"] = db->scalar(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE REP_CLBAL <> 0")).toDouble();
 }
 
-void floorSingleRow(benchmark::State& s, const QString& engine)
+// The chooser's look-up by account number as typed (lower case).
+void chooserByNumber(benchmark::State& s, const QString& engine)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
     int i = 0;
-    for (auto _ : s) {
-        benchmark::DoNotOptimize(db->scalar(db->dialect().limit(
-            QStringLiteral("SELECT LINETOTAL FROM TRANSACTIONS WHERE ACCOUNTID = ? AND TIMETRANS >= ?"), 1),
-            {3 + (i++ % 1000), kFirstDay}));
-    }
+    bench::interleaved(
+        s, [&] { floorByKey(*db, i); },
+        [&] {
+            const int id = 3 + (i++ * 7919) % (kDebtors - 1);
+            const QString no = QStringLiteral("a%1").arg(id, 6, 10, QLatin1Char('0'));
+            benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT ACCOUNTID FROM DEBTORS D WHERE ") +
+                                                    db->dialect().textEquals(QStringLiteral("D.ACCOUNTNO")),
+                                                {no}));
+        });
 }
 
-void floorCountAll(benchmark::State& s, const QString& engine)
+// The chooser's first page for a typed surname beginning, and for the empty
+// search it opens with.
+void chooserPage(benchmark::State& s, const QString& engine, bool empty)
 {
-    if (skipWithoutPostgres(s, engine)) return;
+    if (bench::skipUnavailable(s, engine)) return;
     auto db = ledger(engine);
-    for (auto _ : s) benchmark::DoNotOptimize(db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")));
+    static const char* typed[] = {"smi", "NAI", "dla", "Bo", "mo", "pil", "van", "khu"};
+    int i = 0;
+    bench::interleaved(
+        s, [&] { floorByKey(*db, i); },
+        [&] {
+            const auto rows = debtors::chooserPage(*db, empty ? QString() : QString::fromLatin1(typed[i++ % 8]), true, nullptr, 200);
+            if (rows.isEmpty()) s.SkipWithError("no accounts");
+        });
 }
+
+void chooserSurname(benchmark::State& s, const QString& engine) { chooserPage(s, engine, false); }
+void chooserEmpty(benchmark::State& s, const QString& engine) { chooserPage(s, engine, true); }
 
 }  // namespace
 
-BENCHMARK_CAPTURE(floorSingleRow, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(balanceWalk, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(floorCountAll, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ageing, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(floorSingleRow, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMicrosecond);
-BENCHMARK_CAPTURE(balanceWalk, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond);
-BENCHMARK_CAPTURE(floorCountAll, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(3);
-BENCHMARK_CAPTURE(ageing, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->Iterations(3);
+#define QM_BOTH(fn, unit, ...)                                                                      \
+    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
+    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
+
+QM_BOTH(chooserByNumber, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(chooserSurname, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(chooserEmpty, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(balanceWalk, benchmark::kMillisecond, ->MinTime(1.0))
+QM_BOTH(ageing, benchmark::kMillisecond, ->Iterations(3))
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] {
+        conns.clear();
+        dbs.clear();
+    });
 }

@@ -5,6 +5,10 @@
 #include <QFile>
 #include <QUuid>
 
+#include <algorithm>
+#include <cstdio>
+#include <cstdlib>
+
 namespace qm::bench {
 
 namespace {
@@ -24,15 +28,66 @@ DbSettings server(const QString& database)
 
 bool postgresConfigured() { return qEnvironmentVariableIsSet("QM_BENCH_PGPORT"); }
 
+bool skipUnavailable(benchmark::State& state, const QString& engine)
+{
+    if (engine == QLatin1String("postgres") && !postgresConfigured()) {
+        state.SkipWithError("QM_BENCH_PGPORT not set");
+        return true;
+    }
+    return false;
+}
+
+bool keepDatabases() { return qEnvironmentVariableIntValue("QM_BENCH_KEEP") != 0; }
+
+double loadAverage()
+{
+    double load[1] = {0};
+    return getloadavg(load, 1) == 1 ? load[0] : -1;
+}
+
+int runBenchmarks(int& argc, char** argv, const std::function<void()>& release)
+{
+    benchmark::AddCustomContext("load_average_at_start", QByteArray::number(loadAverage(), 'f', 2).toStdString());
+    benchmark::Initialize(&argc, argv);
+    if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;
+    benchmark::RunSpecifiedBenchmarks();
+    benchmark::Shutdown();
+    fprintf(stderr, "load average at the end: %.2f\n", loadAverage());
+    if (release) release();
+    return 0;
+}
+
+void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path)
+{
+    std::vector<double> f, p;
+    for (auto _ : state) {
+        const auto t0 = std::chrono::steady_clock::now();
+        floor();
+        const auto t1 = std::chrono::steady_clock::now();
+        path();
+        const auto t2 = std::chrono::steady_clock::now();
+        f.push_back(std::chrono::duration<double, std::micro>(t1 - t0).count());
+        p.push_back(std::chrono::duration<double, std::micro>(t2 - t1).count());
+    }
+    if (f.empty()) return;
+    std::sort(f.begin(), f.end());
+    std::sort(p.begin(), p.end());
+    const auto at = [](const std::vector<double>& v, double q) { return v[std::min(v.size() - 1, size_t(double(v.size()) * q))]; };
+    state.counters["floor_med_us"] = at(f, 0.5);
+    state.counters["floor_p99_us"] = at(f, 0.99);
+    state.counters["path_med_us"] = at(p, 0.5);
+    state.counters["path_p99_us"] = at(p, 0.99);
+    state.counters["ratio"] = at(p, 0.5) / std::max(at(f, 0.5), 1e-9);
+    state.counters["load1"] = loadAverage();
+}
+
 BenchDatabase::BenchDatabase(const QString& engine, const QString& keepName)
 {
     if (engine == QLatin1String("postgres")) {
         auto admin = DbConnection::open(server(QStringLiteral("postgres")));
         QString name = keepName;
-        if (name.isEmpty()) {
-            name = QStringLiteral("qmb_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-            m_dropName = name;
-        }
+        if (name.isEmpty()) name = QStringLiteral("qmb_%1").arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
+        if (keepName.isEmpty() || !keepDatabases()) m_dropName = name;
         m_existed = admin->exists(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name});
         if (!m_existed) admin->exec(QStringLiteral("CREATE DATABASE %1").arg(name)).finish();
         m_settings = server(name);
@@ -53,7 +108,10 @@ BenchDatabase::~BenchDatabase()
     try {
         auto admin = DbConnection::open(server(QStringLiteral("postgres")));
         admin->exec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_dropName)).finish();
+    } catch (const std::exception& e) {
+        fprintf(stderr, "could not drop the bench database %s: %s\n", qPrintable(m_dropName), e.what());
     } catch (...) {
+        fprintf(stderr, "could not drop the bench database %s\n", qPrintable(m_dropName));
     }
 }
 

@@ -9,17 +9,43 @@
 
 #include <QString>
 #include <QTemporaryDir>
+#include <benchmark/benchmark.h>
+#include <chrono>
+#include <functional>
 #include <memory>
+#include <vector>
 
 namespace qm::bench {
 
 bool postgresConfigured();
+// Marks the case skipped when its engine is PostgreSQL and no server is set.
+bool skipUnavailable(benchmark::State& state, const QString& engine);
+
+// The machine's one-minute load average (the machine is shared: figures are
+// read beside it).
+double loadAverage();
+
+// Runs the benchmarks the command line selects, with the load average in the
+// context and after the run; then `release` lets every connection and bench
+// database go while the application (and its SQL drivers) still exists, so
+// that PostgreSQL databases are dropped and nothing is torn down after main.
+int runBenchmarks(int& argc, char** argv, const std::function<void()>& release);
+
+// The measured path and its floor in one loop, alternately, each timed on
+// its own, so both see the same machine: reports the median and 99th
+// percentile of each (microseconds), the ratio of the medians and the load
+// average as counters.
+void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path);
+
+// Whether a PostgreSQL bench database named for reuse is kept after the run
+// (QM_BENCH_KEEP=1); by default it is dropped like every other.
+bool keepDatabases();
 
 class BenchDatabase {
 public:
     // A fresh, empty database on the engine ("sqlite" or "postgres"); with
-    // keepName, a PostgreSQL database of that name is reused when it exists
-    // (large data sets are built once).
+    // keepName, a database of that name is reused when it exists (large data
+    // sets are built once) and, with QM_BENCH_KEEP=1, kept afterwards.
     BenchDatabase(const QString& engine, const QString& keepName = {});
     ~BenchDatabase();
     const DbSettings& settings() const { return m_settings; }

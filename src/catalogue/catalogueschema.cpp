@@ -1,6 +1,7 @@
 #include "catalogue/catalogueschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 
 namespace qm::catalogue {
 
@@ -81,11 +82,26 @@ void createV1(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO DRUGSCHEDULE (SCHEDULECODE, DESCRIPTION) VALUES (?, ?)"), {code, description});
 }
 
+// Names and codes compared letter case aside, product and supplier names by
+// their beginning and in folded order.
+void foldedIndexes(DbConnection& db)
+{
+    // PRODUCTCODE is the primary key: a second index on it only slows writes.
+    db.ddl(QStringLiteral("DROP INDEX INDX_PRODCODE"));
+    createFoldedIndex(db, QStringLiteral("IX_PRODUCTS_NAME_F"), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTNAME"), true, QStringLiteral(", PRODUCTCODE"));
+    createFoldedIndex(db, QStringLiteral("IX_SUPPLIERS_NAME_F"), QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERNAME"), true, QStringLiteral(", SUPPLIERCODE"));
+    createFoldedIndex(db, QStringLiteral("IX_DEPARTMENTS_NAME_F"), QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTNAME"), false);
+    createFoldedIndex(db, QStringLiteral("IX_SHOPSECTIONS_NAME_F"), QStringLiteral("SHOPSECTIONS"), QStringLiteral("SECTIONNAME"), false);
+    createFoldedIndex(db, QStringLiteral("IX_FORM_CODE_F"), QStringLiteral("FORM"), QStringLiteral("FORMCODE"), false);
+    createFoldedIndex(db, QStringLiteral("IX_DRUGSCHEDULE_CODE_F"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("SCHEDULECODE"), false);
+    createFoldedIndex(db, QStringLiteral("IX_DRUGSCHEDULE_DESC_F"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("DESCRIPTION"), false);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}, {2, foldedIndexes}}};
 }
 
 }  // namespace qm::catalogue

@@ -23,13 +23,23 @@ std::optional<Money> num(const QString& text) { return fmt::parseMoney(text.trim
 qint32 whole(const QString& text) { return toInt32(text.trimmed().remove(QLatin1Char(','))); }
 
 
+// The product with its department's and supplier's names, each read by its
+// key for the one product found (never a join that reads either table whole).
 const char* kProductColumns =
-    "D.DEPTNAME AS DEPTNAME, S.SUPPLIERNAME AS SUPPLIERNAME, P.TAXCODE AS TAXCODE, P.REORDERLEVEL AS REORDERLEVEL, "
+    "(SELECT D.DEPTNAME FROM DEPARTMENTS D WHERE D.DEPTID = P.DEPTID) AS DEPTNAME, "
+    "(SELECT S.SUPPLIERNAME FROM SUPPLIERS S WHERE S.SUPPLIERCODE = P.SUPPLIERCODE) AS SUPPLIERNAME, "
+    "P.TAXCODE AS TAXCODE, P.REORDERLEVEL AS REORDERLEVEL, "
     "P.REORDERQUANTITY AS REORDERQUANTITY, P.MARKUP AS MARKUP, P.UNITOFMEASURE AS UNITOFMEASURE, P.BARCODE AS BARCODE, "
     "P.DEPTID AS DEPTID, P.LOCATIONID AS LOCATIONID, P.SUPPLIERCODE AS SUPPLIERCODE, P.ITEMLINKCODE AS ITEMLINKCODE, "
     "P.PRODUCTCODE AS PRODUCTCODE, P.PRODUCTNAME AS PRODUCTNAME, P.STRENGTH AS STRENGTH, P.FORMCODE AS FORMCODE, "
     "P.DRUGSCHEDULE AS DRUGSCHEDULE, P.MAINPRODUCTCODE AS MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE AS MAINPRODUCTPACKSIZE "
-    "FROM PRODUCTS P INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID INNER JOIN SUPPLIERS S ON P.SUPPLIERCODE = S.SUPPLIERCODE ";
+    "FROM PRODUCTS P ";
+
+// Only products whose department (outside the given section) and supplier
+// exist, as an inner join would give, each tested by key.
+const char* kProductFound =
+    " AND P.PRODUCTCODE >= 10 AND (SELECT D.SECTIONID FROM DEPARTMENTS D WHERE D.DEPTID = P.DEPTID) <> ? "
+    "AND P.SUPPLIERCODE = (SELECT S.SUPPLIERCODE FROM SUPPLIERS S WHERE S.SUPPLIERCODE = P.SUPPLIERCODE)";
 
 }  // namespace
 
@@ -195,7 +205,7 @@ std::optional<QSqlRecord> Products::find(DbConnection& db, const QString& text, 
     static const QRegularExpression digits(QStringLiteral("^[0-9]{1,10}$"));
     const bool asCode = digits.match(code).hasMatch() && code.toLongLong() <= std::numeric_limits<qint32>::max();
     const QString cols = QString::fromLatin1(kProductColumns);
-    const QString cond = QStringLiteral(" AND P.PRODUCTCODE >= 10 AND D.SECTIONID <> ?");
+    const QString cond = QString::fromLatin1(kProductFound);
     if (asCode) {
         // One statement, kept prepared: each half is a single index search.
         const QString sql = QStringLiteral("SELECT * FROM (SELECT %1WHERE P.PRODUCTCODE = ?%2 UNION ALL SELECT %1WHERE P.BARCODE = ?%2) U "

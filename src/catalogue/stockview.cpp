@@ -8,27 +8,22 @@ namespace qm::catalogue {
 
 StockList::StockList(DbConnection& db, const QString& nameFilter, int pageSize) : m_db(db), m_pageSize(pageSize)
 {
-    const QString t = nameFilter.trimmed();
-    if (!t.isEmpty()) {
-        QString escaped;
-        for (QChar c : t) {
-            if (c == QLatin1Char('\\') || c == QLatin1Char('%') || c == QLatin1Char('_')) escaped += QLatin1Char('\\');
-            escaped += c;
-        }
-        m_pattern = escaped + QLatin1Char('%');
-    }
+    m_prefix = nameFilter.trimmed();
 }
 
 QList<StockLine> StockList::fetch(Direction dir, const StockLine* from, int rows)
 {
     const bool fwd = dir == Direction::Forward;
+    // Lines go in the order of the folded name, which the name index keeps.
+    const QString name = m_db.dialect().folded(QStringLiteral("P.PRODUCTNAME"));
     QString sql = QStringLiteral(
-        "SELECT P.PRODUCTCODE, P.PRODUCTNAME, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE "
-        "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE > 11");
+        "SELECT P.PRODUCTCODE, P.PRODUCTNAME, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, %1 "
+        "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE > 11").arg(name);
     QVariantList binds;
-    if (!m_pattern.isEmpty()) {
-        sql += QStringLiteral(" AND ") + m_db.dialect().textLike(QStringLiteral("P.PRODUCTNAME")) + QStringLiteral(" ESCAPE '\\'");
-        binds << m_pattern;
+    if (!m_prefix.isEmpty()) {
+        const Dialect::Condition starts = m_db.dialect().textStartsWith(QStringLiteral("P.PRODUCTNAME"), m_prefix);
+        sql += QStringLiteral(" AND ") + starts.sql;
+        binds << starts.binds;
     }
     if (from) {
         // After (or before) the line (name, code, pack size, warehouse). The
@@ -36,15 +31,15 @@ QList<StockLine> StockList::fetch(Direction dir, const StockLine* from, int rows
         // name index; the rest settles the ties.
         const QString gt = fwd ? QStringLiteral(">") : QStringLiteral("<");
         const QString ge = fwd ? QStringLiteral(">=") : QStringLiteral("<=");
-        sql += QStringLiteral(" AND P.PRODUCTNAME %2 ? AND (P.PRODUCTNAME %1 ? OR (P.PRODUCTNAME = ? AND (P.PRODUCTCODE %1 ? OR "
+        sql += QStringLiteral(" AND %3 %2 ? AND (%3 %1 ? OR (%3 = ? AND (P.PRODUCTCODE %1 ? OR "
                               "(P.PRODUCTCODE = ? AND (S.PACKSIZE %1 ? OR (S.PACKSIZE = ? AND S.WAREHOUSEID %1 ?))))))")
-                   .arg(gt, ge);
+                   .arg(gt, ge, name);
         const QVariant pack = from->packSize.toVariant();
-        binds << from->productName << from->productName << from->productName << from->productCode << from->productCode << pack
-              << pack << from->warehouseId;
+        binds << from->sortKey << from->sortKey << from->sortKey << from->productCode << from->productCode << pack << pack
+              << from->warehouseId;
     }
-    const QString order = fwd ? QStringLiteral(" ORDER BY P.PRODUCTNAME, P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
-                              : QStringLiteral(" ORDER BY P.PRODUCTNAME DESC, P.PRODUCTCODE DESC, S.PACKSIZE DESC, S.WAREHOUSEID DESC");
+    const QString order = fwd ? QStringLiteral(" ORDER BY %1, P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID").arg(name)
+                              : QStringLiteral(" ORDER BY %1 DESC, P.PRODUCTCODE DESC, S.PACKSIZE DESC, S.WAREHOUSEID DESC").arg(name);
     QSqlQuery q = m_db.exec(m_db.dialect().limit(sql + order, rows), binds);
     QList<StockLine> out;
     while (q.next()) {
@@ -56,6 +51,7 @@ QList<StockLine> StockList::fetch(Direction dir, const StockLine* from, int rows
         l.quantity = Quantity::fromVariant(q.value(4));
         l.costPrice = Money::fromVariant(q.value(5));
         l.sellingPrice = Money::fromVariant(q.value(6));
+        l.sortKey = q.value(7).toString();
         out << l;
     }
     if (!fwd) std::reverse(out.begin(), out.end());
@@ -95,20 +91,30 @@ QList<StockLine> StockList::previous()
     return m_page;
 }
 
-QList<HistoryLine> StockList::history(DbConnection& db, qint32 productCode, Quantity packSize)
+QList<HistoryLine> StockList::historyPage(DbConnection& db, qint32 productCode, Quantity packSize, const HistoryLine* after, int rows)
 {
-    QSqlQuery q = db.exec(
-        QStringLiteral("SELECT T.TIMETRANS, T.TTIME, T.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, T.QTYLEFT, T.COSTPRICE, T.SELLINGPRICE, "
-                       "TT.CATEGORYID FROM TRANSACTIONS T INNER JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
-                       "LEFT OUTER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
-                       "WHERE T.PRODUCTCODE = ? AND T.PACKSIZE = ? AND EXISTS (SELECT 1 FROM STOCKMAST S WHERE S.PRODUCTCODE = T.PRODUCTCODE) "
-                       "ORDER BY T.TIMETRANS, T.TTIME, T.TRANSNO, T.TRANSLINENO"),
-        {productCode, packSize.toVariant()});
+    QString sql = QStringLiteral(
+        "SELECT T.TIMETRANS, T.TTIME, T.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, T.QTYLEFT, T.COSTPRICE, T.SELLINGPRICE, "
+        "TT.CATEGORYID, T.TRANSNO, T.TRANSLINENO FROM TRANSACTIONS T INNER JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
+        "LEFT OUTER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+        "WHERE T.PRODUCTCODE = ? AND T.PACKSIZE = ? AND EXISTS (SELECT 1 FROM STOCKMAST S WHERE S.PRODUCTCODE = T.PRODUCTCODE)");
+    QVariantList binds{productCode, packSize.toVariant()};
+    if (after) {
+        // After the last line shown, along the line's history index; the
+        // leading bound on the day alone keeps the range scan narrow.
+        sql += QStringLiteral(" AND T.TIMETRANS >= ? AND (T.TIMETRANS > ? OR (T.TIMETRANS = ? AND (T.TTIME > ? OR (T.TTIME = ? AND "
+                              "(T.TRANSNO > ? OR (T.TRANSNO = ? AND T.TRANSLINENO > ?))))))");
+        binds << after->date << after->date << after->date << after->timeKey << after->timeKey << after->transNo << after->transNo
+              << after->lineNo;
+    }
+    sql += QStringLiteral(" ORDER BY T.TIMETRANS, T.TTIME, T.TRANSNO, T.TRANSLINENO");
+    QSqlQuery q = db.exec(db.dialect().limit(sql, rows), binds);
     QList<HistoryLine> out;
     while (q.next()) {
         HistoryLine h;
         h.date = q.value(0).toDate();
         const QVariant t = q.value(1);
+        h.timeKey = t;
         h.time = t.typeId() == QMetaType::QTime ? t.toTime() : QTime::fromString(t.toString().left(8), QStringLiteral("HH:mm:ss"));
         h.productCode = q.value(2).toInt();
         h.productName = q.value(3).toString();
@@ -117,9 +123,21 @@ QList<HistoryLine> StockList::history(DbConnection& db, qint32 productCode, Quan
         h.costPrice = Money::fromVariant(q.value(6));
         h.sellingPrice = Money::fromVariant(q.value(7));
         h.categoryId = q.value(8);
+        h.transNo = q.value(9).toInt();
+        h.lineNo = q.value(10).toInt();
         out << h;
     }
     return out;
+}
+
+QList<HistoryLine> StockList::history(DbConnection& db, qint32 productCode, Quantity packSize)
+{
+    QList<HistoryLine> all;
+    for (;;) {
+        const QList<HistoryLine> page = historyPage(db, productCode, packSize, all.isEmpty() ? nullptr : &all.constLast(), 1000);
+        all << page;
+        if (page.size() < 1000) return all;
+    }
 }
 
 QString StockList::historyReportTemplate()

@@ -26,6 +26,7 @@ struct StockLine {
     Quantity quantity;
     Money costPrice;
     Money sellingPrice;
+    QString sortKey;  // the folded name the list is ordered by
 };
 
 struct HistoryLine {
@@ -38,6 +39,10 @@ struct HistoryLine {
     Money costPrice;
     Money sellingPrice;
     QVariant categoryId;  // null when the line's transaction type is unknown
+    // The rest of the line's place in the history's order.
+    QVariant timeKey;
+    qint32 transNo = 0;
+    qint32 lineNo = 0;
 };
 
 class StockList {
@@ -59,6 +64,10 @@ public:
     // The movement lines of one stock line (product and pack size, every
     // warehouse), in date and time order.
     static QList<HistoryLine> history(DbConnection& db, qint32 productCode, Quantity packSize);
+    // The same a page at a time: at most `rows` lines after `after` (from the
+    // first when null), read along the line's history index.
+    static QList<HistoryLine> historyPage(DbConnection& db, qint32 productCode, Quantity packSize, const HistoryLine* after,
+                                          int rows);
     // The stock history report shipped with the program (its query and
     // layout), used when the program folder has none of its own.
     static QString historyReportTemplate();
@@ -68,7 +77,7 @@ private:
     QList<StockLine> fetch(Direction dir, const StockLine* from, int rows);
 
     DbConnection& m_db;
-    QString m_pattern;
+    QString m_prefix;
     int m_pageSize;
     bool m_paged = false;
     QList<StockLine> m_page;

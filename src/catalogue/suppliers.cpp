@@ -67,11 +67,12 @@ std::optional<SupplierFields> Suppliers::find(DbConnection& db, const QString& c
 
 QVector<SupplierHit> Suppliers::searchByName(DbConnection& db, const QString& prefix)
 {
+    const Dialect::Condition starts = db.dialect().textStartsWith(QStringLiteral("SUPPLIERNAME"), prefix);
     QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN FROM SUPPLIERS "
                                          "WHERE ") +
-                              db.dialect().textLike(QStringLiteral("SUPPLIERNAME")) +
-                              QStringLiteral(" ORDER BY %1, SUPPLIERCODE").arg(db.dialect().upper(QStringLiteral("SUPPLIERNAME"))),
-                          {prefix + QLatin1Char('%')});
+                              starts.sql +
+                              QStringLiteral(" ORDER BY %1, SUPPLIERCODE").arg(db.dialect().folded(QStringLiteral("SUPPLIERNAME"))),
+                          starts.binds);
     QVector<SupplierHit> hits;
     while (q.next())
         hits.append({text(q.value(0)), text(q.value(1)), text(q.value(2)), text(q.value(3)), text(q.value(4))});
@@ -215,7 +216,8 @@ int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSetting
     QList<QPair<int, QString>> pending;
     {
         QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE GLACCOUNTID = 0 OR GLACCOUNTID IS NULL "
-                                             "ORDER BY UPPER(SUPPLIERNAME), SUPPLIERCODE"));
+                                             "ORDER BY %1, SUPPLIERCODE")
+                                  .arg(db.dialect().folded(QStringLiteral("SUPPLIERNAME"))));
         while (q.next()) pending.append({q.value(0).toInt(), text(q.value(1))});
     }
     int linked = 0;

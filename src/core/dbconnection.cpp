@@ -9,6 +9,8 @@
 #include <QSqlDriver>
 #include <QSqlError>
 
+#include <sqlite3.h>
+
 namespace qm {
 
 AppError toAppError(const QSqlError& e)
@@ -68,6 +70,36 @@ void prepareSqliteFile(const QString& path, bool create)
         throw AppError(75, QStringLiteral("Path/File access error: %1").arg(QDir::toNativeSeparators(path)));
 }
 
+// QM_FOLD(text): the text with every letter's case folded (not only A-Z, as
+// SQLite's own NOCASE and LIKE do). Deterministic, so indexes may be built on
+// it; every connection to a database with such an index must register it.
+void foldText(sqlite3_context* ctx, int, sqlite3_value** argv)
+{
+    if (sqlite3_value_type(argv[0]) == SQLITE_NULL) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const auto* text = static_cast<const char16_t*>(sqlite3_value_text16(argv[0]));
+    const int bytes = sqlite3_value_bytes16(argv[0]);
+    if (!text) {
+        sqlite3_result_null(ctx);
+        return;
+    }
+    const QString folded = Dialect::fold(QString(reinterpret_cast<const QChar*>(text), bytes / 2));
+    sqlite3_result_text16(ctx, folded.utf16(), int(folded.size() * 2), SQLITE_TRANSIENT);
+}
+
+void registerSqliteFunctions(const QSqlDatabase& db)
+{
+    const QVariant handle = db.driver()->handle();
+    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
+        throw AppError(-2147467259, QStringLiteral("The SQLite connection gives no handle"));
+    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
+    if (!h || sqlite3_create_function_v2(h, "QM_FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+                                         foldText, nullptr, nullptr, nullptr) != SQLITE_OK)
+        throw AppError(-2147467259, QStringLiteral("The text folding function could not be registered"));
+}
+
 }  // namespace
 
 std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
@@ -113,6 +145,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
     c->m_dialect = Dialect(engineFor(db));
     switch (c->engine()) {
     case Engine::SQLite:
+        registerSqliteFunctions(db);
         c->exec(QStringLiteral("PRAGMA journal_mode=WAL"));
         c->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         break;

@@ -48,22 +48,57 @@ QString Dialect::serverToday() const
     return {};
 }
 
+QString Dialect::folded(const QString& column) const
+{
+    switch (m_engine) {
+    case Engine::SQLite: return QStringLiteral("QM_FOLD(%1)").arg(column);
+    case Engine::PostgreSQL: return QStringLiteral("lower(%1)").arg(column);
+    case Engine::SqlServer: return column;
+    }
+    return column;
+}
+
 QString Dialect::textEquals(const QString& column) const
 {
     switch (m_engine) {
-    case Engine::SQLite: return column + QStringLiteral(" = ? COLLATE NOCASE");
-    case Engine::PostgreSQL: return QStringLiteral("LOWER(%1) = LOWER(?)").arg(column);
+    case Engine::SQLite: return folded(column) + QStringLiteral(" = QM_FOLD(?)");
+    case Engine::PostgreSQL: return folded(column) + QStringLiteral(" = lower(?)");
     case Engine::SqlServer: return column + QStringLiteral(" = ?");
     }
     return {};
 }
 
-QString Dialect::textLike(const QString& column) const
+QString Dialect::likePrefix(const QString& prefix)
+{
+    QString p;
+    p.reserve(prefix.size() + 4);
+    for (const QChar c : prefix) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
+            p += QLatin1Char('!');
+        p += c;
+    }
+    return p + QLatin1Char('%');
+}
+
+QString Dialect::fold(const QString& text) { return text.toCaseFolded(); }
+
+Dialect::Condition Dialect::textStartsWith(const QString& column, const QString& prefix) const
 {
     switch (m_engine) {
-    case Engine::SQLite: return column + QStringLiteral(" LIKE ?");  // LIKE ignores ASCII case in SQLite
-    case Engine::PostgreSQL: return column + QStringLiteral(" ILIKE ?");
-    case Engine::SqlServer: return column + QStringLiteral(" LIKE ?");
+    case Engine::SQLite: {
+        // SQLite uses an index for LIKE only on a bare column with its ASCII
+        // rules; a range on the folded expression uses the folded index. The
+        // upper bound is the prefix followed by the highest code point.
+        // A null text would bind as NULL and match nothing: no prefix is "".
+        QString low = fold(prefix);
+        if (low.isNull()) low = QStringLiteral("");
+        const QString high = low + QString::fromUcs4(U"\U0010FFFF");
+        const QString f = folded(column);
+        return {QStringLiteral("%1 >= ? AND %1 < ?").arg(f), {low, high}};
+    }
+    case Engine::PostgreSQL:
+        return {folded(column) + QStringLiteral(" LIKE lower(?) ESCAPE '!'"), {likePrefix(prefix)}};
+    case Engine::SqlServer: return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), {likePrefix(prefix)}};
     }
     return {};
 }
@@ -79,6 +114,17 @@ QString Dialect::selectForUpdate(const QString& columns, const QString& table, c
 }
 
 QString Dialect::upper(const QString& expr) const { return QStringLiteral("UPPER(%1)").arg(expr); }
+
+QString Dialect::foldedIndex(const QString& name, const QString& table, const QString& column, const QString& more) const
+{
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3%4)").arg(name, table, folded(column), more);
+}
+
+QString Dialect::foldedPrefixIndex(const QString& name, const QString& table, const QString& column) const
+{
+    if (m_engine != Engine::PostgreSQL) return {};
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3 text_pattern_ops)").arg(name, table, folded(column));
+}
 
 QString Dialect::ddl(QString t) const
 {

@@ -4,6 +4,7 @@
 // through ODBC). Everything else is plain SQL that runs unchanged on all.
 
 #include <QString>
+#include <QVariantList>
 
 namespace qm {
 
@@ -21,13 +22,41 @@ public:
     QString serverNow() const;
     // Today's date on the server.
     QString serverToday() const;
-    // A case-insensitive equality with a bound value, "col = ?" in effect:
-    // the branch databases have always compared text without regard to case.
+    // Text compared without regard to letter case. Every engine folds all
+    // letters, not only A-Z: PostgreSQL with lower(), SQLite with the
+    // function QM_FOLD the connection registers (Unicode case folding), SQL
+    // Server through its case-insensitive collation. Each comparison is served
+    // by an index the owning table's schema creates with foldedIndex() (and,
+    // for prefixes on PostgreSQL, foldedPrefixIndex()).
+
+    // The folded form of a column: what such comparisons, their indexes and
+    // name orders use.
+    QString folded(const QString& column) const;
+    // A case-insensitive equality with one bound value: "col = ?" in effect.
     QString textEquals(const QString& column) const;
-    // The same with a LIKE pattern (only for patterns the program builds).
-    QString textLike(const QString& column) const;
-    // Expression for a column upper-cased, for ordering and indexes.
+    // A case-insensitive "begins with" test of a column against a text taken
+    // literally (no wildcards), with the values to bind, in order.
+    struct Condition {
+        QString sql;
+        QVariantList binds;
+    };
+    Condition textStartsWith(const QString& column, const QString& prefix) const;
+    // The LIKE pattern for texts beginning with `prefix` taken literally, with
+    // '!' as the one escape character: use with "LIKE ? ESCAPE '!'".
+    static QString likePrefix(const QString& prefix);
+    // The folding QM_FOLD applies on SQLite.
+    static QString fold(const QString& text);
+    // Expression for a column upper-cased (report texts; not for look-ups).
     QString upper(const QString& expr) const;
+
+    // The index serving textEquals() and textStartsWith() on SQLite, and
+    // textEquals() and ordering by folded() on PostgreSQL; `more` are further
+    // columns after the folded one (e.g. ", ACCOUNTID").
+    QString foldedIndex(const QString& name, const QString& table, const QString& column, const QString& more = {}) const;
+    // The index serving textStartsWith() on PostgreSQL (a LIKE prefix needs
+    // the pattern operator class there); empty on the other engines, whose
+    // foldedIndex() serves prefixes too.
+    QString foldedPrefixIndex(const QString& name, const QString& table, const QString& column) const;
 
     // Table definitions use tokens so one text serves every engine:
     //   {MONEY} exact money (19,4)      {RATE} exact rate (24,10)

@@ -12,7 +12,7 @@ const QList<IndexStep>& rebuildIndexSteps()
         {QStringLiteral("SCRIPT"), QStringLiteral("INDX_SCRIPTNO"), QStringLiteral("SCRIPTNO"), 50},
         {QStringLiteral("TRANSACTIONS"), QStringLiteral("INDX_TRANSNO"), QStringLiteral("TRANSNO"), 60},
         {QStringLiteral("DOCTORS"), QStringLiteral("INDX_DOCNO"), QStringLiteral("DOCTORCODE"), 70},
-        {QStringLiteral("PRODUCTS"), QStringLiteral("INDX_PRODCODE"), QStringLiteral("PRODUCTCODE"), 80},
+        {QStringLiteral("PRODUCTS"), QStringLiteral("INDX_PRODCODE"), QStringLiteral("PRODUCTCODE"), 80, true},
         {QStringLiteral("STOCKMAST"), QStringLiteral("INDX_PRODSTKCODE"), QStringLiteral("PRODUCTCODE"), 100},
     };
     return steps;
@@ -21,6 +21,13 @@ const QList<IndexStep>& rebuildIndexSteps()
 QString rebuildIndexStatement(const DbConnection& db, const IndexStep& step)
 {
     // Names come from the fixed list above, never from input.
+    if (step.wholeTable) {
+        switch (db.engine()) {
+        case Engine::PostgreSQL: return QStringLiteral("REINDEX TABLE %1").arg(step.table);
+        case Engine::SqlServer: return QStringLiteral("ALTER INDEX ALL ON %1 REBUILD").arg(step.table);
+        case Engine::SQLite: return QStringLiteral("REINDEX %1").arg(step.table);
+        }
+    }
     switch (db.engine()) {
     case Engine::PostgreSQL:
         return QStringLiteral("REINDEX INDEX %1").arg(step.index);

@@ -17,6 +17,9 @@ struct IndexStep {
     QString index;
     QString column;
     int progressAfter;  // percent shown once the step is done
+    // The index duplicated the table's primary key and is gone from upgraded
+    // databases: the step rebuilds the table's indexes, the key's among them.
+    bool wholeTable = false;
 };
 
 // The indexes in the order they are rebuilt.

@@ -7,6 +7,14 @@
 
 namespace qm {
 
+void createFoldedIndex(DbConnection& db, const QString& name, const QString& table, const QString& column, bool prefix,
+                       const QString& more)
+{
+    db.exec(db.dialect().foldedIndex(name, table, column, more)).finish();
+    const QString pattern = prefix ? db.dialect().foldedPrefixIndex(name + QStringLiteral("_P"), table, column) : QString();
+    if (!pattern.isEmpty()) db.exec(pattern).finish();
+}
+
 void SchemaRegistry::add(SchemaModule module)
 {
     if (contains(module.name)) return;
@@ -55,18 +63,16 @@ void addCaseInsensitiveUnique(DbConnection& db, const QString& index, const QStr
 {
     QStringList twice;
     {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1 IS NOT NULL GROUP BY LOWER(%1) HAVING COUNT(*) > 1 ORDER BY 1")
-                                  .arg(column, table));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT MIN(%1) FROM %2 WHERE %1 IS NOT NULL GROUP BY %3 HAVING COUNT(*) > 1 ORDER BY 1")
+                                  .arg(column, table, db.dialect().folded(column)));
         while (q.next()) twice << q.value(0).toString();
     }
     if (!twice.isEmpty())
         throw AppError(-2147217900, QStringLiteral("The database cannot be brought up to date: these %1 are used more than once "
                                                    "(letters in any case): %2. Give each its own, then start again")
                                         .arg(what, twice.join(QStringLiteral(", "))));
-    const QString key = db.engine() == Engine::PostgreSQL ? QStringLiteral("LOWER(%1)").arg(column)
-                        : db.engine() == Engine::SQLite  ? column + QStringLiteral(" COLLATE NOCASE")
-                                                         : column;
-    db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, key));
+    // The same folding as every look-up, so "Ölaf" and "ölaf" are one name on both engines.
+    db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, db.dialect().folded(column)));
 }
 
 }  // namespace qm

@@ -22,6 +22,13 @@ struct SchemaModule {
     QList<SchemaStep> steps;  // ascending versions
 };
 
+// The index (or, on PostgreSQL for a prefix match too, the two indexes) that
+// serves the dialect's case-insensitive comparisons of a column: `name` on the
+// folded column followed by `more` (e.g. ", ACCOUNTID"); with `prefix`,
+// PostgreSQL also gets name + "_P" with the pattern operator class.
+void createFoldedIndex(DbConnection& db, const QString& name, const QString& table, const QString& column, bool prefix,
+                       const QString& more = {});
+
 class SchemaRegistry {
 public:
     void add(SchemaModule module);

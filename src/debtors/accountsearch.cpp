@@ -17,7 +17,14 @@ namespace {
 
 const QString kNotSystem = QStringLiteral("UPPER(D.ACCOUNTNO) NOT LIKE 'SYS%'");
 
-QString surnameLike(DbConnection& db) { return db.dialect().textLike(QStringLiteral("D.SURNAME")) + QStringLiteral(" ESCAPE '!'"); }
+// The surname of DEBTORS D begins with the text, letter case aside.
+Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
+{
+    return db.dialect().textStartsWith(QStringLiteral("D.SURNAME"), prefix);
+}
+
+// Surname order as its index keeps it: folded surname, then account id.
+QString bySurname(DbConnection& db) { return db.dialect().folded(QStringLiteral("D.SURNAME")) + QStringLiteral(", D.ACCOUNTID"); }
 
 }  // namespace
 
@@ -32,38 +39,51 @@ ChooserMode chooserMode()
 
 bool chooserSalesFlag() { return g().AccountSearchFromSales; }
 
-QString likePrefix(const QString& prefix)
+QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold, const ChooserListRow* after,
+                                  int rows)
 {
-    QString p;
-    for (const QChar c : prefix) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            p += QLatin1Char('!');
-        p += c;
+    const Dialect::Condition starts = surnameStarts(db, surnamePrefix);
+    QVariantList binds = starts.binds;
+    QString sql = QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, %1, D.ACCOUNTID "
+                                 "FROM DEBTORS D WHERE %2 AND %3%4")
+                      .arg(db.dialect().folded(QStringLiteral("D.SURNAME")), starts.sql, kNotSystem,
+                           onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString());
+    if (after) {
+        // From the last row shown on, through the surname index.
+        const QString key = db.dialect().folded(QStringLiteral("D.SURNAME"));
+        sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR (%1 = ? AND D.ACCOUNTID > ?))").arg(key);
+        binds << after->sortKey << after->sortKey << after->sortKey << after->accountId;
     }
-    return p + QLatin1Char('%');
+    QSqlQuery q = db.exec(db.dialect().limit(sql + QStringLiteral(" ORDER BY ") + bySurname(db), rows), binds);
+    QList<ChooserListRow> out;
+    while (q.next()) {
+        ChooserListRow r{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+                         q.value(8).toString(), q.value(9).toInt()};
+        out.append(r);
+    }
+    return out;
 }
 
 QList<ChooserListRow> chooserList(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold)
 {
     QList<ChooserListRow> rows;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL "
-                                         "FROM DEBTORS D WHERE %1 AND %2%3 ORDER BY D.SURNAME, D.ACCOUNTID")
-                              .arg(surnameLike(db), kNotSystem, onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString()),
-                          {likePrefix(surnamePrefix)});
-    while (q.next())
-        rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                     q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
-    return rows;
+    for (;;) {
+        const QList<ChooserListRow> page = chooserPage(db, surnamePrefix, onlyNotOnHold, rows.isEmpty() ? nullptr : &rows.last(), 1000);
+        rows << page;
+        if (page.size() < 1000) return rows;
+    }
 }
 
 std::optional<QString> firstSurnameMatch(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold)
 {
     const QVariant v = db.scalar(
         db.dialect().limit(QStringLiteral("SELECT D.ACCOUNTNO FROM DEBTOR_BALS B INNER JOIN DEBTORS D ON B.ACCOUNTID = D.ACCOUNTID "
-                                          "WHERE %1 AND %2%3 ORDER BY D.SURNAME, D.ACCOUNTID")
-                               .arg(surnameLike(db), kNotSystem, onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString()),
+                                          "WHERE %1 AND %2%3 ORDER BY %4")
+                               .arg(surnameStarts(db, surnamePrefix).sql, kNotSystem,
+                                    onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString(), bySurname(db)),
                            1),
-        {likePrefix(surnamePrefix)});
+        surnameStarts(db, surnamePrefix).binds);
     if (!v.isValid()) return std::nullopt;
     return v.toString();
 }
@@ -220,8 +240,8 @@ QList<QStringList> debtorNamesList(DbConnection& db, const QString& surnamePrefi
     QList<QStringList> rows;
     QSqlQuery q = db.exec(QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, D.AREA FROM DEBTORS D "
                                          "WHERE %1 ORDER BY D.SURNAME, D.FIRSTNAME")
-                              .arg(surnameLike(db)),
-                          {likePrefix(surnamePrefix)});
+                              .arg(surnameStarts(db, surnamePrefix).sql),
+                          surnameStarts(db, surnamePrefix).binds);
     while (q.next()) {
         QStringList r;
         for (int i = 0; i < 6; ++i) r << q.value(i).toString();

@@ -33,6 +33,8 @@ bool chooserSalesFlag();
 
 struct ChooserListRow {
     QString accountNo, surname, firstName, title, street, area, city, tel;
+    QString sortKey;    // the folded surname the list is ordered by
+    int accountId = 0;  // ties in the surname order go by account id
 };
 
 // The fields of the shown account, as the chooser shows them.
@@ -47,13 +49,13 @@ struct ChooserAccount {
     Rate tenderRate = Rate(1);
 };
 
-// A LIKE pattern matching texts that begin with `prefix` taken literally;
-// use with "... LIKE ? ESCAPE '!'".
-QString likePrefix(const QString& prefix);
-
 // Accounts whose surname begins with the text, system accounts left out and,
-// with onlyNotOnHold, accounts on hold too; by surname.
+// with onlyNotOnHold, accounts on hold too; by surname (folded), then account.
 QList<ChooserListRow> chooserList(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold);
+// The same a page at a time: at most `rows` accounts after the row `after`
+// (from the start when null), found through the surname index.
+QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold, const ChooserListRow* after,
+                                  int rows);
 // The number of the first account by surname that begins with the text and has a balance row.
 std::optional<QString> firstSurnameMatch(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold);
 // The account with exactly this number (letter case aside) that has a balance

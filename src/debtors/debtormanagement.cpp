@@ -26,6 +26,12 @@ QString notSystem(DbConnection& db)
     return QStringLiteral("NOT (%1 LIKE 'SYS%')").arg(db.dialect().upper(QStringLiteral("D.ACCOUNTNO")));
 }
 
+// The surname of DEBTORS D begins with the text, letter case aside.
+Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
+{
+    return db.dialect().textStartsWith(QStringLiteral("D.SURNAME"), prefix);
+}
+
 ManagedAccount accountFrom(const QSqlQuery& q)
 {
     ManagedAccount a;
@@ -100,9 +106,9 @@ QList<ManagedListRow> listBySurname(DbConnection& db, const QString& surnamePref
 {
     QList<ManagedListRow> rows;
     QSqlQuery q = db.exec(QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL "
-                                         "FROM DEBTORS D WHERE %1 ESCAPE '!' AND %2 ORDER BY D.SURNAME, D.ACCOUNTID")
-                              .arg(db.dialect().textLike(QStringLiteral("D.SURNAME")), notSystem(db)),
-                          {likePrefix(surnamePrefix)});
+                                         "FROM DEBTORS D WHERE %1 AND %2 ORDER BY %3, D.ACCOUNTID")
+                              .arg(surnameStarts(db, surnamePrefix).sql, notSystem(db), db.dialect().folded(QStringLiteral("D.SURNAME"))),
+                          surnameStarts(db, surnamePrefix).binds);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                      q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
@@ -111,9 +117,11 @@ QList<ManagedListRow> listBySurname(DbConnection& db, const QString& surnamePref
 
 std::optional<ManagedAccount> firstBySurname(DbConnection& db, const QString& surnamePrefix)
 {
-    return firstAccount(db.exec(QStringLiteral("SELECT %1 FROM DEBTORS D WHERE %2 ESCAPE '!' AND %3 ORDER BY D.SURNAME, D.ACCOUNTID")
-                                    .arg(kColumns, db.dialect().textLike(QStringLiteral("D.SURNAME")), notSystem(db)),
-                                {likePrefix(surnamePrefix)}));
+    return firstAccount(db.exec(db.dialect().limit(QStringLiteral("SELECT %1 FROM DEBTORS D WHERE %2 AND %3 ORDER BY %4, D.ACCOUNTID")
+                                                       .arg(kColumns, surnameStarts(db, surnamePrefix).sql, notSystem(db),
+                                                            db.dialect().folded(QStringLiteral("D.SURNAME"))),
+                                                   1),
+                                surnameStarts(db, surnamePrefix).binds));
 }
 
 AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)

@@ -1,6 +1,7 @@
 #include "debtors/debtorsschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 
 namespace qm::debtors {
@@ -62,11 +63,22 @@ void createV2(DbConnection& db)
                              QStringLiteral("debtor account numbers"));
 }
 
+// Account numbers and class names are looked up letter case aside, surnames
+// by their beginning and listed in folded order.
+void foldedIndexes(DbConnection& db)
+{
+    createFoldedIndex(db, QStringLiteral("IX_DEBTORS_ACCOUNTNO_F"), QStringLiteral("DEBTORS"), QStringLiteral("ACCOUNTNO"), false);
+    createFoldedIndex(db, QStringLiteral("IX_DEBTORS_SURNAME_F"), QStringLiteral("DEBTORS"), QStringLiteral("SURNAME"), true,
+                      QStringLiteral(", ACCOUNTID"));
+    createFoldedIndex(db, QStringLiteral("IX_DEBTOR_CLASSES_NAME_F"), QStringLiteral("DEBTOR_CLASSES"), QStringLiteral("CLASSNAME"),
+                      false);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}}};
 }
 
 }  // namespace qm::debtors

@@ -7,10 +7,10 @@ namespace qm::ledger {
 QVector<AccountHit> searchAccounts(DbConnection& db, const QString& namePrefix, bool glAccountsOnly)
 {
     const QString view = glAccountsOnly ? QStringLiteral("VIEW_GLACCACCOUNTNAMES") : QStringLiteral("VIEW_ACCACCOUNTNAMES");
-    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, ACCOUNTNAME FROM %1 WHERE ").arg(view) +
-                              db.dialect().textLike(QStringLiteral("ACCOUNTNAME")) +
+    const Dialect::Condition starts = db.dialect().textStartsWith(QStringLiteral("ACCOUNTNAME"), namePrefix);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, ACCOUNTNAME FROM %1 WHERE ").arg(view) + starts.sql +
                               QStringLiteral(" ORDER BY ACCOUNTNAME, ACCOUNTNO"),
-                          {namePrefix + QLatin1Char('%')});
+                          starts.binds);
     QVector<AccountHit> hits;
     while (q.next()) hits.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
     return hits;

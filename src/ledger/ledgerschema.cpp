@@ -1,6 +1,7 @@
 #include "ledger/ledgerschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 
 #include <QDate>
@@ -101,11 +102,17 @@ void createV1(DbConnection& db)
     }
 }
 
+// Account names found by their beginning, letter case aside.
+void foldedIndexes(DbConnection& db)
+{
+    createFoldedIndex(db, QStringLiteral("IX_ACCNAMES_NAME_F"), QStringLiteral("ACC_ACCOUNTNAMES"), QStringLiteral("ACCOUNTNAME"), true);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}}};
 }
 
 }  // namespace qm::ledger

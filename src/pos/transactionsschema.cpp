@@ -1,6 +1,7 @@
 #include "pos/transactionsschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 
 namespace qm::pos {
 
@@ -36,11 +37,21 @@ void createV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_SUPPLIER ON TRANSACTIONS (SUPPLIERCODE, TIMETRANS)"));
 }
 
+// A stock line's movements in the order the history pages them (replacing
+// the shorter index on the line and day); a day's lines by till.
+void historyAndDayIndexes(DbConnection& db)
+{
+    db.ddl(QStringLiteral("DROP INDEX IX_TRANSACTIONS_STOCKLINE"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_HISTORY ON TRANSACTIONS (PRODUCTCODE, PACKSIZE, TIMETRANS, TTIME, TRANSNO, "
+                          "TRANSLINENO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_DAY ON TRANSACTIONS (TIMETRANS, TILLNO, TRANSNO)"));
+}
+
 }  // namespace
 
 SchemaModule transactionsSchemaModule()
 {
-    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}, {2, historyAndDayIndexes}}};
 }
 
 }  // namespace qm::pos

@@ -1,6 +1,7 @@
 #include "reference/referenceschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 
 namespace qm::reference {
@@ -235,11 +236,20 @@ void createV4(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_BIN ON STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID)"));
 }
 
+// Type, location and category names compared letter case aside.
+void foldedIndexes(DbConnection& db)
+{
+    createFoldedIndex(db, QStringLiteral("IX_TRANTYPE_MODULE_F"), QStringLiteral("TRANTYPE"), QStringLiteral("MODULE"), false);
+    createFoldedIndex(db, QStringLiteral("IX_TRANTYPE_TENDERTYPE_F"), QStringLiteral("TRANTYPE"), QStringLiteral("TENDERTYPE"), false);
+    createFoldedIndex(db, QStringLiteral("IX_STOCKLOCATIONS_NAME_F"), QStringLiteral("STOCKLOCATIONS"), QStringLiteral("LOCATIONNAME"), false);
+    createFoldedIndex(db, QStringLiteral("IX_TRANCATEGORY_NAME_F"), QStringLiteral("TRANCATEGORY"), QStringLiteral("CATEGORYNAME"), false);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reference"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}}};
+    return SchemaModule{QStringLiteral("reference"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}}};
 }
 
 }  // namespace qm::reference

@@ -422,17 +422,12 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
 
 QList<UserEntry> findUsersForPicker(const QString& text)
 {
-    QString pattern = text;
-    pattern.replace(QLatin1Char('!'), QLatin1String("!!"));
-    pattern.replace(QLatin1Char('%'), QLatin1String("!%"));
-    pattern.replace(QLatin1Char('_'), QLatin1String("!_"));
-    pattern += QLatin1Char('%');
     DbConnection& conn = db();
-    QSqlQuery q = conn.exec(QStringLiteral("SELECT USERID, USERNAME, FULLNAME FROM SYSTEMUSERS WHERE %1 OR %2 ESCAPE '!' "
+    const Dialect::Condition starts = conn.dialect().textStartsWith(QStringLiteral("FULLNAME"), text);
+    QSqlQuery q = conn.exec(QStringLiteral("SELECT USERID, USERNAME, FULLNAME FROM SYSTEMUSERS WHERE %1 OR (%2) "
                                            "ORDER BY FULLNAME, USERID")
-                                .arg(conn.dialect().textEquals(QStringLiteral("USERNAME")),
-                                     conn.dialect().textLike(QStringLiteral("FULLNAME"))),
-                            {text, pattern});
+                                .arg(conn.dialect().textEquals(QStringLiteral("USERNAME")), starts.sql),
+                            QVariantList{text} + starts.binds);
     QList<UserEntry> list;
     while (q.next()) list.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return list;

@@ -1,6 +1,7 @@
 #include "security/securityschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 
 namespace qm::security {
@@ -80,6 +81,20 @@ void createV2(DbConnection& db)
     db.execute(QStringLiteral("CREATE INDEX IX_SYSTEMACCESS_GROUP ON SYSTEMACCESS (USERGROUPID)"));
 }
 
+// User, group, module and program names compared letter case aside; full
+// names found by their beginning.
+void foldedIndexes(DbConnection& db)
+{
+    // PostgreSQL has had the equality indexes on lower() from the start.
+    if (db.engine() != Engine::PostgreSQL) {
+        createFoldedIndex(db, QStringLiteral("IX_SYSTEMUSERS_NAME_F"), QStringLiteral("SYSTEMUSERS"), QStringLiteral("USERNAME"), false);
+        createFoldedIndex(db, QStringLiteral("IX_USERGROUPS_NAME_F"), QStringLiteral("POS_USERGROUPS"), QStringLiteral("GROUPNAME"), false);
+        createFoldedIndex(db, QStringLiteral("IX_SYSTEMMODULES_NAME_F"), QStringLiteral("POS_SYSTEMMODULES"), QStringLiteral("MODULENAME"), false);
+    }
+    createFoldedIndex(db, QStringLiteral("IX_SYSTEMUSERS_FULLNAME_F"), QStringLiteral("SYSTEMUSERS"), QStringLiteral("FULLNAME"), true);
+    createFoldedIndex(db, QStringLiteral("IX_SYSTEMS_NAME_F"), QStringLiteral("SYSTEMS"), QStringLiteral("SYSTEMNAME"), false);
+}
+
 }  // namespace
 
 // One user per name, whatever the case it was typed in.
@@ -91,7 +106,7 @@ void createV3(DbConnection& db)
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}, {3, createV3}}};
+    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}}};
 }
 
 }  // namespace qm::security

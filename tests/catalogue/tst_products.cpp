@@ -526,6 +526,25 @@ private Q_SLOTS:
         QCOMPARE(h[1].costPrice, *Money::parse("1234.5"));
         QCOMPARE(StockList::history(db, 400, Quantity(1)).size(), 1);
         QVERIFY(StockList::history(db, 401, Quantity(1)).isEmpty());
+
+        // Pages of two reach every line once, in order, also where day and
+        // time tie and only the document and line numbers tell lines apart.
+        for (int line = 1; line <= 3; ++line)
+            db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, TRANTYPE, QUANTITY, QTYLEFT, COSTPRICE, "
+                       "SELLINGPRICE, TIMETRANS, TTIME) VALUES (5, ?, 400, 10, 1, -1, 0, 1, 2, ?, ?)",
+                       {line, QDate(2026, 5, 2), QTime(9, 0)});
+        const auto whole = StockList::history(db, 400, Quantity(10));
+        QCOMPARE(whole.size(), 6);
+        QList<HistoryLine> paged;
+        for (;;) {
+            const auto page = StockList::historyPage(db, 400, Quantity(10), paged.isEmpty() ? nullptr : &paged.constLast(), 2);
+            paged << page;
+            if (page.size() < 2) break;
+        }
+        QCOMPARE(paged.size(), whole.size());
+        QStringList order;
+        for (const HistoryLine& l : paged) order << QStringLiteral("%1/%2").arg(l.transNo).arg(l.lineNo);
+        QCOMPARE(order, (QStringList{"2/1", "1/1", "5/1", "5/2", "5/3", "4/1"}));
     }
 };
 

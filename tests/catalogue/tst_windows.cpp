@@ -17,6 +17,7 @@
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
+#include <QTableView>
 #include <QtTest>
 
 using namespace qm;
@@ -239,12 +240,12 @@ private Q_SLOTS:
 
         w.chooseRow(2);  // Cotton, pack size 10
         QTRY_COMPARE_WITH_TIMEOUT(child<QTabWidget>(w, "tabHistory")->currentIndex(), 1, 4000);
-        auto* history = child<QTableWidget>(w, "dgStockHistory");
+        auto* history = child<QTableView>(w, "dgStockHistory")->model();
         QCOMPARE(history->rowCount(), 1);
-        QCOMPARE(history->item(0, 0)->text(), QStringLiteral("04/03/2026"));
-        QCOMPARE(history->item(0, 1)->text(), QStringLiteral("02:05 PM"));
-        QCOMPARE(history->item(0, 6)->text(), QStringLiteral("1,500.00"));
-        QCOMPARE(history->item(0, 0)->background().color(), QColor(0, 255, 0));
+        QCOMPARE(history->index(0, 0).data().toString(), QStringLiteral("04/03/2026"));
+        QCOMPARE(history->index(0, 1).data().toString(), QStringLiteral("02:05 PM"));
+        QCOMPARE(history->index(0, 6).data().toString(), QStringLiteral("1,500.00"));
+        QCOMPARE(history->index(0, 0).data(Qt::BackgroundRole).value<QColor>(), QColor(0, 255, 0));
         QTest::mouseClick(child<QPushButton>(w, "cmdPrint"), Qt::LeftButton);
         QVERIFY(env.messages().boxes.isEmpty());
         QVERIFY(previewed.contains("Product 13"));

@@ -12,6 +12,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QSet>
+#include <QTableView>
 #include <QTableWidget>
 #include <QtTest>
 
@@ -101,6 +103,33 @@ private Q_SLOTS:
         QCOMPARE(firstSurnameMatch(db, "Sma", false), std::nullopt);
         QCOMPARE(firstSurnameMatch(db, "Smithe", true), std::nullopt);
         QCOMPARE(*firstSurnameMatch(db, "Smithe", false), QStringLiteral("A002"));
+    }
+
+    void pagesFollowTheSurnameOrder()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        // Equal surnames in every letter case, so that pages split ties.
+        for (int i = 0; i < 7; ++i)
+            fixture::addDebtor(db, 10 + i, QStringLiteral("T%1").arg(i), i % 2 ? "TWIN" : "twin", "X", 0, "0", "0");
+        fixture::addDebtor(db, 20, "U001", "\u00d6lafsson", "Ann", 0, "0", "0");
+        const QList<ChooserListRow> all = chooserList(db, "", false);
+        QList<ChooserListRow> paged;
+        for (;;) {
+            const auto page = chooserPage(db, "", false, paged.isEmpty() ? nullptr : &paged.last(), 3);
+            paged << page;
+            if (page.size() < 3) break;
+        }
+        QCOMPARE(numbers(paged), numbers(all));
+        QCOMPARE(numbers(chooserList(db, QString(), false)), numbers(all));  // no text at all: every account
+        QStringList twins;
+        for (const auto& r : all)
+            if (r.surname.compare("twin", Qt::CaseInsensitive) == 0) twins << r.accountNo;
+        QCOMPARE(twins, (QStringList{"T0", "T1", "T2", "T3", "T4", "T5", "T6"}));  // ties by account id
+        // Every letter folds, not only A-Z, on both engines.
+        QCOMPARE(numbers(chooserList(db, "\u00f6la", false)), QStringList{"U001"});
+        QCOMPARE(numbers(chooserList(db, "\u00d6LA", false)), QStringList{"U001"});
     }
 
     void lookUp_data()
@@ -203,6 +232,34 @@ private Q_SLOTS:
         QVERIFY(env.messages().boxes.isEmpty());
     }
 
+    void chooserListFetchesAsItScrolls()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        {
+            Transaction tx(db);
+            for (int i = 0; i < 450; ++i)
+                db.execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, SURNAME, FIRSTNAME, ONHOLD) VALUES (?, ?, 1, ?, 'X', 0)",
+                           {100 + i, QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Many %1").arg(i % 7)});
+            tx.commit();
+        }
+        setModes(false, false, false);
+        frmAccountSearch w;
+        w.show();
+        auto* list = w.findChild<QTableView*>("dgDebtor");
+        QAbstractItemModel* model = list->model();
+        // The empty search shows a first page, not every account.
+        QVERIFY(model->rowCount() < 453);
+        QVERIFY(model->canFetchMore({}));
+        QStringList seen;
+        while (model->canFetchMore({})) model->fetchMore({});
+        QCOMPARE(model->rowCount(), 453);
+        for (int r = 0; r < model->rowCount(); ++r) seen << model->index(r, 0).data().toString();
+        QCOMPARE(QSet<QString>(seen.begin(), seen.end()).size(), 453);  // each once
+        QCOMPARE(seen, numbers(chooserList(db, "", true)));
+    }
+
     void onHoldIsCheckedAgainWhenChosen()
     {
         test::TestEnv env(fixture::modules());
@@ -235,8 +292,8 @@ private Q_SLOTS:
         w.show();
         QCOMPARE(g().SelectedAccountID, QStringLiteral("0"));
         QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
-        auto* list = w.findChild<QTableWidget*>("dgDebtor");
-        QCOMPARE(list->rowCount(), 3);  // not on hold, no system account
+        auto* list = w.findChild<QTableView*>("dgDebtor");
+        QCOMPARE(list->model()->rowCount(), 3);  // not on hold, no system account
         auto* surname = w.findChild<QLineEdit*>("txtSurname");
         surname->setText("Smi");
         w.searchSurname();

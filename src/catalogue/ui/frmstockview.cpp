@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/ui/keys.h"
+#include "core/ui/pagedtablemodel.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -19,6 +20,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
+#include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -107,8 +109,16 @@ frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
     tabHistory->addTab(browse, QStringLiteral("Browse"));
 
     auto* history = new QWidget;
-    dgStockHistory = new QTableWidget(0, 9, history);
+    // A line's movements are read a page at a time as the table is scrolled.
+    m_history = new PagedTableModel({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Code"), QStringLiteral("Product"),
+                                     QStringLiteral("Quantity"), QStringLiteral("Qty Left"), QStringLiteral("Cost"),
+                                     QStringLiteral("Selling"), QString()},
+                                    this);
+    m_history->setRightAligned({6, 7});
+    dgStockHistory = new QTableView(history);
     dgStockHistory->setObjectName(QStringLiteral("dgStockHistory"));
+    dgStockHistory->setModel(m_history);
+    dgStockHistory->setColumnHidden(8, true);
     dgStockHistory->verticalHeader()->hide();
     dgStockHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgStockHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
@@ -231,41 +241,32 @@ void frmStockView::showHistory()
 {
     Timer->stop();
     trapped([&] {
-        const auto lines = StockList::history(db(), m_chosenCode, m_chosenPack);
-        dgStockHistory->clear();
-        dgStockHistory->setColumnCount(9);
-        dgStockHistory->setHorizontalHeaderLabels({QStringLiteral("Date"), QStringLiteral("Time"), QStringLiteral("Code"),
-                                                   QStringLiteral("Product"), QStringLiteral("Quantity"), QStringLiteral("Qty Left"),
-                                                   QStringLiteral("Cost"), QStringLiteral("Selling"), QString()});
-        dgStockHistory->setColumnWidth(8, 0);
-        dgStockHistory->setColumnHidden(8, true);
-        m_historyEmpty = lines.isEmpty();
-        dgStockHistory->setRowCount(m_historyEmpty ? 1 : int(lines.size()));
-        int r = 0;
-        for (const HistoryLine& h : lines) {
-            QColor colour;
-            for (const Category& c : kCategories)
-                if (!h.categoryId.isNull() && h.categoryId.toInt() == c.id) colour = c.colour;
-            const QStringList cells{fmt::date(h.date),
-                                    h.time.toString(QStringLiteral("hh:mm AP")),
-                                    QString::number(h.productCode),
-                                    h.productName,
-                                    fmt::plain(h.quantity),
-                                    fmt::plain(h.qtyLeft),
-                                    fmt::money(h.costPrice),
-                                    fmt::money(h.sellingPrice),
-                                    h.categoryId.isNull() ? QString() : h.categoryId.toString()};
-            for (int col = 0; col < 9; ++col) {
-                auto* item = new QTableWidgetItem(cells[col]);
-                if (colour.isValid()) {
-                    item->setBackground(colour);
-                    if (col == 6 || col == 7) item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-                }
-                dgStockHistory->setItem(r, col, item);
+        const qint32 code = m_chosenCode;
+        const Quantity pack = m_chosenPack;
+        m_history->reset([code, pack](const PagedTableModel::Row* after, int rows) {
+            HistoryLine from;
+            if (after) {
+                const QVariantList key = after->key.toList();
+                from.date = key.value(0).toDate();
+                from.timeKey = key.value(1);
+                from.transNo = key.value(2).toInt();
+                from.lineNo = key.value(3).toInt();
             }
-            ++r;
-        }
-        if (!m_historyEmpty) dgStockHistory->setCurrentCell(0, 0);
+            QList<PagedTableModel::Row> out;
+            for (const HistoryLine& h : StockList::historyPage(db(), code, pack, after ? &from : nullptr, rows)) {
+                QColor colour;
+                for (const Category& c : kCategories)
+                    if (!h.categoryId.isNull() && h.categoryId.toInt() == c.id) colour = c.colour;
+                out.append({{fmt::date(h.date), h.time.toString(QStringLiteral("hh:mm AP")), QString::number(h.productCode),
+                             h.productName, fmt::plain(h.quantity), fmt::plain(h.qtyLeft), fmt::money(h.costPrice), fmt::money(h.sellingPrice),
+                             h.categoryId.isNull() ? QString() : h.categoryId.toString()},
+                            QVariantList{h.date, h.timeKey, h.transNo, h.lineNo},
+                            colour});
+            }
+            return out;
+        });
+        m_historyEmpty = m_history->rowCount() == 0;
+        if (!m_historyEmpty) dgStockHistory->setCurrentIndex(m_history->index(0, 0));
         QApplication::restoreOverrideCursor();
         tabHistory->setCurrentIndex(1);
         dgStockHistory->setFocus();
@@ -275,15 +276,16 @@ void frmStockView::showHistory()
 void frmStockView::preview()
 {
     trapped([&] {
-        const QTableWidgetItem* code = dgStockHistory->currentItem() ? dgStockHistory->item(dgStockHistory->currentRow(), 2) : nullptr;
-        if (m_historyEmpty || !code || code->text().isEmpty()) {
+        const int row = dgStockHistory->currentIndex().row();
+        const QString code = row >= 0 ? m_history->text(row, 2) : QString();
+        if (m_historyEmpty || code.isEmpty()) {
             msgBox(QStringLiteral(" There are no records to print"), QStringLiteral("Stock History Error"), MsgIcon::Warning);
             return;
         }
         const QString file = Workstation::path(QStringLiteral("KvorReps/StockHistory.rpt"));
         const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file)
                                                           : ReportTemplate::fromText(StockList::historyReportTemplate());
-        report.preview(db(), {{QStringLiteral("ProdCode"), code->text()}}, this);
+        report.preview(db(), {{QStringLiteral("ProdCode"), code}}, this);
     });
 }
 

@@ -8,6 +8,11 @@ class QLineEdit;
 class QPushButton;
 class QTabWidget;
 class QTableWidget;
+class QTableView;
+
+namespace qm {
+class PagedTableModel;
+}
 class QTimer;
 
 namespace qm::catalogue {
@@ -38,7 +43,8 @@ private:
     QLineEdit* txtProduct;
     QTabWidget* tabHistory;
     QTableWidget* dgStkView;
-    QTableWidget* dgStockHistory;
+    QTableView* dgStockHistory;
+    PagedTableModel* m_history;
     QPushButton *cmdBack, *cmdPrev, *cmdNext, *cmdLast, *cmdPrint, *cmdClose;
     QTimer* Timer;
     std::unique_ptr<StockList> m_list;

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
+#include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/ui/uihelpers.h"
@@ -20,7 +21,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QTableWidget>
+#include <QTableView>
 #include <QVBoxLayout>
 
 namespace qm::debtors {
@@ -77,11 +78,14 @@ frmAccountSearch::frmAccountSearch(QWidget* parent) : QDialog(parent)
     m_corporate = new QLabel(QStringLiteral("  To capture more details about Corporate Accounts Press (F5)"), this);
     m_corporate->setObjectName(QStringLiteral("lblCorporate"));
     outer->addWidget(m_corporate);
-    m_list = new QTableWidget(0, 8, this);
+    // The list reads a page of accounts at a time as it is scrolled.
+    m_model = new PagedTableModel({QStringLiteral("Account No"), QStringLiteral("Surname"), QStringLiteral("Firstname"),
+                                   QStringLiteral("Title"), QStringLiteral("Street"), QStringLiteral("Area"), QStringLiteral("City"),
+                                   QStringLiteral("Telephone")},
+                                  this);
+    m_list = new QTableView(this);
     m_list->setObjectName(QStringLiteral("dgDebtor"));
-    m_list->setHorizontalHeaderLabels({QStringLiteral("Account No"), QStringLiteral("Surname"), QStringLiteral("Firstname"),
-                                       QStringLiteral("Title"), QStringLiteral("Street"), QStringLiteral("Area"),
-                                       QStringLiteral("City"), QStringLiteral("Telephone")});
+    m_list->setModel(m_model);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
@@ -116,10 +120,10 @@ frmAccountSearch::frmAccountSearch(QWidget* parent) : QDialog(parent)
         }
     });
     onFocusOut(edit("txtSurname"), [this] { guarded([this] { searchSurname(); }); });
-    connect(m_list, &QTableWidget::currentCellChanged, this, [this] {
+    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
         if (!m_filling) guarded([this] { chooseListRow(); });
     });
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { chooseListRow(); }); });
+    connect(m_list, &QTableView::doubleClicked, this, [this] { guarded([this] { chooseListRow(); }); });
     onFocusIn(m_list, [this] { guarded([this] { chooseListRow(); }); });
     installEnterAsTab(this, false);
     installKeys(this, {{Qt::Key_F5, [this] { guarded([this] { corporateDetails(); }); }},
@@ -153,16 +157,25 @@ void frmAccountSearch::opening()
 
 void frmAccountSearch::fillList(const QString& surname, bool onlyNotOnHold)
 {
-    const auto rows = chooserList(db(), surname, onlyNotOnHold);
     m_filling = true;
-    m_list->setRowCount(0);
-    m_list->setRowCount(rows.size());
-    for (int i = 0; i < rows.size(); ++i) {
-        const auto& r = rows[i];
-        const QStringList cells{r.accountNo, r.surname, r.firstName, r.title, r.street, r.area, r.city, r.tel};
-        for (int c = 0; c < cells.size(); ++c) m_list->setItem(i, c, new QTableWidgetItem(cells[c]));
-    }
-    m_filling = false;
+    struct Reset {
+        bool& filling;
+        ~Reset() { filling = false; }
+    } reset{m_filling};
+    m_model->reset([surname, onlyNotOnHold](const PagedTableModel::Row* after, int rows) {
+        ChooserListRow from;
+        if (after) {
+            const QVariantList key = after->key.toList();
+            from.sortKey = key.value(0).toString();
+            from.accountId = key.value(1).toInt();
+        }
+        QList<PagedTableModel::Row> out;
+        for (const ChooserListRow& r : chooserPage(db(), surname, onlyNotOnHold, after ? &from : nullptr, rows))
+            out.append({{r.accountNo, r.surname, r.firstName, r.title, r.street, r.area, r.city, r.tel},
+                        QVariantList{r.sortKey, r.accountId},
+                        {}});
+        return out;
+    });
 }
 
 void frmAccountSearch::ClearAccountFields()
@@ -235,9 +248,9 @@ void frmAccountSearch::searchSurname()
 
 void frmAccountSearch::chooseListRow()
 {
-    const int row = m_list->currentRow();
-    if (row < 0 || !m_list->item(row, 0)) return;
-    edit("txtAccountNo")->setText(m_list->item(row, 0)->text());
+    const int row = m_list->currentIndex().row();
+    if (row < 0 || row >= m_model->rowCount()) return;
+    edit("txtAccountNo")->setText(m_model->text(row, 0));
     LoadAccountByNumber();
 }
 

@@ -9,7 +9,11 @@ class QLineEdit;
 class QComboBox;
 class QCheckBox;
 class QLabel;
-class QTableWidget;
+class QTableView;
+
+namespace qm {
+class PagedTableModel;
+}
 
 namespace qm::debtors {
 
@@ -47,7 +51,8 @@ private:
     QComboBox* m_title;
     QCheckBox* m_onHold;
     QLabel* m_corporate;
-    QTableWidget* m_list;
+    QTableView* m_list;
+    PagedTableModel* m_model;
     std::optional<ChooserAccount> m_shown;
     bool m_itemFound = false;
     bool m_finished = false;

@@ -1,8 +1,10 @@
-// Posting a sale's journals: the transaction type's journal through a setup of
+// The ledger postings of a sale, and only those (not the sale's document,
+// its lines or its stock): the transaction type's journal through a setup of
 // five rows plus two tender journals (seven ledger rows, three journal
-// numbers), each sale in one transaction, beside the floor of inserting seven
-// bare rows of the same shape in one transaction on the same database.
-//   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_ledger
+// numbers), each sale's postings in one transaction, beside the floor of
+// inserting seven bare rows of the same shape in one transaction on the same
+// database. The whole sale document is measured once the sale save exists.
+//   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_postings
 #include "benchsupport.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -24,9 +26,10 @@ namespace {
 
 constexpr int kSaleRows = 7;
 
+std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
+
 std::shared_ptr<DbConnection> connection(const QString& engine)
 {
-    static std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
     auto& d = dbs[engine];
     if (!d) {
         d = std::make_unique<bench::BenchDatabase>(engine);
@@ -57,15 +60,6 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
     g().LocalBranchNo = QStringLiteral("1");
     g().UserId = 1;
     return d->open();
-}
-
-bool skipWithoutPostgres(benchmark::State& s, const QString& engine)
-{
-    if (engine == QLatin1String("postgres") && !bench::postgresConfigured()) {
-        s.SkipWithError("QM_BENCH_PGPORT not set");
-        return true;
-    }
-    return false;
 }
 
 struct SaleAmounts {
@@ -109,7 +103,7 @@ void oneFloor(DbConnection& conn, const QDate& day, qint64 n)
 // same machine; reports the medians and their ratio.
 void saleAgainstFloor(benchmark::State& state, const QString& engine)
 {
-    if (skipWithoutPostgres(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     const SaleAmounts a;
@@ -133,12 +127,13 @@ void saleAgainstFloor(benchmark::State& state, const QString& engine)
     state.counters["floor_us"] = f;
     state.counters["sale_us"] = s;
     state.counters["ratio"] = s / f;
+    state.counters["load1"] = bench::loadAverage();
     conn->close();
 }
 
 void postSale(benchmark::State& state, const QString& engine)
 {
-    if (skipWithoutPostgres(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     const SaleAmounts a;
@@ -150,7 +145,7 @@ void postSale(benchmark::State& state, const QString& engine)
 
 void bareRows(benchmark::State& state, const QString& engine)
 {
-    if (skipWithoutPostgres(state, engine)) return;
+    if (bench::skipUnavailable(state, engine)) return;
     auto conn = connection(engine);
     const QDate today = QDate::currentDate();
     qint64 n = 1;
@@ -159,27 +154,24 @@ void bareRows(benchmark::State& state, const QString& engine)
     conn->close();
 }
 
-void BM_SaleJournals_SQLite(benchmark::State& s) { postSale(s, QStringLiteral("sqlite")); }
-void BM_SaleFloor_SQLite(benchmark::State& s) { bareRows(s, QStringLiteral("sqlite")); }
-void BM_SaleJournals_PostgreSQL(benchmark::State& s) { postSale(s, QStringLiteral("postgres")); }
-void BM_SaleFloor_PostgreSQL(benchmark::State& s) { bareRows(s, QStringLiteral("postgres")); }
-void BM_SaleVsFloor_SQLite(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("sqlite")); }
-void BM_SaleVsFloor_PostgreSQL(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("postgres")); }
+void BM_SalePostings_SQLite(benchmark::State& s) { postSale(s, QStringLiteral("sqlite")); }
+void BM_SalePostingsFloor_SQLite(benchmark::State& s) { bareRows(s, QStringLiteral("sqlite")); }
+void BM_SalePostings_PostgreSQL(benchmark::State& s) { postSale(s, QStringLiteral("postgres")); }
+void BM_SalePostingsFloor_PostgreSQL(benchmark::State& s) { bareRows(s, QStringLiteral("postgres")); }
+void BM_SalePostingsVsFloor_SQLite(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("sqlite")); }
+void BM_SalePostingsVsFloor_PostgreSQL(benchmark::State& s) { saleAgainstFloor(s, QStringLiteral("postgres")); }
 
 }  // namespace
 
-BENCHMARK(BM_SaleFloor_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaleJournals_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaleFloor_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaleJournals_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
-BENCHMARK(BM_SaleVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
-BENCHMARK(BM_SaleVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SalePostingsFloor_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalePostings_SQLite)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalePostingsFloor_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalePostings_PostgreSQL)->UseRealTime()->MinTime(1.0)->Repetitions(5)->ReportAggregatesOnly(true);
+BENCHMARK(BM_SalePostingsVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SalePostingsVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    benchmark::Initialize(&argc, argv);
-    benchmark::RunSpecifiedBenchmarks();
-    benchmark::Shutdown();
-    return 0;
+    return bench::runBenchmarks(argc, argv, [] { dbs.clear(); });
 }
