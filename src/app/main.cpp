@@ -44,9 +44,7 @@ void prepareDemoFolder(const SchemaRegistry& schema)
     const DbSettings settings = DbSettings::load();
     if (settings.driver != QLatin1String("QSQLITE")) return;
     auto conn = DbConnection::open(settings);
-    const bool fresh = SchemaRegistry::installedVersion(*conn, QStringLiteral("reference")) == 0;
-    schema.upgrade(*conn);
-    if (fresh) seedDemoData(*conn);
+    makeDemoDatabase(*conn, schema);
 }
 
 }  // namespace

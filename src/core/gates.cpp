@@ -29,18 +29,32 @@ void operatorMayNotAuthorise()
 bool seekWhenSet()
 {
     Globals& gl = g();
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-    } else {
-        gl.Authorised = true;
-    }
-    return gl.Authorised;
+    if (gl.SeekAuthorisation) return requestAuthorisation();
+    gl.Authorised = true;
+    return true;
 }
 
 }  // namespace
 
 void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
+
+bool requestAuthorisation()
+{
+    Globals& gl = g();
+    gl.Authorised = false;
+    gl.AuthoriserId = 0;
+    showAuthorisationDialog();
+    tellWhenRankRefused(gl.Authorised);
+    return gl.Authorised;
+}
+
+void tellWhenRankRefused(bool granted)
+{
+    // The dialog names the authoriser only once the password matched; a
+    // cancelled dialog or a wrong password leaves it 0 and has said so itself.
+    if (granted || g().AuthoriserId == 0) return;
+    msgBox(QStringLiteral("No Access right"), QStringLiteral("Quillomart Authorisation"), MsgIcon::Information);
+}
 
 void setCheckAuthorisation(CheckAuthorisationFn fn) { checkFn() = std::move(fn); }
 
@@ -52,8 +66,7 @@ bool builtInCheckAuthorisation()
     if (gl.AuthoriseElsewhere) {
         bool result = false;
         if (gl.SeekAuthorisation) {
-            gl.Authorised = false;
-            showAuthorisationDialog();
+            requestAuthorisation();
         } else {
             result = true;
         }
@@ -64,11 +77,7 @@ bool builtInCheckAuthorisation()
         }
         return result;
     }
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-        return gl.Authorised;
-    }
+    if (gl.SeekAuthorisation) return requestAuthorisation();
     return true;
 }
 
@@ -98,16 +107,16 @@ bool passGate(Gate gate)
         gl.SupervisorRights = false;
         if (gl.SeekAuthorisation) {
             gl.Authorised = false;
+            gl.AuthoriserId = 0;
             showAuthorisationDialog();
+            tellWhenRankRefused(gl.Authorised || gl.SupervisorRights);
         } else {
             gl.Authorised = true;
             gl.SupervisorRights = true;
         }
         return gl.Authorised || gl.SupervisorRights;
     case Gate::Unconditional:
-        gl.Authorised = false;
-        showAuthorisationDialog();
-        return gl.Authorised;
+        return requestAuthorisation();
     case Gate::AdministratorOperatorRule:
         gl.AdminRights = false;
         showAuthorisationDialog();
