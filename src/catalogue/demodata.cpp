@@ -6,6 +6,8 @@
 #include "core/dbconnection.h"
 #include "core/money.h"
 
+#include <QHash>
+
 namespace qm::catalogue {
 
 namespace {

@@ -119,12 +119,15 @@ bool passGate(Gate gate)
         return requestAuthorisation();
     case Gate::AdministratorOperatorRule:
         gl.AdminRights = false;
+        gl.AuthoriserId = 0;
         showAuthorisationDialog();
         if (gl.AuthoriseElsewhere) {
             if (gl.AdminRights && gl.AuthoriserId != gl.UserId) return true;
             if (gl.Authorised) noAdminRights();
+            else tellWhenRankRefused(false);
             return false;
         }
+        tellWhenRankRefused(gl.Authorised);
         return gl.Authorised;
     case Gate::CheckAuthorisation:
         return runCheckAuthorisation();

@@ -4,6 +4,8 @@
 #include "core/workstation.h"
 #include "security/password.h"
 
+#include <iterator>
+
 namespace qm::security {
 
 namespace {

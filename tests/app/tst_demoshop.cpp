@@ -77,7 +77,13 @@ public:
         typeInto(child(w, "txtUserName"), user);
         typeInto(child(w, "txtPassword"), password);
         click(w, "cmdOK");
-        return qobject_cast<frmMenu*>(registry.loaded("frmMenu"));
+        auto* menu = qobject_cast<frmMenu*>(registry.loaded("frmMenu"));
+        // The windows inside it take the focus only when it is active.
+        if (menu) {
+            QApplication::setActiveWindow(menu);
+            if (!QTest::qWaitForWindowActive(menu)) return nullptr;
+        }
+        return menu;
     }
 
     // The next authorisation dialog is answered with these credentials, or
@@ -191,7 +197,6 @@ private Q_SLOTS:
         QCOMPARE(shop.dialogs, 1);
         QVERIFY2(shop.opened("frmProducts"), qPrintable(shop.env.messages().texts().join(" | ")));
         QWidget* w = shop.loaded("frmProducts");
-        QVERIFY(QTest::qWaitForWindowActive(w));
         // The demo's departments are there (the dispensary's are not offered).
         auto* dept = child<QComboBox>(w, "cboDeptName");
         QVERIFY(dept->count() >= 8);
@@ -209,7 +214,9 @@ private Q_SLOTS:
         typeInto(child(w, "txtReorderLevel"), "4");
         typeInto(child(w, "txtReorderQty"), "12");
         typeInto(child(w, "txtCost"), "20");
-        child(w, "txtSelling")->setFocus(Qt::TabFocusReason);
+        typeInto(child(w, "txtSelling"), "27.60");
+        child(w, "txtBatchNo")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(child(w, "txtSelling")->text(), QStringLiteral("27.60"));
         shop.env.messages().clear();
         shop.authoriseWith("super", "super");
         click(w, "cmdUpdate");

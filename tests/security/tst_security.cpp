@@ -223,10 +223,11 @@ private Q_SLOTS:
                                        << QStringList() << QStringList();
         QTest::newRow("administrator, other capitals") << "ADMIN" << "SeCrEt1" << 3 << true << true << true << false << 1 << 1 << true
                                                        << QStringList() << QStringList();
+        // A matched password whose ranking authorises nothing is told so.
         QTest::newRow("supervisor") << "super" << "super1" << 3 << true << false << false << true << 2 << 2 << false
-                                    << QStringList() << QStringList();
+                                    << noAccess << QStringList{qa};
         QTest::newRow("neither") << "clerk" << "clerk1" << 1 << true << false << false << false << 3 << 3 << false
-                                 << QStringList() << QStringList();
+                                 << noAccess << QStringList{qa};
         QTest::newRow("ranking 0") << "rank0" << "rank01" << 1 << true << false << false << false << 0 << 2 << false << noAccess
                                    << QStringList{qa};
         QTest::newRow("sibling program only") << "other" << "other1" << 1 << true << false << false << false << 0 << 2 << false
