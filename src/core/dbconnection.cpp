@@ -6,6 +6,7 @@
 #include <QDir>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QDebug>
 #include <QSqlError>
 
 namespace qm {
@@ -266,7 +267,7 @@ void DbConnection::rollbackOuter()
     if (m_name.isEmpty()) return;
     if (engine() == Engine::SQLite) {
         QSqlQuery q(database());
-        q.exec(QStringLiteral("ROLLBACK"));
+        if (!q.exec(QStringLiteral("ROLLBACK"))) qWarning().noquote() << "[db] rollback failed:" << q.lastError().text();
     } else {
         database().rollback();
     }

@@ -104,6 +104,16 @@ public:
         });
     }
 
+    // A window opened from the menu, made active so that its boxes take
+    // the focus (an authorisation dialog took it away meanwhile).
+    QWidget* active(const char* name) const
+    {
+        QWidget* w = loaded(name);
+        if (!w) return nullptr;
+        QApplication::setActiveWindow(w->window());
+        if (!QTest::qWaitForWindowActive(w->window())) return nullptr;
+        return w;
+    }
     QWidget* loaded(const char* name) const { return WindowRegistry::instance().loaded(QLatin1String(name)); }
     bool opened(const char* name) const { return loaded(name) && loaded(name)->isVisible(); }
     int count(const char* sql) { return env.db().scalar(QLatin1String(sql)).toInt(); }
@@ -143,8 +153,9 @@ private Q_SLOTS:
         QVERIFY(stopped);
         QCOMPARE(env.db().transactionDepth(), 0);
         // No tables without users: the next start sees a new database.
-        QVERIFY(!env.db().tableExists("QM_SCHEMA"));
+        QVERIFY(!env.db().tableExists("SETUP"));
         QVERIFY(!env.db().tableExists("SYSTEMUSERS"));
+        QVERIFY(!env.db().tableExists("PRODUCTS"));
         QCOMPARE(SchemaRegistry::installedVersion(env.db(), "reference"), 0);
 
         // The next start makes it whole, and a later one adds nothing twice.
@@ -196,7 +207,8 @@ private Q_SLOTS:
         menu->action("menuProducts")->trigger();
         QCOMPARE(shop.dialogs, 1);
         QVERIFY2(shop.opened("frmProducts"), qPrintable(shop.env.messages().texts().join(" | ")));
-        QWidget* w = shop.loaded("frmProducts");
+        QWidget* w = shop.active("frmProducts");
+        QVERIFY(w);
         // The demo's departments are there (the dispensary's are not offered).
         auto* dept = child<QComboBox>(w, "cboDeptName");
         QVERIFY(dept->count() >= 8);
@@ -236,7 +248,7 @@ private Q_SLOTS:
 
         shop.authoriseWith("super", "super");
         menu->action("cmdPermissions")->trigger();
-        QWidget* w = shop.loaded("frmUserPermissions");
+        QWidget* w = shop.active("frmUserPermissions");
         QVERIFY(w && w->isVisible());
         auto* group = child<QComboBox>(w, "autoUserGroup");
         typeInto(group, "Administrators");
@@ -309,7 +321,8 @@ private Q_SLOTS:
              [](DemoShop& shop, frmMenu* menu) {
                  shop.authoriseWith("super", "super");
                  menu->action("cmdUserGroups")->trigger();
-                 QWidget* w = shop.loaded("frmUserGroups");
+                 QWidget* w = shop.active("frmUserGroups");
+                 QVERIFY(w);
                  shop.env.messages().clear();
                  typeInto(child<QComboBox>(w, "cboGroupName"), "Pharmacists");
                  QTest::keyClick(child<QComboBox>(w, "cboGroupName"), Qt::Key_Tab);
@@ -325,7 +338,8 @@ private Q_SLOTS:
              [](DemoShop& shop, frmMenu* menu) {
                  shop.authoriseWith("super", "super");
                  menu->action("cmdPermissions")->trigger();
-                 QWidget* w = shop.loaded("frmUserPermissions");
+                 QWidget* w = shop.active("frmUserPermissions");
+                 QVERIFY(w);
                  shop.env.messages().clear();
                  typeInto(child<QComboBox>(w, "autoUserGroup"), "Till Operators");
                  QTest::keyClick(child<QComboBox>(w, "autoUserGroup"), Qt::Key_Tab);
@@ -340,7 +354,8 @@ private Q_SLOTS:
             {"a stock search that finds nothing",
              [](DemoShop& shop, frmMenu* menu) {
                  menu->action("menuStockView")->trigger();
-                 QWidget* w = shop.loaded("frmStockView");
+                 QWidget* w = shop.active("frmStockView");
+                 QVERIFY(w);
                  QVERIFY(child<QTableWidget>(w, "dgStkView")->rowCount() > 0);
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QString());
                  typeInto(child(w, "txtProduct"), "Unicorn");
