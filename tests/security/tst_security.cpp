@@ -332,7 +332,8 @@ private Q_SLOTS:
         QVERIFY(gates::supervisor());
         QVERIFY(!gates::authorisation());
         QVERIFY(!gates::administrator());
-        QCOMPARE(env.messages().texts(), QStringList{"User account does not have administrative rights"});
+        // A supervisor's ranking authorises nothing: he is told so.
+        QCOMPARE(env.messages().texts(), (QStringList{"No Access right", "User account does not have administrative rights"}));
         env.messages().clear();
         authoriseWith(QStringLiteral("admin"), QStringLiteral("secret1"));
         QVERIFY(!gates::administratorWithOperatorRule());
