@@ -405,8 +405,8 @@ private Q_SLOTS:
         QCOMPARE(logOffs, 1);
         QCOMPARE(exits, 2);
         QCOMPARE(printers, 1);
-        QCOMPARE(opener.opened.size(), 3);
-        QCOMPARE(opener.dialogs, 0);
+        QCOMPARE(opener.opened.size(), 2);
+        QCOMPARE(opener.dialogs, 1);
     }
 
     void shiftReadingsFollowTheCashUpItem()
