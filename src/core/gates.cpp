@@ -34,7 +34,17 @@ bool seekWhenSet()
     return true;
 }
 
+OperatorClassFn& operatorClassFn()
+{
+    static OperatorClassFn f;
+    return f;
+}
+
 }  // namespace
+
+void setOperatorClass(OperatorClassFn fn) { operatorClassFn() = std::move(fn); }
+
+int operatorClass() { return operatorClassFn() ? operatorClassFn()() : 3; }
 
 void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
 
