@@ -135,39 +135,35 @@ void addDemoRows(DbConnection& db)
                 const Money cost = Money::fromUnits(qint64(d.unitCost) * (v + 1) * (100 + 7 * p) / 100 * 100);
                 const Money b4 = cost * (Money(100) + Money(d.markup)) / Money(100);
                 const Money selling = b4 * (Money(100) + vatRate) / Money(100);
-                ProductFields f;
-                f.productCode = code;
-                f.barCode = barcodeFor(serial);
-                f.productName = QStringLiteral("%1 %2").arg(QLatin1String(d.products.at(p)), QLatin1String(d.variants.at(v))).left(40);
-                f.suppCode = QString::number(supplierCodes.value(d.supplier));
-                f.taxCode = QString::number(d.taxCode);
-                f.markUp = QString::number(d.markup);
-                f.reorderLevel = QStringLiteral("5");
-                f.reorderQty = QStringLiteral("24");
-                f.cost = twoPlaces(cost);
-                f.priceB4Tax = twoPlaces(b4);
-                f.selling = twoPlaces(selling);
-                f.forexCost = QStringLiteral("0");
-                f.packSize = QStringLiteral("1");
-                f.binLocationId = QString::number(QLatin1String(d.section) == QLatin1String("Dispensary") ? 3 : 1 + serial % 2);
-                f.mainProductId = QStringLiteral("0");
-                f.mainProductPacksize = QStringLiteral("0");
-                f.expiry = QStringLiteral("__/__/____");
-                const int deptId = dept.deptId.toInt();
-                Products::write(db, f, deptId, 1);
+                ProductInput in;
+                in.departmentId = dept.deptId.toInt();
+                in.productCode = code.toInt();
+                in.barCode = barcodeFor(serial);
+                in.productName = QStringLiteral("%1 %2").arg(QLatin1String(d.products.at(p)), QLatin1String(d.variants.at(v))).left(40);
+                in.supplierCode = supplierCodes.value(d.supplier);
+                in.taxCode = int16_t(d.taxCode);
+                in.markUp = Money(d.markup);
+                in.reorderLevel = Money(5);
+                in.reorderQty = Money(24);
+                in.cost = *Money::parse(twoPlaces(cost));
+                in.priceB4Tax = *Money::parse(twoPlaces(b4));
+                in.selling = *Money::parse(twoPlaces(selling));
+                in.packSize = 1;
+                in.binLocationId = QLatin1String(d.section) == QLatin1String("Dispensary") ? 3 : 1 + serial % 2;
+                Products::write(db, in, 1);
                 // Stock in the warehouse; every seventh line is out of stock.
                 const int quantity = serial % 7 == 0 ? 0 : 6 + (serial * 13) % 90;
                 db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = ? WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                           {quantity, code.toInt()});
+                           {quantity, in.productCode});
                 if (d.caseSize > 0) {
                     // A case of the product: a second stock line.
-                    f.packSize = QString::number(d.caseSize);
-                    f.cost = twoPlaces(cost * d.caseSize);
-                    f.priceB4Tax = twoPlaces(b4 * d.caseSize);
-                    f.selling = twoPlaces(selling * d.caseSize);
-                    Products::write(db, f, deptId, 1);
+                    in.packSize = d.caseSize;
+                    in.cost = *Money::parse(twoPlaces(cost * d.caseSize));
+                    in.priceB4Tax = *Money::parse(twoPlaces(b4 * d.caseSize));
+                    in.selling = *Money::parse(twoPlaces(selling * d.caseSize));
+                    Products::write(db, in, 1);
                     db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = 1"),
-                               {quantity / 6, code.toInt(), d.caseSize});
+                               {quantity / 6, in.productCode, d.caseSize});
                 }
             }
         }
