@@ -49,9 +49,7 @@ void prepareDemoFolder(const SchemaRegistry& schema)
     if (settings.driver != QLatin1String("QSQLITE")) return;
     settings.createIfMissing = true;
     auto conn = DbConnection::open(settings);
-    const bool fresh = SchemaRegistry::installedVersion(*conn, QStringLiteral("reference")) == 0;
-    schema.upgrade(*conn);
-    if (fresh) seedDemoData(*conn);
+    makeDemoDatabase(*conn, schema);
 }
 
 }  // namespace

@@ -8,11 +8,13 @@
 #include "core/ui/frmuserbranch.h"
 #include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
+#include "ledger/demodata.h"
 #include "ledger/ledgerschema.h"
 #include "ledger/ui/frmaccaccountnames.h"
 #include "ledger/ui/frmaccaccounttypes.h"
 #include "ledger/ui/frmaccglsearch.h"
 #include "ledger/ui/journalsetupwindow.h"
+#include "reference/demodata.h"
 #include "reference/referenceschema.h"
 #include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmcontrolvariables.h"
@@ -20,7 +22,7 @@
 #include "core/workstation.h"
 #include "platform/companion.h"
 #include "security/access.h"
-#include "security/password.h"
+#include "security/demodata.h"
 #include "security/securityschema.h"
 #include "security/users.h"
 #include "security/ui/frmauthorise.h"
@@ -40,6 +42,7 @@
 #include "security/ui/frmusergroups.h"
 #include "security/ui/frmuserpermissions.h"
 #include "catalogue/catalogueschema.h"
+#include "catalogue/demodata.h"
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
@@ -50,6 +53,7 @@
 #include "catalogue/ui/frmsuppliernames.h"
 #include "pos/transactionsschema.h"
 #include "debtors/debtorsschema.h"
+#include "debtors/demodata.h"
 #include "debtors/debtormessagingschema.h"
 #include "debtors/ui/frmacchistory.h"
 #include "debtors/ui/frmdebtormanagement.h"
@@ -129,34 +133,29 @@ void registerWindows()
 
 void seedDemoData(DbConnection& db)
 {
+    // Each subsystem's rows through its own save paths, in building order;
+    // the ledger's control accounts come before the suppliers and debtors
+    // whose sub-accounts hang under them.
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM BRANCHES"))) {
-        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO, "
-                                  "ORGANIZATIONNAME, EMAILADDRESS, CLIENTID, BRCODE) VALUES (1, 'Demo Branch', '1 Market Street', "
-                                  "'Centre', 'Harbour City', '555 0100', 1, '', 'Quillomart Demo Shop', 'shop@example.com', 1, 'DEMO')"));
-    }
-    if (!db.exists(QStringLiteral("SELECT 1 FROM SYSTEMUSERS"))) {
-        // The administrator (user 1) logs in as "admin" with the password
-        // "admin"; the till operator as "till" with "till1".
-        const QDate today = Clock::today();
-        const QDate farAhead = today.addYears(50);
-        db.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES "
-                                  "(1, 'Administrators', 1, 1, ?), (2, 'Supervisors', 2, 1, ?), (3, 'Till Operators', 3, 1, ?)"),
-                   {today, today, today});
-        const QString addUser = QStringLiteral(
-            "INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, PASSWORDEXPIRY, DEACTIVATED, "
-            "CREATEDBY, TIMETRANS, FISCALUSERID, FISCALPASSWORD, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, '1', '9846', ?, ?)");
-        db.execute(addUser, {1, QStringLiteral("admin"), QStringLiteral("Administrator"), QStringLiteral("Administrator"),
-                             security::ScramblePassword(QStringLiteral("admin")), 1, farAhead, today, 1, 1});
-        db.execute(addUser, {2, QStringLiteral("till"), QStringLiteral("Till Operator"), QStringLiteral("Cashier"),
-                             security::ScramblePassword(QStringLiteral("till1")), 0, farAhead, today, 3, 2});
-        const QString addAccess = QStringLiteral(
-            "INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) VALUES (?, 1, ?, ?, 1, ?)");
-        db.execute(addAccess, {1, 1, 1, today});
-        db.execute(addAccess, {2, 3, 2, today});
-        db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 3"));
-    }
+    reference::addDemoRows(db);
+    security::addDemoRows(db);
+    ledger::addDemoRows(db);
+    catalogue::addDemoRows(db);
+    debtors::addDemoRows(db);
     tx.commit();
+}
+
+bool makeDemoDatabase(DbConnection& db, const SchemaRegistry& schema, const std::function<void(DbConnection&)>& demoRows)
+{
+    // The tables and the demo rows are one unit: a stop between them must not
+    // leave a database that is built but has nobody who can log in, since the
+    // next start would take it for a finished one.
+    Transaction tx(db);
+    const bool fresh = SchemaRegistry::installedVersion(db, QStringLiteral("reference")) == 0;
+    schema.upgrade(db);
+    if (fresh) demoRows(db);
+    tx.commit();
+    return fresh;
 }
 
 }  // namespace qm

@@ -108,7 +108,7 @@ int Suppliers::CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSe
     return id;
 }
 
-Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings)
+void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings)
 {
     if (f.name.isEmpty()) {
         refuse(QStringLiteral("Enter Supplier Name"));
@@ -126,17 +126,6 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
         return SaveResult::Refused;
     }
     Transaction tx(db);
-    if (isNumeric(f.code) &&
-        db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {toInt32(f.code)})) {
-        // The code and the ledger account stay; the account keeps its name.
-        db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, "
-                                  "LINKACCOUNTNO = ?, TELEPHONE = ?, USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
-                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, g().UserId, Clock::today(), toInt32(f.code)});
-        tx.commit();
-        msgBox(QStringLiteral("Supplier Updated"), kTitle, MsgIcon::Information);
-        return SaveResult::Updated;
-    }
-
     const int glAccountId = CreateCreditorGLAccount(db, settings, f.name);
     int code = 0;
     if (isNumeric(f.code)) {
@@ -164,6 +153,30 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
         db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {code});
     tx.commit();
     f.code = QString::number(code);
+}
+
+Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings)
+{
+    if (f.name.isEmpty()) {
+        refuse(QStringLiteral("Enter Supplier Name"));
+        return SaveResult::Refused;
+    }
+    Transaction tx(db);
+    if (isNumeric(f.code) &&
+        db.exists(QStringLiteral("SELECT 1 FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {toInt32(f.code)})) {
+        // The code and the ledger account stay; the account keeps its name.
+        db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, "
+                                  "LINKACCOUNTNO = ?, TELEPHONE = ?, USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
+                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, g().UserId, Clock::today(), toInt32(f.code)});
+        tx.commit();
+        msgBox(QStringLiteral("Supplier Updated"), kTitle, MsgIcon::Information);
+        return SaveResult::Updated;
+    }
+
+    SupplierFields created = f;
+    add(db, created, settings);
+    tx.commit();
+    f.code = created.code;
     msgBox(QStringLiteral("New Supplier Created"), kTitle, MsgIcon::Information);
     return SaveResult::Created;
 }

@@ -69,6 +69,10 @@ public:
     // sub-account and balance row ("New Supplier Created"), in one
     // transaction. A new supplier's code goes back into fields.code.
     static SaveResult save(DbConnection& db, SupplierFields& fields, const CreditorAccountSettings& settings);
+    // The new supplier of a save, without its message: the ledger sub-account,
+    // the supplier under a free code (or its own, when fields.code holds one)
+    // and its balance row. Joins the caller's transaction.
+    static void add(DbConnection& db, SupplierFields& fields, const CreditorAccountSettings& settings);
 
     enum class DeleteResult { Refused, NotConfirmed, NotFound, Deleted };
     // Asks the two questions and deletes the supplier and its balance row in

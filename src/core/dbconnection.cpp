@@ -7,6 +7,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QSqlDriver>
+#include <QDebug>
 #include <QSqlError>
 
 #include <sqlite3.h>
@@ -330,7 +331,7 @@ void DbConnection::rollbackOuter()
     if (m_name.isEmpty()) return;
     if (engine() == Engine::SQLite) {
         QSqlQuery q(database());
-        q.exec(QStringLiteral("ROLLBACK"));
+        if (!q.exec(QStringLiteral("ROLLBACK"))) qWarning().noquote() << "[db] rollback failed:" << q.lastError().text();
     } else {
         database().rollback();
     }

@@ -29,13 +29,9 @@ void operatorMayNotAuthorise()
 bool seekWhenSet()
 {
     Globals& gl = g();
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-    } else {
-        gl.Authorised = true;
-    }
-    return gl.Authorised;
+    if (gl.SeekAuthorisation) return requestAuthorisation();
+    gl.Authorised = true;
+    return true;
 }
 
 OperatorClassFn& operatorClassFn()
@@ -52,6 +48,24 @@ int operatorClass() { return operatorClassFn() ? operatorClassFn()() : 3; }
 
 void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
 
+bool requestAuthorisation()
+{
+    Globals& gl = g();
+    gl.Authorised = false;
+    gl.AuthoriserId = 0;
+    showAuthorisationDialog();
+    tellWhenRankRefused(gl.Authorised);
+    return gl.Authorised;
+}
+
+void tellWhenRankRefused(bool granted)
+{
+    // The dialog names the authoriser only once the password matched; a
+    // cancelled dialog or a wrong password leaves it 0 and has said so itself.
+    if (granted || g().AuthoriserId == 0) return;
+    msgBox(QStringLiteral("No Access right"), QStringLiteral("Quillomart Authorisation"), MsgIcon::Information);
+}
+
 void setCheckAuthorisation(CheckAuthorisationFn fn) { checkFn() = std::move(fn); }
 
 bool runCheckAuthorisation() { return checkFn() ? checkFn()() : builtInCheckAuthorisation(); }
@@ -62,8 +76,7 @@ bool builtInCheckAuthorisation()
     if (gl.AuthoriseElsewhere) {
         bool result = false;
         if (gl.SeekAuthorisation) {
-            gl.Authorised = false;
-            showAuthorisationDialog();
+            requestAuthorisation();
         } else {
             result = true;
         }
@@ -74,11 +87,7 @@ bool builtInCheckAuthorisation()
         }
         return result;
     }
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-        return gl.Authorised;
-    }
+    if (gl.SeekAuthorisation) return requestAuthorisation();
     return true;
 }
 
@@ -108,24 +117,27 @@ bool passGate(Gate gate)
         gl.SupervisorRights = false;
         if (gl.SeekAuthorisation) {
             gl.Authorised = false;
+            gl.AuthoriserId = 0;
             showAuthorisationDialog();
+            tellWhenRankRefused(gl.Authorised || gl.SupervisorRights);
         } else {
             gl.Authorised = true;
             gl.SupervisorRights = true;
         }
         return gl.Authorised || gl.SupervisorRights;
     case Gate::Unconditional:
-        gl.Authorised = false;
-        showAuthorisationDialog();
-        return gl.Authorised;
+        return requestAuthorisation();
     case Gate::AdministratorOperatorRule:
         gl.AdminRights = false;
+        gl.AuthoriserId = 0;
         showAuthorisationDialog();
         if (gl.AuthoriseElsewhere) {
             if (gl.AdminRights && gl.AuthoriserId != gl.UserId) return true;
             if (gl.Authorised) noAdminRights();
+            else tellWhenRankRefused(false);
             return false;
         }
+        tellWhenRankRefused(gl.Authorised);
         return gl.Authorised;
     case Gate::CheckAuthorisation:
         return runCheckAuthorisation();

@@ -46,6 +46,15 @@ bool passGate(Gate gate);
 // Shows frmAuthorise modally.
 void showAuthorisationDialog();
 
+// Asks for an authorisation: clears Authorised and AuthoriserId, shows the
+// dialog and returns Authorised. A user whose password matched but whose
+// ranking authorises nothing is told so ("No Access right") instead of the
+// command ending without a word.
+bool requestAuthorisation();
+// The same message, for a gate that also accepts supervisor rights: shown
+// when the dialog found the user but neither right was given.
+void tellWhenRankRefused(bool granted);
+
 // The shared supervisor check. Security installs its own; until then the
 // built-in one serves (same rule: the dialog when SeekAuthorisation is set,
 // and with AuthoriseElsewhere the operator may not authorise himself).

@@ -153,10 +153,11 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     add(QStringLiteral("menuCashDrawerLog"), [] { passGate(Gate::Administrator); });
     addOpen(QStringLiteral("mnuConvert"), Gate::None, QStringLiteral("frmConvertVersion4"));
 
-    // Toolbar: no warnings, checks or gates.
+    // Toolbar: no warnings, but the same gate as the menu item that opens the
+    // same window, so a button is no way round an authorisation.
     addOpen(QStringLiteral("cmdToolSales"), Gate::None, QStringLiteral("frmSales"));
-    addOpen(QStringLiteral("cmdToolReceiveStock"), Gate::None, QStringLiteral("frmReceive"));
-    addOpen(QStringLiteral("cmdToolProducts"), Gate::None, QStringLiteral("frmProducts"));
+    addOpen(QStringLiteral("cmdToolReceiveStock"), Gate::CheckAuthorisationWhenByTwo, QStringLiteral("frmReceive"));
+    addOpen(QStringLiteral("cmdToolProducts"), Gate::Authorisation, QStringLiteral("frmProducts"));
 
     // Reports menu.
     const QString all = QStringLiteral("frmReportsAll");
@@ -218,6 +219,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
 
 void MenuCommands::addOpen(const QString& control, Gate gate, const QString& window, bool warn, bool busyPointer)
 {
+    if (!m_windows.contains(control)) m_windows.insert(control, window);
     add(control, [this, control, gate, window, warn, busyPointer] {
         if (warn) stocktakeWarning(control);
         if (!passGate(gate)) return;

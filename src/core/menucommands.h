@@ -45,6 +45,8 @@ public:
     // printer setup and the no-op promotion item are the main window's own.
     bool has(const QString& control) const { return m_commands.contains(control); }
     QStringList controls() const { return m_commands.keys(); }
+    // The window an item opens directly (empty for items that do more).
+    QString windowOf(const QString& control) const { return m_windows.value(control); }
     // Runs the item's command. Run-time errors end it with the standard error
     // box (and the normal pointer).
     void run(const QString& control);
@@ -88,6 +90,7 @@ private:
 
     MenuServices m_s;
     QHash<QString, std::function<void()>> m_commands;
+    QHash<QString, QString> m_windows;
 };
 
 }  // namespace qm

@@ -1,6 +1,7 @@
 #include "security/access.h"
 
 #include "core/dbconnection.h"
+#include "core/gates.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
@@ -175,9 +176,7 @@ bool CheckAuthorisation()
     Globals& gl = g();
     try {
         if (!gl.SeekAuthorisation) return true;
-        gl.Authorised = false;
-        showAuthorise();
-        if (!gl.Authorised) return false;
+        if (!requestAuthorisation()) return false;
         if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
             operatorRuleRefused();
             return false;
@@ -207,9 +206,7 @@ bool authorisation()
         gl.Authorised = true;
         return true;
     }
-    gl.Authorised = false;
-    showAuthorise();
-    if (!gl.Authorised) return false;
+    if (!requestAuthorisation()) return false;
     if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
         operatorRuleRefused();
         return false;
@@ -224,9 +221,7 @@ bool plainAuthorisation()
         gl.Authorised = true;
         return true;
     }
-    gl.Authorised = false;
-    showAuthorise();
-    return gl.Authorised;
+    return requestAuthorisation();
 }
 
 bool supervisor()
@@ -239,16 +234,13 @@ bool supervisor()
         return true;
     }
     gl.Authorised = false;
+    gl.AuthoriserId = 0;
     showAuthorise();
+    tellWhenRankRefused(gl.Authorised || gl.SupervisorRights);
     return gl.Authorised || gl.SupervisorRights;
 }
 
-bool unconditionalAuthorisation()
-{
-    g().Authorised = false;
-    showAuthorise();
-    return g().Authorised;
-}
+bool unconditionalAuthorisation() { return requestAuthorisation(); }
 
 bool administratorWithOperatorRule()
 {

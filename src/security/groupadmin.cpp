@@ -79,10 +79,9 @@ void UserGroups::lookUp(GroupForm& f)
 void UserGroups::correctClass(GroupForm& f, int operatorClass)
 {
     int cls = 0;
-    if (!smallWhole(f.classText, &cls)) {
-        f.classText = QStringLiteral("3");
-        cls = 3;
-    }
+    // A class that is no whole number stays as typed: the save refuses it
+    // with its message rather than saving a class nobody chose.
+    if (!smallWhole(f.classText, &cls)) return;
     const int lowest = std::max(1, operatorClass);
     if (cls < lowest) f.classText = QString::number(lowest);
 }
@@ -108,7 +107,6 @@ UserGroups::SaveOutcome UserGroups::save(GroupForm& f, int operatorClass)
         int cls = 0;
         if (!smallWhole(f.classText, &cls)) {
             msgBox(QStringLiteral("Invalid class. Enter numeric values."), kGroupError, MsgIcon::Warning);
-            f.classText = QStringLiteral("2");
             return SaveOutcome::FocusClass;
         }
         // A group never gets more rights than the operator's own group.
@@ -297,20 +295,33 @@ bool UserPermissions::save(int groupId, const QList<int>& notGranted, const QLis
             return false;
         }
         const int groupClass = group->value(0).isNull() ? 3 : group->value(0).toInt();
+        auto holds = [&](int moduleId) {
+            return conn.exists(QStringLiteral("SELECT 1 FROM POS_USERPERMISSIONS WHERE GROUPID = ? AND MODULEID = ?"), {groupId, moduleId});
+        };
+        // Only what the group and the operator may hold is granted.
+        auto mayHold = [&](int moduleId) {
+            return conn.exists(QStringLiteral("SELECT 1 FROM POS_SYSTEMMODULES WHERE MODULEID = ? AND FRIENDINDEX >= ? AND FRIENDINDEX >= ?"),
+                               {moduleId, operatorClass, groupClass});
+        };
+        QList<int> toRemove, toGrant;
+        for (int moduleId : notGranted)
+            if (holds(moduleId)) toRemove << moduleId;
+        for (int moduleId : granted)
+            if (!holds(moduleId) && mayHold(moduleId)) toGrant << moduleId;
+        // Nothing to take away and nothing new to give: say so, ask for no
+        // authorisation and write nothing.
+        if (toRemove.isEmpty() && toGrant.isEmpty()) {
+            msgBox(QStringLiteral("There are no permission changes to save"), kPermissions, MsgIcon::Information);
+            return false;
+        }
         if (!gates::unconditionalAuthorisation()) return false;
         Transaction tx(conn);
-        for (int moduleId : notGranted)
+        for (int moduleId : toRemove)
             conn.execute(QStringLiteral("DELETE FROM POS_USERPERMISSIONS WHERE GROUPID = ? AND MODULEID = ?"), {groupId, moduleId});
-        for (int moduleId : granted) {
-            if (conn.exists(QStringLiteral("SELECT MODULEID FROM POS_USERPERMISSIONS WHERE GROUPID = ? AND MODULEID = ?"), {groupId, moduleId}))
-                continue;
-            // Only what the group and the operator may hold is granted.
-            if (!conn.exists(QStringLiteral("SELECT MODULEID FROM POS_SYSTEMMODULES WHERE MODULEID = ? AND FRIENDINDEX >= ? AND FRIENDINDEX >= ?"),
-                             {moduleId, operatorClass, groupClass}))
-                continue;
-            conn.execute(QStringLiteral("INSERT INTO POS_USERPERMISSIONS (GROUPID, MODULEID, USERID) VALUES (?, ?, ?)"),
-                         {groupId, moduleId, g().UserId});
-        }
+        for (int moduleId : toGrant)
+            if (!holds(moduleId))  // another workstation may have granted it while the dialog was open
+                conn.execute(QStringLiteral("INSERT INTO POS_USERPERMISSIONS (GROUPID, MODULEID, USERID) VALUES (?, ?, ?)"),
+                             {groupId, moduleId, g().UserId});
         tx.commit();
         msgBox(QStringLiteral("User permissions updated successfully"), kPermissions, MsgIcon::Information);
         return true;

@@ -29,7 +29,7 @@ public:
     static QStringList groupNames(int operatorClass);
     // Leaving the name box: the group of that name, or a new one.
     static void lookUp(GroupForm& f);
-    // Leaving the class box: not a number becomes 3; below the operator's
+    // Leaving the class box: not a number stays for the save to refuse; below the operator's
     // class (or below 1) it becomes that class.
     static void correctClass(GroupForm& f, int operatorClass);
     static SaveOutcome save(GroupForm& f, int operatorClass);

@@ -95,6 +95,44 @@ void foldedIndexes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_SYSTEMS_NAME_F"), QStringLiteral("SYSTEMS"), QStringLiteral("SYSTEMNAME"), false);
 }
 
+// The system modules a database is delivered with: one for every menu item
+// that the main window's design hides until a group is granted it, so that an
+// administrator can grant them in the permissions window. FRIENDINDEX is the
+// highest group class that may hold the module. A shop that already named an
+// item in a module of its own keeps that one.
+struct DeliveredModule {
+    const char* name;
+    const char* menuName;
+    int friendIndex;
+};
+
+const DeliveredModule kDeliveredModules[] = {
+    {"Tender Denomination", "mnuTenderDenomination", 3},
+    {"Lay-by Activation", "mnuLayByActivation", 2},
+    {"Shift Readings", "mnuShiftReadings", 3},
+    {"Shift End", "mnuShiftEnd", 3},
+    {"Accounts Setup", "mnuAccountsSetup", 2},
+    {"General Ledger Journals", "mnuJournals", 2},
+    {"Business Expenses", "mnuBusinessExpenses", 2},
+    {"General Ledger Reports", "mnuGLReports", 2},
+    {"General Ledger Ageing", "mnuAgeing", 2},
+    {"Export Data", "mnuExportData", 2},
+    {"Cashbook", "mnuCashBook", 2},
+    {"Email Statements", "menuEmailStatements", 2},
+    {"Reverse Balances", "mnuReverseBalances", 1},
+};
+
+void deliveredModules(DbConnection& db)
+{
+    const QDate today = Clock::today();
+    const QString named = QStringLiteral("SELECT 1 FROM POS_SYSTEMMODULES WHERE %1").arg(db.dialect().textEquals(QStringLiteral("MENUNAME")));
+    for (const DeliveredModule& m : kDeliveredModules) {
+        if (db.exists(named, {QString::fromLatin1(m.menuName)})) continue;
+        db.execute(QStringLiteral("INSERT INTO POS_SYSTEMMODULES (MODULENAME, MENUNAME, FRIENDINDEX, USERID, TIMETRANS) VALUES (?, ?, ?, 1, ?)"),
+                   {QString::fromLatin1(m.name), QString::fromLatin1(m.menuName), m.friendIndex, today});
+    }
+}
+
 }  // namespace
 
 // One user per name, whatever the case it was typed in.
@@ -106,7 +144,7 @@ void createV3(DbConnection& db)
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}}};
+    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}}};
 }
 
 }  // namespace qm::security

@@ -22,8 +22,7 @@ private Q_SLOTS:
         test::TestEnv env;
         SchemaRegistry schema;
         registerSchemas(schema);
-        schema.upgrade(env.db());
-        seedDemoData(env.db());
+        QVERIFY(makeDemoDatabase(env.db(), schema));
         // A second start finds everything in place.
         schema.upgrade(env.db());
         for (const char* table : {"SETUP", "CONTROLS", "SYSTEMUSERS", "TRANSACTIONS", "PRODUCTS", "ACC_ACCOUNTNAMES",
@@ -37,8 +36,7 @@ private Q_SLOTS:
         test::TestEnv env;
         SchemaRegistry schema;
         registerSchemas(schema);
-        schema.upgrade(env.db());
-        seedDemoData(env.db());
+        makeDemoDatabase(env.db(), schema);
         env.writeFile("Tillno.ini", "Tillno=2\r\n");
         env.writeFile("Printers.ini", "POSPRINTER=\r\nIS80COLPRN=False\r\n");
         auto& registry = WindowRegistry::instance();

@@ -43,14 +43,24 @@ private Q_SLOTS:
         r.setMdiArea(nullptr);
     }
 
+    // A placeholder names the window by the caption of the item that opens
+    // it, never by its internal name.
     void placeholderForWindowsNotBuilt()
     {
         auto& r = WindowRegistry::instance();
-        QWidget* w = r.window("frmNotYetBuilt");
-        QVERIFY(w);
-        auto* label = w->findChild<QLabel*>("lblPlaceholder");
-        QVERIFY(label);
-        QVERIFY(label->text().contains("frmNotYetBuilt"));
+        r.setPlaceholderCaption("frmNotYetBuilt", "Stock Ageing");
+        r.setPlaceholderCaption("frmNotYetBuilt", "Another Item");  // the first caption stays
+        for (const char* name : {"frmNotYetBuilt", "frmNobodyNamed"}) {
+            QWidget* w = r.window(name);
+            QVERIFY(w);
+            QCOMPARE(w->objectName(), QLatin1String(name));
+            auto* label = w->findChild<QLabel*>("lblPlaceholder");
+            QVERIFY(label);
+            QVERIFY2(!label->text().contains(QLatin1String(name)), qPrintable(label->text()));
+        }
+        QCOMPARE(r.window("frmNotYetBuilt")->windowTitle(), QStringLiteral("Stock Ageing"));
+        QVERIFY(r.window("frmNotYetBuilt")->findChild<QLabel*>("lblPlaceholder")->text().contains("Stock Ageing"));
+        QCOMPARE(r.window("frmNobodyNamed")->windowTitle(), QStringLiteral("Quillomart"));
         r.unloadAll();
     }
 };

@@ -19,6 +19,7 @@ namespace {
 
 const QString kNoAdmin = QStringLiteral("User account does not have administrative rights");
 const QString kOperator = QStringLiteral("Authorization cannot be done by the logged in operator");
+const QString kNoAccess = QStringLiteral("No Access right");
 
 struct Settings {
     bool seek;
@@ -80,12 +81,12 @@ private Q_SLOTS:
         row("auth: administrator himself, not elsewhere", G::Authorisation, true, false, 0, A::AdminSelf, true, true);
         row("auth: other administrator", G::Authorisation, true, true, 0, A::AdminOther, true, true);
         row("auth: cancel", G::Authorisation, true, true, 0, A::Cancel, false, true);
-        row("auth: supervisor", G::Authorisation, true, true, 0, A::SupervisorOther, false, true);
-        row("auth: no rights", G::Authorisation, true, false, 0, A::NoRights, false, true);
+        row("auth: supervisor", G::Authorisation, true, true, 0, A::SupervisorOther, false, true, kNoAccess);
+        row("auth: no rights", G::Authorisation, true, false, 0, A::NoRights, false, true, kNoAccess);
         // Plain authorisation gate: no operator rule.
         row("plain: no seek, last authoriser operator", G::PlainAuthorisation, false, true, test::kOperatorId, A::Cancel, true, false);
         row("plain: administrator himself", G::PlainAuthorisation, true, true, 0, A::AdminSelf, true, true);
-        row("plain: supervisor", G::PlainAuthorisation, true, true, 0, A::SupervisorOther, false, true);
+        row("plain: supervisor", G::PlainAuthorisation, true, true, 0, A::SupervisorOther, false, true, kNoAccess);
         row("plain: cancel", G::PlainAuthorisation, true, false, 0, A::Cancel, false, true);
         // Supervisor gate: the only one a supervisor passes.
         row("supervisor: no seek", G::Supervisor, false, true, test::kOperatorId, A::Cancel, true, false);
@@ -93,18 +94,18 @@ private Q_SLOTS:
         row("supervisor: administrator himself", G::Supervisor, true, true, 0, A::AdminSelf, true, true);
         row("supervisor: cancel", G::Supervisor, true, true, 0, A::Cancel, false, true);
         row("supervisor: close box, stale rights", G::Supervisor, true, false, 0, A::CloseBox, false, true);
-        row("supervisor: no rights", G::Supervisor, true, false, 0, A::NoRights, false, true);
+        row("supervisor: no rights", G::Supervisor, true, false, 0, A::NoRights, false, true, kNoAccess);
         // Unconditional authorisation gate.
         row("unconditional: no seek, administrator", G::Unconditional, false, false, 0, A::AdminOther, true, true);
         row("unconditional: no seek, cancel", G::Unconditional, false, false, 0, A::Cancel, false, true);
         row("unconditional: administrator himself", G::Unconditional, true, true, 0, A::AdminSelf, true, true);
-        row("unconditional: supervisor", G::Unconditional, true, false, 0, A::SupervisorOther, false, true);
+        row("unconditional: supervisor", G::Unconditional, true, false, 0, A::SupervisorOther, false, true, kNoAccess);
         // Administrator gate with the operator rule.
         row("admin rule: other administrator", G::AdministratorOperatorRule, true, true, 0, A::AdminOther, true, true);
         row("admin rule: administrator himself", G::AdministratorOperatorRule, true, true, 0, A::AdminSelf, false, true, kNoAdmin);
         row("admin rule: cancel", G::AdministratorOperatorRule, true, true, 0, A::Cancel, false, true);
         row("admin rule: close box, stale rights", G::AdministratorOperatorRule, true, true, 0, A::CloseBox, false, true);
-        row("admin rule: supervisor", G::AdministratorOperatorRule, true, true, 0, A::SupervisorOther, false, true);
+        row("admin rule: supervisor", G::AdministratorOperatorRule, true, true, 0, A::SupervisorOther, false, true, kNoAccess);
         row("admin rule: himself, not elsewhere", G::AdministratorOperatorRule, false, false, 0, A::AdminSelf, true, true);
         row("admin rule: cancel, not elsewhere", G::AdministratorOperatorRule, false, false, 0, A::Cancel, false, true);
         // The shared check.
@@ -112,7 +113,7 @@ private Q_SLOTS:
         row("check: no seek, last authoriser operator", G::CheckAuthorisation, false, true, test::kOperatorId, A::Cancel, true, false);
         row("check: administrator himself", G::CheckAuthorisation, true, true, 0, A::AdminSelf, false, true, kOperator);
         row("check: other administrator", G::CheckAuthorisation, true, true, 0, A::AdminOther, true, true);
-        row("check: supervisor, not elsewhere", G::CheckAuthorisation, true, false, 0, A::SupervisorOther, false, true);
+        row("check: supervisor, not elsewhere", G::CheckAuthorisation, true, false, 0, A::SupervisorOther, false, true, kNoAccess);
         row("check: cancel, elsewhere", G::CheckAuthorisation, true, true, 0, A::Cancel, false, true);
         row("check by two: not by two", G::CheckAuthorisationWhenByTwo, true, true, 0, A::Cancel, true, false);
         row("check by two: by two, cancel", G::CheckAuthorisationWhenByTwo, true, true, 0, A::Cancel, false, true, {}, true);
@@ -139,8 +140,11 @@ private Q_SLOTS:
         } else {
             QCOMPARE(env.messages().texts(), QStringList{message});
             const Message& m = env.messages().boxes.first();
-            QCOMPARE(m.icon, MsgIcon::Warning);
-            QCOMPARE(m.title, message == kNoAdmin ? QStringLiteral("Authorisation") : QStringLiteral("Authorization Error"));
+            // A user whose ranking authorises nothing is told so, not warned.
+            QCOMPARE(m.icon, message == kNoAccess ? MsgIcon::Information : MsgIcon::Warning);
+            QCOMPARE(m.title, message == kNoAdmin    ? QStringLiteral("Authorisation")
+                              : message == kNoAccess ? QStringLiteral("Quillomart Authorisation")
+                                                     : QStringLiteral("Authorization Error"));
         }
     }
 
@@ -213,8 +217,8 @@ private Q_SLOTS:
             {"menuSetControlVar", Gate::Administrator, "frmControlVariables"},
             {"mnuConvert", Gate::None, "frmConvertVersion4"},
             {"cmdToolSales", Gate::None, "frmSales"},
-            {"cmdToolReceiveStock", Gate::None, "frmReceive"},
-            {"cmdToolProducts", Gate::None, "frmProducts"},
+            {"cmdToolReceiveStock", Gate::CheckAuthorisationWhenByTwo, "frmReceive"},
+            {"cmdToolProducts", Gate::Authorisation, "frmProducts"},
             {"mnuShop2Reports", Gate::Administrator, "frmReportsAll"},
             {"menuPOSReps", Gate::None, "frmReportsAll"},
             {"menuTradingCharts", Gate::None, "frmCharts"},

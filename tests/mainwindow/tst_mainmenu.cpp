@@ -385,7 +385,9 @@ private Q_SLOTS:
         buildMainMenu(&w, h);
         for (const char* b : {"cmdToolSales", "cmdToolReceiveStock", "cmdToolProducts", "cmdToolClose"})
             QTest::mouseClick(w.findChild<QToolButton*>(b), Qt::LeftButton);
-        QCOMPARE(opener.opened, (QStringList{"frmSales", "frmReceive", "frmProducts"}));
+        // Products asks for the authorisation its menu item asks for; cancelled, it opens nothing.
+        QCOMPARE(opener.opened, (QStringList{"frmSales", "frmReceive"}));
+        QCOMPARE(opener.dialogs, 1);
         QVERIFY(env.messages().boxes.isEmpty());  // no stocktake warning on the toolbar
         w.findChild<QAction*>("menuLogOff")->trigger();
         w.findChild<QAction*>("cmdExit")->trigger();
@@ -403,8 +405,8 @@ private Q_SLOTS:
         QCOMPARE(logOffs, 1);
         QCOMPARE(exits, 2);
         QCOMPARE(printers, 1);
-        QCOMPARE(opener.opened.size(), 3);
-        QCOMPARE(opener.dialogs, 0);
+        QCOMPARE(opener.opened.size(), 2);
+        QCOMPARE(opener.dialogs, 1);
     }
 
     void shiftReadingsFollowTheCashUpItem()

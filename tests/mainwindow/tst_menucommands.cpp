@@ -105,17 +105,22 @@ private Q_SLOTS:
         QCOMPARE(opener.opened, QStringList{window});
     }
 
-    void toolbarSkipsWarningsAndChecks()
+    void toolbarSkipsWarningsButNotTheGates()
     {
         test::TestEnv env;
         test::RecordingOpener opener(Authoriser::Cancel);
         askAuthorisation();
         g().AuthorisedByTwo = true;
         MenuCommands commands(stocktake(true));
+        // No stocktake warnings; receiving and products ask for the same
+        // authorisation as their menu items, and a cancelled one opens nothing.
         for (const char* c : {"cmdToolSales", "cmdToolReceiveStock", "cmdToolProducts"}) commands.run(c);
-        QCOMPARE(opener.opened, (QStringList{"frmSales", "frmReceive", "frmProducts"}));
-        QCOMPARE(opener.dialogs, 0);
+        QCOMPARE(opener.opened, QStringList{"frmSales"});
+        QCOMPARE(opener.dialogs, 2);
         QVERIFY(env.messages().boxes.isEmpty());
+        opener.authoriser = Authoriser::AdminOther;
+        for (const char* c : {"cmdToolReceiveStock", "cmdToolProducts"}) commands.run(c);
+        QCOMPARE(opener.opened, (QStringList{"frmSales", "frmReceive", "frmProducts"}));
     }
 
     void prepareStocktake_data()

@@ -13,7 +13,14 @@
 
 namespace qm::test {
 
-inline QList<SchemaModule> securityModules() { return {reference::schemaModule(), security::schemaModule()}; }
+// These tests lay out the system modules they need themselves, so they start
+// without the ones a database is delivered with.
+inline QList<SchemaModule> securityModules()
+{
+    return {reference::schemaModule(), security::schemaModule(),
+            SchemaModule{QStringLiteral("test-no-delivered-modules"),
+                         {{1, [](DbConnection& db) { db.execute(QStringLiteral("DELETE FROM POS_SYSTEMMODULES")); }}}}};
+}
 
 inline void addUser(DbConnection& db, int id, const QString& name, const QString& fullName, const QString& password,
                     int supervisor = 0, const QVariant& expiry = QVariant(QMetaType::fromType<QDate>()), int deactivated = 0)

@@ -223,10 +223,11 @@ private Q_SLOTS:
                                        << QStringList() << QStringList();
         QTest::newRow("administrator, other capitals") << "ADMIN" << "SeCrEt1" << 3 << true << true << true << false << 1 << 1 << true
                                                        << QStringList() << QStringList();
+        // A matched password whose ranking authorises nothing is told so.
         QTest::newRow("supervisor") << "super" << "super1" << 3 << true << false << false << true << 2 << 2 << false
-                                    << QStringList() << QStringList();
+                                    << noAccess << QStringList{qa};
         QTest::newRow("neither") << "clerk" << "clerk1" << 1 << true << false << false << false << 3 << 3 << false
-                                 << QStringList() << QStringList();
+                                 << noAccess << QStringList{qa};
         QTest::newRow("ranking 0") << "rank0" << "rank01" << 1 << true << false << false << false << 0 << 2 << false << noAccess
                                    << QStringList{qa};
         QTest::newRow("sibling program only") << "other" << "other1" << 1 << true << false << false << false << 0 << 2 << false
@@ -331,7 +332,8 @@ private Q_SLOTS:
         QVERIFY(gates::supervisor());
         QVERIFY(!gates::authorisation());
         QVERIFY(!gates::administrator());
-        QCOMPARE(env.messages().texts(), QStringList{"User account does not have administrative rights"});
+        // A supervisor's ranking authorises nothing: he is told so.
+        QCOMPARE(env.messages().texts(), (QStringList{"No Access right", "User account does not have administrative rights"}));
         env.messages().clear();
         authoriseWith(QStringLiteral("admin"), QStringLiteral("secret1"));
         QVERIFY(!gates::administratorWithOperatorRule());

@@ -196,7 +196,8 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("texts");
         QTest::addColumn<QStringList>("titles");
         QTest::newRow("administrator") << "admin" << "secret1" << true << false << 1 << QStringList() << QStringList();
-        QTest::newRow("supervisor") << "SUPER" << "super1" << false << true << 2 << QStringList() << QStringList();
+        QTest::newRow("supervisor") << "SUPER" << "super1" << false << true << 2 << QStringList{"No Access right"}
+                                    << QStringList{"Quillomart Authorisation"};
         QTest::newRow("wrong password") << "admin" << "nope123" << false << false << 0 << QStringList{"Invalid Password"}
                                         << QStringList{"Quillomart Authorisation"};
         QTest::newRow("no access") << "rank0" << "rank01" << false << false << 0 << QStringList{"No Access right"}

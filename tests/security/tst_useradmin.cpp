@@ -549,7 +549,7 @@ private Q_SLOTS:
         QTest::newRow("name cut to 20") << 2 << "A very long group name indeed" << "4" << "0" << int(O::Saved) << QStringList() << "0" << 4;
         QTest::newRow("no name") << 2 << "" << "3" << "0" << int(O::Refused) << QStringList{"Enter Group Name"} << "3" << 0;
         QTest::newRow("class not a number") << 2 << "Stock" << "x" << "0" << int(O::FocusClass)
-                                            << QStringList{"Invalid class. Enter numeric values."} << "2" << 0;
+                                            << QStringList{"Invalid class. Enter numeric values."} << "x" << 0;
         QTest::newRow("class 0 of a new group") << 1 << "Stock" << "0" << "0" << int(O::FocusClass)
                                                 << QStringList{"Invalid class. The class cannot be below 1."} << "1" << 0;
         QTest::newRow("class above the operator's rights") << 2 << "Stock" << "1" << "0" << int(O::FocusClass)
@@ -651,8 +651,9 @@ private Q_SLOTS:
         QTest::addColumn<QString>("typed");
         QTest::addColumn<int>("operatorClass");
         QTest::addColumn<QString>("result");
-        QTest::newRow("letter") << "x" << 1 << "3";
-        QTest::newRow("letter, operator of class 4") << "x" << 4 << "4";
+        // Not a whole number: left as typed for the save to refuse.
+        QTest::newRow("letter") << "x" << 1 << "x";
+        QTest::newRow("letter, operator of class 4") << "x" << 4 << "x";
         QTest::newRow("zero") << "0" << 1 << "1";
         QTest::newRow("below the operator") << "1" << 2 << "2";
         QTest::newRow("above the operator") << "5" << 2 << "5";
@@ -822,8 +823,14 @@ private Q_SLOTS:
         QCOMPARE(count(db, grants, {prices}), 0);
         QCOMPARE(count(db, grants, {noIndex}), 0);
         QCOMPARE(db.scalar(QStringLiteral("SELECT USERID FROM POS_USERPERMISSIONS WHERE GROUPID = 3 AND MODULEID = ?"), {sales}).toInt(), 1);
-        // Saving again changes nothing; the removed module shows in neither list.
-        QVERIFY(UserPermissions::save(3, {}, {sales, receive}, 1));
+        // Saving again has nothing to save: it says so, asks nobody and
+        // writes nothing; the removed module shows in neither list.
+        env.messages().clear();
+        const int asked = auth.shown;
+        QVERIFY(!UserPermissions::save(3, {}, {sales, receive}, 1));
+        QCOMPARE(env.messages().texts(), QStringList{"There are no permission changes to save"});
+        QCOMPARE(env.messages().titles(), QStringList{"User Permissions"});
+        QCOMPARE(auth.shown, asked);
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM POS_USERPERMISSIONS")), 2);
         gg = UserPermissions::load(QStringLiteral("clerks"), 1);
         QCOMPARE(gg.available, QList<ModuleRow>());

@@ -229,13 +229,19 @@ private Q_SLOTS:
         QCOMPARE(w->windowTitle(), QStringLiteral("User Groups"));
         QCOMPARE(w->idBox()->text(), QString());
         QCOMPARE(w->classBox()->maxLength(), 1);
-        // A new group: a letter in the class box becomes 3 when it is left.
+        // A new group: a letter in the class box is refused, not replaced.
         typeInto(w->nameBox(), QStringLiteral("Cashiers"));
         tab(w->nameBox());
         QCOMPARE(w->idBox()->text(), QStringLiteral("0"));
         QCOMPARE(w->classBox()->text(), QStringLiteral("0"));
         QCOMPARE(QApplication::focusWidget(), w->classBox());
         typeInto(w->classBox(), QStringLiteral("x"));
+        click(w, "cmdSave");
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid class. Enter numeric values."});
+        QCOMPARE(w->classBox()->text(), QStringLiteral("x"));
+        QCOMPARE(env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM POS_USERGROUPS WHERE GROUPNAME = 'Cashiers'")).toInt(), 0);
+        env.messages().clear();
+        typeInto(w->classBox(), QStringLiteral("3"));
         click(w, "cmdSave");
         QVERIFY(env.messages().boxes.isEmpty());
         QCOMPARE(env.db().scalar(QStringLiteral("SELECT GROUPCLASSID FROM POS_USERGROUPS WHERE GROUPID = 4")).toInt(), 3);

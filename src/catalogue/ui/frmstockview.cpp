@@ -157,9 +157,12 @@ frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
     bottom->addStretch();
     bottom->addWidget(cmdPrint);
     bottom->addWidget(cmdClose);
+    lblStatus = new QLabel(this);
+    lblStatus->setObjectName(QStringLiteral("lblStatus"));
     auto* outer = new QVBoxLayout(this);
     outer->addLayout(top);
     outer->addWidget(tabHistory);
+    outer->addWidget(lblStatus);
     outer->addLayout(bottom);
     resize(760, 560);
 
@@ -190,6 +193,9 @@ frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
 void frmStockView::fill(const QList<StockLine>& lines)
 {
     dgStkView->setRowCount(0);
+    lblStatus->setText(!lines.isEmpty() ? QString()
+                       : m_filter.isEmpty()  ? QStringLiteral("There are no stock items")
+                                             : QStringLiteral("No stock items match \"%1\"").arg(m_filter));
     if (lines.isEmpty()) return;
     dgStkView->setRowCount(int(lines.size()));
     int r = 0;
@@ -214,7 +220,8 @@ void frmStockView::fill(const QList<StockLine>& lines)
 void frmStockView::loadList()
 {
     trapped([&] {
-        m_list = std::make_unique<StockList>(db(), txtProduct->text());
+        m_filter = txtProduct->text();
+        m_list = std::make_unique<StockList>(db(), m_filter);
         const auto lines = m_list->first();
         for (QPushButton* b : {cmdBack, cmdPrev, cmdNext, cmdLast}) b->setEnabled(m_list->paged());
         fill(lines);

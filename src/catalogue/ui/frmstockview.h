@@ -4,6 +4,7 @@
 #include <QWidget>
 #include <memory>
 
+class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTabWidget;
@@ -41,6 +42,8 @@ private:
     void fill(const QList<StockLine>& lines);
 
     QLineEdit* txtProduct;
+    QLabel* lblStatus;  // says so when a search finds nothing
+    QString m_filter;   // the description the list was searched by
     QTabWidget* tabHistory;
     QTableWidget* dgStkView;
     QTableView* dgStockHistory;

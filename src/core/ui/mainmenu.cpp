@@ -1,6 +1,7 @@
 #include "core/ui/mainmenu.h"
 
 #include "core/ui/registrycontrols.h"
+#include "core/ui/windowregistry.h"
 #include "core/windowcontrols.h"
 #include "platform/helpviewer.h"
 
@@ -243,6 +244,21 @@ MainMenu::MainMenu(QMainWindow* window, MainMenuHandlers handlers) : QObject(win
     if (!s.showHelpContents) s.showHelpContents = [] { showHelpContents(); };
     m_commands = std::make_unique<MenuCommands>(s);
     build();
+    nameUnbuiltWindows();
+}
+
+void MainMenu::nameUnbuiltWindows()
+{
+    // Menu items first: their captions name a window better than a tooltip.
+    auto& registry = WindowRegistry::instance();
+    for (const bool buttons : {false, true})
+        for (const MainMenuEntry& e : mainMenuDesign()) {
+            if ((e.kind == MainMenuEntry::ToolButton) != buttons || (!buttons && e.kind != MainMenuEntry::Command)) continue;
+            const QString window = m_commands->windowOf(e.name);
+            if (window.isEmpty()) continue;
+            QString caption = e.caption;
+            registry.setPlaceholderCaption(window, caption.remove(QLatin1Char('&')).trimmed());
+        }
 }
 
 void MainMenu::build()

@@ -73,6 +73,8 @@ public:
 
 private:
     void build();
+    // Gives the windows not built yet the caption of the item that opens them.
+    void nameUnbuiltWindows();
     QMainWindow* m_window;
     MainMenuHandlers m_handlers;
     std::unique_ptr<MenuCommands> m_commands;

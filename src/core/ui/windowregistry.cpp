@@ -12,13 +12,16 @@ namespace qm {
 
 namespace {
 
-QWidget* makePlaceholder(const QString& name)
+// A window nobody built yet, named by its caption, never by its internal name.
+QWidget* makePlaceholder(const QString& name, const QString& caption)
 {
     auto* w = new QWidget;
     w->setObjectName(name);
-    w->setWindowTitle(name);
+    w->setWindowTitle(caption.isEmpty() ? QStringLiteral("Quillomart") : caption);
     auto* layout = new QVBoxLayout(w);
-    auto* label = new QLabel(QStringLiteral("This window (%1) is not part of this version of Quillomart yet.").arg(name), w);
+    const QString text = caption.isEmpty() ? QStringLiteral("This window is not part of this version of Quillomart yet.")
+                                           : QStringLiteral("\"%1\" is not part of this version of Quillomart yet.").arg(caption);
+    auto* label = new QLabel(text, w);
     label->setObjectName(QStringLiteral("lblPlaceholder"));
     label->setWordWrap(true);
     layout->addWidget(label);
@@ -79,7 +82,7 @@ QWidget* WindowRegistry::window(const QString& name)
 {
     if (QWidget* w = loaded(name)) return w;
     auto it = m_factories.constFind(name);
-    QWidget* w = it != m_factories.constEnd() ? (*it)() : makePlaceholder(name);
+    QWidget* w = it != m_factories.constEnd() ? (*it)() : makePlaceholder(name, m_captions.value(name));
     if (w->objectName().isEmpty()) w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
     w->installEventFilter(new FrameCloser(w));
@@ -176,6 +179,11 @@ void WindowRegistry::unloadAll()
 {
     const QStringList names = m_windows.keys();
     for (const QString& n : names) unload(n);
+}
+
+void WindowRegistry::setPlaceholderCaption(const QString& name, const QString& caption)
+{
+    if (!m_captions.contains(name) && !caption.isEmpty()) m_captions.insert(name, caption);
 }
 
 void WindowRegistry::installAsOpener()

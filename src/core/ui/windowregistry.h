@@ -63,6 +63,10 @@ public:
     void setMdiArea(QMdiArea* area) { m_mdi = area; }
     QMdiArea* mdiArea() const { return m_mdi; }
 
+    // The caption a window that is not built yet shows on its placeholder
+    // (the menu item's caption that opens it); the first one given stays.
+    void setPlaceholderCaption(const QString& name, const QString& caption);
+
     // Makes showWindow() of the headless code use this registry.
     void installAsOpener();
 
@@ -73,6 +77,7 @@ private:
 
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
+    QHash<QString, QString> m_captions;
     QPointer<QMdiArea> m_mdi;
 };
 

@@ -1,0 +1,59 @@
+#include "security/demodata.h"
+
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+#include "security/password.h"
+
+#include <iterator>
+
+namespace qm::security {
+
+namespace {
+
+struct DemoUser {
+    int id;
+    const char* name;
+    const char* fullName;
+    const char* position;
+    const char* password;
+    bool supervisor;
+    int groupId;
+    int ranking;
+};
+
+// Ranking 1 authorises (and holds administrator rights); ranking 2 does not.
+const DemoUser kUsers[] = {
+    {1, "admin", "Administrator", "Administrator", "admin", true, 1, 1},
+    {2, "till", "Till Operator", "Cashier", "till1", false, 3, 2},
+    {3, "super", "Shift Supervisor", "Supervisor", "super", true, 2, 1},
+};
+
+}  // namespace
+
+void addDemoRows(DbConnection& db)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM SYSTEMUSERS"))) return;
+    Transaction tx(db);
+    const QDate today = Clock::today();
+    const QDate farAhead = today.addYears(50);
+    db.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES "
+                              "(1, 'Administrators', 1, 1, ?), (2, 'Supervisors', 2, 1, ?), (3, 'Till Operators', 3, 1, ?)"),
+               {today, today, today});
+    const QString addUser = QStringLiteral(
+        "INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, PASSWORDEXPIRY, DEACTIVATED, "
+        "CREATEDBY, TIMETRANS, FISCALUSERID, FISCALPASSWORD, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, ?, "
+        "(SELECT DEFAULTFISCALPASSWORD FROM SETUP), ?, ?)");
+    const QString addAccess = QStringLiteral(
+        "INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) VALUES (?, 1, ?, ?, 1, ?)");
+    for (const DemoUser& u : kUsers) {
+        db.execute(addUser, {u.id, QString::fromLatin1(u.name), QString::fromLatin1(u.fullName), QString::fromLatin1(u.position),
+                             ScramblePassword(QString::fromLatin1(u.password)), u.supervisor ? 1 : 0, farAhead, today,
+                             QString::number(u.id), u.groupId, u.ranking});
+        db.execute(addAccess, {u.id, u.groupId, u.ranking, today});
+    }
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = ?"), {int(std::size(kUsers)) + 1});
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = 4 WHERE NEXTGROUPID IS NULL OR NEXTGROUPID < 4"));
+    tx.commit();
+}
+
+}  // namespace qm::security

@@ -1,0 +1,398 @@
+// The demo shop as a newcomer meets it: the database is built with its demo
+// rows in one piece, the people the README names log in and authorise, every
+// built window is reachable from the menu, and no refusal ends silently.
+#include "app/modules.h"
+#include "core/apperror.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "core/ui/frmmenu.h"
+#include "core/ui/windowregistry.h"
+#include "debtors/demodata.h"
+#include "reference/demodata.h"
+#include "security/demodata.h"
+#include "testsupport.h"
+
+#include <QAction>
+#include <QApplication>
+#include <QComboBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QToolButton>
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+
+template <class T = QLineEdit>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w ? w->findChild<T*>(QString::fromLatin1(name)) : nullptr;
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+void typeInto(QWidget* field, const QString& text)
+{
+    field->setFocus(Qt::TabFocusReason);
+    if (auto* e = qobject_cast<QLineEdit*>(field)) e->clear();
+    if (auto* c = qobject_cast<QComboBox*>(field); c && c->isEditable()) c->lineEdit()->clear();
+    QTest::keyClicks(field, text);
+}
+
+void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+
+// A new demo database as the program makes it on first use, a workstation
+// folder, and the program's windows.
+class DemoShop {
+public:
+    DemoShop()
+    {
+        registerSchemas(m_schema);
+        QVERIFY(makeDemoDatabase(env.db(), m_schema));
+        env.writeFile("Tillno.ini", "Tillno=1\r\nSTOCKLOCATIONID=1\r\n");
+        env.writeFile("Printers.ini", "POSPRINTER=\r\nIS80COLPRN=False\r\n");
+        auto& registry = WindowRegistry::instance();
+        registry.installAsOpener();
+        registerWindows();
+    }
+    ~DemoShop()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // Logs in through the login window; the main window it shows.
+    frmMenu* login(const QString& user, const QString& password)
+    {
+        auto& registry = WindowRegistry::instance();
+        if (registry.loaded("frmMenu")) {
+            registry.unloadAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        }
+        showWindow("frmLogin");
+        QWidget* w = registry.loaded("frmLogin");
+        typeInto(child(w, "txtUserName"), user);
+        typeInto(child(w, "txtPassword"), password);
+        click(w, "cmdOK");
+        auto* menu = qobject_cast<frmMenu*>(registry.loaded("frmMenu"));
+        // The windows inside it take the focus only when it is active.
+        if (menu) {
+            QApplication::setActiveWindow(menu);
+            if (!QTest::qWaitForWindowActive(menu)) return nullptr;
+        }
+        return menu;
+    }
+
+    // The next authorisation dialog is answered with these credentials, or
+    // cancelled when the user is empty. Counts the dialogs answered.
+    void authoriseWith(const QString& user, const QString& password)
+    {
+        QTimer::singleShot(0, [this, user, password] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || w->objectName() != QLatin1String("frmAuthorise")) return;
+            ++dialogs;
+            if (user.isEmpty()) {
+                click(w, "cmdCancel");
+                return;
+            }
+            typeInto(child(w, "txtUserName"), user);
+            typeInto(child(w, "txtPassword"), password);
+            click(w, "cmdOK");
+        });
+    }
+
+    // A window opened from the menu, made active so that its boxes take
+    // the focus (an authorisation dialog took it away meanwhile).
+    QWidget* active(const char* name) const
+    {
+        QWidget* w = loaded(name);
+        if (!w) return nullptr;
+        QApplication::setActiveWindow(w->window());
+        if (!QTest::qWaitForWindowActive(w->window())) return nullptr;
+        return w;
+    }
+    QWidget* loaded(const char* name) const { return WindowRegistry::instance().loaded(QLatin1String(name)); }
+    bool opened(const char* name) const { return loaded(name) && loaded(name)->isVisible(); }
+    int count(const char* sql) { return env.db().scalar(QLatin1String(sql)).toInt(); }
+
+    test::TestEnv env;
+    int dialogs = 0;
+
+private:
+    SchemaRegistry m_schema;
+};
+
+const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements"};
+
+}  // namespace
+
+class TstDemoShop : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { resetGlobals(); }
+
+    void aStopBetweenSchemaAndDemoRowsLeavesNothingHalfMade()
+    {
+        test::TestEnv env;
+        SchemaRegistry schema;
+        registerSchemas(schema);
+        // The program stops after the first subsystems' rows went in.
+        bool stopped = false;
+        try {
+            makeDemoDatabase(env.db(), schema, [](DbConnection& db) {
+                reference::addDemoRows(db);
+                security::addDemoRows(db);
+                throw AppError(5, QStringLiteral("stopped"));
+            });
+        } catch (const AppError&) {
+            stopped = true;
+        }
+        QVERIFY(stopped);
+        QCOMPARE(env.db().transactionDepth(), 0);
+        // No tables without users: the next start sees a new database.
+        QVERIFY(!env.db().tableExists("SETUP"));
+        QVERIFY(!env.db().tableExists("SYSTEMUSERS"));
+        QVERIFY(!env.db().tableExists("PRODUCTS"));
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), "reference"), 0);
+
+        // The next start makes it whole, and a later one adds nothing twice.
+        QVERIFY(makeDemoDatabase(env.db(), schema));
+        QVERIFY(!makeDemoDatabase(env.db(), schema));
+        auto count = [&](const char* sql) { return env.db().scalar(QLatin1String(sql)).toInt(); };
+        QCOMPARE(count("SELECT COUNT(*) FROM SYSTEMUSERS"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM SYSTEMACCESS"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM SYSTEMUSERS WHERE USERRANKING = 1"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM SHOPSECTIONS"), 4);
+        QCOMPARE(count("SELECT COUNT(*) FROM SHOPSECTIONS S INNER JOIN SETUP T ON T.DISPENSARYSECTIONID = S.SECTIONID "
+                       "WHERE S.SECTIONNAME = 'Dispensary'"),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM DEPARTMENTS"), 10);
+        QVERIFY(count("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE >= 12") >= 200);
+        // Every product has its own bar code, a supplier that exists and stock lines.
+        QCOMPARE(count("SELECT COUNT(DISTINCT BARCODE) FROM PRODUCTS WHERE PRODUCTCODE >= 12"),
+                 count("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE >= 12"));
+        QCOMPARE(count("SELECT COUNT(*) FROM PRODUCTS P WHERE P.PRODUCTCODE >= 12 AND NOT EXISTS "
+                       "(SELECT 1 FROM SUPPLIERS S WHERE S.SUPPLIERCODE = P.SUPPLIERCODE)"),
+                 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM PRODUCTS P WHERE P.PRODUCTCODE >= 12 AND NOT EXISTS "
+                       "(SELECT 1 FROM STOCKMAST M WHERE M.PRODUCTCODE = P.PRODUCTCODE)"),
+                 0);
+        QVERIFY(count("SELECT COUNT(*) FROM STOCKMAST WHERE PACKSIZE > 1") > 0);
+        QVERIFY(count("SELECT COUNT(*) FROM STOCKMAST WHERE QUANTITY > 0") > 100);
+        QCOMPARE(count("SELECT COUNT(*) FROM SUPPLIERS WHERE GLACCOUNTID > 0"), 5);
+        QCOMPARE(count("SELECT COUNT(*) FROM CREDITOR_BALS"), 5);
+        QCOMPARE(count("SELECT COUNT(*) FROM DEBTOR_CLASSES"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID > 0"), 6);
+        QCOMPARE(count("SELECT COUNT(*) FROM TAXCODES"), 3);
+        QVERIFY(count("SELECT COUNT(*) FROM TRANTYPE WHERE TRANTYPE = 3 AND TENDEREXCHANGE > 1") == 1);
+        // The counters run on past the demo rows.
+        QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));
+        QCOMPARE(count("SELECT NEXTUSERID FROM CONTROLS"), 4);
+        QCOMPARE(count("SELECT NEXTACCCLASSNO FROM CONTROLS"), 4);
+        // The delivered modules all carry a class, so they can be granted.
+        QVERIFY(count("SELECT COUNT(*) FROM POS_SYSTEMMODULES") >= 13);
+        QCOMPARE(count("SELECT COUNT(*) FROM POS_SYSTEMMODULES WHERE FRIENDINDEX IS NULL"), 0);
+    }
+
+    void adminLogsInSuperAuthorisesAndAProductSaves()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
+        // The administrator may not authorise himself; the supervisor does.
+        shop.authoriseWith("super", "super");
+        menu->action("menuProducts")->trigger();
+        QCOMPARE(shop.dialogs, 1);
+        QVERIFY2(shop.opened("frmProducts"), qPrintable(shop.env.messages().texts().join(" | ")));
+        QWidget* w = shop.active("frmProducts");
+        QVERIFY(w);
+        // The demo's departments are there (the dispensary's are not offered).
+        auto* dept = child<QComboBox>(w, "cboDeptName");
+        QVERIFY(dept->count() >= 8);
+        QCOMPARE(dept->findText("Prescription Meds"), -1);
+
+        const int next = shop.count("SELECT NEXTPRODUCTNO FROM CONTROLS");
+        click(w, "cmdAdd");
+        QCOMPARE(child(w, "TxtProductCode")->text(), QString::number(next));
+        typeInto(child(w, "txtProduct"), "Rooibos Tea 40 Bags");
+        typeInto(child(w, "txtBarCode"), "2009999999994");
+        child(w, "txtSuppCode")->setText(shop.env.db().scalar("SELECT MIN(SUPPLIERCODE) FROM SUPPLIERS").toString());
+        dept->setFocus(Qt::TabFocusReason);
+        dept->setCurrentIndex(dept->findText("Beverages"));
+        typeInto(child<QComboBox>(w, "cboBinLocation"), "Front Shelves");
+        typeInto(child(w, "txtReorderLevel"), "4");
+        typeInto(child(w, "txtReorderQty"), "12");
+        typeInto(child(w, "txtCost"), "20");
+        typeInto(child(w, "txtSelling"), "27.60");
+        child(w, "txtBatchNo")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(child(w, "txtSelling")->text(), QStringLiteral("27.60"));
+        shop.env.messages().clear();
+        shop.authoriseWith("super", "super");
+        click(w, "cmdUpdate");
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+        QCOMPARE(shop.dialogs, 2);
+        QCOMPARE(shop.env.db().scalar("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?", {next}).toString(),
+                 QStringLiteral("Rooibos Tea 40 Bags"));
+        QCOMPARE(shop.env.db().scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = ?", {next}).toInt(), 1);
+    }
+
+    void adminGrantsHimselfTheHiddenLedgerWindowsAndOpensThem()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        for (const QString& item : kHiddenLedgerItems) QVERIFY2(!menu->action(item)->isVisible(), qPrintable(item));
+
+        shop.authoriseWith("super", "super");
+        menu->action("cmdPermissions")->trigger();
+        QWidget* w = shop.active("frmUserPermissions");
+        QVERIFY(w && w->isVisible());
+        auto* group = child<QComboBox>(w, "autoUserGroup");
+        typeInto(group, "Administrators");
+        QTest::keyClick(group, Qt::Key_Tab);
+        auto* modules = child<QTableWidget>(w, "dgModules");
+        QStringList offered;
+        for (int r = 0; r < modules->rowCount(); ++r) offered << modules->item(r, 1)->text();
+        for (const char* name : {"Accounts Setup", "Email Statements", "General Ledger Reports"})
+            QVERIFY2(offered.contains(QLatin1String(name)), qPrintable(offered.join(", ")));
+        click(w, "cmdGiveAll");
+        shop.env.messages().clear();
+        shop.authoriseWith("super", "super");
+        click(w, "cmdSave");
+        QCOMPARE(shop.env.messages().texts(), QStringList{"User permissions updated successfully"});
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM POS_USERPERMISSIONS WHERE GROUPID = 1"), offered.size());
+
+        // At the next login the items show, and each opens its window.
+        menu = shop.login("admin", "admin");
+        QVERIFY(menu);
+        for (const QString& item : kHiddenLedgerItems) {
+            QVERIFY2(menu->action(item)->isVisible(), qPrintable(item));
+            QVERIFY2(menu->action(item)->isEnabled(), qPrintable(item));
+        }
+        const QList<QPair<const char*, const char*>> items{{"mnuAccTypes", "frmAccAccountTypes"},
+                                                           {"mnuAccounts", "frmAccAccountNames"},
+                                                           {"mnuAutoJnlSetup", "frmAccJournalSetup"},
+                                                           {"mnuAutoJournalSetup", "frmAccJournalSetUpTenders"},
+                                                           {"menuEmailStatements", "frmEmailing"}};
+        for (const auto& [item, window] : items) {
+            menu->action(QLatin1String(item))->trigger();
+            QVERIFY2(shop.opened(window), window);
+        }
+    }
+
+    void toolbarButtonsPassTheMenuItemsGate()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY(menu);
+        auto* products = child<QToolButton>(menu, "cmdToolProducts");
+        // Cancelled: nothing opens.
+        shop.authoriseWith(QString(), QString());
+        QTest::mouseClick(products, Qt::LeftButton);
+        QCOMPARE(shop.dialogs, 1);
+        QVERIFY(!shop.opened("frmProducts"));
+        // The supervisor authorises: the product window opens, as from the menu.
+        shop.authoriseWith("super", "super");
+        QTest::mouseClick(products, Qt::LeftButton);
+        QCOMPARE(shop.dialogs, 2);
+        QVERIFY(shop.opened("frmProducts"));
+    }
+
+    // Every refusal or empty outcome says so, and changes nothing.
+    void outcomesThatChangeNothingSaySo()
+    {
+        struct Case {
+            const char* name;
+            std::function<void(DemoShop&, frmMenu*)> act;
+            QStringList texts;
+            std::function<void(DemoShop&)> check;
+        };
+        const QList<Case> cases{
+            {"authorisation by a user whose ranking authorises nothing",
+             [](DemoShop& shop, frmMenu* menu) {
+                 shop.authoriseWith("till", "till1");
+                 menu->action("menuProducts")->trigger();
+             },
+             {"No Access right"}, [](DemoShop& shop) { QVERIFY(!shop.opened("frmProducts")); }},
+            {"a group class that is no whole number",
+             [](DemoShop& shop, frmMenu* menu) {
+                 shop.authoriseWith("super", "super");
+                 menu->action("cmdUserGroups")->trigger();
+                 QWidget* w = shop.active("frmUserGroups");
+                 QVERIFY(w);
+                 shop.env.messages().clear();
+                 typeInto(child<QComboBox>(w, "cboGroupName"), "Pharmacists");
+                 QTest::keyClick(child<QComboBox>(w, "cboGroupName"), Qt::Key_Tab);
+                 typeInto(child(w, "txtGroupClassID"), "x");
+                 QTest::keyClick(child(w, "txtGroupClassID"), Qt::Key_Tab);
+                 QCOMPARE(child(w, "txtGroupClassID")->text(), QStringLiteral("x"));
+                 click(w, "cmdSave");
+                 QCOMPARE(child(w, "txtGroupClassID")->text(), QStringLiteral("x"));
+             },
+             {"Invalid class. Enter numeric values."},
+             [](DemoShop& shop) { QCOMPARE(shop.count("SELECT COUNT(*) FROM POS_USERGROUPS WHERE GROUPNAME = 'Pharmacists'"), 0); }},
+            {"a permission save with nothing to save",
+             [](DemoShop& shop, frmMenu* menu) {
+                 shop.authoriseWith("super", "super");
+                 menu->action("cmdPermissions")->trigger();
+                 QWidget* w = shop.active("frmUserPermissions");
+                 QVERIFY(w);
+                 shop.env.messages().clear();
+                 typeInto(child<QComboBox>(w, "autoUserGroup"), "Till Operators");
+                 QTest::keyClick(child<QComboBox>(w, "autoUserGroup"), Qt::Key_Tab);
+                 shop.dialogs = 0;
+                 shop.authoriseWith("super", "super");  // must not be asked for
+                 click(w, "cmdSave");
+                 QCOMPARE(shop.dialogs, 0);
+                 QCoreApplication::processEvents();  // the unused answer goes
+             },
+             {"There are no permission changes to save"},
+             [](DemoShop& shop) { QCOMPARE(shop.count("SELECT COUNT(*) FROM POS_USERPERMISSIONS"), 0); }},
+            {"a stock search that finds nothing",
+             [](DemoShop& shop, frmMenu* menu) {
+                 menu->action("menuStockView")->trigger();
+                 QWidget* w = shop.active("frmStockView");
+                 QVERIFY(w);
+                 QVERIFY(child<QTableWidget>(w, "dgStkView")->rowCount() > 0);
+                 QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QString());
+                 typeInto(child(w, "txtProduct"), "Unicorn");
+                 QTest::keyClick(child(w, "txtProduct"), Qt::Key_Tab);
+             },
+             {},
+             [](DemoShop& shop) {
+                 QWidget* w = shop.loaded("frmStockView");
+                 QCOMPARE(child<QTableWidget>(w, "dgStkView")->rowCount(), 0);
+                 QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
+             }},
+            {"a window not built yet",
+             [](DemoShop&, frmMenu* menu) { menu->action("cmdSales")->trigger(); },
+             {},
+             [](DemoShop& shop) {
+                 QWidget* w = shop.loaded("frmSales");
+                 QVERIFY(w && w->isVisible());
+                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
+                 QVERIFY2(!text.contains("frmSales") && text.contains("POS"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("POS"));
+             }},
+        };
+        for (const Case& c : cases) {
+            resetGlobals();
+            DemoShop shop;
+            frmMenu* menu = shop.login("admin", "admin");
+            QVERIFY(menu);
+            shop.env.messages().clear();
+            c.act(shop, menu);
+            QVERIFY2(!QTest::currentTestFailed(), c.name);
+            QVERIFY2(shop.env.messages().texts() == c.texts,
+                     qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), shop.env.messages().texts().join(" | "))));
+            c.check(shop);
+            QVERIFY2(!QTest::currentTestFailed(), c.name);
+        }
+    }
+};
+
+QTEST_MAIN(TstDemoShop)
+#include "tst_demoshop.moc"
