@@ -58,6 +58,7 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "debtors/ui/frmdebtornames.h"
+#include "documents/documentsschema.h"
 
 namespace qm {
 
@@ -71,6 +72,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(catalogue::suppliers::schemaModule());
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
+    registry.add(documents::schemaModule());
 }
 
 void registerWindows()
