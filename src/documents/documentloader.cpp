@@ -83,12 +83,12 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
     doc.transNo = transNo;
     bool first = true;
     int accountId = 0;
+    int userId = 0;
     Money payments;
     while (q.next()) {
         if (first) {
             first = false;
-            const int userId = q.value(8).toInt();
-            doc.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {userId}).toString();
+            userId = q.value(8).toInt();
             doc.tillNo = q.value(9).toInt();
             const QDate day = q.value(10).toDate();
             const QTime time = q.value(11).toTime();
@@ -114,6 +114,9 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
         doc.lines << l;
     }
     if (first) return std::nullopt;
+    // Further statements only once the lines have been read: the connection
+    // may stream a forward-only result, which another statement would cut.
+    doc.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {userId}).toString();
 
     if (accountId != 0) {
         const auto d = db.firstRow(QStringLiteral("SELECT ACCOUNTNO, TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY FROM DEBTORS "

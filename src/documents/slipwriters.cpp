@@ -470,7 +470,7 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
 // The payment receipt's widths and words for one printer width.
 struct ReceiptForm {
     int width;
-    bool codes;  // emphasis codes in the title and the branch header
+    bool emphasis;  // emphasis codes in the title and the branch header
     QString accountTitle;
     QString laybyTitle;
     QString heading;
@@ -484,8 +484,8 @@ struct ReceiptForm {
 void writeReceipt(SlipText& out, const TillDocument& doc, const SlipSettings& s, const ReceiptForm& f)
 {
     const SaleKind kind = doc.kind();
-    const QString on = f.codes ? codes::EmphasisOn : QString();
-    const QString off = f.codes ? codes::EmphasisOff : QString();
+    const QString on = f.emphasis ? codes::EmphasisOn : QString();
+    const QString off = f.emphasis ? codes::EmphasisOff : QString();
     cardCopies(out, doc, s, {QStringLiteral("Online Account Payment Receipt"), QStringLiteral("Account Payment"), false});
 
     if (kind == SaleKind::Account) out.line(on + f.accountTitle);

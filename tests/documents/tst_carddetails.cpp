@@ -4,6 +4,7 @@
 #include "documents/carddetails.h"
 #include "testsupport.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 using namespace qm;

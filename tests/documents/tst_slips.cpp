@@ -5,6 +5,7 @@
 #include "docfixture.h"
 #include "documents/slipwriters.h"
 
+#include <QRegularExpression>
 #include <QtTest>
 
 Q_DECLARE_METATYPE(qm::documents::TillDocument)
@@ -286,7 +287,9 @@ private Q_SLOTS:
         d.tendered = *Money::parse(tendered);
         d.change = d.tendered - d.sum;
         const QStringList ls = textLines((narrow ? WriteSalesINV_32Cols(d, plain()) : WriteSalesINV(d, plain())).bytes);
-        const int at = ls.indexOf(QRegularExpression(QStringLiteral("^Change ?:")));
+        int at = -1;
+        for (int i = 0; i < ls.size() && at < 0; ++i)
+            if (ls.at(i).startsWith(QLatin1String("Change:")) || ls.at(i).startsWith(QLatin1String("Change :"))) at = i;
         if (expected.isEmpty()) {
             QCOMPARE(at, -1);
             return;
@@ -429,7 +432,7 @@ private Q_SLOTS:
         ls = textLines(WriteSalesReceipt(laybyPayment(), plain()).bytes);
         const int at = ls.indexOf(QStringLiteral("Account No: "));
         QVERIFY(at > 0);
-        QCOMPARE(ls.at(at - 1), QString(40, '-'));
+        QCOMPARE(ls.at(at - 1), QStringLiteral("\x1bH") + QString(40, '-'));
         QCOMPARE(lineWith(ls, "Closing Bal:"), QStringLiteral("Closing Bal: ") + QString(21, ' ') + "100.00");
     }
 
