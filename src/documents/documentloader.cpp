@@ -30,14 +30,6 @@ QString revMaxSerialNo()
     return serial;
 }
 
-QString quantityText(Quantity q)
-{
-    QString t = q.toString();
-    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    return t;
-}
-
 }  // namespace
 
 SlipSettings loadSlipSettings(DbConnection& db)
@@ -105,7 +97,7 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
         l.productCode = q.value(0).toString();
         l.name = q.value(1).toString();
         l.quantity = Quantity::fromVariant(q.value(2));
-        l.quantityText = quantityText(l.quantity);
+        l.quantityText = slip::plainNumber(l.quantity);
         l.sellingPrice = Money::fromVariant(q.value(3));
         l.packSize = Quantity::fromVariant(q.value(4));
         l.taxRate = Money::fromVariant(q.value(6));

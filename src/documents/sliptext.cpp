@@ -40,9 +40,9 @@ QString rate00(Money percent)
     return percent.isNegative() ? QLatin1Char('-') + t : t;
 }
 
-QString percentText(Money percent)
+QString plainNumber(Money number)
 {
-    QString t = percent.toString();
+    QString t = number.toString();
     while (t.endsWith(QLatin1Char('0'))) t.chop(1);
     if (t.endsWith(QLatin1Char('.'))) t.chop(1);
     return t;

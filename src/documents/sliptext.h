@@ -56,8 +56,8 @@ QString longMoney(Money m);
 QString plain2(Money m);
 // "00.0": at least two whole digits and one decimal (VAT rates).
 QString rate00(Money percent);
-// A percent as typed: no trailing zeros ("10", "12.5").
-QString percentText(Money percent);
+// A number as typed: no trailing zeros ("10", "12.5"); percents, quantities.
+QString plainNumber(Money number);
 // A value rounded to two decimals, halves to the even digit (closing balances,
 // change on payment receipts).
 Money round2Even(Money m);

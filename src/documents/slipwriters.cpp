@@ -83,6 +83,45 @@ QString tenderLine(const QString& name, const QString& amount, int width)
 
 bool isCodOut(const TillDocument& doc) { return doc.tenderName.toUpper() == QLatin1String("COD OUT"); }
 
+// The account holder's name and address; the account number for an account
+// sale; the empty line after it for an account (and on 32 columns a lay-by).
+void holderBlock(SlipText& out, const TillDocument& doc, bool blankAfterLayby)
+{
+    const SaleKind kind = doc.kind();
+    if (kind == SaleKind::Cash) return;
+    if (kind == SaleKind::Account) out.line(QStringLiteral("Account No: ") + doc.accountNo);
+    out.line(holderName(doc.holder));
+    out.line(doc.holder.street);
+    out.line(doc.holder.area);
+    out.line(doc.holder.city);
+    if (kind == SaleKind::Account || blankAfterLayby) out.line();
+}
+
+// "Deliver to:" and the delivery name and address, when the sale asks for a
+// delivery (the setting, or a cash-on-delivery tender) and has one.
+void deliveryBlock(SlipText& out, const TillDocument& doc, const SlipSettings& s, int width)
+{
+    if (!(s.getDeliveryAddress || isCodOut(doc)) || (doc.delivery.surname.isEmpty() && doc.delivery.street.isEmpty())) return;
+    out.dashLine(width);
+    out.line(QStringLiteral("Deliver to:"));
+    out.line(doc.delivery.surname);
+    out.line(doc.delivery.street);
+    out.line(doc.delivery.area);
+    out.line(doc.delivery.city);
+    out.dashLine(width);
+    out.line();
+}
+
+// The lines the customer signs: ID number and signature, each followed by an
+// empty line, with the underscores filling the line.
+void signatureLines(SlipText& out, int width)
+{
+    out.line(QStringLiteral("Nat ID NO:") + QString(width - 10, QLatin1Char('_')));
+    out.line();
+    out.line(QStringLiteral("Signature:") + QString(width - 10, QLatin1Char('_')));
+    out.line();
+}
+
 // What the line loop of both sale slips shares: the amounts and the sums.
 struct LineFigures {
     Money unitPrice;
@@ -152,15 +191,7 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
         }
     }
 
-    // Account holder.
-    if (kind == SaleKind::Account) out.line(QStringLiteral("Account No: ") + doc.accountNo);
-    if (kind != SaleKind::Cash) {
-        out.line(holderName(doc.holder));
-        out.line(doc.holder.street);
-        out.line(doc.holder.area);
-        out.line(doc.holder.city);
-        if (kind == SaleKind::Account) out.line();
-    }
+    holderBlock(out, doc, false);
 
     if (!doc.corporateMember.isEmpty()) {
         out.line(QStringLiteral("Corporate Information :"));
@@ -220,7 +251,7 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
         out.line(QStringLiteral("Invoice Total:") + right(money(r.invoiceTotal), 26));
 
     if (!s.tenderDiscount && !doc.discount.isZero()) {
-        out.line(QStringLiteral("Discount @ ") + percentText(doc.discountPercent.value_or(Money())) + QStringLiteral(" %"));
+        out.line(QStringLiteral("Discount @ ") + plainNumber(doc.discountPercent.value_or(Money())) + QStringLiteral(" %"));
         out.line(QStringLiteral("Discount:") + right(money(doc.discount.mul(doc.rate)), 31));
         out.line(QStringLiteral("Net Total:") + right(money(doc.netTotal.mul(doc.rate)), 30));
     }
@@ -262,25 +293,13 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     if (s.isRevMax) out.line(doc.revmaxText);
     out.line();
 
-    if ((s.getDeliveryAddress || isCodOut(doc)) && (!doc.delivery.surname.isEmpty() || !doc.delivery.street.isEmpty())) {
-        out.dashLine(40);
-        out.line(QStringLiteral("Deliver to:"));
-        out.line(doc.delivery.surname);
-        out.line(doc.delivery.street);
-        out.line(doc.delivery.area);
-        out.line(doc.delivery.city);
-        out.dashLine(40);
-        out.line();
-    }
+    deliveryBlock(out, doc, s, 40);
 
     if (kind != SaleKind::Cash) {
         out.line();
         out.line(QStringLiteral("I Accept the order to be charged\r\n into my \raccount (Stated Above)"));
         out.line();
-        out.line(QStringLiteral("Nat ID NO:") + QString(30, QLatin1Char('_')));
-        out.line();
-        out.line(QStringLiteral("Signature:") + QString(30, QLatin1Char('_')));
-        out.line();
+        signatureLines(out, 40);
     }
 
     if (isCodOut(doc)) {
@@ -289,10 +308,7 @@ void writeSale40(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
         out.line();
         out.line(QStringLiteral("Payment Method:") + QString(25, QLatin1Char('_')));
         out.line();
-        out.line(QStringLiteral("Nat ID NO:") + QString(30, QLatin1Char('_')));
-        out.line();
-        out.line(QStringLiteral("Signature:") + QString(30, QLatin1Char('_')));
-        out.line();
+        signatureLines(out, 40);
     }
 
     if (s.isRevMax) {
@@ -333,14 +349,7 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
         out.dashLine(32);
     }
 
-    if (kind == SaleKind::Account) out.line(QStringLiteral("Account No: ") + doc.accountNo);
-    if (kind != SaleKind::Cash) {
-        out.line(holderName(doc.holder));
-        out.line(doc.holder.street);
-        out.line(doc.holder.area);
-        out.line(doc.holder.city);
-        out.line();
-    }
+    holderBlock(out, doc, true);
 
     if (!doc.corporateMember.isEmpty()) {
         out.line(QStringLiteral("Corporate Information :"));
@@ -378,7 +387,7 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     out.line(totalLabel + right(money(r.invoiceTotal), 22));
 
     if (!s.tenderDiscount && !doc.discount.isZero()) {
-        out.line(QStringLiteral("Discount @ ") + percentText(doc.discountPercent.value_or(Money())) + QStringLiteral(" %"));
+        out.line(QStringLiteral("Discount @ ") + plainNumber(doc.discountPercent.value_or(Money())) + QStringLiteral(" %"));
         out.line(QStringLiteral("Discount:") + right(money(doc.discount.mul(doc.rate)), 23));
         out.line(QStringLiteral("Net Total:") + right(money(doc.netTotal.mul(doc.rate)), 22));
     }
@@ -419,25 +428,13 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
     out.line();
     if (s.isRevMax) out.line(doc.revmaxText);
 
-    if ((s.getDeliveryAddress || isCodOut(doc)) && (!doc.delivery.surname.isEmpty() || !doc.delivery.street.isEmpty())) {
-        out.dashLine(32);
-        out.line(QStringLiteral("Deliver to:"));
-        out.line(doc.delivery.surname);
-        out.line(doc.delivery.street);
-        out.line(doc.delivery.area);
-        out.line(doc.delivery.city);
-        out.dashLine(32);
-        out.line();
-    }
+    deliveryBlock(out, doc, s, 32);
 
     if (kind != SaleKind::Cash) {
         out.line();
         out.line(QStringLiteral("I Accept the order to be charged into my\raccount (Stated Above)"));
         out.line();
-        out.line(QStringLiteral("Nat ID NO:") + QString(22, QLatin1Char('_')));
-        out.line();
-        out.line(QStringLiteral("Signature:") + QString(22, QLatin1Char('_')));
-        out.line();
+        signatureLines(out, 32);
     }
 
     if (isCodOut(doc)) {
@@ -447,10 +444,7 @@ void writeSale32(SlipText& out, const TillDocument& doc, const SlipSettings& s, 
         out.line();
         out.line(QStringLiteral("Payment Method:") + QString(17, QLatin1Char('_')));
         out.line();
-        out.line(QStringLiteral("Nat ID NO:") + QString(22, QLatin1Char('_')));
-        out.line();
-        out.line(QStringLiteral("Signature:") + QString(22, QLatin1Char('_')));
-        out.line();
+        signatureLines(out, 32);
     }
 
     if (s.isRevMax) {
