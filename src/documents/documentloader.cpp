@@ -5,10 +5,10 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
-#include "reference/settingsrow.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -53,9 +53,9 @@ SlipSettings loadSlipSettings(DbConnection& db)
     s.isRevMax = v.IsRevMax;
     s.isFiscalPrinter = v.IsFiscalPrinter;
     s.revMaxSerialNo = revMaxSerialNo();
-    const auto setup = reference::setupRow(db);
-    s.compressedSlip = reference::switchOf(setup, QStringLiteral("TILLSLIPCOMPRESSED"), false);
-    s.printTenderedAmount = reference::switchOf(setup, QStringLiteral("PRINTTENDEREDAMOUNT"), false);
+    const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("TILLSLIPCOMPRESSED"), QStringLiteral("PRINTTENDEREDAMOUNT")});
+    s.compressedSlip = setup.yesNo(QStringLiteral("TILLSLIPCOMPRESSED"));
+    s.printTenderedAmount = setup.yesNo(QStringLiteral("PRINTTENDEREDAMOUNT"));
     s.tenderDiscount = db.exists(QStringLiteral("SELECT 1 FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
                                      QStringLiteral(" AND MAXDISCOUNT <> 0"),
                                  {QStringLiteral("POS")});
