@@ -63,6 +63,7 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "debtors/ui/frmdebtornames.h"
+#include "documents/documentsschema.h"
 
 namespace qm {
 
@@ -76,6 +77,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(catalogue::suppliers::schemaModule());
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
+    registry.add(documents::schemaModule());
 }
 
 void registerWindows()

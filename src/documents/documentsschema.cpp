@@ -1,0 +1,42 @@
+#include "documents/documentsschema.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::documents {
+
+namespace {
+
+// Amounts in the tender's currency (AMOUNTTENDERED, CHANGEAMOUNT) divided by
+// TENDEREXCHANGE give base-currency amounts; TRANSTOTAL and DISCOUNT are in
+// the base currency. The text widths are the ones WriteTransactionTotal checks
+// (see transactiontotals.h). The cash pick-up names only some columns: the
+// rest take these defaults.
+const char* kTotals = R"(CREATE TABLE TRANSACTIONTOTALS (
+  TRANSNO INTEGER NOT NULL, SALESPERSONID SMALLINT DEFAULT 0, TENDERTYPE INTEGER NOT NULL,
+  TRANSTOTAL {MONEY} DEFAULT 0, DISCOUNTFACTOR {MONEY} DEFAULT 0, DISCOUNT {MONEY} DEFAULT 0,
+  AUTHORIZEDBY SMALLINT DEFAULT 0, AMOUNTTENDERED {MONEY} DEFAULT 0, CHANGEAMOUNT {MONEY} DEFAULT 0,
+  TENDEREXCHANGE {RATE} DEFAULT 1, TENDERREF VARCHAR(50) DEFAULT '', FISCALTRANSREF VARCHAR(200) DEFAULT '',
+  RETURNREASON VARCHAR(255) DEFAULT '', EFTACCOUNTTYPE VARCHAR(50) DEFAULT '', EFTTERMINALID VARCHAR(50) DEFAULT '',
+  EFTMERCHANTNO VARCHAR(50) DEFAULT '', EFTACCOUNTNO VARCHAR(50) DEFAULT '', EFTTRANSNO VARCHAR(20) DEFAULT '',
+  EFTREFERENCENO VARCHAR(20) DEFAULT '', USERID SMALLINT DEFAULT 0, TIMETRANS {DATETIME},
+  REVMAXDEVICEID VARCHAR(100) DEFAULT '', FISCALDAYCOUNT VARCHAR(100) DEFAULT '', ZIMRARECEIPTNO VARCHAR(100) DEFAULT '',
+  ZIMRAINVOICENO VARCHAR(100) DEFAULT '', POSTED {BOOL} DEFAULT 0 NOT NULL
+))";
+
+void createV1(DbConnection& db)
+{
+    db.ddl(QString::fromLatin1(kTotals));
+    // A document's tender rows (every reader selects by TRANSNO); the
+    // accounting export's unexported documents.
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONTOTALS_TRANSNO ON TRANSACTIONTOTALS (TRANSNO, TENDERTYPE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONTOTALS_POSTED ON TRANSACTIONTOTALS (POSTED, TRANSNO)"));
+}
+
+}  // namespace
+
+SchemaModule schemaModule()
+{
+    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}}};
+}
+
+}  // namespace qm::documents

@@ -1,0 +1,139 @@
+#include "documents/receiptprint.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+#include "documents/sliptext.h"
+#include "platform/rawprint.h"
+
+#include <QFile>
+#include <QSaveFile>
+
+namespace qm::documents {
+
+namespace {
+
+QByteArray readSlipFile()
+{
+    QFile f(receiptFilePath());
+    if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
+    return f.readAll();
+}
+
+// Every line from the given one on (counting from 1), each preceded by CR LF.
+QList<QByteArray> linesAfter(const QList<QByteArray>& lines, int skip)
+{
+    QList<QByteArray> pieces;
+    for (int i = skip; i < lines.size(); ++i) {
+        pieces << QByteArray("\r\n");
+        pieces << lines.at(i);
+    }
+    return pieces;
+}
+
+void sendSlip(const QList<QByteArray>& pieces)
+{
+    platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("Receipt"), pieces);
+}
+
+}  // namespace
+
+QString receiptFilePath() { return Workstation::path(QStringLiteral("Receipt.txt")); }
+
+bool saveSlip(const SlipResult& slip, SlipFailureBox box)
+{
+    QSaveFile f(receiptFilePath());
+    const bool saved = f.open(QIODevice::WriteOnly) && f.write(slip.bytes) == slip.bytes.size() && f.commit();
+    if (!saved) {
+        const AppError e(75, QStringLiteral("Path/File access error"));
+        if (box == SlipFailureBox::Plain) msgBox(e.text());
+        else showStandardError(e);
+    }
+    if (slip.error) {
+        if (box == SlipFailureBox::Plain) msgBox(slip.error->text());
+        else showStandardError(*slip.error);
+    }
+    return saved;
+}
+
+SlipResult writeSalesSlip(const TillDocument& doc, const SlipSettings& settings)
+{
+    const bool narrow = g().Is32ColPrinter;
+    SlipResult r = narrow ? WriteSalesINV_32Cols(doc, settings) : WriteSalesINV(doc, settings);
+    g().InvoiceTotal = r.invoiceTotal;
+    saveSlip(r, narrow ? SlipFailureBox::Standard : SlipFailureBox::Plain);
+    return r;
+}
+
+SlipResult writePaymentReceipt(const TillDocument& doc, const SlipSettings& settings)
+{
+    SlipResult r = g().Is32ColPrinter ? WriteSalesReceipt_32Cols(doc, settings) : WriteSalesReceipt(doc, settings);
+    saveSlip(r, SlipFailureBox::Standard);
+    return r;
+}
+
+QList<QByteArray> salesInvoiceJob(const QByteArray& slipFile, int copyNumber)
+{
+    const QList<QByteArray> lines = slip::slipFileLines(slipFile);
+    int skip = 0;
+    if (copyNumber >= 2) {
+        for (int i = 0; i < lines.size(); ++i) {
+            if (lines.at(i).contains(".....CUSTOMER COPY.....")) {
+                skip = (i + 1) + 6;
+                break;
+            }
+        }
+    }
+    return linesAfter(lines, skip);
+}
+
+QList<QByteArray> reprintJob(const QByteArray& slipFile, bool is32Columns)
+{
+    QList<QByteArray> pieces;
+    pieces << QByteArray(is32Columns ? 5 : 10, ' ') + QByteArray("********COPY********");
+    pieces << linesAfter(slip::slipFileLines(slipFile), 0);
+    return pieces;
+}
+
+void PrintSalesINV(int copyNumber)
+{
+    try {
+        sendSlip(salesInvoiceJob(readSlipFile(), copyNumber));
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+void Re_PrintSalesINV()
+{
+    try {
+        sendSlip(reprintJob(readSlipFile(), g().Is32ColPrinter));
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+void PrintRefund()
+{
+    try {
+        sendSlip(salesInvoiceJob(readSlipFile(), 1));
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+void CutReceiptPaper()
+{
+    platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("Cut Receipt"), {codes::paperCut()});
+}
+
+void OpenCashDrawer()
+{
+    try {
+        platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("OpenDrawer"), {codes::drawerKick()});
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+}  // namespace qm::documents

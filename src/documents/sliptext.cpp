@@ -1,0 +1,92 @@
+#include "documents/sliptext.h"
+
+#include "core/formats.h"
+
+#include <QLocale>
+
+namespace qm::documents {
+
+QByteArray codes::drawerKick() { return QByteArray("\x1b\x70\x00\x19\xfa", 5); }
+QByteArray codes::paperCut() { return QByteArray("\x1d\x56\x31", 3); }
+
+namespace slip {
+
+QString cut(const QString& text, int n) { return n <= 0 ? QString() : text.left(n); }
+QString blanks(int n) { return n > 0 ? QString(n, QLatin1Char(' ')) : QString(); }
+QString dashes(int n) { return QString(n, QLatin1Char('-')); }
+
+QString left(const QString& text, int n)
+{
+    const QString t = cut(text, n);
+    return t + blanks(n - t.size());
+}
+
+QString right(const QString& text, int n) { return blanks(n - text.size()) + text; }
+
+QString centred(const QString& text, int width)
+{
+    const QString t = cut(text, width);
+    return blanks((width - t.size()) / 2) + t;
+}
+
+QString money(Money m) { return fmt::money(m); }
+QString longMoney(Money m) { return fmt::money(m); }
+QString plain2(Money m) { return m.toString(2, Rounding::HalfAwayFromZero); }
+
+QString rate00(Money percent)
+{
+    QString t = percent.abs().toString(1, Rounding::HalfAwayFromZero);
+    if (t.indexOf(QLatin1Char('.')) < 2) t.prepend(QLatin1Char('0'));
+    return percent.isNegative() ? QLatin1Char('-') + t : t;
+}
+
+QString plainNumber(Money number)
+{
+    QString t = number.toString();
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    return t;
+}
+
+Money round2Even(Money m) { return m.rounded(2, Rounding::HalfEven); }
+
+QStringList commaPieces(const QString& message) { return message.split(QLatin1Char(',')); }
+
+QString slipDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
+QString slipTime(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+QString slipDateTime(const QDateTime& t) { return slipDate(t.date()) + QLatin1Char(' ') + slipTime(t.time()); }
+QString slipDateMonthName(const QDate& d) { return QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy")); }
+
+QByteArray toSlipBytes(const QString& text) { return text.toLatin1(); }
+
+void SlipText::line(const QString& text)
+{
+    m_bytes += toSlipBytes(text);
+    m_bytes += "\r\n";
+}
+
+void SlipText::raw(const QString& text) { m_bytes += toSlipBytes(text); }
+
+QList<QByteArray> slipFileLines(const QByteArray& bytes)
+{
+    QList<QByteArray> lines;
+    QByteArray current;
+    bool pending = false;  // characters (or an ended line) since the last break
+    for (qsizetype i = 0; i < bytes.size(); ++i) {
+        const char c = bytes.at(i);
+        if (c == '\r' || c == '\n') {
+            lines << current;
+            current.clear();
+            pending = false;
+            if (c == '\r' && i + 1 < bytes.size() && bytes.at(i + 1) == '\n') ++i;
+        } else {
+            current += c;
+            pending = true;
+        }
+    }
+    if (pending) lines << current;
+    return lines;
+}
+
+}  // namespace slip
+}  // namespace qm::documents

@@ -1,0 +1,99 @@
+#pragma once
+// Building blocks of every text slip the tills print (sale invoices, payment
+// receipts, and later the reprints, readings and cash-up slips): fixed-width
+// fields padded with blanks, the amount patterns, the printer control codes
+// and the slip file's bytes.
+//
+// Field rules, the same on every slip:
+//   - left(t, n):   the text, then blanks up to n characters. A longer text is
+//                   cut to n, so a field never pushes the rest of its line out.
+//   - right(t, n):  blanks, then the text, n characters in all. Used for
+//                   amounts and quantities, which are never cut: a wider
+//                   amount simply has no blanks in front of it.
+//   - centred(t, w): int((w - length) / 2) blanks, then the text; a text
+//                   longer than the line is cut to the line. An empty text
+//                   gives w / 2 blanks.
+//   - cut(t, n):    the first n characters.
+// Widths count characters. Amounts use the workstation-independent forms
+// below (point as decimal separator, comma between groups of three).
+
+#include "core/money.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+
+namespace qm::documents {
+
+// Printer control codes, as the receipt printers take them.
+namespace codes {
+// ESC G: emphasised (double-strike) printing on.
+inline const QString EmphasisOn = QStringLiteral("\x1b" "G");
+// ESC H: emphasised printing off.
+inline const QString EmphasisOff = QStringLiteral("\x1b" "H");
+// GS V 1: partial cut of the paper.
+inline const QString PaperCut = QStringLiteral("\x1d" "V1");
+// ESC p 0 25 250: pulse on drawer pin 2 (its third byte is a zero byte).
+QByteArray drawerKick();
+QByteArray paperCut();
+}  // namespace codes
+
+namespace slip {
+
+QString cut(const QString& text, int n);
+QString left(const QString& text, int n);
+QString right(const QString& text, int n);
+QString centred(const QString& text, int width);
+QString blanks(int n);
+QString dashes(int n);
+
+// "###,###,###,##0.00"
+QString money(Money m);
+// "###,###,###,###,##0.00": the same digits with one more group allowed.
+QString longMoney(Money m);
+// "0.00": two decimals, no groups, halves away from zero.
+QString plain2(Money m);
+// "00.0": at least two whole digits and one decimal (VAT rates).
+QString rate00(Money percent);
+// A number as typed: no trailing zeros ("10", "12.5"); percents, quantities.
+QString plainNumber(Money number);
+// A value rounded to two decimals, halves to the even digit (closing balances,
+// change on payment receipts).
+Money round2Even(Money m);
+
+// The foot message cut at its commas: every piece keeps its blanks; an empty
+// message gives one empty piece, a trailing comma an empty last piece.
+QStringList commaPieces(const QString& message);
+
+// Date and time forms of the slips.
+QString slipDate(const QDate& d);         // dd/MM/yyyy
+QString slipTime(const QTime& t);         // HH:mm:ss
+QString slipDateTime(const QDateTime& t); // dd/MM/yyyy HH:mm:ss
+QString slipDateMonthName(const QDate& d);  // dd-MMM-yyyy, English month
+
+// A slip under construction: lines joined by CR LF in the single-byte code
+// page. Control codes travel inside the text as their characters.
+class SlipText {
+public:
+    void line(const QString& text = QString());
+    // A piece written as it stands, with no line end added.
+    void raw(const QString& text);
+    void dashLine(int width) { line(slip::dashes(width)); }
+    void blankLines(int n) { for (int i = 0; i < n; ++i) line(); }
+    QByteArray bytes() const { return m_bytes; }
+
+private:
+    QByteArray m_bytes;
+};
+
+// Text to the slip's single-byte code page (ISO 8859-1; what it cannot
+// represent becomes "?").
+QByteArray toSlipBytes(const QString& text);
+
+// A slip file read back line by line as the print routines do: CR LF, a lone
+// CR or a lone LF each end a line; a last line end adds no empty line.
+QList<QByteArray> slipFileLines(const QByteArray& bytes);
+
+}  // namespace slip
+}  // namespace qm::documents

@@ -1,0 +1,125 @@
+#pragma once
+// A till document as the slip writers take it: everything they print,
+// already looked up and typed. The sale save builds one from the document it
+// has just stored; the reprint and the tests load one from the database
+// (documentloader.h). The writers are pure functions of this value.
+
+#include "core/money.h"
+#include "documents/carddetails.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QVector>
+#include <optional>
+
+namespace qm::documents {
+
+enum class SaleKind { Cash, Account, Layby };
+
+// One line of the sale: what the slip prints of it.
+struct SlipLine {
+    QString productCode;
+    QString name;
+    QString quantityText;  // the quantity in units, as the basket shows it
+    Quantity quantity;     // the same as a number
+    Money sellingPrice;    // per pack, base currency
+    Quantity packSize;
+    Money taxRate;         // percent
+    QString taxStatus;     // the category letters of the tax code
+};
+
+// One row of the split-tender list.
+struct TenderRow {
+    QString name;
+    Money amount;  // tendered in that tender
+    Money change;  // given back in that tender
+};
+
+// The branch and the switches of the slips, as the workstation holds them.
+struct SlipSettings {
+    QString localBranchName;
+    QString organisationName;
+    QString branchStreet;
+    QString branchArea;
+    QString branchCity;
+    QString branchPhone;
+    QString branchEmail;
+    QString vatRegNo;
+    QString tinNo;
+    bool printBranchName = false;
+    bool printTillSlipMessage = false;
+    QString tillSlipMessageTop;
+    QString tillSlipMessage;
+    bool getDeliveryAddress = false;
+    bool isRevMax = false;
+    bool isFiscalPrinter = false;
+    QString revMaxSerialNo;
+    bool compressedSlip = false;       // SETUP.TILLSLIPCOMPRESSED (40 columns only)
+    bool printTenderedAmount = false;  // SETUP.PRINTTENDEREDAMOUNT
+    bool tenderDiscount = false;       // a point-of-sale tender carries a discount cap
+};
+
+struct AccountHolder {
+    QString title;
+    QString firstName;
+    QString surname;
+    QString street;
+    QString area;
+    QString city;
+};
+
+struct DeliveryAddress {
+    QString surname;
+    QString street;
+    QString area;
+    QString city;
+};
+
+struct TillDocument {
+    // Header.
+    qint64 transNo = 0;
+    int scriptNo = 0;
+    QString userFullName;
+    int tillNo = 0;
+    QDateTime printedAt;  // the date and time the slip carries
+
+    // The customer.
+    QString accountNo;       // debtor account, empty when none
+    QString laybyAccountId;  // lay-by account, empty when none
+    AccountHolder holder;
+    QString corporateMember;
+    DeliveryAddress delivery;
+
+    // Lines and totals (base currency unless said otherwise).
+    QVector<SlipLine> lines;
+    Money sum;       // sale total before the overall discount
+    Money discount;  // the overall discount amount
+    std::optional<Money> discountPercent;
+    Money netTotal;
+    Money currentBalance;  // debtor balance before the document
+    Money toSpend;         // lay-by balance before the document
+    Money accAmountPaid;   // account or lay-by payment, base currency
+    Money highestTaxRate;  // percent, printed on the VAT line
+
+    // Payment (tender currency).
+    QString tenderName;  // the main tender's name
+    Rate rate = Rate(1); // the main tender's exchange rate
+    Money tendered;
+    Money change;
+    std::optional<Money> otherChange;  // change in the other currency, when it applies
+    QVector<TenderRow> tenders;        // the split-tender list, empty for one tender
+
+    // Card payment: printed when present.
+    std::optional<CardDetails> card;
+    // The fiscal device's text for the slip.
+    QString revmaxText;
+
+    SaleKind kind() const
+    {
+        if (!accountNo.isEmpty()) return SaleKind::Account;
+        if (!laybyAccountId.isEmpty()) return SaleKind::Layby;
+        return SaleKind::Cash;
+    }
+};
+
+}  // namespace qm::documents

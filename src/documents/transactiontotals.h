@@ -1,0 +1,71 @@
+#pragma once
+// The tender record of every document (TRANSACTIONTOTALS): one row per
+// document and tender, written by WriteTransactionTotal for every document
+// save, and the fiscal device's numbers set on all rows of a document after
+// it has answered.
+
+#include "core/money.h"
+#include "documents/carddetails.h"
+
+#include <QString>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::documents {
+
+// One tender row as the saving document hands it over.
+struct TenderTotal {
+    int salesPersonId = 0;
+    qint64 transNo = 0;
+    Money transTotal;      // part of the document carried by this tender, base currency
+    Money discountFactor;  // the document's overall discount, percent
+    int authorisedBy = 0;
+    Money amountTendered;  // tender currency
+    Rate tenderExchange = Rate(1);
+    int tenderType = 0;
+    Money changeAmount;  // tender currency
+    CardDetails card;    // empty unless this tender was paid electronically
+    QString tenderRef;
+    QString fiscalMessage;
+    QString returnReason;
+};
+
+// Widths of the text columns. The card values are cut to theirs; the three
+// texts the till's operator or device gives (tender reference, fiscal
+// message, return reason) must fit, else the row is refused.
+namespace widths {
+constexpr int TenderRef = 50;
+constexpr int FiscalTransRef = 200;
+constexpr int ReturnReason = 255;
+constexpr int EftAccountType = 50;
+constexpr int EftTerminalId = 50;
+constexpr int EftMerchantNo = 50;
+constexpr int EftAccountNo = 50;
+constexpr int EftTransNo = 20;
+constexpr int EftReferenceNo = 20;
+}  // namespace widths
+
+// DISCOUNT of a row: factor x total / 100, two decimals, halves away from zero.
+Money discountOf(Money discountFactor, Money transTotal);
+
+// Adds the row, stamped with the logged-in operator (UserId) and the
+// workstation's clock. It joins the caller's transaction, so a failing row
+// fails the whole document: it throws AppError (a text too long for its
+// column, a database error) and writes nothing. The card number is stored
+// masked to its last four digits.
+void WriteTransactionTotal(DbConnection& db, const TenderTotal& row);
+
+// The fiscal device's answer, set alike on every tender row of the document.
+// The message is cut to its first 200 characters.
+struct FiscalAnswer {
+    QString deviceId;
+    QString fiscalDay;
+    QString message;
+    QString receiptNo;
+    QString invoiceNo;
+};
+void UpdateFiscalReference(DbConnection& db, qint64 transNo, const FiscalAnswer& answer);
+
+}  // namespace qm::documents

@@ -1,0 +1,117 @@
+#include "platform/rawprint.h"
+
+#include "core/messages.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QRegularExpression>
+#include <cups/cups.h>
+
+namespace qm::platform {
+
+namespace {
+
+QString g_folder;
+bool g_folderSet = false;
+
+// One open job on one destination.
+class Sink {
+public:
+    virtual ~Sink() = default;
+    virtual bool open(const QString& printer, const QString& document) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
+    virtual void close() = 0;
+};
+
+class FileSink : public Sink {
+public:
+    explicit FileSink(QString path) : m_file(std::move(path)) {}
+    bool open(const QString&, const QString&) override { return m_file.open(QIODevice::WriteOnly | QIODevice::Append); }
+    void write(const QByteArray& bytes) override { m_file.write(bytes); }
+    void close() override { m_file.close(); }
+
+private:
+    QFile m_file;
+};
+
+class CupsSink : public Sink {
+public:
+    ~CupsSink() override
+    {
+        if (m_dest) cupsFreeDests(1, m_dest);
+    }
+    bool open(const QString& printer, const QString& document) override
+    {
+        if (printer.isEmpty()) return false;
+        m_name = printer.toUtf8();
+        QByteArray instance;
+        const qsizetype slash = m_name.indexOf('/');
+        if (slash >= 0) {
+            instance = m_name.mid(slash + 1);
+            m_name.truncate(slash);
+        }
+        m_dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, m_name.constData(), instance.isEmpty() ? nullptr : instance.constData());
+        if (!m_dest) return false;
+        const QByteArray title = document.toUtf8();
+        // A queue that will not take a job prints nothing: that is a printer
+        // that cannot be opened, not a job sent.
+        m_job = cupsCreateJob(CUPS_HTTP_DEFAULT, m_name.constData(), title.constData(), 0, nullptr);
+        if (m_job <= 0) return false;
+        cupsStartDocument(CUPS_HTTP_DEFAULT, m_name.constData(), m_job, title.constData(), CUPS_FORMAT_RAW, 1);
+        return true;
+    }
+    void write(const QByteArray& bytes) override
+    {
+        if (!bytes.isEmpty()) cupsWriteRequestData(CUPS_HTTP_DEFAULT, bytes.constData(), size_t(bytes.size()));
+    }
+    void close() override { cupsFinishDocument(CUPS_HTTP_DEFAULT, m_name.constData()); }
+
+private:
+    QByteArray m_name;
+    cups_dest_t* m_dest = nullptr;
+    int m_job = 0;
+};
+
+}  // namespace
+
+void setRawPrintFolder(const QString& folder)
+{
+    g_folder = folder;
+    g_folderSet = true;
+}
+
+QString rawPrintFolder()
+{
+    if (g_folderSet) return g_folder;
+    return qEnvironmentVariable("QUILLOMART_RAW_PRINT_FOLDER");
+}
+
+QString rawPrintFile(const QString& printerName)
+{
+    if (printerName.startsWith(QLatin1String("file:"), Qt::CaseInsensitive)) return printerName.mid(5);
+    const QString folder = rawPrintFolder();
+    if (folder.isEmpty()) return {};
+    QString name = printerName;
+    name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._ -]")), QStringLiteral("_"));
+    if (name.isEmpty()) name = QStringLiteral("default");
+    return QDir(folder).filePath(name + QStringLiteral(".prn"));
+}
+
+bool SendRawPrintJob(const QString& printerName, const QString& documentName, const QList<QByteArray>& pieces,
+                     const QString& notReadyText)
+{
+    const QString file = rawPrintFile(printerName);
+    std::unique_ptr<Sink> sink;
+    if (file.isEmpty()) sink = std::make_unique<CupsSink>();
+    else sink = std::make_unique<FileSink>(file);
+    if (!sink->open(printerName, documentName)) {
+        msgBox(notReadyText, QStringLiteral("Printing Error"), MsgIcon::Warning);
+        return false;
+    }
+    for (const QByteArray& piece : pieces) sink->write(piece);
+    sink->close();
+    return true;
+}
+
+}  // namespace qm::platform

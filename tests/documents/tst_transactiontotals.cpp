@@ -1,0 +1,198 @@
+// The tender record: what each column receives, the discount rounding, the
+// card columns cut and masked, the fiscal update on every row of a document,
+// and that a failing row takes the whole document with it.
+#include "core/counters.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "documents/documentsschema.h"
+#include "documents/transactiontotals.h"
+#include "pos/transactionsschema.h"
+#include "testsupport.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::documents;
+
+namespace {
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+
+TenderTotal cashRow(qint64 transNo, int tender = 8)
+{
+    TenderTotal t;
+    t.transNo = transNo;
+    t.tenderType = tender;
+    t.transTotal = m("10.10");
+    t.amountTendered = m("20");
+    t.changeAmount = m("9.90");
+    return t;
+}
+
+}  // namespace
+
+class TstTransactionTotals : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestEnv> m_env;
+    DbConnection& db() { return m_env->db(); }
+    int rows(qint64 transNo)
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {transNo}).toInt();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{pos::transactionsSchemaModule(), documents::schemaModule()});
+        g().UserId = 7;
+    }
+    void cleanup()
+    {
+        Clock::setFixed(QDateTime());
+        m_env.reset();
+    }
+
+    void discount_data()
+    {
+        QTest::addColumn<QString>("factor");
+        QTest::addColumn<QString>("total");
+        QTest::addColumn<QString>("discount");
+        QTest::newRow("no discount") << "0" << "10.10" << "0.00";
+        QTest::newRow("12.5 % of 10.10, half away from zero") << "12.5" << "10.10" << "1.26";
+        QTest::newRow("negative total rounds away from zero") << "12.5" << "-10.10" << "-1.26";
+        QTest::newRow("10 % of 0.05") << "10" << "0.05" << "0.01";
+    }
+    void discount()
+    {
+        QFETCH(QString, factor);
+        QFETCH(QString, total);
+        QFETCH(QString, discount);
+        TenderTotal t = cashRow(1);
+        t.discountFactor = *Money::parse(factor);
+        t.transTotal = *Money::parse(total);
+        WriteTransactionTotal(db(), t);
+        QCOMPARE(Money::fromVariant(db().scalar(QStringLiteral("SELECT DISCOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = 1"))),
+                 *Money::parse(discount));
+    }
+
+    // Every input lands in its column; the operator and the moment are stamped.
+    void columns()
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 3, 14), QTime(23, 59, 58)));
+        TenderTotal t = cashRow(55, 2);
+        t.salesPersonId = 4;
+        t.authorisedBy = 3;
+        t.tenderExchange = *Rate::parse(QStringLiteral("1.5"));
+        t.tenderRef = QStringLiteral("REF-1");
+        t.returnReason = QStringLiteral("Damaged");
+        t.card.accountType = QStringLiteral("VISA");
+        t.card.terminalId = QStringLiteral("T1");
+        t.card.merchant = QStringLiteral("M1");
+        t.card.cardNumber = QStringLiteral("4111111111111111");
+        t.card.reference = QStringLiteral("57");
+        t.card.retrievalRef = QStringLiteral("9");
+        WriteTransactionTotal(db(), t);
+        const auto r = db().firstRow(QStringLiteral("SELECT * FROM TRANSACTIONTOTALS WHERE TRANSNO = 55"));
+        QVERIFY(r);
+        QCOMPARE(r->value("SALESPERSONID").toInt(), 4);
+        QCOMPARE(r->value("TENDERTYPE").toInt(), 2);
+        QCOMPARE(Money::fromVariant(r->value("TRANSTOTAL")), m("10.10"));
+        QCOMPARE(r->value("AUTHORIZEDBY").toInt(), 3);
+        QCOMPARE(Money::fromVariant(r->value("AMOUNTTENDERED")), m("20"));
+        QCOMPARE(Money::fromVariant(r->value("CHANGEAMOUNT")), m("9.90"));
+        QCOMPARE(Rate::fromVariant(r->value("TENDEREXCHANGE")), *Rate::parse(QStringLiteral("1.5")));
+        QCOMPARE(r->value("TENDERREF").toString(), QStringLiteral("REF-1"));
+        QCOMPARE(r->value("RETURNREASON").toString(), QStringLiteral("Damaged"));
+        QCOMPARE(r->value("FISCALTRANSREF").toString(), QString());
+        QCOMPARE(r->value("EFTACCOUNTNO").toString(), QStringLiteral("************1111"));
+        QCOMPARE(r->value("EFTTRANSNO").toString(), QStringLiteral("57"));
+        QCOMPARE(r->value("EFTREFERENCENO").toString(), QStringLiteral("9"));
+        QCOMPARE(r->value("USERID").toInt(), 7);
+        QCOMPARE(r->value("TIMETRANS").toDateTime(), QDateTime(QDate(2026, 3, 14), QTime(23, 59, 58)));
+        QCOMPARE(r->value("POSTED").toInt(), 0);
+    }
+
+    // Card answers longer than their columns are cut; a row without card
+    // details is not a card row.
+    void cardColumnsCut()
+    {
+        TenderTotal t = cashRow(60);
+        t.card.accountType = QString(60, 'A');
+        t.card.terminalId = QString(60, 'T');
+        t.card.merchant = QString(60, 'M');
+        t.card.cardNumber = QString(60, 'X');
+        t.card.reference = QString(60, 'R');
+        t.card.retrievalRef = QString(60, 'E');
+        WriteTransactionTotal(db(), t);
+        WriteTransactionTotal(db(), cashRow(60, 3));
+        const auto r = db().firstRow(QStringLiteral("SELECT EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, "
+                                                    "EFTREFERENCENO FROM TRANSACTIONTOTALS WHERE TRANSNO = 60 AND TENDERTYPE = 8"));
+        QVERIFY(r);
+        const QList<int> widths{50, 50, 50, 50, 20, 20};
+        for (int i = 0; i < 6; ++i) QCOMPARE(r->value(i).toString().size(), widths.at(i));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE EFTTRANSNO <> '' AND TRANSNO = 60")).toInt(), 1);
+    }
+
+    // Three tenders, three rows; the fiscal answer lands on all of them.
+    void fiscalUpdate()
+    {
+        for (int tender : {8, 2, 3}) WriteTransactionTotal(db(), cashRow(70, tender));
+        WriteTransactionTotal(db(), cashRow(71));
+        UpdateFiscalReference(db(), 70, {QStringLiteral("DEV1"), QStringLiteral("12"), QString(250, 'Q'), QStringLiteral("R5"),
+                                         QStringLiteral("I6")});
+        QSqlQuery q = db().exec(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, FISCALTRANSREF, ZIMRARECEIPTNO, ZIMRAINVOICENO "
+                                               "FROM TRANSACTIONTOTALS WHERE TRANSNO = 70"));
+        int n = 0;
+        while (q.next()) {
+            ++n;
+            QCOMPARE(q.value(0).toString(), QStringLiteral("DEV1"));
+            QCOMPARE(q.value(2).toString(), QString(200, 'Q'));
+            QCOMPARE(q.value(4).toString(), QStringLiteral("I6"));
+        }
+        QCOMPARE(n, 3);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT REVMAXDEVICEID FROM TRANSACTIONTOTALS WHERE TRANSNO = 71")).toString(), QString());
+    }
+
+    // A text too long for its column refuses the row before anything is
+    // written; inside a document's transaction the document's earlier rows go
+    // with it (they used to stay, leaving a document short of tenders).
+    void failingRowFailsTheDocument_data()
+    {
+        QTest::addColumn<int>("which");
+        QTest::newRow("return reason") << 0;
+        QTest::newRow("tender reference") << 1;
+        QTest::newRow("fiscal message") << 2;
+    }
+    void failingRowFailsTheDocument()
+    {
+        QFETCH(int, which);
+        TenderTotal bad = cashRow(80, 2);
+        (which == 0 ? bad.returnReason : which == 1 ? bad.tenderRef : bad.fiscalMessage) = QString(300, 'x');
+        bool threw = false;
+        try {
+            Transaction tx(db());
+            WriteTransactionTotal(db(), cashRow(80, 8));
+            WriteTransactionTotal(db(), bad);
+            tx.commit();
+        } catch (const AppError& e) {
+            threw = true;
+            QCOMPARE(e.number(), QStringLiteral("5"));
+        }
+        QVERIFY(threw);
+        QCOMPARE(rows(80), 0);
+        // The connection is usable afterwards.
+        WriteTransactionTotal(db(), cashRow(81));
+        QCOMPARE(rows(81), 1);
+    }
+
+    // A database failure (here: the table is gone) throws as well.
+    void databaseFailureThrows()
+    {
+        db().execute(QStringLiteral("DROP TABLE TRANSACTIONTOTALS"));
+        QVERIFY_THROWS_EXCEPTION(AppError, WriteTransactionTotal(db(), cashRow(90)));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTransactionTotals)
+#include "tst_transactiontotals.moc"
