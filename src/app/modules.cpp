@@ -48,6 +48,9 @@
 #include "catalogue/ui/frmsuppliermerge.h"
 #include "catalogue/ui/frmsuppliernames.h"
 #include "pos/transactionsschema.h"
+#include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmreqty.h"
+#include "pos/ui/frmsales.h"
 #include "debtors/debtorsschema.h"
 #include "debtors/debtormessagingschema.h"
 #include "debtors/ui/frmacchistory.h"
@@ -123,6 +126,9 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new debtors::frmAccHistory; });
     r.registerWindow(QStringLiteral("frmSMS"), [] { return new debtors::frmSMS; });
     r.registerWindow(QStringLiteral("frmEmailing"), [] { return new debtors::frmEmailing; });
+    r.registerWindow(QStringLiteral("frmSales"), [] { return new pos::frmSales; });
+    r.registerWindow(QStringLiteral("frmReQTY"), [] { return new pos::frmReQTY; });
+    r.registerWindow(QStringLiteral("frmDiscount"), [] { return new pos::frmDiscount; });
 }
 
 void seedDemoData(DbConnection& db)
