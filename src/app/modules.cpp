@@ -160,6 +160,8 @@ void seedDemoData(DbConnection& db)
         db.execute(addAccess, {2, 3, 2, today});
         db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 3"));
     }
+    // The demo shop sells no mixtures; the sale screen reads the code as a number.
+    db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0 WHERE MIXTUREPRODCODE IS NULL"));
     tx.commit();
 }
 

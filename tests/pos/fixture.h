@@ -31,6 +31,9 @@ struct SalesFixture {
     SalesFixture() : env({reference::schemaModule()})
     {
         g().UserId = 2;
+        // The delivered settings row leaves the mixture product empty; the
+        // sale screen's opening reads it as a number.
+        env.db().execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
         env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\n");
         env.writeFile(QStringLiteral("Printers.ini"), "IS80COLPRN=0\r\n");
     }

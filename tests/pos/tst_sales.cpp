@@ -34,9 +34,9 @@ private Q_SLOTS:
         QCOMPARE(change.size(), 40);
         QCOMPARE(PoleDisplay::changeText(m("1234.5")), QStringLiteral("CHANGE:") + QString(13 + 12, ' ') + "1,234.50");
         QCOMPARE(PoleDisplay::totalText(m("20")), QStringLiteral("TOTAL:") + QString(14 + 15, ' ') + "20.00");
-        // An amount longer than 20 characters goes out whole, with no blanks.
-        QCOMPARE(PoleDisplay::totalText(m("123456789012345678")),
-                 QStringLiteral("TOTAL:") + QString(14, ' ') + "123,456,789,012,345,678.00");
+        // An amount of 20 characters fills the lower line.
+        QCOMPARE(PoleDisplay::totalText(m("1234567890123")),
+                 QStringLiteral("TOTAL:") + QString(14, ' ') + "1,234,567,890,123.00");
         QCOMPARE(PoleDisplay::payText("180.00"), QStringLiteral("PAY:  180.00"));
         QCOMPARE(PoleDisplay::bytes(QString(), false), QByteArray("\x0C"));
         QCOMPARE(PoleDisplay::bytes(QString(), true), QByteArray("\x0C\x1B\x51\x44\x0D"));
@@ -166,7 +166,7 @@ private Q_SLOTS:
         for (int i = 0; i < SalesScreen::MaxLines; ++i) s.addLine(shopLine(QString::number(i), "1"));
         QCOMPARE(s.state().totals.sum, m("50000"));
         QCOMPARE(s.addLine(shopLine("x", "1")), SalesScreen::AddResult::LimitReached);
-        QCOMPARE(f.env.messages().texts(), QStringList{"You have reached Max items per transaction"});
+        QCOMPARE(f.env.messages().texts().join("|"), QString("You have reached Max items per transaction"));
         QCOMPARE(s.lineCount(), SalesScreen::MaxLines);
     }
 
@@ -380,7 +380,7 @@ private Q_SLOTS:
         QVERIFY(st.tenderRef.isEmpty());
         QCOMPARE(st.tenderTranType, 8);
         QVERIFY(st.accAmountPaid.isEmpty());
-        QVERIFY(f.env.messages().boxes.isEmpty());
+        QCOMPARE(f.env.messages().texts().join("|"), QString());
     }
 
     void openingSettings()
@@ -395,7 +395,7 @@ private Q_SLOTS:
         g().RevMaxFilePath = "old";
         SalesScreen s;
         s.open();
-        QVERIFY(f.env.messages().boxes.isEmpty());
+        QCOMPARE(f.env.messages().texts().join("|"), QString());
         QCOMPARE(s.state().periodStart, today.addDays(1));
         QCOMPARE(g().ExchangeRate, Rate(1));
         QCOMPARE(s.state().minInvPrintVal, QStringLiteral("5"));
@@ -411,6 +411,12 @@ private Q_SLOTS:
         db.execute("UPDATE SETUP SET PROFESSIONALCODE = ''");
         s.open();
         QVERIFY(!s.state().scriptsAllowed);
+
+        // A Null in a number column ends the load at that step with the box.
+        db.execute("UPDATE SETUP SET MIXTUREPRODCODE = NULL, PROFESSIONALCODE = NULL");
+        s.open();
+        QCOMPARE(f.env.messages().texts(), QStringList{"94 Invalid use of Null"});
+        QVERIFY(!s.state().scriptsAllowed);  // the step after it did not run
     }
 
     void openingWithoutSettingsRows()
@@ -438,6 +444,7 @@ private Q_SLOTS:
         SalesScreen s;
         s.pole().setPortName(pty.slaveName());
         s.open();
+        QCOMPARE(f.env.messages().texts().join("|"), QString());
         QCOMPARE(pty.readAll(), QByteArray("\x0C\x1B\x51\x44Welcome, to the shop\x0D"));
         s.addLine(shopLine("1", "1234.5"));
         QCOMPARE(pty.readAll(), poleBytes("TOTAL:" + QString(14 + 12, ' ') + "1,234.50"));

@@ -105,8 +105,9 @@ private Q_SLOTS:
     void aSaleFromTheKeys()
     {
         WindowFixture f;
+        QCOMPARE(f.env.messages().texts().join("|"), QString());
         QCOMPARE(f.pty.readAll(), QByteArray("\x0C\x1B\x51\x44Welcome\x0D"));
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
 
         // Build a basket: each line shows the new total on the pole.
         f.scan("100*150.00");
@@ -117,13 +118,13 @@ private Q_SLOTS:
         QCOMPARE(f.text("txtSum"), QStringLiteral("200.00"));
         QCOMPARE(f.pty.readAll(), poleBytes(PoleDisplay::totalText(*Money::parse("180"))) +
                                       poleBytes(PoleDisplay::totalText(*Money::parse("200"))));
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
         QVERIFY(f.code->text().isEmpty());
 
         // F3 takes the grid; Down to the second line; Enter asks for the
         // new quantity. The pole is not told.
         QTest::keyClick(f.code, Qt::Key_F3);
-        QCOMPARE(QApplication::focusWidget(), f.grid);
+        QCOMPARE(f.sales->focusWidget(), f.grid);
         f.grid->setCurrentIndex(f.grid->model()->index(0, 0));
         QTest::keyClick(f.grid, Qt::Key_Down);
         QCOMPARE(f.grid->currentIndex().row(), 1);
@@ -132,7 +133,7 @@ private Q_SLOTS:
         QCOMPARE(f.grid->model()->index(1, ColQuantity).data().toString(), QStringLiteral("3"));
         QCOMPARE(f.grid->model()->index(1, ColLineTotal).data().toString(), QStringLiteral("90.00"));
         QCOMPARE(f.text("txtSum"), QStringLiteral("260.00"));
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
         QCOMPARE(f.pty.readAll(), QByteArray());
 
         // A quantity below 1 while micro sales are locked is refused.
@@ -150,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(f.grid->model()->rowCount(), 2);
         QCOMPARE(f.text("txtSum"), QStringLiteral("240.00"));
         QCOMPARE(g().SaleLineCount, 2);
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
 
         // Discount within the cap: 10 % of 240.00.
         answerNextModal("txtDiscount", "10");
@@ -162,7 +163,7 @@ private Q_SLOTS:
         QVERIFY(f.shown("lblDiscount"));
         QCOMPARE(f.pty.readAll(), poleBytes("PAY:  216.00"));
         QCOMPARE(f.sales->state().authorizedBy, 2);
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
 
         // Above the cap: refused, the prompt stays open with 0; then 0
         // removes the discount.
@@ -210,7 +211,7 @@ private Q_SLOTS:
         QCOMPARE(f.text("txtSum"), QStringLiteral("0.00"));
         QVERIFY(!f.shown("txtNetTotal"));
         QVERIFY(f.env.messages().boxes.isEmpty());
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
         QCOMPARE(g().SaleLineCount, 0);
 
         // F3 on an empty basket.
@@ -253,10 +254,10 @@ private Q_SLOTS:
         QTest::keyClick(f.code, Qt::Key_F11);
         auto* medAid = f.sales->findChild<QPushButton*>("cmdMedAid");
         QVERIFY(medAid->isVisible());
-        QCOMPARE(QApplication::focusWidget(), f.sales->findChild<QPushButton*>("cmdShortFall"));
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QCOMPARE(f.sales->focusWidget(), f.sales->findChild<QPushButton*>("cmdShortFall"));
+        QTest::keyClick(f.sales->focusWidget(), Qt::Key_Escape);
         QVERIFY(!medAid->isVisible());
-        QCOMPARE(QApplication::focusWidget(), f.code);
+        QCOMPARE(f.sales->focusWidget(), f.code);
     }
 
     void layoutFits_data()

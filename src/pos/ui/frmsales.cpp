@@ -83,11 +83,7 @@ frmSales::frmSales(QWidget* parent) : QWidget(parent)
     txtCode->setFocus();
 }
 
-frmSales::~frmSales()
-{
-    // Unloading frees the operator's scripts held by sales in progress.
-    m_screen.clearCurrentScriptSales();
-}
+frmSales::~frmSales() = default;
 
 QPushButton* frmSales::barButton(const QString& name, const QString& caption)
 {
@@ -578,6 +574,8 @@ void frmSales::closeEvent(QCloseEvent* e)
         return;
     }
     m_closing = false;
+    // Unloading frees the operator's scripts held by sales in progress.
+    m_screen.clearCurrentScriptSales();
     QWidget::closeEvent(e);
 }
 
