@@ -59,6 +59,14 @@ QString textColumn(const QVariant& v)
     return v.toString();
 }
 
+// A number column shown as text: plain digits, as the engines differ in
+// how many decimals they hand back.
+QString numberText(const QVariant& v)
+{
+    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    return plainNumber(Decimal<4>::fromVariant(v));
+}
+
 }  // namespace
 
 SaleServices& saleServices()
@@ -163,8 +171,8 @@ void SalesScreen::open()
         }
         gl.TillSlipMessage = controls ? textColumn(column(controls, QStringLiteral("TILLSLIPMESSEGE"))) : QString();
         gl.TillSlipMessageTop = controls ? textColumn(column(controls, QStringLiteral("TILLSLIPMESSEGETOP"))) : QString();
-        s.minInvPrintVal = controls ? textColumn(column(controls, QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
-        s.accMarkUpPercent = controls ? textColumn(column(controls, QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
+        s.minInvPrintVal = controls ? numberText(column(controls, QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
+        s.accMarkUpPercent = controls ? numberText(column(controls, QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
         if (controls) m_pole.message(gl.TillSlipMessage, true);
         {
             const QVariant rate = column(controls, QStringLiteral("EXCHANGERATE"), 1);

@@ -6,6 +6,7 @@
 
 #include <QApplication>
 #include <QTimer>
+#include <QtTest>
 
 using namespace qm;
 using namespace qm::pos;
@@ -40,6 +41,7 @@ int main(int argc, char** argv)
     w->resize(size);
     w->show();
     app.processEvents();
+    QTest::qWait(200);  // let the styled controls settle before the grab
     const bool ok = w->grab().save(out);
     WindowRegistry::instance().unloadAll();
     return ok ? 0 : 1;
