@@ -343,19 +343,12 @@ bool SalesScreen::authoriseDiscount()
     Globals& gl = g();
     gl.AuthoriserId = gl.UserId;
     if (!gl.SeekAuthorisation) {
+        // No supervisor asked for: the operator gives the discount himself.
         gl.Authorised = true;
         return true;
     }
-    gl.Authorised = false;
-    showAuthorisationDialog();
-    if (!gl.Authorised) return false;
-    if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
-        msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
-               MsgIcon::Warning);
-        gl.Authorised = false;
-        return false;
-    }
-    return true;
+    // The dialog, and with AuthoriseElsewhere someone other than the operator.
+    return passGate(Gate::Authorisation);
 }
 
 void SalesScreen::setDiscount(const DiscountVerdict& v)
@@ -670,17 +663,6 @@ bool SalesScreen::codKey()
     return true;
 }
 
-void SalesScreen::supervisorAuthorisation()
-{
-    Globals& gl = g();
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-    } else {
-        gl.Authorised = true;
-    }
-}
-
 std::optional<qint64> SalesScreen::lastTransNoOfOperator() const
 {
     DbConnection& c = db();
@@ -699,13 +681,11 @@ bool SalesScreen::reprintKey()
     if (!browse)
         browse = !askYesNo(QStringLiteral("Print Last Invoice"), QStringLiteral("Sales"), MsgIcon::Question);
     if (browse) {
-        supervisorAuthorisation();
-        if (gl.Authorised) showWindow(QStringLiteral("frmInvoicePreview"), WindowMode::Modal);
+        if (passGate(Gate::PlainAuthorisation)) showWindow(QStringLiteral("frmInvoicePreview"), WindowMode::Modal);
         return true;
     }
     if (!gl.PrintTaxInvoice) return true;
-    supervisorAuthorisation();
-    if (!gl.Authorised) return true;
+    if (!passGate(Gate::PlainAuthorisation)) return true;
     if (gl.IsFiscalPrinter) {
         if (const auto no = lastTransNoOfOperator()) {
             if (saleServices().printFiscalTransactionSlip) saleServices().printFiscalTransactionSlip(*no, m_state.tenderExchangeRate);

@@ -139,7 +139,6 @@ signals:
     void changed();
 
 private:
-    void supervisorAuthorisation();
     void freshTotals();
     void basketTotalChanged();
     void disableAccountPayment();

@@ -20,6 +20,14 @@ Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
 QByteArray poleBytes(const QString& text) { return QByteArray(1, 0x0C) + text.toLatin1(); }
 
+// Opens the sale with the pole display on the pseudo-terminal.
+void openWithPole(SalesFixture& f, PtyPeer& pty, SalesScreen& s)
+{
+    f.env.db().execute("UPDATE SETUP SET USEPOLEDISPLAY = 1");
+    s.pole().setPortName(pty.slaveName());
+    s.open();
+}
+
 }  // namespace
 
 class TstSales : public QObject {
@@ -222,9 +230,7 @@ private Q_SLOTS:
         SalesFixture f;
         PtyPeer pty;
         SalesScreen s;
-        f.env.db().execute("UPDATE SETUP SET USEPOLEDISPLAY = 1");
-        s.pole().setPortName(pty.slaveName());
-        s.open();
+        openWithPole(f, pty, s);
         pty.readAll();
         s.addLine(shopLine("100", "150"));
         s.addLine(shopLine("200", "50"));
@@ -297,9 +303,7 @@ private Q_SLOTS:
         SalesFixture f;
         PtyPeer pty;
         SalesScreen s;
-        f.env.db().execute("UPDATE SETUP SET USEPOLEDISPLAY = 1");
-        s.pole().setPortName(pty.slaveName());
-        s.open();
+        openWithPole(f, pty, s);
         s.addLine(shopLine("100", "4.50"));
         pty.readAll();
         s.state().totals.change = m("5.50");
@@ -439,11 +443,9 @@ private Q_SLOTS:
     {
         SalesFixture f;
         PtyPeer pty;
-        f.env.db().execute("UPDATE SETUP SET USEPOLEDISPLAY = 1");
         f.env.db().execute("UPDATE CONTROLS SET TILLSLIPMESSEGE = 'Welcome, to the shop'");
         SalesScreen s;
-        s.pole().setPortName(pty.slaveName());
-        s.open();
+        openWithPole(f, pty, s);
         QCOMPARE(f.env.messages().texts().join("|"), QString());
         QCOMPARE(pty.readAll(), QByteArray("\x0C\x1B\x51\x44Welcome, to the shop\x0D"));
         s.addLine(shopLine("1", "1234.5"));
