@@ -51,6 +51,9 @@ struct SaleServices {
     // number and rate, or the last invoice text on the receipt printer.
     std::function<void(qint64 transNo, Rate rate)> printFiscalTransactionSlip;
     std::function<void()> reprintSalesInvoice;
+    // Prints the saved document as a report invoice (or receipt) and clears
+    // the screen; run once by the report timer.
+    std::function<void()> printCrystalInvoice;
     // Buttons served by later subsystems (the save, the return, the account
     // and customer choices), by the button's object name. A button without
     // one opens the window of that name through the registry.

@@ -3,6 +3,7 @@
 // discount within and above the cap and its authorisation, voiding, closing,
 // with the pole display's bytes read back from a pseudo-terminal after each
 // step; and the layout at the smallest and largest screen.
+#include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "fixture.h"
@@ -14,6 +15,7 @@
 #include <QApplication>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -258,6 +260,28 @@ private Q_SLOTS:
         QTest::keyClick(f.sales->focusWidget(), Qt::Key_Escape);
         QVERIFY(!medAid->isVisible());
         QCOMPARE(f.sales->focusWidget(), f.code);
+    }
+
+    void saveTimersFireOnce()
+    {
+        WindowFixture f(false);
+        WindowRegistry::instance().registerWindow("frmProgress", [] { return new frmProgress; });
+        auto* progress = WindowRegistry::instance().window<frmProgress>("frmProgress");
+        progress->lblMSG->setText("Saving");
+        progress->Progress->setValue(70);
+        progress->show();
+        f.sales->Timer2()->start();
+        QTRY_VERIFY(!progress->isVisible());
+        QVERIFY(!f.sales->Timer2()->isActive());
+        QVERIFY(progress->lblMSG->text().isEmpty());
+        QCOMPARE(progress->Progress->value(), 0);
+
+        int printed = 0;
+        saleServices().printCrystalInvoice = [&] { ++printed; };
+        f.sales->Timer()->start();
+        QTRY_COMPARE(printed, 1);
+        QVERIFY(!f.sales->Timer()->isActive());
+        saleServices().printCrystalInvoice = nullptr;
     }
 
     void layoutFits_data()

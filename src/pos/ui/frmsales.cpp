@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/ui/frmprogress.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -10,6 +11,7 @@
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmreqty.h"
 
+#include <QApplication>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QFrame>
@@ -21,7 +23,9 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QProgressBar>
 #include <QTableView>
+#include <QTimer>
 #include <QVBoxLayout>
 
 namespace qm::pos {
@@ -77,6 +81,14 @@ frmSales::frmSales(QWidget* parent) : QWidget(parent)
     setAttribute(Qt::WA_DeleteOnClose);
     build();
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer"));
+    m_timer->setInterval(2000);
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &frmSales::reportTick);
+    connect(m_timer2, &QTimer::timeout, this, &frmSales::progressTick);
     m_screen.pole().setPortName(SalesScreen::configuredPolePort());
     m_screen.open();
     refresh();
@@ -422,6 +434,30 @@ SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
     }
     focusCode();
     return r;
+}
+
+void frmSales::reportTick()
+{
+    guarded([this] {
+        if (saleServices().printCrystalInvoice) saleServices().printCrystalInvoice();
+        m_timer->stop();
+        QApplication::restoreOverrideCursor();
+    });
+    m_timer->stop();
+}
+
+void frmSales::progressTick()
+{
+    guarded([this] {
+        m_timer2->stop();
+        if (auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")))) {
+            p->lblMSG->clear();
+            p->Progress->setValue(0);
+            p->repaint();
+            p->hide();
+        }
+        QApplication::restoreOverrideCursor();
+    });
 }
 
 void frmSales::PoleMessage(const QString& text, bool scrolling) { m_screen.pole().message(text, scrolling); }

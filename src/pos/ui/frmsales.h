@@ -12,6 +12,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTimer;
 
 namespace qm::pos {
 
@@ -39,6 +40,11 @@ public:
     // Shows the state after another window changed it.
     void refresh();
 
+    // The save's two timers: the report invoice 2 s after the save (once per
+    // arming) and hiding the shared progress window 1 s after a document.
+    QTimer* Timer() const { return m_timer; }
+    QTimer* Timer2() const { return m_timer2; }
+
 protected:
     bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
@@ -61,8 +67,13 @@ private:
     void placePopups();
     void focusCode();
 
+    void reportTick();
+    void progressTick();
+
     SalesScreen m_screen;
     bool m_closing = false;
+    QTimer* m_timer = nullptr;
+    QTimer* m_timer2 = nullptr;
 
     QLineEdit* txtCode = nullptr;
     QTableView* dgCode = nullptr;
