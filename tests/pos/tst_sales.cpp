@@ -5,6 +5,7 @@
 #include "core/gates.h"
 #include "core/windows.h"
 #include "fixture.h"
+#include "pos/quantityrule.h"
 #include "ptypeer.h"
 
 #include <QtTest>
@@ -195,6 +196,30 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(int, kind);
         QCOMPARE(int(judgeDiscount(typed, 10).kind), kind);
+    }
+
+    void quantityPrompt_data()
+    {
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<bool>("locked");
+        QTest::addColumn<int>("verdict");
+        QTest::newRow("0.5 locked") << "0.5" << true << int(QuantityVerdict::Invalid);
+        QTest::newRow("1.5 locked") << "1.5" << true << int(QuantityVerdict::Accept);
+        QTest::newRow("0.5 unlocked") << "0.5" << false << int(QuantityVerdict::Accept);
+        QTest::newRow("0 unlocked") << "0" << false << int(QuantityVerdict::Invalid);
+        QTest::newRow("negative") << "-2" << false << int(QuantityVerdict::Invalid);
+        QTest::newRow("letters") << "abc" << false << int(QuantityVerdict::NotNumeric);
+        QTest::newRow("empty") << "" << true << int(QuantityVerdict::NotNumeric);
+    }
+    void quantityPrompt()
+    {
+        QFETCH(QString, typed);
+        QFETCH(bool, locked);
+        QFETCH(int, verdict);
+        Quantity q = 7;
+        QCOMPARE(int(judgeQuantity(typed, locked, q)), verdict);
+        if (verdict != int(QuantityVerdict::Accept)) QCOMPARE(q, Quantity(7));
+        else QCOMPARE(q, *Quantity::parse(typed));
     }
 
     void discountFaults()

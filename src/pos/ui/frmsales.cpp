@@ -52,6 +52,9 @@ QLineEdit* field(QWidget* parent, const QString& name, bool readOnly = true)
     auto* e = new QLineEdit(parent);
     e->setObjectName(name);
     e->setReadOnly(readOnly);
+    // Shown values take the focus only by a click, so Tab runs from the code
+    // box through the basket and the tender row.
+    if (readOnly) e->setFocusPolicy(Qt::ClickFocus);
     return e;
 }
 
