@@ -81,14 +81,12 @@ struct SaleAmounts {
 void oneSale(DbConnection& conn, const SaleAmounts& a, const QDate& day, qint64 transNo)
 {
     Transaction tx(conn);
-    ledger::PostTranTypeJournal(conn, 10, a.cost, a.net, a.gross, a.vat, a.discount, Money(), day, QStringLiteral("SLS-"), transNo,
-                                QStringLiteral("Sale"));
-    qint64 journal = 0;
-    int line = 0;
-    ledger::PostTenderJournal(conn, journal, line, 1, a.cash, Rate(1), day, QStringLiteral("SLS-"), QString(), transNo,
-                              QStringLiteral("Sale"), QStringLiteral("DR"));
-    ledger::PostTenderJournal(conn, journal, line, 2, a.card, Rate(1), day, QStringLiteral("SLS-"), QString(), transNo,
-                              QStringLiteral("Sale"), QStringLiteral("DR"));
+    const ledger::CostAmounts costs{.goodsCost = a.cost, .netOfVat = a.net, .vat = a.vat, .discount = a.discount,
+                                    .grossTotal = a.gross};
+    const ledger::JournalRef ref{QStringLiteral("SLS-"), transNo, QStringLiteral("Sale")};
+    ledger::postTranTypeJournal(conn, 10, costs, day, ref);
+    ledger::postTenderJournal(conn, 1, a.cash, Rate(1), day, ref, ledger::Side::Debit);
+    ledger::postTenderJournal(conn, 2, a.card, Rate(1), day, ref, ledger::Side::Debit);
     tx.commit();
 }
 

@@ -6,6 +6,8 @@ set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
 bash scripts/install-deps.sh
+echo "== Window files: no SQL text, no hand-written catch"
+bash scripts/check-ui.sh
 bash scripts/build.sh
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)

@@ -106,6 +106,7 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
     installRegistryWindowControls();
     setCheckAuthorisation(&security::CheckAuthorisation);
+    setOperatorClass([] { return security::GetUserGroupClass(); });
     r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
     r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
     r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });

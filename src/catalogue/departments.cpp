@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -22,7 +23,7 @@ QStringList column(QSqlQuery q)
 std::optional<qint64> take(DbConnection& db, const QString& counter)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, counter);
     tx.commit();
     return n;

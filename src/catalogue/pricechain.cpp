@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 
 namespace qm::catalogue {
 
@@ -23,31 +24,17 @@ std::optional<Money> PriceChain::number(const QString& text) { return fmt::parse
 
 QString PriceChain::shown(Money m) { return fmt::money(m); }
 
-QString PriceChain::plain(Money m)
-{
-    QString t = m.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    if (t == QLatin1String("-0")) t = QStringLiteral("0");
-    return t;
-}
-
 bool PriceChain::forexStep(PriceFields& f, bool useForexFactor, DbConnection& db)
 {
     const auto forex = number(f.forexCost);
     if (!forex) return false;
     f.forexCost = shown(*forex);
     if (!useForexFactor) return false;
-    Rate rate(1);
-    if (const auto row = db.firstRow(QStringLiteral("SELECT EXCHANGERATE FROM CONTROLS"))) {
-        const QVariant v = row->value(0);
-        if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-        rate = Rate::fromVariant(v);
-    }
+    const QString column = QStringLiteral("EXCHANGERATE");
+    const auto row = SettingsRow::controls(db, {column});
+    const Rate rate = row.exists() ? Rate::fromVariant(row.notNull(column)) : Rate(1);
     const Money shownForex = *number(f.forexCost);  // two decimals, as now shown
-    f.cost = plain(shownForex.mul(rate));
+    f.cost = fmt::plain(shownForex.mul(rate));
     costStep(f);
     return true;
 }
@@ -89,7 +76,7 @@ void PriceChain::sellingStep(PriceFields& f, Money defaultMarkup)
                MsgIcon::Warning);
         const Money raised = Money::fromUnits(detail::divRound(
             __int128(cost->units()) * (defaultMarkup.units() + Money(100).units()), Money(100).units(), Rounding::HalfEven));
-        f.selling = plain(raised);
+        f.selling = fmt::plain(raised);
         selling = raised;
     }
     // The VAT rate must be on the window: an empty rate is a type mismatch.

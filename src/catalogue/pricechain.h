@@ -33,8 +33,6 @@ public:
     static std::optional<Money> number(const QString& text);
     // "###,###,###,##0.00"
     static QString shown(Money m);
-    // The number written plainly, with only the decimals it has.
-    static QString plain(Money m);
 
     // Leaving the forex cost: formats it and, with the forex factor on,
     // converts it at CONTROLS.EXCHANGERATE into the cost and runs the cost

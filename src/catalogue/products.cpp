@@ -7,6 +7,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -18,13 +19,6 @@ namespace qm::catalogue {
 namespace {
 
 std::optional<Money> num(const QString& text) { return fmt::parseMoney(text.trimmed()); }
-
-Money money(const QString& text)
-{
-    const auto m = num(text);
-    if (!m) throw AppError::typeMismatch();
-    return *m;
-}
 
 qint32 whole(const QString& text) { return toInt32(text.trimmed().remove(QLatin1Char(','))); }
 
@@ -39,69 +33,94 @@ const char* kProductColumns =
 
 }  // namespace
 
-std::optional<SaveRefusal> Products::check(const ProductFields& f, int departmentId)
+std::variant<ProductInput, SaveRefusal> Products::parse(const ProductFields& f, int departmentId)
 {
     auto refuse = [](const char* text, const char* focus = "") {
-        return std::optional<SaveRefusal>(SaveRefusal{QString::fromLatin1(text), QString::fromLatin1(focus)});
+        return SaveRefusal{QString::fromLatin1(text), QString::fromLatin1(focus)};
     };
     if (departmentId == 0) return refuse("Select Department");
     if (f.productName.trimmed().isEmpty()) return refuse("Enter Product Description");
     if (f.suppCode.trimmed().isEmpty()) return refuse("Enter Supplier Code");
     if (!num(f.taxCode)) return refuse("Enter Numeric Tax Code");
-    if (!num(f.markUp)) return refuse("Enter Valid Markup Percentage");
-    if (!num(f.reorderLevel)) return refuse("Enter Numeric Reorder level");
-    if (!num(f.reorderQty)) return refuse("Enter Numeric Reorder quantity");
-    if (!num(f.cost)) return refuse("Cost Price Must be Numeric");
-    if (!num(f.selling)) return refuse("Selling Price Must be Numeric");
+    const auto markUp = num(f.markUp);
+    if (!markUp) return refuse("Enter Valid Markup Percentage");
+    const auto reorderLevel = num(f.reorderLevel);
+    if (!reorderLevel) return refuse("Enter Numeric Reorder level");
+    const auto reorderQty = num(f.reorderQty);
+    if (!reorderQty) return refuse("Enter Numeric Reorder quantity");
+    const auto cost = num(f.cost);
+    if (!cost) return refuse("Cost Price Must be Numeric");
+    const auto selling = num(f.selling);
+    if (!selling) return refuse("Selling Price Must be Numeric");
     if (!num(f.productCode)) return refuse("Enter Product Description");
     const auto bin = num(f.binLocationId);
     if (!bin) return refuse("Select Bin Location");
     if (bin->isZero()) return refuse("Select Bin Location");
-    if (*num(f.reorderLevel) <= Money(1)) return refuse("Enter a valid Reorder Level", "txtReorderLevel");
-    return std::nullopt;
+    if (*reorderLevel <= Money(1)) return refuse("Enter a valid Reorder Level", "txtReorderLevel");
+
+    ProductInput in;
+    in.departmentId = departmentId;
+    in.productCode = whole(f.productCode);
+    in.barCode = f.barCode;
+    in.productName = f.productName;
+    in.supplierCode = whole(f.suppCode);
+    in.taxCode = toInt16(f.taxCode.trimmed());
+    in.markUp = *markUp;
+    in.reorderLevel = *reorderLevel;
+    in.reorderQty = *reorderQty;
+    in.cost = *cost;
+    in.selling = *selling;
+    in.priceB4Tax = num(f.priceB4Tax);
+    in.forexCost = num(f.forexCost).value_or(Money(0));
+    in.packSize = num(f.packSize) ? whole(f.packSize) : 1;
+    in.binLocationId = *bin < Money(1) ? 1 : whole(f.binLocationId);
+    in.unitSize = f.unitSize;
+    in.linkCode = f.linkCode;
+    in.strength = f.strength;
+    in.drugForm = f.drugForm;
+    in.drugSchedule = f.drugSchedule;
+    in.mainProductId = num(f.mainProductId) ? whole(f.mainProductId) : 0;
+    in.mainProductPacksize = num(f.mainProductPacksize).value_or(Money(0));
+    in.batchNo = f.batchNo;
+    in.expiry = expiryDate(f.expiry);
+    return in;
 }
 
-SaveResult Products::save(DbConnection& db, ProductFields& f, int departmentId, std::optional<SaveRefusal>* refusal)
+SaveResult Products::save(DbConnection& db, const ProductFields& f, int departmentId, std::optional<SaveRefusal>* refusal)
 {
-    if (auto r = check(f, departmentId)) {
-        msgBox(r->text, QStringLiteral("Products Error"), MsgIcon::Warning);
-        if (refusal) *refusal = r;
+    const auto parsed = parse(f, departmentId);
+    if (const auto* r = std::get_if<SaveRefusal>(&parsed)) {
+        msgBox(r->text, r->title, MsgIcon::Warning);
+        if (refusal) *refusal = *r;
         return SaveResult::Refused;
     }
-    if (!num(f.forexCost)) f.forexCost = QStringLiteral("0");
+    return save(db, std::get<ProductInput>(parsed));
+}
+
+SaveResult Products::save(DbConnection& db, const ProductInput& in)
+{
     g().AuthoriserId = 0;
     if (g().AuthoriseElsewhere && !runCheckAuthorisation()) return SaveResult::NotAuthorised;
-    if (!num(f.packSize)) f.packSize = QStringLiteral("1");
-    if (*num(f.binLocationId) < Money(1)) f.binLocationId = QStringLiteral("1");
-    if (!num(f.mainProductId)) f.mainProductId = QStringLiteral("0");
-    if (!num(f.mainProductPacksize)) f.mainProductPacksize = QStringLiteral("0");
-    write(db, f, departmentId, g().UserId);
+    write(db, in, g().UserId);
     return SaveResult::Saved;
 }
 
-void Products::write(DbConnection& db, const ProductFields& f, int departmentId, int userId)
+void Products::write(DbConnection& db, const ProductInput& in, int userId)
 {
-    const qint32 code = whole(f.productCode);
-    const qint32 pack = whole(f.packSize);
-    const qint32 bin = whole(f.binLocationId);
-    const int16_t tax = toInt16(f.taxCode.trimmed());
-    const qint32 supplier = whole(f.suppCode);
-    const Money markup = money(f.markUp);
-    const Money reorderLevel = money(f.reorderLevel);
-    const Money reorderQty = money(f.reorderQty);
-    const qint32 mainCode = whole(f.mainProductId);
-    const Money mainPack = money(f.mainProductPacksize);
+    const qint32 code = in.productCode;
+    const qint32 pack = in.packSize;
     const QDate today = Clock::today();
     const QDateTime now = Clock::now();
 
     Transaction tx(db);
     int stocktakeId = 0;
-    if (const auto setup = db.firstRow(QStringLiteral("SELECT STOCKTAKEPOSRUNNING, CURRENTPOSSTOCKTAKEID FROM SETUP")))
-        if (yesNo(setup->value(0))) stocktakeId = setup->value(1).toInt();
+    const auto setup = SettingsRow::setup(db, {QStringLiteral("STOCKTAKEPOSRUNNING"), QStringLiteral("CURRENTPOSSTOCKTAKEID")});
+    if (setup.yesNo(QStringLiteral("STOCKTAKEPOSRUNNING"))) stocktakeId = setup.integer(QStringLiteral("CURRENTPOSSTOCKTAKEID"));
 
-    const QVariantList common{f.barCode, departmentId, bin, f.productName, f.strength.toUpper(), f.drugForm.toUpper(),
-                              f.drugSchedule, supplier, f.unitSize, int(tax), markup.toVariant(), reorderLevel.toVariant(),
-                              reorderQty.toVariant(), f.linkCode, mainCode, mainPack.toVariant()};
+    const QVariantList common{in.barCode, in.departmentId, in.binLocationId, in.productName, in.strength.toUpper(),
+                              in.drugForm.toUpper(), in.drugSchedule, in.supplierCode, in.unitSize, int(in.taxCode),
+                              in.markUp.toVariant(), in.reorderLevel.toVariant(), in.reorderQty.toVariant(), in.linkCode,
+                              in.mainProductId, in.mainProductPacksize.toVariant()};
     if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code})) {
         QVariantList binds = common;
         binds << userId << today << code;
@@ -127,12 +146,13 @@ void Products::write(DbConnection& db, const ProductFields& f, int departmentId,
                    binds);
     }
 
-    const QDate expiry = expiryDate(f.expiry);
+    const QDate expiry = in.expiry;
     const auto line = db.firstRow(db.dialect().limit(
         QStringLiteral("SELECT WAREHOUSEID FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
         {code, pack});
     if (!line) {
-        const Money forex = money(f.forexCost), cost = money(f.cost), b4 = money(f.priceB4Tax), selling = money(f.selling);
+        if (!in.priceB4Tax) throw AppError::typeMismatch();
+        const Money forex = in.forexCost, cost = in.cost, b4 = *in.priceB4Tax, selling = in.selling;
         if (stocktakeId != 0) {
             db.execute(QStringLiteral("INSERT INTO STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, WAREHOUSEID, PRIORQTY, ACTUALQTY, "
                                       "COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS) VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?)"),
@@ -141,18 +161,18 @@ void Products::write(DbConnection& db, const ProductFields& f, int departmentId,
         db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTINFOREX, COSTPRICE, "
                                   "PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, TIMETRANS, TTIME) "
                                   "VALUES (?, ?, 1, 0, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                   {code, pack, forex.toVariant(), cost.toVariant(), b4.toVariant(), selling.toVariant(), f.batchNo,
+                   {code, pack, forex.toVariant(), cost.toVariant(), b4.toVariant(), selling.toVariant(), in.batchNo,
                     expiry.isValid() ? QVariant(expiry) : QVariant(QMetaType(QMetaType::QDate)), today, now.time()});
     } else {
         const int warehouse = line->value(0).toInt();
         if (expiry.isValid())
             db.execute(QStringLiteral("UPDATE STOCKMAST SET BATCHNO = ?, BATCHEXPIRY = ?, TIMETRANS = ?, TTIME = ? "
                                       "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                       {f.batchNo, expiry, today, now.time(), code, pack, warehouse});
+                       {in.batchNo, expiry, today, now.time(), code, pack, warehouse});
         else
             db.execute(QStringLiteral("UPDATE STOCKMAST SET BATCHNO = ?, TIMETRANS = ?, TTIME = ? "
                                       "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                       {f.batchNo, today, now.time(), code, pack, warehouse});
+                       {in.batchNo, today, now.time(), code, pack, warehouse});
     }
     tx.commit();
 }
@@ -160,7 +180,7 @@ void Products::write(DbConnection& db, const ProductFields& f, int departmentId,
 std::optional<qint64> Products::takeNumber(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, QStringLiteral("NEXTPRODUCTNO"));
     tx.commit();
     return n;

@@ -9,7 +9,9 @@
 #include <QDate>
 #include <QSqlRecord>
 #include <QString>
+#include <cstdint>
 #include <optional>
+#include <variant>
 
 namespace qm {
 class DbConnection;
@@ -17,7 +19,8 @@ class DbConnection;
 
 namespace qm::catalogue {
 
-// The texts of the product window's fields that a save reads.
+// The texts of the product window's fields that a save reads, as typed;
+// Products::parse turns them into a ProductInput once.
 struct ProductFields {
     QString productCode;          // TxtProductCode
     QString barCode;              // txtBarCode
@@ -44,27 +47,64 @@ struct ProductFields {
     QString expiry;               // mskExpiryDate, "dd/MM/yyyy" or "__/__/____"
 };
 
-// A refused save: the message shown and the field that takes the focus
-// (empty when the focus stays where it is).
+// One save of the product window, typed: what the rows receive. The defaults
+// the save gives blank or unusable boxes are already applied.
+struct ProductInput {
+    int departmentId = 0;
+    qint32 productCode = 0;
+    QString barCode;
+    QString productName;
+    qint32 supplierCode = 0;
+    int16_t taxCode = 0;
+    Money markUp;
+    Money reorderLevel;
+    Money reorderQty;
+    Money cost;
+    Money selling;
+    // Read only when a new stock line is written (a save that needs it and
+    // has none fails with a type mismatch).
+    std::optional<Money> priceB4Tax;
+    Money forexCost;          // 0 when not a number
+    qint32 packSize = 1;      // 1 when not a number
+    qint32 binLocationId = 1; // at least 1
+    QString unitSize;
+    QString linkCode;
+    QString strength;
+    QString drugForm;
+    QString drugSchedule;
+    qint32 mainProductId = 0;     // 0 when not a number
+    Money mainProductPacksize;    // 0 when not a number
+    QString batchNo;
+    QDate expiry;                 // invalid for the empty mask or a bad date
+};
+
+// A refused save: the message, its box title and the object name of the
+// control that takes the focus (empty when the focus stays where it is).
 struct SaveRefusal {
     QString text;
     QString focusField;
+    QString title = QStringLiteral("Products Error");
 };
 
 enum class SaveResult { Saved, Refused, NotAuthorised };
 
 class Products {
 public:
-    // The save's checks in their order; the first that fails.
-    static std::optional<SaveRefusal> check(const ProductFields& f, int departmentId);
-    // The whole save: checks (showing "Products Error"), defaults written back
-    // into the fields, authorisation when AuthoriseElsewhere is on, then the
-    // rows. Throws AppError on a database error; nothing is then written.
-    static SaveResult save(DbConnection& db, ProductFields& f, int departmentId, std::optional<SaveRefusal>* refusal = nullptr);
+    // Reads the window's fields once: the save's checks in their order (the
+    // first that fails is the refusal), then the typed input with its
+    // defaults. Throws AppError for a number out of its range.
+    static std::variant<ProductInput, SaveRefusal> parse(const ProductFields& f, int departmentId);
+    // The whole save: parse (a refusal shows its box), authorisation when
+    // AuthoriseElsewhere is on, then the rows. The fields are not changed.
+    // Throws AppError on a database error; nothing is then written.
+    static SaveResult save(DbConnection& db, const ProductFields& f, int departmentId,
+                           std::optional<SaveRefusal>* refusal = nullptr);
+    // Authorisation when AuthoriseElsewhere is on, then the rows.
+    static SaveResult save(DbConnection& db, const ProductInput& in);
     // Writes the product row and, when the product has no line of the pack
     // size, a new stock line (with its stock-take line while a till stock-take
     // runs); else stamps the batch of the existing line. One transaction.
-    static void write(DbConnection& db, const ProductFields& f, int departmentId, int userId);
+    static void write(DbConnection& db, const ProductInput& in, int userId);
 
     // Add: the next product number, the counter moved on at once; nothing
     // when there is no CONTROLS row.

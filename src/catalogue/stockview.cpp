@@ -122,4 +122,28 @@ QList<HistoryLine> StockList::history(DbConnection& db, qint32 productCode, Quan
     return out;
 }
 
+QString StockList::historyReportTemplate()
+{
+    return QString::fromUtf8(R"(#title: Stock History
+#param: ProdCode integer
+#query:
+SELECT T.TIMETRANS AS TIMETRANS, T.TTIME AS TTIME, T.PRODUCTCODE AS PRODUCTCODE, P.PRODUCTNAME AS PRODUCTNAME,
+       T.PACKSIZE AS PACKSIZE, T.QUANTITY AS QUANTITY, T.QTYLEFT AS QTYLEFT, T.COSTPRICE AS COSTPRICE,
+       T.SELLINGPRICE AS SELLINGPRICE, TT.DESCRIPTION AS DESCRIPTION
+FROM TRANSACTIONS T INNER JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE
+LEFT OUTER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE
+WHERE T.PRODUCTCODE = :ProdCode
+ORDER BY T.PACKSIZE, T.TIMETRANS, T.TTIME, T.TRANSNO, T.TRANSLINENO
+#body:
+<html><body>
+<h2>Stock History</h2>
+<p>Product {{ProdCode}}</p>
+<table border="1" cellspacing="0" cellpadding="3">
+<tr><th>Date</th><th>Time</th><th>Pack Size</th><th>Document</th><th>Quantity</th><th>Qty Left</th><th>Cost</th><th>Selling</th></tr>
+{{#ROWS}}<tr><td>{{TIMETRANS|date}}</td><td>{{TTIME|time}}</td><td>{{PACKSIZE|plain}}</td><td>{{DESCRIPTION}}</td><td align="right">{{QUANTITY|plain}}</td><td align="right">{{QTYLEFT|plain}}</td><td align="right">{{COSTPRICE|money}}</td><td align="right">{{SELLINGPRICE|money}}</td></tr>
+{{/ROWS}}</table>
+</body></html>
+)");
+}
+
 }  // namespace qm::catalogue

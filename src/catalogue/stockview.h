@@ -59,6 +59,9 @@ public:
     // The movement lines of one stock line (product and pack size, every
     // warehouse), in date and time order.
     static QList<HistoryLine> history(DbConnection& db, qint32 productCode, Quantity packSize);
+    // The stock history report shipped with the program (its query and
+    // layout), used when the program folder has none of its own.
+    static QString historyReportTemplate();
 
 private:
     enum class Direction { Forward, Backward };

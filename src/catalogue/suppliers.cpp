@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/money.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
@@ -47,9 +48,9 @@ void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierF
 
 std::optional<CreditorAccountSettings> Suppliers::creditorSettings(DbConnection& db)
 {
-    const auto r = db.firstRow(QStringLiteral("SELECT CREDITORSMAINACCOUNT, CREDITORSACCOUNTTYPEID FROM SETUP"));
-    if (!r) return std::nullopt;
-    return CreditorAccountSettings{text(r->value(0)), text(r->value(1))};
+    const auto r = SettingsRow::setup(db, {QStringLiteral("CREDITORSMAINACCOUNT"), QStringLiteral("CREDITORSACCOUNTTYPEID")});
+    if (!r.exists()) return std::nullopt;
+    return CreditorAccountSettings{r.text(QStringLiteral("CREDITORSMAINACCOUNT")), r.text(QStringLiteral("CREDITORSACCOUNTTYPEID"))};
 }
 
 std::optional<SupplierFields> Suppliers::find(DbConnection& db, const QString& code)

@@ -25,4 +25,14 @@ QString rate(Rate r) { return r.toString(6, Rounding::HalfAwayFromZero); }
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 std::optional<Money> parseMoney(const QString& text) { return Money::parse(text); }
 
+QString plainText(const QString& number)
+{
+    QString t = number;
+    if (!t.contains(QLatin1Char('.')) || t.contains(QLatin1Char('e'), Qt::CaseInsensitive)) return t;
+    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
+    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
+    if (t == QLatin1String("-0")) t = QStringLiteral("0");
+    return t;
+}
+
 }  // namespace qm::fmt

@@ -19,6 +19,15 @@ QString rate(Rate r);
 QString grouped(Decimal<6> v, int decimals);
 // "dd/MM/yyyy".
 QString date(const QDate& d);
+// A number written plainly, without trailing zeros after the point and
+// without a point when nothing follows it: "12.5", "3", "-0.25" ("-0" reads
+// "0"). Text that is not a plain decimal (no point, an exponent) stays as is.
+QString plainText(const QString& number);
+template <int Scale>
+QString plain(Decimal<Scale> v)
+{
+    return plainText(v.toString());
+}
 // Reads a shown amount back: group separators allowed.
 std::optional<Money> parseMoney(const QString& text);
 

@@ -38,7 +38,17 @@ bool seekWhenSet()
     return gl.Authorised;
 }
 
+OperatorClassFn& operatorClassFn()
+{
+    static OperatorClassFn f;
+    return f;
+}
+
 }  // namespace
+
+void setOperatorClass(OperatorClassFn fn) { operatorClassFn() = std::move(fn); }
+
+int operatorClass() { return operatorClassFn() ? operatorClassFn()() : 3; }
 
 void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
 

@@ -54,4 +54,11 @@ void setCheckAuthorisation(CheckAuthorisationFn fn);
 bool runCheckAuthorisation();
 bool builtInCheckAuthorisation();
 
+// The logged-in operator's rights class, taken from the operator's group (1 is
+// the highest, 3 the lowest). Security installs the reader; until then every
+// operator counts as class 3.
+using OperatorClassFn = std::function<int()>;
+void setOperatorClass(OperatorClassFn fn);
+int operatorClass();
+
 }  // namespace qm

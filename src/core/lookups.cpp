@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -28,9 +29,7 @@ QDate dateValue(const QVariant& v)
 // A yes/no switch of the settings row, read afresh.
 bool setupSwitch(const char* column, bool noRow)
 {
-    const auto row = db().firstRow(QStringLiteral("SELECT %1 FROM SETUP").arg(QLatin1String(column)));
-    if (!row) return noRow;
-    return yesNo(row->value(0));
+    return SettingsRow::setupSwitch(db(), QLatin1String(column), noRow);
 }
 
 std::optional<QSqlRecord> newestOpenPeriod()

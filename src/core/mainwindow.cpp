@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -33,13 +34,6 @@ qint64 g_loginId = 0;
 // Menu items the site code hides.
 const char* const kSiteHidden[] = {"cmdStkPrepare", "mnuStocktakeClose", "mnuManufacture", "mnuUtilities", "sepUtils"};
 
-QVariant requireNotNull(const QSqlRecord& r, const char* column)
-{
-    const QVariant v = r.value(QLatin1String(column));
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-    return v;
-}
-
 QString xmlEscaped(const QString& s)
 {
     return s.toHtmlEscaped();
@@ -48,8 +42,8 @@ QString xmlEscaped(const QString& s)
 void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
 {
     Globals& gl = g();
-    const auto row = db.firstRow(QStringLiteral("SELECT * FROM SETUP"));
-    if (!row) {
+    const auto r = SettingsRow::setup(db);
+    if (!r.exists()) {
         gl.SeekAuthorisation = true;
         gl.IsFiscalPrinter = false;
         gl.AuthoriseElsewhere = true;
@@ -59,20 +53,19 @@ void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
         gl.SearchByBarcode = false;
         return;
     }
-    const QSqlRecord& r = *row;
-    gl.SeekAuthorisation = yesNo(r.value(QStringLiteral("SEEKAUTHORIZATION")));
-    gl.IsFiscalPrinter = yesNo(r.value(QStringLiteral("ISFISCALPRINTER")));
-    gl.AuthoriseElsewhere = yesNo(r.value(QStringLiteral("AUTHORIZEDSTELSEWHERE")));
-    gl.AuthorisedByTwo = yesNo(r.value(QStringLiteral("AUTHORIZEDBYTWO")));
-    gl.EnforceReceivingSecurity = yesNo(r.value(QStringLiteral("ENFORCERECEIVINGSECURITY")));
-    gl.SearchByBarcode = yesNo(r.value(QStringLiteral("SEARCHBYBARCODE")));
+    gl.SeekAuthorisation = r.yesNo(QStringLiteral("SEEKAUTHORIZATION"));
+    gl.IsFiscalPrinter = r.yesNo(QStringLiteral("ISFISCALPRINTER"));
+    gl.AuthoriseElsewhere = r.yesNo(QStringLiteral("AUTHORIZEDSTELSEWHERE"));
+    gl.AuthorisedByTwo = r.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
+    gl.EnforceReceivingSecurity = r.yesNo(QStringLiteral("ENFORCERECEIVINGSECURITY"));
+    gl.SearchByBarcode = r.yesNo(QStringLiteral("SEARCHBYBARCODE"));
     const QVariant code = r.value(QStringLiteral("PROFESSIONALCODE"));
     if (!code.isNull() && code.toString().toUpper() == QLatin1String("QEL2871"))
         for (const char* name : kSiteHidden) w.setControlVisible(QLatin1String(name), false);
     gl.AllowBinLocationChoice = false;
-    w.setControlVisible(QStringLiteral("mnuXread"), yesNo(r.value(QStringLiteral("ALLOWINSECUREXREAD"))));
-    gl.PasswordExpiryDays = requireNotNull(r, "PASSWORDEXPIRYDAYS").toInt();
-    const int reportingTill = requireNotNull(r, "REPORTINGTILL").toInt();
+    w.setControlVisible(QStringLiteral("mnuXread"), r.yesNo(QStringLiteral("ALLOWINSECUREXREAD")));
+    gl.PasswordExpiryDays = r.notNull(QStringLiteral("PASSWORDEXPIRYDAYS")).toInt();
+    const int reportingTill = r.notNull(QStringLiteral("REPORTINGTILL")).toInt();
     const bool shop2 = reportingTill == gl.TillNo && reportingTill != 0;
     w.setControlEnabled(QStringLiteral("mnuShop2Reports"), shop2);
     w.setControlVisible(QStringLiteral("mnuShop2Reports"), shop2);

@@ -1,3 +1,4 @@
+#include "core/formats.h"
 #include "core/menucommands.h"
 
 #include "core/apperror.h"
@@ -7,6 +8,7 @@
 #include "core/messages.h"
 #include "core/reindex.h"
 #include "core/reportcatalogue.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/windowcontrols.h"
 #include "core/windows.h"
@@ -322,8 +324,7 @@ void MenuCommands::cycleCount()
 
 void MenuCommands::zRead()
 {
-    const auto row = db().firstRow(QStringLiteral("SELECT SALERXB4DAYEND FROM SETUP"));
-    if (row && yesNo(row->value(0)) && m_s.hasUnprocessedScripts && m_s.hasUnprocessedScripts()) {
+    if (SettingsRow::setupSwitch(db(), QStringLiteral("SALERXB4DAYEND")) && m_s.hasUnprocessedScripts && m_s.hasUnprocessedScripts()) {
         msgBox(QStringLiteral("There are scrits that are not yet processed.\nProcess them before proceeding"), QStringLiteral("Day End Error"),
                MsgIcon::Warning);
         return;
@@ -381,9 +382,7 @@ void MenuCommands::cashBookTransactions()
     if (row) {
         if (row->value(0).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
         // The rate as a number is written: no trailing zeros.
-        rate = Rate::fromVariant(row->value(0)).toString();
-        while (rate.contains(QLatin1Char('.')) && rate.endsWith(QLatin1Char('0'))) rate.chop(1);
-        if (rate.endsWith(QLatin1Char('.'))) rate.chop(1);
+        rate = fmt::plain(Rate::fromVariant(row->value(0)));
     }
     setControl(w, QStringLiteral("txtTenderExchange"), kText, rate);
     open(w);

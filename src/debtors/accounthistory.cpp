@@ -1,7 +1,9 @@
 #include "debtors/accounthistory.h"
 
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/lookups.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "debtors/balancewalk.h"
 
@@ -45,8 +47,8 @@ ORDER BY D.ACCOUNTNO, T.TIMETRANS, T.TRANSNO
 
 bool priceBasedOnTenderRate(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT PRICEBASEDONTENDEREXCHANGERATE FROM SETUP"));
-    return row && row->value(0).toInt() != 0;
+    const QString column = QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE");
+    return SettingsRow::setup(db, {column}).integer(column) != 0;
 }
 
 AccountHistory loadAccountHistory(DbConnection& db, int accountId, const QDate& from, const QDate& to, bool rated)
@@ -91,15 +93,6 @@ AccountHistory loadAccountHistory(DbConnection& db, int accountId, const QDate& 
     return h;
 }
 
-QString plainNumber(Money m)
-{
-    QString s = m.toString();
-    while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-    if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s;
-}
-
 QMap<QString, QVariant> statementPreviewParameters(const QDate& from, const QDate& to, const QString& branchName,
                                                    const QString& accountNo, Money opening, Money closing, bool rated)
 {
@@ -111,9 +104,9 @@ QMap<QString, QVariant> statementPreviewParameters(const QDate& from, const QDat
     p.insert(QStringLiteral("ACCTO"), accountNo);
     p.insert(QStringLiteral("STMTMSG"), QStringLiteral("REAL TIME STATEMENT"));
     p.insert(QStringLiteral("USEACCRANGE"), 1);
-    p.insert(QStringLiteral("OPBAL_DR"), opening > Money() ? plainNumber(opening) : QStringLiteral("0"));
-    p.insert(QStringLiteral("OPBAL_CR"), opening >= Money() ? QStringLiteral("0") : plainNumber(opening));
-    p.insert(QStringLiteral("CLOSING_BAL"), plainNumber(closing));
+    p.insert(QStringLiteral("OPBAL_DR"), opening > Money() ? fmt::plain(opening) : QStringLiteral("0"));
+    p.insert(QStringLiteral("OPBAL_CR"), opening >= Money() ? QStringLiteral("0") : fmt::plain(opening));
+    p.insert(QStringLiteral("CLOSING_BAL"), fmt::plain(closing));
     p.insert(QStringLiteral("SHOWACTUALVALUES"), rated ? QStringLiteral("False") : QStringLiteral("True"));
     return p;
 }

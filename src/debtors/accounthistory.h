@@ -39,9 +39,6 @@ bool priceBasedOnTenderRate(DbConnection& db);
 // the switch is on.
 AccountHistory loadAccountHistory(DbConnection& db, int accountId, const QDate& from, const QDate& to, bool rated);
 
-// A shown amount written back as a plain number: no grouping, no trailing
-// zeros ("150.50" gives "150.5", "-1,200.00" gives "-1200").
-QString plainNumber(Money m);
 
 // The statement preview's parameters by name.
 QMap<QString, QVariant> statementPreviewParameters(const QDate& from, const QDate& to, const QString& branchName,

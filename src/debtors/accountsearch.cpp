@@ -19,13 +19,6 @@ const QString kNotSystem = QStringLiteral("UPPER(D.ACCOUNTNO) NOT LIKE 'SYS%'");
 
 QString surnameLike(DbConnection& db) { return db.dialect().textLike(QStringLiteral("D.SURNAME")) + QStringLiteral(" ESCAPE '!'"); }
 
-QString plainRate(Rate r)
-{
-    QString t = r.toString();
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-    return t;
-}
-
 }  // namespace
 
 ChooserMode chooserMode()
@@ -160,7 +153,7 @@ void handOn(const std::optional<ChooserAccount>& a)
     v.SelectedEmail = a ? a->email : QString();
     v.SelectedAvailable = a ? fmt::money(a->available) : QString();
     v.SelectedCurrentBal = a ? fmt::money(a->currentBalance) : QString();
-    v.SelectedForexRate = a ? plainRate(a->tenderRate) : QStringLiteral("1");
+    v.SelectedForexRate = a ? fmt::plain(a->tenderRate) : QStringLiteral("1");
 }
 
 }  // namespace

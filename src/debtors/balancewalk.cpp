@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 
 #include <QSqlQuery>
@@ -11,13 +12,8 @@ namespace qm::debtors {
 
 QDate lastAgeingDay(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS"));
-    if (!row) return QDate(Clock::today().year() - 1, 12, 31);
-    const QVariant v = row->value(0);
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-    const QDate d = dayOf(v);
-    if (!d.isValid()) throw AppError::typeMismatch();
-    return d;
+    const QString column = QStringLiteral("LASTAGEINGDAY");
+    return SettingsRow::controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
 }
 
 QDate dayOf(const QVariant& v)

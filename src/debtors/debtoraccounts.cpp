@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "debtors/ledgerlink.h"
@@ -46,10 +47,9 @@ DebtorRecord fromRecord(const QSqlRecord& r)
 DebtorLedgerSetup readDebtorLedgerSetup(DbConnection& db)
 {
     DebtorLedgerSetup s;
-    if (auto r = db.firstRow(QStringLiteral("SELECT DEBTORSMAINACCOUNT, DEBTORSACCOUNTTYPEID FROM SETUP"))) {
-        s.mainAccount = r->value(0).toString();
-        s.accountTypeId = r->value(1).toInt();
-    }
+    const auto r = SettingsRow::setup(db, {QStringLiteral("DEBTORSMAINACCOUNT"), QStringLiteral("DEBTORSACCOUNTTYPEID")});
+    s.mainAccount = r.text(QStringLiteral("DEBTORSMAINACCOUNT"));
+    s.accountTypeId = r.integer(QStringLiteral("DEBTORSACCOUNTTYPEID"));
     return s;
 }
 

@@ -3,8 +3,10 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/money.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -17,10 +19,7 @@ namespace {
 QString amountText(const QVariant& v)
 {
     if (v.isNull()) return {};
-    const Money m = Money::fromVariant(v);
-    QString t = m.toString();
-    while (t.contains(QLatin1Char('.')) && (t.endsWith(QLatin1Char('0')) || t.endsWith(QLatin1Char('.')))) t.chop(1);
-    return t;
+    return fmt::plain(Money::fromVariant(v));
 }
 
 DebtorClass fromRecord(const QSqlRecord& r)
@@ -67,7 +66,7 @@ std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name
 std::optional<qint64> takeNextClassNo(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, QStringLiteral("NEXTACCCLASSNO"));
     tx.commit();
     return n;

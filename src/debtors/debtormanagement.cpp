@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/workstation.h"
@@ -151,10 +152,7 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
         l.docNo = lines.value(2).toLongLong();
         l.description = lines.value(3).toString();
         if (!lines.value(4).isNull()) {
-            QString p = Quantity::fromVariant(lines.value(4)).toString();
-            while (p.endsWith(QLatin1Char('0'))) p.chop(1);
-            if (p.endsWith(QLatin1Char('.'))) p.chop(1);
-            l.packSize = p;
+            l.packSize = fmt::plain(Quantity::fromVariant(lines.value(4)));
         }
         l.rate = Rate::fromVariant(lines.value(7));
         l.invoice = Money::fromVariant(lines.value(5)).mul(l.rate);
@@ -162,18 +160,6 @@ AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)
         st.lines.append(l);
     }
     return st;
-}
-
-int GetUserGroupClass(DbConnection& db, int userId)
-{
-    const QVariant c = db.scalar(QStringLiteral("SELECT G.GROUPCLASSID FROM SYSTEMACCESS A "
-                                                "INNER JOIN SYSTEMS S ON S.SYSTEMID = A.SYSTEMID "
-                                                "INNER JOIN POS_USERGROUPS G ON G.GROUPID = A.USERGROUPID "
-                                                "WHERE A.USERID = ? AND %1")
-                                     .arg(db.dialect().textEquals(QStringLiteral("S.SYSTEMNAME"))),
-                                 {userId, MainWindow::programSystemName()});
-    if (!c.isValid() || c.isNull()) return 3;
-    return c.toInt();
 }
 
 std::optional<AuthorisedMove> authoriseMove(DbConnection& db, qint64 transNo, int sourceId)

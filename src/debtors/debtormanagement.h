@@ -65,9 +65,6 @@ struct AccountStatement {
 };
 AccountStatement LoadAccountTransactions(DbConnection& db, int accountId);
 
-// Rights class of the logged-in user's group for this program; 3 when none.
-int GetUserGroupClass(DbConnection& db, int userId);
-
 // What an administrator authorised: the transaction and the source account it
 // was taken from, the rows it had then, and the target once one is chosen (0
 // until then). The window keeps it until Save; a Save of anything else is

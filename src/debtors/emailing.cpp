@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "debtors/statementfile.h"
 
@@ -216,13 +217,9 @@ std::unique_ptr<MailTransport> makeSmtpTransport(const MailSettings& settings) {
 
 void defaultStatementDates(DbConnection& db, QDate& start, QDate& end)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT FIRSTDAY, LASTDAY FROM CONTROLS"));
-    if (!row) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
-    const QVariant v = row->value(1);
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-    QDate last = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : v.toDate();
-    if (!last.isValid()) last = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    if (!last.isValid()) throw AppError::typeMismatch();
+    const auto row = SettingsRow::controls(db, {QStringLiteral("FIRSTDAY"), QStringLiteral("LASTDAY")});
+    if (!row.exists()) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+    const QDate last = row.date(QStringLiteral("LASTDAY"));
     start = last.addDays(1);
     end = QDate(start.year(), start.month(), start.daysInMonth());
 }

@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "debtors/ageing.h"
 #include "debtors/periods.h"
@@ -104,8 +105,8 @@ QList<SmsRow> balanceMessages(DbConnection& db, const QDate& asAt)
 
 bool smsSetUp(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT SMSUSER FROM SETUP"));
-    return row && !row->value(0).toString().trimmed().isEmpty();
+    const QString column = QStringLiteral("SMSUSER");
+    return !SettingsRow::setup(db, {column}).text(column).trimmed().isEmpty();
 }
 
 int queueSmsMessages(DbConnection& db, const QList<SmsRow>& rows, const std::function<void(int)>& progress)

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 
 #include <QDateTime>
@@ -95,12 +96,7 @@ QString statementHtmlText(const QString& text)
 QString statementAmountCell(Money amount, int width, int cap)
 {
     // The length of the amount in cents written as a plain number.
-    QString cents = Money::fromUnits(amount.units() * 100).toString();
-    if (cents.contains(QLatin1Char('.'))) {
-        while (cents.endsWith(QLatin1Char('0'))) cents.chop(1);
-        if (cents.endsWith(QLatin1Char('.'))) cents.chop(1);
-    }
-    if (cents == QLatin1String("-0")) cents = QStringLiteral("0");
+    const QString cents = fmt::plain(Money::fromUnits(amount.units() * 100));
     int k = width - int(cents.size());
     if (k > cap) k = cap;
     return nbsp(k) + amount.toString(2, Rounding::HalfAwayFromZero);

@@ -6,6 +6,8 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
+#include <QSqlQuery>
+
 namespace qm::ledger {
 
 int nextAccountTypeId(DbConnection& db)
@@ -55,6 +57,28 @@ TypeField saveAccountType(DbConnection& db, const QString& id, const QString& na
                    {typeId, name, reportingOrder, g().UserId, now});
     tx.commit();
     return TypeField::None;
+}
+
+QStringList accountTypeNames(DbConnection& db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TYPENAME FROM ACC_ACCOUNTTYPES ORDER BY ACCOUNTYPEID"));
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+std::optional<QString> accountTypeIdByName(DbConnection& db, const QString& name)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT ACCOUNTYPEID FROM ACC_ACCOUNTTYPES WHERE TYPENAME = ? ORDER BY ACCOUNTYPEID"), {name});
+    if (!r) return std::nullopt;
+    return r->value(0).toString();
+}
+
+std::optional<QString> accountTypeName(DbConnection& db, int id)
+{
+    const QVariant name = db.scalar(QStringLiteral("SELECT TYPENAME FROM ACC_ACCOUNTTYPES WHERE ACCOUNTYPEID = ?"), {id});
+    if (!name.isValid()) return std::nullopt;
+    return name.toString();
 }
 
 }  // namespace qm::ledger

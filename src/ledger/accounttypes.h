@@ -3,6 +3,7 @@
 // 11 (cost of goods sold) have fixed meanings for the profit-and-loss report.
 
 #include <QString>
+#include <QStringList>
 #include <optional>
 
 namespace qm {
@@ -20,6 +21,13 @@ struct AccountType {
 // The id "Add" proposes: the highest plus 1, 1 for an empty table.
 int nextAccountTypeId(DbConnection& db);
 std::optional<AccountType> findAccountType(DbConnection& db, int id);
+
+// Every type's name, in id order.
+QStringList accountTypeNames(DbConnection& db);
+// The id (as stored) of the type of that name, the lowest when several.
+std::optional<QString> accountTypeIdByName(DbConnection& db, const QString& name);
+// The name of a type.
+std::optional<QString> accountTypeName(DbConnection& db, int id);
 
 enum class TypeField { None, Id, Name, Order };
 // Checks and writes a type under the typed id (adds it or changes it); a

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
@@ -109,9 +110,10 @@ Rate cashBookRate(DbConnection& db, int accountId)
 
 std::optional<QString> cashControlAccount(DbConnection& db)
 {
-    const auto r = db.firstRow(QStringLiteral("SELECT CASHCONTROLACCOUNT FROM SETUP"));
-    if (!r) return std::nullopt;
-    return r->value(0).toString();
+    const QString column = QStringLiteral("CASHCONTROLACCOUNT");
+    const auto r = SettingsRow::setup(db, {column});
+    if (!r.exists()) return std::nullopt;
+    return r.text(column);
 }
 
 SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)

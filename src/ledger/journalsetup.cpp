@@ -7,6 +7,8 @@
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
 
+#include <QSqlQuery>
+
 namespace qm::ledger {
 
 QVector<SetupLine> loadTranTypeSetup(DbConnection& db, int tranType)
@@ -98,6 +100,39 @@ std::optional<SetupLine> findSetupAccount(DbConnection& db, const QString& typed
     l.accountName = r->value(1).toString();
     l.accountNo = typedNo;
     return l;
+}
+
+QStringList setupKeys(DbConnection& db, bool tenders)
+{
+    QStringList keys;
+    QSqlQuery q = db.exec(tenders ? QStringLiteral("SELECT TENDERTYPE FROM TENDERS ORDER BY TENDERTYPE")
+                                  : QStringLiteral("SELECT TRANTYPE FROM TRANTYPE ORDER BY TRANTYPE"));
+    while (q.next()) keys << q.value(0).toString();
+    return keys;
+}
+
+std::optional<QString> setupKeyName(DbConnection& db, bool tenders, int key)
+{
+    const QVariant name = db.scalar(tenders ? QStringLiteral("SELECT TENDERNAME FROM TENDERS WHERE TENDERTYPE = ?")
+                                            : QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"),
+                                    {key});
+    if (!name.isValid()) return std::nullopt;
+    return name.toString();
+}
+
+QStringList costTypeNames(DbConnection& db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT COSTTYPENAME FROM ACC_COSTTYPES ORDER BY COSTTYPENAME"));
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+std::optional<QString> costTypeId(DbConnection& db, const QString& name)
+{
+    const QVariant id = db.scalar(QStringLiteral("SELECT COSTTYPEID FROM ACC_COSTTYPES WHERE COSTTYPENAME = ?"), {name});
+    if (!id.isValid()) return std::nullopt;
+    return id.toString();
 }
 
 }  // namespace qm::ledger

@@ -5,6 +5,7 @@
 // are replaced as a whole, in the order given, which is the order they post in.
 
 #include <QString>
+#include <QStringList>
 #include <QVector>
 #include <optional>
 
@@ -33,6 +34,13 @@ void saveTenderSetup(DbConnection& db, int tenderType, const QVector<SetupLine>&
 // separator) are refused with a warning, an unknown number warns "Account
 // number not found". Type setups take non-cash accounts, tender setups
 // cash-book accounts only.
+// The keys a setup window offers: the tender types or the transaction types.
+QStringList setupKeys(DbConnection& db, bool tenders);
+// The name of a tender type or a transaction type.
+std::optional<QString> setupKeyName(DbConnection& db, bool tenders, int key);
+// The cost type names, in name order, and the id (as stored) of one.
+QStringList costTypeNames(DbConnection& db);
+std::optional<QString> costTypeId(DbConnection& db, const QString& name);
 std::optional<SetupLine> findSetupAccount(DbConnection& db, const QString& typedNo, bool cashBook);
 
 }  // namespace qm::ledger

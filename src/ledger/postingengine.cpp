@@ -44,9 +44,36 @@ QString glInsert(int rows)
 const QString kPeriodOf = QStringLiteral(
     "(SELECT MIN(P.ACCPERIODID) FROM ACC_ACCOUNTINGPERIODS P WHERE P.STARTDATE <= ? AND P.ENDDATE >= ?)");
 
-QString upperSide(const QString& side) { return side.trimmed().toUpper(); }
+void putOnSide(GLRow& r, Side side, Money amount)
+{
+    if (side == Side::Debit)
+        r.debit = amount;
+    else if (side == Side::Credit)
+        r.credit = amount;
+}
 
 }  // namespace
+
+Side sideFromText(const QString& side)
+{
+    const QString s = side.trimmed().toUpper();
+    if (s == QLatin1String("DR")) return Side::Debit;
+    if (s == QLatin1String("CR")) return Side::Credit;
+    return Side::None;
+}
+
+std::optional<Money> CostAmounts::forCostType(int costType) const
+{
+    switch (costType) {
+    case 1: return goodsCost;
+    case 2: return netOfVat;
+    case 3: return vat;
+    case 4: return discount;
+    case 5: return tendered;
+    case 6: return grossTotal;
+    default: return std::nullopt;
+    }
+}
 
 int localBranchNumber() { return toInt16(g().LocalBranchNo); }
 
@@ -97,14 +124,13 @@ int GetAccPeriodID(DbConnection& db, const QDate& date)
     return id;
 }
 
-qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Money costType2, Money costType6,
-                           Money costType3, Money costType4, Money costType5, const QDate& postingDate,
-                           const QString& refPrefix, qint64 transNo, const QString& details, int /*unused*/)
+qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& amounts, const QDate& postingDate,
+                           const JournalRef& ref)
 {
     struct SetupRow {
         qint64 account;
         int costType;
-        QString side;
+        Side side;
     };
     Transaction tx(db);
     QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, S.COSTTYPEID, S.JOURNALSIDE, ") + kPeriodOf +
@@ -113,7 +139,7 @@ qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Mone
     QVector<SetupRow> setup;
     int period = 0;
     while (q.next()) {
-        setup.append({q.value(0).toLongLong(), q.value(1).toInt(), q.value(2).toString()});
+        setup.append({q.value(0).toLongLong(), q.value(1).toInt(), sideFromText(q.value(2).toString())});
         period = q.value(3).toInt();
     }
     q.finish();
@@ -123,40 +149,25 @@ qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Mone
     }
     const qint64 journal = NextJournalID(db);
     const int branch = localBranchNumber();
-    const QString ref = refPrefix + QString::number(transNo);
+    const QString refText = ref.ref();
     QVector<GLRow> rows;
     int line = 1;
     for (const SetupRow& s : setup) {
         ++line;
-        Money amount;
-        switch (s.costType) {
-        case 1: amount = costType1; break;
-        case 2: amount = costType2; break;
-        case 3: amount = costType3; break;
-        case 4: amount = costType4; break;
-        case 5: amount = costType5; break;
-        case 6: amount = costType6; break;
-        default: continue;
-        }
-        const QString side = upperSide(s.side);
-        Money dr, cr;
-        if (side == QLatin1String("DR"))
-            dr = amount;
-        else if (side == QLatin1String("CR"))
-            cr = amount;
-        if (dr.isZero() && cr.isZero()) continue;
+        const std::optional<Money> amount = amounts.forCostType(s.costType);
+        if (!amount) continue;
         GLRow r;
+        putOnSide(r, s.side, *amount);
+        if (r.debit.isZero() && r.credit.isZero()) continue;
         r.branchNo = branch;
         r.journalId = journal;
         r.lineNo = line;
-        r.transNo = transNo;
+        r.transNo = ref.transNo;
         r.transDate = postingDate;
         r.periodId = period;
         r.accountId = s.account;
-        r.details = details;
-        r.ref = ref;
-        r.debit = dr;
-        r.credit = cr;
+        r.details = ref.details;
+        r.ref = refText;
         r.exchangeRate = Rate(1);
         rows.append(r);
     }
@@ -165,9 +176,22 @@ qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Mone
     return journal;
 }
 
-bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int tenderType, Money amount, Rate exchangeRate,
-                       const QDate& postingDate, const QString& refPrefix, const QString& /*tenderReference*/,
-                       qint64 transNo, const QString& details, const QString& side)
+qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Money costType2, Money costType6,
+                           Money costType3, Money costType4, Money costType5, const QDate& postingDate,
+                           const QString& refPrefix, qint64 transNo, const QString& details, int /*unused*/)
+{
+    CostAmounts a;
+    a.goodsCost = costType1;
+    a.netOfVat = costType2;
+    a.vat = costType3;
+    a.discount = costType4;
+    a.tendered = costType5;
+    a.grossTotal = costType6;
+    return postTranTypeJournal(db, tranType, a, postingDate, {refPrefix, transNo, details});
+}
+
+std::optional<PostedJournal> postTenderJournal(DbConnection& db, int tenderType, Money amount, Rate exchangeRate,
+                                               const QDate& postingDate, const JournalRef& ref, Side side)
 {
     Transaction tx(db);
     QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.ACCOUNTID, ") + kPeriodOf +
@@ -176,7 +200,7 @@ bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int ten
     if (!q.next()) {
         q.finish();
         tx.commit();
-        return false;
+        return std::nullopt;
     }
     const qint64 account = q.value(0).toLongLong();
     const int period = q.value(1).toInt();
@@ -187,22 +211,28 @@ bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int ten
     r.branchNo = localBranchNumber();
     r.journalId = journal;
     r.lineNo = 2;
-    r.transNo = transNo;
+    r.transNo = ref.transNo;
     r.transDate = postingDate;
     r.periodId = period;
     r.accountId = account;
-    r.details = details;
-    r.ref = refPrefix + QString::number(transNo);
-    const QString s = upperSide(side);
-    if (s == QLatin1String("DR"))
-        r.debit = amount;
-    else if (s == QLatin1String("CR"))
-        r.credit = amount;
+    r.details = ref.details;
+    r.ref = ref.ref();
+    putOnSide(r, side, amount);
     r.exchangeRate = exchangeRate;
     WriteGLTransaction(db, r);
     tx.commit();
-    journalId = journal;
-    lineNo = 2;
+    return PostedJournal{journal, 2};
+}
+
+bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int tenderType, Money amount, Rate exchangeRate,
+                       const QDate& postingDate, const QString& refPrefix, const QString& /*tenderReference*/,
+                       qint64 transNo, const QString& details, const QString& side)
+{
+    const auto posted = postTenderJournal(db, tenderType, amount, exchangeRate, postingDate, {refPrefix, transNo, details},
+                                          sideFromText(side));
+    if (!posted) return false;
+    journalId = posted->journalId;
+    lineNo = posted->lineNo;
     return true;
 }
 

@@ -5,18 +5,20 @@
 //
 //   Transaction tx(db);                       // the document's own transaction
 //   ... write TRANSACTIONS rows, balances ...
-//   PostTranTypeJournal(db, tranType, cost, total - vat, total, vat, discount, 0,
-//                       date, "SLS-", transNo, "Sale");
-//   for (tender : tenders) {
-//       qint64 journal = 0; int line = 0;
-//       PostTenderJournal(db, journal, line, tender.type, tender.amount, tender.rate,
-//                         date, "SLS-", tender.reference, transNo, "Sale", "DR");
-//   }
+//   CostAmounts a;
+//   a.goodsCost = cost; a.netOfVat = total - vat; a.grossTotal = total; a.vat = vat; a.discount = discount;
+//   const JournalRef ref{"SLS-", transNo, "Sale"};
+//   postTranTypeJournal(db, tranType, a, date, ref);
+//   for (tender : tenders)
+//       postTenderJournal(db, tender.type, tender.amount, tender.rate, date, ref, Side::Debit);
 //   // rows no setup gives (a debtor's sub-account):
 //   const qint64 own = NextJournalID(db);
 //   WriteGLTransaction(db, {branch, own, 1, transNo, date, GetAccPeriodID(db, date),
 //                           debtorGlAccount, 0, 0, "Acc-Sale", "SLS-" + no, total, 0, 1});
 //   tx.commit();
+//
+// The routines under their classic names (PostTranTypeJournal,
+// PostTenderJournal) remain as thin wrappers over the typed calls.
 //
 // Each routine joins the caller's transaction (qm::Transaction nests) and
 // throws qm::AppError on any failure: the caller's save then fails as a whole
@@ -26,14 +28,9 @@
 //
 // Journal numbers come from CONTROLS.NEXTJOURNALID through one atomic update
 // (qm::Counters), so two tills never share a journal. Line 1 of the setup
-// journals is left to callers' own rows; PostTranTypeJournal numbers its rows
-// from 2 (every setup row uses a number, also when it posts nothing) and
-// PostTenderJournal writes line 2.
-//
-// Cost types (the six amount slots of a transaction type's setup):
-//   1 cost value of the goods    2 value before VAT    3 VAT
-//   4 discount                   5 amount paid/received 6 gross total incl. VAT
-// PostTranTypeJournal takes them in the order 1, 2, 6, 3, 4, 5.
+// journals is left to callers' own rows; the transaction-type journal numbers
+// its rows from 2 (every setup row uses a number, also when it posts nothing)
+// and a tender journal writes line 2.
 //
 // Statements are kept prepared on the connection and each journal is written
 // with one multi-row insert, so a sale's postings cost a handful of round trips.
@@ -43,6 +40,8 @@
 #include <QDate>
 #include <QString>
 #include <QVector>
+
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -68,6 +67,39 @@ struct GLRow {
     Rate exchangeRate = Rate(1);
 };
 
+// The side a journal row posts on. Setups and callers that still hold the
+// side as text ("DR"/"CR", any case) convert it with sideFromText; any other
+// text is Side::None, which posts nothing (setup journals) or zeros (tenders).
+enum class Side { None, Debit, Credit };
+Side sideFromText(const QString& side);
+
+// The six amounts a transaction type's setup rows pick from, by cost type.
+struct CostAmounts {
+    Money goodsCost;   // cost type 1: cost value of the goods
+    Money netOfVat;    // cost type 2: value before VAT
+    Money vat;         // cost type 3: VAT
+    Money discount;    // cost type 4: discount
+    Money tendered;    // cost type 5: amount paid or received
+    Money grossTotal;  // cost type 6: gross total including VAT
+    // The amount of a cost type; nullopt for a type outside 1..6.
+    std::optional<Money> forCostType(int costType) const;
+};
+
+// What a journal's rows say about their document: REF is the prefix followed by
+// the document number ("SLS-1234"), DETAILS the text.
+struct JournalRef {
+    QString prefix;
+    qint64 transNo = 0;
+    QString details;
+    QString ref() const { return prefix + QString::number(transNo); }
+};
+
+// A tender journal as written: its number and the line it used.
+struct PostedJournal {
+    qint64 journalId = 0;
+    int lineNo = 0;
+};
+
 // Inserts one ledger row with exactly these values, the operator (UserId) and
 // the time of the insert.
 void WriteGLTransaction(DbConnection& db, const GLRow& row);
@@ -78,17 +110,25 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows);
 // row per setup row with that row's cost-type amount on its side ("DR"/"CR" in
 // any case; another side posts nothing), zero amounts skipped. A type without
 // setup rows posts nothing and takes no journal number. Returns the journal
-// number taken, 0 when none. `unused` has no effect (callers pass 0).
+// number taken, 0 when none.
+qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& amounts, const QDate& postingDate,
+                           const JournalRef& ref);
+// The same under its classic name: the amounts stand in the order of cost
+// types 1, 2, 6, 3, 4, 5 and `unused` has no effect (callers pass 0).
 qint64 PostTranTypeJournal(DbConnection& db, int tranType, Money costType1, Money costType2, Money costType6,
                            Money costType3, Money costType4, Money costType5, const QDate& postingDate,
                            const QString& refPrefix, qint64 transNo, const QString& details, int unused = 0);
 
 // Posts one tender's money on the cash-book account of the tender's setup (its
-// first row), on the side the caller names ("DR" or "CR"; another side writes
-// both amounts 0). A zero amount still writes its row. When the tender has a
-// setup row, `journalId` holds the new journal number and `lineNo` 2
-// afterwards; otherwise nothing is posted and both keep their values.
-// `tenderReference` has no effect. Returns true when a row was written.
+// first row), on the side the caller names (Side::None writes both amounts 0).
+// A zero amount still writes its row. Returns the journal written (line 2), or
+// nullopt when the tender has no setup row (nothing posted, no number taken).
+std::optional<PostedJournal> postTenderJournal(DbConnection& db, int tenderType, Money amount, Rate exchangeRate,
+                                               const QDate& postingDate, const JournalRef& ref, Side side);
+// The same under its classic name: the side as text ("DR"/"CR", any case);
+// when a row was written `journalId` and `lineNo` hold its journal and line,
+// otherwise both keep their values. `tenderReference` has no effect. Returns
+// true when a row was written.
 bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int tenderType, Money amount, Rate exchangeRate,
                        const QDate& postingDate, const QString& refPrefix, const QString& tenderReference,
                        qint64 transNo, const QString& details, const QString& side);

@@ -38,12 +38,7 @@ QString formatValue(const QVariant& v, const QString& format)
         return t.isValid() ? t.toString(QStringLiteral("hh:mm AP")) : v.toString();
     }
     if (format == QLatin1String("plain") && (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::QString)) {
-        QString s = v.toString();
-        if (s.contains(QLatin1Char('.')) && !s.contains(QLatin1Char('e'))) {
-            while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-            if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-        }
-        return s;
+        return fmt::plainText(v.toString());
     }
     return v.toString();
 }

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 
 #include <QDate>
@@ -33,12 +34,11 @@ std::optional<QMap<QString, QVariant>> ControlVariables::load(DbConnection& db)
 {
     QStringList cols;
     for (const auto& f : fields()) cols << f.column;
-    const auto row = db.firstRow(QStringLiteral("SELECT %1 FROM CONTROLS").arg(cols.join(QLatin1String(", "))));
-    if (!row) return std::nullopt;
+    const auto row = SettingsRow::controls(db, cols);
+    if (!row.exists()) return std::nullopt;
     QMap<QString, QVariant> values;
-    for (int i = 0; i < fields().size(); ++i) {
-        const ControlField& f = fields().at(i);
-        const QVariant v = row->value(i);
+    for (const ControlField& f : fields()) {
+        const QVariant v = row.value(f.column);
         switch (f.kind) {
         case ControlField::Whole: values.insert(f.control, v.isNull() ? QVariant() : QVariant(v.toLongLong())); break;
         case ControlField::Amount: values.insert(f.control, v.isNull() ? QVariant() : QVariant(Money::fromVariant(v).toString())); break;
@@ -86,7 +86,7 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
     }
 
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return SaveResult::NoRow;
+    if (!SettingsRow::controlsExists(db)) return SaveResult::NoRow;
     if (!sets.isEmpty()) db.execute(QStringLiteral("UPDATE CONTROLS SET ") + sets.join(QLatin1String(", ")), binds);
     tx.commit();
     return SaveResult::Saved;

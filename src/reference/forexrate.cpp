@@ -1,22 +1,20 @@
 #include "reference/forexrate.h"
 
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/money.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 
 namespace qm::reference {
 
 QString ForexRate::load(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT FOREXRATEDDEPTEXCHANGERATE FROM CONTROLS"));
-    if (!row) return QStringLiteral("0");
-    if (row->value(0).isNull()) return QString();
-    QString t = Rate::fromVariant(row->value(0)).toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
+    const QString column = QStringLiteral("FOREXRATEDDEPTEXCHANGERATE");
+    const auto row = SettingsRow::controls(db, {column});
+    if (!row.exists()) return QStringLiteral("0");
+    if (row.isNull(column)) return QString();
+    return fmt::plain(row.rate(column));
 }
 
 ForexRate::SaveResult ForexRate::save(DbConnection& db, const QString& text)

@@ -3,6 +3,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -35,7 +36,7 @@ std::optional<int> Locations::numberOf(DbConnection& db, const QString& name)
 std::optional<int> Locations::takeNextNumber(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, QStringLiteral("NEXTLOCATIONNO"));
     tx.commit();
     return int(n);

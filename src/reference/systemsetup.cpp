@@ -5,6 +5,7 @@
 #include "core/keyvaluefile.h"
 #include "core/money.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -115,11 +116,10 @@ bool SystemSetup::loadSetup(DbConnection& db, SetupForm& form)
 {
     QStringList cols;
     for (const auto& f : fields()) cols << f.column;
-    const auto row = db.firstRow(QStringLiteral("SELECT %1 FROM SETUP").arg(cols.join(QLatin1String(", "))));
-    if (!row) return false;
-    for (int i = 0; i < fields().size(); ++i) {
-        const SetupField& f = fields().at(i);
-        const QVariant v = row->value(i);
+    const auto row = SettingsRow::setup(db, cols);
+    if (!row.exists()) return false;
+    for (const SetupField& f : fields()) {
+        const QVariant v = row.value(f.column);
         if (f.kind == SetupField::CheckOneZero || f.kind == SetupField::CheckTrueFalse) {
             form.checks[f.control] = yesNo(v);
         } else if (v.isNull()) {
@@ -226,7 +226,7 @@ SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, in
 
     {
         Transaction tx(db);
-        if (!db.exists(QStringLiteral("SELECT 1 FROM SETUP"))) {
+        if (!SettingsRow::setupExists(db)) {
             msgBox(QStringLiteral("Record not found"), kSettingsError, MsgIcon::Warning);
             return {SaveResult::NoSetupRow, {}};
         }

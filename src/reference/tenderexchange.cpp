@@ -1,6 +1,8 @@
 #include "reference/tenderexchange.h"
 
 #include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -47,9 +49,8 @@ QList<TenderRate> TenderExchange::list(DbConnection& db)
 
 Money TenderExchange::branchCap(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT MAXDISCOUNT FROM CONTROLS"));
-    if (!row) return Money(0);
-    return Money::fromVariant(row->value(0));
+    const QString column = QStringLiteral("MAXDISCOUNT");
+    return SettingsRow::controls(db, {column}).money(column, Money(0));
 }
 
 std::optional<TenderExchange::Edit> TenderExchange::applyRules(const QString& rateText, const QString& discountText, Money cap)
@@ -69,7 +70,7 @@ std::optional<TenderExchange::Edit> TenderExchange::applyRules(const QString& ra
 
 QString TenderExchange::capMessage(Money cap)
 {
-    return QStringLiteral("The maximum discount allowed is ") + plain(cap) + QStringLiteral("%");
+    return QStringLiteral("The maximum discount allowed is ") + fmt::plain(cap) + QStringLiteral("%");
 }
 
 void TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int userId, int authoriserId, const QString& branchNo)
@@ -91,15 +92,5 @@ void TenderExchange::save(DbConnection& db, const QList<TenderRate>& rows, int u
 QString TenderExchange::formatRate(Rate r) { return grouped(r.toString(10, Rounding::HalfAwayFromZero) + QStringLiteral("00")); }
 
 QString TenderExchange::formatDiscount(Money d) { return d.toString(2, Rounding::HalfAwayFromZero); }
-
-QString TenderExchange::plain(Money m)
-{
-    QString t = m.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
-}
 
 }  // namespace qm::reference

@@ -48,8 +48,6 @@ public:
     // "###,###,###,###,##0.000000000000" and "#0.00".
     static QString formatRate(Rate r);
     static QString formatDiscount(Money d);
-    // A number as plain text without trailing zeros ("5", "2.5").
-    static QString plain(Money m);
 };
 
 }  // namespace qm::reference

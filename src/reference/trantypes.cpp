@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -59,7 +60,7 @@ std::optional<TranTypeRecord> TranTypes::find(DbConnection& db, const QString& n
 std::optional<int> TranTypes::takeNextNumber(DbConnection& db)
 {
     Transaction tx(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return std::nullopt;
+    if (!SettingsRow::controlsExists(db)) return std::nullopt;
     const qint64 n = Counters::take(db, QStringLiteral("NEXTTRANSTYPENO"));
     tx.commit();
     return int(n);

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -280,8 +281,8 @@ QString ChangePassword::onLoad()
         DbConnection& conn = db();
         const auto user = conn.firstRow(QStringLiteral("SELECT USERNAME FROM SYSTEMUSERS WHERE USERID = ?"), {g().UserId});
         if (user) name = user->value(0).toString();
-        const auto setup = conn.firstRow(QStringLiteral("SELECT PASSWORDEXPIRYDAYS FROM SETUP"));
-        g().PasswordExpiryDays = setup ? setup->value(0).toInt() : 0;
+        const QString column = QStringLiteral("PASSWORDEXPIRYDAYS");
+        g().PasswordExpiryDays = SettingsRow::setup(conn, {column}).integer(column);
     } catch (const AppError& e) {
         showStandardError(e);
     }

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "security/access.h"
@@ -52,8 +53,8 @@ std::optional<QSqlRecord> groupById(DbConnection& conn, int groupId)
 
 QString defaultFiscalPassword()
 {
-    const QVariant v = db().scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP"));
-    const QString s = v.isValid() && !v.isNull() ? v.toString().trimmed() : QString();
+    const QString column = QStringLiteral("DEFAULTFISCALPASSWORD");
+    const QString s = SettingsRow::setup(db(), {column}).text(column).trimmed();
     return s.isEmpty() ? QStringLiteral("9846") : s;
 }
 

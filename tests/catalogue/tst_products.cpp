@@ -6,6 +6,7 @@
 #include "catalogue/products.h"
 #include "catalogue/stockview.h"
 #include "core/counters.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -114,7 +115,7 @@ private Q_SLOTS:
         f.reorderLevel = "1.5";
         QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
         QVERIFY(env.messages().boxes.isEmpty());
-        QCOMPARE(f.forexCost, QStringLiteral("0"));
+        QCOMPARE(f.forexCost, QString());  // the form's text is never changed
         auto p = db.firstRow("SELECT BARCODE, DEPTID, LOCATIONID, PRODUCTNAME, STRENGTH, FORMCODE, MANUCODE, ALT_PRODUCTNAME, TAXCODE, "
                              "MARKUP, USERID, TIMETRANS, MAINPRODUCTCODE, DISCONTINUEDON FROM PRODUCTS WHERE PRODUCTCODE = 500");
         QVERIFY(p);
@@ -148,6 +149,49 @@ private Q_SLOTS:
         QCOMPARE(t->value(1).toInt(), 1);
         QCOMPARE(Quantity::fromVariant(t->value(2)), Quantity(0));
         QCOMPARE(Quantity::fromVariant(t->value(4)), Quantity(6));
+    }
+
+    // The form's texts are read once into the typed input, defaults applied.
+    void parseGivesTheTypedInput_data()
+    {
+        QTest::addColumn<QString>("forex");
+        QTest::addColumn<QString>("pack");
+        QTest::addColumn<QString>("bin");
+        QTest::addColumn<QString>("mainId");
+        QTest::addColumn<QString>("expiry");
+        QTest::addColumn<QString>("expected");  // forex|pack|bin|mainId|mainPack|expiry
+        QTest::newRow("as typed") << "2.5" << "6" << "4" << "77" << "31/12/2027" << "2.5|6|4|77|0|2027-12-31";
+        QTest::newRow("blank boxes take their defaults") << "" << "" << "4" << "" << "__/__/____" << "0|1|4|0|0|";
+        QTest::newRow("a negative bin becomes 1") << "x" << "box" << "-3" << "y" << "31/02/2027" << "0|1|1|0|0|";
+        QTest::newRow("grouped numbers") << "1,000" << "1,200" << "4" << "0" << "" << "1000|1200|4|0|0|";
+    }
+    void parseGivesTheTypedInput()
+    {
+        QFETCH(QString, forex);
+        QFETCH(QString, pack);
+        QFETCH(QString, bin);
+        QFETCH(QString, mainId);
+        QFETCH(QString, expiry);
+        QFETCH(QString, expected);
+        ProductFields f = goodFields();
+        f.forexCost = forex;
+        f.packSize = pack;
+        f.binLocationId = bin;
+        f.mainProductId = mainId;
+        f.expiry = expiry;
+        const auto parsed = Products::parse(f, 5);
+        QVERIFY(std::holds_alternative<ProductInput>(parsed));
+        const ProductInput& in = std::get<ProductInput>(parsed);
+        const QString got = QStringList{fmt::plain(in.forexCost), QString::number(in.packSize), QString::number(in.binLocationId),
+                                        QString::number(in.mainProductId), fmt::plain(in.mainProductPacksize),
+                                        in.expiry.toString(Qt::ISODate)}
+                                .join('|');
+        QCOMPARE(got, expected);
+        QCOMPARE(in.productCode, 500);
+        QCOMPARE(in.supplierCode, 3);
+        QCOMPARE(in.taxCode, int16_t(1));
+        QCOMPARE(in.selling, *Money::parse("14.38"));
+        QCOMPARE(in.departmentId, 5);
     }
 
     void aFailedStockLineLeavesNoProductRow()
@@ -194,8 +238,9 @@ private Q_SLOTS:
         // Another pack size adds a line; a text pack size saves pack size 1.
         f.packSize = "box";
         QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
-        QCOMPARE(f.packSize, QStringLiteral("1"));
+        QCOMPARE(f.packSize, QStringLiteral("box"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = 500").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = 500 AND PACKSIZE = 1").toInt(), 1);
         QVERIFY(db.scalar("SELECT COUNT(*) FROM STOCKTAKES").toInt() == 0);
     }
 

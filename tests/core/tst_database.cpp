@@ -2,10 +2,10 @@
 // engine of this run.
 #include "core/dataenvironment.h"
 #include "core/dbconnection.h"
+#include "core/settingsrow.h"
 #include "core/globals.h"
 #include "core/money.h"
 #include "reference/referenceschema.h"
-#include "reference/settingsrow.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -128,12 +128,33 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM CONTROLS").toInt(), 1);
         QVERIFY(db.tableExists("BRANCHES"));
         // Seeded switches read through the shared helpers.
-        QVERIFY(reference::setupSwitch(db, "SEEKAUTHORIZATION", false));
-        QVERIFY(!reference::setupSwitch(db, "ISFISCALPRINTER", true));
-        QVERIFY(!reference::setupSwitch(db, "GETUSERFOREACHPOSTRANS", true));  // Null reads as false
+        QVERIFY(SettingsRow::setupSwitch(db, "SEEKAUTHORIZATION", false));
+        QVERIFY(!SettingsRow::setupSwitch(db, "ISFISCALPRINTER", true));
+        QVERIFY(!SettingsRow::setupSwitch(db, "GETUSERFOREACHPOSTRANS", true));  // Null reads as false
         db.execute("DELETE FROM SETUP");
-        QVERIFY(reference::setupSwitch(db, "SEEKAUTHORIZATION", true));
-        QCOMPARE(reference::column(reference::setupRow(db), "SEARCHBYBARCODE", 7).toInt(), 7);
+        QVERIFY(SettingsRow::setupSwitch(db, "SEEKAUTHORIZATION", true));
+        QCOMPARE(SettingsRow::setup(db).value("SEARCHBYBARCODE", 7).toInt(), 7);
+        QCOMPARE(SettingsRow::controls(db, {"MAXDISCOUNT"}).money("MAXDISCOUNT", Money(3)), Money(3));
+        QVERIFY(SettingsRow::controlsExists(db));
+        QVERIFY(!SettingsRow::setupExists(db));
+    }
+
+    // The settings reader's typed getters on the seeded row.
+    void settingsReaderGetters()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?, MAXDISCOUNT = ?", {QDate(2026, 5, 31), "12.5"});
+        const auto c = SettingsRow::controls(db, {"LASTAGEINGDAY", "MAXDISCOUNT", "FIRSTDAY"});
+        QCOMPARE(c.date("LASTAGEINGDAY"), QDate(2026, 5, 31));
+        QCOMPARE(c.money("maxdiscount"), *Money::parse("12.5"));  // names match in any case
+        db.execute("UPDATE CONTROLS SET FIRSTDAY = NULL");
+        const auto nulled = SettingsRow::controls(db, {"FIRSTDAY"});
+        QVERIFY(nulled.isNull("FIRSTDAY"));
+        QVERIFY_THROWS_EXCEPTION(AppError, nulled.date("FIRSTDAY"));       // Invalid use of Null
+        QVERIFY_THROWS_EXCEPTION(AppError, nulled.value("LASTAGEINGDAY"));  // a column not read
+        QVERIFY_THROWS_EXCEPTION(AppError, SettingsRow::setup(db, {"X; DROP TABLE SETUP"}));
+        QVERIFY(db.tableExists("SETUP"));
     }
 
     void dataEnvironmentReopensItsRecordsets()

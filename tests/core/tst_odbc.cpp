@@ -4,11 +4,11 @@
 // and a PostgreSQL server is configured for the suite.
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/settingsrow.h"
 #include "core/globals.h"
 #include "core/startup.h"
 #include "core/workstation.h"
 #include "reference/referenceschema.h"
-#include "reference/settingsrow.h"
 #include "testsupport.h"
 
 #include <QFile>
@@ -55,7 +55,7 @@ private Q_SLOTS:
         QCOMPARE(db.engine(), Engine::PostgreSQL);
         QCOMPARE(Counters::take(db, "NEXTTRANSACTIONNO"), 1);
         QCOMPARE(Counters::take(db, "NEXTTRANSACTIONNO"), 2);
-        QVERIFY(reference::setupSwitch(db, "SEEKAUTHORIZATION", false));
+        QVERIFY(SettingsRow::setupSwitch(db, "SEEKAUTHORIZATION", false));
         db.execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, ?)", {1, "Main", 1});
         QCOMPARE(db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE " + db.dialect().textEquals("BRANCHNAME"), {"MAIN"}).toInt(), 1);
         Startup::setSchema(nullptr);

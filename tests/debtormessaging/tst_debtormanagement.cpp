@@ -209,17 +209,6 @@ private slots:
         QCOMPARE(db.scalar("SELECT ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = 80").toInt(), 7);
     }
 
-    void rightsClassOfTheUsersGroup()
-    {
-        DbConnection& db = env->db();
-        db.execute("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID) VALUES (1, 'Admins', 1), (4, 'Tills', 3)");
-        db.execute("INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID) VALUES (5, 1, 1), (6, 2, 1), (7, 1, 4)");
-        QCOMPARE(GetUserGroupClass(db, 5), 1);
-        QCOMPARE(GetUserGroupClass(db, 6), 3);  // granted only for another program
-        QCOMPARE(GetUserGroupClass(db, 7), 3);
-        QCOMPARE(GetUserGroupClass(db, 99), 3);
-    }
-
 private:
     // Any update of this account's balance row fails (a trigger), so that a
     // correction breaks after its first writes.

@@ -260,7 +260,9 @@ private Q_SLOTS:
         saveTranTypeSetup(e.db(), 10, {});  // an empty grid keeps the stored rows
         QCOMPARE(loadTranTypeSetup(e.db(), 10).size(), 3);
         // The engine posts them in the saved order.
-        const qint64 j = PostTranTypeJournal(e.db(), 10, 1, 2, 6, 3, 4, 5, QDate(2026, 6, 1), "SLS-", 1, "Sale");
+        const CostAmounts a{.goodsCost = Money(1), .netOfVat = Money(2), .vat = Money(3), .discount = Money(4),
+                            .tendered = Money(5), .grossTotal = Money(6)};
+        const qint64 j = postTranTypeJournal(e.db(), 10, a, QDate(2026, 6, 1), {"SLS-", 1, "Sale"});
         QSqlQuery q = e.db().exec("SELECT ACCOUNTID FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ? ORDER BY JOURNAL_LINENO", {j});
         QList<int> order;
         while (q.next()) order << q.value(0).toInt();

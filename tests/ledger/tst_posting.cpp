@@ -36,32 +36,43 @@ QList<Row> journalRows(DbConnection& db, qint64 journal)
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
+// Only the goods' cost set: enough for tests about numbers, periods and rollback.
+CostAmounts goodsCost(Money cost)
+{
+    CostAmounts a;
+    a.goodsCost = cost;
+    return a;
+}
+
+JournalRef sale(qint64 transNo) { return {QStringLiteral("SLS-"), transNo, QStringLiteral("Sale")}; }
+
 }  // namespace
 
 class TstPosting : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // The six amounts stand in the order 1, 2, 6, 3, 4, 5.
-    void amountOrder_data()
+    // Each cost type posts its own named amount.
+    void costTypeAmounts_data()
     {
         QTest::addColumn<int>("costType");
         QTest::addColumn<QString>("amount");
-        QTest::newRow("1 cost") << 1 << "1.00";
+        QTest::newRow("1 cost of the goods") << 1 << "1.00";
         QTest::newRow("2 before VAT") << 2 << "2.00";
-        QTest::newRow("3 VAT is the fourth argument") << 3 << "4.00";
-        QTest::newRow("4 discount is the fifth") << 4 << "5.00";
-        QTest::newRow("5 paid is the sixth") << 5 << "6.00";
-        QTest::newRow("6 gross is the third") << 6 << "3.00";
+        QTest::newRow("3 VAT") << 3 << "3.00";
+        QTest::newRow("4 discount") << 4 << "4.00";
+        QTest::newRow("5 paid") << 5 << "5.00";
+        QTest::newRow("6 gross") << 6 << "6.00";
         QTest::newRow("7 posts nothing") << 7 << "";
     }
-    void amountOrder()
+    void costTypeAmounts()
     {
         QFETCH(int, costType);
         QFETCH(QString, amount);
         test::LedgerEnv e;
         e.setup(10, 500, costType, "DR");
-        const qint64 j = PostTranTypeJournal(e.db(), 10, m("1"), m("2"), m("3"), m("4"), m("5"), m("6"), QDate(2026, 6, 15),
-                                             "SLS-", 1234, "Sale");
+        const CostAmounts a{.goodsCost = m("1"), .netOfVat = m("2"), .vat = m("3"), .discount = m("4"), .tendered = m("5"),
+                            .grossTotal = m("6")};
+        const qint64 j = postTranTypeJournal(e.db(), 10, a, QDate(2026, 6, 15), sale(1234));
         const auto rows = journalRows(e.db(), j);
         if (amount.isEmpty()) {
             QCOMPARE(rows.size(), 0);
@@ -71,6 +82,26 @@ private Q_SLOTS:
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].dr, amount);
         QCOMPARE(rows[0].cr, QStringLiteral("0.00"));
+    }
+
+    // The routines under their classic names: the six amounts stand in the
+    // order of cost types 1, 2, 6, 3, 4, 5; sides as text.
+    void classicNamesForward()
+    {
+        test::LedgerEnv e;
+        for (int t = 1; t <= 6; ++t) e.setup(10, 500 + t, t, "DR");
+        e.tenderSetup(2, 900);
+        const qint64 j = PostTranTypeJournal(e.db(), 10, m("1"), m("2"), m("6"), m("3"), m("4"), m("5"), QDate(2026, 6, 15),
+                                             "SLS-", 1234, "Sale");
+        QStringList got;
+        for (const Row& r : journalRows(e.db(), j)) got << QStringLiteral("%1:%2").arg(r.account).arg(r.dr);
+        QCOMPARE(got, (QStringList{"501:1.00", "502:2.00", "503:3.00", "504:4.00", "505:5.00", "506:6.00"}));
+        qint64 journal = 0;
+        int line = 0;
+        QVERIFY(PostTenderJournal(e.db(), journal, line, 2, m("7"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 1234, "Sale", "cr"));
+        QCOMPARE(journal, j + 1);
+        QCOMPARE(line, 2);
+        QCOMPARE(journalRows(e.db(), journal)[0].cr, QStringLiteral("7.00"));
     }
 
     // Sides in any case, unknown sides and zero amounts: each setup row uses a
@@ -97,9 +128,9 @@ private Q_SLOTS:
         QFETCH(QStringList, expected);
         test::LedgerEnv e;
         for (int i = 0; i < sides.size(); ++i) e.setup(20, 501 + i, costTypes[i], sides[i]);
-        // cost 10, before VAT 17, gross 20, VAT 3, discount 0, paid -2.50
-        const qint64 j = PostTranTypeJournal(e.db(), 20, m("10"), m("17"), m("20"), m("3"), m("0"), m("-2.5"),
-                                             QDate(2026, 6, 15), "SLS-", 1234, "Sale");
+        const CostAmounts a{.goodsCost = m("10"), .netOfVat = m("17"), .vat = m("3"), .discount = m("0"), .tendered = m("-2.5"),
+                            .grossTotal = m("20")};
+        const qint64 j = postTranTypeJournal(e.db(), 20, a, QDate(2026, 6, 15), sale(1234));
         QStringList got;
         for (const Row& r : journalRows(e.db(), j)) got << QStringLiteral("%1:%2:%3:%4").arg(r.line).arg(r.account).arg(r.dr, r.cr);
         QCOMPARE(got, expected);
@@ -109,8 +140,8 @@ private Q_SLOTS:
     {
         test::LedgerEnv e;
         e.setup(10, 500, 6, "DR");
-        PostTranTypeJournal(e.db(), 10, m("0"), m("0"), m("99.99"), m("0"), m("0"), m("0"), QDate(2026, 3, 31), "CR Note",
-                            1234, "Sales Return");
+        postTranTypeJournal(e.db(), 10, CostAmounts{.grossTotal = m("99.99")}, QDate(2026, 3, 31),
+                            {"CR Note", 1234, "Sales Return"});
         const auto r = e.db().firstRow("SELECT BRANCHNO, TRANSNO, TRANSDATE, PERIODID, DEBTORACCOUNTID, CREDITORID, DETAILS, REF, "
                                        "EXCHANGERATE, USERID, TIMETRANS FROM ACC_GLTRANSACTIONS");
         QVERIFY(r);
@@ -132,16 +163,12 @@ private Q_SLOTS:
         test::LedgerEnv e;
         e.db().execute("UPDATE CONTROLS SET NEXTJOURNALID = 500");
         e.setup(10, 500, 1, "DR");
-        QCOMPARE(PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 1, "Sale"), 500);
-        QCOMPARE(PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 2, "Sale"), 501);
+        QCOMPARE(postTranTypeJournal(e.db(), 10, goodsCost(m("1")), QDate(2026, 6, 1), sale(1)), 500);
+        QCOMPARE(postTranTypeJournal(e.db(), 10, goodsCost(m("1")), QDate(2026, 6, 1), sale(2)), 501);
         QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 502);
         // No setup: nothing posted, no number used; the same for a tender.
-        QCOMPARE(PostTranTypeJournal(e.db(), 11, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 3, "Sale"), 0);
-        qint64 journal = 77;
-        int line = 5;
-        QVERIFY(!PostTenderJournal(e.db(), journal, line, 1, m("10"), Rate(1), QDate(2026, 6, 1), "SLS-", "", 3, "Sale", "DR"));
-        QCOMPARE(journal, 77);
-        QCOMPARE(line, 5);
+        QCOMPARE(postTranTypeJournal(e.db(), 11, goodsCost(m("1")), QDate(2026, 6, 1), sale(3)), 0);
+        QVERIFY(!postTenderJournal(e.db(), 1, m("10"), Rate(1), QDate(2026, 6, 1), sale(3), Side::Debit));
         QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 502);
         QCOMPARE(e.glCount(), 2);
     }
@@ -151,7 +178,7 @@ private Q_SLOTS:
         test::LedgerEnv e;
         e.setup(10, 500, 1, "DR");
         e.db().execute("DELETE FROM CONTROLS");
-        QVERIFY_THROWS_EXCEPTION(AppError, PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, QDate(2026, 6, 1), "SLS-", 1, "Sale"));
+        QVERIFY_THROWS_EXCEPTION(AppError, postTranTypeJournal(e.db(), 10, goodsCost(m("1")), QDate(2026, 6, 1), sale(1)));
         QCOMPARE(e.messages().texts(), QStringList{"Invalid journal ID"});
         QCOMPARE(e.messages().boxes[0].title, QStringLiteral("Journal Creation Error"));
         QCOMPARE(e.glCount(), 0);
@@ -178,12 +205,11 @@ private Q_SLOTS:
         e.db().execute("UPDATE CONTROLS SET NEXTJOURNALID = 40");
         e.tenderSetup(2, 900, "CR");  // the setup's side is not read
         e.tenderSetup(2, 901);        // only the first row posts
-        qint64 journal = 0;
-        int line = 0;
-        QVERIFY(PostTenderJournal(e.db(), journal, line, 2, *Money::parse(amount), *Rate::parse("1.25"), QDate(2026, 6, 15), "SLS-",
-                                  "REF-9", 1234, "Sale", side));
-        QCOMPARE(journal, 40);
-        QCOMPARE(line, 2);
+        const auto posted = postTenderJournal(e.db(), 2, *Money::parse(amount), *Rate::parse("1.25"), QDate(2026, 6, 15),
+                                              sale(1234), sideFromText(side));
+        QVERIFY(posted);
+        QCOMPARE(posted->journalId, 40);
+        QCOMPARE(posted->lineNo, 2);
         const auto rows = journalRows(e.db(), 40);
         QCOMPARE(rows.size(), 1);
         QCOMPARE(rows[0].line, 2);
@@ -216,7 +242,7 @@ private Q_SLOTS:
         test::LedgerEnv e;
         QCOMPARE(GetAccPeriodID(e.db(), date), period);
         e.setup(10, 500, 1, "DR");
-        PostTranTypeJournal(e.db(), 10, m("1"), 0, 0, 0, 0, 0, date, "SLS-", 1, "Sale");
+        postTranTypeJournal(e.db(), 10, goodsCost(m("1")), date, sale(1));
         QCOMPARE(e.db().scalar("SELECT PERIODID FROM ACC_GLTRANSACTIONS").toInt(), period);
     }
 
@@ -391,11 +417,9 @@ private Q_SLOTS:
             Transaction tx(db);
             db.execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, LINETOTAL) VALUES (1, 1, 100, 10)");
             Counters::take(db, "NEXTTRANSACTIONNO");
-            qint64 j = 0;
-            int l = 0;
-            PostTenderJournal(db, j, l, 1, m("10"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 1, "Sale", "DR");
+            postTenderJournal(db, 1, m("10"), Rate(1), QDate(2026, 6, 15), sale(1), Side::Debit);
             try {
-                PostTranTypeJournal(db, 10, m("10"), 0, 0, 0, 0, 0, QDate(2026, 6, 15), "SLS-", 1, "Sale");
+                postTranTypeJournal(db, 10, goodsCost(m("10")), QDate(2026, 6, 15), sale(1));
             } catch (const AppError&) {
                 if (!swallow) throw;
             }
@@ -423,14 +447,13 @@ private Q_SLOTS:
         e.tenderSetup(1, 900);
         e.tenderSetup(2, 901);
         Transaction tx(db);
-        const qint64 j = PostTranTypeJournal(db, 10, m("60"), m("100"), m("115"), m("15"), m("0"), m("0"), QDate(2026, 6, 15),
-                                             "SLS-", 42, "Sale");
-        qint64 t1 = 0, t2 = 0;
-        int l1 = 0, l2 = 0;
-        PostTenderJournal(db, t1, l1, 1, m("100"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 42, "Sale", "DR");
-        PostTenderJournal(db, t2, l2, 2, m("15"), Rate(1), QDate(2026, 6, 15), "SLS-", "", 42, "Sale", "DR");
+        const CostAmounts a{.goodsCost = m("60"), .netOfVat = m("100"), .vat = m("15"), .grossTotal = m("115")};
+        const qint64 j = postTranTypeJournal(db, 10, a, QDate(2026, 6, 15), sale(42));
+        const auto t1 = postTenderJournal(db, 1, m("100"), Rate(1), QDate(2026, 6, 15), sale(42), Side::Debit);
+        const auto t2 = postTenderJournal(db, 2, m("15"), Rate(1), QDate(2026, 6, 15), sale(42), Side::Debit);
         tx.commit();
-        QCOMPARE(QList<qint64>({j, t1, t2}), QList<qint64>({1, 2, 3}));
+        QVERIFY(t1 && t2);
+        QCOMPARE(QList<qint64>({j, t1->journalId, t2->journalId}), QList<qint64>({1, 2, 3}));
         QCOMPARE(journalRows(db, j).size(), 4);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(DR_AMOUNT) FROM ACC_GLTRANSACTIONS")), m("175"));
         QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), m("175"));

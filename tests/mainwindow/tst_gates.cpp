@@ -304,6 +304,17 @@ private Q_SLOTS:
         QCOMPARE(calls, 2);
         QCOMPARE(opener.dialogs, 0);
     }
+
+    // Later subsystems ask the operator's class through the seam: the lowest
+    // class until security installs its reader.
+    void operatorClassThroughTheSeam()
+    {
+        QCOMPARE(operatorClass(), 3);
+        setOperatorClass([] { return 1; });
+        QCOMPARE(operatorClass(), 1);
+        setOperatorClass({});
+        QCOMPARE(operatorClass(), 3);
+    }
 };
 
 QTEST_GUILESS_MAIN(TstGates)

@@ -124,7 +124,7 @@ private Q_SLOTS:
         auto* menu = qobject_cast<frmMenu*>(reg.loaded(QStringLiteral("frmMenu")));
         QVERIFY(menu);
         // Another window open: log off refuses.
-        reg.window(QStringLiteral("frmChangePassword"));
+        reg.show(QStringLiteral("frmChangePassword"));
         menu->action(QStringLiteral("menuLogOff"))->trigger();
         QCOMPARE(env.messages().texts(), QStringList{"Other module(s) are still open"});
         QCOMPARE(env.messages().titles(), QStringList{"Error"});

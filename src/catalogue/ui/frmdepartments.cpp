@@ -4,6 +4,7 @@
 #include "catalogue/pricechain.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
@@ -180,7 +181,7 @@ void frmDepartments::lookupByNumber()
         if (const auto s = ShopSections::byNumber(db(), row->value(2).toInt())) cboSectName->setEditText(s->value(1).toString());
         const Money markup = Money::fromVariant(row->value(3));
         if (!markup.isZero()) {
-            txtMarkup->setText(PriceChain::plain(markup));
+            txtMarkup->setText(fmt::plain(markup));
             txtMarkup->selectAll();
         } else {
             txtMarkup->clear();
@@ -199,7 +200,7 @@ void frmDepartments::lookupByName()
         if (!row) return;
         txtDeptID->setText(row->value(0).toString());
         const Money markup = Money::fromVariant(row->value(3));
-        if (!markup.isZero()) txtMarkup->setText(PriceChain::plain(markup));
+        if (!markup.isZero()) txtMarkup->setText(fmt::plain(markup));
         else txtMarkup->clear();
         txtDeptID->setReadOnly(true);
         cmdAdd->setEnabled(false);

@@ -2,6 +2,7 @@
 
 #include "catalogue/departments.h"
 #include "catalogue/pricechain.h"
+#include "catalogue/productlookups.h"
 #include "catalogue/products.h"
 #include "core/apperror.h"
 #include "core/ui/keys.h"
@@ -29,7 +30,7 @@ namespace {
 const QString kEmptyExpiry = QStringLiteral("__/__/____");
 
 QString loadedMoney(const QVariant& v) { return fmt::money(Money::fromVariant(v)); }
-QString plainNumber(const QVariant& v) { return PriceChain::plain(Money::fromVariant(v)); }
+QString plainNumber(const QVariant& v) { return fmt::plain(Money::fromVariant(v)); }
 
 template <class F>
 void trapped(F&& f)
@@ -229,45 +230,29 @@ void frmProducts::ShowProductMaintenance()
 {
     trapped([&] {
         DbConnection& c = db();
-        if (const auto setup = c.firstRow(QStringLiteral("SELECT DISPENSARYSECTIONID, PROFESSIONALCODE FROM SETUP"))) {
-            m_dispensarySection = setup->value(0).toInt();
-            const QVariant code = setup->value(1);
-            if (!code.isNull() && code.toString().toUpper() != QLatin1String("QEL2871") && !m_compact) useCompactLayout();
-        } else {
-            m_dispensarySection = 0;
-        }
-        if (const auto controls = c.firstRow(QStringLiteral("SELECT DEFAULTMARKUP_POS, ROUNDOFFACTOR FROM CONTROLS"))) {
-            g().RoundOffFactor = Money::fromVariant(controls->value(1));
-            m_defaultMarkup = Money::fromVariant(controls->value(0));
-            txtMarkUp->setText(plainNumber(controls->value(0)));
-        } else {
-            g().RoundOffFactor = Money(1);
-            m_defaultMarkup = Money(20);
-            txtMarkUp->setText(QStringLiteral("20"));
-        }
+        const ProductWindowSettings settings = ProductLookups::openingSettings(c);
+        m_dispensarySection = settings.dispensarySection;
+        if (settings.compactLayout && !m_compact) useCompactLayout();
+        m_defaultMarkup = settings.defaultMarkup;
+        txtMarkUp->setText(fmt::plain(m_defaultMarkup));
         {
             QSignalBlocker block(cboTax);
             cboTax->clear();
-            QSqlQuery q = c.exec(QStringLiteral("SELECT TAXCODE FROM TAXCODES ORDER BY TAXCODE"));
-            while (q.next()) cboTax->addItem(q.value(0).toString());
+            cboTax->addItems(ProductLookups::taxCodes(c));
         }
         if (cboTax->count() > 0) {
             cboTax->setCurrentIndex(0);
             vatLookup();
         }
         cboDrugSchedule->clear();
-        QSqlQuery s = c.exec(QStringLiteral("SELECT DESCRIPTION FROM DRUGSCHEDULE ORDER BY DESCRIPTION"));
-        while (s.next()) cboDrugSchedule->addItem(s.value(0).toString());
+        cboDrugSchedule->addItems(ProductLookups::drugSchedules(c));
         cboDrugSchedule->setCurrentIndex(-1);
         cboDrugSchedule->setEditText(QString());
         cboDeptName->clear();
-        QSqlQuery d = c.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE SECTIONID <> ? AND DEPTID > 0 ORDER BY DEPTNAME"),
-                             {m_dispensarySection});
-        while (d.next()) cboDeptName->addItem(d.value(0).toString());
+        cboDeptName->addItems(ProductLookups::departmentNames(c, m_dispensarySection));
         if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
         cboBinLocation->clear();
-        QSqlQuery b = c.exec(QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS ORDER BY LOCATIONNAME"));
-        while (b.next()) cboBinLocation->addItem(b.value(0).toString());
+        cboBinLocation->addItems(ProductLookups::binLocations(c));
         cboBinLocation->setCurrentIndex(-1);
         cboBinLocation->setEditText(QString());
         m_deptId = 0;
@@ -388,16 +373,11 @@ ProductFields frmProducts::fields() const
 void frmProducts::SaveProduct()
 {
     trapped([&] {
-        ProductFields f = fields();
         std::optional<SaveRefusal> refusal;
-        const SaveResult result = Products::save(db(), f, m_deptId, &refusal);
-        txtForexCost->setText(f.forexCost);
-        txtPackSize->setText(f.packSize);
-        txtBinLocationId->setText(f.binLocationId);
-        txtMainProductId->setText(f.mainProductId);
-        txtMainProductPacksize->setText(f.mainProductPacksize);
+        const SaveResult result = Products::save(db(), fields(), m_deptId, &refusal);
         if (result == SaveResult::Refused) {
-            if (refusal && refusal->focusField == QLatin1String("txtReorderLevel")) txtReorderLevel->setFocus();
+            if (refusal && !refusal->focusField.isEmpty())
+                if (auto* w = findChild<QWidget*>(refusal->focusField)) w->setFocus();
             return;
         }
         if (result == SaveResult::Saved) cancel();
@@ -433,7 +413,7 @@ void frmProducts::cancel()
     txtReorderLevel->selectAll();
     txtReorderQty->setText(QStringLiteral("0"));
     txtReorderQty->selectAll();
-    txtMarkUp->setText(PriceChain::plain(m_defaultMarkup));
+    txtMarkUp->setText(fmt::plain(m_defaultMarkup));
     mskExpiryDate->setText(QString());
     TxtProductCode->setFocus();
     cmdAdd->setEnabled(true);
@@ -508,11 +488,7 @@ void frmProducts::search()
 void frmProducts::binLookup()
 {
     trapped([&] {
-        DbConnection& c = db();
-        const auto row = c.firstRow(QStringLiteral("SELECT LOCATIONID FROM STOCKLOCATIONS WHERE %1 ORDER BY LOCATIONID")
-                                        .arg(c.dialect().textEquals(QStringLiteral("LOCATIONNAME"))),
-                                    {cboBinLocation->currentText()});
-        txtBinLocationId->setText(row ? row->value(0).toString() : QStringLiteral("1"));
+        txtBinLocationId->setText(ProductLookups::binLocationId(db(), cboBinLocation->currentText()).value_or(QStringLiteral("1")));
     });
 }
 
@@ -533,22 +509,15 @@ void frmProducts::departmentLookup()
 void frmProducts::scheduleLookup()
 {
     trapped([&] {
-        DbConnection& c = db();
-        const auto row = c.firstRow(QStringLiteral("SELECT SCHEDULECODE FROM DRUGSCHEDULE WHERE %1 ORDER BY SCHEDULECODE")
-                                        .arg(c.dialect().textEquals(QStringLiteral("DESCRIPTION"))),
-                                    {cboDrugSchedule->currentText()});
-        txtDrugSchedule->setText(row ? row->value(0).toString() : QString());
+        txtDrugSchedule->setText(ProductLookups::scheduleCode(db(), cboDrugSchedule->currentText()).value_or(QString()));
     });
 }
 
 void frmProducts::vatLookup()
 {
     trapped([&] {
-        const QString code = cboTax->currentText();
-        std::optional<QSqlRecord> row;
-        if (isNumeric(code)) row = db().firstRow(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {toInt16(code)});
-        if (row) {
-            txtVatCode->setText(plainNumber(row->value(0)));
+        if (const auto vat = ProductLookups::vatPercent(db(), cboTax->currentText())) {
+            txtVatCode->setText(fmt::plain(*vat));
             lblVATCode->setText(QStringLiteral("%"));
         } else {
             txtVatCode->clear();
@@ -562,12 +531,9 @@ void frmProducts::supplierCodeLookup()
     trapped([&] {
         const QString code = txtSuppCode->text().trimmed();
         if (code.isEmpty()) return;
-        std::optional<QSqlRecord> row;
-        if (isNumeric(code))
-            row = db().firstRow(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {toInt32(code)});
-        if (row) {
-            g().ProductSupplierCode = row->value(0).toString();
-            txtSupplier->setText(row->value(1).toString());
+        if (const auto supplier = ProductLookups::supplier(db(), code)) {
+            g().ProductSupplierCode = supplier->code;
+            txtSupplier->setText(supplier->name);
             txtSupplier->selectAll();
         } else {
             txtSupplier->clear();
@@ -580,10 +546,7 @@ void frmProducts::supplierCodeLookup()
 void frmProducts::mainProductNameLookup()
 {
     trapped([&] {
-        const QString id = txtMainProductId->text();
-        std::optional<QSqlRecord> row;
-        if (isNumeric(id)) row = db().firstRow(QStringLiteral("SELECT PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"), {toInt32(id)});
-        txtMainProduct->setText(row ? row->value(0).toString() : QString());
+        txtMainProduct->setText(ProductLookups::productName(db(), txtMainProductId->text()).value_or(QString()));
     });
 }
 
@@ -595,11 +558,8 @@ void frmProducts::drugFormCodeLookup()
             txtFormDesc->clear();
             return;
         }
-        DbConnection& c = db();
-        const auto row = c.firstRow(QStringLiteral("SELECT FORMNAME FROM FORM WHERE %1").arg(c.dialect().textEquals(QStringLiteral("FORMCODE"))),
-                                    {code});
-        if (row) {
-            txtFormDesc->setText(row->value(0).toString());
+        if (const auto name = ProductLookups::drugFormName(db(), code)) {
+            txtFormDesc->setText(*name);
             txtFormDesc->selectAll();
         } else {
             txtFormDesc->clear();
@@ -617,11 +577,8 @@ void frmProducts::drugScheduleCodeLookup()
             cboDrugSchedule->setEditText(QString());
             return;
         }
-        DbConnection& c = db();
-        const auto row = c.firstRow(
-            QStringLiteral("SELECT DESCRIPTION FROM DRUGSCHEDULE WHERE %1").arg(c.dialect().textEquals(QStringLiteral("SCHEDULECODE"))), {code});
-        if (row) {
-            cboDrugSchedule->setEditText(row->value(0).toString());
+        if (const auto description = ProductLookups::scheduleDescription(db(), code)) {
+            cboDrugSchedule->setEditText(*description);
         } else {
             txtDrugSchedule->clear();
             cboDrugSchedule->setEditText(QString());

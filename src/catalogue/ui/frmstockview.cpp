@@ -38,16 +38,6 @@ void trapped(F&& f)
     }
 }
 
-QString plain(const Decimal<4>& d)
-{
-    QString t = d.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
-}
-
 // "##.00": no digit before the point for a value below one.
 QString hashDotZeroZero(Quantity q)
 {
@@ -78,28 +68,6 @@ QLabel* swatch(QWidget* parent, const QColor& c)
     return l;
 }
 
-// The template shipped with the program, used when the program folder has
-// none of its own.
-const char* kStockHistoryTemplate = R"(#title: Stock History
-#param: ProdCode integer
-#query:
-SELECT T.TIMETRANS AS TIMETRANS, T.TTIME AS TTIME, T.PRODUCTCODE AS PRODUCTCODE, P.PRODUCTNAME AS PRODUCTNAME,
-       T.PACKSIZE AS PACKSIZE, T.QUANTITY AS QUANTITY, T.QTYLEFT AS QTYLEFT, T.COSTPRICE AS COSTPRICE,
-       T.SELLINGPRICE AS SELLINGPRICE, TT.DESCRIPTION AS DESCRIPTION
-FROM TRANSACTIONS T INNER JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE
-LEFT OUTER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE
-WHERE T.PRODUCTCODE = :ProdCode
-ORDER BY T.PACKSIZE, T.TIMETRANS, T.TTIME, T.TRANSNO, T.TRANSLINENO
-#body:
-<html><body>
-<h2>Stock History</h2>
-<p>Product {{ProdCode}}</p>
-<table border="1" cellspacing="0" cellpadding="3">
-<tr><th>Date</th><th>Time</th><th>Pack Size</th><th>Document</th><th>Quantity</th><th>Qty Left</th><th>Cost</th><th>Selling</th></tr>
-{{#ROWS}}<tr><td>{{TIMETRANS|date}}</td><td>{{TTIME|time}}</td><td>{{PACKSIZE|plain}}</td><td>{{DESCRIPTION}}</td><td align="right">{{QUANTITY|plain}}</td><td align="right">{{QTYLEFT|plain}}</td><td align="right">{{COSTPRICE|money}}</td><td align="right">{{SELLINGPRICE|money}}</td></tr>
-{{/ROWS}}</table>
-</body></html>
-)";
 
 }  // namespace
 
@@ -225,7 +193,7 @@ void frmStockView::fill(const QList<StockLine>& lines)
         dgStkView->setItem(r, 0, new QTableWidgetItem);
         cell(1, QString::number(l.productCode));
         cell(2, l.productName);
-        cell(3, plain(l.packSize));
+        cell(3, fmt::plain(l.packSize));
         cell(4, hashDotZeroZero(l.quantity));
         cell(5, l.costPrice.toString(2, Rounding::HalfAwayFromZero), true);
         cell(6, l.sellingPrice.toString(2, Rounding::HalfAwayFromZero), true);
@@ -282,8 +250,8 @@ void frmStockView::showHistory()
                                     h.time.toString(QStringLiteral("hh:mm AP")),
                                     QString::number(h.productCode),
                                     h.productName,
-                                    plain(h.quantity),
-                                    plain(h.qtyLeft),
+                                    fmt::plain(h.quantity),
+                                    fmt::plain(h.qtyLeft),
                                     fmt::money(h.costPrice),
                                     fmt::money(h.sellingPrice),
                                     h.categoryId.isNull() ? QString() : h.categoryId.toString()};
@@ -314,7 +282,7 @@ void frmStockView::preview()
         }
         const QString file = Workstation::path(QStringLiteral("KvorReps/StockHistory.rpt"));
         const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file)
-                                                          : ReportTemplate::fromText(QString::fromUtf8(kStockHistoryTemplate));
+                                                          : ReportTemplate::fromText(StockList::historyReportTemplate());
         report.preview(db(), {{QStringLiteral("ProdCode"), code->text()}}, this);
     });
 }

@@ -121,7 +121,7 @@ bool frmMenu::isControlVisible(const QString& name) const
 
 int frmMenu::openWindowCount()
 {
-    const QStringList names = WindowRegistry::instance().loadedNames();
+    const QStringList names = WindowRegistry::instance().openNames();
     int n = 0;
     for (const QString& s : names)
         if (s != kProgress) ++n;

@@ -39,7 +39,7 @@ public:
     void setWindowEnabled(bool enabled) override { setEnabled(enabled); }
     bool isWindowEnabled() const override { return isEnabled(); }
 
-    // The program's loaded windows as the close procedure counts them.
+    // The windows open now (shown), as the close procedure counts them.
     static int openWindowCount();
 
 public Q_SLOTS:

@@ -1,5 +1,7 @@
 #include "core/ui/frmuserbranch.h"
 
+#include "core/ui/kit.h"
+
 #include "core/apperror.h"
 #include "core/branchservers.h"
 #include "core/messages.h"
@@ -46,11 +48,7 @@ frmUserBranch::frmUserBranch(QWidget* parent) : QWidget(parent)
 void frmUserBranch::loadBranches()
 {
     BranchServerSetup setup;
-    try {
-        readBranchServerSetup(setup);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    ui::runGuarded([&setup] { readBranchServerSetup(setup); });
     m_windowsVersion->setText(setup.windowsVersion);
     m_grid->setRowCount(int(setup.branches.size()));
     for (int row = 0; row < setup.branches.size(); ++row) {
@@ -74,12 +72,7 @@ void frmUserBranch::chooseBranch()
         return;
     }
     const QTableWidgetItem* server = m_grid->item(row, 2);
-    try {
-        setBranchServer(server ? server->text() : QString());
-    } catch (const AppError& e) {
-        showStandardError(e);
-        return;
-    }
+    if (!ui::runGuarded([server] { setBranchServer(server ? server->text() : QString()); })) return;
     unloadSelf();
     // The main window closes the way it always does (its close procedure
     // records the logout); the next start connects to the new server.

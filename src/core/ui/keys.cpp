@@ -1,6 +1,7 @@
 #include "core/ui/keys.h"
 
 #include "core/apperror.h"
+#include "core/ui/kit.h"
 #include "platform/helpviewer.h"
 
 #include <QAbstractButton>
@@ -18,34 +19,6 @@ namespace qm {
 
 namespace {
 
-class EnterAsTab : public QObject {
-public:
-    EnterAsTab(QWidget* window, bool closeKeys) : QObject(window), m_window(window), m_closeKeys(closeKeys) {}
-
-    bool eventFilter(QObject* obj, QEvent* ev) override {
-        if (ev->type() != QEvent::KeyPress) return false;
-        auto* ke = static_cast<QKeyEvent*>(ev);
-        auto* w = qobject_cast<QWidget*>(obj);
-        if (!w || w->window() != m_window) return false;
-        if ((ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
-            if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w))
-                return false;
-            QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-            QApplication::sendEvent(w, &tab);
-            return true;
-        }
-        if (m_closeKeys && (ke->key() == Qt::Key_F7 || ke->key() == Qt::Key_Escape)) {
-            m_window->close();
-            return true;
-        }
-        return false;
-    }
-
-private:
-    QWidget* m_window;
-    bool m_closeKeys;
-};
-
 void installOn(QWidget* w, QObject* filter)
 {
     w->installEventFilter(filter);
@@ -56,7 +29,7 @@ void installOn(QWidget* w, QObject* filter)
 
 void installEnterAsTab(QWidget* window, bool closeOnF7Esc)
 {
-    installOn(window, new EnterAsTab(window, closeOnF7Esc));
+    new ui::WindowKeys(window, true, closeOnF7Esc);
 }
 
 namespace {

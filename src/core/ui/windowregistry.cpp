@@ -1,6 +1,8 @@
 #include "core/ui/windowregistry.h"
 
 #include <QDialog>
+#include <QEvent>
+#include <QEventLoop>
 #include <QLabel>
 #include <QMdiArea>
 #include <QMdiSubWindow>
@@ -24,6 +26,45 @@ QWidget* makePlaceholder(const QString& name)
     return w;
 }
 
+// A window closed inside the main window's work area takes its frame along:
+// an empty frame must not stay behind to catch keystrokes.
+class FrameCloser : public QObject {
+public:
+    using QObject::QObject;
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() != QEvent::Hide) return false;
+        auto* w = static_cast<QWidget*>(obj);
+        // Hidden on its own (closed), not because its frame was hidden.
+        if (!w->isHidden()) return false;
+        if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget()); sub && sub->isVisible()) sub->hide();
+        return false;
+    }
+};
+
+class ModalWait : public QObject {
+public:
+    ModalWait(QWidget* w, QEventLoop* loop, const std::function<void(QWidget*)>& finished)
+        : QObject(w), m_loop(loop), m_finished(finished) {}
+    void done(QWidget* w)
+    {
+        if (m_done) return;
+        m_done = true;
+        m_finished(w);
+        m_loop->quit();
+    }
+    bool eventFilter(QObject* obj, QEvent* e) override
+    {
+        if (e->type() == QEvent::Hide && static_cast<QWidget*>(obj)->isHidden()) done(static_cast<QWidget*>(obj));
+        return false;
+    }
+
+private:
+    QEventLoop* m_loop;
+    const std::function<void(QWidget*)>& m_finished;
+    bool m_done = false;
+};
+
 }  // namespace
 
 WindowRegistry& WindowRegistry::instance()
@@ -41,6 +82,7 @@ QWidget* WindowRegistry::window(const QString& name)
     QWidget* w = it != m_factories.constEnd() ? (*it)() : makePlaceholder(name);
     if (w->objectName().isEmpty()) w->setObjectName(name);
     w->setAttribute(Qt::WA_DeleteOnClose, false);
+    w->installEventFilter(new FrameCloser(w));
     m_windows.insert(name, w);
     return w;
 }
@@ -59,6 +101,39 @@ QStringList WindowRegistry::loadedNames() const
     for (auto it = m_windows.constBegin(); it != m_windows.constEnd(); ++it)
         if (it->data()) names << it.key();
     return names;
+}
+
+QStringList WindowRegistry::openNames() const
+{
+    QStringList names;
+    for (auto it = m_windows.constBegin(); it != m_windows.constEnd(); ++it)
+        if (it->data() && it->data()->isVisible()) names << it.key();
+    return names;
+}
+
+void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
+{
+    if (auto* d = qobject_cast<QDialog*>(w)) {
+        d->exec();
+        finished(d);
+        return;
+    }
+    QEventLoop loop;
+    auto* wait = new ModalWait(w, &loop, finished);
+    w->installEventFilter(wait);
+    QPointer<QWidget> guard(w);
+    QObject::connect(w, &QObject::destroyed, &loop, &QEventLoop::quit);
+    const Qt::WindowModality before = w->windowModality();
+    w->setWindowModality(Qt::ApplicationModal);
+    w->show();
+    w->raise();
+    w->activateWindow();
+    loop.exec();
+    if (guard) {
+        w->removeEventFilter(wait);
+        delete wait;
+        w->setWindowModality(before);
+    }
 }
 
 void WindowRegistry::show(const QString& name, WindowMode mode)

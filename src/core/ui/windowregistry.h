@@ -5,6 +5,7 @@
 // frmControlVariables, ...); a name nobody registered yet opens a placeholder
 // that says so plainly.
 
+#include "core/ui/formwindow.h"
 #include "core/windows.h"
 
 #include <QHash>
@@ -12,6 +13,7 @@
 #include <QString>
 #include <QWidget>
 #include <functional>
+#include <optional>
 
 #include <QMdiArea>
 
@@ -33,6 +35,23 @@ public:
     QWidget* loaded(const QString& name) const;
     int loadedCount() const;
     QStringList loadedNames() const;
+    // The windows the operator can see now (loaded but closed ones do not
+    // count): log off, operator change and exit ask about these.
+    QStringList openNames() const;
+
+    // Opens the window modally and returns, when it closes, the result it
+    // handed back (see ResultOf<T> in formwindow.h); nothing when it closed
+    // without one, or when the window hands back no T.
+    template <class T>
+    std::optional<T> openModal(const QString& name)
+    {
+        QWidget* w = window(name);
+        std::optional<T> out;
+        runModal(w, [&out](QWidget* closing) {
+            if (auto* r = dynamic_cast<ui::ResultOf<T>*>(closing)) out = r->result();
+        });
+        return out;
+    }
 
     // Shows the window: modeless (inside the main window's MDI area when one
     // is set and the window is no dialog) or modal (returns when it closes).
@@ -48,6 +67,10 @@ public:
     void installAsOpener();
 
 private:
+    // Shows the window modally and waits until it is hidden or gone; calls
+    // finished with the window while it still exists.
+    void runModal(QWidget* w, const std::function<void(QWidget*)>& finished);
+
     QHash<QString, Factory> m_factories;
     QHash<QString, QPointer<QWidget>> m_windows;
     QPointer<QMdiArea> m_mdi;

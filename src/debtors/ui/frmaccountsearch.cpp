@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
@@ -207,9 +208,7 @@ void frmAccountSearch::LoadAccountByNumber()
     m_onHold->setChecked(a->onHold);
     edit("txtCurrentBal")->setText(fmt::money(a->currentBalance));
     edit("txtAvailable")->setText(fmt::money(a->available));
-    QString rate = a->tenderRate.toString();
-    while (rate.contains(QLatin1Char('.')) && (rate.endsWith(QLatin1Char('0')) || rate.endsWith(QLatin1Char('.')))) rate.chop(1);
-    edit("txtDefaultTenderExchangeRate")->setText(rate);
+    edit("txtDefaultTenderExchangeRate")->setText(fmt::plain(a->tenderRate));
     m_shown = a;
     m_itemFound = true;
 }
@@ -272,12 +271,7 @@ void frmAccountSearch::history()
 
 void frmAccountSearch::exportEdi()
 {
-    g().AdminRights = false;
-    showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
-    if (!g().AdminRights) {
-        msgBox(QStringLiteral("User account does not have administrative rights"), QStringLiteral("Authorisation"), MsgIcon::Warning);
-        return;
-    }
+    if (!passGate(Gate::Administrator)) return;
     if (edit("txtAccountNo")->text().isEmpty()) {
         msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
         return;

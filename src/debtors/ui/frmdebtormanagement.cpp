@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
@@ -381,9 +382,7 @@ void frmDebtorManagement::refresh() { LoadAccountTransactions(); }
 
 void frmDebtorManagement::transfer()
 {
-    g().AdminRights = false;
-    showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
-    if (!g().AdminRights) {
+    if (!passGate(Gate::AdministratorSilent)) {
         withdrawAuthorisation();
         m_transNo->setText(QStringLiteral("0"));
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
@@ -432,15 +431,13 @@ void frmDebtorManagement::save()
 
 void frmDebtorManagement::deleteCurrent()
 {
-    if (GetUserGroupClass(db(), g().UserId) > 2) {
+    if (operatorClass() > 2) {
         msgBox(QStringLiteral("User Account not allowed to make Account Deletions"), QStringLiteral("Debtor Management Error"),
                MsgIcon::Warning);
         return;
     }
     if (!askYesNo(QStringLiteral("Are you sure you want to \rdelete this transaction"), QStringLiteral("Debt management"))) return;
-    g().AdminRights = false;
-    showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
-    if (!g().AdminRights) {
+    if (!passGate(Gate::AdministratorSilent)) {
         msgBox(kNoRights, QStringLiteral("Debtor Management"), MsgIcon::Warning);
         return;
     }

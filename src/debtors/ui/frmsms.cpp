@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "core/workstation.h"
+#include "debtors/accounthistory.h"
 #include "debtors/periods.h"
 #include "debtors/ui/messaginguihelpers.h"
 #include "debtors/ui/uihelpers.h"
@@ -161,8 +162,7 @@ void frmSMS::opening()
     m_rate->clear();
     m_rate->addItems({QStringLiteral("USD"), QStringLiteral("Rated")});
     m_rate->setCurrentIndex(0);
-    const auto row = db().firstRow(QStringLiteral("SELECT PRICEBASEDONTENDEREXCHANGERATE FROM SETUP"));
-    const bool switchOn = row && row->value(0).toInt() != 0;
+    const bool switchOn = priceBasedOnTenderRate(db());
     m_rate->setVisible(switchOn);
     m_rate->setEnabled(switchOn);
     m_rateLabel->setVisible(switchOn);

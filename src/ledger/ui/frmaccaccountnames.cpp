@@ -7,6 +7,7 @@
 #include "core/ui/keys.h"
 #include "core/valueconv.h"
 #include "ledger/accountnumbers.h"
+#include "ledger/accounttypes.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/ui/ledgerui.h"
 
@@ -17,7 +18,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QVBoxLayout>
 
 namespace qm::ledger {
@@ -94,8 +94,7 @@ frmAccAccountNames::frmAccAccountNames(QWidget* parent) : QWidget(parent)
     m_rate->hide();
     m_rateLabel->hide();
     try {
-        QSqlQuery q = db().exec(QStringLiteral("SELECT TYPENAME FROM ACC_ACCOUNTTYPES ORDER BY ACCOUNTYPEID"));
-        while (q.next()) m_accType->addItem(q.value(0).toString());
+        m_accType->addItems(accountTypeNames(db()));
         m_accType->setCurrentIndex(-1);
         const auto control = cashControlAccount(db());
         m_contraCash->setText(control ? *control : QStringLiteral("0"));
@@ -109,9 +108,7 @@ frmAccAccountNames::frmAccAccountNames(QWidget* parent) : QWidget(parent)
 void frmAccAccountNames::chooseType()
 {
     try {
-        const auto r = db().firstRow(QStringLiteral("SELECT ACCOUNTYPEID FROM ACC_ACCOUNTTYPES WHERE TYPENAME = ? ORDER BY ACCOUNTYPEID"),
-                                     {m_accType->currentText()});
-        m_accTypeId->setText(r ? r->value(0).toString() : QString());
+        m_accTypeId->setText(accountTypeIdByName(db(), m_accType->currentText()).value_or(QString()));
     } catch (const AppError& e) {
         showStandardError(e);
     }
@@ -145,9 +142,8 @@ void frmAccAccountNames::lookupAccount()
         m_cashBook->setChecked(a->cashBook);
         if (a->cashBook) m_cashBook->setEnabled(false);
         const int typeId = isNumeric(a->typeId) ? toInt16(a->typeId) : 0;
-        const QVariant name =
-            db().scalar(QStringLiteral("SELECT TYPENAME FROM ACC_ACCOUNTTYPES WHERE ACCOUNTYPEID = ?"), {typeId});
-        const int at = name.isValid() ? m_accType->findText(name.toString()) : -1;
+        const auto name = accountTypeName(db(), typeId);
+        const int at = name ? m_accType->findText(*name) : -1;
         m_accType->setCurrentIndex(at >= 0 ? at : (m_accType->count() ? 0 : -1));
         if (FindOpeningBalanceEntry(db(), a->id)) {
             m_opening->setText(QStringLiteral("0.00"));

@@ -17,7 +17,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QSqlQuery>
 #include <QTableWidget>
 #include <QVBoxLayout>
 
@@ -119,13 +118,10 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, QWidget* parent) : QWidget(par
     new ui::FunctionKeys(this, {{Qt::Key_F2, [this] { this->save(); }}, {Qt::Key_F6, [this] { this->cancel(); }}});
 
     try {
-        QSqlQuery q = db().exec(tenders() ? QStringLiteral("SELECT TENDERTYPE FROM TENDERS ORDER BY TENDERTYPE")
-                                          : QStringLiteral("SELECT TRANTYPE FROM TRANTYPE ORDER BY TRANTYPE"));
-        while (q.next()) m_key->addItem(q.value(0).toString());
+        m_key->addItems(setupKeys(db(), tenders()));
         if (m_key->count()) m_key->setCurrentIndex(0);
         if (m_costType) {
-            QSqlQuery c = db().exec(QStringLiteral("SELECT COSTTYPENAME FROM ACC_COSTTYPES ORDER BY COSTTYPENAME"));
-            while (c.next()) m_costType->addItem(c.value(0).toString());
+            m_costType->addItems(costTypeNames(db()));
             if (m_costType->count()) m_costType->setCurrentIndex(0);
         }
         m_side->setCurrentIndex(0);
@@ -154,14 +150,12 @@ void JournalSetupWindow::chooseKey()
             return;
         }
         const int key = toInt16(m_key->currentText());
-        const QVariant name = db().scalar(tenders() ? QStringLiteral("SELECT TENDERNAME FROM TENDERS WHERE TENDERTYPE = ?")
-                                                    : QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"),
-                                          {key});
-        if (!name.isValid()) {
+        const auto name = setupKeyName(db(), tenders(), key);
+        if (!name) {
             m_keyName->clear();
             return;
         }
-        m_keyName->setText(name.toString());
+        m_keyName->setText(*name);
         loadGrid(key);
     } catch (const AppError& e) {
         showStandardError(e);
@@ -213,9 +207,7 @@ void JournalSetupWindow::chooseAccount()
 void JournalSetupWindow::chooseCostType()
 {
     try {
-        const QVariant id = db().scalar(QStringLiteral("SELECT COSTTYPEID FROM ACC_COSTTYPES WHERE COSTTYPENAME = ?"),
-                                        {m_costType->currentText()});
-        m_costTypeId->setText(id.isValid() ? id.toString() : QStringLiteral("0"));
+        m_costTypeId->setText(costTypeId(db(), m_costType->currentText()).value_or(QStringLiteral("0")));
     } catch (const AppError& e) {
         showStandardError(e);
     }

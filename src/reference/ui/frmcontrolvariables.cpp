@@ -89,12 +89,7 @@ void frmControlVariables::loadValues()
             } else if (f.control == QLatin1String("txtMinPrintValue")) {
                 m_edits[f.control]->setText(v.isNull() ? QString() : fmt::money(Money::fromVariant(v)));
             } else if (f.kind == ControlField::Amount) {
-                QString t = v.toString();
-                if (t.contains(QLatin1Char('.'))) {
-                    while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-                    if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-                }
-                m_edits[f.control]->setText(t);
+                m_edits[f.control]->setText(fmt::plainText(v.toString()));
             } else {
                 m_edits[f.control]->setText(v.toString());
             }

@@ -1,8 +1,9 @@
 #include "security/ui/frmauthorise.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
-#include "security/ui/maskedit.h"
+#include "security/ui/banner.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -23,22 +24,11 @@ frmAuthorise::frmAuthorise(QWidget* parent)
     setFixedSize(354, 233);
     setModal(true);
     makeBanner(this, 353, 132);
-    auto* l1 = new QLabel(QStringLiteral("Username"), this);
-    l1->setObjectName(QStringLiteral("Label1"));
-    l1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l1->setGeometry(120, 136, 88, 18);
-    m_user = new QLineEdit(this);
-    m_user->setObjectName(QStringLiteral("txtUserName"));
-    m_user->setGeometry(216, 136, 131, 23);
-    maskWithZeros(m_user);
-    auto* l2 = new QLabel(QStringLiteral("Password"), this);
-    l2->setObjectName(QStringLiteral("Label2"));
-    l2->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l2->setGeometry(120, 160, 88, 18);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("txtPassword"));
-    m_password->setGeometry(216, 160, 131, 23);
-    maskWithZeros(m_password);
+    const ui::CredentialsPair sign = ui::CredentialsPair::make(this, QStringLiteral("Username"), QStringLiteral("Label1"),
+                                                               QStringLiteral("Password"), QStringLiteral("Label2"));
+    sign.place(120, 88, 216, 131, 136, 24, 23);
+    m_user = sign.userName;
+    m_password = sign.password;
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);

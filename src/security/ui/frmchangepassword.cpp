@@ -1,9 +1,10 @@
 #include "security/ui/frmchangepassword.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
-#include "security/ui/maskedit.h"
+#include "security/ui/banner.h"
 
 #include <QFocusEvent>
 #include <QFormLayout>
@@ -39,7 +40,7 @@ frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
     m_old = row(QStringLiteral("Old Password "), "Label2", "txtOldPassword");
     m_new = row(QStringLiteral("New Password "), "Label3", "txtNewPassword");
     m_confirm = row(QStringLiteral("Confirm Password "), "Label5", "txtConPass");
-    for (QLineEdit* e : {m_old, m_new, m_confirm}) maskWithZeros(e);
+    for (QLineEdit* e : {m_old, m_new, m_confirm}) ui::maskWithZeros(e);
     m_new->setMaxLength(30);
     m_confirm->setMaxLength(30);
     auto* okButton = new QPushButton(QStringLiteral("&OK"), this);

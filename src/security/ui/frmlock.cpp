@@ -1,9 +1,10 @@
 #include "security/ui/frmlock.h"
 
+#include "core/ui/kit.h"
 #include "core/mainwindow.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
-#include "security/ui/maskedit.h"
+#include "security/ui/banner.h"
 
 #include <QCloseEvent>
 #include <QGridLayout>
@@ -30,7 +31,7 @@ frmLock::frmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWi
     m_password = new QLineEdit(this);
     m_password->setObjectName(QStringLiteral("txtPassword"));
     m_password->setFont(big);
-    maskWithZeros(m_password);
+    ui::maskWithZeros(m_password);
     auto* okButton = new QPushButton(QStringLiteral("&OK"), this);
     okButton->setObjectName(QStringLiteral("cmdOK"));
     okButton->setDefault(true);

@@ -1,5 +1,6 @@
 #include "security/ui/frmlogin.h"
 
+#include "core/ui/kit.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
@@ -9,7 +10,7 @@
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
 #include "security/ui/frmchangepassword.h"
-#include "security/ui/maskedit.h"
+#include "security/ui/banner.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -31,26 +32,12 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitle
     bold.setBold(true);
 
     makeBanner(this, 353, 132);
-    auto* l0 = new QLabel(QStringLiteral("&User Name"), this);
-    l0->setObjectName(QStringLiteral("lblLabels_0"));
-    l0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l0->setGeometry(136, 136, 72, 18);
-    m_user = new QLineEdit(this);
-    m_user->setObjectName(QStringLiteral("txtUserName"));
+    const ui::CredentialsPair sign = ui::CredentialsPair::make(this);
+    sign.place(136, 72, 216, 131, 136, 24, 23);
+    m_user = sign.userName;
+    m_password = sign.password;
     m_user->setFont(bold);
-    m_user->setGeometry(216, 136, 131, 23);
-    maskWithZeros(m_user);
-    l0->setBuddy(m_user);
-    auto* l1 = new QLabel(QStringLiteral("&Password"), this);
-    l1->setObjectName(QStringLiteral("lblLabels_1"));
-    l1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l1->setGeometry(136, 160, 72, 18);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("txtPassword"));
     m_password->setFont(bold);
-    m_password->setGeometry(216, 160, 131, 23);
-    maskWithZeros(m_password);
-    l1->setBuddy(m_password);
     auto* line = new QFrame(this);
     line->setObjectName(QStringLiteral("Line1"));
     line->setFrameShape(QFrame::HLine);
@@ -117,11 +104,9 @@ void frmLogin::ok()
 
 void frmLogin::cancel()
 {
-    try {
+    ui::runGuarded([] {
         if (g().DbConnection) g().DbConnection->close();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    });
     WindowRegistry::instance().unload(kName);
 }
 

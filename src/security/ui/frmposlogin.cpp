@@ -1,8 +1,9 @@
 #include "security/ui/frmposlogin.h"
 
+#include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
-#include "security/ui/maskedit.h"
+#include "security/ui/banner.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -22,24 +23,10 @@ frmPOSLogin::frmPOSLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Cus
     setFixedSize(354, 233);
     setModal(true);
     makeBanner(this, 353, 132);
-    auto* l0 = new QLabel(QStringLiteral("&User Name"), this);
-    l0->setObjectName(QStringLiteral("lblLabels_0"));
-    l0->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l0->setGeometry(136, 136, 72, 18);
-    m_user = new QLineEdit(this);
-    m_user->setObjectName(QStringLiteral("txtUserName"));
-    m_user->setGeometry(216, 136, 131, 23);
-    maskWithZeros(m_user);
-    l0->setBuddy(m_user);
-    auto* l1 = new QLabel(QStringLiteral("&Password"), this);
-    l1->setObjectName(QStringLiteral("lblLabels_1"));
-    l1->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    l1->setGeometry(136, 160, 72, 18);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("txtPassword"));
-    m_password->setGeometry(216, 160, 131, 23);
-    maskWithZeros(m_password);
-    l1->setBuddy(m_password);
+    const ui::CredentialsPair sign = ui::CredentialsPair::make(this);
+    sign.place(136, 72, 216, 131, 136, 24, 23);
+    m_user = sign.userName;
+    m_password = sign.password;
     auto* line = new QFrame(this);
     line->setFrameShape(QFrame::HLine);
     line->setGeometry(8, 191, 336, 2);

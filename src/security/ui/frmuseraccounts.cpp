@@ -1,7 +1,5 @@
 #include "security/ui/frmuseraccounts.h"
 
-#include "core/ui/keys.h"
-
 #include <QCheckBox>
 #include <QLabel>
 #include <QLineEdit>
@@ -19,7 +17,7 @@ constexpr int kTop = 10;
 const char* kLabelStyle = "background-color: rgb(192, 192, 255);";
 }  // namespace
 
-frmUserAccounts::frmUserAccounts(QWidget* parent) : AdminWindow(QStringLiteral("frmUserAccounts"), QStringLiteral("User Accounts"), parent)
+frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("frmUserAccounts"), QStringLiteral("User Accounts"), parent)
 {
     setFixedSize(321, 277);
     auto labelAt = [&](int row, const QString& caption, const char* name) {
@@ -53,7 +51,7 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : AdminWindow(QStringLiteral("
     m_supervisor->setStyleSheet(QLatin1String(kLabelStyle));
     m_supervisor->setGeometry(kLabelX, kTop + 5 * kRowHeight, 124, 21);
     labelAt(6, QStringLiteral("User Group "), "Label6");
-    m_group = new PopupComboBox(this);
+    m_group = new ui::PopupComboBox(this);
     m_group->setObjectName(QStringLiteral("cboGroupName"));
     m_group->setGeometry(kBoxX, kTop + 6 * kRowHeight, 193, 23);
     labelAt(7, QStringLiteral("Ranking "), "lblRanking");
@@ -64,36 +62,28 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : AdminWindow(QStringLiteral("
     m_groupId->setFocusPolicy(Qt::NoFocus);
     m_groupId->hide();
 
-    auto* saveButton = boldButton(QStringLiteral("&Save"), QStringLiteral("cmdSave"));
-    auto* cancelButton = boldButton(QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"));
-    auto* deleteButton = boldButton(QStringLiteral("&Delete"), QStringLiteral("cmdDelete"));
-    auto* closeButton = boldButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"));
-    int x = 8;
-    for (QPushButton* b : {saveButton, cancelButton, deleteButton, closeButton}) {
-        b->setGeometry(x, 240, 73, 27);
-        x += 77;
-    }
-    QWidget* order[] = {m_userName, m_fullName, m_position, m_password, m_conPass, m_supervisor, m_group, m_ranking,
-                        saveButton, cancelButton, deleteButton, closeButton};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+    });
+    m_commands->place(8, 240, 73, 27, 4);
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({m_userName, m_fullName, m_position, m_password, m_conPass, m_supervisor, m_group, m_ranking, b[0], b[1],
+                  b[2], b[3]});
 
-    connect(saveButton, &QPushButton::clicked, this, &frmUserAccounts::save);
-    connect(cancelButton, &QPushButton::clicked, this, &frmUserAccounts::cancel);
-    connect(deleteButton, &QPushButton::clicked, this, &frmUserAccounts::remove);
-    connect(closeButton, &QPushButton::clicked, this, &frmUserAccounts::unload);
-
-    onFocusOut(m_userName, [this] {
+    ui::onFocusOut(m_userName, [this] {
         UserAccountForm f = form();
         const auto outcome = m_logic.loadUser(f);
         display(f);
         if (outcome == UserAccounts::LoadOutcome::ClassRefused) QTimer::singleShot(0, m_userName, [this] { m_userName->setFocus(); });
     });
-    onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
-    onFocusOut(m_group, [this] { run([this](UserAccountForm& f) { m_logic.chooseGroup(f); }); });
-    onFocusIn(m_ranking, [this] { m_logic.enterRanking(form()); });
-    onFocusOut(m_ranking, [this] { run([this](UserAccountForm& f) { m_logic.validateRanking(f); }); });
-    onFocusOut(m_conPass, [this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
-    installEnterAsTab(this);
+    ui::onFocusIn(m_group, [this] { m_logic.enterGroup(form()); });
+    ui::onFocusOut(m_group, [this] { run([this](UserAccountForm& f) { m_logic.chooseGroup(f); }); });
+    ui::onFocusIn(m_ranking, [this] { m_logic.enterRanking(form()); });
+    ui::onFocusOut(m_ranking, [this] { run([this](UserAccountForm& f) { m_logic.validateRanking(f); }); });
+    ui::onFocusOut(m_conPass, [this] { run([this](UserAccountForm& f) { m_logic.validateConfirmation(f); }); });
 
     m_logic.load();
     m_group->setItems(m_logic.groupNames());

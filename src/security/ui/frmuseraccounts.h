@@ -1,5 +1,5 @@
 #pragma once
-#include "security/ui/adminwidgets.h"
+#include "core/ui/formwindow.h"
 #include "security/useraccounts.h"
 
 class QCheckBox;
@@ -7,38 +7,35 @@ class QLineEdit;
 
 namespace qm::security {
 
-class PopupComboBox;
-
 // "User Accounts": creates users, changes their details, group and ranking,
 // and deactivates them.
-class frmUserAccounts : public AdminWindow {
+class frmUserAccounts : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmUserAccounts(QWidget* parent = nullptr);
     QLineEdit* box(const QString& name) const;
-    PopupComboBox* groupBox() const { return m_group; }
+    ui::PopupComboBox* groupBox() const { return m_group; }
     QCheckBox* supervisorBox() const { return m_supervisor; }
     const UserAccounts& logic() const { return m_logic; }
 
-private Q_SLOTS:
+private:
     void save();
     void cancel();
     void remove();
-
-private:
     UserAccountForm form() const;
     void display(const UserAccountForm& f);
     template <class Step>
     void run(Step step);
 
     UserAccounts m_logic;
+    std::unique_ptr<ui::CommandRow> m_commands;
     QLineEdit* m_userName = nullptr;
     QLineEdit* m_fullName = nullptr;
     QLineEdit* m_position = nullptr;
     QLineEdit* m_password = nullptr;
     QLineEdit* m_conPass = nullptr;
     QCheckBox* m_supervisor = nullptr;
-    PopupComboBox* m_group = nullptr;
+    ui::PopupComboBox* m_group = nullptr;
     QLineEdit* m_ranking = nullptr;
     QLineEdit* m_groupId = nullptr;
 };

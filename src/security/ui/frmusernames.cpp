@@ -1,5 +1,6 @@
 #include "security/ui/frmusernames.h"
 
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
@@ -41,7 +42,7 @@ frmUserNames::frmUserNames(QWidget* parent)
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
     connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kName); });
-    try {
+    ui::runGuarded([this] {
         const auto users = findUsersForPicker(g().SearchString);
         m_grid->setRowCount(users.size());
         for (int i = 0; i < users.size(); ++i) {
@@ -50,9 +51,7 @@ frmUserNames::frmUserNames(QWidget* parent)
             m_grid->setItem(i, 3, new QTableWidgetItem(users[i].fullName));
         }
         if (!users.isEmpty()) m_grid->setCurrentCell(0, 3);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    });
 }
 
 void frmUserNames::choose(int row)

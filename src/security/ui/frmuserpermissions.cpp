@@ -1,6 +1,5 @@
 #include "security/ui/frmuserpermissions.h"
 
-#include "core/messages.h"
 #include "security/users.h"
 
 #include <QCompleter>
@@ -43,12 +42,12 @@ QPushButton* pictureButton(QWidget* parent, const char* name, QStyle::StandardPi
 }  // namespace
 
 frmUserPermissions::frmUserPermissions(QWidget* parent)
-    : AdminWindow(QStringLiteral("frmUserPermissions"), QStringLiteral("User Permissions"), parent)
+    : FormWindow(QStringLiteral("frmUserPermissions"), QStringLiteral("User Permissions"), parent)
 {
     setFixedSize(500, 360);
     auto* lblGroup = label(QStringLiteral("Group"), QStringLiteral("lblGroup"), false);
     lblGroup->setGeometry(8, 12, 40, 21);
-    m_group = new PopupComboBox(this);
+    m_group = new ui::PopupComboBox(this);
     m_group->setObjectName(QStringLiteral("autoUserGroup"));
     m_group->setMaxCount(100);
     m_group->setGeometry(52, 10, 200, 25);
@@ -72,34 +71,29 @@ frmUserPermissions::frmUserPermissions(QWidget* parent)
         b->setGeometry(226, y, 48, 30);
         y += 38;
     }
-    auto* saveButton = boldButton(QStringLiteral("&Save"), QStringLiteral("cmdSave"));
-    saveButton->setGeometry(330, 320, 77, 27);
-    auto* closeButton = boldButton(QStringLiteral("&Close"), QStringLiteral("cmdClose"));
-    closeButton->setGeometry(415, 320, 77, 27);
-    QWidget* order[] = {m_group, m_modules, m_access, giveOne, giveAll, removeOne, removeAll, saveButton, closeButton};
-    for (size_t i = 0; i + 1 < std::size(order); ++i) setTabOrder(order[i], order[i + 1]);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+    });
+    m_commands->place(330, 320, 77, 27, 8);
+    ui::tabOrder({m_group, m_modules, m_access, giveOne, giveAll, removeOne, removeAll, m_commands->buttons()[0],
+                  m_commands->buttons()[1]});
 
-    connect(giveOne, &QPushButton::clicked, this, [this] {
+    on(giveOne, &QPushButton::clicked, [this] {
         if (m_modules->rowCount() > 0) GiveModuleRow(currentRow(m_modules));
     });
-    connect(giveAll, &QPushButton::clicked, this, [this] {
+    on(giveAll, &QPushButton::clicked, [this] {
         while (m_modules->rowCount() > 0) GiveModuleRow(currentRow(m_modules));
     });
-    connect(removeOne, &QPushButton::clicked, this, [this] {
+    on(removeOne, &QPushButton::clicked, [this] {
         if (m_access->rowCount() > 0) RemoveModuleRow(currentRow(m_access));
     });
-    connect(removeAll, &QPushButton::clicked, this, [this] {
+    on(removeAll, &QPushButton::clicked, [this] {
         while (m_access->rowCount() > 0) RemoveModuleRow(currentRow(m_access));
     });
-    connect(saveButton, &QPushButton::clicked, this, &frmUserPermissions::save);
-    connect(closeButton, &QPushButton::clicked, this, &frmUserPermissions::unload);
-    onFocusOut(m_group, [this] { loadGroup(); });
+    ui::onFocusOut(m_group, [this] { loadGroup(); });
 
-    try {
-        m_group->setItems(UserPermissions::groupNames(GetUserGroupClass()));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    ui::runGuarded([this] { m_group->setItems(UserPermissions::groupNames(GetUserGroupClass())); });
 }
 
 int frmUserPermissions::currentRow(QTableWidget* grid)
@@ -147,14 +141,10 @@ void frmUserPermissions::RemoveModuleRow(int r) { moveRow(m_access, r, m_modules
 
 void frmUserPermissions::loadGroup()
 {
-    try {
-        const GroupGrants grants = UserPermissions::load(m_group->currentText(), GetUserGroupClass());
-        m_id->setText(QString::number(grants.groupId));
-        fill(m_modules, grants.available);
-        fill(m_access, grants.granted);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    const GroupGrants grants = UserPermissions::load(m_group->currentText(), GetUserGroupClass());
+    m_id->setText(QString::number(grants.groupId));
+    fill(m_modules, grants.available);
+    fill(m_access, grants.granted);
 }
 
 void frmUserPermissions::save()

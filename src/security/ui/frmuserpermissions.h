@@ -1,6 +1,6 @@
 #pragma once
 #include "security/groupadmin.h"
-#include "security/ui/adminwidgets.h"
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 class QTableWidget;
@@ -8,11 +8,11 @@ class QTableWidget;
 namespace qm::security {
 
 // "User Permissions": the modules granted to a user group.
-class frmUserPermissions : public AdminWindow {
+class frmUserPermissions : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmUserPermissions(QWidget* parent = nullptr);
-    PopupComboBox* groupBox() const { return m_group; }
+    ui::PopupComboBox* groupBox() const { return m_group; }
     QLineEdit* idBox() const { return m_id; }
     QTableWidget* moduleList() const { return m_modules; }
     QTableWidget* accessList() const { return m_access; }
@@ -21,17 +21,16 @@ public:
     void GiveModuleRow(int r);
     void RemoveModuleRow(int r);
 
-private Q_SLOTS:
+private:
     void loadGroup();
     void save();
-
-private:
     static void moveRow(QTableWidget* from, int r, QTableWidget* to);
     static void fill(QTableWidget* grid, const QList<ModuleRow>& rows);
     static int currentRow(QTableWidget* grid);
     static QList<int> ids(QTableWidget* grid);
 
-    PopupComboBox* m_group = nullptr;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    ui::PopupComboBox* m_group = nullptr;
     QLineEdit* m_id = nullptr;
     QTableWidget* m_modules = nullptr;
     QTableWidget* m_access = nullptr;

@@ -1,0 +1,55 @@
+#include "core/ui/formwindow.h"
+
+#include "core/ui/windowregistry.h"
+
+#include <QCloseEvent>
+#include <QMdiSubWindow>
+#include <QPushButton>
+
+namespace qm::ui {
+
+FormWindow::FormWindow(const QString& name, const QString& caption, QWidget* parent)
+    : QWidget(parent), m_keys(new WindowKeys(this, true, true))
+{
+    setObjectName(name);
+    setWindowTitle(caption);
+}
+
+void FormWindow::unload()
+{
+    if (WindowRegistry::instance().loaded(objectName()) == this) {
+        WindowRegistry::instance().unload(objectName());
+        return;
+    }
+    // Not from the registry: close the frame it sits in, if any.
+    if (auto* sub = qobject_cast<QMdiSubWindow*>(parentWidget())) sub->hide();
+    hide();
+}
+
+void FormWindow::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    unload();
+}
+
+MasterRecordWindow::MasterRecordWindow(const QString& name, const QString& caption, QWidget* parent)
+    : FormWindow(name, caption, parent), m_name(new PopupComboBox(this))
+{
+}
+
+void MasterRecordWindow::setUpRecord(const QString& nameBoxName, std::function<QStringList()> names,
+                                     std::function<void()> lookUp, std::function<void()> save,
+                                     std::function<void()> cancel, std::function<void()> remove)
+{
+    m_name->setObjectName(nameBoxName);
+    m_commands = std::make_unique<CommandRow>(this, std::initializer_list<Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), std::move(save)},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), std::move(cancel)},
+        {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), std::move(remove)},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { unload(); }},
+    });
+    on(m_name, &PopupComboBox::aboutToShowPopup, [this, names = std::move(names)] { m_name->setItems(names()); });
+    onFocusOut(m_name, std::move(lookUp));
+}
+
+}  // namespace qm::ui

@@ -1,0 +1,83 @@
+#pragma once
+// The base of every frm... window. It carries the window's object name and
+// caption, its window keys (Enter as Tab, function keys, own mnemonics first),
+// guarded connects, and its lifetime: closing the window unloads it from the
+// registry, frame and all, so the next showing starts from the opening state.
+// A window that hands a result back derives from ResultOf<T> too and is opened
+// with WindowRegistry::openModal<T>().
+
+#include "core/ui/kit.h"
+
+#include <QWidget>
+#include <optional>
+
+namespace qm::ui {
+
+class FormWindow : public QWidget {
+    Q_OBJECT
+public:
+    FormWindow(const QString& name, const QString& caption, QWidget* parent = nullptr);
+    // Closes the window and unloads it: the next opening starts afresh.
+    void unload();
+    // The window's keys (bind a function key with keys()->bindKey).
+    WindowKeys* keys() const { return m_keys; }
+
+    // Connects a signal to a handler that runs guarded.
+    template <class Sender, class Signal, class F>
+    QMetaObject::Connection on(Sender* sender, Signal signal, F handler)
+    {
+        return connect(sender, signal, this, guarded(std::move(handler)));
+    }
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
+    // Kept for the windows that lay their controls out by hand.
+    QPushButton* boldButton(const QString& caption, const QString& name) { return namedButton(this, caption, name); }
+    QLabel* label(const QString& caption, const QString& name, bool rightAligned = true)
+    {
+        return namedLabel(this, caption, name, rightAligned);
+    }
+
+private:
+    WindowKeys* m_keys;
+};
+
+// The result a window hands back when it is opened modally.
+template <class T>
+class ResultOf {
+public:
+    virtual ~ResultOf() = default;
+    const std::optional<T>& result() const { return m_result; }
+
+protected:
+    // Records the result; the window then closes itself.
+    void setResult(T value) { m_result = std::move(value); }
+    void clearResult() { m_result.reset(); }
+
+private:
+    std::optional<T> m_result;
+};
+
+// The shape of the one-record windows (modules, user groups): a name box
+// whose list loads as it opens and whose record loads when the operator
+// leaves it, and the Save, Cancel, Delete, Close row.
+class MasterRecordWindow : public FormWindow {
+    Q_OBJECT
+public:
+    MasterRecordWindow(const QString& name, const QString& caption, QWidget* parent = nullptr);
+    PopupComboBox* nameBox() const { return m_name; }
+    CommandRow* commands() const { return m_commands.get(); }
+
+protected:
+    // Called by the derived window's constructor once its controls exist.
+    // nameBox: object name of the name box; the handlers run guarded.
+    void setUpRecord(const QString& nameBoxName, std::function<QStringList()> names,
+                     std::function<void()> lookUp, std::function<void()> save, std::function<void()> cancel,
+                     std::function<void()> remove);
+
+private:
+    PopupComboBox* m_name = nullptr;
+    std::unique_ptr<CommandRow> m_commands;
+};
+
+}  // namespace qm::ui

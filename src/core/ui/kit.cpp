@@ -1,0 +1,343 @@
+#include "core/ui/kit.h"
+
+#include "core/apperror.h"
+#include "core/messages.h"
+
+#include <QAbstractButton>
+#include <QApplication>
+#include <QCompleter>
+#include <QFocusEvent>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPointer>
+#include <QProxyStyle>
+#include <QPushButton>
+#include <QTextEdit>
+#include <QTimer>
+
+namespace qm::ui {
+
+bool runGuarded(const std::function<void()>& handler)
+{
+    // A wait pointer set before the handler stays; one the handler left on
+    // when it failed comes off, so the operator is not left waiting.
+    const bool pointerBefore = QApplication::overrideCursor() != nullptr;
+    auto restorePointer = [pointerBefore] {
+        if (pointerBefore) return;
+        while (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    };
+    try {
+        handler();
+        return true;
+    } catch (const AppError& e) {
+        restorePointer();
+        showStandardError(e);
+    } catch (const std::exception& e) {
+        restorePointer();
+        showStandardError(QStringLiteral("0"), QString::fromUtf8(e.what()));
+    }
+    return false;
+}
+
+BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
+BusyPointer::~BusyPointer() { QApplication::restoreOverrideCursor(); }
+
+namespace {
+
+bool operatorMove(Qt::FocusReason r)
+{
+    switch (r) {
+    case Qt::TabFocusReason:
+    case Qt::BacktabFocusReason:
+    case Qt::MouseFocusReason:
+    case Qt::OtherFocusReason:
+    case Qt::ShortcutFocusReason: return true;
+    default: return false;  // a popup, another window, a menu: only for a moment
+    }
+}
+
+class FocusHook : public QObject {
+public:
+    FocusHook(QWidget* w, QEvent::Type type, std::function<void()> handler)
+        : QObject(w), m_type(type), m_handler(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* e) override
+    {
+        if (e->type() != m_type || m_running) return false;
+        const Qt::FocusReason reason = static_cast<QFocusEvent*>(e)->reason();
+        if (!operatorMove(reason)) return false;
+        if (QApplication::activePopupWidget() || QApplication::activeModalWidget() != m_modalAtStart()) return false;
+        // The focus already sits on the control the mouse went down on.
+        QPointer<QAbstractButton> clicked = reason == Qt::MouseFocusReason && m_type == QEvent::FocusOut
+                                                ? qobject_cast<QAbstractButton*>(QApplication::focusWidget())
+                                                : nullptr;
+        const bool buttonDown = QApplication::mouseButtons() != Qt::NoButton;
+        run();
+        if (clicked && buttonDown && QApplication::mouseButtons() == Qt::NoButton) {
+            // A box the handler showed took the mouse release: the click that
+            // moved the focus still counts, unless the handler sent the focus
+            // back (queued handlers run first).
+            QTimer::singleShot(0, clicked, [clicked] {
+                if (!clicked || QApplication::focusWidget() != clicked.data()) return;
+                clicked->setDown(false);
+                if (clicked->isEnabled() && clicked->isVisible()) clicked->click();
+            });
+        }
+        return false;
+    }
+
+private:
+    // The modal window the hooked box itself lives in (null for a modeless one).
+    QWidget* m_modalAtStart() const
+    {
+        auto* w = static_cast<QWidget*>(parent())->window();
+        return w->isModal() ? w : nullptr;
+    }
+    void run()
+    {
+        m_running = true;
+        runGuarded(m_handler);
+        m_running = false;
+    }
+    QEvent::Type m_type;
+    std::function<void()> m_handler;
+    bool m_running = false;
+};
+
+}  // namespace
+
+void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusIn, std::move(handler))); }
+void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
+
+WindowKeys::WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc)
+    : QObject(window), m_window(window), m_enterAsTab(enterAsTab), m_closeKeys(closeOnF7Esc)
+{
+    setObjectName(QStringLiteral("qm_windowKeys"));
+    // One application filter: it sees controls created later, too.
+    qApp->installEventFilter(this);
+}
+
+WindowKeys* WindowKeys::of(QWidget* window)
+{
+    if (auto* k = window->findChild<WindowKeys*>(QStringLiteral("qm_windowKeys"), Qt::FindDirectChildrenOnly)) return k;
+    return new WindowKeys(window, true, false);
+}
+
+void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler) { m_keys.emplace_back(key, std::move(handler)); }
+
+bool WindowKeys::inWindow(QObject* obj) const
+{
+    auto* w = qobject_cast<QWidget*>(obj);
+    // The window itself or a control inside it: inside the main window's work
+    // area the top-level window is the main window, so ancestry decides.
+    return w && (w == m_window || m_window->isAncestorOf(w)) && m_window->isVisible();
+}
+
+QWidget* WindowKeys::mnemonicTarget(const QKeyEvent* ke) const
+{
+    if (ke->modifiers() != Qt::AltModifier || ke->key() < Qt::Key_0 || ke->key() > Qt::Key_Z) return nullptr;
+    const QKeySequence seq(Qt::ALT | Qt::Key(ke->key()));
+    for (QAbstractButton* b : m_window->findChildren<QAbstractButton*>())
+        if (b->isVisible() && b->isEnabled() && QKeySequence::mnemonic(b->text()) == seq) return b;
+    for (QLabel* l : m_window->findChildren<QLabel*>())
+        if (l->buddy() && l->isVisible() && l->buddy()->isEnabled() && QKeySequence::mnemonic(l->text()) == seq) return l->buddy();
+    return nullptr;
+}
+
+bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
+{
+    if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
+    if (!inWindow(obj)) return false;
+    auto* ke = static_cast<QKeyEvent*>(ev);
+    const QKeySequence pressed(ke->keyCombination());
+    const std::function<void()>* bound = nullptr;
+    for (const auto& [key, handler] : m_keys)
+        if (key == pressed) bound = &handler;
+    QWidget* mnemonic = mnemonicTarget(ke);
+    const bool closeKey = m_closeKeys && ke->modifiers() == Qt::NoModifier && (ke->key() == Qt::Key_F7 || ke->key() == Qt::Key_Escape);
+    if (ev->type() == QEvent::ShortcutOverride) {
+        // The window's own keys come before the main window's menu and shortcuts.
+        if (bound || mnemonic || closeKey) {
+            ev->accept();
+            return true;
+        }
+        return false;
+    }
+    if (bound) {
+        const auto run = *bound;
+        runGuarded(run);
+        return true;
+    }
+    if (mnemonic) {
+        if (auto* b = qobject_cast<QAbstractButton*>(mnemonic)) {
+            b->setFocus(Qt::ShortcutFocusReason);
+            b->animateClick();
+        } else {
+            mnemonic->setFocus(Qt::ShortcutFocusReason);
+        }
+        return true;
+    }
+    if (closeKey) {
+        m_window->close();
+        return true;
+    }
+    auto* w = static_cast<QWidget*>(obj);
+    if (m_enterAsTab && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+        if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return false;
+        if (w == m_window) return false;
+        // Only the control the key was meant for moves on, not the parents
+        // the key passes on its way up.
+        QWidget* focus = QApplication::focusWidget();
+        if (focus && w != focus && w->isAncestorOf(focus)) return false;
+        QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        QApplication::sendEvent(w, &tab);
+        return true;
+    }
+    return false;
+}
+
+QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    if (maxLength > 0) e->setMaxLength(maxLength);
+    return e;
+}
+
+QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold)
+{
+    auto* b = new QPushButton(caption, parent);
+    b->setObjectName(name);
+    if (bold) {
+        QFont f = b->font();
+        f.setBold(true);
+        b->setFont(f);
+    }
+    // Enter on a button presses it, never a default button elsewhere.
+    b->setAutoDefault(false);
+    return b;
+}
+
+QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name, bool rightAligned)
+{
+    auto* l = new QLabel(caption, parent);
+    l->setObjectName(name);
+    if (rightAligned) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+PopupComboBox::PopupComboBox(QWidget* parent) : QComboBox(parent)
+{
+    setEditable(true);
+    setInsertPolicy(QComboBox::NoInsert);
+    auto* c = new QCompleter(this);
+    c->setCaseSensitivity(Qt::CaseInsensitive);
+    c->setCompletionMode(QCompleter::InlineCompletion);
+    c->setModel(model());
+    setCompleter(c);
+}
+
+void PopupComboBox::showPopup()
+{
+    Q_EMIT aboutToShowPopup();
+    QComboBox::showPopup();
+}
+
+void PopupComboBox::setItems(const QStringList& items)
+{
+    const QString text = currentText();
+    const QSignalBlocker block(this);
+    clear();
+    addItems(items);
+    setCurrentIndex(-1);
+    setEditText(text);
+}
+
+CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands)
+{
+    WindowKeys* keys = WindowKeys::of(window);
+    for (const Command& c : commands) {
+        QPushButton* b = namedButton(window, c.caption, c.name);
+        QObject::connect(b, &QPushButton::clicked, window, guarded(c.run));
+        if (!c.key.isEmpty()) {
+            QPointer<QPushButton> button(b);
+            keys->bindKey(c.key, [button, run = c.run] {
+                if (button && button->isVisible() && button->isEnabled()) run();
+            });
+        }
+        m_buttons.push_back(b);
+    }
+}
+
+QPushButton* CommandRow::button(const QString& name) const
+{
+    for (QPushButton* b : m_buttons)
+        if (b->objectName() == name) return b;
+    return nullptr;
+}
+
+void CommandRow::place(int x, int y, int w, int h, int gap)
+{
+    for (QPushButton* b : m_buttons) {
+        b->setGeometry(x, y, w, h);
+        x += w + gap;
+    }
+}
+
+namespace {
+
+class ZeroMaskStyle : public QProxyStyle {
+public:
+    using QProxyStyle::QProxyStyle;
+    int styleHint(StyleHint hint, const QStyleOption* option, const QWidget* widget, QStyleHintReturn* ret) const override
+    {
+        if (hint == SH_LineEdit_PasswordCharacter) return '0';
+        if (hint == SH_LineEdit_PasswordMaskDelay) return 0;
+        return QProxyStyle::styleHint(hint, option, widget, ret);
+    }
+};
+
+}  // namespace
+
+void maskWithZeros(QLineEdit* edit)
+{
+    auto* style = new ZeroMaskStyle;
+    style->setParent(edit);
+    edit->setStyle(style);
+    edit->setEchoMode(QLineEdit::Password);
+}
+
+CredentialsPair CredentialsPair::make(QWidget* parent, const QString& userCaption, const QString& userLabelName,
+                                      const QString& passwordCaption, const QString& passwordLabelName)
+{
+    CredentialsPair p;
+    p.userLabel = namedLabel(parent, userCaption, userLabelName);
+    p.userName = namedEdit(parent, QStringLiteral("txtUserName"));
+    maskWithZeros(p.userName);
+    p.userLabel->setBuddy(p.userName);
+    p.passwordLabel = namedLabel(parent, passwordCaption, passwordLabelName);
+    p.password = namedEdit(parent, QStringLiteral("txtPassword"));
+    maskWithZeros(p.password);
+    p.passwordLabel->setBuddy(p.password);
+    return p;
+}
+
+void CredentialsPair::place(int labelX, int labelW, int editX, int editW, int y, int rowStep, int height) const
+{
+    userLabel->setGeometry(labelX, y, labelW, 18);
+    userName->setGeometry(editX, y, editW, height);
+    passwordLabel->setGeometry(labelX, y + rowStep, labelW, 18);
+    password->setGeometry(editX, y + rowStep, editW, height);
+}
+
+void tabOrder(std::initializer_list<QWidget*> order)
+{
+    QWidget* prev = nullptr;
+    for (QWidget* w : order) {
+        if (prev) QWidget::setTabOrder(prev, w);
+        prev = w;
+    }
+}
+
+}  // namespace qm::ui

@@ -1,0 +1,135 @@
+#pragma once
+// The window kit: the chores every window shares, in one place. A window
+// derives from FormWindow (formwindow.h) and declares its controls, its
+// command row and its handlers with the pieces below; see README.md.
+
+#include <QComboBox>
+#include <QKeySequence>
+#include <QString>
+#include <QWidget>
+#include <functional>
+#include <initializer_list>
+#include <vector>
+
+class QBoxLayout;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+
+namespace qm::ui {
+
+// Runs a handler; an AppError or any std::exception shows the standard error
+// box (the wait pointer the handler set is taken off first). True when the
+// handler ran to its end.
+bool runGuarded(const std::function<void()>& handler);
+
+// A slot that runs the handler guarded, whatever the signal's arguments.
+template <class F>
+auto guarded(F handler)
+{
+    return [h = std::move(handler)](auto&&...) { runGuarded(h); };
+}
+
+// Shows the wait pointer while alive; restores it however the scope ends.
+class BusyPointer {
+public:
+    BusyPointer();
+    ~BusyPointer();
+    BusyPointer(const BusyPointer&) = delete;
+    BusyPointer& operator=(const BusyPointer&) = delete;
+};
+
+// Runs the handler (guarded) when the operator moves the focus into, or out
+// of, the widget: by Tab, Shift+Tab, the mouse, a mnemonic or the program.
+// Not when a popup list, a message box or another window takes the focus for
+// a moment. When a click on a button moved the focus and a box the focus-out
+// handler showed took the mouse release, the button is still pressed.
+void onFocusIn(QWidget* w, std::function<void()> handler);
+void onFocusOut(QWidget* w, std::function<void()> handler);
+
+// Keys for the whole window (the widget and every control inside it, also
+// when the window sits in the main window's work area): Enter moves on as Tab
+// does (not on buttons or multi-line boxes); F7 and Esc close the window when
+// asked; function keys bound with bindKey run their handler (guarded); and
+// Alt+letter presses the window's own button or label buddy before the main
+// window's menu bar sees it.
+class WindowKeys : public QObject {
+public:
+    WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc);
+    void bindKey(const QKeySequence& key, std::function<void()> handler);
+    bool eventFilter(QObject* obj, QEvent* ev) override;
+    // The window keys of the widget (created on first use).
+    static WindowKeys* of(QWidget* window);
+
+private:
+    bool inWindow(QObject* obj) const;
+    QWidget* mnemonicTarget(const QKeyEvent* ke) const;
+    QWidget* m_window;
+    bool m_enterAsTab;
+    bool m_closeKeys;
+    std::vector<std::pair<QKeySequence, std::function<void()>>> m_keys;
+};
+
+// Named controls: object name first, as the windows are addressed by it.
+QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength = 0);
+QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold = true);
+QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name, bool rightAligned = true);
+
+// An editable combo box that says when its list is about to open.
+class PopupComboBox : public QComboBox {
+    Q_OBJECT
+public:
+    explicit PopupComboBox(QWidget* parent = nullptr);
+    void showPopup() override;
+    // Replaces the list, keeping the text typed.
+    void setItems(const QStringList& items);
+Q_SIGNALS:
+    void aboutToShowPopup();
+};
+
+// One command of a window's command row.
+struct Command {
+    QString caption;           // "&Save"
+    QString name;              // "cmdSave"
+    std::function<void()> run; // guarded when pressed or keyed
+    QKeySequence key = {};     // optional function key, e.g. Qt::Key_F2
+};
+
+// A row of buttons: each button carries its caption and object name; a click
+// or its function key (anywhere in the window) runs the handler guarded.
+class CommandRow {
+public:
+    CommandRow(QWidget* window, std::initializer_list<Command> commands);
+    QPushButton* button(const QString& name) const;
+    const std::vector<QPushButton*>& buttons() const { return m_buttons; }
+    // Places the buttons side by side from (x, y), each w by h, gap apart.
+    void place(int x, int y, int w, int h, int gap);
+
+private:
+    std::vector<QPushButton*> m_buttons;
+};
+
+// Shows each typed character as "0", as the sign-in boxes do.
+void maskWithZeros(QLineEdit* edit);
+
+// The user-name and password pair of the sign-in windows: labels "&User Name"
+// and "&Password" (lblLabels_0/1, unless told otherwise) with their boxes
+// (txtUserName, txtPassword) as buddies, both boxes masked.
+struct CredentialsPair {
+    QLabel* userLabel = nullptr;
+    QLineEdit* userName = nullptr;
+    QLabel* passwordLabel = nullptr;
+    QLineEdit* password = nullptr;
+    static CredentialsPair make(QWidget* parent, const QString& userCaption = QStringLiteral("&User Name"),
+                                const QString& userLabelName = QStringLiteral("lblLabels_0"),
+                                const QString& passwordCaption = QStringLiteral("&Password"),
+                                const QString& passwordLabelName = QStringLiteral("lblLabels_1"));
+    // Labels at labelX (labelW wide), boxes at editX (editW wide), rows from
+    // y, rowStep apart.
+    void place(int labelX, int labelW, int editX, int editW, int y, int rowStep, int height) const;
+};
+
+// Sets the tab order along the list.
+void tabOrder(std::initializer_list<QWidget*> order);
+
+}  // namespace qm::ui

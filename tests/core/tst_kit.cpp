@@ -1,0 +1,243 @@
+// The window kit, with the windows inside a main window's work area as the
+// program shows them: guarded handlers, command-row keys, Enter as Tab, focus
+// hooks, the window's own mnemonics, closing, typed results and the count of
+// open windows.
+#include "core/apperror.h"
+#include "core/messages.h"
+#include "core/ui/formwindow.h"
+#include "core/ui/frmmenu.h"
+#include "core/ui/windowregistry.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
+#include <QMessageBox>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+
+namespace {
+
+struct Chosen {
+    int id = 0;
+    QString name;
+};
+
+// A small window as every frm... window is declared: controls, a command row
+// with function keys, a focus-out hook, and a typed result.
+class frmKitSample : public ui::FormWindow, public ui::ResultOf<Chosen> {
+    Q_OBJECT
+public:
+    int saves = 0, finds = 0, leaves = 0;
+    QLineEdit* code;
+    QLineEdit* other;
+    std::unique_ptr<ui::CommandRow> commands;
+
+    frmKitSample() : FormWindow(QStringLiteral("frmKitSample"), QStringLiteral("Kit Sample"))
+    {
+        code = ui::namedEdit(this, QStringLiteral("txtCode"), 10);
+        other = ui::namedEdit(this, QStringLiteral("txtOther"));
+        code->setGeometry(8, 8, 100, 21);
+        other->setGeometry(8, 36, 100, 21);
+        commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+            {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { ++saves; }, Qt::Key_F2},
+            {QStringLiteral("&Find"), QStringLiteral("cmdFind"), [this] { ++finds; }, Qt::Key_F5},
+            {QStringLiteral("&Choose"), QStringLiteral("cmdChoose"),
+             [this] {
+                 setResult({code->text().toInt(), other->text()});
+                 close();
+             }},
+            {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        });
+        commands->place(8, 64, 70, 25, 4);
+        ui::onFocusOut(code, [this] { ++leaves; });
+        ui::tabOrder({code, other});
+        resize(320, 100);
+    }
+};
+
+QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
+
+}  // namespace
+
+class TstKit : public QObject {
+    Q_OBJECT
+    std::shared_ptr<test::ScriptedMessages> m_boxes;
+    QMainWindow* m_main = nullptr;
+    QMdiArea* m_mdi = nullptr;
+    int m_menuOpened = 0;
+
+    frmKitSample* openSample()
+    {
+        auto& r = WindowRegistry::instance();
+        r.show(QStringLiteral("frmKitSample"));
+        auto* w = qobject_cast<frmKitSample*>(r.loaded(QStringLiteral("frmKitSample")));
+        if (!w) return nullptr;
+        w->code->setFocus();
+        QApplication::processEvents();
+        return w;
+    }
+
+private Q_SLOTS:
+    void initTestCase()
+    {
+        m_boxes = std::make_shared<test::ScriptedMessages>();
+        setMessageService(m_boxes);
+        m_main = new QMainWindow;
+        m_main->setObjectName(QStringLiteral("frmMenu"));
+        // The menu bar holds an Alt+S of its own, as the real one does.
+        QMenu* stock = m_main->menuBar()->addMenu(QStringLiteral("&Stocktake"));
+        QAction* a = stock->addAction(QStringLiteral("Anything"));
+        Q_UNUSED(a);
+        connect(stock, &QMenu::aboutToShow, this, [this] { ++m_menuOpened; });
+        m_mdi = new QMdiArea(m_main);
+        m_main->setCentralWidget(m_mdi);
+        m_main->resize(800, 600);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmMenu"), [this] { return m_main; });
+        r.registerWindow(QStringLiteral("frmKitSample"), [] { return new frmKitSample; });
+        r.setMdiArea(m_mdi);
+        r.show(QStringLiteral("frmMenu"));
+        QVERIFY(QTest::qWaitForWindowActive(m_main));
+    }
+
+    void init() { m_boxes->clear(); }
+    void cleanup() { WindowRegistry::instance().unload(QStringLiteral("frmKitSample")); QApplication::processEvents(); }
+
+    void guardedRunnerShowsTheBoxAndRestoresThePointer_data()
+    {
+        QTest::addColumn<bool>("appError");
+        QTest::newRow("application error") << true;
+        QTest::newRow("standard exception") << false;
+    }
+    void guardedRunnerShowsTheBoxAndRestoresThePointer()
+    {
+        QFETCH(bool, appError);
+        const bool ran = ui::runGuarded([appError] {
+            QApplication::setOverrideCursor(Qt::WaitCursor);
+            if (appError) throw AppError::invalidArgument();
+            throw std::runtime_error("disk full");
+        });
+        QVERIFY(!ran);
+        QVERIFY(!QApplication::overrideCursor());
+        QCOMPARE(m_boxes->boxes.size(), 1);
+        QCOMPARE(m_boxes->titles().first(), QStringLiteral("Application Error"));
+        if (!appError) QVERIFY(m_boxes->texts().first().contains(QStringLiteral("disk full")));
+        // A pointer set before the handler stays on.
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        ui::runGuarded([] { throw AppError::invalidArgument(); });
+        QVERIFY(QApplication::overrideCursor());
+        QApplication::restoreOverrideCursor();
+    }
+
+    void commandKeysAndEnterWorkInsideTheWorkArea()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QVERIFY(qobject_cast<QMdiSubWindow*>(w->parentWidget()));
+        QCOMPARE(w->window(), m_main);  // the top-level window is the main window
+        QTest::keyClick(w->code, Qt::Key_F2);
+        QTest::keyClick(w->other, Qt::Key_F5);
+        QCOMPARE(w->saves, 1);
+        QCOMPARE(w->finds, 1);
+        w->code->setFocus();
+        QTest::keyClick(w->code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        // A handler that fails through its key shows the box, nothing escapes.
+        w->keys()->bindKey(Qt::Key_F9, [] { throw AppError::invalidArgument(); });
+        QTest::keyClick(w->code, Qt::Key_F9);
+        QCOMPARE(m_boxes->boxes.size(), 1);
+    }
+
+    void windowMnemonicBeatsTheMenuBar()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        m_menuOpened = 0;
+        QTest::keyClick(w->code, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(w->saves, 1);
+        QCOMPARE(m_menuOpened, 0);
+        QVERIFY(!QApplication::activePopupWidget());
+    }
+
+    void leaveHookSkipsAMessageBox()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QTRY_COMPARE(QApplication::focusWidget(), w->code);
+        QMessageBox box(QMessageBox::Information, QStringLiteral("Note"), QStringLiteral("Stock is low"), QMessageBox::Ok, m_main);
+        box.open();
+        QVERIFY(QTest::qWaitForWindowActive(&box));
+        QCOMPARE(w->leaves, 0);
+        box.accept();
+        QTRY_VERIFY(m_main->isActiveWindow());
+        // Tab is the operator leaving the box: the hook runs.
+        w->code->setFocus();
+        QTest::keyClick(w->code, Qt::Key_Tab);
+        QCOMPARE(w->leaves, 1);
+    }
+
+    void closeRemovesTheFrameAndStartsAfresh()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        w->code->setText(QStringLiteral("half typed"));
+        QTest::keyClick(w->code, Qt::Key_F7);
+        QApplication::processEvents();
+        QTRY_VERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmKitSample")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(m_mdi->subWindowList().size(), 0);
+        frmKitSample* again = openSample();
+        QVERIFY(again);
+        QCOMPARE(again->code->text(), QString());
+        QCOMPARE(m_mdi->subWindowList().size(), 1);
+    }
+
+    void aClosedWindowDoesNotBlockLogOff()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QCOMPARE(frmMenu::openWindowCount(), 2);
+        QTest::mouseClick(button(w, "cmdClose"), Qt::LeftButton);
+        QTRY_COMPARE(frmMenu::openWindowCount(), 1);
+        // A window merely hidden (not through the kit) does not count either.
+        QWidget* plain = WindowRegistry::instance().window(QStringLiteral("frmNotYetBuilt"));
+        WindowRegistry::instance().show(QStringLiteral("frmNotYetBuilt"));
+        QCOMPARE(frmMenu::openWindowCount(), 2);
+        plain->close();
+        QCOMPARE(frmMenu::openWindowCount(), 1);
+        QTRY_VERIFY(!plain->parentWidget()->isVisible());  // its frame went with it
+        WindowRegistry::instance().unload(QStringLiteral("frmNotYetBuilt"));
+    }
+
+    void modalOpenHandsBackATypedResult()
+    {
+        auto& r = WindowRegistry::instance();
+        QTimer::singleShot(0, this, [&r] {
+            auto* w = qobject_cast<frmKitSample*>(r.loaded(QStringLiteral("frmKitSample")));
+            QVERIFY(w);
+            w->code->setText(QStringLiteral("42"));
+            w->other->setText(QStringLiteral("Cash sale"));
+            QTest::mouseClick(button(w, "cmdChoose"), Qt::LeftButton);
+        });
+        const std::optional<Chosen> chosen = r.openModal<Chosen>(QStringLiteral("frmKitSample"));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->id, 42);
+        QCOMPARE(chosen->name, QStringLiteral("Cash sale"));
+        // Closed without choosing: nothing.
+        QTimer::singleShot(0, this, [&r] {
+            auto* w = qobject_cast<frmKitSample*>(r.loaded(QStringLiteral("frmKitSample")));
+            QVERIFY(w);
+            QTest::mouseClick(button(w, "cmdClose"), Qt::LeftButton);
+        });
+        QVERIFY(!r.openModal<Chosen>(QStringLiteral("frmKitSample")));
+    }
+};
+
+QTEST_MAIN(TstKit)
+#include "tst_kit.moc"
