@@ -3,15 +3,15 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/valueconv.h"
-#include "reference/settingsrow.h"
+#include "core/settingsrow.h"
 
 namespace qm::pos {
 
 int discountCap(DbConnection& db)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT MAXDISCOUNT FROM CONTROLS"));
-    if (!row) return 10;
-    const Decimal<6> cap = Decimal<6>::fromVariant(row->value(0));
+    const SettingsRow row = SettingsRow::controls(db, {QStringLiteral("MAXDISCOUNT")});
+    if (!row.exists()) return 10;
+    const Decimal<6> cap = Decimal<6>::fromVariant(row.value(QStringLiteral("MAXDISCOUNT")));
     return int(detail::divRound(cap.units(), Decimal<6>::factor, Rounding::HalfEven));
 }
 

@@ -16,15 +16,6 @@ Money SaleLine::exactTotal() const
 
 Money SaleLine::shownTotal() const { return exactTotal().rounded(2, Rounding::HalfAwayFromZero); }
 
-QString plainNumber(Decimal<4> v)
-{
-    QString s = v.toString();
-    if (s.contains(QLatin1Char('.'))) {
-        while (s.endsWith(QLatin1Char('0'))) s.chop(1);
-        if (s.endsWith(QLatin1Char('.'))) s.chop(1);
-    }
-    if (s == QLatin1String("-0")) s = QStringLiteral("0");
-    return s;
-}
+QString plainNumber(Decimal<4> v) { return fmt::plain(v); }
 
 }  // namespace qm::pos

@@ -12,16 +12,13 @@
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
-#include "reference/settingsrow.h"
+#include "core/settingsrow.h"
 
 #include <QSqlQuery>
 
 namespace qm::pos {
 
 namespace {
-
-using reference::column;
-using reference::switchOf;
 
 // The pattern every amount of the totals panel is written back with.
 Money round2(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
@@ -64,7 +61,7 @@ QString textColumn(const QVariant& v)
 QString numberText(const QVariant& v)
 {
     if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-    return plainNumber(Decimal<4>::fromVariant(v));
+    return fmt::plain(Decimal<4>::fromVariant(v));
 }
 
 }  // namespace
@@ -128,13 +125,13 @@ void SalesScreen::open()
         readDocumentTypes(c, QStringLiteral("LAYBY"), s.tranTypes.laybySale, s.tranTypes.laybyPayment, s.tranTypes.laybyReturn);
 
         // 5. Switches of the settings row.
-        const auto setup = reference::setupRow(c);
+        const SettingsRow setup = SettingsRow::setup(c);
         auto keep = [&](const char* name, bool& target) {
-            if (setup) target = yesNo(column(setup, QLatin1String(name)));
+            if (setup.exists()) target = setup.yesNo(QLatin1String(name));
         };
         keep("GETDELIVERYADD", gl.GetDeliveryAddress);
-        if (setup) gl.AccInvCopies = wholeColumn16(column(setup, QStringLiteral("ACCINVCOPIES")));
-        if (setup) gl.AccReceiptCopies = wholeColumn16(column(setup, QStringLiteral("ACCRECEIPTCOPIES")));
+        if (setup.exists()) gl.AccInvCopies = wholeColumn16(setup.value(QStringLiteral("ACCINVCOPIES")));
+        if (setup.exists()) gl.AccReceiptCopies = wholeColumn16(setup.value(QStringLiteral("ACCRECEIPTCOPIES")));
         keep("PRINTTAXINVOICE", gl.PrintTaxInvoice);
         keep("GETUSERFOREACHPOSTRANS", gl.GetUserForEachPosTrans);
         keep("PRINTTILLSLIPMESSAGE", gl.PrintTillSlipMessage);
@@ -142,54 +139,54 @@ void SalesScreen::open()
         keep("USEPOLEDISPLAY", s.usePoleDisplay);
         m_pole.setEnabled(s.usePoleDisplay);
         keep("USEFOREXFACTOR", gl.UseForexFactor);
-        gl.PrintBranchName = switchOf(setup, QStringLiteral("PRINTBRANCHNAME"), false);
+        gl.PrintBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
         keep("PRINTTENDEREDAMOUNT", s.printTenderedAmount);
-        if (setup) gl.MixtureProdCode = wholeColumn32(column(setup, QStringLiteral("MIXTUREPRODCODE")));
-        s.dispensarySectionId = setup ? wholeColumn16(column(setup, QStringLiteral("DISPENSARYSECTIONID"))) : 1;
-        if (setup) {
-            const QVariant code = column(setup, QStringLiteral("PROFESSIONALCODE"));
+        if (setup.exists()) gl.MixtureProdCode = wholeColumn32(setup.value(QStringLiteral("MIXTUREPRODCODE")));
+        s.dispensarySectionId = setup.exists() ? wholeColumn16(setup.value(QStringLiteral("DISPENSARYSECTIONID"))) : 1;
+        if (setup.exists()) {
+            const QVariant code = setup.value(QStringLiteral("PROFESSIONALCODE"));
             s.scriptsAllowed = code.isNull() || code.toString().toUpper() == QLatin1String("QEL2871");
         }
-        s.applyTenderExchangeRates = switchOf(setup, QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"), false);
-        s.applyFirstTenderRate = switchOf(setup, QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), false);
-        gl.CurrentPosStocktakeId = setup ? wholeColumn32(column(setup, QStringLiteral("CURRENTPOSSTOCKTAKEID"))) : 0;
-        s.autoFillAmountTendered = switchOf(setup, QStringLiteral("AUTOFILLAMOUNTTENDERED"), false);
-        gl.CentralizedLoyalty = switchOf(setup, QStringLiteral("CentralizedLoyalty"), false);
-        gl.TillsOnline = switchOf(setup, QStringLiteral("TillsOnline"), false);
-        gl.MicroSaleLocked = switchOf(setup, QStringLiteral("MicroSaleLocked"), true);
-        s.blockAccountPayments = switchOf(setup, QStringLiteral("BlockAccountPayments"), false);
-        s.autoPickMedAidAccount = switchOf(setup, QStringLiteral("AutoPickMedAidAccount"), false);
+        s.applyTenderExchangeRates = setup.yesNo(QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"), false);
+        s.applyFirstTenderRate = setup.yesNo(QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), false);
+        gl.CurrentPosStocktakeId = setup.exists() ? wholeColumn32(setup.value(QStringLiteral("CURRENTPOSSTOCKTAKEID"))) : 0;
+        s.autoFillAmountTendered = setup.yesNo(QStringLiteral("AUTOFILLAMOUNTTENDERED"), false);
+        gl.CentralizedLoyalty = setup.yesNo(QStringLiteral("CentralizedLoyalty"), false);
+        gl.TillsOnline = setup.yesNo(QStringLiteral("TillsOnline"), false);
+        gl.MicroSaleLocked = setup.yesNo(QStringLiteral("MicroSaleLocked"), true);
+        s.blockAccountPayments = setup.yesNo(QStringLiteral("BlockAccountPayments"), false);
+        s.autoPickMedAidAccount = setup.yesNo(QStringLiteral("AutoPickMedAidAccount"), false);
 
         // 6.
         s.manualDiscountGiven = false;
 
         // 7. Values of the control row.
-        const auto controls = reference::controlsRow(c);
-        if (controls) {
-            gl.VatRegNo = textColumn(column(controls, QStringLiteral("VATREGNO")));
-            gl.TinNo = textColumn(column(controls, QStringLiteral("TINNO")));
+        const SettingsRow controls = SettingsRow::controls(c);
+        if (controls.exists()) {
+            gl.VatRegNo = textColumn(controls.value(QStringLiteral("VATREGNO")));
+            gl.TinNo = textColumn(controls.value(QStringLiteral("TINNO")));
         }
-        gl.TillSlipMessage = controls ? textColumn(column(controls, QStringLiteral("TILLSLIPMESSEGE"))) : QString();
-        gl.TillSlipMessageTop = controls ? textColumn(column(controls, QStringLiteral("TILLSLIPMESSEGETOP"))) : QString();
-        s.minInvPrintVal = controls ? numberText(column(controls, QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
-        s.accMarkUpPercent = controls ? numberText(column(controls, QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
-        if (controls) m_pole.message(gl.TillSlipMessage, true);
+        gl.TillSlipMessage = controls.exists() ? textColumn(controls.value(QStringLiteral("TILLSLIPMESSEGE"))) : QString();
+        gl.TillSlipMessageTop = controls.exists() ? textColumn(controls.value(QStringLiteral("TILLSLIPMESSEGETOP"))) : QString();
+        s.minInvPrintVal = controls.exists() ? numberText(controls.value(QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
+        s.accMarkUpPercent = controls.exists() ? numberText(controls.value(QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
+        if (controls.exists()) m_pole.message(gl.TillSlipMessage, true);
         {
-            const QVariant rate = column(controls, QStringLiteral("EXCHANGERATE"), 1);
+            const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"), 1);
             const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
             gl.ExchangeRate = r > Rate(0) ? r : Rate(1);
         }
         const QDate today = Clock::today();
-        if (controls) {
-            const QVariant last = column(controls, QStringLiteral("LASTAGEINGDAY"));
+        if (controls.exists()) {
+            const QVariant last = controls.value(QStringLiteral("LASTAGEINGDAY"));
             if (last.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
             const QDate next = last.toDate().addDays(1);
             s.periodStart = next >= today ? next : today;
         } else {
             s.periodStart = today;
         }
-        if (controls) {
-            const QVariant max = column(controls, QStringLiteral("MAXDISCOUNT"));
+        if (controls.exists()) {
+            const QVariant max = controls.value(QStringLiteral("MAXDISCOUNT"));
             if (max.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
             s.controlsMaxDiscount = max.toDouble();
         } else {
@@ -638,6 +635,16 @@ PricePreview SalesScreen::pricePreview() const
         p.rows << r;
     }
     return p;
+}
+
+std::optional<PricePreview> SalesScreen::pricePreviewOrBox() const
+{
+    try {
+        return pricePreview();
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        return std::nullopt;
+    }
 }
 
 void SalesScreen::requestPOSLogin()

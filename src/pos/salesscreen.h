@@ -118,6 +118,8 @@ public:
     void clearCurrentScriptSales();
 
     PricePreview pricePreview() const;
+    // The same; a failure shows the standard box (two blanks) and gives none.
+    std::optional<PricePreview> pricePreviewOrBox() const;
 
     // The per-transaction login (the installed one, else the POS login
     // window when the branch asks for a login before each sale).

@@ -1,62 +1,56 @@
 #include "pos/ui/frmdiscount.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 
-#include <QEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace qm::pos {
 
-frmDiscount::frmDiscount(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+frmDiscount::frmDiscount(QWidget* parent) : FormWindow(QStringLiteral("frmDiscount"), QString(), parent)
 {
-    setObjectName(QStringLiteral("frmDiscount"));
-    setModal(true);
-    auto* outer = new QVBoxLayout(this);
-    outer->setContentsMargins(0, 0, 0, 0);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    setFixedSize(150, 110);
     auto* pic = new QFrame(this);
     pic->setObjectName(QStringLiteral("picDiscount"));
-    pic->setAutoFillBackground(true);
     pic->setStyleSheet(QStringLiteral("#picDiscount { background: #C0C0FF; border: 1px solid #404080; }"));
-    outer->addWidget(pic);
-    auto* l = new QVBoxLayout(pic);
-    auto* caption = new QLabel(QStringLiteral("Discount"), pic);
-    caption->setObjectName(QStringLiteral("lblDiscount"));
+    pic->setGeometry(0, 0, 150, 110);
+    auto* caption = ui::namedLabel(pic, QStringLiteral("Discount"), QStringLiteral("lblDiscount"), false);
     caption->setAlignment(Qt::AlignCenter);
     caption->setStyleSheet(QStringLiteral("background: #FF0000; border: 1px solid black; font-weight: bold;"));
-    l->addWidget(caption);
-    m_percent = new QLineEdit(pic);
-    m_percent->setObjectName(QStringLiteral("txtDiscount"));
+    caption->setGeometry(10, 8, 130, 22);
+    m_percent = ui::namedEdit(pic, QStringLiteral("txtDiscount"), 7);
     m_percent->setAlignment(Qt::AlignCenter);
-    m_percent->setMaxLength(7);
     m_percent->setStyleSheet(QStringLiteral("color: #FF0000; font-weight: bold;"));
-    m_percent->installEventFilter(this);
-    l->addWidget(m_percent);
-    m_ok = new QPushButton(QStringLiteral("OK"), pic);
-    m_ok->setObjectName(QStringLiteral("cmdOK"));
-    m_ok->setDefault(true);
-    l->addWidget(m_ok);
-    connect(m_ok, &QPushButton::clicked, this, &frmDiscount::ok);
-    setFixedSize(150, 120);
+    m_percent->setGeometry(10, 36, 130, 26);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("OK"), QStringLiteral("cmdOK"), [this] { ok(); }},
+    });
+    m_commands->place(35, 72, 80, 28, 0);
+    // OK is the default: Enter presses it. There is no cancel.
+    keys()->setEnterAsTab(false);
+    keys()->setCloseOnF7Esc(false);
+    keys()->bindKey(Qt::Key_Return, [this] { ok(); });
+    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { ok(); });
+    ui::onFocusIn(m_percent, [this] { QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); }); });
+    ui::onFocusOut(m_percent, [this] {
+        if (isNumeric(m_percent->text())) return;
+        msgBox(QStringLiteral("Discount % must be numeric"), QStringLiteral("Sales Discount Error"), MsgIcon::Warning);
+        backToZero();
+    });
 }
 
 void frmDiscount::showEvent(QShowEvent* e)
 {
-    m_verdict.reset();
-    try {
-        m_cap = discountCap(db());
-    } catch (const AppError& err) {
-        showStandardError(err);
-    }
+    clearResult();
+    ui::runGuarded([this] { m_cap = discountCap(db()); });
     backToZero();
-    QDialog::showEvent(e);
+    FormWindow::showEvent(e);
 }
 
 void frmDiscount::backToZero()
@@ -66,34 +60,22 @@ void frmDiscount::backToZero()
     m_percent->setFocus();
 }
 
-bool frmDiscount::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_percent) {
-        if (e->type() == QEvent::FocusIn) {
-            QTimer::singleShot(0, m_percent, [this] { m_percent->selectAll(); });
-        } else if (e->type() == QEvent::FocusOut && isVisible() && !isNumeric(m_percent->text())) {
-            // Leaving with a text that is not a number: the box goes back to 0.
-            msgBox(QStringLiteral("Discount % must be numeric"), QStringLiteral("Sales Discount Error"), MsgIcon::Warning);
-            backToZero();
-        }
-    }
-    return QDialog::eventFilter(o, e);
-}
-
 void frmDiscount::ok()
 {
-    try {
+    bool stay = false;
+    // A run-time error (a text that is not a number, a whole number out of
+    // range) shows the standard box and closes the prompt with no verdict.
+    ui::runGuarded([&] {
         const DiscountVerdict v = judgeDiscount(m_percent->text(), m_cap);
         if (v.kind == DiscountVerdict::OverCap) {
             msgBox(overCapText(m_cap), QStringLiteral("Sales Discount"), MsgIcon::Warning);
             backToZero();
+            stay = true;
             return;
         }
-        m_verdict = v;
-    } catch (const AppError& err) {
-        showStandardError(err);
-    }
-    done(QDialog::Accepted);
+        setResult(v);
+    });
+    if (!stay) unload();
 }
 
 }  // namespace qm::pos

@@ -1,36 +1,30 @@
 #pragma once
 // The whole-sale discount prompt: a percent checked against the branch's cap.
-// It hands back the verdict; the sale applies it.
+// It hands back its verdict; the sale applies it.
+#include "core/ui/formwindow.h"
 #include "pos/discountrules.h"
 
-#include <QDialog>
-#include <optional>
+#include <memory>
 
 class QLineEdit;
-class QPushButton;
 
 namespace qm::pos {
 
-class frmDiscount : public QDialog {
+class frmDiscount : public ui::FormWindow, public ui::ResultOf<DiscountVerdict> {
     Q_OBJECT
 public:
     explicit frmDiscount(QWidget* parent = nullptr);
-    // Empty after a failure or when nothing was decided.
-    const std::optional<DiscountVerdict>& verdict() const { return m_verdict; }
     QLineEdit* txtDiscount() const { return m_percent; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void reject() override {}  // no cancel: the prompt ends with OK
 
 private:
     void ok();
     void backToZero();
     QLineEdit* m_percent;
-    QPushButton* m_ok;
+    std::unique_ptr<ui::CommandRow> m_commands;
     int m_cap = 10;
-    std::optional<DiscountVerdict> m_verdict;
 };
 
 }  // namespace qm::pos

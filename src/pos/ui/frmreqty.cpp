@@ -1,41 +1,38 @@
 #include "pos/ui/frmreqty.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "pos/quantityrule.h"
 #include "pos/saleline.h"
 
-#include <QKeyEvent>
 #include <QLineEdit>
-#include <QVBoxLayout>
 
 namespace qm::pos {
 
-frmReQTY::frmReQTY(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+frmReQTY::frmReQTY(QWidget* parent) : FormWindow(QStringLiteral("frmReQTY"), QStringLiteral("     New Quantity"), parent)
 {
-    setObjectName(QStringLiteral("frmReQTY"));
-    setWindowTitle(QStringLiteral("     New Quantity"));
-    setModal(true);
-    auto* l = new QVBoxLayout(this);
-    m_qty = new QLineEdit(this);
-    m_qty->setObjectName(QStringLiteral("txtQTY"));
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(180, 56);
+    m_qty = ui::namedEdit(this, QStringLiteral("txtQTY"), 5);
     m_qty->setAlignment(Qt::AlignCenter);
-    m_qty->setMaxLength(5);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(9.75);
     f.setBold(true);
     m_qty->setFont(f);
-    l->addWidget(m_qty);
-    setFixedSize(180, 80);
+    m_qty->setGeometry(10, 12, 160, 30);
+    // Enter decides, Esc leaves the quantity as it was.
+    keys()->setEnterAsTab(false);
+    keys()->bindKey(Qt::Key_Return, [this] { enter(); });
+    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { enter(); });
 }
 
 void frmReQTY::showEvent(QShowEvent* e)
 {
+    clearResult();
     m_qty->setText(plainNumber(g().ReQtyValue));
     m_qty->selectAll();
     m_qty->setFocus();
-    QDialog::showEvent(e);
+    FormWindow::showEvent(e);
 }
 
 void frmReQTY::enter()
@@ -44,6 +41,7 @@ void frmReQTY::enter()
     switch (judgeQuantity(m_qty->text(), g().MicroSaleLocked, q)) {
     case QuantityVerdict::Accept:
         g().ReQtyValue = q;
+        setResult(q);
         break;
     case QuantityVerdict::Invalid:
         msgBox(QStringLiteral("Invalid Quantity.\rQuantity will not be changed."), QStringLiteral("Sales Error"), MsgIcon::Warning);
@@ -51,24 +49,7 @@ void frmReQTY::enter()
     case QuantityVerdict::NotNumeric:
         break;
     }
-    accept();
-}
-
-void frmReQTY::keyPressEvent(QKeyEvent* e)
-{
-    try {
-        if (e->key() == Qt::Key_Return || e->key() == Qt::Key_Enter) {
-            enter();
-            return;
-        }
-        if (e->key() == Qt::Key_Escape) {
-            reject();
-            return;
-        }
-        QDialog::keyPressEvent(e);
-    } catch (const AppError& err) {
-        showStandardError(err);
-    }
+    unload();
 }
 
 }  // namespace qm::pos

@@ -1,13 +1,15 @@
 #pragma once
 // The new-quantity prompt: the caller puts the current quantity into
-// ReQtyValue, shows the prompt modally and reads ReQtyValue back.
-#include <QDialog>
+// ReQtyValue and opens the prompt modally; an accepted quantity comes back as
+// the prompt's result and in ReQtyValue, which is unchanged otherwise.
+#include "core/money.h"
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 
 namespace qm::pos {
 
-class frmReQTY : public QDialog {
+class frmReQTY : public ui::FormWindow, public ui::ResultOf<Quantity> {
     Q_OBJECT
 public:
     explicit frmReQTY(QWidget* parent = nullptr);
@@ -15,7 +17,6 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
 
 private:
     void enter();

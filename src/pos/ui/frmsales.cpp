@@ -1,6 +1,5 @@
 #include "pos/ui/frmsales.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/frmprogress.h"
@@ -40,13 +39,6 @@ QFont timesBold(int points)
     return f;
 }
 
-QLabel* label(QWidget* parent, const QString& name, const QString& text)
-{
-    auto* l = new QLabel(text, parent);
-    l->setObjectName(name);
-    return l;
-}
-
 QLineEdit* field(QWidget* parent, const QString& name, bool readOnly = true)
 {
     auto* e = new QLineEdit(parent);
@@ -67,21 +59,13 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
 }  // namespace
 
-template <class F>
-void frmSales::guarded(F&& f)
+frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QStringLiteral("Point Of Sale"), parent)
 {
-    try {
-        f();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
-
-frmSales::frmSales(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("frmSales"));
-    setWindowTitle(QStringLiteral("Point Of Sale"));
-    setAttribute(Qt::WA_DeleteOnClose);
+    // Every key of the screen goes to HandleFunctionKeys; the code box and
+    // the basket give Enter their own meaning.
+    keys()->setEnterAsTab(false);
+    keys()->setCloseOnF7Esc(false);
+    for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
     build();
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
     m_timer = new QTimer(this);
@@ -120,7 +104,7 @@ void frmSales::build()
     auto* top = new QHBoxLayout;
     auto* left = new QVBoxLayout;
     auto* codeRow = new QHBoxLayout;
-    auto* search = label(this, QStringLiteral("PblLnCode"), QStringLiteral(" Search "));
+    auto* search = ui::namedLabel(this, QStringLiteral(" Search "), QStringLiteral("PblLnCode"), false);
     search->setFont(timesBold(18));
     search->setStyleSheet(QStringLiteral("color: blue;"));
     txtCode = field(this, QStringLiteral("txtCode"), false);
@@ -134,12 +118,12 @@ void frmSales::build()
     picAcc->setObjectName(QStringLiteral("picAccDetails"));
     picAcc->setFrameShape(QFrame::StyledPanel);
     auto* acc = new QVBoxLayout(picAcc);
-    lblDebtor = label(picAcc, QStringLiteral("lblDebtor"), {});
+    lblDebtor = ui::namedLabel(picAcc, QString(), QStringLiteral("lblDebtor"), false);
     txtAccountNo = field(picAcc, QStringLiteral("txtAccountNo"));
-    lblDAddress = label(picAcc, QStringLiteral("lblDAddress"), {});
+    lblDAddress = ui::namedLabel(picAcc, QString(), QStringLiteral("lblDAddress"), false);
     lblDAddress->setWordWrap(true);
     auto* spend = new QHBoxLayout;
-    lblToSpend = label(picAcc, QStringLiteral("lblToSpend"), {});
+    lblToSpend = ui::namedLabel(picAcc, QString(), QStringLiteral("lblToSpend"), false);
     txtToSpend = field(picAcc, QStringLiteral("txtToSpend"));
     spend->addWidget(lblToSpend);
     spend->addWidget(txtToSpend, 1);
@@ -157,8 +141,8 @@ void frmSales::build()
     auto* tg = new QGridLayout(picControl);
     const QFont big = timesBold(36);
     const QFont mid = timesBold(16);
-    lblTotal = label(picControl, QStringLiteral("lblTotal"), QStringLiteral(" Total"));
-    lblChange = label(picControl, QStringLiteral("lblChange"), QStringLiteral(" Change"));
+    lblTotal = ui::namedLabel(picControl, QStringLiteral(" Total"), QStringLiteral("lblTotal"), false);
+    lblChange = ui::namedLabel(picControl, QStringLiteral(" Change"), QStringLiteral("lblChange"), false);
     txtSum = field(picControl, QStringLiteral("txtSum"));
     txtChange = field(picControl, QStringLiteral("txtChange"));
     for (QLabel* l : {lblTotal, lblChange}) l->setFont(mid);
@@ -168,7 +152,7 @@ void frmSales::build()
         e->setStyleSheet(QStringLiteral("color: blue;"));
         e->setMinimumHeight(QFontMetrics(big).height() + 12);
     }
-    lblOtherChange = label(picControl, QStringLiteral("lblOtherChange"), {});
+    lblOtherChange = ui::namedLabel(picControl, QString(), QStringLiteral("lblOtherChange"), false);
     lblOtherChange->setStyleSheet(QStringLiteral("color: green;"));
     lblOtherChange->setFont(mid);
     tg->addWidget(lblTotal, 0, 0);
@@ -176,11 +160,11 @@ void frmSales::build()
     tg->addWidget(lblOtherChange, 0, 1, 1, 3);
     tg->addWidget(txtSum, 1, 0, 1, 4);
     tg->addWidget(txtChange, 1, 0, 1, 4);
-    lblDiscount = label(picControl, QStringLiteral("lblDiscount"), QStringLiteral(" Discount"));
+    lblDiscount = ui::namedLabel(picControl, QStringLiteral(" Discount"), QStringLiteral("lblDiscount"), false);
     txtDiscountPercent = field(picControl, QStringLiteral("txtDiscountPercent"));
-    lblDiscountPercent = label(picControl, QStringLiteral("lblDiscountPercent"), QStringLiteral("%"));
+    lblDiscountPercent = ui::namedLabel(picControl, QStringLiteral("%"), QStringLiteral("lblDiscountPercent"), false);
     txtDiscount = field(picControl, QStringLiteral("txtDiscount"));
-    lblNetInvTot = label(picControl, QStringLiteral("lblNetInvTot"), QStringLiteral(" Net Total"));
+    lblNetInvTot = ui::namedLabel(picControl, QStringLiteral(" Net Total"), QStringLiteral("lblNetInvTot"), false);
     txtNetTotal = field(picControl, QStringLiteral("txtNetTotal"));
     for (QWidget* w : std::initializer_list<QWidget*>{lblDiscount, txtDiscountPercent, lblDiscountPercent, txtDiscount,
                                                       lblNetInvTot, txtNetTotal})
@@ -227,16 +211,16 @@ void frmSales::build()
 
     // Tender row.
     auto* tender = new QHBoxLayout;
-    lblAccountAmt = label(this, QStringLiteral("lblAccountAmt"), QStringLiteral("To Acc  "));
+    lblAccountAmt = ui::namedLabel(this, QStringLiteral("To Acc  "), QStringLiteral("lblAccountAmt"), false);
     txtAccAmountPaid = field(this, QStringLiteral("txtAccAmountPaid"), false);
-    lblLoyaltyPointsClaimed = label(this, QStringLiteral("lblLoyaltyPointsClaimed"), QStringLiteral(" Loyalty Claim "));
+    lblLoyaltyPointsClaimed = ui::namedLabel(this, QStringLiteral(" Loyalty Claim "), QStringLiteral("lblLoyaltyPointsClaimed"), false);
     txtLoyaltyPointsClaimed = field(this, QStringLiteral("txtLoyaltyPointsClaimed"), false);
     cmdTenderedType = new QPushButton(QStringLiteral("&Tender"), this);
     cmdTenderedType->setObjectName(QStringLiteral("cmdTenderedType"));
     cmbTType = new QComboBox(this);
     cmbTType->setObjectName(QStringLiteral("cmbTType"));
     cmbTType->setMinimumContentsLength(12);
-    auto* lblTendered = label(this, QStringLiteral("lblTendered"), QStringLiteral(" Tendered"));
+    auto* lblTendered = ui::namedLabel(this, QStringLiteral(" Tendered"), QStringLiteral("lblTendered"), false);
     txtTendered = field(this, QStringLiteral("txtTendered"), false);
     txtTendered->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
     txtAccAmountPaid->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -305,13 +289,13 @@ void frmSales::build()
     setTabOrder(txtTendered, cmdProcessSale);
 
     connect(cmdProcessSale, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F2); });
-    connect(cmdSearch, &QPushButton::clicked, this, [this] { guarded([this] { accountKey(); }); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { accountKey(); }); });
     connect(cmdVoid, &QPushButton::clicked, this, &frmSales::VoidSale);
     connect(cmdCODIn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F8); });
     connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
     connect(cmdReturn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F10); });
-    connect(cmdScripts, &QPushButton::clicked, this, [this] { guarded([this] { scriptKey(); }); });
-    connect(cmdDiscount, &QPushButton::clicked, this, [this] { guarded([this] { discountKey(); }); });
+    connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
+    connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
     for (QPushButton* b : accButtons) {
         const QString name = b->objectName();
@@ -326,21 +310,21 @@ void frmSales::build()
         });
     }
     connect(cmdShortFall, &QPushButton::clicked, this, [this] {
-        guarded([this] {
+        ui::runGuarded([this] {
             const bool open = m_screen.shortfallKey();
             if (open) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
             if (open || !state().scriptsAllowed) focusCode();
         });
     });
     connect(cmdMedAid, &QPushButton::clicked, this, [this] {
-        guarded([this] {
+        ui::runGuarded([this] {
             const bool empty = m_screen.lineCount() <= 0 || state().isMedAidSale;
             if (m_screen.medAidKey()) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
             if (empty) focusCode();
         });
     });
     connect(cmdReseCurrentRxSales, &QPushButton::clicked, this, [this] {
-        guarded([this] { m_screen.resetRxKey(); });
+        ui::runGuarded([this] { m_screen.resetRxKey(); });
         focusCode();
     });
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
@@ -423,14 +407,14 @@ void frmSales::placePopups()
 
 void frmSales::resizeEvent(QResizeEvent* e)
 {
-    QWidget::resizeEvent(e);
+    FormWindow::resizeEvent(e);
     placePopups();
 }
 
 SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
 {
     SalesScreen::AddResult r = SalesScreen::AddResult::LimitReached;
-    guarded([&] { r = m_screen.addLine(line); });
+    ui::runGuarded([&] { r = m_screen.addLine(line); });
     if (r == SalesScreen::AddResult::Added) {
         dgCode->scrollToBottom();
         dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
@@ -441,17 +425,17 @@ SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
 
 void frmSales::reportTick()
 {
-    guarded([this] {
+    // Once per arming, whatever the printing did.
+    m_timer->stop();
+    ui::runGuarded([] {
         if (saleServices().printCrystalInvoice) saleServices().printCrystalInvoice();
-        m_timer->stop();
         QApplication::restoreOverrideCursor();
     });
-    m_timer->stop();
 }
 
 void frmSales::progressTick()
 {
-    guarded([this] {
+    ui::runGuarded([this] {
         m_timer2->stop();
         if (auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")))) {
             p->lblMSG->clear();
@@ -478,12 +462,9 @@ void frmSales::VoidSale()
 
 void frmSales::ShowPricePreview()
 {
-    try {
-        pricePreviewHandoff() = m_screen.pricePreview();
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-        return;
-    }
+    auto preview = m_screen.pricePreviewOrBox();
+    if (!preview) return;
+    pricePreviewHandoff() = std::move(*preview);
     const int last = m_screen.lineCount() - 1;
     if (last >= 0) dgCode->setCurrentIndex(m_screen.basket().index(last, ColLineTotal));
     showWindow(QStringLiteral("frmSalesPricePreview"), WindowMode::Modal);
@@ -498,7 +479,7 @@ void frmSales::laterAction(const QString& objectName, const QString& window)
 
 void frmSales::HandleFunctionKeys(int key)
 {
-    guarded([&] {
+    ui::runGuarded([&] {
         Globals& gl = g();
         switch (key) {
         case Qt::Key_Return:
@@ -577,14 +558,7 @@ void frmSales::scriptKey()
 void frmSales::discountKey()
 {
     if (m_screen.authoriseDiscount()) {
-        auto& r = WindowRegistry::instance();
-        std::optional<DiscountVerdict> verdict;
-        if (auto* dlg = r.window<frmDiscount>(QStringLiteral("frmDiscount"))) {
-            dlg->exec();
-            verdict = dlg->verdict();
-        } else {
-            r.show(QStringLiteral("frmDiscount"), WindowMode::Modal);
-        }
+        const auto verdict = WindowRegistry::instance().openModal<DiscountVerdict>(QStringLiteral("frmDiscount"));
         if (verdict) m_screen.setDiscount(*verdict);
         state().authorizedBy = g().AuthoriserId;
         m_screen.applyDiscountTotals();
@@ -615,7 +589,7 @@ void frmSales::closeEvent(QCloseEvent* e)
     m_closing = false;
     // Unloading frees the operator's scripts held by sales in progress.
     m_screen.clearCurrentScriptSales();
-    QWidget::closeEvent(e);
+    FormWindow::closeEvent(e);
 }
 
 void frmSales::codeEnter()
@@ -652,9 +626,8 @@ void frmSales::gridEnter()
     case SalesScreen::QuantityCheck::Allowed:
         break;
     }
-    auto& r = WindowRegistry::instance();
-    if (auto* dlg = r.window<frmReQTY>(QStringLiteral("frmReQTY"))) dlg->exec();
-    else r.show(QStringLiteral("frmReQTY"), WindowMode::Modal);
+    // The prompt hands the accepted quantity back in ReQtyValue.
+    WindowRegistry::instance().openModal<Quantity>(QStringLiteral("frmReQTY"));
     m_screen.changeQuantity(row, g().ReQtyValue);
     dgCode->setCurrentIndex(m_screen.basket().index(row, 0));
     focusCode();
@@ -663,7 +636,7 @@ void frmSales::gridEnter()
 void frmSales::gridKey(int key)
 {
     if (m_screen.lineCount() == 0) return;
-    guarded([&] {
+    ui::runGuarded([&] {
         if (key == Qt::Key_Delete) gridDelete();
         else gridEnter();
     });
@@ -671,7 +644,7 @@ void frmSales::gridKey(int key)
 
 bool frmSales::eventFilter(QObject* o, QEvent* e)
 {
-    if (e->type() != QEvent::KeyPress) return QWidget::eventFilter(o, e);
+    if (e->type() != QEvent::KeyPress) return FormWindow::eventFilter(o, e);
     const int key = static_cast<QKeyEvent*>(e)->key();
     const bool dispatched = isEnter(key) || key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12);
     auto* w = qobject_cast<QWidget*>(o);
@@ -692,7 +665,7 @@ bool frmSales::eventFilter(QObject* o, QEvent* e)
         return dispatched;
     }
     if (o == txtCode && isEnter(key)) {
-        guarded([this] { codeEnter(); });
+        ui::runGuarded([this] { codeEnter(); });
         return true;
     }
     if (o == dgCode && (key == Qt::Key_Delete || isEnter(key))) {
@@ -707,7 +680,7 @@ bool frmSales::eventFilter(QObject* o, QEvent* e)
         HandleFunctionKeys(key);
         return true;
     }
-    return QWidget::eventFilter(o, e);
+    return FormWindow::eventFilter(o, e);
 }
 
 }  // namespace qm::pos

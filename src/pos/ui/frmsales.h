@@ -2,9 +2,8 @@
 // The point-of-sale screen: the basket grid, the totals panel, the tender row
 // and the button bar over the headless sale (SalesScreen). Every key of the
 // screen goes through HandleFunctionKeys.
+#include "core/ui/formwindow.h"
 #include "pos/salesscreen.h"
-
-#include <QWidget>
 
 class QComboBox;
 class QFrame;
@@ -16,7 +15,7 @@ class QTimer;
 
 namespace qm::pos {
 
-class frmSales : public QWidget {
+class frmSales : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmSales(QWidget* parent = nullptr);
@@ -51,8 +50,6 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
-    template <class F>
-    void guarded(F&& f);
     void build();
     QPushButton* barButton(const QString& name, const QString& caption);
     void codeEnter();
