@@ -86,6 +86,11 @@ struct Globals {
     QString TinNo;
     QString TillSlipMessage;
     QString TillSlipMessageTop;
+    // Set only by the sale screen's opening: a login before each sale, the
+    // till asks the loyalty companion itself, quantities below 1 refused.
+    bool GetUserForEachPosTrans = false;
+    bool TillsOnline = false;
+    bool MicroSaleLocked = false;
 
     // Outcome of the last authorisation.
     bool Authorised = false;

@@ -57,6 +57,10 @@ class WindowKeys : public QObject {
 public:
     WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc);
     void bindKey(const QKeySequence& key, std::function<void()> handler);
+    // A window whose controls give Enter, F7 and Esc their own meaning (the
+    // sale screen's code box and basket, its prompts) turns these off.
+    void setEnterAsTab(bool on) { m_enterAsTab = on; }
+    void setCloseOnF7Esc(bool on) { m_closeKeys = on; }
     bool eventFilter(QObject* obj, QEvent* ev) override;
     // The window keys of the widget (created on first use).
     static WindowKeys* of(QWidget* window);

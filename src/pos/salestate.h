@@ -1,0 +1,150 @@
+#pragma once
+// The hidden state of the sale in progress: who the sale is for, what the
+// totals panel shows, the tender row and the screen's own switches. The sale
+// screen and the dialogs of the later subsystems (tendering, returns, scripts,
+// quotations, accounts) read and write these typed values; the screen shows
+// them. The basket's lines live in BasketModel beside it.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+
+namespace qm::pos {
+
+struct TotalsPanel {
+    Money sum;                      // txtSum: the running basket total, two decimals
+    QString discountPercentText = QStringLiteral("0");  // txtDiscountPercent, as typed
+    Decimal<4> discountPercent;     // the same as a number
+    Money discount;                 // txtDiscount
+    Money netTotal;                 // txtNetTotal
+    Money change;                   // txtChange
+    QString otherChange;            // lblOtherChange / txtOtherChange
+    bool sumShown = true;           // lblTotal, txtSum
+    bool discountShown = false;     // the percent, discount and net-total rows
+    bool changeShown = false;       // lblChange, txtChange
+};
+
+// One split tender chosen in the tender dialog.
+struct SplitTender {
+    QString tender;
+    Rate rate;        // units of the tender's currency per unit of the base currency
+    Money amount;     // in the tender's currency
+};
+
+struct SaleParty {
+    int accountId = 0;              // txtAccountID: the debtor account, 0 for none
+    QString accountNo;              // txtAccountNo, "" for none
+    int glDebtorAccountId = 0;      // txtGLDebtorAccountID
+    QString currentBalance;         // txtCurrentBal
+    Rate accountForexRate = 1;      // txtAccountForexRate
+    QString laybyAccountId;         // txtLaybyAccountId, "" for none
+    int customerId = 0;             // txtCustomerID, cash customer
+    QString loyaltyClientId = QStringLiteral("0");
+    QString loyaltyBarcode;
+    QString loyaltyPoints;
+    QString loyaltyPercent;
+    int salesRepId = 0;             // txtSalesRepId
+    QString customerPhoneNo;        // TxtCustomerPhoneNo
+    QString vatRegNo;               // txtVatRegNo
+    QString tinNo;                  // txtTinNo
+    QString corporateMember;        // txtCorporateMember
+    QString debtorName;             // lblDebtor
+    QString debtorAddress;          // lblDAddress
+    QString toSpend;                // txtToSpend
+    QString toSpendCaption;         // lblToSpend
+    bool customerButtonEnabled = true;  // cmdCustomer
+
+    bool hasAccountOrLayby() const { return !accountNo.isEmpty() || !laybyAccountId.isEmpty(); }
+};
+
+// The TRANTYPE numbers of the account and lay-by documents, as found when the
+// screen opened (empty when none matched).
+struct AccountTranTypes {
+    QString accountSale, accountPayment, accountReturn;
+    QString laybySale, laybyPayment, laybyReturn;
+};
+
+struct SaleState {
+    TotalsPanel totals;
+    SaleParty party;
+    AccountTranTypes tranTypes;
+
+    // Entry line (txtCode, txtDesc, txtPrice, txtQty, txtTotal).
+    QString code;
+    QString entryDescription;
+    QString entryPrice = QStringLiteral("0.00");
+    QString entryQuantity = QStringLiteral("1");
+    QString entryTotal = QStringLiteral("0.00");
+
+    // Tender row.
+    QStringList tenders;            // cmbTType: TENDERTYPE names
+    int tenderIndex = -1;           // the chosen entry
+    bool tenderListEnabled = true;
+    QString tendered = QStringLiteral("0.00");   // txtTendered
+    bool tenderedEnabled = false;
+    QString accAmountPaid = QStringLiteral("0.00");  // txtAccAmountPaid
+    bool accAmountPaidEnabled = false;
+    QString loyaltyPointsClaimed;   // txtLoyaltyPointsClaimed
+    bool loyaltyClaimShown = false;
+    QString tenderExchange;         // txtTenderExchange
+    QList<SplitTender> splitTenders;  // dgTenders
+    QString tenderRef;              // TenderRef
+    int tenderTranType = 0;         // TenderTranType
+    int tenderPrintCopies = 0;      // TenderPrintCopies
+    Rate tenderExchangeRate = 1;    // TenderExchangeRate
+    bool keepTendered = false;      // KeepTendered
+
+    // Card terminal and mobile money exchanges.
+    QString eftRequest, eftResponse, eftTenderId;
+    QString ecoCashRequest, ecoCashResponse, ecoCashTenderId;
+
+    // Authorisation and flags of the sale.
+    int authorizedBy = 0;           // txtAuthorizedBy
+    bool authorizeTenderType = false;  // cheAuthorizeTenderType
+    bool forexRated = false;        // chkForexRated
+    bool priceChanged = false;      // chePriceChanged: the save refuses the sale
+    bool returnOnly = false;        // cheReturnOnly
+    bool manualDiscountGiven = false;  // ManualDiscountGiven
+    bool isMedAidSale = false;      // IsMedAidSale
+
+    // Quotation and return in hand.
+    int quoteId = 0;                // txtQuoteId
+    QString returnTransId;          // txtReturnTransID
+    QString returnReason;           // txtReturnReason
+    int reprintTenderId = 0;        // txtReprintTenderId
+
+    // Fiscal device answer.
+    QString revmax;                 // txtRevmax
+    bool revmaxShown = false;
+    QString revMaxDeviceId, fiscalDay, zimraInvoiceNo, zimraReceiptNo;
+
+    // Pop-up frames.
+    bool scriptFrameShown = false;  // fmeScript
+    bool accountFrameShown = false; // fmeAcc
+
+    // Values the opening reads from the settings.
+    QString minInvPrintVal = QStringLiteral("0");   // txtMininvPrnVal
+    QString accMarkUpPercent = QStringLiteral("0"); // txtAccMarkUpPercent
+    QDate periodStart;              // txtPeriodStart
+    bool applyTenderExchangeRates = false;
+    bool applyFirstTenderRate = false;
+    bool tillSlipCompressed = false;
+    bool usePoleDisplay = false;
+    int dispensarySectionId = 0;
+    bool printTenderedAmount = false;
+    bool autoFillAmountTendered = false;
+    bool hasTenderDiscountCap = false;
+    bool blockAccountPayments = false;
+    bool autoPickMedAidAccount = false;
+    double controlsMaxDiscount = 0;  // only its sign is tested
+    bool scriptsAllowed = true;      // the site code keeps the Script button
+    QString revMaxSerialNo;
+
+    // The delayed report invoice.
+    QString reportAccountNo;
+    bool reportIsReceipt = false;
+};
+
+}  // namespace qm::pos

@@ -1,0 +1,686 @@
+#include "pos/ui/frmsales.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/keys.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "platform/helpviewer.h"
+#include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmreqty.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qm::pos {
+
+namespace {
+
+QFont timesBold(int points)
+{
+    QFont f(QStringLiteral("Times New Roman"));
+    f.setPointSize(points);
+    f.setBold(true);
+    return f;
+}
+
+QLineEdit* field(QWidget* parent, const QString& name, bool readOnly = true)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    // Shown values take the focus only by a click, so Tab runs from the code
+    // box through the basket and the tender row.
+    if (readOnly) e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+void setTextIfChanged(QLineEdit* e, const QString& text)
+{
+    if (e->text() != text) e->setText(text);
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+}  // namespace
+
+frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QStringLiteral("Point Of Sale"), parent)
+{
+    // Every key of the screen goes to HandleFunctionKeys; the code box and
+    // the basket give Enter their own meaning.
+    keys()->setEnterAsTab(false);
+    keys()->setCloseOnF7Esc(false);
+    for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
+    build();
+    connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer"));
+    m_timer->setInterval(2000);
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &frmSales::reportTick);
+    connect(m_timer2, &QTimer::timeout, this, &frmSales::progressTick);
+    m_screen.pole().setPortName(SalesScreen::configuredPolePort());
+    m_screen.open();
+    refresh();
+    txtCode->setFocus();
+}
+
+frmSales::~frmSales() = default;
+
+QPushButton* frmSales::barButton(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setMinimumHeight(52);
+    b->setMinimumWidth(96);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+void frmSales::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(6);
+
+    // Top: the code row and the account panel on the left, the totals right.
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* codeRow = new QHBoxLayout;
+    auto* search = ui::namedLabel(this, QStringLiteral(" Search "), QStringLiteral("PblLnCode"), false);
+    search->setFont(timesBold(18));
+    search->setStyleSheet(QStringLiteral("color: blue;"));
+    txtCode = field(this, QStringLiteral("txtCode"), false);
+    txtCode->setFont(timesBold(18));
+    txtCode->setStyleSheet(QStringLiteral("color: blue;"));
+    codeRow->addWidget(search);
+    codeRow->addWidget(txtCode, 1);
+    left->addLayout(codeRow);
+
+    auto* picAcc = new QFrame(this);
+    picAcc->setObjectName(QStringLiteral("picAccDetails"));
+    picAcc->setFrameShape(QFrame::StyledPanel);
+    auto* acc = new QVBoxLayout(picAcc);
+    lblDebtor = ui::namedLabel(picAcc, QString(), QStringLiteral("lblDebtor"), false);
+    txtAccountNo = field(picAcc, QStringLiteral("txtAccountNo"));
+    lblDAddress = ui::namedLabel(picAcc, QString(), QStringLiteral("lblDAddress"), false);
+    lblDAddress->setWordWrap(true);
+    auto* spend = new QHBoxLayout;
+    lblToSpend = ui::namedLabel(picAcc, QString(), QStringLiteral("lblToSpend"), false);
+    txtToSpend = field(picAcc, QStringLiteral("txtToSpend"));
+    spend->addWidget(lblToSpend);
+    spend->addWidget(txtToSpend, 1);
+    acc->addWidget(lblDebtor);
+    acc->addWidget(txtAccountNo);
+    acc->addWidget(lblDAddress);
+    acc->addLayout(spend);
+    acc->addStretch(1);
+    left->addWidget(picAcc, 1);
+    top->addLayout(left, 4);
+
+    auto* picControl = new QFrame(this);
+    picControl->setObjectName(QStringLiteral("picControl"));
+    picControl->setFrameShape(QFrame::StyledPanel);
+    auto* tg = new QGridLayout(picControl);
+    const QFont big = timesBold(36);
+    const QFont mid = timesBold(16);
+    lblTotal = ui::namedLabel(picControl, QStringLiteral(" Total"), QStringLiteral("lblTotal"), false);
+    lblChange = ui::namedLabel(picControl, QStringLiteral(" Change"), QStringLiteral("lblChange"), false);
+    txtSum = field(picControl, QStringLiteral("txtSum"));
+    txtChange = field(picControl, QStringLiteral("txtChange"));
+    for (QLabel* l : {lblTotal, lblChange}) l->setFont(mid);
+    for (QLineEdit* e : {txtSum, txtChange}) {
+        e->setFont(big);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setStyleSheet(QStringLiteral("color: blue;"));
+        e->setMinimumHeight(QFontMetrics(big).height() + 12);
+    }
+    lblOtherChange = ui::namedLabel(picControl, QString(), QStringLiteral("lblOtherChange"), false);
+    lblOtherChange->setStyleSheet(QStringLiteral("color: green;"));
+    lblOtherChange->setFont(mid);
+    tg->addWidget(lblTotal, 0, 0);
+    tg->addWidget(lblChange, 0, 0);
+    tg->addWidget(lblOtherChange, 0, 1, 1, 3);
+    tg->addWidget(txtSum, 1, 0, 1, 4);
+    tg->addWidget(txtChange, 1, 0, 1, 4);
+    lblDiscount = ui::namedLabel(picControl, QStringLiteral(" Discount"), QStringLiteral("lblDiscount"), false);
+    txtDiscountPercent = field(picControl, QStringLiteral("txtDiscountPercent"));
+    lblDiscountPercent = ui::namedLabel(picControl, QStringLiteral("%"), QStringLiteral("lblDiscountPercent"), false);
+    txtDiscount = field(picControl, QStringLiteral("txtDiscount"));
+    lblNetInvTot = ui::namedLabel(picControl, QStringLiteral(" Net Total"), QStringLiteral("lblNetInvTot"), false);
+    txtNetTotal = field(picControl, QStringLiteral("txtNetTotal"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDiscount, txtDiscountPercent, lblDiscountPercent, txtDiscount,
+                                                      lblNetInvTot, txtNetTotal})
+        w->setFont(mid);
+    txtDiscountPercent->setMaximumWidth(90);
+    for (QLineEdit* e : {txtDiscountPercent, txtDiscount, txtNetTotal}) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tg->addWidget(lblDiscount, 2, 0);
+    tg->addWidget(txtDiscountPercent, 2, 1);
+    tg->addWidget(lblDiscountPercent, 2, 2);
+    tg->addWidget(txtDiscount, 2, 3);
+    tg->addWidget(lblNetInvTot, 3, 0);
+    tg->addWidget(txtNetTotal, 3, 1, 1, 3);
+    tg->setColumnStretch(3, 1);
+    tg->setRowStretch(4, 1);
+    top->addWidget(picControl, 6);
+    outer->addLayout(top);
+
+    // The basket grid takes the room that is left.
+    dgCode = new QTableView(this);
+    dgCode->setObjectName(QStringLiteral("dgCode"));
+    dgCode->setModel(&m_screen.basket());
+    dgCode->verticalHeader()->hide();
+    dgCode->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dgCode->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 10);
+    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgCode->setTabKeyNavigation(false);
+    dgCode->setWordWrap(false);
+    QFont gridFont = font();
+    gridFont.setPointSize(gridFont.pointSize() + 2);
+    dgCode->setFont(gridFont);
+    dgCode->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 8);
+    auto* header = dgCode->horizontalHeader();
+    header->setHighlightSections(false);
+    // Widths in proportion to the screen's design; the description stretches.
+    const int widths[] = {1000, 2740, 940, 1000, 2780, 2780};
+    for (int c = 0; c < BasketColumnCount; ++c) {
+        if (BasketModel::isHiddenColumn(c)) dgCode->setColumnHidden(c, true);
+        else header->resizeSection(c, widths[c] / 15);
+    }
+    header->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
+    outer->addWidget(dgCode, 1);
+
+    // Tender row.
+    auto* tender = new QHBoxLayout;
+    lblAccountAmt = ui::namedLabel(this, QStringLiteral("To Acc  "), QStringLiteral("lblAccountAmt"), false);
+    txtAccAmountPaid = field(this, QStringLiteral("txtAccAmountPaid"), false);
+    lblLoyaltyPointsClaimed = ui::namedLabel(this, QStringLiteral(" Loyalty Claim "), QStringLiteral("lblLoyaltyPointsClaimed"), false);
+    txtLoyaltyPointsClaimed = field(this, QStringLiteral("txtLoyaltyPointsClaimed"), false);
+    cmdTenderedType = new QPushButton(QStringLiteral("&Tender"), this);
+    cmdTenderedType->setObjectName(QStringLiteral("cmdTenderedType"));
+    cmbTType = new QComboBox(this);
+    cmbTType->setObjectName(QStringLiteral("cmbTType"));
+    cmbTType->setMinimumContentsLength(12);
+    auto* lblTendered = ui::namedLabel(this, QStringLiteral(" Tendered"), QStringLiteral("lblTendered"), false);
+    txtTendered = field(this, QStringLiteral("txtTendered"), false);
+    txtTendered->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtAccAmountPaid->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tender->addWidget(lblAccountAmt);
+    tender->addWidget(txtAccAmountPaid, 3);
+    tender->addWidget(lblLoyaltyPointsClaimed);
+    tender->addWidget(txtLoyaltyPointsClaimed, 3);
+    tender->addWidget(cmdTenderedType);
+    tender->addWidget(cmbTType, 2);
+    tender->addWidget(lblTendered);
+    tender->addWidget(txtTendered, 4);
+    outer->addLayout(tender);
+
+    // Button bar; without the Script button it closes up around the middle.
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    cmdProcessSale = barButton(QStringLiteral("cmdProcessSale"), QStringLiteral("&Save (F2)"));
+    cmdSearch = barButton(QStringLiteral("cmdSearch"), QStringLiteral("&Acc (F5)"));
+    cmdVoid = barButton(QStringLiteral("cmdVoid"), QStringLiteral("Cance&l (F6)"));
+    cmdCODIn = barButton(QStringLiteral("cmdCODIn"), QStringLiteral("C&OD IN (F8)"));
+    cmdReprint = barButton(QStringLiteral("cmdReprint"), QStringLiteral("&Reprint (F9)"));
+    cmdReturn = barButton(QStringLiteral("cmdReturn"), QStringLiteral("Return(F10)"));
+    cmdScripts = barButton(QStringLiteral("cmdScripts"), QStringLiteral("Script (F11)"));
+    cmdDiscount = barButton(QStringLiteral("cmdDiscount"), QStringLiteral("&Disc (F12)"));
+    cmdClose = barButton(QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
+    for (QPushButton* b : {cmdProcessSale, cmdSearch, cmdVoid, cmdCODIn, cmdReprint, cmdReturn, cmdScripts, cmdDiscount, cmdClose})
+        bar->addWidget(b, 2);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    // Pop-up frames above their buttons.
+    auto popup = [this](const QString& name, const QList<QPair<QString, QString>>& buttons, QList<QPushButton*>& made) {
+        auto* f = new QFrame(this);
+        f->setObjectName(name);
+        f->setFrameShape(QFrame::Box);
+        f->setAutoFillBackground(true);
+        auto* l = new QVBoxLayout(f);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->setSpacing(2);
+        for (const auto& [n, caption] : buttons) {
+            auto* b = new QPushButton(caption, f);
+            b->setObjectName(n);
+            l->addWidget(b);
+            made << b;
+        }
+        f->hide();
+        return f;
+    };
+    QList<QPushButton*> accButtons, scriptButtons;
+    fmeAcc = popup(QStringLiteral("fmeAcc"),
+                   {{QStringLiteral("cmdDebtorAcc"), QStringLiteral("&Account")}, {QStringLiteral("cmdCustomer"), QStringLiteral("Customer")},
+                    {QStringLiteral("cmdLayBy"), QStringLiteral("Layby")}, {QStringLiteral("cmdSaleRep"), QStringLiteral("Sales Rep")}},
+                   accButtons);
+    fmeScript = popup(QStringLiteral("fmeScript"),
+                      {{QStringLiteral("cmdShortFall"), QStringLiteral("&Shortfall")}, {QStringLiteral("cmdMedAid"), QStringLiteral("&Med Aid")},
+                       {QStringLiteral("cmdReseCurrentRxSales"), QStringLiteral("&Reset Rx")}},
+                      scriptButtons);
+    cmdShortFall = scriptButtons[0];
+    cmdMedAid = scriptButtons[1];
+    cmdReseCurrentRxSales = scriptButtons[2];
+
+    // Tab order: the code box first, then the grid and the tender row.
+    setTabOrder(txtCode, dgCode);
+    setTabOrder(dgCode, cmbTType);
+    setTabOrder(cmbTType, txtTendered);
+    setTabOrder(txtTendered, cmdProcessSale);
+
+    connect(cmdProcessSale, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F2); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { accountKey(); }); });
+    connect(cmdVoid, &QPushButton::clicked, this, &frmSales::VoidSale);
+    connect(cmdCODIn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F8); });
+    connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
+    connect(cmdReturn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F10); });
+    connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
+    connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
+    for (QPushButton* b : accButtons) {
+        const QString name = b->objectName();
+        static const QHash<QString, QString> windows{{QStringLiteral("cmdDebtorAcc"), QStringLiteral("frmAccountSearch")},
+                                                     {QStringLiteral("cmdCustomer"), QStringLiteral("fmeCustomer")},
+                                                     {QStringLiteral("cmdLayBy"), QStringLiteral("fmeLayBy")},
+                                                     {QStringLiteral("cmdSaleRep"), QStringLiteral("fmeSalesRep")}};
+        connect(b, &QPushButton::clicked, this, [this, name] {
+            fmeAcc->hide();
+            state().accountFrameShown = false;
+            laterAction(name, windows.value(name));
+        });
+    }
+    connect(cmdShortFall, &QPushButton::clicked, this, [this] {
+        ui::runGuarded([this] {
+            const bool open = m_screen.shortfallKey();
+            if (open) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
+            if (open || !state().scriptsAllowed) focusCode();
+        });
+    });
+    connect(cmdMedAid, &QPushButton::clicked, this, [this] {
+        ui::runGuarded([this] {
+            const bool empty = m_screen.lineCount() <= 0 || state().isMedAidSale;
+            if (m_screen.medAidKey()) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
+            if (empty) focusCode();
+        });
+    });
+    connect(cmdReseCurrentRxSales, &QPushButton::clicked, this, [this] {
+        ui::runGuarded([this] { m_screen.resetRxKey(); });
+        focusCode();
+    });
+    connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
+    connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
+        state().tendered = t;
+        g().KeyFromTendered = true;
+    });
+    connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
+    connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
+
+    // Every control of the screen hands its keys to the dispatcher.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+    }
+    setMinimumSize(1000, 700);
+    resize(1024, 768);
+}
+
+void frmSales::focusCode()
+{
+    txtCode->setFocus();
+}
+
+void frmSales::refresh()
+{
+    const SaleState& s = state();
+    const TotalsPanel& t = s.totals;
+    setTextIfChanged(txtCode, s.code);
+    setTextIfChanged(txtSum, SalesScreen::shown(t.sum));
+    txtSum->setVisible(t.sumShown);
+    lblTotal->setVisible(t.sumShown);
+    setTextIfChanged(txtChange, SalesScreen::shown(t.change));
+    txtChange->setVisible(t.changeShown);
+    lblChange->setVisible(t.changeShown);
+    lblOtherChange->setText(t.otherChange);
+    setTextIfChanged(txtDiscountPercent, t.discountPercentText);
+    setTextIfChanged(txtDiscount, SalesScreen::shown(t.discount));
+    setTextIfChanged(txtNetTotal, SalesScreen::shown(t.netTotal));
+    for (QWidget* w : std::initializer_list<QWidget*>{txtDiscountPercent, lblDiscountPercent, txtDiscount, lblDiscount, txtNetTotal,
+                                                      lblNetInvTot})
+        w->setVisible(t.discountShown);
+    lblDebtor->setText(s.party.debtorName);
+    setTextIfChanged(txtAccountNo, s.party.accountNo);
+    lblDAddress->setText(s.party.debtorAddress);
+    lblToSpend->setText(s.party.toSpendCaption);
+    setTextIfChanged(txtToSpend, s.party.toSpend);
+    setTextIfChanged(txtTendered, s.tendered);
+    txtTendered->setEnabled(s.tenderedEnabled);
+    setTextIfChanged(txtAccAmountPaid, s.accAmountPaid);
+    txtAccAmountPaid->setEnabled(s.accAmountPaidEnabled);
+    txtAccAmountPaid->setVisible(!s.loyaltyClaimShown);
+    lblAccountAmt->setVisible(!s.loyaltyClaimShown);
+    txtLoyaltyPointsClaimed->setVisible(s.loyaltyClaimShown);
+    lblLoyaltyPointsClaimed->setVisible(s.loyaltyClaimShown);
+    setTextIfChanged(txtLoyaltyPointsClaimed, s.loyaltyPointsClaimed);
+    if (cmbTType->count() != s.tenders.size() || (cmbTType->count() > 0 && cmbTType->itemText(0) != s.tenders.value(0))) {
+        cmbTType->clear();
+        cmbTType->addItems(s.tenders);
+    }
+    cmbTType->setCurrentIndex(s.tenderIndex);
+    cmbTType->setEnabled(s.tenderListEnabled);
+    cmdScripts->setVisible(s.scriptsAllowed);
+    if (findChild<QPushButton*>(QStringLiteral("cmdCustomer"))) findChild<QPushButton*>(QStringLiteral("cmdCustomer"))->setEnabled(s.party.customerButtonEnabled);
+    fmeScript->setVisible(s.scriptFrameShown);
+    fmeAcc->setVisible(s.accountFrameShown);
+    placePopups();
+}
+
+void frmSales::placePopups()
+{
+    auto place = [this](QFrame* f, QPushButton* above) {
+        f->adjustSize();
+        f->setFixedWidth(qMax(above->width(), f->sizeHint().width()));
+        f->move(above->x(), above->y() - f->height() - 2);
+        f->raise();
+    };
+    place(fmeAcc, cmdSearch);
+    place(fmeScript, cmdScripts);
+}
+
+void frmSales::resizeEvent(QResizeEvent* e)
+{
+    FormWindow::resizeEvent(e);
+    placePopups();
+}
+
+SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
+{
+    SalesScreen::AddResult r = SalesScreen::AddResult::LimitReached;
+    ui::runGuarded([&] { r = m_screen.addLine(line); });
+    if (r == SalesScreen::AddResult::Added) {
+        dgCode->scrollToBottom();
+        dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
+    }
+    focusCode();
+    return r;
+}
+
+void frmSales::reportTick()
+{
+    // Once per arming, whatever the printing did.
+    m_timer->stop();
+    ui::runGuarded([] {
+        if (saleServices().printCrystalInvoice) saleServices().printCrystalInvoice();
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void frmSales::progressTick()
+{
+    ui::runGuarded([this] {
+        m_timer2->stop();
+        if (auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")))) {
+            p->lblMSG->clear();
+            p->Progress->setValue(0);
+            p->repaint();
+            p->hide();
+        }
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void frmSales::PoleMessage(const QString& text, bool scrolling) { m_screen.pole().message(text, scrolling); }
+void frmSales::clsScreen() { m_screen.clsScreen(); }
+void frmSales::ResetTotalsPanel() { m_screen.resetTotalsPanel(); }
+void frmSales::ApplyDiscountTotals() { m_screen.applyDiscountTotals(); }
+void frmSales::ShowChange() { m_screen.showChange(); }
+
+void frmSales::VoidSale()
+{
+    m_screen.voidSale();
+    focusCode();
+    txtCode->selectAll();
+}
+
+void frmSales::ShowPricePreview()
+{
+    auto preview = m_screen.pricePreviewOrBox();
+    if (!preview) return;
+    pricePreviewHandoff() = std::move(*preview);
+    const int last = m_screen.lineCount() - 1;
+    if (last >= 0) dgCode->setCurrentIndex(m_screen.basket().index(last, ColLineTotal));
+    showWindow(QStringLiteral("frmSalesPricePreview"), WindowMode::Modal);
+}
+
+void frmSales::laterAction(const QString& objectName, const QString& window)
+{
+    const auto& actions = saleServices().actions;
+    if (actions.contains(objectName)) actions.value(objectName)();
+    else showWindow(window, WindowMode::Modal);
+}
+
+void frmSales::HandleFunctionKeys(int key)
+{
+    ui::runGuarded([&] {
+        Globals& gl = g();
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            SendKeyStrokes(QStringLiteral("{TAB}"));
+            break;
+        case Qt::Key_Escape:
+        case Qt::Key_F7:
+            closeKey();
+            break;
+        case Qt::Key_F1:
+            ShowHelpTopic(QStringLiteral("Point Of Sale (POS)"));
+            break;
+        case Qt::Key_F2:
+            // The tendered amount's own check belongs to the save; the flag
+            // only says the amount was typed just before.
+            gl.KeyFromTendered = false;
+            laterAction(QStringLiteral("cmdProcessSale"), QStringLiteral("frmSales.ProcessSale"));
+            break;
+        case Qt::Key_F3:
+            if (m_screen.lineCount() == 0) {
+                msgBox(QStringLiteral("No items are registered for sale."), QStringLiteral("Sales Error"), MsgIcon::Warning);
+            } else {
+                dgCode->setFocus();
+                if (!dgCode->currentIndex().isValid()) dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
+                dgCode->selectRow(dgCode->currentIndex().row());
+            }
+            break;
+        case Qt::Key_F4:
+            ShowPricePreview();
+            break;
+        case Qt::Key_F5:
+            state().code.clear();
+            txtCode->clear();
+            accountKey();
+            break;
+        case Qt::Key_F6:
+            VoidSale();
+            break;
+        case Qt::Key_F8:
+            if (m_screen.codKey()) focusCode();
+            break;
+        case Qt::Key_F9:
+            if (m_screen.reprintKey()) focusCode();
+            break;
+        case Qt::Key_F10:
+            laterAction(QStringLiteral("cmdReturn"), QStringLiteral("frmSales.ProcessReturn"));
+            break;
+        case Qt::Key_F11:
+            if (cmdScripts->isEnabled()) scriptKey();
+            break;
+        case Qt::Key_F12:
+            discountKey();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmSales::accountKey()
+{
+    state().accountFrameShown = true;
+    refresh();
+    if (auto* b = fmeAcc->findChild<QPushButton*>(QStringLiteral("cmdDebtorAcc"))) b->setFocus();
+}
+
+void frmSales::scriptKey()
+{
+    if (!state().scriptsAllowed) return;
+    state().scriptFrameShown = true;
+    refresh();
+    cmdShortFall->setFocus();
+}
+
+void frmSales::discountKey()
+{
+    if (m_screen.authoriseDiscount()) {
+        const auto verdict = WindowRegistry::instance().openModal<DiscountVerdict>(QStringLiteral("frmDiscount"));
+        if (verdict) m_screen.setDiscount(*verdict);
+        state().authorizedBy = g().AuthoriserId;
+        m_screen.applyDiscountTotals();
+        state().manualDiscountGiven = true;
+    }
+    focusCode();
+}
+
+void frmSales::closeKey()
+{
+    if (m_screen.lineCount() > 0
+        && !askYesNo(QStringLiteral("There are unprocessed items.\rAre you sure you want to Exit"), QStringLiteral("Sales"),
+                     MsgIcon::Question, true))
+        return;
+    m_closing = true;
+    close();
+}
+
+void frmSales::closeEvent(QCloseEvent* e)
+{
+    // The close box asks as the Close button does.
+    if (!m_closing && m_screen.lineCount() > 0
+        && !askYesNo(QStringLiteral("There are unprocessed items.\rAre you sure you want to Exit"), QStringLiteral("Sales"),
+                     MsgIcon::Question, true)) {
+        e->ignore();
+        return;
+    }
+    m_closing = false;
+    // Unloading frees the operator's scripts held by sales in progress.
+    m_screen.clearCurrentScriptSales();
+    FormWindow::closeEvent(e);
+}
+
+void frmSales::codeEnter()
+{
+    const QString text = txtCode->text().trimmed();
+    if (text.isEmpty()) {
+        HandleFunctionKeys(Qt::Key_Return);
+        return;
+    }
+    // The code goes to the item-entry dialog, which adds its line through
+    // addLine().
+    g().SearchString = text;
+    showWindow(QStringLiteral("frmItemDetail"), WindowMode::Modal);
+}
+
+void frmSales::gridDelete()
+{
+    const int row = dgCode->currentIndex().row();
+    if (m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted && m_screen.lineCount() > 0)
+        dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
+    focusCode();
+}
+
+void frmSales::gridEnter()
+{
+    const int row = dgCode->currentIndex().row();
+    switch (m_screen.checkQuantityChange(row)) {
+    case SalesScreen::QuantityCheck::ReturnLoaded:
+    case SalesScreen::QuantityCheck::NoLine:
+        return;
+    case SalesScreen::QuantityCheck::ScriptLine:
+        focusCode();
+        return;
+    case SalesScreen::QuantityCheck::Allowed:
+        break;
+    }
+    // The prompt hands the accepted quantity back in ReQtyValue.
+    WindowRegistry::instance().openModal<Quantity>(QStringLiteral("frmReQTY"));
+    m_screen.changeQuantity(row, g().ReQtyValue);
+    dgCode->setCurrentIndex(m_screen.basket().index(row, 0));
+    focusCode();
+}
+
+void frmSales::gridKey(int key)
+{
+    if (m_screen.lineCount() == 0) return;
+    ui::runGuarded([&] {
+        if (key == Qt::Key_Delete) gridDelete();
+        else gridEnter();
+    });
+}
+
+bool frmSales::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return FormWindow::eventFilter(o, e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    const bool dispatched = isEnter(key) || key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12);
+    auto* w = qobject_cast<QWidget*>(o);
+    // The pop-up buttons: Esc hides their frame.
+    if (w && (w->parentWidget() == fmeScript || w->parentWidget() == fmeAcc)) {
+        if (key == Qt::Key_Escape) {
+            state().scriptFrameShown = false;
+            state().accountFrameShown = false;
+            refresh();
+            focusCode();
+            return true;
+        }
+        if (isEnter(key)) {
+            static_cast<QPushButton*>(w)->click();
+            return true;
+        }
+        if (dispatched) HandleFunctionKeys(key);
+        return dispatched;
+    }
+    if (o == txtCode && isEnter(key)) {
+        ui::runGuarded([this] { codeEnter(); });
+        return true;
+    }
+    if (o == dgCode && (key == Qt::Key_Delete || isEnter(key))) {
+        gridKey(key);
+        return true;
+    }
+    if (auto* b = qobject_cast<QPushButton*>(o); b && isEnter(key)) {
+        b->click();
+        return true;
+    }
+    if (dispatched) {
+        HandleFunctionKeys(key);
+        return true;
+    }
+    return FormWindow::eventFilter(o, e);
+}
+
+}  // namespace qm::pos

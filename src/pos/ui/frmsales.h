@@ -1,0 +1,93 @@
+#pragma once
+// The point-of-sale screen: the basket grid, the totals panel, the tender row
+// and the button bar over the headless sale (SalesScreen). Every key of the
+// screen goes through HandleFunctionKeys.
+#include "core/ui/formwindow.h"
+#include "pos/salesscreen.h"
+
+class QComboBox;
+class QFrame;
+class QLabel;
+class QLineEdit;
+class QPushButton;
+class QTableView;
+class QTimer;
+
+namespace qm::pos {
+
+class frmSales : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmSales(QWidget* parent = nullptr);
+    ~frmSales() override;
+
+    SalesScreen& screen() { return m_screen; }
+    SaleState& state() { return m_screen.state(); }
+
+    // The seam for the item-entry dialog: one accepted, typed line.
+    SalesScreen::AddResult addLine(const SaleLine& line);
+
+    // The screen's procedures that other windows call.
+    void HandleFunctionKeys(int key);
+    void clsScreen();
+    void ResetTotalsPanel();
+    void VoidSale();
+    void ApplyDiscountTotals();
+    void ShowChange();
+    void PoleMessage(const QString& text, bool scrolling);
+    void ShowPricePreview();
+    // Shows the state after another window changed it.
+    void refresh();
+
+    // The save's two timers: the report invoice 2 s after the save (once per
+    // arming) and hiding the shared progress window 1 s after a document.
+    QTimer* Timer() const { return m_timer; }
+    QTimer* Timer2() const { return m_timer2; }
+
+protected:
+    bool eventFilter(QObject* o, QEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+    void resizeEvent(QResizeEvent* e) override;
+
+private:
+    void build();
+    QPushButton* barButton(const QString& name, const QString& caption);
+    void codeEnter();
+    void gridKey(int key);
+    void gridDelete();
+    void gridEnter();
+    void discountKey();
+    void closeKey();
+    void scriptKey();
+    void accountKey();
+    void laterAction(const QString& objectName, const QString& window);
+    void placePopups();
+    void focusCode();
+
+    void reportTick();
+    void progressTick();
+
+    SalesScreen m_screen;
+    bool m_closing = false;
+    QTimer* m_timer = nullptr;
+    QTimer* m_timer2 = nullptr;
+
+    QLineEdit* txtCode = nullptr;
+    QTableView* dgCode = nullptr;
+    QLabel *lblTotal = nullptr, *lblChange = nullptr, *lblOtherChange = nullptr;
+    QLineEdit *txtSum = nullptr, *txtChange = nullptr;
+    QLabel *lblDiscount = nullptr, *lblDiscountPercent = nullptr, *lblNetInvTot = nullptr;
+    QLineEdit *txtDiscountPercent = nullptr, *txtDiscount = nullptr, *txtNetTotal = nullptr;
+    QLabel *lblDebtor = nullptr, *lblDAddress = nullptr, *lblToSpend = nullptr;
+    QLineEdit *txtAccountNo = nullptr, *txtToSpend = nullptr;
+    QLineEdit *txtAccAmountPaid = nullptr, *txtTendered = nullptr, *txtLoyaltyPointsClaimed = nullptr;
+    QLabel *lblAccountAmt = nullptr, *lblLoyaltyPointsClaimed = nullptr;
+    QComboBox* cmbTType = nullptr;
+    QPushButton *cmdProcessSale = nullptr, *cmdSearch = nullptr, *cmdVoid = nullptr, *cmdCODIn = nullptr,
+                *cmdReprint = nullptr, *cmdReturn = nullptr, *cmdScripts = nullptr, *cmdDiscount = nullptr,
+                *cmdClose = nullptr, *cmdTenderedType = nullptr;
+    QFrame *fmeAcc = nullptr, *fmeScript = nullptr;
+    QPushButton *cmdShortFall = nullptr, *cmdMedAid = nullptr, *cmdReseCurrentRxSales = nullptr;
+};
+
+}  // namespace qm::pos

@@ -1,0 +1,43 @@
+#pragma once
+// A fresh database with the branch's settings and transaction types, a user
+// logged in, and a sale screen opened on it.
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "pos/salesscreen.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+#include <memory>
+
+namespace qm::test {
+
+inline pos::SaleLine shopLine(const QString& code, const QString& price, const QString& qty = QStringLiteral("1"),
+                              const QString& pack = QStringLiteral("1"), int scriptNo = 0)
+{
+    pos::SaleLine l;
+    l.productCode = code;
+    l.description = QStringLiteral("Item ") + code;
+    l.price = *Money::parse(price);
+    l.quantity = *Quantity::parse(qty);
+    l.packSize = *Quantity::parse(pack);
+    l.priceExVat = l.price;
+    l.vatCode = QStringLiteral("1");
+    l.scriptNo = scriptNo;
+    if (scriptNo > 0) l.shortfall = false;
+    return l;
+}
+
+struct SalesFixture {
+    SalesFixture() : env({reference::schemaModule()})
+    {
+        g().UserId = 2;
+        // The delivered settings row leaves the mixture product empty; the
+        // sale screen's opening reads it as a number.
+        env.db().execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
+        env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\n");
+        env.writeFile(QStringLiteral("Printers.ini"), "IS80COLPRN=0\r\n");
+    }
+    TestEnv env;
+};
+
+}  // namespace qm::test

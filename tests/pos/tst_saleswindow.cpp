@@ -1,0 +1,316 @@
+// The sale screen driven by its keys on the offscreen platform: building a
+// basket from the code box, changing a quantity, deleting a line, the
+// discount within and above the cap and its authorisation, voiding, closing,
+// with the pole display's bytes read back from a pseudo-terminal after each
+// step; and the layout at the smallest and largest screen.
+#include "core/ui/frmprogress.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "fixture.h"
+#include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmreqty.h"
+#include "pos/ui/frmsales.h"
+#include "ptypeer.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pos;
+using qm::test::SalesFixture;
+using qm::test::shopLine;
+
+namespace {
+
+QByteArray poleBytes(const QString& text) { return QByteArray(1, 0x0C) + text.toLatin1(); }
+
+// Types into the modal dialog that opens next and presses Enter there.
+void answerNextModal(const QString& objectName, const QString& text, int enterPresses = 1)
+{
+    QTimer::singleShot(0, [=] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY2(modal, "no modal window");
+        auto* edit = modal->findChild<QLineEdit*>(objectName);
+        QVERIFY(edit);
+        edit->selectAll();
+        QTest::keyClicks(edit, text);
+        for (int i = 0; i < enterPresses; ++i) QTest::keyClick(edit, Qt::Key_Return);
+    });
+}
+
+struct WindowFixture : SalesFixture {
+    WindowFixture(bool pole = true)
+    {
+        if (pole) {
+            QVERIFY(pty.isValid());
+            env.db().execute("UPDATE SETUP SET USEPOLEDISPLAY = 1");
+            env.writeFile("Tillno.ini", ("TILLNO=1\r\nPOLEDISPLAYPORT=" + pty.slaveName() + "\r\n").toLatin1());
+        }
+        env.db().execute("UPDATE SETUP SET SEEKAUTHORIZATION = 0");
+        env.db().execute("UPDATE CONTROLS SET TILLSLIPMESSEGE = 'Welcome'");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmSales", [] { return new frmSales; });
+        r.registerWindow("frmReQTY", [] { return new frmReQTY; });
+        r.registerWindow("frmDiscount", [] { return new frmDiscount; });
+        // The item-entry dialog comes later: here it adds the typed code as a
+        // line of 10.00 (or the price after a '*').
+        setWindowOpener([this](const QString& name, WindowMode mode) {
+            opened << name;
+            if (name == "frmItemDetail") {
+                const QStringList parts = g().SearchString.split('*');
+                sales->addLine(shopLine(parts[0], parts.value(1, "10.00")));
+            } else if (name == "frmAuthorise") {
+                g().Authorised = authoriser > 0;
+                g().AuthoriserId = authoriser;
+            } else if (WindowRegistry::instance().isRegistered(name)) {
+                WindowRegistry::instance().show(name, mode);
+            }
+        });
+        sales = WindowRegistry::instance().window<frmSales>("frmSales");
+        sales->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sales));
+        code = sales->findChild<QLineEdit*>("txtCode");
+        grid = sales->findChild<QTableView*>("dgCode");
+    }
+    ~WindowFixture()
+    {
+        setWindowOpener(nullptr);
+        WindowRegistry::instance().unloadAll();
+    }
+    QString text(const char* name) { return sales->findChild<QLineEdit*>(name)->text(); }
+    bool shown(const char* name) { return sales->findChild<QWidget*>(name)->isVisible(); }
+    void scan(const QString& c)
+    {
+        code->setFocus();
+        QTest::keyClicks(code, c);
+        QTest::keyClick(code, Qt::Key_Return);
+    }
+    PtyPeer pty;
+    frmSales* sales = nullptr;
+    QLineEdit* code = nullptr;
+    QTableView* grid = nullptr;
+    QStringList opened;
+    int authoriser = 0;
+};
+
+}  // namespace
+
+class TstSalesWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aSaleFromTheKeys()
+    {
+        WindowFixture f;
+        QCOMPARE(f.env.messages().texts().join("|"), QString());
+        QCOMPARE(f.pty.readAll(), QByteArray("\x0C\x1B\x51\x44Welcome\x0D"));
+        QCOMPARE(f.sales->focusWidget(), f.code);
+
+        // Build a basket: each line shows the new total on the pole.
+        f.scan("100*150.00");
+        QCOMPARE(f.pty.readAll(), poleBytes(PoleDisplay::totalText(*Money::parse("150"))));
+        f.scan("200*30.00");
+        f.scan("300*20.00");
+        QCOMPARE(f.grid->model()->rowCount(), 3);
+        QCOMPARE(f.text("txtSum"), QStringLiteral("200.00"));
+        QCOMPARE(f.pty.readAll(), poleBytes(PoleDisplay::totalText(*Money::parse("180"))) +
+                                      poleBytes(PoleDisplay::totalText(*Money::parse("200"))));
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        QVERIFY(f.code->text().isEmpty());
+
+        // F3 takes the grid; Down to the second line; Enter asks for the
+        // new quantity. The pole is not told.
+        QTest::keyClick(f.code, Qt::Key_F3);
+        QCOMPARE(f.sales->focusWidget(), f.grid);
+        f.grid->setCurrentIndex(f.grid->model()->index(0, 0));
+        QTest::keyClick(f.grid, Qt::Key_Down);
+        QCOMPARE(f.grid->currentIndex().row(), 1);
+        answerNextModal("txtQTY", "3");
+        QTest::keyClick(f.grid, Qt::Key_Return);
+        QCOMPARE(f.grid->model()->index(1, ColQuantity).data().toString(), QStringLiteral("3"));
+        QCOMPARE(f.grid->model()->index(1, ColLineTotal).data().toString(), QStringLiteral("90.00"));
+        QCOMPARE(f.text("txtSum"), QStringLiteral("260.00"));
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        QCOMPARE(f.pty.readAll(), QByteArray());
+
+        // A quantity below 1 while micro sales are locked is refused.
+        QTest::keyClick(f.code, Qt::Key_F3);
+        f.grid->setCurrentIndex(f.grid->model()->index(1, 0));
+        answerNextModal("txtQTY", "0.5");
+        QTest::keyClick(f.grid, Qt::Key_Return);
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Invalid Quantity.\rQuantity will not be changed."));
+        QCOMPARE(f.text("txtSum"), QStringLiteral("260.00"));
+
+        // Delete the last line.
+        QTest::keyClick(f.code, Qt::Key_F3);
+        f.grid->setCurrentIndex(f.grid->model()->index(2, 0));
+        QTest::keyClick(f.grid, Qt::Key_Delete);
+        QCOMPARE(f.grid->model()->rowCount(), 2);
+        QCOMPARE(f.text("txtSum"), QStringLiteral("240.00"));
+        QCOMPARE(g().SaleLineCount, 2);
+        QCOMPARE(f.sales->focusWidget(), f.code);
+
+        // Discount within the cap: 10 % of 240.00.
+        answerNextModal("txtDiscount", "10");
+        QTest::keyClick(f.code, Qt::Key_F12);
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("24.00"));
+        QCOMPARE(f.text("txtNetTotal"), QStringLiteral("216.00"));
+        QCOMPARE(f.text("txtDiscountPercent"), QStringLiteral("10"));
+        QVERIFY(f.shown("txtNetTotal"));
+        QVERIFY(f.shown("lblDiscount"));
+        QCOMPARE(f.pty.readAll(), poleBytes("PAY:  216.00"));
+        QCOMPARE(f.sales->state().authorizedBy, 2);
+        QCOMPARE(f.sales->focusWidget(), f.code);
+
+        // Above the cap: refused, the prompt stays open with 0; then 0
+        // removes the discount.
+        f.env.messages().clear();
+        QTimer::singleShot(0, [&] {
+            auto* edit = QApplication::activeModalWidget()->findChild<QLineEdit*>("txtDiscount");
+            edit->selectAll();
+            QTest::keyClicks(edit, "15");
+            QTest::keyClick(edit, Qt::Key_Return);
+            QCOMPARE(f.env.messages().texts(), QStringList{"Maximum discount allowed is 10%"});
+            QCOMPARE(f.env.messages().titles(), QStringList{"Sales Discount"});
+            QVERIFY(QApplication::activeModalWidget());
+            QCOMPARE(edit->text(), QStringLiteral("0"));
+            QTest::keyClick(edit, Qt::Key_Return);
+        });
+        QTest::keyClick(f.code, Qt::Key_F12);
+        QVERIFY(!f.shown("txtNetTotal"));
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("0.00"));
+        QCOMPARE(f.pty.readAll(), poleBytes("PAY:  240.00"));
+
+        // Discount again, then a quantity change: the amount follows.
+        answerNextModal("txtDiscount", "5");
+        QTest::keyClick(f.code, Qt::Key_F12);
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("12.00"));
+        f.pty.readAll();
+        QTest::keyClick(f.code, Qt::Key_F3);
+        f.grid->setCurrentIndex(f.grid->model()->index(0, 0));
+        answerNextModal("txtQTY", "2");
+        QTest::keyClick(f.grid, Qt::Key_Return);
+        QCOMPARE(f.text("txtSum"), QStringLiteral("390.00"));
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("19.50"));
+        QCOMPARE(f.text("txtNetTotal"), QStringLiteral("370.50"));
+
+        // Esc with lines asks; No keeps the basket.
+        f.env.messages().clear();
+        f.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(f.code, Qt::Key_Escape);
+        QCOMPARE(f.env.messages().texts(), QStringList{"There are unprocessed items.\rAre you sure you want to Exit"});
+        QVERIFY(f.sales->isVisible());
+
+        // F6 voids without asking.
+        f.env.messages().clear();
+        QTest::keyClick(f.code, Qt::Key_F6, Qt::ShiftModifier);
+        QCOMPARE(f.grid->model()->rowCount(), 0);
+        QCOMPARE(f.text("txtSum"), QStringLiteral("0.00"));
+        QVERIFY(!f.shown("txtNetTotal"));
+        QVERIFY(f.env.messages().boxes.isEmpty());
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        QCOMPARE(g().SaleLineCount, 0);
+
+        // F3 on an empty basket.
+        QTest::keyClick(f.code, Qt::Key_F3);
+        QCOMPARE(f.env.messages().texts(), QStringList{"No items are registered for sale."});
+    }
+
+    void discountAuthorisedByTheOperator()
+    {
+        WindowFixture f(false);
+        g().SeekAuthorisation = true;
+        g().AuthoriseElsewhere = true;
+        f.scan("100*50.00");
+        f.authoriser = 2;  // the operator himself
+        QTest::keyClick(f.code, Qt::Key_F12);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Authorization cannot be done by the logged in operator"});
+        QVERIFY(!f.shown("txtDiscount"));
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("0.00"));
+
+        // A supervisor may.
+        f.authoriser = 1;
+        answerNextModal("txtDiscount", "10");
+        QTest::keyClick(f.code, Qt::Key_F12);
+        QCOMPARE(f.text("txtDiscount"), QStringLiteral("5.00"));
+        QCOMPARE(f.sales->state().authorizedBy, 1);
+    }
+
+    void laterKeysOpenByName()
+    {
+        WindowFixture f(false);
+        f.scan("100");
+        QTest::keyClick(f.code, Qt::Key_F2);
+        QTest::keyClick(f.code, Qt::Key_F4);
+        QTest::keyClick(f.code, Qt::Key_F10);
+        QCOMPARE(f.opened.mid(1), (QStringList{"frmSales.ProcessSale", "frmSalesPricePreview", "frmSales.ProcessReturn"}));
+        QCOMPARE(pricePreviewHandoff().rows.size(), 1);
+
+        // F11 shows the script buttons; Med Aid on a basket with lines is
+        // refused; Esc hides the frame.
+        QTest::keyClick(f.code, Qt::Key_F11);
+        auto* medAid = f.sales->findChild<QPushButton*>("cmdMedAid");
+        QVERIFY(medAid->isVisible());
+        QCOMPARE(f.sales->focusWidget(), f.sales->findChild<QPushButton*>("cmdShortFall"));
+        QTest::keyClick(f.sales->focusWidget(), Qt::Key_Escape);
+        QVERIFY(!medAid->isVisible());
+        QCOMPARE(f.sales->focusWidget(), f.code);
+    }
+
+    void saveTimersFireOnce()
+    {
+        WindowFixture f(false);
+        WindowRegistry::instance().registerWindow("frmProgress", [] { return new frmProgress; });
+        auto* progress = WindowRegistry::instance().window<frmProgress>("frmProgress");
+        progress->lblMSG->setText("Saving");
+        progress->Progress->setValue(70);
+        progress->show();
+        f.sales->Timer2()->start();
+        QTRY_VERIFY(!progress->isVisible());
+        QVERIFY(!f.sales->Timer2()->isActive());
+        QVERIFY(progress->lblMSG->text().isEmpty());
+        QCOMPARE(progress->Progress->value(), 0);
+
+        int printed = 0;
+        saleServices().printCrystalInvoice = [&] { ++printed; };
+        f.sales->Timer()->start();
+        QTRY_COMPARE(printed, 1);
+        QVERIFY(!f.sales->Timer()->isActive());
+        saleServices().printCrystalInvoice = nullptr;
+    }
+
+    void layoutFits_data()
+    {
+        QTest::addColumn<QSize>("size");
+        QTest::newRow("1024x768") << QSize(1024, 768);
+        QTest::newRow("1366x768") << QSize(1366, 768);
+        QTest::newRow("1920x1080") << QSize(1920, 1080);
+    }
+    void layoutFits()
+    {
+        QFETCH(QSize, size);
+        WindowFixture f(false);
+        for (int i = 0; i < 30; ++i) f.sales->addLine(shopLine(QString::number(1000 + i), "12.50"));
+        f.sales->resize(size);
+        QApplication::processEvents();
+        QVERIFY(f.sales->width() <= size.width());
+        for (auto* b : f.sales->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            const int need = b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&'));
+            QVERIFY2(need < b->width(), qPrintable(b->objectName()));
+        }
+        auto* sum = f.sales->findChild<QLineEdit*>("txtSum");
+        QVERIFY(sum->fontMetrics().height() <= sum->height());
+        QVERIFY(sum->fontMetrics().horizontalAdvance(sum->text()) < sum->width());
+        QVERIFY(f.grid->height() > size.height() / 3);
+        QVERIFY(f.sales->geometry().contains(f.sales->findChild<QPushButton*>("cmdClose")->geometry()));
+    }
+};
+
+QTEST_MAIN(TstSalesWindow)
+#include "tst_saleswindow.moc"
