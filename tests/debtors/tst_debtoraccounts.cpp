@@ -8,7 +8,9 @@
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/ledgerlink.h"
+#include "core/ui/windowregistry.h"
 #include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "testsupport.h"
 
@@ -244,33 +246,34 @@ private Q_SLOTS:
         auto* no = w.findChild<QLineEdit*>("txtAccountNo");
         auto* surname = w.findChild<QLineEdit*>("txtSurname");
         auto* credit = w.findChild<QLineEdit*>("txtCreditLimit");
-        ChooserEnd end = ChooserEnd::Ok;
-        QString chosen;
-        setWindowOpener([&](const QString& name, WindowMode mode) {
-            QCOMPARE(name, QStringLiteral("frmAccountSearch"));
-            QCOMPARE(mode, WindowMode::Modal);
-            QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
-            chooserOpened();
-            if (end == ChooserEnd::Ok)
-                chooserAccepted(db, lookUpChooserAccount(db, chosen, false));
-            else
-                chooserCancelled(end);
-        });
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        // What the operator does in the chooser once it is open.
+        auto inChooser = [this, &r](std::function<void(frmAccountSearch*)> act) {
+            QTimer::singleShot(0, this, [&r, act] {
+                auto* c = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
+                QVERIFY(c);
+                QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
+                act(c);
+            });
+        };
         g().AccountSearchFromSales = g().AccountSearchReturnsNumber = g().AccountSearchFromQuotation = true;
-        chosen = "A001";
+        inChooser([](frmAccountSearch* c) {
+            c->findChild<QLineEdit*>("txtAccountNo")->setText("A001");
+            QTest::mouseClick(c->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
         w.search();
         QCOMPARE(no->text(), QStringLiteral("A001"));
         QCOMPARE(surname->text(), QStringLiteral("Smith"));
         QCOMPARE(credit->text(), QStringLiteral("1,000.00"));
-        end = ChooserEnd::Closed;  // the title bar's close box writes nothing
+        inChooser([](frmAccountSearch* c) { c->close(); });  // the title bar's close box writes nothing
         w.search();
         QCOMPARE(surname->text(), QStringLiteral("Smith"));
-        end = ChooserEnd::Cancel;
+        inChooser([](frmAccountSearch* c) { QTest::mouseClick(c->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton); });
         w.search();
         QCOMPARE(no->text(), QString());
         QCOMPARE(surname->text(), QString());
         QCOMPARE(credit->text(), QStringLiteral("0"));
-        setWindowOpener({});
     }
 
     void classTerms_data()

@@ -6,9 +6,10 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/accountsearch.h"
-#include "debtors/ui/uihelpers.h"
+#include "core/ui/kit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -74,32 +75,35 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
     }
     edit("txtAccountID")->setText(QStringLiteral("0"));
     auto* buttons = new QHBoxLayout;
-    auto* saveB = makeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save (F2)"));
-    auto* searchB = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("&Search (F5)"));
-    auto* cancelB = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cance&l (F6)"));
-    auto* closeB = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
-    auto* deleteB = makeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete (F8)"));
+    auto* saveB = ui::namedButton(this, QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), false);
+    auto* searchB = ui::namedButton(this, QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), false);
+    auto* cancelB = ui::namedButton(this, QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), false);
+    auto* closeB = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
+    auto* deleteB = ui::namedButton(this, QStringLiteral("&Delete (F8)"), QStringLiteral("cmdDelete"), false);
     for (auto* b : {saveB, searchB, cancelB, closeB, deleteB}) buttons->addWidget(b);
     outer->addLayout(buttons);
 
-    connect(saveB, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
-    connect(searchB, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
+    connect(saveB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { save(); }); });
+    connect(searchB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { search(); }); });
     connect(cancelB, &QPushButton::clicked, this, [this] { cancel(); });
     connect(closeB, &QPushButton::clicked, this, &QWidget::close);
-    connect(deleteB, &QPushButton::clicked, this, [this] { guarded([this] { remove(); }); });
-    onFocusOut(edit("txtAccountNo"), [this] { guarded([this] { lookUpAccount(); }); });
-    onFocusOut(m_class, [this] { guarded([this] { lookUpClass(); }); });
-    onFocusOut(m_tender, [this] { guarded([this] { lookUpTender(); }); });
-    onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
+    connect(deleteB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { remove(); }); });
+    ui::onFocusOut(edit("txtAccountNo"), [this] { lookUpAccount(); });
+    ui::onFocusOut(m_class, [this] { lookUpClass(); });
+    ui::onFocusOut(m_tender, [this] { lookUpTender(); });
+    ui::onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
     installEnterAsTab(this, false);
     installHelpKey(this, QStringLiteral("Debtors"));
-    installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { save(); }); }},
-                       {Qt::Key_F5, [this] { guarded([this] { search(); }); }},
-                       {Qt::Key_F6, [this] { cancel(); }},
-                       {Qt::Key_F7, [this] { close(); }},
-                       {Qt::Key_Escape, [this] { close(); }},
-                       {Qt::Key_F8, [this] { guarded([this] { remove(); }); }}});
-    guarded([this] { loadLists(); });
+    {
+        ui::WindowKeys* keys = ui::WindowKeys::of(this);
+        keys->bindKey(Qt::Key_F2, [this] { save(); });
+        keys->bindKey(Qt::Key_F5, [this] { search(); });
+        keys->bindKey(Qt::Key_F6, [this] { cancel(); });
+        keys->bindKey(Qt::Key_F7, [this] { close(); });
+        keys->bindKey(Qt::Key_Escape, [this] { close(); });
+        keys->bindKey(Qt::Key_F8, [this] { remove(); });
+    }
+    ui::runGuarded([this] { loadLists(); });
 }
 
 void frmDebtorAccount::loadLists()
@@ -220,12 +224,11 @@ void frmDebtorAccount::search()
     g().AccountSearchFromQuotation = false;
     g().AccountSearchReturnsNumber = false;
     chooserCancelled(ChooserEnd::Closed);
-    showWindow(QStringLiteral("frmAccountSearch"), WindowMode::Modal);
-    const ChooserEnd end = lastChooserEnd();
-    if (end == ChooserEnd::Ok) {
-        edit("txtAccountNo")->setText(g().SelectedAccountNo);
-        if (!g().SelectedAccountNo.trimmed().isEmpty()) lookUpAccount();
-    } else if (end == ChooserEnd::Cancel) {
+    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+    if (chosen) {
+        edit("txtAccountNo")->setText(chosen->accountNo);
+        if (!chosen->accountNo.trimmed().isEmpty()) lookUpAccount();
+    } else if (lastChooserEnd() == ChooserEnd::Cancel) {
         for (const char* n : {"txtAccountNo", "txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity", "txtTelNo",
                               "txtEmail"})
             edit(n)->clear();
@@ -270,7 +273,7 @@ void frmDebtorAccount::remove()
 
 void frmDebtorAccount::closeEvent(QCloseEvent* e)
 {
-    guarded([this] { backfillLedgerAccounts(db(), m_setup); });
+    ui::runGuarded([this] { backfillLedgerAccounts(db(), m_setup); });
     QWidget::closeEvent(e);
 }
 
