@@ -15,6 +15,8 @@
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -274,6 +276,50 @@ private Q_SLOTS:
         QCOMPARE(no->text(), QString());
         QCOMPARE(surname->text(), QString());
         QCOMPARE(credit->text(), QStringLiteral("0"));
+    }
+
+    void keysInsideTheMainWindowsWorkArea()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        QMainWindow main;
+        auto* mdi = new QMdiArea(&main);
+        main.setCentralWidget(mdi);
+        main.resize(900, 700);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
+        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        r.setMdiArea(mdi);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        r.show(QStringLiteral("frmDebtorAccount"));
+        auto* w = qobject_cast<frmDebtorAccount*>(r.loaded(QStringLiteral("frmDebtorAccount")));
+        QVERIFY(w);
+        QCOMPARE(w->window(), &main);
+        auto* no = w->findChild<QLineEdit*>("txtAccountNo");
+        no->setFocus();
+        QApplication::processEvents();
+        // Enter moves on as Tab does.
+        QTest::keyClick(no, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->findChild<QComboBox*>("cboClass"));
+        // F5 opens the chooser, whose account comes back into the window.
+        QTimer::singleShot(0, this, [&r] {
+            auto* c = r.loaded(QStringLiteral("frmAccountSearch"));
+            QVERIFY(c);
+            c->findChild<QLineEdit*>("txtAccountNo")->setText("A001");
+            QTest::keyClick(c->findChild<QLineEdit*>("txtAccountNo"), Qt::Key_F2);
+        });
+        QTest::keyClick(w->findChild<QComboBox*>("cboClass"), Qt::Key_F5);
+        QCOMPARE(no->text(), QStringLiteral("A001"));
+        QCOMPARE(w->findChild<QLineEdit*>("txtSurname")->text(), QStringLiteral("Smith"));
+        // F7 closes the window and its frame; the next opening starts empty.
+        QTest::keyClick(no, Qt::Key_F7);
+        QApplication::processEvents();
+        QVERIFY(!r.loaded(QStringLiteral("frmDebtorAccount")));
+        QTRY_COMPARE(mdi->subWindowList().size(), 0);
+        r.setMdiArea(nullptr);
     }
 
     void classTerms_data()

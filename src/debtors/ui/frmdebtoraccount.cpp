@@ -1,6 +1,5 @@
 #include "debtors/ui/frmdebtoraccount.h"
 
-#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -9,16 +8,13 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/accountsearch.h"
-#include "core/ui/kit.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
@@ -26,26 +22,29 @@ namespace {
 const QString kTitle = QStringLiteral("Debtors Error");
 }
 
-frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
+frmDebtorAccount::frmDebtorAccount(QWidget* parent)
+    : FormWindow(QStringLiteral("frmDebtorAccount"), QStringLiteral("Debtor Accounts"), parent)
 {
-    setObjectName(QStringLiteral("frmDebtorAccount"));
-    setWindowTitle(QStringLiteral("Debtor Accounts"));
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto addEdit = [&](const char* name, const char* label, int limit) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        if (limit) e->setMaxLength(limit);
+    setFixedSize(556, 474);
+    int row = 0;
+    // One row of label and control, top to bottom.
+    auto place = [&](QWidget* w, const char* caption) {
+        const int y = 8 + row++ * 26;
+        if (caption) label(QString::fromLatin1(caption), QStringLiteral("lbl") + w->objectName().mid(3))->setGeometry(8, y, 100, 21);
+        w->setGeometry(112, y, 260, 21);
+    };
+    auto addEdit = [&](const char* name, const char* caption, int limit) {
+        auto* e = ui::namedEdit(this, QString::fromLatin1(name), limit);
         m_edits.insert(QString::fromLatin1(name), e);
-        form->addRow(QString::fromLatin1(label), e);
+        place(e, caption);
         return e;
     };
-    auto addCombo = [&](const char* name, const char* label, bool editable) {
+    auto addCombo = [&](const char* name, const char* caption, bool editable) {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(editable);
         if (editable) c->setInsertPolicy(QComboBox::NoInsert);
-        form->addRow(QString::fromLatin1(label), c);
+        place(c, caption);
         return c;
     };
     addEdit("txtAccountNo", "Account No ", 8);
@@ -62,47 +61,30 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
     addEdit("txtCreditLimit", "Buying Power ", 0);
     m_onHold = new QCheckBox(QStringLiteral("      Blocked"), this);
     m_onHold->setObjectName(QStringLiteral("cheOnHold"));
-    form->addRow(QString(), m_onHold);
+    place(m_onHold, nullptr);
     addEdit("txtLinkAccNo", "Link Acc No ", 50);
     m_tender = addCombo("cmbTType", "Acc Currency ", false);
-    outer->addLayout(form);
     // Hidden values beside the visible fields.
     for (const char* hidden : {"txtAccountID", "txtClassCode", "txtCurrencyId", "txtMainAccount", "txtGLAccountTypeId"}) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(hidden));
+        auto* e = ui::namedEdit(this, QString::fromLatin1(hidden));
         e->setVisible(false);
         m_edits.insert(QString::fromLatin1(hidden), e);
     }
     edit("txtAccountID")->setText(QStringLiteral("0"));
-    auto* buttons = new QHBoxLayout;
-    auto* saveB = ui::namedButton(this, QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), false);
-    auto* searchB = ui::namedButton(this, QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), false);
-    auto* cancelB = ui::namedButton(this, QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), false);
-    auto* closeB = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
-    auto* deleteB = ui::namedButton(this, QStringLiteral("&Delete (F8)"), QStringLiteral("cmdDelete"), false);
-    for (auto* b : {saveB, searchB, cancelB, closeB, deleteB}) buttons->addWidget(b);
-    outer->addLayout(buttons);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        {QStringLiteral("&Delete (F8)"), QStringLiteral("cmdDelete"), [this] { remove(); }, Qt::Key_F8},
+    });
+    m_commands->place(8, 436, 100, 28, 8);
 
-    connect(saveB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { save(); }); });
-    connect(searchB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { search(); }); });
-    connect(cancelB, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
-    connect(deleteB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { remove(); }); });
     ui::onFocusOut(edit("txtAccountNo"), [this] { lookUpAccount(); });
     ui::onFocusOut(m_class, [this] { lookUpClass(); });
     ui::onFocusOut(m_tender, [this] { lookUpTender(); });
     ui::onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
-    installEnterAsTab(this, false);
     installHelpKey(this, QStringLiteral("Debtors"));
-    {
-        ui::WindowKeys* keys = ui::WindowKeys::of(this);
-        keys->bindKey(Qt::Key_F2, [this] { save(); });
-        keys->bindKey(Qt::Key_F5, [this] { search(); });
-        keys->bindKey(Qt::Key_F6, [this] { cancel(); });
-        keys->bindKey(Qt::Key_F7, [this] { close(); });
-        keys->bindKey(Qt::Key_Escape, [this] { close(); });
-        keys->bindKey(Qt::Key_F8, [this] { remove(); });
-    }
     ui::runGuarded([this] { loadLists(); });
 }
 
@@ -274,7 +256,7 @@ void frmDebtorAccount::remove()
 void frmDebtorAccount::closeEvent(QCloseEvent* e)
 {
     ui::runGuarded([this] { backfillLedgerAccounts(db(), m_setup); });
-    QWidget::closeEvent(e);
+    FormWindow::closeEvent(e);
 }
 
 }  // namespace qm::debtors
