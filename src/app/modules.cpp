@@ -22,6 +22,7 @@
 #include "security/access.h"
 #include "security/password.h"
 #include "security/securityschema.h"
+#include "security/users.h"
 #include "security/ui/frmauthorise.h"
 #include "security/ui/frmchangepassword.h"
 #include "security/ui/frmlock.h"
@@ -103,7 +104,7 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
     installRegistryWindowControls();
     setCheckAuthorisation(&security::CheckAuthorisation);
-    setOperatorClass([] { return security::GetUserGroupClass(); });
+    setOperatorClass(&security::GetUserGroupClass);
     r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new security::frmUserAccounts; });
     r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new security::frmUserGroups; });
     r.registerWindow(QStringLiteral("frmModules"), [] { return new security::frmModules; });

@@ -134,7 +134,7 @@ private Q_SLOTS:
         db.execute("DELETE FROM SETUP");
         QVERIFY(SettingsRow::setupSwitch(db, "SEEKAUTHORIZATION", true));
         QCOMPARE(SettingsRow::setup(db).value("SEARCHBYBARCODE", 7).toInt(), 7);
-        QCOMPARE(SettingsRow::controls(db, {"MAXDISCOUNT"}).money("MAXDISCOUNT", Money(3)), Money(3));
+        QCOMPARE(SettingsRow::setup(db, {"PASSWORDEXPIRYDAYS"}).integer("PASSWORDEXPIRYDAYS", 9), 9);
         QVERIFY(SettingsRow::controlsExists(db));
         QVERIFY(!SettingsRow::setupExists(db));
     }
