@@ -422,13 +422,11 @@ void frmDebtorManagement::save()
         return;
     }
     showSharedProgress(QStringLiteral("Debtor Management"), 0);
-    try {
+    // The window is set back for the next move whether or not this one went through.
+    ui::runGuarded([this] {
         moveTransaction(db(), *m_authorised, m_target.edit("txtAccountID")->text().toInt());
         showSharedProgress(QStringLiteral("Debtor Management"), 100);
-    } catch (...) {
-        finish();
-        throw;
-    }
+    });
     finish();
 }
 

@@ -86,19 +86,13 @@ void frmEmailing::send()
 {
     MailSettings settings = readMailSettings(mailSettingsPath());
     if (!m_password->text().isEmpty()) settings.password = m_password->text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        runStatementEmails(db(), Workstation::programFolder(), m_start->date(), m_end->date(), m_message->text(),
-                           [&settings] { return makeSmtpTransport(settings); },
-                           StatementRunHooks{[](const QString& label, int percent) {
-                               if (label.isEmpty()) hideSharedProgress();
-                               else showSharedProgress(label, percent);
-                           }});
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    ui::BusyPointer busy;
+    runStatementEmails(db(), Workstation::programFolder(), m_start->date(), m_end->date(), m_message->text(),
+                       [&settings] { return makeSmtpTransport(settings); },
+                       StatementRunHooks{[](const QString& label, int percent) {
+                           if (label.isEmpty()) hideSharedProgress();
+                           else showSharedProgress(label, percent);
+                       }});
 }
 
 }  // namespace qm::debtors

@@ -190,11 +190,9 @@ void frmSMS::refresh()
     m_init->stop();
     clearList();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        refreshSmsAgeing(db(), m_to->date(), m_rate->currentText().toUpper() == QLatin1String("RATED"));
-    } catch (...) {
+    if (!ui::runGuarded([this] { refreshSmsAgeing(db(), m_to->date(), m_rate->currentText().toUpper() == QLatin1String("RATED")); })) {
         QApplication::restoreOverrideCursor();
-        throw;
+        return;
     }
     m_waitRefresh->start();
 }
@@ -279,11 +277,9 @@ void frmSMS::send()
         return;
     }
     m_send->setEnabled(false);
-    try {
-        queueSmsMessages(db(), rows(), [this](int p) { m_progress->setValue(p); });
-    } catch (...) {
+    if (!ui::runGuarded([this] { queueSmsMessages(db(), rows(), [this](int p) { m_progress->setValue(p); }); })) {
         m_send->setEnabled(true);  // nothing was queued: the list can be sent again
-        throw;
+        return;
     }
     m_exchange->branchNo = g().LocalBranchNo;
     QApplication::setOverrideCursor(Qt::WaitCursor);
