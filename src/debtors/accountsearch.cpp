@@ -135,24 +135,6 @@ void chooserOpened()
     g().SelectedAccountID = 0;
 }
 
-ChosenAccount ChooserAccount::chosen() const
-{
-    ChosenAccount c;
-    c.accountId = accountId;
-    c.glAccountId = glAccountId;
-    c.accountNo = accountNo;
-    c.surname = surname;
-    c.firstName = firstName;
-    c.street = street;
-    c.area = area;
-    c.city = city;
-    c.email = email;
-    c.currentBalance = currentBalance;
-    c.available = available;
-    c.tenderRate = tenderRate;
-    return c;
-}
-
 namespace {
 
 // The program-wide values each mode's callers read after OK. The sales,

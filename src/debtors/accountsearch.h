@@ -32,19 +32,14 @@ struct ChooserListRow {
     QString accountNo, surname, firstName, title, street, area, city, tel;
 };
 
-// The fields of the shown account, as the chooser shows them.
-struct ChooserAccount {
-    int accountId = 0;
-    int glAccountId = 0;
-    QString accountNo, classCode, firstName, surname, idNo, title, street, area, city, tel, email;
+// The fields of the shown account, as the chooser shows them: what OK hands
+// back, and what the chooser only shows.
+struct ChooserAccount : ChosenAccount {
+    QString classCode, idNo, title, tel;
     Money creditLimit;
-    Money currentBalance;
-    Money available;
     bool onHold = false;
-    Rate tenderRate = Rate(1);
 
-    // What OK hands back of it.
-    ChosenAccount chosen() const;
+    const ChosenAccount& chosen() const { return *this; }
 };
 
 // A LIKE pattern matching texts that begin with `prefix` taken literally;

@@ -225,25 +225,23 @@ private Q_SLOTS:
         addLedger(db);
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        // Once the chooser is open: type B001's number and press F2.
+        auto typeB001AndF2 = [this, &r] {
+            QTimer::singleShot(0, this, [&r] {
+                auto* w = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
+                QVERIFY(w);
+                auto* no = w->findChild<QLineEdit*>("txtAccountNo");
+                no->setText("b001");
+                QTest::keyClick(no, Qt::Key_F2);
+            });
+        };
         setModes(true, false, false);
-        QTimer::singleShot(0, this, [&r] {
-            auto* w = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
-            QVERIFY(w);
-            auto* no = w->findChild<QLineEdit*>("txtAccountNo");
-            no->setText("b001");
-            QTest::keyClick(no, Qt::Key_F2);
-        });
+        typeB001AndF2();
         // B001 is on hold: the sales mode does not offer it, and OK hands back none.
         std::optional<ChosenAccount> c = r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
         QVERIFY(c && c->none());
         setModes(false, false, true);
-        QTimer::singleShot(0, this, [&r] {
-            auto* w = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
-            QVERIFY(w);
-            auto* no = w->findChild<QLineEdit*>("txtAccountNo");
-            no->setText("b001");
-            QTest::keyClick(no, Qt::Key_F2);
-        });
+        typeB001AndF2();
         c = r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
         QVERIFY(c && !c->none());
         QCOMPARE(c->accountId, 7);
