@@ -124,19 +124,10 @@ struct Globals {
     QString SelectedLaybyActive;
     QString SelectedSupplierName;
     QString SelectedAccountNo;
-    QString SelectedAccountID;
+    int SelectedAccountID = 0;
     bool AccountSearchFromSales = false;
     bool AccountSearchFromQuotation = false;
     bool AccountSearchReturnsNumber = false;
-    // What the account chooser's OK handed on besides the account number and
-    // id: the ledger sub-account, the credit still available and the current
-    // balance as shown, the account's tender rate; AccountChosen is true after
-    // OK and false after Cancel or closing.
-    QString SelectedGLAccountID;
-    QString SelectedAvailable;
-    QString SelectedCurrentBal;
-    QString SelectedForexRate;
-    bool AccountChosen = false;
     int SelectedCashBookAccountID = 0;
     QString AccountRangeFrom;
     QString AccountRangeTo;

@@ -2,7 +2,6 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
@@ -153,101 +152,65 @@ void chooserOpened()
 {
     g_lastEnd = ChooserEnd::Closed;
     g().SelectedAccountNo.clear();
-    g().SelectedAccountID = QStringLiteral("0");
-    g().AccountChosen = false;
+    g().SelectedAccountID = 0;
 }
 
 namespace {
 
-void handOn(const std::optional<ChooserAccount>& a)
+// The program-wide values each mode's callers read after OK. The sales,
+// quotation and debtor-account windows take the typed result and need none;
+// the number mode's callers (debtor payments, manufacturing orders) read the
+// account number from SearchString.
+void handOn(ChooserMode mode, const ChosenAccount& chosen)
 {
-    Globals& v = g();
-    v.SelectedAccountNo = a ? a->accountNo : QString();
-    v.SelectedAccountID = a ? QString::number(a->accountId) : QStringLiteral("0");
-    v.SelectedGLAccountID = a ? QString::number(a->glAccountId) : QStringLiteral("0");
-    v.SelectedSurname = a ? a->surname : QString();
-    v.SelectedFirstName = a ? a->firstName : QString();
-    v.SelectedStreet = a ? a->street : QString();
-    v.SelectedArea = a ? a->area : QString();
-    v.SelectedCity = a ? a->city : QString();
-    v.SelectedEmail = a ? a->email : QString();
-    v.SelectedAvailable = a ? fmt::money(a->available) : QString();
-    v.SelectedCurrentBal = a ? fmt::money(a->currentBalance) : QString();
-    v.SelectedForexRate = a ? fmt::plain(a->tenderRate) : QStringLiteral("1");
+    switch (mode) {
+    case ChooserMode::Number:
+        g().SearchString = chosen.accountNo;
+        break;
+    case ChooserMode::Sales:
+    case ChooserMode::Quotation:
+    case ChooserMode::DebtorAccount:
+        break;
+    }
 }
 
 }  // namespace
 
-void chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown)
+ChosenAccount chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown)
 {
     const ChooserMode mode = chooserMode();
-    std::optional<ChooserAccount> chosen = shown;
-    if (chosen && chosen->accountNo.isEmpty()) chosen.reset();
-    if (mode == ChooserMode::Sales && chosen && (chosen->onHold || isAccountOnHold(db, chosen->accountId))) {
+    ChosenAccount chosen;
+    if (shown && !shown->accountNo.isEmpty()) chosen = shown->chosen();
+    if (mode == ChooserMode::Sales && !chosen.none() && (shown->onHold || isAccountOnHold(db, chosen.accountId))) {
         // Blocked at another workstation since it was looked up.
         msgBox(QStringLiteral("This account is on hold and may not have sales processed"), QStringLiteral("Account Search Error"),
                MsgIcon::Warning);
-        chosen.reset();
+        chosen = ChosenAccount();
     }
-    handOn(chosen);
-    if (mode == ChooserMode::Number) g().SearchString = chosen ? chosen->accountNo : QString();
-    g().AccountChosen = true;
+    handOn(mode, chosen);
     g().AccountSearchFromSales = false;
     g_lastEnd = ChooserEnd::Ok;
+    return chosen;
 }
 
-void chooserCancelled(ChooserEnd how)
-{
-    g().AccountChosen = false;
-    g_lastEnd = how;
-}
+void chooserCancelled(ChooserEnd how) { g_lastEnd = how; }
 
-QMap<QString, QVariant> salesScreenFields()
+QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePrefix)
 {
-    const Globals& v = g();
-    QMap<QString, QVariant> f;
-    const bool any = !v.SelectedAccountNo.isEmpty();
-    f[QStringLiteral("txtAccountID")] = any ? v.SelectedAccountID : QStringLiteral("0");
-    f[QStringLiteral("txtAccountNo")] = v.SelectedAccountNo;
-    f[QStringLiteral("lblDebtor")] = any ? v.SelectedSurname + QStringLiteral("  ") + v.SelectedFirstName : QString();
-    f[QStringLiteral("lblDAddress")] = any ? v.SelectedStreet + QStringLiteral("    ") + v.SelectedArea : QString();
-    f[QStringLiteral("txtCustomerPhoneNo")] = QString();
-    f[QStringLiteral("txtVatRegNo")] = QString();
-    f[QStringLiteral("txtTinNo")] = QString();
-    f[QStringLiteral("txtToSpend")] = any ? v.SelectedAvailable : QString();
-    f[QStringLiteral("lblToSpend")] = any ? QStringLiteral("To Spend") : QString();
-    f[QStringLiteral("txtAccountForexRate")] = any ? v.SelectedForexRate : QStringLiteral("1");
-    if (any) {
-        f[QStringLiteral("txtGLDebtorAccountID")] = v.SelectedGLAccountID;
-        f[QStringLiteral("txtCurrentBal")] = v.SelectedCurrentBal;
-        f[QStringLiteral("txtTendered.enabled")] = v.SaleLineCount == 0;
-    }
-    return f;
-}
-
-QMap<QString, QVariant> quotationFields()
-{
-    const Globals& v = g();
-    return {{QStringLiteral("txtCustomerName"), v.SelectedSurname + QStringLiteral("  ") + v.SelectedFirstName},
-            {QStringLiteral("txtArea"), v.SelectedStreet + QStringLiteral("    ") + v.SelectedArea},
-            {QStringLiteral("txtCity"), v.SelectedCity},
-            {QStringLiteral("txtContact"), v.SelectedAccountNo},
-            {QStringLiteral("txtEmail"), v.SelectedEmail}};
-}
-
-QList<QStringList> debtorNamesList(DbConnection& db, const QString& surnamePrefix)
-{
-    QList<QStringList> rows;
+    QList<DebtorNameRow> rows;
     QSqlQuery q = db.exec(QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, D.AREA FROM DEBTORS D "
                                          "WHERE %1 ORDER BY D.SURNAME, D.FIRSTNAME")
                               .arg(surnameStarts(db, surnamePrefix).sql),
                           surnameStarts(db, surnamePrefix).binds);
-    while (q.next()) {
-        QStringList r;
-        for (int i = 0; i < 6; ++i) r << q.value(i).toString();
-        rows << r;
-    }
+    while (q.next())
+        rows.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                     q.value(4).toString(), q.value(5).toString()});
     return rows;
+}
+
+void debtorPicked(std::optional<int> accountId)
+{
+    g().SearchString = accountId ? QString::number(*accountId) : QString();
 }
 
 }  // namespace qm::debtors

@@ -1,22 +1,19 @@
 #pragma once
 // The account chooser's logic: which accounts it offers, the look-up of one
 // account with its current balance and available credit, and what its OK
-// hands back to the window that opened it, through the program-wide values.
+// hands back to the window that opened it.
 //
 // Contract for callers: set AccountSearchFromSales, AccountSearchReturnsNumber
-// and AccountSearchFromQuotation, show "frmAccountSearch" modally, then read
-//   number mode:         SearchString (the account number, "" for none)
-//   sales mode:          salesScreenFields()  (control name -> value)
-//   quotation mode:      quotationFields()
-//   debtor-account mode: SelectedAccountNo
-// AccountChosen says whether OK (true) or Cancel/close (false) ended it.
+// and AccountSearchFromQuotation, then open "frmAccountSearch" with
+// WindowRegistry::openModal<ChosenAccount>() and take the typed result (see
+// chosenaccount.h). Number mode also hands the account number on in
+// SearchString, which the callers of that mode read.
 
 #include "core/money.h"
+#include "debtors/chosenaccount.h"
 
 #include <QList>
-#include <QMap>
 #include <QString>
-#include <QVariant>
 #include <optional>
 
 namespace qm {
@@ -37,16 +34,14 @@ struct ChooserListRow {
     int accountId = 0;  // ties in the surname order go by account id
 };
 
-// The fields of the shown account, as the chooser shows them.
-struct ChooserAccount {
-    int accountId = 0;
-    int glAccountId = 0;
-    QString accountNo, classCode, firstName, surname, idNo, title, street, area, city, tel, email;
+// The fields of the shown account, as the chooser shows them: what OK hands
+// back, and what the chooser only shows.
+struct ChooserAccount : ChosenAccount {
+    QString classCode, idNo, title, tel;
     Money creditLimit;
-    Money currentBalance;
-    Money available;
     bool onHold = false;
-    Rate tenderRate = Rate(1);
+
+    const ChosenAccount& chosen() const { return *this; }
 };
 
 // Accounts whose surname begins with the text, system accounts left out and,
@@ -66,29 +61,31 @@ Rate GetTenderExchangeRate(DbConnection& db, int tranType);
 // Whether the account is on hold now (a missing account counts as on hold).
 bool isAccountOnHold(DbConnection& db, int accountId);
 
-// Resets the chooser's hand-over values when it opens.
+// Resets SelectedAccountNo and SelectedAccountID when the chooser opens.
 void chooserOpened();
-// OK: hands the shown account (or none) to the caller of the current mode.
-// In sales mode an account that is on hold by now is refused with the
-// warning "This account is on hold and may not have sales processed" and no
-// account is handed on. Clears AccountSearchFromSales.
-void chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown);
-// Cancel or closing: nothing is handed on; SearchString keeps its value.
+// OK: what the chooser hands back for the shown account (none() when no
+// account is shown). In sales mode an account that is on hold by now is
+// refused with the warning "This account is on hold and may not have sales
+// processed" and none is handed back. Number mode writes the account number
+// (or "") into SearchString. Clears AccountSearchFromSales.
+ChosenAccount chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown);
+// Cancel or closing: nothing is handed back; SearchString keeps its value.
 // Cancel in debtor-account mode empties the caller's fields; closing from the
-// title bar writes nothing at all.
+// title bar leaves them.
 enum class ChooserEnd { Ok, Cancel, Closed };
 void chooserCancelled(ChooserEnd how = ChooserEnd::Cancel);
 // How the chooser last ended.
 ChooserEnd lastChooserEnd();
 
-// What the point-of-sale screen puts into its controls after a sales-mode OK
-// (the value of "txtTendered.enabled" is a bool from SaleLineCount).
-QMap<QString, QVariant> salesScreenFields();
-// What the quotation window puts into its controls after a quotation-mode OK.
-QMap<QString, QVariant> quotationFields();
-
-// The debtor pick list: ACCOUNTID, ACCOUNTNO, SURNAME, FIRSTNAME, STREET,
-// AREA of every debtor whose surname begins with the text, by surname and name.
-QList<QStringList> debtorNamesList(DbConnection& db, const QString& surnamePrefix);
+// One row of the debtor pick list.
+struct DebtorNameRow {
+    int accountId = 0;
+    QString accountNo, surname, firstName, street, area;
+};
+// Every debtor whose surname begins with the text, by surname and name.
+QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePrefix);
+// The debtor pick list's hand-over: SearchString becomes the chosen
+// ACCOUNTID, or "" when the list was left with Esc.
+void debtorPicked(std::optional<int> accountId);
 
 }  // namespace qm::debtors

@@ -1,6 +1,7 @@
 // The account chooser: what it offers, what a look-up shows, what each mode
 // hands back to its caller; and the debtor pick list.
 #include "core/globals.h"
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "debtorfixture.h"
@@ -181,22 +182,14 @@ private Q_SLOTS:
         QTest::addColumn<bool>("number");
         QTest::addColumn<bool>("quotation");
         QTest::addColumn<QString>("account");  // "" = none shown
-        QTest::addColumn<QString>("expected");
-        QTest::newRow("sales") << true << false << false << "A001"
-                               << "txtAccountID=2|txtGLDebtorAccountID=102|txtAccountNo=A001|lblDebtor=Smith  Ann|"
-                                  "lblDAddress=1 Main Rd    Hill|txtToSpend=915.00|txtCurrentBal=85.00|lblToSpend=To Spend|"
-                                  "txtTendered.enabled=false|txtAccountForexRate=1";
-        QTest::newRow("sales, none shown") << true << false << false << ""
-                                           << "txtAccountID=0|txtAccountNo=|lblDebtor=|lblDAddress=|txtToSpend=|"
-                                              "lblToSpend=|txtAccountForexRate=1";
-        QTest::newRow("number") << false << true << false << "A001" << "SearchString=A001";
-        QTest::newRow("number, none shown") << true << true << false << "" << "SearchString=";
-        QTest::newRow("quotation") << false << false << true << "A001"
-                                   << "txtCustomerName=Smith  Ann|txtArea=1 Main Rd    Hill|txtCity=Town|txtContact=A001|"
-                                      "txtEmail=a@b.c";
-        QTest::newRow("quotation, none shown") << false << false << true << ""
-                                               << "txtCustomerName=  |txtArea=    |txtCity=|txtContact=|txtEmail=";
-        QTest::newRow("debtor accounts") << false << false << false << "A001" << "SelectedAccountNo=A001";
+        QTest::addColumn<QString>("searchString");
+        QTest::newRow("sales") << true << false << false << "A001" << "before";
+        QTest::newRow("sales, none shown") << true << false << false << "" << "before";
+        QTest::newRow("number") << false << true << false << "A001" << "A001";
+        QTest::newRow("number, none shown") << true << true << false << "" << "";
+        QTest::newRow("quotation") << false << false << true << "A001" << "before";
+        QTest::newRow("quotation, none shown") << false << false << true << "" << "before";
+        QTest::newRow("debtor accounts") << false << false << false << "A001" << "before";
     }
     void okHandsBack()
     {
@@ -204,30 +197,33 @@ private Q_SLOTS:
         QFETCH(bool, number);
         QFETCH(bool, quotation);
         QFETCH(QString, account);
-        QFETCH(QString, expected);
+        QFETCH(QString, searchString);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addLedger(db);
-        g().SaleLineCount = 2;
         g().SearchString = "before";
         setModes(sales, number, quotation);
         chooserOpened();
-        const ChooserMode mode = chooserMode();
-        chooserAccepted(db, account.isEmpty() ? std::nullopt : lookUpChooserAccount(db, account, sales));
-        QStringList got;
-        QMap<QString, QVariant> fields;
-        if (mode == ChooserMode::Sales) fields = salesScreenFields();
-        if (mode == ChooserMode::Quotation) fields = quotationFields();
-        if (mode == ChooserMode::Number) got << "SearchString=" + g().SearchString;
-        if (mode == ChooserMode::DebtorAccount) got << "SelectedAccountNo=" + g().SelectedAccountNo;
-        const QStringList order = expected.split('|');
-        for (const QString& e : order) {
-            const QString key = e.section('=', 0, 0);
-            if (fields.contains(key)) got << key + "=" + fields.value(key).toString();
+        const ChosenAccount c = chooserAccepted(db, account.isEmpty() ? std::nullopt : lookUpChooserAccount(db, account, sales));
+        QCOMPARE(c.none(), account.isEmpty());
+        if (!account.isEmpty()) {
+            QCOMPARE(c.accountId, 2);
+            QCOMPARE(c.glAccountId, 102);
+            QCOMPARE(c.accountNo, QStringLiteral("A001"));
+            QCOMPARE(c.nameLine(), QStringLiteral("Smith  Ann"));
+            QCOMPARE(c.addressLine(), QStringLiteral("1 Main Rd    Hill"));
+            QCOMPARE(c.city, QStringLiteral("Town"));
+            QCOMPARE(c.email, QStringLiteral("a@b.c"));
+            QCOMPARE(c.currentBalance, *Money::parse("85"));
+            QCOMPARE(c.available, *Money::parse("915"));
+            QCOMPARE(c.tenderRate, Rate(1));
+        } else {
+            QCOMPARE(c.accountId, 0);
+            QCOMPARE(c.tenderRate, Rate(1));
         }
-        QCOMPARE(got.join('|'), expected);
-        if (mode == ChooserMode::Sales) QCOMPARE(fields.size(), order.size() + 3);  // phone, VAT and TIN numbers emptied too
-        QVERIFY(g().AccountChosen);
+        // Only the number mode hands the choice on program-wide.
+        QCOMPARE(g().SearchString, searchString);
+        QCOMPARE(lastChooserEnd(), ChooserEnd::Ok);
         QVERIFY(!g().AccountSearchFromSales);
         QVERIFY(env.messages().boxes.isEmpty());
     }
@@ -270,14 +266,54 @@ private Q_SLOTS:
         const auto shown = lookUpChooserAccount(db, "A001", true);
         QVERIFY(shown);
         db.execute("UPDATE DEBTORS SET ONHOLD = 1 WHERE ACCOUNTID = 2");  // blocked at another workstation
-        chooserAccepted(db, shown);
+        const ChosenAccount c = chooserAccepted(db, shown);
         QCOMPARE(env.messages().texts(), QStringList{"This account is on hold and may not have sales processed"});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Account Search Error"));
         QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
-        const auto f = salesScreenFields();
-        QCOMPARE(f.value("txtAccountID").toString(), QStringLiteral("0"));
-        QCOMPARE(f.value("txtAccountNo").toString(), QString());
-        QCOMPARE(f.value("txtToSpend").toString(), QString());
+        QVERIFY(c.none());
+        QCOMPARE(c.accountId, 0);
+        QCOMPARE(c.available, Money());
+    }
+
+    void openedModallyHandsBackTheTypedAccount()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        addLedger(db);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        // Once the chooser is open: type B001's number and press F2.
+        auto typeB001AndF2 = [this, &r] {
+            QTimer::singleShot(0, this, [&r] {
+                auto* w = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
+                QVERIFY(w);
+                auto* no = w->findChild<QLineEdit*>("txtAccountNo");
+                no->setText("b001");
+                QTest::keyClick(no, Qt::Key_F2);
+            });
+        };
+        setModes(true, false, false);
+        typeB001AndF2();
+        // B001 is on hold: the sales mode does not offer it, and OK hands back none.
+        std::optional<ChosenAccount> c = r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+        QVERIFY(c && c->none());
+        setModes(false, false, true);
+        typeB001AndF2();
+        c = r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+        QVERIFY(c && !c->none());
+        QCOMPARE(c->accountId, 7);
+        QCOMPARE(c->currentBalance, *Money::parse("-50"));
+        QCOMPARE(c->available, *Money::parse("250"));
+        QCOMPARE(c->tenderRate, *Rate::parse("0.5"));
+        // Esc is Cancel: nothing comes back.
+        QTimer::singleShot(0, this, [&r] {
+            auto* w = r.loaded(QStringLiteral("frmAccountSearch"));
+            QVERIFY(w);
+            QTest::keyClick(w->findChild<QLineEdit*>("txtSurname"), Qt::Key_Escape);
+        });
+        QVERIFY(!r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch")));
+        QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
+        QVERIFY(!r.loaded(QStringLiteral("frmAccountSearch")));
     }
 
     void windowInNumberMode()
@@ -290,7 +326,7 @@ private Q_SLOTS:
         g().SelectedAccountNo = "X";
         frmAccountSearch w;
         w.show();
-        QCOMPARE(g().SelectedAccountID, QStringLiteral("0"));
+        QCOMPARE(g().SelectedAccountID, 0);
         QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
         auto* list = w.findChild<QTableView*>("dgDebtor");
         QCOMPARE(list->model()->rowCount(), 3);  // not on hold, no system account
@@ -305,7 +341,8 @@ private Q_SLOTS:
         // Cancel keeps the caller's text.
         QTest::keyClick(surname, Qt::Key_F7);
         QCOMPARE(g().SearchString, QStringLiteral("earlier"));
-        QVERIFY(!g().AccountChosen);
+        QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
+        QVERIFY(!w.result());
 
         setModes(true, true, false);
         w.show();
@@ -317,7 +354,7 @@ private Q_SLOTS:
         no->setText("zz9");
         QTest::keyClick(no, Qt::Key_F2);  // a typed number is looked up before it is handed on
         QCOMPARE(g().SearchString, QString());
-        QVERIFY(g().AccountChosen);
+        QVERIFY(w.result() && w.result()->none());
     }
 
     void windowHistoryNeedsAnAccount()
@@ -338,7 +375,7 @@ private Q_SLOTS:
         QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
         QCOMPARE(opened, QStringList{"frmAccHistory"});
         QCOMPARE(g().SelectedAccountNo, QStringLiteral("A002"));
-        QCOMPARE(g().SelectedAccountID, QStringLiteral("3"));
+        QCOMPARE(g().SelectedAccountID, 3);
         // The claim export asks for an administrator first.
         env.messages().clear();
         QTest::mouseClick(w.findChild<QPushButton*>("cmdExportEdi"), Qt::LeftButton);
@@ -363,6 +400,9 @@ private Q_SLOTS:
         grid->setCurrentCell(1, 2);
         QTest::keyClick(grid, Qt::Key_Return);
         QCOMPARE(g().SearchString, QStringLiteral("2"));  // the id, not the number shown
+        QVERIFY(w.result());
+        QCOMPARE(w.result()->accountId, 2);
+        QCOMPARE(w.result()->firstName, QStringLiteral("Ann"));
 
         g().SearchString = "Nobody";
         w.show();

@@ -9,11 +9,15 @@
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/ledgerlink.h"
+#include "core/ui/windowregistry.h"
 #include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "testsupport.h"
 
 #include <QComboBox>
+#include <QMainWindow>
+#include <QMdiArea>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -237,33 +241,78 @@ private Q_SLOTS:
         auto* no = w.findChild<QLineEdit*>("txtAccountNo");
         auto* surname = w.findChild<QLineEdit*>("txtSurname");
         auto* credit = w.findChild<QLineEdit*>("txtCreditLimit");
-        ChooserEnd end = ChooserEnd::Ok;
-        QString chosen;
-        setWindowOpener([&](const QString& name, WindowMode mode) {
-            QCOMPARE(name, QStringLiteral("frmAccountSearch"));
-            QCOMPARE(mode, WindowMode::Modal);
-            QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
-            chooserOpened();
-            if (end == ChooserEnd::Ok)
-                chooserAccepted(db, lookUpChooserAccount(db, chosen, false));
-            else
-                chooserCancelled(end);
-        });
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        // What the operator does in the chooser once it is open.
+        auto inChooser = [this, &r](std::function<void(frmAccountSearch*)> act) {
+            QTimer::singleShot(0, this, [&r, act] {
+                auto* c = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
+                QVERIFY(c);
+                QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
+                act(c);
+            });
+        };
         g().AccountSearchFromSales = g().AccountSearchReturnsNumber = g().AccountSearchFromQuotation = true;
-        chosen = "A001";
+        inChooser([](frmAccountSearch* c) {
+            c->findChild<QLineEdit*>("txtAccountNo")->setText("A001");
+            QTest::mouseClick(c->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
+        });
         w.search();
         QCOMPARE(no->text(), QStringLiteral("A001"));
         QCOMPARE(surname->text(), QStringLiteral("Smith"));
         QCOMPARE(credit->text(), QStringLiteral("1,000.00"));
-        end = ChooserEnd::Closed;  // the title bar's close box writes nothing
+        inChooser([](frmAccountSearch* c) { c->close(); });  // the title bar's close box writes nothing
         w.search();
         QCOMPARE(surname->text(), QStringLiteral("Smith"));
-        end = ChooserEnd::Cancel;
+        inChooser([](frmAccountSearch* c) { QTest::mouseClick(c->findChild<QPushButton*>("cmdCancel"), Qt::LeftButton); });
         w.search();
         QCOMPARE(no->text(), QString());
         QCOMPARE(surname->text(), QString());
         QCOMPARE(credit->text(), QStringLiteral("0"));
-        setWindowOpener({});
+    }
+
+    void keysInsideTheMainWindowsWorkArea()
+    {
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        QMainWindow main;
+        auto* mdi = new QMdiArea(&main);
+        main.setCentralWidget(mdi);
+        main.resize(900, 700);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
+        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        r.setMdiArea(mdi);
+        main.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&main));
+        r.show(QStringLiteral("frmDebtorAccount"));
+        auto* w = qobject_cast<frmDebtorAccount*>(r.loaded(QStringLiteral("frmDebtorAccount")));
+        QVERIFY(w);
+        QCOMPARE(w->window(), &main);
+        auto* no = w->findChild<QLineEdit*>("txtAccountNo");
+        no->setFocus();
+        QApplication::processEvents();
+        // Enter moves on as Tab does.
+        QTest::keyClick(no, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->findChild<QComboBox*>("cboClass"));
+        // F5 opens the chooser, whose account comes back into the window.
+        QTimer::singleShot(0, this, [&r] {
+            auto* c = r.loaded(QStringLiteral("frmAccountSearch"));
+            QVERIFY(c);
+            c->findChild<QLineEdit*>("txtAccountNo")->setText("A001");
+            QTest::keyClick(c->findChild<QLineEdit*>("txtAccountNo"), Qt::Key_F2);
+        });
+        QTest::keyClick(w->findChild<QComboBox*>("cboClass"), Qt::Key_F5);
+        QCOMPARE(no->text(), QStringLiteral("A001"));
+        QCOMPARE(w->findChild<QLineEdit*>("txtSurname")->text(), QStringLiteral("Smith"));
+        // F7 closes the window and its frame; the next opening starts empty.
+        QTest::keyClick(no, Qt::Key_F7);
+        QApplication::processEvents();
+        QVERIFY(!r.loaded(QStringLiteral("frmDebtorAccount")));
+        QTRY_COMPARE(mdi->subWindowList().size(), 0);
+        r.setMdiArea(nullptr);
     }
 
     void classTerms_data()

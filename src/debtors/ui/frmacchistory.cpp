@@ -9,7 +9,7 @@
 #include "core/workstation.h"
 #include "debtors/accounthistory.h"
 #include "debtors/balancewalk.h"
-#include "debtors/ui/uihelpers.h"
+#include "core/ui/kit.h"
 #include "platform/reporttemplate.h"
 
 #include <QApplication>
@@ -79,9 +79,9 @@ frmAccHistory::frmAccHistory(QWidget* parent) : QDialog(parent)
     bals->addRow(QStringLiteral(" Closing Balance"), m_closing);
     layout->addLayout(bals);
     auto* buttons = new QHBoxLayout;
-    auto* load = makeButton(this, QStringLiteral("cmdLoad"), QStringLiteral("&Refresh (F8)"));
-    auto* previewButton = makeButton(this, QStringLiteral("cmdPreview"), QStringLiteral("&Preview (F9)"));
-    auto* close = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
+    auto* load = ui::namedButton(this, QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), false);
+    auto* previewButton = ui::namedButton(this, QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreview"), false);
+    auto* close = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
     buttons->addWidget(load);
     buttons->addWidget(previewButton);
     buttons->addWidget(close);
@@ -92,23 +92,26 @@ frmAccHistory::frmAccHistory(QWidget* parent) : QDialog(parent)
     m_timer->setSingleShot(true);
     m_timer->setInterval(200);
     connect(m_timer, &QTimer::timeout, this, [this] {
-        guarded([this] { refresh(); });
+        ui::runGuarded([this] { refresh(); });
         QApplication::restoreOverrideCursor();
     });
-    connect(load, &QPushButton::clicked, this, [this] { guarded([this] { refresh(); }); });
-    connect(previewButton, &QPushButton::clicked, this, [this] { guarded([this] { preview(); }); });
+    connect(load, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { refresh(); }); });
+    connect(previewButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { preview(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     installEnterAsTab(this, true);
-    installKeys(this, {{Qt::Key_F8, [this] { guarded([this] { refresh(); }); }},
-                       {Qt::Key_F9, [this] { guarded([this] { preview(); }); }},
-                       {Qt::Key_F7, [this] { this->close(); }},
-                       {Qt::Key_Escape, [this] { this->close(); }}});
+    {
+        ui::WindowKeys* keys = ui::WindowKeys::of(this);
+        keys->bindKey(Qt::Key_F8, [this] { refresh(); });
+        keys->bindKey(Qt::Key_F9, [this] { preview(); });
+        keys->bindKey(Qt::Key_F7, [this] { this->close(); });
+        keys->bindKey(Qt::Key_Escape, [this] { this->close(); });
+    }
 }
 
 void frmAccHistory::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    guarded([this] { opening(); });
+    ui::runGuarded([this] { opening(); });
 }
 
 void frmAccHistory::opening()
@@ -123,7 +126,7 @@ void frmAccHistory::opening()
     const bool switchOn = priceBasedOnTenderRate(db());
     if (!g().SelectedAccountNo.isEmpty()) {
         m_accountNo->setText(g().SelectedAccountNo);
-        m_accountId->setText(g().SelectedAccountID);
+        m_accountId->setText(QString::number(g().SelectedAccountID));
     }
     m_rate->clear();
     m_rate->addItems({QStringLiteral("USD"), QStringLiteral("Rated")});

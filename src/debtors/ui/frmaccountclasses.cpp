@@ -6,7 +6,7 @@
 #include "core/ui/keys.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/debtoraccounts.h"
-#include "debtors/ui/uihelpers.h"
+#include "core/ui/kit.h"
 
 #include <QComboBox>
 #include <QFormLayout>
@@ -45,7 +45,7 @@ frmAccountClasses::frmAccountClasses(QWidget* parent) : QWidget(parent)
     combo->setEditable(true);
     combo->setInsertPolicy(QComboBox::NoInsert);
     combo->setObjectName(QStringLiteral("cboClassName"));
-    combo->beforePopup = [this] { guarded([this] { fillNameList(); }); };
+    combo->beforePopup = [this] { ui::runGuarded([this] { fillNameList(); }); };
     m_className = combo;
     m_period = new QLineEdit(this);
     m_period->setObjectName(QStringLiteral("txtAccPeriodDays"));
@@ -60,23 +60,23 @@ frmAccountClasses::frmAccountClasses(QWidget* parent) : QWidget(parent)
     form->addRow(QStringLiteral("Interest % "), m_interest);
     outer->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    m_add = makeButton(this, QStringLiteral("cmdAdd"), QStringLiteral("&Add"));
+    m_add = ui::namedButton(this, QStringLiteral("&Add"), QStringLiteral("cmdAdd"), false);
     m_add->setAutoDefault(false);  // Enter on Add moves on
-    auto* saveB = makeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save"));
-    auto* deleteB = makeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete"));
-    auto* cancelB = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cance&l"));
-    auto* closeB = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    auto* saveB = ui::namedButton(this, QStringLiteral("&Save"), QStringLiteral("cmdSave"), false);
+    auto* deleteB = ui::namedButton(this, QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), false);
+    auto* cancelB = ui::namedButton(this, QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), false);
+    auto* closeB = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("cmdClose"), false);
     for (auto* b : {m_add, saveB, deleteB, cancelB, closeB}) buttons->addWidget(b);
     outer->addLayout(buttons);
 
-    connect(m_add, &QPushButton::clicked, this, [this] { guarded([this] { add(); }); });
-    connect(saveB, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
-    connect(deleteB, &QPushButton::clicked, this, [this] { guarded([this] { remove(); }); });
-    connect(cancelB, &QPushButton::clicked, this, [this] { guarded([this] { cancel(); }); });
+    connect(m_add, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { add(); }); });
+    connect(saveB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { save(); }); });
+    connect(deleteB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { remove(); }); });
+    connect(cancelB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { cancel(); }); });
     connect(closeB, &QPushButton::clicked, this, &QWidget::close);
-    onFocusOut(m_classId, [this] { guarded([this] { lookUpByNumber(); }); });
-    onFocusOut(m_className, [this] {
-        if (!m_className->currentText().isEmpty()) guarded([this] { lookUpByName(); });
+    ui::onFocusOut(m_classId, [this] { lookUpByNumber(); });
+    ui::onFocusOut(m_className, [this] {
+        if (!m_className->currentText().isEmpty()) ui::runGuarded([this] { lookUpByName(); });
     });
     installEnterAsTab(this);
     installHelpKey(this, QStringLiteral("Inventory"));

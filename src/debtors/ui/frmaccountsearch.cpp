@@ -1,28 +1,22 @@
 #include "debtors/ui/frmaccountsearch.h"
 
-#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/ui/keys.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
-#include "debtors/ui/uihelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableView>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
@@ -34,50 +28,45 @@ const char* const kFields[][2] = {
     {"txtAvailable", "Available "}, {"txtCurrentBal", "Current Bal "}};
 }
 
-frmAccountSearch::frmAccountSearch(QWidget* parent) : QDialog(parent)
+frmAccountSearch::frmAccountSearch(QWidget* parent)
+    : FormWindow(QStringLiteral("frmAccountSearch"), QStringLiteral("Account Search"), parent)
 {
-    setObjectName(QStringLiteral("frmAccountSearch"));
-    setWindowTitle(QStringLiteral("Account Search"));
-    auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    int row = 0, col = 0;
+    setFixedSize(620, 500);
+    // The frame of the shown account: two columns of label and field.
+    int i = 0;
     for (const auto& f : kFields) {
         const QString name = QString::fromLatin1(f[0]);
+        const int x = (i % 2) * 306 + 8, y = (i / 2) * 26 + 8;
+        ++i;
         QWidget* w;
         if (name == QLatin1String("cboTitle")) {
             m_title = new QComboBox(this);
             m_title->setEditable(true);
+            m_title->setObjectName(name);
             w = m_title;
         } else {
-            auto* e = new QLineEdit(this);
+            auto* e = ui::namedEdit(this, name);
             m_edits.insert(name, e);
             w = e;
             if (name != QLatin1String("txtAccountNo") && name != QLatin1String("txtSurname")) e->setReadOnly(true);
         }
-        w->setObjectName(name);
-        grid->addWidget(new QLabel(QString::fromLatin1(f[1]), this), row, col * 2);
-        grid->addWidget(w, row, col * 2 + 1);
-        if (++col == 2) {
-            col = 0;
-            ++row;
-        }
+        label(QString::fromLatin1(f[1]), QStringLiteral("lbl") + name.mid(3))->setGeometry(x, y, 100, 21);
+        w->setGeometry(x + 104, y, 190, 21);
     }
     edit("txtAccountNo")->setMaxLength(8);
     edit("txtSurname")->setMaxLength(20);
     m_onHold = new QCheckBox(QStringLiteral(" On Hold"), this);
     m_onHold->setObjectName(QStringLiteral("cheOnHold"));
     m_onHold->setEnabled(false);
-    grid->addWidget(m_onHold, row + 1, 1);
+    m_onHold->setGeometry(112, 190, 190, 21);
     for (const char* hidden : {"txtAccountID", "txtGLAccountID", "txtDefaultTenderExchangeRate"}) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(hidden));
+        auto* e = ui::namedEdit(this, QString::fromLatin1(hidden));
         e->setVisible(false);
         m_edits.insert(QString::fromLatin1(hidden), e);
     }
-    outer->addLayout(grid);
-    m_corporate = new QLabel(QStringLiteral("  To capture more details about Corporate Accounts Press (F5)"), this);
-    m_corporate->setObjectName(QStringLiteral("lblCorporate"));
-    outer->addWidget(m_corporate);
+    m_corporate = label(QStringLiteral("  To capture more details about Corporate Accounts Press (F5)"),
+                        QStringLiteral("lblCorporate"), false);
+    m_corporate->setGeometry(8, 216, 604, 21);
     // The list reads a page of accounts at a time as it is scrolled.
     m_model = new PagedTableModel({QStringLiteral("Account No"), QStringLiteral("Surname"), QStringLiteral("Firstname"),
                                    QStringLiteral("Title"), QStringLiteral("Street"), QStringLiteral("Area"), QStringLiteral("City"),
@@ -90,59 +79,52 @@ frmAccountSearch::frmAccountSearch(QWidget* parent) : QDialog(parent)
     m_list->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_list->setSelectionMode(QAbstractItemView::SingleSelection);
     m_list->verticalHeader()->setVisible(false);
-    outer->addWidget(m_list);
-    auto* buttons = new QHBoxLayout;
-    auto* okB = makeButton(this, QStringLiteral("cmdOK"), QStringLiteral("&OK (F2)"));
-    auto* historyB = makeButton(this, QStringLiteral("cmdHistory"), QStringLiteral("&History (F3)"));
-    auto* ediB = makeButton(this, QStringLiteral("cmdExportEdi"), QStringLiteral("&EDI (F4)"));
-    auto* cancelB = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("&Cancel (F7)"));
-    for (auto* b : {okB, historyB, ediB, cancelB}) buttons->addWidget(b);
-    outer->addLayout(buttons);
+    m_list->setGeometry(8, 242, 604, 210);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&OK (F2)"), QStringLiteral("cmdOK"), [this] { ok(); }, Qt::Key_F2},
+        {QStringLiteral("&History (F3)"), QStringLiteral("cmdHistory"), [this] { history(); }, Qt::Key_F3},
+        {QStringLiteral("&EDI (F4)"), QStringLiteral("cmdExportEdi"), [this] { exportEdi(); }, Qt::Key_F4},
+        {QStringLiteral("&Cancel (F7)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F7},
+    });
+    m_commands->place(8, 462, 120, 28, 8);
+    keys()->bindKey(Qt::Key_F5, [this] { corporateDetails(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { cancel(); });
 
     // The tab order, which Enter follows too.
-    QList<QWidget*> order{edit("txtAccountNo"), edit("txtClassCode"), edit("txtSurname"), m_list, okB, historyB, cancelB,
-                          edit("txtName"), edit("txtIDNO"), m_title, edit("txtStreet"), edit("txtArea"), edit("txtCity"),
-                          edit("txtTelNo"), edit("txtEmail"), edit("txtCreditLimit"), edit("txtAvailable"), m_onHold,
-                          edit("txtCurrentBal"), ediB};
-    for (int i = 0; i + 1 < order.size(); ++i) setTabOrder(order[i], order[i + 1]);
+    QPushButton* okB = m_commands->button(QStringLiteral("cmdOK"));
+    ui::tabOrder({edit("txtAccountNo"), edit("txtClassCode"), edit("txtSurname"), m_list, okB,
+                  m_commands->button(QStringLiteral("cmdHistory")), m_commands->button(QStringLiteral("cmdCancel")),
+                  edit("txtName"), edit("txtIDNO"), m_title, edit("txtStreet"), edit("txtArea"), edit("txtCity"),
+                  edit("txtTelNo"), edit("txtEmail"), edit("txtCreditLimit"), edit("txtAvailable"), m_onHold,
+                  edit("txtCurrentBal"), m_commands->button(QStringLiteral("cmdExportEdi"))});
 
-    connect(okB, &QPushButton::clicked, this, [this] { guarded([this] { ok(); }); });
-    connect(historyB, &QPushButton::clicked, this, [this] { guarded([this] { history(); }); });
-    connect(ediB, &QPushButton::clicked, this, [this] { guarded([this] { exportEdi(); }); });
-    connect(cancelB, &QPushButton::clicked, this, [this] { cancel(); });
-    onFocusOut(edit("txtAccountNo"), [this] {
-        guarded([this] { LoadAccountByNumber(); });
-        if (isVisible()) {
+    ui::onFocusOut(edit("txtAccountNo"), [this, okB] {
+        const bool looked = ui::runGuarded([this] { LoadAccountByNumber(); });
+        if (looked && isVisible()) {
             if (m_itemFound)
-                findChild<QPushButton*>(QStringLiteral("cmdOK"))->setFocus();
+                okB->setFocus();
             else
                 edit("txtSurname")->setFocus();
         }
     });
-    onFocusOut(edit("txtSurname"), [this] { guarded([this] { searchSurname(); }); });
-    connect(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this] {
-        if (!m_filling) guarded([this] { chooseListRow(); });
+    ui::onFocusOut(edit("txtSurname"), [this] { searchSurname(); });
+    on(m_list->selectionModel(), &QItemSelectionModel::currentRowChanged, [this] {
+        if (!m_filling) chooseListRow();
     });
-    connect(m_list, &QTableView::doubleClicked, this, [this] { guarded([this] { chooseListRow(); }); });
-    onFocusIn(m_list, [this] { guarded([this] { chooseListRow(); }); });
-    installEnterAsTab(this, false);
-    installKeys(this, {{Qt::Key_F5, [this] { guarded([this] { corporateDetails(); }); }},
-                       {Qt::Key_F7, [this] { cancel(); }},
-                       {Qt::Key_F2, [this] { guarded([this] { ok(); }); }},
-                       {Qt::Key_F3, [this] { guarded([this] { history(); }); }},
-                       {Qt::Key_F4, [this] { guarded([this] { exportEdi(); }); }},
-                       {Qt::Key_Escape, [this] { cancel(); }}});
+    on(m_list, &QTableView::doubleClicked, [this] { chooseListRow(); });
+    ui::onFocusIn(m_list, [this] { chooseListRow(); });
 }
 
 void frmAccountSearch::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) guarded([this] { opening(); });
+    FormWindow::showEvent(e);
+    if (!e->spontaneous()) ui::runGuarded([this] { opening(); });
 }
 
 void frmAccountSearch::opening()
 {
     m_finished = false;
+    clearResult();
     for (auto* e : std::as_const(m_edits)) e->clear();
     m_title->setCurrentText(QString());
     m_onHold->setChecked(false);
@@ -259,39 +241,38 @@ void frmAccountSearch::ok()
     // What OK hands over is always the fields of one account: a number typed
     // but not yet looked up is looked up first.
     if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
-    chooserAccepted(db(), m_shown);
+    setResult(chooserAccepted(db(), m_shown));
     m_finished = true;
-    accept();
+    close();
 }
 
 void frmAccountSearch::cancel()
 {
     chooserCancelled();
     m_finished = true;
-    reject();
+    close();
+}
+
+bool frmAccountSearch::handShownToSubWindow()
+{
+    if (edit("txtAccountNo")->text().isEmpty()) {
+        msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
+        return false;
+    }
+    g().SelectedAccountNo = edit("txtAccountNo")->text();
+    g().SelectedAccountID = edit("txtAccountID")->text().toInt();
+    return true;
 }
 
 void frmAccountSearch::history()
 {
-    if (edit("txtAccountNo")->text().isEmpty()) {
-        msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
-        return;
-    }
-    g().SelectedAccountNo = edit("txtAccountNo")->text();
-    g().SelectedAccountID = edit("txtAccountID")->text();
-    showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
+    if (handShownToSubWindow()) showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
 }
 
 void frmAccountSearch::exportEdi()
 {
     if (!passGate(Gate::Administrator)) return;
-    if (edit("txtAccountNo")->text().isEmpty()) {
-        msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
-        return;
-    }
-    g().SelectedAccountNo = edit("txtAccountNo")->text();
-    g().SelectedAccountID = edit("txtAccountID")->text();
-    showWindow(QStringLiteral("frmDebtorEdiExport"), WindowMode::Modal);
+    if (handShownToSubWindow()) showWindow(QStringLiteral("frmDebtorEdiExport"), WindowMode::Modal);
 }
 
 void frmAccountSearch::corporateDetails()
@@ -307,7 +288,7 @@ void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
     if (!m_finished) chooserCancelled(ChooserEnd::Closed);
-    QDialog::closeEvent(e);
+    FormWindow::closeEvent(e);
 }
 
 }  // namespace qm::debtors

@@ -1,8 +1,10 @@
 #pragma once
+#include "core/ui/formwindow.h"
 #include "debtors/accountsearch.h"
+#include "debtors/chosenaccount.h"
 
-#include <QDialog>
 #include <QMap>
+#include <memory>
 #include <optional>
 
 class QLineEdit;
@@ -18,9 +20,9 @@ class PagedTableModel;
 namespace qm::debtors {
 
 // "Account Search": finds a debtor account by number, surname or from the
-// list, shows its balance and available credit, and hands it to the window
-// that opened it (see accountsearch.h for what each mode hands back).
-class frmAccountSearch : public QDialog {
+// list, shows its balance and available credit, and hands it back to the
+// window that opened it as a ChosenAccount (see chosenaccount.h).
+class frmAccountSearch : public ui::FormWindow, public ui::ResultOf<ChosenAccount> {
     Q_OBJECT
 public:
     explicit frmAccountSearch(QWidget* parent = nullptr);
@@ -46,6 +48,8 @@ protected:
 
 private:
     void fillList(const QString& surname, bool onlyNotOnHold);
+    // SelectedAccountNo and SelectedAccountID for the history and claim-export windows.
+    bool handShownToSubWindow();
     QLineEdit* edit(const char* name) const { return m_edits.value(QString::fromLatin1(name)); }
     QMap<QString, QLineEdit*> m_edits;
     QComboBox* m_title;
@@ -53,6 +57,7 @@ private:
     QLabel* m_corporate;
     QTableView* m_list;
     PagedTableModel* m_model;
+    std::unique_ptr<ui::CommandRow> m_commands;
     std::optional<ChooserAccount> m_shown;
     bool m_itemFound = false;
     bool m_finished = false;

@@ -1,23 +1,20 @@
 #include "debtors/ui/frmdebtoraccount.h"
 
-#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/accountsearch.h"
-#include "debtors/ui/uihelpers.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
@@ -25,26 +22,29 @@ namespace {
 const QString kTitle = QStringLiteral("Debtors Error");
 }
 
-frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
+frmDebtorAccount::frmDebtorAccount(QWidget* parent)
+    : FormWindow(QStringLiteral("frmDebtorAccount"), QStringLiteral("Debtor Accounts"), parent)
 {
-    setObjectName(QStringLiteral("frmDebtorAccount"));
-    setWindowTitle(QStringLiteral("Debtor Accounts"));
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto addEdit = [&](const char* name, const char* label, int limit) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(name));
-        if (limit) e->setMaxLength(limit);
+    setFixedSize(556, 474);
+    int row = 0;
+    // One row of label and control, top to bottom.
+    auto place = [&](QWidget* w, const char* caption) {
+        const int y = 8 + row++ * 26;
+        if (caption) label(QString::fromLatin1(caption), QStringLiteral("lbl") + w->objectName().mid(3))->setGeometry(8, y, 100, 21);
+        w->setGeometry(112, y, 260, 21);
+    };
+    auto addEdit = [&](const char* name, const char* caption, int limit) {
+        auto* e = ui::namedEdit(this, QString::fromLatin1(name), limit);
         m_edits.insert(QString::fromLatin1(name), e);
-        form->addRow(QString::fromLatin1(label), e);
+        place(e, caption);
         return e;
     };
-    auto addCombo = [&](const char* name, const char* label, bool editable) {
+    auto addCombo = [&](const char* name, const char* caption, bool editable) {
         auto* c = new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
         c->setEditable(editable);
         if (editable) c->setInsertPolicy(QComboBox::NoInsert);
-        form->addRow(QString::fromLatin1(label), c);
+        place(c, caption);
         return c;
     };
     addEdit("txtAccountNo", "Account No ", 8);
@@ -61,45 +61,31 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent) : QWidget(parent)
     addEdit("txtCreditLimit", "Buying Power ", 0);
     m_onHold = new QCheckBox(QStringLiteral("      Blocked"), this);
     m_onHold->setObjectName(QStringLiteral("cheOnHold"));
-    form->addRow(QString(), m_onHold);
+    place(m_onHold, nullptr);
     addEdit("txtLinkAccNo", "Link Acc No ", 50);
     m_tender = addCombo("cmbTType", "Acc Currency ", false);
-    outer->addLayout(form);
     // Hidden values beside the visible fields.
     for (const char* hidden : {"txtAccountID", "txtClassCode", "txtCurrencyId", "txtMainAccount", "txtGLAccountTypeId"}) {
-        auto* e = new QLineEdit(this);
-        e->setObjectName(QString::fromLatin1(hidden));
+        auto* e = ui::namedEdit(this, QString::fromLatin1(hidden));
         e->setVisible(false);
         m_edits.insert(QString::fromLatin1(hidden), e);
     }
     edit("txtAccountID")->setText(QStringLiteral("0"));
-    auto* buttons = new QHBoxLayout;
-    auto* saveB = makeButton(this, QStringLiteral("cmdSave"), QStringLiteral("&Save (F2)"));
-    auto* searchB = makeButton(this, QStringLiteral("cmdSearch"), QStringLiteral("&Search (F5)"));
-    auto* cancelB = makeButton(this, QStringLiteral("cmdCancel"), QStringLiteral("Cance&l (F6)"));
-    auto* closeB = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
-    auto* deleteB = makeButton(this, QStringLiteral("cmdDelete"), QStringLiteral("&Delete (F8)"));
-    for (auto* b : {saveB, searchB, cancelB, closeB, deleteB}) buttons->addWidget(b);
-    outer->addLayout(buttons);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+        {QStringLiteral("&Delete (F8)"), QStringLiteral("cmdDelete"), [this] { remove(); }, Qt::Key_F8},
+    });
+    m_commands->place(8, 436, 100, 28, 8);
 
-    connect(saveB, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
-    connect(searchB, &QPushButton::clicked, this, [this] { guarded([this] { search(); }); });
-    connect(cancelB, &QPushButton::clicked, this, [this] { cancel(); });
-    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
-    connect(deleteB, &QPushButton::clicked, this, [this] { guarded([this] { remove(); }); });
-    onFocusOut(edit("txtAccountNo"), [this] { guarded([this] { lookUpAccount(); }); });
-    onFocusOut(m_class, [this] { guarded([this] { lookUpClass(); }); });
-    onFocusOut(m_tender, [this] { guarded([this] { lookUpTender(); }); });
-    onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
-    installEnterAsTab(this, false);
+    ui::onFocusOut(edit("txtAccountNo"), [this] { lookUpAccount(); });
+    ui::onFocusOut(m_class, [this] { lookUpClass(); });
+    ui::onFocusOut(m_tender, [this] { lookUpTender(); });
+    ui::onFocusOut(edit("txtCreditLimit"), [this] { checkBuyingPower(); });
     installHelpKey(this, QStringLiteral("Debtors"));
-    installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { save(); }); }},
-                       {Qt::Key_F5, [this] { guarded([this] { search(); }); }},
-                       {Qt::Key_F6, [this] { cancel(); }},
-                       {Qt::Key_F7, [this] { close(); }},
-                       {Qt::Key_Escape, [this] { close(); }},
-                       {Qt::Key_F8, [this] { guarded([this] { remove(); }); }}});
-    guarded([this] { loadLists(); });
+    ui::runGuarded([this] { loadLists(); });
 }
 
 void frmDebtorAccount::loadLists()
@@ -220,12 +206,11 @@ void frmDebtorAccount::search()
     g().AccountSearchFromQuotation = false;
     g().AccountSearchReturnsNumber = false;
     chooserCancelled(ChooserEnd::Closed);
-    showWindow(QStringLiteral("frmAccountSearch"), WindowMode::Modal);
-    const ChooserEnd end = lastChooserEnd();
-    if (end == ChooserEnd::Ok) {
-        edit("txtAccountNo")->setText(g().SelectedAccountNo);
-        if (!g().SelectedAccountNo.trimmed().isEmpty()) lookUpAccount();
-    } else if (end == ChooserEnd::Cancel) {
+    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+    if (chosen) {
+        edit("txtAccountNo")->setText(chosen->accountNo);
+        if (!chosen->accountNo.trimmed().isEmpty()) lookUpAccount();
+    } else if (lastChooserEnd() == ChooserEnd::Cancel) {
         for (const char* n : {"txtAccountNo", "txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity", "txtTelNo",
                               "txtEmail"})
             edit(n)->clear();
@@ -270,8 +255,8 @@ void frmDebtorAccount::remove()
 
 void frmDebtorAccount::closeEvent(QCloseEvent* e)
 {
-    guarded([this] { backfillLedgerAccounts(db(), m_setup); });
-    QWidget::closeEvent(e);
+    ui::runGuarded([this] { backfillLedgerAccounts(db(), m_setup); });
+    FormWindow::closeEvent(e);
 }
 
 }  // namespace qm::debtors

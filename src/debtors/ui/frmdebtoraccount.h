@@ -1,8 +1,9 @@
 #pragma once
+#include "core/ui/formwindow.h"
 #include "debtors/debtoraccounts.h"
 
 #include <QMap>
-#include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QComboBox;
@@ -12,7 +13,7 @@ namespace qm::debtors {
 
 // "Debtor Accounts": create, change and delete debtor accounts. Closing the
 // window gives a ledger sub-account to every account still without one.
-class frmDebtorAccount : public QWidget {
+class frmDebtorAccount : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmDebtorAccount(QWidget* parent = nullptr);
@@ -37,6 +38,7 @@ private:
     QComboBox* m_title;
     QComboBox* m_tender;
     QCheckBox* m_onHold;
+    std::unique_ptr<ui::CommandRow> m_commands;
     DebtorLedgerSetup m_setup;
 };
 

@@ -9,7 +9,7 @@
 #include "core/windows.h"
 #include "debtors/smsmessaging.h"
 #include "debtors/ui/messaginguihelpers.h"
-#include "debtors/ui/uihelpers.h"
+#include "core/ui/kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
@@ -115,8 +115,8 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent) : QDialog(parent)
     m_statement->setColumnWidth(6, 100);
     stl->addWidget(m_statement);
     auto* sb = new QHBoxLayout;
-    auto* refreshButton = makeButton(statement, QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh (F12)"));
-    auto* transferButton = makeButton(statement, QStringLiteral("cmdTransfer"), QStringLiteral("&Transfer (F8)"));
+    auto* refreshButton = ui::namedButton(statement, QStringLiteral("&Refresh (F12)"), QStringLiteral("cmdRefresh"), false);
+    auto* transferButton = ui::namedButton(statement, QStringLiteral("&Transfer (F8)"), QStringLiteral("cmdTransfer"), false);
     sb->addWidget(refreshButton);
     sb->addWidget(transferButton);
     stl->addLayout(sb);
@@ -137,42 +137,45 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent) : QDialog(parent)
     buildPanel(frame, ff, m_target, QStringLiteral("2"), QStringLiteral("On Hold"));
     th->addWidget(frame, 1);
     tl->addLayout(th);
-    m_save = makeButton(transferPage, QStringLiteral("cmdProcess"), QStringLiteral("&Save (F2)"));
+    m_save = ui::namedButton(transferPage, QStringLiteral("&Save (F2)"), QStringLiteral("cmdProcess"), false);
     m_save->setEnabled(false);
     tl->addWidget(m_save);
     m_tabs->addTab(transferPage, QStringLiteral("Trans&fer Transactions"));
 
-    auto* close = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
+    auto* close = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
     layout->addWidget(close);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
     m_timer->setInterval(2500);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] { guarded([this] { afterCorrection(); }); });
+    connect(m_timer, &QTimer::timeout, this, [this] { ui::runGuarded([this] { afterCorrection(); }); });
 
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(refreshButton, &QPushButton::clicked, this, [this] { guarded([this] { refresh(); }); });
-    connect(transferButton, &QPushButton::clicked, this, [this] { guarded([this] { transfer(); }); });
-    connect(m_save, &QPushButton::clicked, this, [this] { guarded([this] { save(); }); });
-    onFocusOut(m_source.edit("txtAccountNo"), [this] { guarded([this] { sourceNumberLeft(); }); });
-    onFocusOut(m_source.edit("txtSurname"), [this] { guarded([this] { sourceSurnameLeft(); }); });
-    onFocusOut(m_target.edit("txtAccountNo"), [this] { guarded([this] { targetNumberLeft(); }); });
-    onFocusOut(m_target.edit("txtSurname"), [this] { guarded([this] { targetSurnameLeft(); }); });
-    connect(m_source.list, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { sourceListChosen(); }); });
-    connect(m_target.list, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { targetListChosen(); }); });
+    connect(refreshButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { refresh(); }); });
+    connect(transferButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { transfer(); }); });
+    connect(m_save, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { save(); }); });
+    ui::onFocusOut(m_source.edit("txtAccountNo"), [this] { sourceNumberLeft(); });
+    ui::onFocusOut(m_source.edit("txtSurname"), [this] { sourceSurnameLeft(); });
+    ui::onFocusOut(m_target.edit("txtAccountNo"), [this] { targetNumberLeft(); });
+    ui::onFocusOut(m_target.edit("txtSurname"), [this] { targetSurnameLeft(); });
+    connect(m_source.list, &QTableWidget::cellDoubleClicked, this, [this] { ui::runGuarded([this] { sourceListChosen(); }); });
+    connect(m_target.list, &QTableWidget::cellDoubleClicked, this, [this] { ui::runGuarded([this] { targetListChosen(); }); });
 
-    installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { if (m_save->isEnabled()) save(); }); }},
-                       {Qt::Key_F8, [this] { guarded([this] { transfer(); }); }},
-                       {Qt::Key_F12, [this] { guarded([this] { refresh(); }); }},
-                       {Qt::Key_F7, [this] { this->close(); }},
-                       {Qt::Key_Escape, [this] { this->close(); }}});
-    installHelpKey(this, QStringLiteral("Debtors"));
     installEnterAsTab(this, false);
+    {
+        ui::WindowKeys* keys = ui::WindowKeys::of(this);
+        keys->bindKey(Qt::Key_F2, [this] { if (m_save->isEnabled()) save(); });
+        keys->bindKey(Qt::Key_F8, [this] { transfer(); });
+        keys->bindKey(Qt::Key_F12, [this] { refresh(); });
+        keys->bindKey(Qt::Key_F7, [this] { this->close(); });
+        keys->bindKey(Qt::Key_Escape, [this] { this->close(); });
+    }
+    installHelpKey(this, QStringLiteral("Debtors"));
     // Enter in a list chooses its row; Delete in the statement deletes.
-    onKey(m_source.list, Qt::Key_Return, [this] { guarded([this] { sourceListChosen(); }); });
-    onKey(m_target.list, Qt::Key_Return, [this] { guarded([this] { targetListChosen(); }); });
-    onKey(m_statement, Qt::Key_Delete, [this] { guarded([this] { deleteCurrent(); }); });
+    onKey(m_source.list, Qt::Key_Return, [this] { ui::runGuarded([this] { sourceListChosen(); }); });
+    onKey(m_target.list, Qt::Key_Return, [this] { ui::runGuarded([this] { targetListChosen(); }); });
+    onKey(m_statement, Qt::Key_Delete, [this] { ui::runGuarded([this] { deleteCurrent(); }); });
     ClearSourceAccount();
     ClearTargetAccount();
 }
@@ -419,13 +422,11 @@ void frmDebtorManagement::save()
         return;
     }
     showSharedProgress(QStringLiteral("Debtor Management"), 0);
-    try {
+    // The window is set back for the next move whether or not this one went through.
+    ui::runGuarded([this] {
         moveTransaction(db(), *m_authorised, m_target.edit("txtAccountID")->text().toInt());
         showSharedProgress(QStringLiteral("Debtor Management"), 100);
-    } catch (...) {
-        finish();
-        throw;
-    }
+    });
     finish();
 }
 

@@ -2,34 +2,28 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
-#include "debtors/accountsearch.h"
-#include "debtors/ui/uihelpers.h"
 
 #include <QHeaderView>
 #include <QShowEvent>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
-frmDebtorNames::frmDebtorNames(QWidget* parent) : QDialog(parent)
+frmDebtorNames::frmDebtorNames(QWidget* parent) : FormWindow(QStringLiteral("frmDebtorNames"), QStringLiteral("Debtors"), parent)
 {
-    setObjectName(QStringLiteral("frmDebtorNames"));
-    setWindowTitle(QStringLiteral("Debtors"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    resize(657, 343);  // 493 x 257 pt
-    auto* l = new QVBoxLayout(this);
-    l->setContentsMargins(8, 8, 8, 8);
+    setFixedSize(657, 343);  // 493 x 257 pt
     m_grid = new QTableWidget(0, 7, this);
     m_grid->setObjectName(QStringLiteral("dgDebtors"));
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->verticalHeader()->setVisible(false);
-    l->addWidget(m_grid);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { choose(); }); });
-    installKeys(this, {{Qt::Key_Return, [this] { guarded([this] { choose(); }); }},
-                       {Qt::Key_Enter, [this] { guarded([this] { choose(); }); }},
-                       {Qt::Key_Escape, [this] { escape(); }}});
+    m_grid->setGeometry(8, 8, 641, 327);
+    on(m_grid, &QTableWidget::cellDoubleClicked, [this] { choose(); });
+    // Enter picks the row here rather than moving on.
+    keys()->bindKey(Qt::Key_Return, [this] { choose(); });
+    keys()->bindKey(Qt::Key_Enter, [this] { choose(); });
+    keys()->bindKey(Qt::Key_Escape, [this] { escape(); });
 }
 
 void frmDebtorNames::FormatDebtorGrid()
@@ -43,36 +37,40 @@ void frmDebtorNames::FormatDebtorGrid()
 
 void frmDebtorNames::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    if (!e->spontaneous()) guarded([this] { opening(); });
+    FormWindow::showEvent(e);
+    if (!e->spontaneous()) ui::runGuarded([this] { opening(); });
 }
 
 void frmDebtorNames::opening()
 {
+    clearResult();
+    m_rows.clear();
     m_grid->setRowCount(0);
     FormatDebtorGrid();
-    const auto rows = debtorNamesList(db(), g().SearchString);
-    m_grid->setRowCount(rows.size());
-    for (int r = 0; r < rows.size(); ++r) {
-        m_grid->setItem(r, 0, new QTableWidgetItem);
-        for (int c = 0; c < 6; ++c) m_grid->setItem(r, c + 1, new QTableWidgetItem(rows[r][c]));
+    m_rows = debtorNamesList(db(), g().SearchString);
+    m_grid->setRowCount(m_rows.size());
+    for (int r = 0; r < m_rows.size(); ++r) {
+        const DebtorNameRow& d = m_rows[r];
+        const QStringList cells{QString(), QString::number(d.accountId), d.accountNo, d.surname, d.firstName, d.street, d.area};
+        for (int c = 0; c < cells.size(); ++c) m_grid->setItem(r, c, new QTableWidgetItem(cells[c]));
     }
-    if (!rows.isEmpty()) m_grid->setCurrentCell(0, 0);
+    if (!m_rows.isEmpty()) m_grid->setCurrentCell(0, 0);
     m_grid->setFocus();
 }
 
 void frmDebtorNames::choose()
 {
     const int row = m_grid->currentRow();
-    if (row < 0 || row >= m_grid->rowCount() || !m_grid->item(row, 1)) return;
-    g().SearchString = m_grid->item(row, 1)->text();
-    accept();
+    if (row < 0 || row >= m_rows.size()) return;
+    setResult(m_rows[row]);
+    debtorPicked(m_rows[row].accountId);
+    close();
 }
 
 void frmDebtorNames::escape()
 {
-    g().SearchString.clear();
-    reject();
+    debtorPicked(std::nullopt);
+    close();
 }
 
 }  // namespace qm::debtors

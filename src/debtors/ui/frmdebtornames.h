@@ -1,14 +1,15 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
+#include "debtors/accountsearch.h"
 
 class QTableWidget;
 
 namespace qm::debtors {
 
 // "Debtors": pick list of debtors by surname. In: SearchString, the surname
-// prefix. Out: SearchString = the chosen ACCOUNTID, "" after Esc, unchanged
-// when closed by the close box.
-class frmDebtorNames : public QDialog {
+// prefix. Hands back the chosen debtor's row; SearchString then holds its
+// ACCOUNTID, "" after Esc, and is unchanged when closed by the close box.
+class frmDebtorNames : public ui::FormWindow, public ui::ResultOf<DebtorNameRow> {
     Q_OBJECT
 public:
     explicit frmDebtorNames(QWidget* parent = nullptr);
@@ -23,6 +24,7 @@ protected:
 private:
     void FormatDebtorGrid();
     QTableWidget* m_grid;
+    QList<DebtorNameRow> m_rows;
 };
 
 }  // namespace qm::debtors

@@ -7,7 +7,7 @@
 #include "core/workstation.h"
 #include "debtors/emailing.h"
 #include "debtors/ui/messaginguihelpers.h"
-#include "debtors/ui/uihelpers.h"
+#include "core/ui/kit.h"
 
 #include <QApplication>
 #include <QDateEdit>
@@ -57,12 +57,12 @@ frmEmailing::frmEmailing(QWidget* parent) : QDialog(parent)
     form->addRow(label("lblMailPassword", "Mail Password"), m_password);
     layout->addLayout(form);
     auto* buttons = new QHBoxLayout;
-    auto* sendButton = makeButton(this, QStringLiteral("cmdSend"), QStringLiteral("&Send"));
-    auto* close = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close"));
+    auto* sendButton = ui::namedButton(this, QStringLiteral("&Send"), QStringLiteral("cmdSend"), false);
+    auto* close = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("cmdClose"), false);
     buttons->addWidget(sendButton);
     buttons->addWidget(close);
     layout->addLayout(buttons);
-    connect(sendButton, &QPushButton::clicked, this, [this] { guarded([this] { send(); }); });
+    connect(sendButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { send(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
     installEnterAsTab(this, true);
 }
@@ -70,7 +70,7 @@ frmEmailing::frmEmailing(QWidget* parent) : QDialog(parent)
 void frmEmailing::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    guarded([this] { opening(); });
+    ui::runGuarded([this] { opening(); });
 }
 
 void frmEmailing::opening()
@@ -86,19 +86,13 @@ void frmEmailing::send()
 {
     MailSettings settings = readMailSettings(mailSettingsPath());
     if (!m_password->text().isEmpty()) settings.password = m_password->text();
-    QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        runStatementEmails(db(), Workstation::programFolder(), m_start->date(), m_end->date(), m_message->text(),
-                           [&settings] { return makeSmtpTransport(settings); },
-                           StatementRunHooks{[](const QString& label, int percent) {
-                               if (label.isEmpty()) hideSharedProgress();
-                               else showSharedProgress(label, percent);
-                           }});
-    } catch (...) {
-        QApplication::restoreOverrideCursor();
-        throw;
-    }
-    QApplication::restoreOverrideCursor();
+    ui::BusyPointer busy;
+    runStatementEmails(db(), Workstation::programFolder(), m_start->date(), m_end->date(), m_message->text(),
+                       [&settings] { return makeSmtpTransport(settings); },
+                       StatementRunHooks{[](const QString& label, int percent) {
+                           if (label.isEmpty()) hideSharedProgress();
+                           else showSharedProgress(label, percent);
+                       }});
 }
 
 }  // namespace qm::debtors

@@ -8,7 +8,7 @@
 #include "debtors/accounthistory.h"
 #include "debtors/periods.h"
 #include "debtors/ui/messaginguihelpers.h"
-#include "debtors/ui/uihelpers.h"
+#include "core/ui/kit.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -81,11 +81,11 @@ frmSMS::frmSMS(QWidget* parent) : QDialog(parent)
     m_progress->setVisible(false);
     layout->addWidget(m_progress);
     auto* buttons = new QHBoxLayout;
-    m_send = makeButton(this, QStringLiteral("smsSend"), QStringLiteral("&Send (F2)"));
-    m_importButton = makeButton(this, QStringLiteral("cmdImport"), QStringLiteral("&Import (F3)"));
-    m_refresh = makeButton(this, QStringLiteral("cmdRefresh"), QStringLiteral("&Refresh (F8)"));
-    auto* cancelButton = makeButton(this, QStringLiteral("CmdCancel"), QStringLiteral("Cance&l (F6)"));
-    auto* close = makeButton(this, QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
+    m_send = ui::namedButton(this, QStringLiteral("&Send (F2)"), QStringLiteral("smsSend"), false);
+    m_importButton = ui::namedButton(this, QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), false);
+    m_refresh = ui::namedButton(this, QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdRefresh"), false);
+    auto* cancelButton = ui::namedButton(this, QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), false);
+    auto* close = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
     for (QPushButton* b : {m_send, m_importButton, m_refresh, cancelButton, close}) buttons->addWidget(b);
     layout->addLayout(buttons);
 
@@ -102,44 +102,47 @@ frmSMS::frmSMS(QWidget* parent) : QDialog(parent)
     connect(m_exchange, &SmsExchange::requestSent, this, [this] { m_progress->setVisible(false); });
     connect(m_exchange, &SmsExchange::finished, this, [] { QApplication::restoreOverrideCursor(); });
 
-    connect(m_init, &QTimer::timeout, this, [this] { guarded([this] { refresh(); }); });
+    connect(m_init, &QTimer::timeout, this, [this] { ui::runGuarded([this] { refresh(); }); });
     connect(m_waitRefresh, &QTimer::timeout, this, [this] {
-        guarded([this] { listBalances(); });
+        ui::runGuarded([this] { listBalances(); });
         QApplication::restoreOverrideCursor();
     });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { guarded([this] { refresh(); }); });
-    connect(m_send, &QPushButton::clicked, this, [this] { guarded([this] { send(); }); });
+    connect(m_refresh, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { refresh(); }); });
+    connect(m_send, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { send(); }); });
     connect(m_importButton, &QPushButton::clicked, this, [this] {
-        guarded([this] {
+        ui::runGuarded([this] {
             const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import SMS From File"));
             if (!path.isEmpty()) importFile(path);
         });
     });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { guarded([this] { cancel(); }); });
+    connect(cancelButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { cancel(); }); });
     connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { guarded([this] { editRow(); }); });
-    connect(m_individual, &QRadioButton::clicked, this, [this] { guarded([this] { setMode(m_individual->isChecked() ? 0 : 1); }); });
-    connect(m_accBals, &QRadioButton::clicked, this, [this] { guarded([this] { setMode(m_accBals->isChecked() ? 1 : 0); }); });
-    connect(m_import, &QRadioButton::toggled, this, [this](bool on) { if (on) guarded([this] { setMode(2); }); });
+    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { ui::runGuarded([this] { editRow(); }); });
+    connect(m_individual, &QRadioButton::clicked, this, [this] { ui::runGuarded([this] { setMode(m_individual->isChecked() ? 0 : 1); }); });
+    connect(m_accBals, &QRadioButton::clicked, this, [this] { ui::runGuarded([this] { setMode(m_accBals->isChecked() ? 1 : 0); }); });
+    connect(m_import, &QRadioButton::toggled, this, [this](bool on) { if (on) ui::runGuarded([this] { setMode(2); }); });
     connect(m_to, &QDateEdit::editingFinished, this, [this] { m_from->setDate(CalcPeriodStartDate(m_to->date())); });
-    onFocusOut(m_cell, [this] { guarded([this] { numberCheck(); }); });
-    onFocusOut(m_message, [this] { guarded([this] { messageEntry(); }); });
+    ui::onFocusOut(m_cell, [this] { numberCheck(); });
+    ui::onFocusOut(m_message, [this] { messageEntry(); });
     installEnterAsTab(this, true);
-    installKeys(this, {{Qt::Key_F2, [this] { guarded([this] { send(); }); }},
-                       {Qt::Key_F3, [this] {
-                            guarded([this] {
+    {
+        ui::WindowKeys* keys = ui::WindowKeys::of(this);
+        keys->bindKey(Qt::Key_F2, [this] { send(); });
+        keys->bindKey(Qt::Key_F3, [this] {
+                            ui::runGuarded([this] {
                                 const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import SMS From File"));
                                 if (!path.isEmpty()) importFile(path);
                             });
-                        }},
-                       {Qt::Key_F7, [this] { this->close(); }},
-                       {Qt::Key_Escape, [this] { this->close(); }}});
+                        });
+        keys->bindKey(Qt::Key_F7, [this] { this->close(); });
+        keys->bindKey(Qt::Key_Escape, [this] { this->close(); });
+    }
 }
 
 void frmSMS::showEvent(QShowEvent* e)
 {
     QDialog::showEvent(e);
-    guarded([this] { opening(); });
+    ui::runGuarded([this] { opening(); });
 }
 
 void frmSMS::closeEvent(QCloseEvent* e)
@@ -187,11 +190,9 @@ void frmSMS::refresh()
     m_init->stop();
     clearList();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    try {
-        refreshSmsAgeing(db(), m_to->date(), m_rate->currentText().toUpper() == QLatin1String("RATED"));
-    } catch (...) {
+    if (!ui::runGuarded([this] { refreshSmsAgeing(db(), m_to->date(), m_rate->currentText().toUpper() == QLatin1String("RATED")); })) {
         QApplication::restoreOverrideCursor();
-        throw;
+        return;
     }
     m_waitRefresh->start();
 }
@@ -276,11 +277,9 @@ void frmSMS::send()
         return;
     }
     m_send->setEnabled(false);
-    try {
-        queueSmsMessages(db(), rows(), [this](int p) { m_progress->setValue(p); });
-    } catch (...) {
+    if (!ui::runGuarded([this] { queueSmsMessages(db(), rows(), [this](int p) { m_progress->setValue(p); }); })) {
         m_send->setEnabled(true);  // nothing was queued: the list can be sent again
-        throw;
+        return;
     }
     m_exchange->branchNo = g().LocalBranchNo;
     QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -1,7 +1,7 @@
 // SMS messages: message rules, the queue, the balance list, the import file
 // and the exchange with a fake companion that answers, fails or stays silent.
 #include "debtors/smsmessaging.h"
-#include "fixture.h"
+#include "messagingfixture.h"
 #include "testsupport.h"
 
 #include <QFile>

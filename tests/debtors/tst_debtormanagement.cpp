@@ -1,7 +1,7 @@
 // Debtor management: account look-ups with the system-account guard, the
 // statement, and moving and deleting transactions with their balances and log.
 #include "debtors/debtormanagement.h"
-#include "fixture.h"
+#include "messagingfixture.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -1,7 +1,7 @@
 // E-mailed statements: the run in batches of five over SMTP to a sink on
 // loopback, its stops, the message on the wire and the mail settings file.
 #include "debtors/emailing.h"
-#include "fixture.h"
+#include "messagingfixture.h"
 #include "smtpsink.h"
 #include "testsupport.h"
 

@@ -1,6 +1,6 @@
 // The e-mailed statement page, compared byte for byte.
 #include "debtors/statementfile.h"
-#include "fixture.h"
+#include "messagingfixture.h"
 #include "testsupport.h"
 
 #include <QSqlRecord>

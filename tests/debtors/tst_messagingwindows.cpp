@@ -6,7 +6,7 @@
 #include "debtors/ui/frmdebtormanagement.h"
 #include "debtors/ui/frmemailing.h"
 #include "debtors/ui/frmsms.h"
-#include "fixture.h"
+#include "messagingfixture.h"
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
 
@@ -136,7 +136,7 @@ private slots:
     void historyOpenedFromTheChooser()
     {
         g().SelectedAccountNo = "A007";
-        g().SelectedAccountID = "7";
+        g().SelectedAccountID = 7;
         frmAccHistory w;
         w.show();
         auto* grid = w.findChild<QTableWidget*>("gridDebtor");

@@ -1,0 +1,35 @@
+#pragma once
+// What the account chooser ("frmAccountSearch") hands back when it is opened
+// with WindowRegistry::openModal<ChosenAccount>():
+//   std::nullopt           Cancel or closing the window: nothing was chosen;
+//   a value with none()    OK while no account was shown (the caller empties
+//                          its account fields);
+//   any other value        OK on the shown account.
+
+#include "core/money.h"
+
+#include <QString>
+
+namespace qm::debtors {
+
+struct ChosenAccount {
+    int accountId = 0;
+    int glAccountId = 0;       // the account's ledger sub-account, 0 when it has none
+    QString accountNo;
+    QString surname;
+    QString firstName;
+    QString street;
+    QString area;
+    QString city;
+    QString email;
+    Money currentBalance;      // walked from the last ageing day to today
+    Money available;           // credit limit less the current balance, never below 0
+    Rate tenderRate = Rate(1); // exchange rate of the account's default tender
+
+    bool none() const { return accountNo.isEmpty(); }
+    // "Surname  First" and "Street    Area", as the sales and quotation screens show them.
+    QString nameLine() const { return surname + QStringLiteral("  ") + firstName; }
+    QString addressLine() const { return street + QStringLiteral("    ") + area; }
+};
+
+}  // namespace qm::debtors
