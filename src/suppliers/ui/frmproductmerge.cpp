@@ -1,7 +1,7 @@
-#include "catalogue/ui/frmproductmerge.h"
+#include "suppliers/ui/frmproductmerge.h"
 
-#include "catalogue/productmerge.h"
-#include "catalogue/ui/supplierwindows.h"
+#include "suppliers/productmerge.h"
+#include "suppliers/ui/supplierwindows.h"
 #include "catalogue/ui/uihelpers.h"
 #include "core/globals.h"
 #include "core/valueconv.h"

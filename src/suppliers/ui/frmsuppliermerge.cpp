@@ -1,8 +1,8 @@
-#include "catalogue/ui/frmsuppliermerge.h"
+#include "suppliers/ui/frmsuppliermerge.h"
 
-#include "catalogue/suppliermerge.h"
-#include "catalogue/suppliers.h"
-#include "catalogue/ui/supplierwindows.h"
+#include "suppliers/suppliermerge.h"
+#include "suppliers/suppliers.h"
+#include "suppliers/ui/supplierwindows.h"
 #include "catalogue/ui/uihelpers.h"
 #include "core/globals.h"
 #include "core/valueconv.h"

@@ -1,7 +1,7 @@
-#include "catalogue/ui/frmsupplier.h"
+#include "suppliers/ui/frmsupplier.h"
 
-#include "catalogue/suppliers.h"
-#include "catalogue/ui/supplierwindows.h"
+#include "suppliers/suppliers.h"
+#include "suppliers/ui/supplierwindows.h"
 #include "catalogue/ui/uihelpers.h"
 #include "core/globals.h"
 #include "core/ui/keys.h"
