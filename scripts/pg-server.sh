@@ -20,8 +20,10 @@ case "$cmd" in
       mkdir -p "$dir"
     fi
     run "$bin/initdb" -D "$dir/data" -U postgres --auth=trust >/dev/null
+    # A throw-away server: nothing it writes has to survive a crash.
+    opts="-c fsync=off -c full_page_writes=off -c synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0"
     run "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w \
-      -o "-p $port -k $dir -c listen_addresses= -c fsync=off -c max_connections=200" start >/dev/null
+      -o "-p $port -k $dir -c listen_addresses= -c max_connections=200 $opts" start >/dev/null
     ;;
   stop)
     run "$bin/pg_ctl" -D "$dir/data" -m fast stop >/dev/null || true

@@ -1,30 +1,80 @@
 #!/usr/bin/env bash
 # Installs what is missing, builds, and runs the whole test suite on SQLite and
 # on a PostgreSQL server of its own (with the ODBC smoke test through
-# unixODBC). Exits non-zero when anything fails.
+# unixODBC). With four cores or more the two runs go side by side. Prints each
+# phase's time at the end. Exits non-zero when anything fails.
 set -euo pipefail
 cd "$(dirname "$0")/.."
 root=$(pwd)
-bash scripts/install-deps.sh
+
+now() { date +%s%N; }
+times=()
+# record NAME START_NS: keeps the phase's time for the closing table.
+record() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(now) - $2) / 1000000 ))e-3")"); }
+start_all=$(now)
+report() {
+  record "total" "$start_all"
+  echo "== Time per phase (load average now: $(cut -d' ' -f1-3 /proc/loadavg))"
+  printf '   %s\n' "${times[@]}"
+}
+
+t=$(now); bash scripts/install-deps.sh; record "install" "$t"
 echo "== Window files: no SQL text, no hand-written catch"
 bash scripts/check-ui.sh
-bash scripts/build.sh
+t=$(now); bash scripts/build.sh; record "build" "$t"
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)
 port=${QM_PG_PORT:-55432}
-cleanup() { bash "$root/scripts/pg-server.sh" stop "$pgdir"; rm -rf "$pgdir"; }
+logs=$(mktemp -d /tmp/qm-test.XXXXXX)
+cleanup() { bash "$root/scripts/pg-server.sh" stop "$pgdir"; rm -rf "$pgdir" "$logs"; }
 trap cleanup EXIT
-bash scripts/pg-server.sh start "$pgdir" "$port"
 
 odbc_driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so 2>/dev/null || true)
 jobs=$(nproc)
 status=0
 
-echo "== Test suite on SQLite"
-(cd build && QM_TEST_DB=sqlite ctest --output-on-failure -j "$jobs") || status=1
+# Each run writes its time to $logs/<engine>.time and its exit code to .rc.
+run_sqlite() {
+  local t; t=$(now)
+  local rc=0
+  (cd build && QM_TEST_DB=sqlite ctest --output-on-failure -j "$jobs") || rc=1
+  echo "$rc" > "$logs/sqlite.rc"; echo "$t" > "$logs/sqlite.start"; now > "$logs/sqlite.end"
+}
+run_postgres() {
+  local t; t=$(now)
+  local rc=0
+  bash scripts/pg-server.sh start "$pgdir" "$port"
+  (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
+     QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$jobs") || rc=1
+  echo "$rc" > "$logs/postgres.rc"; echo "$t" > "$logs/postgres.start"; now > "$logs/postgres.end"
+}
+engine_time() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(cat "$logs/$2.end") - $(cat "$logs/$2.start")) / 1000000 ))e-3")"); }
 
-echo "== Test suite on PostgreSQL"
-(cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
-   QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$jobs") || status=1
+if [ "$jobs" -ge 4 ]; then
+  echo "== Test suite on SQLite and on PostgreSQL, side by side ($jobs cores)"
+  t=$(now)
+  run_sqlite > "$logs/sqlite.log" 2>&1 &
+  sqlite_pid=$!
+  run_postgres > "$logs/postgres.log" 2>&1 &
+  postgres_pid=$!
+  wait "$sqlite_pid" || true
+  wait "$postgres_pid" || true
+  echo "== Test suite on SQLite"; cat "$logs/sqlite.log"
+  echo "== Test suite on PostgreSQL"; cat "$logs/postgres.log"
+  engine_time "SQLite run" sqlite
+  engine_time "PostgreSQL run" postgres
+  record "both runs" "$t"
+else
+  echo "== Test suite on SQLite"
+  run_sqlite
+  engine_time "SQLite run" sqlite
+  echo "== Test suite on PostgreSQL"
+  run_postgres
+  engine_time "PostgreSQL run" postgres
+fi
+for e in sqlite postgres; do
+  [ "$(cat "$logs/$e.rc" 2>/dev/null || echo 1)" = 0 ] || status=1
+done
 
+report
 exit $status

@@ -16,6 +16,7 @@
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qm;
@@ -214,6 +215,12 @@ private Q_SLOTS:
         ReportTemplate::setPreviewHandler([&](const QString&, const QString& html) { previewed = html; });
 
         frmStockView w;
+        // The history follows a chosen row after the window's timer; the
+        // test shortens the wait (the window's own interval is 1.5 s).
+        auto* timer = w.findChild<QTimer*>("Timer");
+        QVERIFY(timer);
+        QCOMPARE(timer->interval(), 1500);
+        timer->setInterval(20);
         activate(w);
         auto* grid = child<QTableWidget>(w, "dgStkView");
         QCOMPARE(grid->rowCount(), 3);

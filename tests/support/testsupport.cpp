@@ -5,6 +5,9 @@
 #include "core/workstation.h"
 
 #include <QAtomicInt>
+#include <QCryptographicHash>
+#include <QSet>
+#include <QTemporaryDir>
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -65,26 +68,176 @@ DbSettings FreshDatabase::postgresServer(const QString& database)
 
 namespace {
 
-void adminExec(const QString& sql)
+// Session lock taken while a template is looked for and built, so parallel
+// test programs build each template once.
+constexpr qint64 kTemplateLock = 7724312;
+
+std::shared_ptr<DbConnection>& adminSlot()
 {
-    const DbSettings s = FreshDatabase::postgresServer();
-    auto admin = DbConnection::open(s);
-    admin->exec(sql).finish();
+    static std::shared_ptr<DbConnection> c;
+    return c;
+}
+
+QStringList& ownTemplates()
+{
+    static QStringList names;
+    return names;
+}
+
+QSet<QString>& readyTemplates()
+{
+    static QSet<QString> names;
+    return names;
+}
+
+void adminExec(const QString& sql);
+
+// Drops this program's own templates and closes the maintenance connection
+// while the application still exists.
+void closeAdmin()
+{
+    for (const QString& name : std::as_const(ownTemplates())) {
+        try {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+        } catch (...) {
+        }
+    }
+    ownTemplates().clear();
+    readyTemplates().clear();
+    if (adminSlot()) adminSlot()->close();
+    adminSlot().reset();
+}
+
+// One connection to the server's maintenance database for the whole program.
+DbConnection& admin()
+{
+    auto& c = adminSlot();
+    if (!c || !c->isOpen()) {
+        const bool first = !c;
+        c = DbConnection::open(FreshDatabase::postgresServer());
+        if (first) qAddPostRoutine(closeAdmin);
+    }
+    return *c;
+}
+
+void adminExec(const QString& sql) { admin().exec(sql).finish(); }
+
+int serverVersion()
+{
+    static const int version = admin().scalar(QStringLiteral("SHOW server_version_num")).toInt();
+    return version;
+}
+
+bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
+
+// Names a set of modules by their names and step versions.
+QString templateKey(const QList<SchemaModule>& modules)
+{
+    QByteArray text;
+    for (const SchemaModule& m : modules) {
+        text += m.name.toUtf8();
+        for (const SchemaStep& step : m.steps) text += ':' + QByteArray::number(step.version);
+        text += ';';
+    }
+    return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(16));
+}
+
+void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules)
+{
+    SchemaRegistry schema;
+    for (const auto& m : modules) schema.add(m);
+    auto db = DbConnection::open(settings);
+    schema.upgrade(*db);
+    db->close();
+}
+
+// The PostgreSQL template database holding the modules' schema, built when
+// this run has none yet.
+QString postgresTemplate(const QList<SchemaModule>& modules)
+{
+    QString name = QStringLiteral("qmtpl_") + templateKey(modules);
+    if (!sharedTemplates()) name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    if (readyTemplates().contains(name)) return name;
+    DbConnection& a = admin();
+    a.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kTemplateLock}).finish();
+    try {
+        if (!a.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid()) {
+            adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            try {
+                buildSchema(FreshDatabase::postgresServer(name), modules);
+            } catch (...) {
+                adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+                throw;
+            }
+            if (!sharedTemplates()) ownTemplates() << name;
+        }
+    } catch (...) {
+        a.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kTemplateLock}).finish();
+        throw;
+    }
+    a.exec(QStringLiteral("SELECT pg_advisory_unlock(?)"), {kTemplateLock}).finish();
+    readyTemplates().insert(name);
+    return name;
+}
+
+// The SQLite file holding the modules' schema, built once per program.
+QString sqliteTemplate(const QList<SchemaModule>& modules)
+{
+    static QTemporaryDir dir;
+    const QString path = dir.filePath(templateKey(modules) + QStringLiteral(".db"));
+    if (!QFile::exists(path)) {
+        DbSettings s;
+        s.driver = QStringLiteral("QSQLITE");
+        s.database = path;
+        try {
+            buildSchema(s, modules);
+        } catch (...) {
+            QFile::remove(path);
+            throw;
+        }
+    }
+    return path;
 }
 
 }  // namespace
 
-FreshDatabase::FreshDatabase(const QString& folder)
+void FreshDatabase::dropSharedTemplates()
+{
+    if (!onPostgres()) return;
+    DbConnection& a = admin();
+    QStringList names;
+    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl%'"));
+    while (q.next()) names << q.value(0).toString();
+    q.finish();
+    for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+}
+
+FreshDatabase::FreshDatabase(const QString& folder) : FreshDatabase(folder, nullptr) {}
+
+FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>& modules) : FreshDatabase(folder, &modules) {}
+
+FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* modules)
 {
     if (onPostgres()) {
+        const QString source = modules ? postgresTemplate(*modules) : QString();
         m_pgName = QStringLiteral("qmt_%1_%2")
                        .arg(QCoreApplication::applicationPid())
                        .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        adminExec(QStringLiteral("CREATE DATABASE %1").arg(m_pgName));
+        QString sql = QStringLiteral("CREATE DATABASE %1").arg(m_pgName);
+        if (!source.isEmpty()) {
+            sql += QStringLiteral(" TEMPLATE %1").arg(source);
+            // Copying the small template's files is about twice as fast as
+            // writing it through the log (the default from version 15 on).
+            if (serverVersion() >= 150000)
+                sql += QStringLiteral(" STRATEGY FILE_COPY");
+        }
+        adminExec(sql);
         m_settings = postgresServer(m_pgName);
     } else {
         m_settings.driver = QStringLiteral("QSQLITE");
         m_settings.database = QDir(folder).filePath(QStringLiteral("test.db"));
+        if (modules && !QFile::copy(sqliteTemplate(*modules), m_settings.database))
+            qFatal("cannot copy the schema template to %s", qPrintable(m_settings.database));
     }
 }
 
@@ -105,8 +258,10 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules)
     Clock::setFixed({});
     m_messages = std::make_shared<ScriptedMessages>();
     setMessageService(m_messages);
-    m_db = std::make_unique<FreshDatabase>(m_dir.path());
+    m_db = std::make_unique<FreshDatabase>(m_dir.path(), modules);
     g().DbConnection = DbConnection::open(m_db->settings());
+    // The copy already holds the modules; this only confirms their versions
+    // (and lays out the version table in an empty database).
     for (const auto& m : modules) m_schema.add(m);
     m_schema.upgrade(*g().DbConnection);
 }

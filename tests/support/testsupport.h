@@ -6,6 +6,12 @@
 //   QM_TEST_DB=sqlite (default) | postgres
 //   QM_TEST_PGHOST, QM_TEST_PGPORT, QM_TEST_PGUSER: the PostgreSQL server the
 //   suite may create throw-away databases on.
+//
+// A schema is built once per set of modules into a template (a database file
+// on SQLite, a template database on PostgreSQL) and each test gets a copy of
+// it. Under CTest the PostgreSQL templates are shared by the whole run
+// (QM_TEST_TEMPLATES=run; the run's first and last steps drop them); a test
+// program started by hand keeps its own and drops them when it ends.
 
 #include "core/dbconnection.h"
 #include "core/messages.h"
@@ -39,18 +45,23 @@ private:
 QString engineName();
 bool onPostgres();
 
-// Settings of a fresh, empty database on the engine of this run; the database
-// is dropped when the object goes.
+// Settings of a fresh database on the engine of this run: empty, or a copy of
+// the given modules' schema (with the version table, even for no modules);
+// the database is dropped when the object goes.
 class FreshDatabase {
 public:
     explicit FreshDatabase(const QString& folder);
+    FreshDatabase(const QString& folder, const QList<SchemaModule>& modules);
     ~FreshDatabase();
     const DbSettings& settings() const { return m_settings; }
     // The PostgreSQL database name (empty on SQLite).
     QString pgDatabase() const { return m_pgName; }
     static DbSettings postgresServer(const QString& database = QStringLiteral("postgres"));
+    // Drops every shared template left on the PostgreSQL server of this run.
+    static void dropSharedTemplates();
 
 private:
+    FreshDatabase(const QString& folder, const QList<SchemaModule>* modules);
     DbSettings m_settings;
     QString m_pgName;
 };

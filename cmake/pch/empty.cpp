@@ -1,0 +1,1 @@
+// Compiled only so its target builds the shared precompiled header.

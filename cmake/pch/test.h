@@ -1,0 +1,5 @@
+// Headless tests: the core headers and QtTest.
+#pragma once
+#include "core.h"
+
+#include <QtTest>
