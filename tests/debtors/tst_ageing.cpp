@@ -4,7 +4,7 @@
 #include "debtors/ageing.h"
 #include "debtors/periods.h"
 #include "catalogue/catalogueschema.h"
-#include "catalogue/suppliersschema.h"
+#include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 
 #include <QtTest>

@@ -3,8 +3,8 @@
 //   qm_merge_worker supplier <source> <destination>
 //   qm_merge_worker product <source code> <source pack> <destination code> <destination pack>
 // Exits 0 when merged, 3 when the merge was refused, 1 on an error.
-#include "catalogue/productmerge.h"
-#include "catalogue/suppliermerge.h"
+#include "suppliers/productmerge.h"
+#include "suppliers/suppliermerge.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"

@@ -1,7 +1,7 @@
 // Saves new suppliers one after another, as a workstation's supplier window
 // does, on the database named by the QUILLOMART_DB_* environment variables.
 //   qm_supplier_worker <worker number> <times>
-#include "catalogue/suppliers.h"
+#include "suppliers/suppliers.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"

@@ -4,7 +4,7 @@
 // helpers to lay out suppliers, products, stock lines and document lines.
 
 #include "catalogue/catalogueschema.h"
-#include "catalogue/suppliersschema.h"
+#include "suppliers/suppliersschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/money.h"

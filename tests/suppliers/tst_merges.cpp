@@ -1,9 +1,9 @@
 // The supplier merge and the product merge: after each merge the totals
 // (stock in units, balances, rows per table) are what they were, moved to the
 // destination; refusals and failures change nothing.
-#include "catalogue/codereferences.h"
-#include "catalogue/productmerge.h"
-#include "catalogue/suppliermerge.h"
+#include "suppliers/codereferences.h"
+#include "suppliers/productmerge.h"
+#include "suppliers/suppliermerge.h"
 #include "supplierfixture.h"
 
 #include <QSqlQuery>

@@ -1,7 +1,7 @@
 // Suppliers: a new supplier's four rows and its ledger sub-account numbering,
 // updates, the refusals of delete, the closing pass, and new codes taken by
 // several workstations at once.
-#include "catalogue/suppliers.h"
+#include "suppliers/suppliers.h"
 #include "supplierfixture.h"
 
 #include <QProcess>

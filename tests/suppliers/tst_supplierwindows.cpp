@@ -1,10 +1,10 @@
 // The supplier window (save, reload through the pick list, the closing
 // pass), the supplier pick list, and the two merge windows driven through
 // their widgets.
-#include "catalogue/ui/frmproductmerge.h"
-#include "catalogue/ui/frmsupplier.h"
-#include "catalogue/ui/frmsuppliermerge.h"
-#include "catalogue/ui/frmsuppliernames.h"
+#include "suppliers/ui/frmproductmerge.h"
+#include "suppliers/ui/frmsupplier.h"
+#include "suppliers/ui/frmsuppliermerge.h"
+#include "suppliers/ui/frmsuppliernames.h"
 #include "core/ui/windowregistry.h"
 #include "supplierfixture.h"
 

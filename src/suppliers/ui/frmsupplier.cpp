@@ -1,8 +1,8 @@
-#include "catalogue/ui/frmsupplier.h"
+#include "suppliers/ui/frmsupplier.h"
 
-#include "catalogue/suppliers.h"
-#include "catalogue/ui/supplierwindows.h"
-#include "catalogue/ui/uihelpers.h"
+#include "suppliers/suppliers.h"
+#include "suppliers/ui/supplierwindows.h"
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
@@ -34,23 +34,23 @@ frmSupplier::frmSupplier(QWidget* parent) : QWidget(parent)
 {
     setObjectName(QStringLiteral("frmSupplier"));
     setWindowTitle(QStringLiteral("Supplier"));
-    TxtSupName = makeEdit(this, "TxtSupName", 30);
-    TxtStreet = makeEdit(this, "TxtStreet", 20);
-    TxtArea = makeEdit(this, "TxtArea", 20);
-    TxtCity = makeEdit(this, "TxtCity", 20);
-    TxtPhone = makeEdit(this, "TxtPhone", 25);
-    txtLinkAccNo = makeEdit(this, "txtLinkAccNo", 25);
-    TxtSupCode = makeEdit(this, "TxtSupCode");
-    txtMainAccount = makeEdit(this, "txtMainAccount");
-    txtGLAccountTypeId = makeEdit(this, "txtGLAccountTypeId");
+    TxtSupName = ui::namedEdit(this, QStringLiteral("TxtSupName"), 30);
+    TxtStreet = ui::namedEdit(this, QStringLiteral("TxtStreet"), 20);
+    TxtArea = ui::namedEdit(this, QStringLiteral("TxtArea"), 20);
+    TxtCity = ui::namedEdit(this, QStringLiteral("TxtCity"), 20);
+    TxtPhone = ui::namedEdit(this, QStringLiteral("TxtPhone"), 25);
+    txtLinkAccNo = ui::namedEdit(this, QStringLiteral("txtLinkAccNo"), 25);
+    TxtSupCode = ui::namedEdit(this, QStringLiteral("TxtSupCode"));
+    txtMainAccount = ui::namedEdit(this, QStringLiteral("txtMainAccount"));
+    txtGLAccountTypeId = ui::namedEdit(this, QStringLiteral("txtGLAccountTypeId"));
     for (QLineEdit* hidden : {TxtSupCode, txtMainAccount, txtGLAccountTypeId}) {
         hidden->hide();
         hidden->setFocusPolicy(Qt::NoFocus);
     }
-    CmdSave = makeButton(this, "CmdSave", "&Save");
-    CmdCancel = makeButton(this, "CmdCancel", "Cance&l");
-    cmdDelete = makeButton(this, "cmdDelete", "&Delete");
-    Cmdclose = makeButton(this, "Cmdclose", "&Close");
+    CmdSave = ui::namedButton(this, QStringLiteral("&Save"), QStringLiteral("CmdSave"), false);
+    CmdCancel = ui::namedButton(this, QStringLiteral("Cance&l"), QStringLiteral("CmdCancel"), false);
+    cmdDelete = ui::namedButton(this, QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), false);
+    Cmdclose = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("Cmdclose"), false);
 
     auto* form = new QFormLayout;
     form->addRow(QStringLiteral("Supplier Name "), TxtSupName);

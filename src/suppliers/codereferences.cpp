@@ -1,4 +1,4 @@
-#include "catalogue/codereferences.h"
+#include "suppliers/codereferences.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"

@@ -1,4 +1,4 @@
-#include "catalogue/ui/supplierwindows.h"
+#include "suppliers/ui/supplierwindows.h"
 
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"

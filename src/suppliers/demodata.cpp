@@ -1,8 +1,8 @@
-#include "catalogue/demodata.h"
+#include "suppliers/demodata.h"
 
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
-#include "catalogue/suppliers.h"
+#include "suppliers/suppliers.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
 

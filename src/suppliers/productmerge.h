@@ -7,7 +7,7 @@
 // stock lines is left. The destination is never deleted or changed beyond
 // its quantities. One transaction: it happens wholly or not at all.
 
-#include "catalogue/mergeprogress.h"
+#include "suppliers/mergeprogress.h"
 #include "core/money.h"
 
 #include <QList>

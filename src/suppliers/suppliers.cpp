@@ -1,6 +1,6 @@
-#include "catalogue/suppliers.h"
+#include "suppliers/suppliers.h"
 
-#include "catalogue/codereferences.h"
+#include "suppliers/codereferences.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/textcheck.h"

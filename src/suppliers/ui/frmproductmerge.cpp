@@ -1,8 +1,8 @@
-#include "catalogue/ui/frmproductmerge.h"
+#include "suppliers/ui/frmproductmerge.h"
 
-#include "catalogue/productmerge.h"
-#include "catalogue/ui/supplierwindows.h"
-#include "catalogue/ui/uihelpers.h"
+#include "suppliers/productmerge.h"
+#include "suppliers/ui/supplierwindows.h"
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
@@ -44,7 +44,7 @@ frmProductMerge::frmProductMerge(QWidget* parent) : QWidget(parent)
     setObjectName(QStringLiteral("frmProductMerge"));
     setWindowTitle(QStringLiteral("Merge Products"));
     Label1 = makeLabel(this, "Label1", "Source Products ");
-    txtSourceProd = makeEdit(this, "txtSourceProd");
+    txtSourceProd = ui::namedEdit(this, QStringLiteral("txtSourceProd"));
     dgSource = new QTableWidget(0, 4, this);
     dgSource->setObjectName(QStringLiteral("dgSource"));
     dgSource->setHorizontalHeaderLabels({QStringLiteral(" Code"), QStringLiteral(" Product"), QStringLiteral(" Unit Size"),
@@ -56,16 +56,16 @@ frmProductMerge::frmProductMerge(QWidget* parent) : QWidget(parent)
     const int widths[] = {60, 240, 80, 70};
     for (int c = 0; c < 4; ++c) dgSource->setColumnWidth(c, widths[c]);
     lblProductName = makeLabel(this, "lblProductName", "Destin Product ");
-    txtProduct = makeEdit(this, "txtProduct");
+    txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
     lblPacksize = makeLabel(this, "lblPacksize", "Pack Size ");
-    txtPackSize = makeEdit(this, "txtPackSize");
-    TxtProductCode = makeEdit(this, "TxtProductCode");
+    txtPackSize = ui::namedEdit(this, QStringLiteral("txtPackSize"));
+    TxtProductCode = ui::namedEdit(this, QStringLiteral("TxtProductCode"));
     TxtProductCode->setMaximumWidth(60);
     TxtProductCode->setReadOnly(true);
     TxtProductCode->setFocusPolicy(Qt::NoFocus);
-    cmdSave = makeButton(this, "cmdSave", "Save (F2)");
-    cmdCancel = makeButton(this, "cmdCancel", "Cancel (F6)");
-    cmdClose = makeButton(this, "cmdClose", "Close (F7)");
+    cmdSave = ui::namedButton(this, QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), false);
+    cmdCancel = ui::namedButton(this, QStringLiteral("Cancel (F6)"), QStringLiteral("cmdCancel"), false);
+    cmdClose = ui::namedButton(this, QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), false);
 
     auto* grid = new QGridLayout;
     grid->addWidget(Label1, 0, 0);

@@ -2,7 +2,7 @@
 // Helpers the supplier and merge windows share: the standard error trap and
 // the shared progress window fed by the logic's progress reports.
 
-#include "catalogue/mergeprogress.h"
+#include "suppliers/mergeprogress.h"
 #include "core/apperror.h"
 #include "core/messages.h"
 

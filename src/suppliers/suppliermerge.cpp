@@ -1,6 +1,6 @@
-#include "catalogue/suppliermerge.h"
+#include "suppliers/suppliermerge.h"
 
-#include "catalogue/codereferences.h"
+#include "suppliers/codereferences.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"

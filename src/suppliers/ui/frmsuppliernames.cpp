@@ -1,7 +1,7 @@
-#include "catalogue/ui/frmsuppliernames.h"
+#include "suppliers/ui/frmsuppliernames.h"
 
-#include "catalogue/suppliers.h"
-#include "catalogue/ui/supplierwindows.h"
+#include "suppliers/suppliers.h"
+#include "suppliers/ui/supplierwindows.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 

@@ -5,7 +5,7 @@
 // (its balance row made when it has none), and the source's balance row and
 // supplier row go. One transaction: it happens wholly or not at all.
 
-#include "catalogue/mergeprogress.h"
+#include "suppliers/mergeprogress.h"
 
 #include <QString>
 

@@ -1,4 +1,4 @@
-#include "catalogue/suppliersschema.h"
+#include "suppliers/suppliersschema.h"
 
 #include "core/dbconnection.h"
 

@@ -4,7 +4,7 @@
 // sub-account, its row and its balance row in one transaction), delete, and
 // the pass that gives every supplier without one its ledger sub-account.
 
-#include "catalogue/mergeprogress.h"
+#include "suppliers/mergeprogress.h"
 
 #include <QString>
 #include <QVector>

@@ -1,6 +1,6 @@
-#include "catalogue/productmerge.h"
+#include "suppliers/productmerge.h"
 
-#include "catalogue/codereferences.h"
+#include "suppliers/codereferences.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"

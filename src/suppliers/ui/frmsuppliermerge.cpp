@@ -1,9 +1,9 @@
-#include "catalogue/ui/frmsuppliermerge.h"
+#include "suppliers/ui/frmsuppliermerge.h"
 
-#include "catalogue/suppliermerge.h"
-#include "catalogue/suppliers.h"
-#include "catalogue/ui/supplierwindows.h"
-#include "catalogue/ui/uihelpers.h"
+#include "suppliers/suppliermerge.h"
+#include "suppliers/suppliers.h"
+#include "suppliers/ui/supplierwindows.h"
+#include "core/ui/kit.h"
 #include "core/globals.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
@@ -27,10 +27,10 @@ frmSupplierMerge::frmSupplierMerge(QWidget* parent) : QWidget(parent)
     fmeSource->setObjectName(QStringLiteral("fmeSource"));
     fmeDestin = new QGroupBox(QStringLiteral("Destination"), this);
     fmeDestin->setObjectName(QStringLiteral("fmeDestin"));
-    txtSourceSupName = makeEdit(fmeSource, "txtSourceSupName", 30);
-    txtSourceSupCode = makeEdit(fmeSource, "txtSourceSupCode");
-    txtDestinSupName = makeEdit(fmeDestin, "txtDestinSupName", 30);
-    txtDestinSupCode = makeEdit(fmeDestin, "txtDestinSupCode");
+    txtSourceSupName = ui::namedEdit(fmeSource, QStringLiteral("txtSourceSupName"), 30);
+    txtSourceSupCode = ui::namedEdit(fmeSource, QStringLiteral("txtSourceSupCode"));
+    txtDestinSupName = ui::namedEdit(fmeDestin, QStringLiteral("txtDestinSupName"), 30);
+    txtDestinSupCode = ui::namedEdit(fmeDestin, QStringLiteral("txtDestinSupCode"));
     for (QLineEdit* hidden : {txtSourceSupCode, txtDestinSupCode}) {
         hidden->hide();
         hidden->setFocusPolicy(Qt::NoFocus);
@@ -39,9 +39,9 @@ frmSupplierMerge::frmSupplierMerge(QWidget* parent) : QWidget(parent)
     sourceForm->addRow(QStringLiteral("Supplier Name "), txtSourceSupName);
     auto* destinForm = new QFormLayout(fmeDestin);
     destinForm->addRow(QStringLiteral("Supplier Name "), txtDestinSupName);
-    cmdMerge = makeButton(this, "cmdMerge", "Merge (F2)");
-    cmdCancel = makeButton(this, "cmdCancel", "Cance&l (F6)");
-    cmdClose = makeButton(this, "cmdClose", "&Close (F7)");
+    cmdMerge = ui::namedButton(this, QStringLiteral("Merge (F2)"), QStringLiteral("cmdMerge"), false);
+    cmdCancel = ui::namedButton(this, QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), false);
+    cmdClose = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
     auto* buttons = new QHBoxLayout;
     for (QPushButton* b : {cmdMerge, cmdCancel, cmdClose}) buttons->addWidget(b);
     auto* outer = new QVBoxLayout(this);
