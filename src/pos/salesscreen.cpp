@@ -26,9 +26,8 @@ Money round2(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
 // TRANTYPE numbers of the account or lay-by documents, by description.
 void readDocumentTypes(DbConnection& db, const QString& prefix, QString& sale, QString& payment, QString& ret)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE WHERE %1 ORDER BY DESCRIPTION")
-                              .arg(db.dialect().textLike(QStringLiteral("DESCRIPTION"))),
-                          {prefix + QLatin1Char('%')});
+    // The type list is a few dozen rows: the descriptions are compared whole below.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE ORDER BY DESCRIPTION"));
     while (q.next()) {
         const QString d = q.value(1).toString().toUpper();
         const QString type = q.value(0).toString();
@@ -112,7 +111,7 @@ void SalesScreen::open()
         s.tenderIndex = -1;
         {
             QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                                     .arg(c.dialect().textLike(QStringLiteral("MODULE"))),
+                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
                                  {QStringLiteral("POS")});
             while (q.next()) {
                 s.tenders << q.value(0).toString();
@@ -610,7 +609,7 @@ PricePreview SalesScreen::pricePreview() const
     PricePreview p;
     DbConnection& c = db();
     QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                             .arg(c.dialect().textLike(QStringLiteral("MODULE"))),
+                             .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
                          {QStringLiteral("POS")});
     bool first = true;
     while (q.next()) {

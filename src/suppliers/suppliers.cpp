@@ -110,21 +110,6 @@ int Suppliers::CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSe
 
 void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings)
 {
-    if (f.name.isEmpty()) {
-        refuse(QStringLiteral("Enter Supplier Name"));
-        return SaveResult::Refused;
-    }
-    const QString problem = firstTextProblem(db, QStringLiteral("SUPPLIERS"),
-                                             {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("Supplier Name"), f.name},
-                                              {QStringLiteral("SUPPLIERSTREET"), QStringLiteral("Street"), f.street},
-                                              {QStringLiteral("SUPPLIERAREA"), QStringLiteral("Area"), f.area},
-                                              {QStringLiteral("SUPPLIERTOWN"), QStringLiteral("City"), f.city},
-                                              {QStringLiteral("TELEPHONE"), QStringLiteral("Phone"), f.phone},
-                                              {QStringLiteral("LINKACCOUNTNO"), QStringLiteral("Link Account Number"), f.linkAccountNo}});
-    if (!problem.isEmpty()) {
-        refuse(problem);
-        return SaveResult::Refused;
-    }
     Transaction tx(db);
     const int glAccountId = CreateCreditorGLAccount(db, settings, f.name);
     int code = 0;
@@ -159,6 +144,17 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
 {
     if (f.name.isEmpty()) {
         refuse(QStringLiteral("Enter Supplier Name"));
+        return SaveResult::Refused;
+    }
+    const QString problem = firstTextProblem(db, QStringLiteral("SUPPLIERS"),
+                                             {{QStringLiteral("SUPPLIERNAME"), QStringLiteral("Supplier Name"), f.name},
+                                              {QStringLiteral("SUPPLIERSTREET"), QStringLiteral("Street"), f.street},
+                                              {QStringLiteral("SUPPLIERAREA"), QStringLiteral("Area"), f.area},
+                                              {QStringLiteral("SUPPLIERTOWN"), QStringLiteral("City"), f.city},
+                                              {QStringLiteral("TELEPHONE"), QStringLiteral("Phone"), f.phone},
+                                              {QStringLiteral("LINKACCOUNTNO"), QStringLiteral("Link Account Number"), f.linkAccountNo}});
+    if (!problem.isEmpty()) {
+        refuse(problem);
         return SaveResult::Refused;
     }
     Transaction tx(db);
