@@ -1,5 +1,7 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QLineEdit;
 class QPushButton;
@@ -7,7 +9,7 @@ class QPushButton;
 namespace qm::ledger {
 
 // "Account Types": add types and change a type's name and reporting order.
-class frmAccAccountTypes : public QWidget {
+class frmAccAccountTypes : public qm::ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAccAccountTypes(QWidget* parent = nullptr);
@@ -21,6 +23,7 @@ private:
     QLineEdit* m_id;
     QLineEdit* m_name;
     QLineEdit* m_order;
+    std::unique_ptr<qm::ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::ledger

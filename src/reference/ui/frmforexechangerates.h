@@ -1,12 +1,14 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QLineEdit;
 
 namespace qm::reference {
 
 // "Exchange Rate": the one rate of the forex-rated departments' products.
-class frmForexEchangeRates : public QWidget {
+class frmForexEchangeRates : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmForexEchangeRates(QWidget* parent = nullptr);
@@ -17,6 +19,7 @@ public Q_SLOTS:
 
 private:
     QLineEdit* m_rate = nullptr;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::reference

@@ -1,12 +1,14 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QLineEdit;
 
 namespace qm::reference {
 
 // "V.A.T Codes": creates a VAT code or changes an existing code's percent.
-class frmVATCodes : public QWidget {
+class frmVATCodes : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmVATCodes(QWidget* parent = nullptr);
@@ -19,6 +21,7 @@ private:
     void reset();
     QLineEdit* m_code = nullptr;
     QLineEdit* m_rate = nullptr;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::reference
