@@ -150,32 +150,6 @@ void seedDemoData(DbConnection& db)
     ledger::addDemoRows(db);
     catalogue::addDemoRows(db);
     debtors::addDemoRows(db);
-    if (!db.exists(QStringLiteral("SELECT 1 FROM BRANCHES"))) {
-        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO, "
-                                  "ORGANIZATIONNAME, EMAILADDRESS, CLIENTID, BRCODE) VALUES (1, 'Demo Branch', '1 Market Street', "
-                                  "'Centre', 'Harbour City', '555 0100', 1, '', 'Quillomart Demo Shop', 'shop@example.com', 1, 'DEMO')"));
-    }
-    if (!db.exists(QStringLiteral("SELECT 1 FROM SYSTEMUSERS"))) {
-        // The administrator (user 1) logs in as "admin" with the password
-        // "admin"; the till operator as "till" with "till1".
-        const QDate today = Clock::today();
-        const QDate farAhead = today.addYears(50);
-        db.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES "
-                                  "(1, 'Administrators', 1, 1, ?), (2, 'Supervisors', 2, 1, ?), (3, 'Till Operators', 3, 1, ?)"),
-                   {today, today, today});
-        const QString addUser = QStringLiteral(
-            "INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, PASSWORDEXPIRY, DEACTIVATED, "
-            "CREATEDBY, TIMETRANS, FISCALUSERID, FISCALPASSWORD, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, '1', '9846', ?, ?)");
-        db.execute(addUser, {1, QStringLiteral("admin"), QStringLiteral("Administrator"), QStringLiteral("Administrator"),
-                             security::ScramblePassword(QStringLiteral("admin")), 1, farAhead, today, 1, 1});
-        db.execute(addUser, {2, QStringLiteral("till"), QStringLiteral("Till Operator"), QStringLiteral("Cashier"),
-                             security::ScramblePassword(QStringLiteral("till1")), 0, farAhead, today, 3, 2});
-        const QString addAccess = QStringLiteral(
-            "INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) VALUES (?, 1, ?, ?, 1, ?)");
-        db.execute(addAccess, {1, 1, 1, today});
-        db.execute(addAccess, {2, 3, 2, today});
-        db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 3"));
-    }
     // The demo shop sells no mixtures; the sale screen reads the code as a number.
     db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0 WHERE MIXTUREPRODCODE IS NULL"));
     tx.commit();
