@@ -124,6 +124,7 @@ const DeliveredModule kDeliveredModules[] = {
 
 void deliveredModules(DbConnection& db)
 {
+    createFoldedIndex(db, QStringLiteral("IX_SYSTEMMODULES_MENU_F"), QStringLiteral("POS_SYSTEMMODULES"), QStringLiteral("MENUNAME"), false);
     const QDate today = Clock::today();
     const QString named = QStringLiteral("SELECT 1 FROM POS_SYSTEMMODULES WHERE %1").arg(db.dialect().textEquals(QStringLiteral("MENUNAME")));
     for (const DeliveredModule& m : kDeliveredModules) {

@@ -368,14 +368,14 @@ private Q_SLOTS:
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
             {"a window not built yet",
-             [](DemoShop&, frmMenu* menu) { menu->action("cmdSales")->trigger(); },
+             [](DemoShop&, frmMenu* menu) { menu->action("mnuPrintZread")->trigger(); },
              {},
              [](DemoShop& shop) {
-                 QWidget* w = shop.loaded("frmSales");
+                 QWidget* w = shop.loaded("frmZreadReprint");
                  QVERIFY(w && w->isVisible());
                  const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmSales") && text.contains("POS"), qPrintable(text));
-                 QCOMPARE(w->windowTitle(), QStringLiteral("POS"));
+                 QVERIFY2(!text.contains("frmZreadReprint") && text.contains("Print Z-read"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Print Z-read"));
              }},
         };
         for (const Case& c : cases) {

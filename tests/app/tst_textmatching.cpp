@@ -222,13 +222,13 @@ private Q_SLOTS:
         QTest::addColumn<QString>("column");
         QTest::addColumn<int>("use");
         QTest::addColumn<QString>("index");
-        QTest::newRow("account number") << "DEBTORS" << "ACCOUNTNO" << int(Use::Equals) << "IX_DEBTORS_ACCOUNTNO_F";
+        QTest::newRow("account number") << "DEBTORS" << "ACCOUNTNO" << int(Use::Equals) << "IX_DEBTORS_ACCOUNTNO_F|UX_DEBTORS_ACCOUNTNO";
         QTest::newRow("surname") << "DEBTORS" << "SURNAME" << int(Use::StartsWith) << "IX_DEBTORS_SURNAME_F";
         QTest::newRow("product name") << "PRODUCTS" << "PRODUCTNAME" << int(Use::StartsWith) << "IX_PRODUCTS_NAME_F";
         QTest::newRow("supplier name") << "SUPPLIERS" << "SUPPLIERNAME" << int(Use::StartsWith) << "IX_SUPPLIERS_NAME_F";
         QTest::newRow("supplier order") << "SUPPLIERS" << "SUPPLIERNAME" << int(Use::Order) << "IX_SUPPLIERS_NAME_F";
         QTest::newRow("account name") << "ACC_ACCOUNTNAMES" << "ACCOUNTNAME" << int(Use::StartsWith) << "IX_ACCNAMES_NAME_F";
-        QTest::newRow("user name") << "SYSTEMUSERS" << "USERNAME" << int(Use::Equals) << "IX_SYSTEMUSERS_NAME";
+        QTest::newRow("user name") << "SYSTEMUSERS" << "USERNAME" << int(Use::Equals) << "IX_SYSTEMUSERS_NAME|UX_SYSTEMUSERS_USERNAME";
     }
     void lookUpsUseTheirIndexes()
     {
@@ -279,8 +279,12 @@ private Q_SLOTS:
         }
         qInfo().noquote() << db.dialect().name() << sql << "\n   " << plan.join("\n    ");
         const QString all = plan.join('\n').toLower();
-        QVERIFY2(all.contains(index.toLower()) || (db.engine() == Engine::PostgreSQL && all.contains(index.toLower() + "_p")),
-                 qPrintable(plan.join(" | ")));
+        // Either of the named indexes serves (a unique key on the same folded
+        // column serves its look-ups as well as the plain index).
+        bool served = false;
+        for (const QString& name : index.split(QLatin1Char('|')))
+            served = served || all.contains(name.toLower()) || (db.engine() == Engine::PostgreSQL && all.contains(name.toLower() + "_p"));
+        QVERIFY2(served, qPrintable(plan.join(" | ")));
         QVERIFY2(!all.contains("seq scan") && !all.contains("scan " + table.toLower() + "\n") && !all.endsWith("scan " + table.toLower()),
                  qPrintable(plan.join(" | ")));
     }

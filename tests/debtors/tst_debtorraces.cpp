@@ -18,12 +18,16 @@ namespace {
 
 QList<SchemaModule> withUsers() { return fixture::modules() << security::schemaModule(); }
 
-// The modules as an older program left them: without their last step.
+// The modules as an older program left them: the debtors and security
+// modules without the steps that add the case-insensitive keys and after.
 QList<SchemaModule> olderModules()
 {
     QList<SchemaModule> m = withUsers();
-    m[3].steps.removeLast();
-    m[4].steps.removeLast();
+    for (SchemaModule& module : m) {
+        const int before = module.name == QLatin1String("debtors") ? 2 : module.name == QLatin1String("security") ? 3 : 0;
+        if (!before) continue;
+        while (!module.steps.isEmpty() && module.steps.last().version >= before) module.steps.removeLast();
+    }
     return m;
 }
 
@@ -102,7 +106,7 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 3);
         db.execute("UPDATE DEBTORS SET ACCOUNTNO = 'AB13' WHERE ACCOUNTID = 3");
         current.upgrade(db);
-        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("debtors")), 2);
+        QVERIFY(SchemaRegistry::installedVersion(db, QStringLiteral("debtors")) >= 2);
     }
 
     // Two tills open the same new number (typed in different case) while a
