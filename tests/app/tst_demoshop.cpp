@@ -368,14 +368,14 @@ private Q_SLOTS:
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
             {"a window not built yet",
-             [](DemoShop&, frmMenu* menu) { menu->action("mnuPrintZread")->trigger(); },
+             [](DemoShop&, frmMenu* menu) { menu->action("mnuFindRemoteStocks")->trigger(); },
              {},
              [](DemoShop& shop) {
-                 QWidget* w = shop.loaded("frmZreadReprint");
+                 QWidget* w = shop.loaded("frmStockEnquiryOtherBranch");
                  QVERIFY(w && w->isVisible());
                  const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmZreadReprint") && text.contains("Print Z-read"), qPrintable(text));
-                 QCOMPARE(w->windowTitle(), QStringLiteral("Print Z-read"));
+                 QVERIFY2(!text.contains("frmStockEnquiryOtherBranch") && text.contains("Find Remote Stocks"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Find Remote Stocks"));
              }},
         };
         for (const Case& c : cases) {
