@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/textcheck.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -60,6 +61,8 @@ std::optional<QString> Departments::check(const Fields& f)
     if (!isNumeric(f.sectionId)) return QStringLiteral("Select the section");
     if (num(f.sectionId)->isZero()) return QStringLiteral("Select the section");
     if (!f.markup.isEmpty() && !num(f.markup)) return QStringLiteral("Invalid Markup");
+    // The name is cut to the column's 20 characters; control characters are refused.
+    if (const QString problem = textProblem(QStringLiteral("Department Name"), f.name, 0); !problem.isEmpty()) return problem;
     return std::nullopt;
 }
 

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/textcheck.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -109,6 +110,22 @@ SaveResult Products::save(DbConnection& db, const ProductFields& f, int departme
 
 SaveResult Products::save(DbConnection& db, const ProductInput& in)
 {
+    // Text the columns cannot hold, or control characters, are refused before
+    // anything is asked or written.
+    QString problem = firstTextProblem(db, QStringLiteral("PRODUCTS"),
+                                       {{QStringLiteral("BARCODE"), QStringLiteral("Barcode"), in.barCode},
+                                        {QStringLiteral("PRODUCTNAME"), QStringLiteral("Product Description"), in.productName},
+                                        {QStringLiteral("STRENGTH"), QStringLiteral("Strength"), in.strength},
+                                        {QStringLiteral("FORMCODE"), QStringLiteral("Form"), in.drugForm},
+                                        {QStringLiteral("DRUGSCHEDULE"), QStringLiteral("Schedule"), in.drugSchedule},
+                                        {QStringLiteral("UNITOFMEASURE"), QStringLiteral("Unit Size"), in.unitSize},
+                                        {QStringLiteral("ITEMLINKCODE"), QStringLiteral("Link Code"), in.linkCode}});
+    if (problem.isEmpty())
+        problem = firstTextProblem(db, QStringLiteral("STOCKMAST"), {{QStringLiteral("BATCHNO"), QStringLiteral("Batch No"), in.batchNo}});
+    if (!problem.isEmpty()) {
+        msgBox(problem, QStringLiteral("Products Error"), MsgIcon::Warning);
+        return SaveResult::Refused;
+    }
     g().AuthoriserId = 0;
     if (g().AuthoriseElsewhere && !runCheckAuthorisation()) return SaveResult::NotAuthorised;
     write(db, in, g().UserId);

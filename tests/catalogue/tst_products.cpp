@@ -103,6 +103,38 @@ private Q_SLOTS:
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
     }
 
+    // Text the columns cannot hold is refused the same way on every engine
+    // (SQLite would keep it, PostgreSQL would refuse it with a server error).
+    void saveRefusesTextTheColumnsCannotHold_data()
+    {
+        QTest::addColumn<QString>("field");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("name one too long") << "productName" << QString(41, 'n')
+                                           << "Product Description is too long: at most 40 characters (41 typed)";
+        QTest::newRow("NUL in the barcode") << "barCode" << QString("600") + QChar(0) + "1" << "Barcode holds a control character";
+        QTest::newRow("line break in the strength") << "strength" << "5mg\n10mg" << "Strength holds a control character";
+        QTest::newRow("batch number too long") << "batchNo" << QString(31, 'b') << "Batch No is too long: at most 30 characters (31 typed)";
+    }
+    void saveRefusesTextTheColumnsCannotHold()
+    {
+        QFETCH(QString, field);
+        QFETCH(QString, value);
+        QFETCH(QString, message);
+        test::TestEnv env(fixture::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
+        fixture::seed(env.db());
+        ProductFields f = goodFields();
+        QString* target = field == "productName" ? &f.productName : field == "barCode" ? &f.barCode
+                        : field == "strength" ? &f.strength : &f.batchNo;
+        *target = value;
+        QCOMPARE(Products::save(env.db(), f, 5), SaveResult::Refused);
+        QCOMPARE(env.messages().texts(), QStringList{message});
+        QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Products Error"));
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM STOCKMAST").toInt(), 0);
+    }
+
     void newProductWritesItsRowsInOneGo()
     {
         test::TestEnv env(fixture::modules());
@@ -399,6 +431,10 @@ private Q_SLOTS:
         QVERIFY(!Departments::save(db, f));
         QCOMPARE(env.messages().texts(), (QStringList{"Select the section", "Enter Department Name", "Invalid Markup"}));
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Departments Error"));
+        env.messages().clear();
+        f = {"5", QString("Toilet") + QChar(0) + "ries", "1", "", false};
+        QVERIFY(!Departments::save(db, f));
+        QCOMPARE(env.messages().texts(), QStringList{"Department Name holds a control character"});
 
         f = {"5", "Toiletries and Cosmetics", "1", "12.5", true};
         QVERIFY(Departments::save(db, f));
