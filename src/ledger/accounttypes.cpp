@@ -5,6 +5,7 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "core/textcheck.h"
 
 #include <QSqlQuery>
 
@@ -42,6 +43,12 @@ TypeField saveAccountType(DbConnection& db, const QString& id, const QString& na
     if (!isNumeric(order)) {
         msgBox(QStringLiteral("Reporting order must be a number"), title, MsgIcon::Warning);
         return TypeField::Order;
+    }
+    if (const QString problem =
+            firstTextProblem(db, QStringLiteral("ACC_ACCOUNTTYPES"), {{QStringLiteral("TYPENAME"), QStringLiteral("Account type name"), name}});
+        !problem.isEmpty()) {
+        msgBox(problem, title, MsgIcon::Warning);
+        return TypeField::Name;
     }
     const int typeId = toInt16(id);
     const int reportingOrder = toInt16(order);

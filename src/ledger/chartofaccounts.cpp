@@ -7,6 +7,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "core/textcheck.h"
 #include "ledger/accountnumbers.h"
 #include "ledger/postingengine.h"
 
@@ -136,6 +137,13 @@ SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
     }
     if (isNumeric(f.name)) {
         refuse(QStringLiteral("Account name is not a numeric field"));
+        out.focus = SaveField::Name;
+        return out;
+    }
+    if (const QString problem =
+            firstTextProblem(db, QStringLiteral("ACC_ACCOUNTNAMES"), {{QStringLiteral("ACCOUNTNAME"), QStringLiteral("Account name"), f.name}});
+        !problem.isEmpty()) {
+        refuse(problem);
         out.focus = SaveField::Name;
         return out;
     }

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
+#include "core/textcheck.h"
 
 namespace qm::reference {
 
@@ -40,6 +41,16 @@ Branches::SaveResult Branches::save(DbConnection& db, const QString& numberText,
     if (r.name.isEmpty()) {
         msgBox(QStringLiteral("Branch Name is mandatory"), errorTitle, MsgIcon::Warning);
         return SaveResult::NoName;
+    }
+    const QString problem = firstTextProblem(db, QStringLiteral("BRANCHES"),
+                                             {{QStringLiteral("BRANCHNAME"), QStringLiteral("Branch Name"), r.name},
+                                              {QStringLiteral("STREET"), QStringLiteral("Street"), r.street},
+                                              {QStringLiteral("AREA"), QStringLiteral("Area"), r.area},
+                                              {QStringLiteral("CITY"), QStringLiteral("City"), r.city},
+                                              {QStringLiteral("PHONENO"), QStringLiteral("Phone"), r.phone}});
+    if (!problem.isEmpty()) {
+        msgBox(problem, errorTitle, MsgIcon::Warning);
+        return SaveResult::BadText;
     }
     const int number = toInt16(numberText);
     SaveResult result;

@@ -22,7 +22,7 @@ public:
     // is not a 16-bit whole number throws AppError.
     static std::optional<BranchRecord> find(DbConnection& db, const QString& numberText);
 
-    enum class SaveResult { LocalExists, InvalidNumber, NoName, Created, Updated };
+    enum class SaveResult { LocalExists, InvalidNumber, NoName, Created, Updated, BadText };
     // Checks, then adds or updates the branch in one transaction, showing the
     // window's messages. Only one branch may be marked local.
     static SaveResult save(DbConnection& db, const QString& numberText, const BranchRecord& r);

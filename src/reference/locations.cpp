@@ -6,6 +6,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "core/textcheck.h"
 
 namespace qm::reference {
 
@@ -47,6 +48,11 @@ Locations::SaveResult Locations::save(DbConnection& db, const QString& numberTex
     if (name.isEmpty()) {
         msgBox(QStringLiteral("Enter Location name"), QStringLiteral("Location Error"), MsgIcon::Warning);
         return SaveResult::NoName;
+    }
+    // The name is cut to the column's 20 characters; control characters are refused.
+    if (const QString problem = textProblem(QStringLiteral("Location name"), name, 0); !problem.isEmpty()) {
+        msgBox(problem, QStringLiteral("Location Error"), MsgIcon::Warning);
+        return SaveResult::BadText;
     }
     const int number = toInt32(numberText);
     const QString stored = name.left(20);

@@ -24,7 +24,7 @@ public:
     // Takes the next location number; nothing when CONTROLS has no row.
     static std::optional<int> takeNextNumber(DbConnection& db);
 
-    enum class SaveResult { NoName, Saved };
+    enum class SaveResult { NoName, Saved, BadText };
     // Adds or renames the location (name cut to 20 characters), stamped with
     // the operator and today's date.
     static SaveResult save(DbConnection& db, const QString& numberText, const QString& name, int userId);

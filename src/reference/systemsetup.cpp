@@ -8,6 +8,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "core/textcheck.h"
 
 #include <QDir>
 #include <QFile>
@@ -214,6 +215,17 @@ SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, in
     }
     if (!isNumeric(form.texts.value(QStringLiteral("txtPasswordExpiryDays"))))
         form.texts[QStringLiteral("txtPasswordExpiryDays")] = QStringLiteral("0");
+
+    const QHash<QString, QString> labels{{QStringLiteral("txtDispensaryCode"), QStringLiteral("Dispensary Code")},
+                                         {QStringLiteral("txtBupLocation"), QStringLiteral("Backup Location")},
+                                         {QStringLiteral("txtCurrencySymbol"), QStringLiteral("Currency Symbol")}};
+    QList<TextField> texts;
+    for (const SetupField& f : fields())
+        if (f.kind == SetupField::Text) texts.append({f.column, labels.value(f.control, f.column), form.texts.value(f.control)});
+    if (const QString problem = firstTextProblem(db, QStringLiteral("SETUP"), texts); !problem.isEmpty()) {
+        msgBox(problem, kSettingsError, MsgIcon::Warning);
+        return {SaveResult::Invalid, {}};
+    }
 
     QStringList sets;
     QVariantList binds;

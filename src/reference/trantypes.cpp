@@ -6,6 +6,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "core/textcheck.h"
 
 namespace qm::reference {
 
@@ -68,6 +69,10 @@ std::optional<int> TranTypes::takeNextNumber(DbConnection& db)
 
 void TranTypes::save(DbConnection& db, const QString& numberText, const TranTypeRecord& r, int userId)
 {
+    checkTextFields(db, QStringLiteral("TRANTYPE"),
+                    {{QStringLiteral("DESCRIPTION"), QStringLiteral("Description"), r.description},
+                     {QStringLiteral("MODULE"), QStringLiteral("Module"), r.module},
+                     {QStringLiteral("TENDERTYPE"), QStringLiteral("Tender Type"), r.tenderType}});
     const int number = toInt16(numberText);
     Transaction tx(db);
     if (db.exists(QStringLiteral("SELECT 1 FROM TRANTYPE WHERE TRANTYPE = ?"), {number})) {

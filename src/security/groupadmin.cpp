@@ -6,6 +6,7 @@
 #include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "core/textcheck.h"
 #include "security/access.h"
 
 #include <algorithm>
@@ -116,6 +117,11 @@ UserGroups::SaveOutcome UserGroups::save(GroupForm& f, int operatorClass)
             f.classText = QString::number(lowest);
             return SaveOutcome::FocusClass;
         }
+        // The name is cut to the column's length; control characters are refused.
+        if (const QString problem = textProblem(QStringLiteral("Group Name"), f.name, 0); !problem.isEmpty()) {
+            msgBox(problem, kGroupError, MsgIcon::Warning);
+            return SaveOutcome::Refused;
+        }
         DbConnection& conn = db();
         const QString name = f.name.left(kGroupNameLength);
         const QDate today = Clock::today();
@@ -211,6 +217,12 @@ SystemModules::SaveOutcome SystemModules::save(ModuleForm& f)
         if (f.menuName.isEmpty()) {
             msgBox(QStringLiteral("Enter the associated menu name"), kModuleError, MsgIcon::Warning);
             return SaveOutcome::Refused;
+        }
+        for (const auto& [label, value] : {std::pair{QStringLiteral("Module Name"), f.name}, std::pair{QStringLiteral("Menu Name"), f.menuName}}) {
+            if (const QString problem = textProblem(label, value, 0); !problem.isEmpty()) {
+                msgBox(problem, kModuleError, MsgIcon::Warning);
+                return SaveOutcome::Refused;
+            }
         }
         DbConnection& conn = db();
         const QString name = f.name.left(kModuleNameLength);

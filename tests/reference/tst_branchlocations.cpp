@@ -42,6 +42,10 @@ private Q_SLOTS:
         QTest::newRow("empty number") << "" << "X" << true << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
         QTest::newRow("letters") << "3b" << "X" << false << Branches::SaveResult::InvalidNumber << "Enter Numeric Branch Number";
         QTest::newRow("no name") << "3" << "" << false << Branches::SaveResult::NoName << "Branch Name is mandatory";
+        QTest::newRow("name too long") << "3" << QString(31, 'n') << false << Branches::SaveResult::BadText
+                                       << "Branch Name is too long: at most 30 characters (31 typed)";
+        QTest::newRow("control character") << "3" << "Hill\tside" << false << Branches::SaveResult::BadText
+                                           << "Branch Name holds a control character";
     }
     void branchSave()
     {
@@ -138,6 +142,10 @@ private Q_SLOTS:
         QCOMPARE(Locations::names(db), (QStringList{"Aisle one with a ver", "Back_Store"}));
         QCOMPARE(Locations::save(db, "8", "", 6), Locations::SaveResult::NoName);
         QCOMPARE(env.messages().texts(), QStringList{"Enter Location name"});
+        env.messages().clear();
+        QCOMPARE(Locations::save(db, "8", QString("Back") + QChar(0) + "Store", 6), Locations::SaveResult::BadText);
+        QCOMPARE(env.messages().texts(), QStringList{"Location name holds a control character"});
+        QVERIFY(!Locations::nameOf(db, "8"));
         QVERIFY_THROWS_EXCEPTION(AppError, Locations::save(db, "", "Nowhere", 6));
 
         env.messages().clear();
