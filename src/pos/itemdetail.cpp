@@ -131,6 +131,8 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     Globals& gl = g();
     m_boxes = ItemDetailBoxes{};
     m_lineSellingPrice = Money();
+    m_taxRow = m_markupNull = false;
+    m_vat = m_markup = Money();
 
     // 1. Settings.
     const auto setup = SettingsRow::setup(db, {QStringLiteral("ALLOWPRICECHANGEONPOS"), QStringLiteral("DISABLESALEINTONEGATIVE"),
@@ -177,19 +179,18 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     if (productCode.isEmpty()) return;
     const int code = toInt32(productCode);
 
-    // 6. Forex-rated department.
-    m_boxes.forexRated = IsForexRatedProduct(code);
-
-    // 7. The stock line: the product by its code as a number or its barcode
-    // whole, of the given pack size when there is one; lines in a stable
-    // order, the first taken.
+    // 6., 7. The stock line: the product by its code as a number or its
+    // barcode whole, of the given pack size when there is one; lines in a
+    // stable order, the first taken. Its VAT rate and whether its department
+    // is forex-rated come with it.
     const std::optional<Quantity> pack = isNumericEntry(packSize) ? Quantity::parse(packSize.trimmed()) : std::nullopt;
     QString sql = QStringLiteral(
         "SELECT P.PRODUCTCODE, S.PACKSIZE, P.PRODUCTNAME, P.TAXCODE, P.MARKUP, S.SUPPLIERCOST, S.QUANTITY, S.COSTINFOREX, "
         "S.COSTPRICE, S.PRICEB4TAX, S.SELLINGPRICE, S.WAREHOUSEID, W.WAREHOUSENAME, S.BATCHNO, S.BATCHEXPIRY, "
-        "P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE "
-        "INNER JOIN WAREHOUSES W ON W.WAREHOUSEID = S.WAREHOUSEID WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) "
-        "AND P.PRODUCTCODE >= 10");
+        "P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE, T.TAXCODE, T.TAXAMOUNT, D.ITEMSFOREXRATED "
+        "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE "
+        "INNER JOIN WAREHOUSES W ON W.WAREHOUSEID = S.WAREHOUSEID LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
+        "LEFT JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10");
     QVariantList binds{code, productCode.trimmed()};
     if (pack) {
         sql += QStringLiteral(" AND S.PACKSIZE = ?");
@@ -198,6 +199,12 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     sql += QStringLiteral(" ORDER BY P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID");
     const auto line = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
     if (!line) return;
+
+    m_boxes.forexRated = !line->value(19).isNull() && line->value(19).toInt() == 1;
+    m_taxRow = !line->value(17).isNull();
+    m_vat = m_taxRow ? Money::fromVariant(notNull(line->value(18))) : Money();
+    m_markupNull = line->value(4).isNull();
+    m_markup = m_markupNull ? Money() : Money::fromVariant(line->value(4));
 
     // 8. Fixed fields.
     m_boxes.description = line->value(2).toString();
@@ -234,7 +241,7 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     }
     in.exchangeRate = gl.ExchangeRate;
     in.roundOffFactor = gl.RoundOffFactor;
-    in.vat = GetTaxRate(int16_t(m_boxes.taxCode.toInt()));
+    in.vat = m_vat;
     in.accountMarkup = accountMarkup;
     if (IsTradingDayOpen()) in.promotionPrice = GetPromotionPrice(code, m_boxes.packSize);
     const DerivedPrice d = derivePrice(in);
@@ -320,7 +327,9 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db)
     SaleLine l;
     l.productCode = m_boxes.productCode;
     l.description = m_boxes.description;
-    l.packSize = *Quantity::parse(m_boxes.packSize.trimmed());
+    const auto pack = boxNumber<Quantity>(m_boxes.packSize);
+    if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
+    l.packSize = *pack;
     l.quantity = *qty;
     l.price = accepted;
     m_boxes.total = fmt::money(l.exactTotal());
@@ -333,7 +342,13 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db)
     }
 
     // 9.-11. VAT, markup, the price without VAT and the cost.
-    const auto vm = vatAndMarkup(db, code).value_or(VatAndMarkup{Money(), Money(20)});
+    // VAT and markup as the load read them with the stock line; a product
+    // whose VAT code has no rate counts 0 % VAT and 20 % markup.
+    VatAndMarkup vm{Money(), Money(20)};
+    if (m_taxRow) {
+        if (m_markupNull) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        vm = VatAndMarkup{m_vat, m_markup};
+    }
     gl.LinePriceB4Tax = round2(withoutVat(accepted, vm.vat));
     if (gl.LineCostPrice.isZero() || accepted <= gl.LineCostPrice) {
         const Money markupDivisor = vm.markup + Money(100);
@@ -423,8 +438,14 @@ void ItemDetail::changeStoredPrice(DbConnection& db)
     } else {
         gl.LineCostPrice = Money::fromVariant(notNull(line->value(3)));
     }
-    sql += QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ? AND COALESCE(BATCHNO, '') = ?");
-    binds << code << pack.toVariant() << line->value(0) << line->value(1).toString();
+    sql += QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
+    binds << code << pack.toVariant() << line->value(0);
+    if (line->value(1).isNull()) {
+        sql += QStringLiteral(" AND BATCHNO IS NULL");
+    } else {
+        sql += QStringLiteral(" AND BATCHNO = ?");
+        binds << line->value(1);
+    }
     db.execute(sql, binds);
     gl.LinePriceB4Tax = priceB4Tax;
 

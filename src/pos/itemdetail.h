@@ -109,6 +109,9 @@ private:
     ItemDetailBoxes m_boxes;
     ItemDetailSettings m_settings;
     Money m_lineSellingPrice;
+    // The product's VAT rate and markup as loaded (no rate row: none).
+    bool m_taxRow = false, m_markupNull = false;
+    Money m_vat, m_markup;
 };
 
 }  // namespace qm::pos

@@ -11,6 +11,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableView>
 #include <QTimer>
@@ -29,7 +30,12 @@ void inItemDetail(std::function<void(frmItemDetail*)> steps, bool* ran)
         auto* d = qobject_cast<frmItemDetail*>(QApplication::activeModalWidget());
         QVERIFY2(d, "the item detail did not open");
         *ran = true;
+        QPointer<frmItemDetail> alive(d);
+        QApplication::setActiveWindow(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
         steps(d);
+        // A failed step leaves the dialog open: close it so the test ends.
+        if (alive && alive->isVisible()) alive->close();
     });
 }
 
@@ -45,12 +51,17 @@ struct Till : test::ItemFixture {
         auto& r = WindowRegistry::instance();
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmItemDetail", [] { return new frmItemDetail; });
+        r.installAsOpener();
         sales = r.window<frmSales>("frmSales");
         sales->show();
         QVERIFY(QTest::qWaitForWindowExposed(sales));
         code = sales->findChild<QLineEdit*>("txtCode");
     }
-    ~Till() { WindowRegistry::instance().unloadAll(); }
+    ~Till()
+    {
+        setWindowOpener(nullptr);
+        WindowRegistry::instance().unloadAll();
+    }
     void enter(const QString& text)
     {
         code->setFocus();
@@ -90,7 +101,7 @@ private Q_SLOTS:
             },
             &ran);
         t.enter("12345");
-        QVERIFY(ran);
+        QVERIFY2(ran, qPrintable(t.env.messages().texts().join('|')));
         QCOMPARE(t.sales->screen().lineCount(), 1);
         QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(3));
         QCOMPARE(t.sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("345.00"));

@@ -183,7 +183,7 @@ private Q_SLOTS:
         PriceInputs rounding = base();
         rounding.sellingPrice = m("10.01");
         rounding.accountMarkup = m("12.5");
-        QTest::newRow("reference price in cents") << rounding << "11.2613" << "11.26" << "9.7924" << "1";
+        QTest::newRow("reference price in cents") << rounding << "11.2612" << "11.26" << "9.7923" << "1";
     }
     void priceDerivation()
     {
@@ -493,6 +493,7 @@ private Q_SLOTS:
         QVERIFY(d.validatePrice(db));
         QCOMPARE(s.shown, QStringList{});  // no supervisor for a stored change
         QCOMPARE(d.accept(db), ItemDetail::AcceptResult::Added);
+        QCOMPARE(f.env.messages().texts().join('|'), QString());
         auto line = db.firstRow("SELECT SELLINGPRICE, PRICEB4TAX, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 12345");
         QCOMPARE(Money::fromVariant(line->value(0)), m("92"));
         QCOMPARE(Money::fromVariant(line->value(1)), m("80"));

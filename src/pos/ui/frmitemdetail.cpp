@@ -123,6 +123,8 @@ void frmItemDetail::load()
         ui::BusyPointer busy;
         ui::runGuarded([this, &gl] { m_detail->load(db(), gl.SelectedProductCode, gl.SelectedPackSize); });
     }
+    // The focus enters the quantity box first: the loaded line's total.
+    ui::runGuarded([this] { m_detail->qtyEntered(); });
     show(true);
     if (m_detail->boxes().forexRated) lblForex->setStyleSheet(QStringLiteral("background-color: red;"));
     if (m_detail->settings().hideQuantity) txtInStock->setStyleSheet(QString::fromLatin1(kBlue) + QStringLiteral(" color: #C0C0FF;"));

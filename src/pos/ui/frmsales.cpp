@@ -58,6 +58,15 @@ void setTextIfChanged(QLineEdit* e, const QString& text)
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 
+// Opens a window modally and waits until it has closed (a window nobody
+// registered goes to the program's opener).
+void openAndWait(const QString& name)
+{
+    auto& r = WindowRegistry::instance();
+    if (r.isRegistered(name)) r.openModal<bool>(name);
+    else showWindow(name, WindowMode::Modal);
+}
+
 }  // namespace
 
 frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QStringLiteral("Point Of Sale"), parent)
@@ -628,9 +637,9 @@ void frmSales::itemButton()
     gl.SearchString = txtCode->text();
     // Only what the finder hands back opens the dialog.
     gl.SelectedProductCode.clear();
-    showWindow(QStringLiteral("frmProdFind"), WindowMode::Modal);
+    openAndWait(QStringLiteral("frmProdFind"));
     if (isNumericEntry(gl.SelectedProductCode)) {
-        showWindow(QStringLiteral("frmItemDetail"), WindowMode::Modal);
+        openAndWait(QStringLiteral("frmItemDetail"));
         afterItemDetail();
     }
     focusCode();
@@ -660,7 +669,7 @@ void frmSales::FindProductByCode()
     gl.SelectedProductCode = QString::number(*found);
     state().code = gl.SelectedProductCode;
     txtCode->setText(gl.SelectedProductCode);
-    showWindow(QStringLiteral("frmItemDetail"), WindowMode::Modal);
+    openAndWait(QStringLiteral("frmItemDetail"));
     m_codeLookedUp = false;
     afterItemDetail();
     focusCode();
