@@ -8,7 +8,6 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
-#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "pos/itementry.h"
@@ -134,18 +133,20 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     m_taxRow = m_markupNull = false;
     m_vat = m_markup = Money();
 
-    // 1. Settings.
-    const auto setup = SettingsRow::setup(db, {QStringLiteral("ALLOWPRICECHANGEONPOS"), QStringLiteral("DISABLESALEINTONEGATIVE"),
-                                               QStringLiteral("USEFOREXFACTOR"), QStringLiteral("ROUNDOFFPRICE"),
-                                               QStringLiteral("HIDEQUANTITY"), QStringLiteral("USELATESTSUPPLIERCOST")});
+    // 1. Settings, read on every load (a change at another till counts from
+    // the next line); the statements stay prepared, as the till runs them
+    // for every line.
+    const auto setup = db.firstRowPrepared(QStringLiteral(
+        "SELECT ALLOWPRICECHANGEONPOS, DISABLESALEINTONEGATIVE, USEFOREXFACTOR, ROUNDOFFPRICE, HIDEQUANTITY, USELATESTSUPPLIERCOST "
+        "FROM SETUP"));
     m_settings = ItemDetailSettings{};
-    if (setup.exists()) {
-        m_settings.allowPriceChangeOnPos = setup.yesNo(QStringLiteral("ALLOWPRICECHANGEONPOS"));
-        m_settings.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
-        m_settings.useForexFactor = setup.yesNo(QStringLiteral("USEFOREXFACTOR"));
-        m_settings.hideQuantity = setup.yesNo(QStringLiteral("HIDEQUANTITY"));
-        m_settings.useLatestSupplierCost = setup.yesNo(QStringLiteral("USELATESTSUPPLIERCOST"));
-        gl.RoundOffPrice = setup.yesNo(QStringLiteral("ROUNDOFFPRICE"));
+    if (setup) {
+        m_settings.allowPriceChangeOnPos = yesNo(setup->value(0));
+        m_settings.disableSaleIntoNegative = yesNo(setup->value(1));
+        m_settings.useForexFactor = yesNo(setup->value(2));
+        gl.RoundOffPrice = yesNo(setup->value(3));
+        m_settings.hideQuantity = yesNo(setup->value(4));
+        m_settings.useLatestSupplierCost = yesNo(setup->value(5));
     }
     gl.AllowPriceChangeOnPos = m_settings.allowPriceChangeOnPos;
     gl.UseForexFactor = m_settings.useForexFactor;
@@ -159,16 +160,16 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     }
 
     // 3. Rate and rounding step.
-    const auto controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("ROUNDOFFACTOR")});
-    if (!controls.exists()) {
+    const auto controls = db.firstRowPrepared(QStringLiteral("SELECT EXCHANGERATE, ROUNDOFFACTOR FROM CONTROLS"));
+    if (!controls) {
         gl.ExchangeRate = Rate(1);
         gl.RoundOffFactor = Money(1);
     } else if (m_settings.useForexFactor) {
-        const Rate rate = controls.rate(QStringLiteral("EXCHANGERATE"));
+        const Rate rate = Rate::fromVariant(notNull(controls->value(0)));
         gl.ExchangeRate = rate > Rate() ? rate : Rate(1);
-        gl.RoundOffFactor = rate > Rate() ? controls.money(QStringLiteral("ROUNDOFFACTOR")) : Money(1);
+        gl.RoundOffFactor = rate > Rate() ? Money::fromVariant(notNull(controls->value(1))) : Money(1);
     } else {
-        gl.RoundOffFactor = controls.money(QStringLiteral("ROUNDOFFACTOR"));
+        gl.RoundOffFactor = Money::fromVariant(notNull(controls->value(1)));
     }
 
     // 4. The finder's warehouse.
