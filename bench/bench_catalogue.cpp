@@ -51,8 +51,6 @@ constexpr int kSuppliers = 200;
 constexpr int kLocations = 40;
 constexpr int kDispensarySection = 2;
 constexpr int kFirstCode = 12;
-constexpr int kRowsPerInsert = 500;
-constexpr int kRowsPerTransaction = 100'000;
 
 quint64 mix(quint64 x)
 {
@@ -84,28 +82,6 @@ int sectionOf(int department) { return 1 + department % 3; }
 bool dispensary(int code) { return sectionOf(departmentOf(code)) == kDispensarySection; }
 
 QString barcodeOf(int code) { return QStringLiteral("600%1").arg(code, 10, 10, QLatin1Char('0')); }
-
-// Inserts rows of `columns` values each, many rows per statement.
-void bulkInsert(DbConnection& db, const QString& head, int columns, int total, const std::function<void(int, QVariantList&)>& row)
-{
-    for (int done = 0; done < total;) {
-        Transaction tx(db);
-        const int txEnd = std::min(total, done + kRowsPerTransaction);
-        while (done < txEnd) {
-            const int n = std::min(kRowsPerInsert, txEnd - done);
-            QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
-            QStringList tuples;
-            QVariantList binds;
-            for (int i = 0; i < n; ++i) {
-                tuples << one;
-                row(done + i, binds);
-            }
-            db.execute(head + tuples.join(QLatin1String(", ")), binds);
-            done += n;
-        }
-        tx.commit();
-    }
-}
 
 void build(DbConnection& db)
 {
@@ -140,7 +116,7 @@ void build(DbConnection& db)
             db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)"));
         tx.commit();
     }
-    bulkInsert(db,
+    bench::bulkInsert(db,
                QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, SUPPLIERCODE, TAXCODE, MARKUP, LOCATIONID, "
                               "REORDERLEVEL, REORDERQUANTITY, FORMCODE, DRUGSCHEDULE, MAINPRODUCTCODE) VALUES "),
                13, kProducts, [](int i, QVariantList& b) {
@@ -154,7 +130,7 @@ void build(DbConnection& db)
                });
     // Every product has a line of pack size 1; every fifth one a box of 10 too.
     const int lines = kProducts + kProducts / 5;
-    bulkInsert(db,
+    bench::bulkInsert(db,
                QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE) VALUES "),
                7, lines, [](int i, QVariantList& b) {
                    const bool box = i >= kProducts;

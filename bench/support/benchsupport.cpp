@@ -81,6 +81,29 @@ void interleaved(benchmark::State& state, const std::function<void()>& floor, co
     state.counters["load1"] = loadAverage();
 }
 
+void bulkInsert(DbConnection& db, const QString& head, int columns, int total, const std::function<void(int, QVariantList&)>& row)
+{
+    constexpr int rowsPerInsert = 500;
+    constexpr int rowsPerTransaction = 100'000;
+    const QString one = QStringLiteral("(") + QStringLiteral("?, ").repeated(columns - 1) + QStringLiteral("?)");
+    for (int done = 0; done < total;) {
+        Transaction tx(db);
+        const int txEnd = std::min(total, done + rowsPerTransaction);
+        while (done < txEnd) {
+            const int n = std::min(rowsPerInsert, txEnd - done);
+            QStringList tuples;
+            QVariantList binds;
+            for (int i = 0; i < n; ++i) {
+                tuples << one;
+                row(done + i, binds);
+            }
+            db.execute(head + tuples.join(QLatin1String(", ")), binds);
+            done += n;
+        }
+        tx.commit();
+    }
+}
+
 BenchDatabase::BenchDatabase(const QString& engine, const QString& keepName)
 {
     if (engine == QLatin1String("postgres")) {

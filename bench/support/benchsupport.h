@@ -37,6 +37,11 @@ int runBenchmarks(int& argc, char** argv, const std::function<void()>& release);
 // average as counters.
 void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path);
 
+// Fills a table quickly: `head` ("INSERT INTO T (A, B) VALUES ") followed by
+// many rows of `columns` bound values per statement, 100,000 rows per
+// transaction; `row` appends the values of row i.
+void bulkInsert(DbConnection& db, const QString& head, int columns, int total, const std::function<void(int, QVariantList&)>& row);
+
 // Whether a PostgreSQL bench database named for reuse is kept after the run
 // (QM_BENCH_KEEP=1); by default it is dropped like every other.
 bool keepDatabases();

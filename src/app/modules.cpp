@@ -51,8 +51,10 @@
 #include "suppliers/ui/frmsupplier.h"
 #include "suppliers/ui/frmsuppliermerge.h"
 #include "suppliers/ui/frmsuppliernames.h"
+#include "pos/itemdetail.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "debtors/debtorsschema.h"
@@ -78,6 +80,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(catalogue::schemaModule());
     registry.add(ledger::schemaModule());
     registry.add(catalogue::suppliers::schemaModule());
+    registry.add(pos::itemEntrySchemaModule());
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
     registry.add(documents::schemaModule());
@@ -135,6 +138,7 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmSMS"), [] { return new debtors::frmSMS; });
     r.registerWindow(QStringLiteral("frmEmailing"), [] { return new debtors::frmEmailing; });
     r.registerWindow(QStringLiteral("frmSales"), [] { return new pos::frmSales; });
+    r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new pos::frmItemDetail; });
     r.registerWindow(QStringLiteral("frmReQTY"), [] { return new pos::frmReQTY; });
     r.registerWindow(QStringLiteral("frmDiscount"), [] { return new pos::frmDiscount; });
 }

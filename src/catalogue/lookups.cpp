@@ -150,7 +150,8 @@ Money GetPromotionPrice(const QVariant& productCode, const QVariant& packSize)
         // A promotion counts from the first moment of its start day to the end
         // of its last day, whatever time of day its dates carry.
         const QDate today = Clock::today();
-        const auto row = c.firstRow(
+        // Asked for every line the till enters: kept prepared.
+        const auto row = c.firstRowPrepared(
             c.dialect().limit(QStringLiteral("SELECT PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES WHERE PRODUCTCODE = ? AND "
                                              "PACKSIZE = ? AND STARTDATE < ? AND ENDDATE >= ? ORDER BY PROMOROWID DESC"),
                               1),

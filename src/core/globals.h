@@ -168,6 +168,8 @@ struct Globals {
     bool TargetAccountFound = false;
     QVector<QStringList> LabelBatch;  // product code, sticker count, pack size
     int LabelBatchCount = 0;
+    // The product the item-detail dialog loads (code look-up, finder); "" for none.
+    QString SelectedProductCode;
 };
 
 // The one instance.

@@ -35,7 +35,8 @@ bool setupSwitch(const char* column, bool noRow)
 std::optional<QSqlRecord> newestOpenPeriod()
 {
     auto& c = db();
-    return c.firstRow(c.dialect().limit(
+    // Asked for every line the till enters: kept prepared.
+    return c.firstRowPrepared(c.dialect().limit(
         QStringLiteral("SELECT VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0 ORDER BY WORKPLANID DESC"), 1));
 }
 

@@ -58,11 +58,11 @@ struct WindowFixture : SalesFixture {
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmReQTY", [] { return new frmReQTY; });
         r.registerWindow("frmDiscount", [] { return new frmDiscount; });
-        // The item-entry dialog comes later: here it adds the typed code as a
-        // line of 10.00 (or the price after a '*').
+        // A typed "code*price" goes to the finder, which here adds it as a
+        // line and picks nothing (the item entry has its own window test).
         setWindowOpener([this](const QString& name, WindowMode mode) {
             opened << name;
-            if (name == "frmItemDetail") {
+            if (name == "frmProdFind") {
                 const QStringList parts = g().SearchString.split('*');
                 sales->addLine(shopLine(parts[0], parts.value(1, "10.00")));
             } else if (name == "frmAuthorise") {
@@ -88,7 +88,7 @@ struct WindowFixture : SalesFixture {
     void scan(const QString& c)
     {
         code->setFocus();
-        QTest::keyClicks(code, c);
+        QTest::keyClicks(code, c.contains('*') ? c : c + "*10.00");
         QTest::keyClick(code, Qt::Key_Return);
     }
     PtyPeer pty;

@@ -9,6 +9,7 @@
 #include "platform/helpviewer.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmreqty.h"
+#include "pos/itementry.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -56,6 +57,15 @@ void setTextIfChanged(QLineEdit* e, const QString& text)
 }
 
 bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Opens a window modally and waits until it has closed (a window nobody
+// registered goes to the program's opener).
+void openAndWait(const QString& name)
+{
+    auto& r = WindowRegistry::instance();
+    if (r.isRegistered(name)) r.openModal<bool>(name);
+    else showWindow(name, WindowMode::Modal);
+}
 
 }  // namespace
 
@@ -328,6 +338,7 @@ void frmSales::build()
         focusCode();
     });
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
+    ui::onFocusOut(txtCode, [this] { codeLeft(); });
     connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
         state().tendered = t;
         g().KeyFromTendered = true;
@@ -594,15 +605,85 @@ void frmSales::closeEvent(QCloseEvent* e)
 
 void frmSales::codeEnter()
 {
-    const QString text = txtCode->text().trimmed();
-    if (text.isEmpty()) {
+    const CodeEntry entry = decideCodeEntry(txtCode->text(), state().isMedAidSale, g().SearchByBarcode);
+    switch (entry.action) {
+    case CodeEntry::Refused:
+        return;
+    case CodeEntry::Empty:
+        if (m_screen.lineCount() <= 0 && state().blockAccountPayments) {
+            msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
+                   MsgIcon::Warning);
+            return;
+        }
         HandleFunctionKeys(Qt::Key_Return);
         return;
+    case CodeEntry::Lookup:
+        state().code = entry.code;
+        txtCode->setText(entry.code);
+        m_codeLookedUp = true;
+        g().SelectedPackSize.clear();
+        FindProductByCode();
+        return;
+    case CodeEntry::Finder:
+        g().SelectedPackSize.clear();
+        itemButton();
+        return;
     }
-    // The code goes to the item-entry dialog, which adds its line through
-    // addLine().
-    g().SearchString = text;
-    showWindow(QStringLiteral("frmItemDetail"), WindowMode::Modal);
+}
+
+void frmSales::itemButton()
+{
+    Globals& gl = g();
+    gl.SearchString = txtCode->text();
+    // Only what the finder hands back opens the dialog.
+    gl.SelectedProductCode.clear();
+    openAndWait(QStringLiteral("frmProdFind"));
+    if (isNumericEntry(gl.SelectedProductCode)) {
+        openAndWait(QStringLiteral("frmItemDetail"));
+        afterItemDetail();
+    }
+    focusCode();
+}
+
+void frmSales::afterItemDetail()
+{
+    // The account payment box is the tender row's business (account
+    // subsystem); with lines in the basket it is closed.
+    refresh();
+}
+
+void frmSales::FindProductByCode()
+{
+    Globals& gl = g();
+    gl.SelectedProductCode.clear();
+    if (txtCode->text().isEmpty()) return;
+    std::optional<int> found;
+    {
+        ui::BusyPointer busy;
+        found = findProductByCode(db(), txtCode->text(), LookupScope{state().dispensarySectionId, gl.CurrentPosStocktakeId});
+    }
+    if (!found) {
+        msgBox(QStringLiteral("Product not found"), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        return;
+    }
+    gl.SelectedProductCode = QString::number(*found);
+    state().code = gl.SelectedProductCode;
+    txtCode->setText(gl.SelectedProductCode);
+    openAndWait(QStringLiteral("frmItemDetail"));
+    m_codeLookedUp = false;
+    afterItemDetail();
+    focusCode();
+}
+
+void frmSales::codeLeft()
+{
+    SaleState& s = state();
+    s.keepTendered = false;
+    // Leaving the code box drops any split tender chosen earlier.
+    s.splitTenders.clear();
+    if (!isNumericEntry(txtCode->text())) return;
+    if (!m_codeLookedUp) FindProductByCode();
+    m_codeLookedUp = false;
 }
 
 void frmSales::gridDelete()

@@ -36,6 +36,9 @@ public:
     void ShowChange();
     void PoleMessage(const QString& text, bool scrolling);
     void ShowPricePreview();
+    // Looks the code box's entry up as a product code or barcode and opens
+    // the item-detail dialog on the product found ("Product not found" else).
+    void FindProductByCode();
     // Shows the state after another window changed it.
     void refresh();
 
@@ -53,6 +56,9 @@ private:
     void build();
     QPushButton* barButton(const QString& name, const QString& caption);
     void codeEnter();
+    void codeLeft();
+    void itemButton();
+    void afterItemDetail();
     void gridKey(int key);
     void gridDelete();
     void gridEnter();
@@ -69,6 +75,7 @@ private:
 
     SalesScreen m_screen;
     bool m_closing = false;
+    bool m_codeLookedUp = false;  // Enter sent the entry to the look-up
     QTimer* m_timer = nullptr;
     QTimer* m_timer2 = nullptr;
 

@@ -1,0 +1,58 @@
+#pragma once
+// A fresh database with the catalogue, a sale screen and a few products to
+// enter at the till: shop goods in department 1 (section 2), a dispensary
+// product (section 1, the dispensary's), VAT code 1 at 15 %.
+#include "catalogue/catalogueschema.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "pos/itemdetail.h"
+#include "pos/salesscreen.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+namespace qm::test {
+
+struct StockLine {
+    int code;
+    QString barcode;
+    QString pack = QStringLiteral("1");
+    QString selling = QStringLiteral("115");
+    QString quantity = QStringLiteral("10");
+    QString cost = QStringLiteral("0");
+    int dept = 1;
+    int taxCode = 1;
+    QString markup = QStringLiteral("25");
+    int location = 1;
+};
+
+struct ItemFixture {
+    ItemFixture() : env({reference::schemaModule(), catalogue::schemaModule(), pos::itemEntrySchemaModule()})
+    {
+        g().UserId = 2;
+        g().MixtureProdCode = 0;
+        g().StockLocationId = QStringLiteral("1");
+        DbConnection& db = env.db();
+        db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
+        db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
+        db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Shop', 2, 0)"));
+        db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (2, 'Dispensary', 1, 0)"));
+        db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (3, 'Imports', 2, 1)"));
+    }
+    void product(const StockLine& l, bool withStock = true)
+    {
+        DbConnection& db = env.db();
+        if (!db.exists(QStringLiteral("SELECT 1 FROM PRODUCTS WHERE PRODUCTCODE = ?"), {l.code}))
+            db.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, LOCATIONID, TAXCODE, MARKUP) "
+                                      "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                       {l.code, l.barcode.isEmpty() ? QVariant() : QVariant(l.barcode), QStringLiteral("Item %1").arg(l.code), l.dept,
+                        l.location, l.taxCode, l.markup});
+        if (withStock)
+            db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
+                                      "COSTPRICE, PRICEB4TAX, SELLINGPRICE) VALUES (?, ?, 1, ?, ?, 0, ?, 0, ?)"),
+                       {l.code, l.pack, l.quantity, l.cost, l.cost, l.selling});
+    }
+    TestEnv env;
+};
+
+}  // namespace qm::test
