@@ -108,13 +108,15 @@ void SalesScreen::open()
 
         // 2. The tender list.
         s.tenders.clear();
+        s.tenderIds.clear();
         s.tenderIndex = -1;
         {
-            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
+            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
                                      .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
                                  {QStringLiteral("POS")});
             while (q.next()) {
                 s.tenders << q.value(0).toString();
+                s.tenderIds << q.value(2).toInt();
                 if (!q.value(1).isNull() && !Decimal<6>::fromVariant(q.value(1)).isZero()) s.hasTenderDiscountCap = true;
             }
         }
@@ -608,7 +610,7 @@ PricePreview SalesScreen::pricePreview() const
 {
     PricePreview p;
     DbConnection& c = db();
-    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
+    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
                              .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
                          {QStringLiteral("POS")});
     bool first = true;
@@ -619,6 +621,7 @@ PricePreview SalesScreen::pricePreview() const
             first = false;
         }
         p.tenders << q.value(0).toString();
+        p.tenderIds << q.value(2).toInt();
     }
     p.rows.reserve(lineCount());
     for (int i = 0; i < lineCount(); ++i) {
