@@ -53,6 +53,8 @@
 #include "suppliers/ui/frmsuppliernames.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmsalespricepreview.h"
+#include "pos/ui/frmsalestenderref.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "debtors/debtorsschema.h"
@@ -137,6 +139,8 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmSales"), [] { return new pos::frmSales; });
     r.registerWindow(QStringLiteral("frmReQTY"), [] { return new pos::frmReQTY; });
     r.registerWindow(QStringLiteral("frmDiscount"), [] { return new pos::frmDiscount; });
+    r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new pos::frmSalesTenderRef; });
+    r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new pos::frmSalesPricePreview; });
 }
 
 void seedDemoData(DbConnection& db)

@@ -398,12 +398,10 @@ Money SalesScreen::tendersBaseTotal() const
 bool SalesScreen::isForexTender() const
 {
     try {
-        const QString name = m_state.tenderIndex >= 0 && m_state.tenderIndex < m_state.tenders.size()
-                                 ? m_state.tenders.at(m_state.tenderIndex) : QString();
-        DbConnection& c = db();
-        const auto row = c.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE %1")
-                                        .arg(c.dialect().textEquals(QStringLiteral("TENDERTYPE"))),
-                                    {name});
+        // The tender chosen in the list, by its id.
+        const int i = m_state.tenderIndex;
+        if (i < 0 || i >= m_state.tenderIds.size()) return false;
+        const auto row = db().firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE TRANTYPE = ?"), {m_state.tenderIds.at(i)});
         return row && yesNo(row->value(0));
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);

@@ -4,6 +4,7 @@
 // screen goes through HandleFunctionKeys.
 #include "core/ui/formwindow.h"
 #include "pos/salesscreen.h"
+#include "pos/tendering.h"
 
 class QComboBox;
 class QFrame;
@@ -36,6 +37,10 @@ public:
     void ShowChange();
     void PoleMessage(const QString& text, bool scrolling);
     void ShowPricePreview();
+    // The tender row: applying the chosen tender and checking the amount
+    // tendered (see pos/tendering.h).
+    TenderChoice SelectTenderType();
+    TenderedCheck ValidateTendered();
     // Shows the state after another window changed it.
     void refresh();
 
