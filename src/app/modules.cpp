@@ -55,6 +55,8 @@
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
+#include "pos/ui/frmsalespricepreview.h"
+#include "pos/ui/frmsalestenderref.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "debtors/debtorsschema.h"
@@ -141,6 +143,8 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new pos::frmItemDetail; });
     r.registerWindow(QStringLiteral("frmReQTY"), [] { return new pos::frmReQTY; });
     r.registerWindow(QStringLiteral("frmDiscount"), [] { return new pos::frmDiscount; });
+    r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new pos::frmSalesTenderRef; });
+    r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new pos::frmSalesPricePreview; });
 }
 
 void seedDemoData(DbConnection& db)

@@ -108,13 +108,15 @@ void SalesScreen::open()
 
         // 2. The tender list.
         s.tenders.clear();
+        s.tenderIds.clear();
         s.tenderIndex = -1;
         {
-            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
+            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
                                      .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
                                  {QStringLiteral("POS")});
             while (q.next()) {
                 s.tenders << q.value(0).toString();
+                s.tenderIds << q.value(2).toInt();
                 if (!q.value(1).isNull() && !Decimal<6>::fromVariant(q.value(1)).isZero()) s.hasTenderDiscountCap = true;
             }
         }
@@ -396,12 +398,10 @@ Money SalesScreen::tendersBaseTotal() const
 bool SalesScreen::isForexTender() const
 {
     try {
-        const QString name = m_state.tenderIndex >= 0 && m_state.tenderIndex < m_state.tenders.size()
-                                 ? m_state.tenders.at(m_state.tenderIndex) : QString();
-        DbConnection& c = db();
-        const auto row = c.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE %1")
-                                        .arg(c.dialect().textEquals(QStringLiteral("TENDERTYPE"))),
-                                    {name});
+        // The tender chosen in the list, by its id.
+        const int i = m_state.tenderIndex;
+        if (i < 0 || i >= m_state.tenderIds.size()) return false;
+        const auto row = db().firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE TRANTYPE = ?"), {m_state.tenderIds.at(i)});
         return row && yesNo(row->value(0));
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
@@ -608,7 +608,7 @@ PricePreview SalesScreen::pricePreview() const
 {
     PricePreview p;
     DbConnection& c = db();
-    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
+    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
                              .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
                          {QStringLiteral("POS")});
     bool first = true;
@@ -619,6 +619,7 @@ PricePreview SalesScreen::pricePreview() const
             first = false;
         }
         p.tenders << q.value(0).toString();
+        p.tenderIds << q.value(2).toInt();
     }
     p.rows.reserve(lineCount());
     for (int i = 0; i < lineCount(); ++i) {

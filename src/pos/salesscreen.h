@@ -33,6 +33,7 @@ struct PricePreview {
     Rate rate;
     QList<PreviewRow> rows;
     Money total;
+    QList<int> tenderIds;  // TRANTYPE ids, parallel to tenders
 };
 
 // Services of later subsystems that the sale calls; each is installed by its

@@ -344,7 +344,7 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().titles().last(), QStringLiteral("Application Error"));
         QVERIFY(f.env.messages().texts().last().startsWith("11  "));
 
-        // Foreign tender by the chosen name; unknown names are not foreign.
+        // Foreign tender by the chosen entry; an entry without a type is not foreign.
         s.state().tenderIndex = s.state().tenders.indexOf("US Dollar");
         QVERIFY(s.isForexTender());
         s.state().tenderIndex = s.state().tenders.indexOf("Cheque");

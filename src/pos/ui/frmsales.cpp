@@ -10,6 +10,7 @@
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/itementry.h"
+#include "pos/ui/frmsalestenderref.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,12 +88,15 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     connect(m_timer, &QTimer::timeout, this, &frmSales::reportTick);
     connect(m_timer2, &QTimer::timeout, this, &frmSales::progressTick);
     m_screen.pole().setPortName(SalesScreen::configuredPolePort());
+    // The void applies the first tender through the screen's tender choice.
+    saleServices().selectTenderType = [this] { SelectTenderType(); };
+    if (!tenderingServices().askTenderRef) tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
     m_screen.open();
     refresh();
     txtCode->setFocus();
 }
 
-frmSales::~frmSales() = default;
+frmSales::~frmSales() { saleServices().selectTenderType = nullptr; }
 
 QPushButton* frmSales::barButton(const QString& name, const QString& caption)
 {
@@ -345,6 +349,10 @@ void frmSales::build()
     });
     connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
     connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
+    ui::onFocusIn(cmbTType, [this] { TenderListEntered(m_screen); });
+    ui::onFocusOut(cmbTType, [this] { SelectTenderType(); });
+    ui::onFocusOut(txtTendered, [this] { ValidateTendered(); });
+    connect(cmdTenderedType, &QPushButton::clicked, this, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
 
     // Every control of the screen hands its keys to the dispatcher.
     for (QWidget* w : findChildren<QWidget*>()) {
@@ -481,6 +489,31 @@ void frmSales::ShowPricePreview()
     showWindow(QStringLiteral("frmSalesPricePreview"), WindowMode::Modal);
 }
 
+TenderChoice frmSales::SelectTenderType()
+{
+    const TenderChoice c = pos::SelectTenderType(m_screen);
+    refresh();
+    switch (c) {
+    case TenderChoice::NotFound:
+    case TenderChoice::ForexRefused:
+    case TenderChoice::HolderMissing:
+        cmbTType->setFocus();
+        break;
+    default:
+        break;
+    }
+    // Typing replaces the amount.
+    txtTendered->selectAll();
+    return c;
+}
+
+TenderedCheck frmSales::ValidateTendered()
+{
+    const TenderedCheck c = pos::ValidateTendered(m_screen);
+    refresh();
+    return c;
+}
+
 void frmSales::laterAction(const QString& objectName, const QString& window)
 {
     const auto& actions = saleServices().actions;
@@ -505,8 +538,9 @@ void frmSales::HandleFunctionKeys(int key)
             ShowHelpTopic(QStringLiteral("Point Of Sale (POS)"));
             break;
         case Qt::Key_F2:
-            // The tendered amount's own check belongs to the save; the flag
-            // only says the amount was typed just before.
+            // An amount typed just before is checked first; the save goes on
+            // whatever the check said.
+            if (gl.KeyFromTendered) ValidateTendered();
             gl.KeyFromTendered = false;
             laterAction(QStringLiteral("cmdProcessSale"), QStringLiteral("frmSales.ProcessSale"));
             break;

@@ -4,6 +4,7 @@
 // screen goes through HandleFunctionKeys.
 #include "core/ui/formwindow.h"
 #include "pos/salesscreen.h"
+#include "pos/tendering.h"
 
 class QComboBox;
 class QFrame;
@@ -39,6 +40,10 @@ public:
     // Looks the code box's entry up as a product code or barcode and opens
     // the item-detail dialog on the product found ("Product not found" else).
     void FindProductByCode();
+    // The tender row: applying the chosen tender and checking the amount
+    // tendered (see pos/tendering.h).
+    TenderChoice SelectTenderType();
+    TenderedCheck ValidateTendered();
     // Shows the state after another window changed it.
     void refresh();
 

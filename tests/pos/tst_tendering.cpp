@@ -1,0 +1,602 @@
+// Paying for a sale without its window: applying a tender (rate, discount,
+// prefilled amount, cheque holder, reference), the amount tendered and its
+// change in the base and the tender's currency for cash, foreign-currency,
+// account and lay-by sales and payments, the electronic step, and the price
+// preview re-rated in another tender.
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "fixture.h"
+#include "pos/tendering.h"
+
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pos;
+using qm::test::SalesFixture;
+using qm::test::shopLine;
+
+Q_DECLARE_METATYPE(qm::pos::TenderedCheck)
+Q_DECLARE_METATYPE(qm::pos::TenderChoice)
+
+namespace {
+
+Money m(const QString& text) { return *Money::parse(text); }
+
+// The installed tenders this file uses, by name.
+const QString kCash = QStringLiteral("Cash");
+const QString kDollar = QStringLiteral("US Dollar");
+const QString kCard = QStringLiteral("Credit Card");
+const QString kCheque = QStringLiteral("Cheque");
+const QString kCod = QStringLiteral("COD OUT");
+
+void choose(SalesScreen& s, const QString& tender)
+{
+    s.state().tenderIndex = s.state().tenders.indexOf(tender);
+    QVERIFY2(s.state().tenderIndex >= 0, qPrintable(tender));
+}
+
+// Recorded calls of the tendering's windows; each test starts with none.
+struct Hooks {
+    QList<SplitHandoff> splits;
+    QList<EftHandoff> eft;
+    QStringList refPrompts;
+    std::optional<QString> refAnswer;
+    EftAnswer eftAnswer;
+    QList<int> electronic;  // tender ids that pay electronically
+    QString holderId;       // what the cheque dialog leaves as the holder
+
+    Hooks()
+    {
+        TenderingServices& t = tenderingServices();
+        t = TenderingServices{};
+        t.splitTenders = [this](const SplitHandoff& h) { splits << h; };
+        t.askTenderRef = [this](const QString& initial) {
+            refPrompts << initial;
+            return refAnswer;
+        };
+        t.isElectronicTender = [this](int id, bool& mobile) {
+            mobile = false;
+            return electronic.contains(id);
+        };
+        t.requestElectronicPayment = [this](const EftHandoff& h) {
+            eft << h;
+            return eftAnswer;
+        };
+        t.captureChequeHolder = [this] { g().ChequeDetails = QStringList{holderId, "A Holder", "", "", "", ""}; };
+    }
+    ~Hooks() { tenderingServices() = TenderingServices{}; }
+};
+
+// A sale screen open on the installed tenders, with a basket of the given
+// lines (prices) and the tender chosen.
+struct Till : SalesFixture {
+    Till() { g().ChequeDetails = QStringList(6, QString()); }
+    void open(const QStringList& prices = {})
+    {
+        s.open();
+        for (int i = 0; i < prices.size(); ++i) s.addLine(shopLine(QString::number(100 + i), prices[i]));
+    }
+    void rate(const QString& tender, const QString& rate)
+    {
+        env.db().execute("UPDATE TRANTYPE SET TENDEREXCHANGE = ? WHERE TENDERTYPE = ?", {rate, tender});
+    }
+    SaleState& st() { return s.state(); }
+    Hooks hooks;
+    SalesScreen s;
+};
+
+}  // namespace
+
+class TstTendering : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Choosing a tender on a sale: the rate box, the sale's rate, the
+    // automatic discount and the amount tendered prefilled.
+    void applyTender_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("tenderRate");
+        QTest::addColumn<QString>("maxDiscount");    // the tender's MAXDISCOUNT, "" = empty
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("account");        // a debtor account number, "" = cash sale
+        QTest::addColumn<QString>("accAmountPaid");
+        QTest::addColumn<QString>("percentBefore");  // a discount percent already given
+        QTest::addColumn<double>("branchMax");       // CONTROLS.MAXDISCOUNT
+        QTest::addColumn<bool>("discountGiven");
+        QTest::addColumn<bool>("autoFill");
+        QTest::addColumn<QString>("keep");           // the amount the save keeps, "" = none
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("rateBox");
+        QTest::addColumn<QString>("percent");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QString>("net");
+        QTest::addColumn<int>("authorizedBy");
+
+        const QStringList sale10{"10.00"}, sale200{"150.00", "50.00"}, none;
+        QTest::newRow("forex tender fills rate x net") << kDollar << "2" << "0" << sale10 << "" << "0.00" << "0" << 0.0 << false
+                                                       << true << "" << "20.00" << "2" << "0" << "0.00" << "10.00" << 0;
+        QTest::newRow("without autofill the amount is 0.00") << kDollar << "2" << "0" << sale10 << "" << "0.00" << "0" << 0.0 << false
+                                                             << false << "" << "0.00" << "2" << "0" << "0.00" << "10.00" << 0;
+        QTest::newRow("the save keeps the typed amount") << kDollar << "2" << "0" << sale10 << "" << "0.00" << "0" << 0.0 << false
+                                                         << false << "55" << "55" << "2" << "0" << "0.00" << "10.00" << 0;
+        QTest::newRow("tender discount on a cash sale") << kCash << "1" << "10" << sale200 << "" << "0.00" << "0" << 5.0 << false
+                                                        << true << "" << "180.00" << "1" << "10" << "20.00" << "180.00" << 2;
+        QTest::newRow("a discount of 99 or more gives none") << kCash << "1" << "99" << sale200 << "" << "0.00" << "0" << 5.0 << false
+                                                             << true << "" << "200.00" << "1" << "0" << "0.00" << "200.00" << 2;
+        QTest::newRow("no branch cap resets a given percent") << kCash << "1" << "10" << sale200 << "" << "0.00" << "5" << 0.0 << true
+                                                              << true << "" << "200.00" << "1" << "0" << "0.00" << "200.00" << 0;
+        QTest::newRow("a given percent is worked out again") << kCash << "1" << "10" << sale200 << "" << "0.00" << "5" << 5.0 << true
+                                                             << true << "" << "190.00" << "1" << "5" << "10.00" << "190.00" << 0;
+        QTest::newRow("an empty tender discount resets") << kCash << "1" << "" << sale200 << "" << "0.00" << "5" << 5.0 << true
+                                                         << true << "" << "200.00" << "1" << "0" << "0.00" << "200.00" << 0;
+        QTest::newRow("an account sale gets no discount") << kCash << "1" << "10" << sale200 << "D001" << "0.00" << "5" << 5.0 << false
+                                                          << true << "" << "0.00" << "1" << "0" << "0.00" << "200.00" << 0;
+        QTest::newRow("rate 0 is 1 and leaves the discount") << kCash << "0" << "10" << sale200 << "" << "0.00" << "5" << 5.0 << true
+                                                             << true << "" << "190.00" << "1" << "5" << "10.00" << "190.00" << 0;
+        QTest::newRow("account payment prefills the amount paid") << kDollar << "2" << "0" << none << "D001" << "50" << "0" << 0.0
+                                                                  << false << true << "" << "100.00" << "2" << "0" << "0.00"
+                                                                  << "0.00" << 0;
+        QTest::newRow("account payment without an amount") << kDollar << "2" << "0" << none << "D001" << "x" << "0" << 0.0 << false
+                                                           << true << "" << "0.00" << "2" << "0" << "0.00" << "0.00" << 0;
+        QTest::newRow("rate x net rounds half away") << kDollar << "0.125" << "0" << QStringList{"0.20"} << "" << "0.00" << "0"
+                                                     << 0.0 << false << true << "" << "0.03" << "0.125" << "0" << "0.00" << "0.20"
+                                                     << 0;
+    }
+    void applyTender()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, tenderRate);
+        QFETCH(QString, maxDiscount);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, account);
+        QFETCH(QString, accAmountPaid);
+        QFETCH(QString, percentBefore);
+        QFETCH(double, branchMax);
+        QFETCH(bool, discountGiven);
+        QFETCH(bool, autoFill);
+        QFETCH(QString, keep);
+        Till t;
+        t.rate(tender, tenderRate);
+        t.env.db().execute("UPDATE TRANTYPE SET MAXDISCOUNT = ? WHERE TENDERTYPE = ?",
+                           {maxDiscount.isEmpty() ? QVariant() : QVariant(maxDiscount), tender});
+        t.env.db().execute("UPDATE SETUP SET AUTOFILLAMOUNTTENDERED = ?", {int(autoFill)});
+        t.env.db().execute("UPDATE CONTROLS SET MAXDISCOUNT = ?", {branchMax});
+        t.open(lines);
+        SaleState& s = t.st();
+        s.party.accountNo = account;
+        s.accAmountPaid = accAmountPaid;
+        if (percentBefore != "0") {
+            s.totals.discountPercentText = percentBefore;
+            s.totals.discountPercent = *Decimal<4>::parse(percentBefore);
+            s.totals.discount = m("10.00");
+            t.s.applyDiscountTotals();
+        }
+        s.manualDiscountGiven = discountGiven;
+        if (!keep.isEmpty()) {
+            s.keepTendered = true;
+            s.tendered = keep;
+        }
+        choose(t.s, tender);
+
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(t.env.messages().texts(), QStringList());
+        QTEST(s.tendered, "tendered");
+        QTEST(s.tenderExchange, "rateBox");
+        QTEST(s.totals.discountPercentText, "percent");
+        QTEST(fmt::money(s.totals.discount), "discount");
+        QTEST(fmt::money(s.totals.netTotal), "net");
+        QTEST(s.authorizedBy, "authorizedBy");
+        QVERIFY(!s.keepTendered);
+        QCOMPARE(s.tenderTranType, s.tenderIds.at(s.tenderIndex));
+        QCOMPARE(g().UseFirstFiscalPrinter, tender != kDollar);
+    }
+
+    // The rate the sale's prices and documents are expressed in.
+    void mainTenderRate()
+    {
+        Till t;
+        t.rate(kDollar, "13.5");
+        t.rate(kCash, "1.25");
+        t.open({"10"});
+        choose(t.s, kDollar);
+        SelectTenderType(t.s);
+        QCOMPARE(t.st().tenderExchangeRate, Rate(1));
+        t.st().applyTenderExchangeRates = true;
+        SelectTenderType(t.s);
+        QCOMPARE(t.st().tenderExchangeRate, *Rate::parse("1.25"));  // the base-currency tender's
+        t.st().applyFirstTenderRate = true;
+        SelectTenderType(t.s);
+        QCOMPARE(t.st().tenderExchangeRate, *Rate::parse("13.5"));
+        QCOMPARE(t.st().tenderExchange, QStringLiteral("13.5"));
+    }
+
+    // The tender is the one in the list, found by its id: a name with
+    // wildcard characters does not pick another tender whose name it
+    // matches as a pattern.
+    void tenderByItsId()
+    {
+        Till t;
+        t.env.db().execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, PRINTCOPIES) "
+                           "VALUES (50, 'RAND', 'POS', 1, 'C_sh', 7, 3)");
+        t.env.db().execute("UPDATE SETUP SET AUTOFILLAMOUNTTENDERED = 1");
+        t.open({"10"});
+        choose(t.s, "C_sh");
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(t.st().tenderTranType, 50);
+        QCOMPARE(t.st().tenderPrintCopies, 3);
+        QCOMPARE(t.st().tenderExchange, QStringLiteral("7"));
+        QCOMPARE(t.st().tendered, QStringLiteral("70.00"));
+        choose(t.s, kCash);
+        SelectTenderType(t.s);
+        QCOMPARE(t.st().tenderTranType, 8);
+        QCOMPARE(t.st().tenderExchange, QStringLiteral("1"));
+
+        // The amount check reads the rate of the same id.
+        choose(t.s, "C_sh");
+        SelectTenderType(t.s);
+        t.st().tendered = "77";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QCOMPARE(t.st().totals.change, m("1.00"));
+        QCOMPARE(t.st().totals.otherChange, QStringLiteral("C_sh : 7.00"));
+    }
+
+    // The stops of the tender choice and what each leaves.
+    void refusals()
+    {
+        Till t;
+        t.open({"10"});
+        SaleState& s = t.st();
+        choose(t.s, kDollar);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        const int dollar = s.tenderTranType;
+
+        // A forex-rated item cannot be paid in the base currency; the sale
+        // keeps the tender it had.
+        s.forexRated = true;
+        s.tenderRef = "old";
+        choose(t.s, kCash);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::ForexRefused);
+        QCOMPARE(t.env.messages().texts(),
+                 QStringList{"This tender cannot be used to pay for a forex rated item that is selected in this sale"});
+        QCOMPARE(t.env.messages().boxes.last().icon, MsgIcon::Warning);
+        QCOMPARE(s.tenderTranType, dollar);
+        QCOMPARE(s.tenderRef, QString());
+        choose(t.s, kDollar);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        s.forexRated = false;
+
+        // A tender gone from the database since the list was loaded.
+        t.env.messages().clear();
+        s.authorizeTenderType = true;
+        s.tenderExchangeRate = Rate(3);
+        t.env.db().execute("DELETE FROM TRANTYPE WHERE TRANTYPE = ?", {dollar});
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::NotFound);
+        QCOMPARE(t.env.messages().texts(), QStringList{"Tender Type Not Found"});
+        QCOMPARE(t.env.messages().titles(), QStringList{"Sales Error"});
+        QCOMPARE(t.env.messages().boxes.last().icon, MsgIcon::Stop);
+        QCOMPARE(s.tenderIndex, 0);
+        QCOMPARE(s.tenderTranType, 0);
+        QCOMPARE(s.tenderExchange, QStringLiteral("1"));
+        QCOMPARE(s.tenderExchangeRate, Rate(1));
+        QVERIFY(!s.authorizeTenderType);
+
+        // No entry chosen: nothing happens.
+        t.env.messages().clear();
+        s.tenderIndex = -1;
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::NoTender);
+        QVERIFY(t.env.messages().boxes.isEmpty());
+
+        // A split accepted at rate 1 stays.
+        choose(t.s, kCash);
+        s.tenderExchange = "1";
+        s.splitTenders << SplitTender{kCash, Rate(1), m("5")};
+        s.tenderRef = "kept";
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::SplitKept);
+        QCOMPARE(s.splitTenders.size(), 1);
+        QCOMPARE(s.tenderRef, QStringLiteral("kept"));
+        // Entering the list drops it.
+        TenderListEntered(t.s);
+        QVERIFY(s.splitTenders.isEmpty());
+    }
+
+    // The cheque holder and the tender reference.
+    void holderAndReference()
+    {
+        Till t;
+        t.open({"10"});
+        SaleState& s = t.st();
+        choose(t.s, kCheque);
+        t.hooks.holderId = "";
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::HolderMissing);
+        QCOMPARE(t.env.messages().texts(), QStringList{"Contact information for this tender was not captured"});
+        QCOMPARE(s.tenderTranType, 1);  // set before the stop
+        QVERIFY(!s.authorizeTenderType);
+
+        t.env.messages().clear();
+        t.hooks.holderId = "12";
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QVERIFY(t.env.messages().boxes.isEmpty());
+        QVERIFY(s.authorizeTenderType);  // the cheque asks for a supervisor
+        QVERIFY(t.hooks.refPrompts.isEmpty());
+
+        // A card asks for its reference; the prompt's answer is stored.
+        t.hooks.refAnswer = QStringLiteral("R-77");
+        choose(t.s, kCard);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(t.hooks.refPrompts, QStringList{QString()});
+        QCOMPARE(s.tenderRef, QStringLiteral("R-77"));
+        QVERIFY(!s.authorizeTenderType);
+        // Closed without Enter: the reference emptied by the choice stays so.
+        t.hooks.refAnswer.reset();
+        SelectTenderType(t.s);
+        QCOMPARE(s.tenderRef, QString());
+        // A tender without the flag empties it.
+        s.tenderRef = "x";
+        choose(t.s, kCash);
+        SelectTenderType(t.s);
+        QCOMPARE(s.tenderRef, QString());
+
+        // An account with nothing paid and no lines is not asked.
+        t.s.clsScreen();
+        s.party.accountNo = "D001";
+        s.accAmountPaid = "0.00";
+        t.hooks.refPrompts.clear();
+        t.hooks.refAnswer = QStringLiteral("never");
+        choose(t.s, kCard);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QVERIFY(t.hooks.refPrompts.isEmpty());
+        QCOMPARE(s.tenderRef, QString());
+        s.accAmountPaid = "20";
+        SelectTenderType(t.s);
+        QCOMPARE(s.tenderRef, QStringLiteral("never"));
+    }
+
+    // The amount tendered and the change, by kind of sale.
+    void amountAndChange_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("tenderRate");
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("account");    // "D" debtor, "L" lay-by, "" cash
+        QTest::addColumn<QString>("paid");       // amount paid to the account
+        QTest::addColumn<bool>("forexRated");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<TenderedCheck>("result");
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("otherChange");
+        QTest::addColumn<QString>("splitTotal");  // the split dialog's sales total, "" = not opened
+        QTest::addColumn<QString>("message");
+
+        const QStringList n95{"95.00"}, n100{"60.00", "40.00"}, none;
+        const QString below = "Amount tendered is less than total";
+        using C = TenderedCheck;
+        // Cash sales.
+        QTest::newRow("cash with change") << kCash << "1" << n95 << "" << "0" << false << "100" << C::Covered << "100.00" << "5.00"
+                                          << "" << "" << "";
+        QTest::newRow("exact cash") << kCash << "1" << n95 << "" << "0" << false << "95" << C::Covered << "95.00" << "0.00" << ""
+                                    << "" << "";
+        QTest::newRow("grouped amount") << kCash << "1" << QStringList{"1234.50"} << "" << "0" << false << "1,300" << C::Covered
+                                        << "1,300.00" << "65.50" << "" << "" << "";
+        QTest::newRow("forex with change in both") << kDollar << "2" << n100 << "" << "0" << false << "250" << C::Covered << "250.00"
+                                                   << "25.00" << "US Dollar : 50.00" << "" << "";
+        QTest::newRow("short goes to the split") << kCash << "1" << n100 << "" << "0" << false << "80" << C::Short << "80.00"
+                                                 << "0.00" << "" << "100.00" << below;
+        QTest::newRow("short with a forex-rated item") << kDollar << "2" << n100 << "" << "0" << true << "150" << C::Short
+                                                       << "150.00" << "0.00" << "" << ""
+                                                       << "Sales value for forex rated item(s) greater than amount tendered";
+        QTest::newRow("letters") << kCash << "1" << n95 << "" << "0" << false << "abc" << C::NotNumeric << "abc" << "0.00" << ""
+                                 << "" << "Amount tendered must be numeric";
+        QTest::newRow("zero on a cash sale") << kCash << "1" << n95 << "" << "0" << false << "0" << C::ZeroRefused << "0.00"
+                                             << "0.00" << "" << "" << "Amount tendered must be above zero";
+        QTest::newRow("negative on a cash sale") << kCash << "1" << n95 << "" << "0" << false << "-100" << C::NegativeRefused
+                                                 << "0.00" << "0.00" << "" << "" << "Amount tendered must be above zero";
+        QTest::newRow("zero on COD OUT") << kCod << "1" << n95 << "" << "0" << false << "0" << C::NothingTendered << "0.00"
+                                         << "0.00" << "" << "" << "";
+        // Half to even: 10.01 at 2 is 5.005, which is 5.00 and short of 5.01:
+        // the split dialog opens (here it changes nothing).
+        QTest::newRow("rounding half to even is short") << kDollar << "2" << QStringList{"5.01"} << "" << "0" << false << "10.01"
+                                                        << C::Covered << "10.01" << "0.00" << "" << "5.01" << "";
+        QTest::newRow("rounding half to even covers") << kDollar << "2" << QStringList{"5.02"} << "" << "0" << false << "10.03"
+                                                      << C::Covered << "10.03" << "-0.01" << "US Dollar : -0.01" << "" << "";
+        QTest::newRow("a third of a unit") << kDollar << "3" << QStringList{"10.00"} << "" << "0" << false << "31" << C::Covered
+                                           << "31.00" << "0.33" << "US Dollar : 1.00" << "" << "";
+        // Account and lay-by payments without lines.
+        QTest::newRow("payment with change") << kCash << "1" << none << "D" << "50" << false << "60" << C::Covered << "60.00"
+                                             << "10.00" << "" << "" << "";
+        QTest::newRow("payment short goes to the split") << kCash << "1" << none << "D" << "50" << false << "40" << C::Covered
+                                                         << "40.00" << "0.00" << "" << "50.00" << "";
+        QTest::newRow("forex payment") << kDollar << "2" << none << "L" << "50" << false << "120" << C::Covered << "120.00"
+                                       << "10.00" << "US Dollar : 20.00" << "" << "";
+        QTest::newRow("negative payment") << kCash << "1" << none << "D" << "50" << false << "-60" << C::NegativeRefused << "0.00"
+                                          << "0.00" << "" << "" << "Amount tendered must be above zero";
+        // Account and lay-by sales: the other change is in the tender's
+        // currency, the amount tendered less rate x amount paid now.
+        QTest::newRow("forex account sale") << kDollar << "2" << n100 << "D" << "50" << false << "150" << C::Covered << "150.00"
+                                            << "25.00" << "US Dollar : 50.00" << "" << "";
+        QTest::newRow("forex lay-by sale nothing paid") << kDollar << "2" << n100 << "L" << "0" << false << "20" << C::Covered
+                                                        << "20.00" << "10.00" << "US Dollar : 20.00" << "" << "";
+        QTest::newRow("account sale nothing tendered") << kCash << "1" << n100 << "D" << "0" << false << "0" << C::NothingTendered
+                                                       << "0" << "0.00" << "" << "" << "";
+        QTest::newRow("negative on an account sale") << kDollar << "2" << n100 << "D" << "0" << false << "-5" << C::NegativeRefused
+                                                     << "0.00" << "0.00" << "" << "" << "Amount tendered must be above zero";
+    }
+    void amountAndChange()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, tenderRate);
+        QFETCH(QStringList, lines);
+        QFETCH(QString, account);
+        QFETCH(QString, paid);
+        QFETCH(bool, forexRated);
+        QFETCH(QString, typed);
+        QFETCH(QString, splitTotal);
+        QFETCH(QString, message);
+        Till t;
+        t.rate(tender, tenderRate);
+        t.open(lines);
+        SaleState& s = t.st();
+        choose(t.s, tender);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        if (account == "D") s.party.accountNo = "D001";
+        if (account == "L") s.party.laybyAccountId = "7";
+        s.accAmountPaid = paid;
+        s.forexRated = forexRated;
+        s.tendered = typed;
+        t.env.messages().clear();
+
+        QTEST(ValidateTendered(t.s), "result");
+        QCOMPARE(t.env.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        if (!message.isEmpty()) QCOMPARE(t.env.messages().titles(), QStringList{"Sales Error"});
+        QTEST(s.tendered, "tendered");
+        QTEST(fmt::money(s.totals.change), "change");
+        QTEST(s.totals.otherChange, "otherChange");
+        QCOMPARE(t.hooks.splits.size(), splitTotal.isEmpty() ? 0 : 1);
+        if (!splitTotal.isEmpty()) {
+            QCOMPARE(t.hooks.splits[0].salesTotal, m(splitTotal));
+            QCOMPARE(t.hooks.splits[0].tendered, m(typed));
+            QCOMPARE(t.hooks.splits[0].tenderId, s.tenderTranType);
+        }
+    }
+
+    // What the split dialog leaves decides whether the sale is covered.
+    void afterTheSplit()
+    {
+        Till t;
+        t.open({"100"});
+        SaleState& s = t.st();
+        choose(t.s, kCash);
+        SelectTenderType(t.s);
+        tenderingServices().splitTenders = [&](const SplitHandoff&) {
+            s.splitTenders << SplitTender{kCash, Rate(1), m("80")} << SplitTender{kDollar, Rate(2), m("50")};
+            s.tenderExchange = "1";
+            s.tendered = "105.00";
+            s.totals.change = m("5");
+        };
+        s.tendered = "80";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QVERIFY(t.env.messages().boxes.isEmpty());
+        QVERIFY(s.totals.changeShown);
+        // Leaving the amount again changes nothing now.
+        s.tendered = "1";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::SplitAccepted);
+        QCOMPARE(s.tendered, QStringLiteral("1"));
+    }
+
+    // The return's type gets its rate but no change; an overflow offers
+    // Retry until Cancel.
+    void returnTypeAndOverflow()
+    {
+        Till t;
+        t.open({"10"});
+        SaleState& s = t.st();
+        choose(t.s, kCash);
+        SelectTenderType(t.s);
+        s.tenderTranType = 14;
+        s.tendered = "50";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::NoChange);
+        QCOMPARE(s.totals.change, Money());
+
+        s.tenderTranType = 8;
+        s.tendered = "99999999999999999999";
+        t.env.messages().answer(MsgAnswer::Retry);
+        t.env.messages().answer(MsgAnswer::Cancel);
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Failed);
+        QCOMPARE(t.env.messages().texts(), (QStringList{"6 Overflow", "6 Overflow"}));
+        QCOMPARE(t.env.messages().boxes[0].buttons, MsgButtons::RetryCancel);
+        QCOMPARE(t.env.messages().boxes[0].icon, MsgIcon::None);
+    }
+
+    // The electronic step: the amount asked for, the answer kept, a decline
+    // and the request made once per sale.
+    void electronicPayment()
+    {
+        Till t;
+        t.rate(kDollar, "2");
+        t.open({"60", "40"});
+        SaleState& s = t.st();
+        const int card = 2, dollar = 3;
+        t.hooks.electronic = {card, dollar};
+
+        choose(t.s, kCard);
+        SelectTenderType(t.s);
+        t.hooks.eftAnswer = EftAnswer{false, QString(), "req"};
+        s.tendered = "30";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Declined);
+        QCOMPARE(t.hooks.eft.size(), 1);
+        QCOMPARE(t.hooks.eft[0].amount, QStringLiteral("100.00"));  // the whole net total
+        QCOMPARE(t.hooks.eft[0].currencyCode, QStringLiteral("932"));
+        QCOMPARE(t.hooks.eft[0].tenderName, kCard);
+        QCOMPARE(s.tendered, QStringLiteral("0.00"));
+        QCOMPARE(s.eftTenderId, QStringLiteral("2"));
+
+        t.hooks.eftAnswer = EftAnswer{true, "approved", "req"};
+        s.tendered = "30";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QCOMPARE(t.hooks.eft.size(), 2);
+        QCOMPARE(s.eftResponse, QStringLiteral("approved"));
+        QCOMPARE(s.tendered, QStringLiteral("100.00"));
+        // Held: no new request.
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QCOMPARE(t.hooks.eft.size(), 2);
+
+        // With tender rates a larger amount is lowered to what is due in
+        // the tender's currency, a smaller one stays (a part payment).
+        s.eftResponse.clear();
+        s.applyTenderExchangeRates = true;
+        choose(t.s, kDollar);
+        SelectTenderType(t.s);
+        s.tendered = "500";
+        ValidateTendered(t.s);
+        QCOMPARE(t.hooks.eft.last().amount, QStringLiteral("200.00"));
+        QCOMPARE(t.hooks.eft.last().currencyCode, QStringLiteral("840"));
+        s.eftResponse.clear();
+        s.tendered = "150";
+        ValidateTendered(t.s);
+        QCOMPARE(t.hooks.eft.last().amount, QStringLiteral("150.00"));
+    }
+
+    // Re-rating the price preview.
+    void previewRerate()
+    {
+        Till t;
+        t.rate(kDollar, "13.5");
+        t.rate(kCash, "1");
+        t.env.db().execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE) "
+                           "VALUES (50, 'RAND', 'POS', 1, 'R%', 0.333)");
+        t.open({"20", "1234.5", "0.10"});
+        const PricePreview p = t.s.pricePreview();
+        QCOMPARE(p.tenderIds.size(), p.tenders.size());
+        DbConnection& db = t.env.db();
+
+        PreviewRating r = rerateTender(db, p, "us DOLLAR");
+        QCOMPARE(r.rate, *Rate::parse("13.5"));
+        QCOMPARE(r.rateText, QStringLiteral("13.5"));
+        QCOMPARE(r.converted, (QList<Money>{m("270.00"), m("16665.75"), m("1.35")}));
+        QCOMPARE(r.totalText, QStringLiteral("16,937.10"));
+
+        // Each rating starts from the base line totals.
+        r = rerateTender(db, p, "R%");
+        QCOMPARE(r.rateText, QStringLiteral("0.333"));
+        QCOMPARE(r.converted, (QList<Money>{m("6.66"), m("411.09"), m("0.03")}));
+        QCOMPARE(r.totalText, QStringLiteral("417.78"));
+
+        // A name not in the list rates at 1; a pattern matches nothing.
+        for (const QString& typed : {QStringLiteral("Nowhere"), QStringLiteral("US%"), QStringLiteral("C_sh")}) {
+            r = rerateTender(db, p, typed);
+            QCOMPARE(r.rate, Rate(1));
+            QCOMPARE(r.rateText, QStringLiteral("1"));
+            QCOMPARE(r.totalText, QStringLiteral("1,254.60"));
+        }
+
+        // An empty basket: no rows, the total stays "0".
+        PricePreview empty = p;
+        empty.rows.clear();
+        r = rerateTender(db, empty, kCash);
+        QVERIFY(r.converted.isEmpty());
+        QCOMPARE(r.totalText, QStringLiteral("0"));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTendering)
+#include "tst_tendering.moc"
