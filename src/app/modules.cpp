@@ -51,8 +51,11 @@
 #include "suppliers/ui/frmsupplier.h"
 #include "suppliers/ui/frmsuppliermerge.h"
 #include "suppliers/ui/frmsuppliernames.h"
+#include "pos/branchstock.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmotherbranchstock.h"
+#include "pos/ui/frmprodfind.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "debtors/debtorsschema.h"
@@ -81,6 +84,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
     registry.add(documents::schemaModule());
+    registry.add(pos::branchStockSchemaModule());
 }
 
 void registerWindows()
@@ -137,6 +141,8 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmSales"), [] { return new pos::frmSales; });
     r.registerWindow(QStringLiteral("frmReQTY"), [] { return new pos::frmReQTY; });
     r.registerWindow(QStringLiteral("frmDiscount"), [] { return new pos::frmDiscount; });
+    r.registerWindow(QStringLiteral("frmProdFind"), [] { return new pos::frmProdFind; });
+    r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new pos::frmOtherBranchStock; });
 }
 
 void seedDemoData(DbConnection& db)

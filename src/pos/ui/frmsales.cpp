@@ -5,9 +5,11 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
+#include "core/valueconv.h"
 #include "core/windows.h"
 #include "platform/helpviewer.h"
 #include "pos/ui/frmdiscount.h"
+#include "pos/productfinder.h"
 #include "pos/ui/frmreqty.h"
 
 #include <QApplication>
@@ -281,6 +283,11 @@ void frmSales::build()
     cmdShortFall = scriptButtons[0];
     cmdMedAid = scriptButtons[1];
     cmdReseCurrentRxSales = scriptButtons[2];
+
+    cmdProdFind = new QPushButton(QStringLiteral("&Item (F4)"), this);
+    cmdProdFind->setObjectName(QStringLiteral("cmdProdFind"));
+    cmdProdFind->hide();
+    connect(cmdProdFind, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { itemButton(); }); });
 
     // Tab order: the code box first, then the grid and the tender row.
     setTabOrder(txtCode, dgCode);
@@ -599,10 +606,32 @@ void frmSales::codeEnter()
         HandleFunctionKeys(Qt::Key_Return);
         return;
     }
+    // A text is a search: the finder lists what it names.
+    if (!isNumeric(text)) {
+        g().SelectedPackSize.clear();
+        itemButton();
+        return;
+    }
     // The code goes to the item-entry dialog, which adds its line through
     // addLine().
     g().SearchString = text;
     showWindow(QStringLiteral("frmItemDetail"), WindowMode::Modal);
+}
+
+void frmSales::itemButton()
+{
+    g().SearchString = txtCode->text();
+    const auto chosen = WindowRegistry::instance().openModal<ChosenProduct>(QStringLiteral("frmProdFind"));
+    if (chosen) {
+        // The picked line's code is entered as if typed; its pack size and
+        // warehouse wait in SelectedPackSize and StockLocationId.
+        const QString code = QString::number(chosen->productCode);
+        state().code = code;
+        txtCode->setText(code);
+        g().SearchString = code;
+        showWindow(QStringLiteral("frmItemDetail"), WindowMode::Modal);
+    }
+    focusCode();
 }
 
 void frmSales::gridDelete()

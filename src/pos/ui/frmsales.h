@@ -53,6 +53,9 @@ private:
     void build();
     QPushButton* barButton(const QString& name, const QString& caption);
     void codeEnter();
+    // The hidden Item button: the finder on the code box's text; a picked
+    // product's code is entered as if typed.
+    void itemButton();
     void gridKey(int key);
     void gridDelete();
     void gridEnter();
@@ -88,6 +91,7 @@ private:
                 *cmdClose = nullptr, *cmdTenderedType = nullptr;
     QFrame *fmeAcc = nullptr, *fmeScript = nullptr;
     QPushButton *cmdShortFall = nullptr, *cmdMedAid = nullptr, *cmdReseCurrentRxSales = nullptr;
+    QPushButton* cmdProdFind = nullptr;  // hidden; the code box runs it
 };
 
 }  // namespace qm::pos
