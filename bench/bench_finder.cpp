@@ -98,12 +98,6 @@ void numberTyped(benchmark::State& state, const QString& engine)
     });
 }
 
-#define QM_ENGINES(fn, name)                                                                \
-    void BM_##name##_SQLite(benchmark::State& s) { fn(s, QStringLiteral("sqlite")); }      \
-    void BM_##name##_PostgreSQL(benchmark::State& s) { fn(s, QStringLiteral("postgres")); } \
-    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);             \
-    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
-
 QM_ENGINES(firstPage, FinderFirstPage)
 QM_ENGINES(windowOpens, FinderWindowOpens)
 QM_ENGINES(numberTyped, FinderNumber)

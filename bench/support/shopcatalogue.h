@@ -8,9 +8,19 @@
 
 #include "core/dbconnection.h"
 
+#include <benchmark/benchmark.h>
+
 #include <QString>
 #include <QVariantList>
 #include <functional>
+
+// One benchmark case per engine: BM_<name>_SQLite and BM_<name>_PostgreSQL
+// run fn(state, "sqlite") and fn(state, "postgres").
+#define QM_ENGINES(fn, name)                                                                \
+    void BM_##name##_SQLite(benchmark::State& s) { fn(s, QStringLiteral("sqlite")); }      \
+    void BM_##name##_PostgreSQL(benchmark::State& s) { fn(s, QStringLiteral("postgres")); } \
+    BENCHMARK(BM_##name##_SQLite)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);             \
+    BENCHMARK(BM_##name##_PostgreSQL)->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(2.0);
 
 namespace qm::bench::shop {
 

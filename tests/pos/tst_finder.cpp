@@ -142,6 +142,36 @@ private Q_SLOTS:
         }
     }
 
+    // The first page of a prefix comes off the name index in its order, not
+    // from a scan of every product.
+    void theFirstPageComesOffTheNameIndex()
+    {
+        FinderFixture f;
+        for (int i = 0; i < 50; ++i) f.stocked(100 + i, QStringLiteral("Item %1").arg(i));
+        auto& db = f.env.db();
+        db.exec("ANALYZE").finish();
+        const ProductFinder finder(db, loadFinderSettings(db), FinderSearch::parse("it"));
+        const ProductFinder::Statement st = finder.statement(nullptr, 100);
+        QStringList plan;
+        QString index = "IX_PRODUCTS_NAME_F";
+        if (db.engine() == Engine::PostgreSQL) {
+            index = "IX_PRODUCTS_NAME_C";
+            QString numbered = st.sql;
+            QStringList values;
+            for (int i = 1; numbered.contains('?'); ++i) numbered.replace(numbered.indexOf('?'), 1, QStringLiteral("$%1").arg(i));
+            for (const QVariant& b : st.binds) values << "'" + b.toString().replace("'", "''") + "'";
+            db.exec("SET enable_seqscan = off").finish();
+            db.exec("PREPARE qm_finder AS " + numbered).finish();
+            QSqlQuery q = db.exec("EXPLAIN EXECUTE qm_finder(" + values.join(",") + ")");
+            while (q.next()) plan << q.value(0).toString();
+            db.exec("DEALLOCATE qm_finder").finish();
+        } else {
+            QSqlQuery q = db.exec("EXPLAIN QUERY PLAN " + st.sql, st.binds);
+            while (q.next()) plan << q.value(3).toString();
+        }
+        QVERIFY2(plan.join('\n').contains(index, Qt::CaseInsensitive), qPrintable(plan.join(" | ")));
+    }
+
     void shownPrice_data()
     {
         QTest::addColumn<bool>("useForexFactor");

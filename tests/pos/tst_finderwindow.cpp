@@ -185,7 +185,7 @@ private Q_SLOTS:
         });
         QCOMPARE(t.opened.count("frmItemDetail"), 1);
         QCOMPARE(t.sales->screen().lineCount(), 1);
-        QCOMPARE(code->text(), QString("21"));
+        QCOMPARE(t.sales->screen().basket().line(0).productCode, QString("21"));
         QCOMPARE(g().SelectedPackSize, QString("12"));
         QCOMPARE(g().StockLocationId, QString("2"));
         QCOMPARE(t.sales->focusWidget(), code);

@@ -59,12 +59,11 @@ struct WindowFixture : SalesFixture {
         r.registerWindow("frmReQTY", [] { return new frmReQTY; });
         r.registerWindow("frmDiscount", [] { return new frmDiscount; });
         // The item-entry dialog comes later: here it adds the typed code as a
-        // line of 10.00 (or the price after a '*').
+        // line of 10.00, or of the price scan() was given for it.
         setWindowOpener([this](const QString& name, WindowMode mode) {
             opened << name;
             if (name == "frmItemDetail") {
-                const QStringList parts = g().SearchString.split('*');
-                sales->addLine(shopLine(parts[0], parts.value(1, "10.00")));
+                sales->addLine(shopLine(g().SearchString, prices.value(g().SearchString, "10.00")));
             } else if (name == "frmAuthorise") {
                 g().Authorised = authoriser > 0;
                 g().AuthoriserId = authoriser;
@@ -85,10 +84,13 @@ struct WindowFixture : SalesFixture {
     }
     QString text(const char* name) { return sales->findChild<QLineEdit*>(name)->text(); }
     bool shown(const char* name) { return sales->findChild<QWidget*>(name)->isVisible(); }
+    // "100*150.00": code 100, which the stand-in dialog prices at 150.00.
     void scan(const QString& c)
     {
+        const QStringList parts = c.split('*');
+        if (parts.size() > 1) prices[parts[0]] = parts[1];
         code->setFocus();
-        QTest::keyClicks(code, c);
+        QTest::keyClicks(code, parts[0]);
         QTest::keyClick(code, Qt::Key_Return);
     }
     PtyPeer pty;
@@ -96,6 +98,7 @@ struct WindowFixture : SalesFixture {
     QLineEdit* code = nullptr;
     QTableView* grid = nullptr;
     QStringList opened;
+    QHash<QString, QString> prices;
     int authoriser = 0;
 };
 

@@ -22,8 +22,8 @@ public:
         QStringList cells;  // the texts shown, one per column
         QVariant key;       // what the fetch function needs to go on after this row
         QColor background;  // invalid: none
-        QList<int> backgroundColumns;  // the cells the background fills; empty: the whole row
-        QIcon icon;                    // a picture in one cell; null: none
+        QList<int> backgroundColumns = {};  // the cells the background fills; empty: the whole row
+        QIcon icon = {};               // a picture in one cell; null: none
         int iconColumn = 0;
     };
     // Up to `rows` rows after `after` (the first rows when null).
