@@ -42,23 +42,6 @@ namespace {
 
 using namespace qm::bench::shop;
 
-std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
-std::map<QString, std::shared_ptr<DbConnection>> conns;
-
-std::shared_ptr<DbConnection> connection(const QString& engine)
-{
-    auto& d = dbs[engine];
-    if (!d) {
-        d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_catalogue_%1").arg(kProducts));
-        auto c = d->open();
-        build(*c);
-        conns[engine] = c;
-    }
-    // The windows read the program connection.
-    g().DbConnection = conns[engine];
-    return conns[engine];
-}
-
 int randomCode(std::mt19937& rng) { return kFirstCode + int(rng() % kProducts); }
 
 // A product the product window shows: not one of the dispensary's.
@@ -186,9 +169,5 @@ int main(int argc, char** argv)
     QApplication app(argc, argv);
     messages = std::make_shared<CountedMessages>();
     setMessageService(messages);
-    return bench::runBenchmarks(argc, argv, [] {
-        g().DbConnection.reset();
-        conns.clear();  // before the application goes
-        dbs.clear();
-    });
+    return bench::runBenchmarks(argc, argv, [] { release(); });
 }

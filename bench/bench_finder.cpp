@@ -27,29 +27,20 @@
 
 using namespace qm;
 using namespace qm::bench::shop;
+namespace shop = qm::bench::shop;
 
 namespace {
 
-std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
-std::map<QString, std::shared_ptr<DbConnection>> conns;
-
 const char* const kPrefixes[] = {"pa", "co", "do", "ni", "vi", "st", "li", "de", "hu", "sa"};
 
-std::shared_ptr<DbConnection> connection(const QString& engine)
+std::shared_ptr<DbConnection> finderShop(const QString& engine)
 {
-    auto& d = dbs[engine];
-    if (!d) {
-        d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_catalogue_%1").arg(kProducts));
-        auto c = d->open();
-        build(*c);
-        // An open trading day: the finder then joins today's promotions.
-        if (!c->exists(QStringLiteral("SELECT 1 FROM WORKPLANLOGS WHERE ZREADID = 0")))
-            c->execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)"),
-                       {QDate(2000, 1, 1), QDate(2100, 1, 1)});
-        conns[engine] = c;
-    }
-    g().DbConnection = conns[engine];
-    return conns[engine];
+    auto c = shop::connection(engine);
+    // An open trading day: the finder then joins today's promotions.
+    if (!c->exists(QStringLiteral("SELECT 1 FROM WORKPLANLOGS WHERE ZREADID = 0")))
+        c->execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)"),
+                   {QDate(2000, 1, 1), QDate(2100, 1, 1)});
+    return c;
 }
 
 void floorPk(DbConnection& db, std::mt19937& rng)
@@ -61,7 +52,7 @@ void floorPk(DbConnection& db, std::mt19937& rng)
 void firstPage(benchmark::State& state, const QString& engine)
 {
     if (bench::skipUnavailable(state, engine)) return;
-    auto db = connection(engine);
+    auto db = finderShop(engine);
     std::mt19937 floorRng(1);
     int i = 0;
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
@@ -74,7 +65,7 @@ void firstPage(benchmark::State& state, const QString& engine)
 void windowOpens(benchmark::State& state, const QString& engine)
 {
     if (bench::skipUnavailable(state, engine)) return;
-    auto db = connection(engine);
+    auto db = finderShop(engine);
     pos::frmProdFind window;
     std::mt19937 floorRng(1);
     int i = 0;
@@ -88,7 +79,7 @@ void windowOpens(benchmark::State& state, const QString& engine)
 void numberTyped(benchmark::State& state, const QString& engine)
 {
     if (bench::skipUnavailable(state, engine)) return;
-    auto db = connection(engine);
+    auto db = finderShop(engine);
     std::mt19937 floorRng(1), rng(5);
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
         const int code = kFirstCode + int(rng() % kProducts);
@@ -118,9 +109,5 @@ int main(int argc, char** argv)
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
     setMessageService(std::make_shared<SilentMessages>());
-    return bench::runBenchmarks(argc, argv, [] {
-        g().DbConnection.reset();
-        conns.clear();
-        dbs.clear();
-    });
+    return bench::runBenchmarks(argc, argv, [] { release(); });
 }

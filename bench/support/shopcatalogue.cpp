@@ -1,5 +1,8 @@
 #include "shopcatalogue.h"
 
+#include "benchsupport.h"
+#include "core/globals.h"
+
 #include "catalogue/catalogueschema.h"
 #include "core/schema.h"
 #include "pos/transactionsschema.h"
@@ -8,6 +11,7 @@
 #include <algorithm>
 #include <chrono>
 #include <cstdio>
+#include <map>
 
 namespace qm::bench::shop {
 
@@ -139,6 +143,32 @@ void build(DbConnection& db)
     db.ddl(QStringLiteral("CREATE TABLE BENCH_READY (N INTEGER)"));
     const auto secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
     fprintf(stderr, "built in %.0f s\n", secs);
+}
+
+namespace {
+std::map<QString, std::unique_ptr<BenchDatabase>> dbs;
+std::map<QString, std::shared_ptr<DbConnection>> conns;
+}  // namespace
+
+std::shared_ptr<DbConnection> connection(const QString& engine)
+{
+    auto& d = dbs[engine];
+    if (!d) {
+        d = std::make_unique<BenchDatabase>(engine, QStringLiteral("qmb_catalogue_%1").arg(kProducts));
+        auto c = d->open();
+        build(*c);
+        conns[engine] = c;
+    }
+    // The windows read the program connection.
+    g().DbConnection = conns[engine];
+    return conns[engine];
+}
+
+void release()
+{
+    g().DbConnection.reset();
+    conns.clear();  // before the application goes
+    dbs.clear();
 }
 
 }  // namespace qm::bench::shop

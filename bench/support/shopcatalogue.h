@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <memory>
 
 // One benchmark case per engine: BM_<name>_SQLite and BM_<name>_PostgreSQL
 // run fn(state, "sqlite") and fn(state, "postgres").
@@ -43,5 +44,11 @@ QString barcodeOf(int code);
 void bulkInsert(DbConnection& db, const QString& head, int columns, int total, const std::function<void(int, QVariantList&)>& row);
 // The tables (reference, transactions, catalogue) and the shop's rows.
 void build(DbConnection& db);
+// The shop's database on the engine ("sqlite" or "postgres"), built on first
+// use (database "qmb_catalogue_<n>", kept with QM_BENCH_KEEP=1), made the
+// program connection.
+std::shared_ptr<DbConnection> connection(const QString& engine);
+// Lets every connection and database go, while the application still exists.
+void release();
 
 }  // namespace qm::bench::shop
