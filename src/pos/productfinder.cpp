@@ -131,7 +131,7 @@ ProductFinder::Statement ProductFinder::statement(const FinderRow* after, int ro
     if (m_search.numeric) {
         // A number finds the product of that name, of that barcode (as typed)
         // or of that code: the code compared as a number, the barcode by
-        // equality.
+        // equality (PRODUCTS' folded name index serves the name).
         st.sql += QStringLiteral(" AND (") + d.textEquals(QStringLiteral("P.PRODUCTNAME")) + QStringLiteral(" OR P.BARCODE = ?");
         st.binds << m_search.trimmed << m_search.asHandedOver;
         if (m_search.code) {
