@@ -57,6 +57,11 @@
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmsalespricepreview.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "pos/branchstock.h"
+#include "pos/transactionsschema.h"
+#include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmotherbranchstock.h"
+#include "pos/ui/frmprodfind.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "debtors/debtorsschema.h"
@@ -86,6 +91,7 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(debtors::schemaModule());
     registry.add(debtors::messagingSchemaModule());
     registry.add(documents::schemaModule());
+    registry.add(pos::branchStockSchemaModule());
 }
 
 void registerWindows()
@@ -145,6 +151,8 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmDiscount"), [] { return new pos::frmDiscount; });
     r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new pos::frmSalesTenderRef; });
     r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new pos::frmSalesPricePreview; });
+    r.registerWindow(QStringLiteral("frmProdFind"), [] { return new pos::frmProdFind; });
+    r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new pos::frmOtherBranchStock; });
 }
 
 void seedDemoData(DbConnection& db)

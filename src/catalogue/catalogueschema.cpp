@@ -97,11 +97,20 @@ void foldedIndexes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_DRUGSCHEDULE_DESC_F"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("DESCRIPTION"), false);
 }
 
+// The till's product finder pages through names in code-point order and
+// finds a prefix on the same key (on SQLite the folded name index serves).
+void finderNameOrder(DbConnection& db)
+{
+    const QString index = db.dialect().sortKeyIndex(QStringLiteral("IX_PRODUCTS_NAME_C"), QStringLiteral("PRODUCTS"),
+                                                    QStringLiteral("PRODUCTNAME"), QStringLiteral(", PRODUCTCODE"));
+    if (!index.isEmpty()) db.ddl(index);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}, {2, foldedIndexes}}};
+    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}}};
 }
 
 }  // namespace qm::catalogue

@@ -103,6 +103,40 @@ Dialect::Condition Dialect::textStartsWith(const QString& column, const QString&
     return {};
 }
 
+QString Dialect::sortKey(const QString& column) const
+{
+    if (m_engine == Engine::PostgreSQL) return QStringLiteral("(lower(%1) COLLATE \"C\")").arg(column);
+    return folded(column);
+}
+
+Dialect::Condition Dialect::sortKeyStartsWith(const QString& column, const QString& prefix) const
+{
+    if (m_engine == Engine::PostgreSQL) return {sortKey(column) + QStringLiteral(" LIKE lower(?) ESCAPE '!'"), {likePrefix(prefix)}};
+    return textStartsWith(column, prefix);
+}
+
+QString Dialect::sortKeyIndex(const QString& name, const QString& table, const QString& column, const QString& more) const
+{
+    if (m_engine != Engine::PostgreSQL) return {};
+    return QStringLiteral("CREATE INDEX %1 ON %2 (%3%4)").arg(name, table, sortKey(column), more);
+}
+
+Dialect::Condition Dialect::textMatchesPattern(const QString& column, const QString& pattern) const
+{
+    QString p;
+    p.reserve(pattern.size() + 4);
+    for (const QChar c : pattern) {
+        if (c == QLatin1Char('!') || c == QLatin1Char('[')) p += QLatin1Char('!');
+        p += c;
+    }
+    switch (m_engine) {
+    case Engine::SQLite: return {folded(column) + QStringLiteral(" LIKE ? ESCAPE '!'"), {fold(p)}};
+    case Engine::PostgreSQL: return {folded(column) + QStringLiteral(" LIKE lower(?) ESCAPE '!'"), {p}};
+    case Engine::SqlServer: return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), {p}};
+    }
+    return {};
+}
+
 QString Dialect::selectForUpdate(const QString& columns, const QString& table, const QString& where) const
 {
     switch (m_engine) {

@@ -41,6 +41,18 @@ public:
         QVariantList binds;
     };
     Condition textStartsWith(const QString& column, const QString& prefix) const;
+    // The folded form of a column in code-point order, for long lists paged
+    // in that order: QM_FOLD(col) on SQLite, lower(col) COLLATE "C" on
+    // PostgreSQL (whose language-aware order no LIKE prefix can range-scan).
+    // A prefix test on the same key reads the same index, so the first page
+    // of a prefix comes straight off it. Served by foldedIndex() on SQLite
+    // and sortKeyIndex() on PostgreSQL.
+    QString sortKey(const QString& column) const;
+    Condition sortKeyStartsWith(const QString& column, const QString& prefix) const;
+    QString sortKeyIndex(const QString& name, const QString& table, const QString& column, const QString& more = {}) const;
+    // A case-insensitive LIKE of a column against a pattern a user typed:
+    // its "%" and "_" are wildcards, every other character is literal.
+    Condition textMatchesPattern(const QString& column, const QString& pattern) const;
     // The LIKE pattern for texts beginning with `prefix` taken literally, with
     // '!' as the one escape character: use with "LIKE ? ESCAPE '!'".
     static QString likePrefix(const QString& prefix);

@@ -224,7 +224,12 @@ private Q_SLOTS:
         QTest::addColumn<QString>("index");
         QTest::newRow("account number") << "DEBTORS" << "ACCOUNTNO" << int(Use::Equals) << "IX_DEBTORS_ACCOUNTNO_F|UX_DEBTORS_ACCOUNTNO";
         QTest::newRow("surname") << "DEBTORS" << "SURNAME" << int(Use::StartsWith) << "IX_DEBTORS_SURNAME_F";
-        QTest::newRow("product name") << "PRODUCTS" << "PRODUCTNAME" << int(Use::StartsWith) << "IX_PRODUCTS_NAME_F";
+        // On PostgreSQL the finder's code-point index may serve a prefix too.
+        QTest::newRow("product name") << "PRODUCTS" << "PRODUCTNAME" << int(Use::StartsWith) << "IX_PRODUCTS_NAME_F|IX_PRODUCTS_NAME_C";
+        // The till's product finder: a number typed is also a name, and its
+        // lines come in name order.
+        QTest::newRow("product name typed as a number") << "PRODUCTS" << "PRODUCTNAME" << int(Use::Equals) << "IX_PRODUCTS_NAME_F";
+        QTest::newRow("product name order") << "PRODUCTS" << "PRODUCTNAME" << int(Use::Order) << "IX_PRODUCTS_NAME_F";
         QTest::newRow("supplier name") << "SUPPLIERS" << "SUPPLIERNAME" << int(Use::StartsWith) << "IX_SUPPLIERS_NAME_F";
         QTest::newRow("supplier order") << "SUPPLIERS" << "SUPPLIERNAME" << int(Use::Order) << "IX_SUPPLIERS_NAME_F";
         QTest::newRow("account name") << "ACC_ACCOUNTNAMES" << "ACCOUNTNAME" << int(Use::StartsWith) << "IX_ACCNAMES_NAME_F";

@@ -3,16 +3,20 @@
 // discount within and above the cap and its authorisation, voiding, closing,
 // with the pole display's bytes read back from a pseudo-terminal after each
 // step; and the layout at the smallest and largest screen.
+#include "core/globals.h"
+#include "core/ui/formwindow.h"
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "fixture.h"
+#include "pos/productfinder.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "ptypeer.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
@@ -29,6 +33,19 @@ using qm::test::shopLine;
 namespace {
 
 QByteArray poleBytes(const QString& text) { return QByteArray(1, 0x0C) + text.toLatin1(); }
+
+// The finder's stand-in: picks the code typed before the '*' as it shows.
+class StandInFinder : public QDialog, public ui::ResultOf<ChosenProduct> {
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        ChosenProduct p;
+        p.productCode = g().SearchString.section('*', 0, 0).toInt();
+        setResult(p);
+        QTimer::singleShot(0, this, &QDialog::accept);
+    }
+};
 
 // Types into the modal dialog that opens next and presses Enter there.
 void answerNextModal(const QString& objectName, const QString& text, int enterPresses = 1)
@@ -58,13 +75,15 @@ struct WindowFixture : SalesFixture {
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmReQTY", [] { return new frmReQTY; });
         r.registerWindow("frmDiscount", [] { return new frmDiscount; });
-        // A typed "code*price" goes to the finder, which here adds it as a
-        // line and picks nothing (the item entry has its own window test).
+        // A typed "code*price" goes to the finder; the stand-in finder picks
+        // the code and the stand-in item-entry dialog adds it as a line of
+        // 10.00, or of the price scan() was given (the item entry has its own
+        // window test).
+        r.registerWindow("frmProdFind", [] { return new StandInFinder; });
         setWindowOpener([this](const QString& name, WindowMode mode) {
             opened << name;
-            if (name == "frmProdFind") {
-                const QStringList parts = g().SearchString.split('*');
-                sales->addLine(shopLine(parts[0], parts.value(1, "10.00")));
+            if (name == "frmItemDetail") {
+                sales->addLine(shopLine(g().SelectedProductCode, prices.value(g().SelectedProductCode, "10.00")));
             } else if (name == "frmAuthorise") {
                 g().Authorised = authoriser > 0;
                 g().AuthoriserId = authoriser;
@@ -85,8 +104,11 @@ struct WindowFixture : SalesFixture {
     }
     QString text(const char* name) { return sales->findChild<QLineEdit*>(name)->text(); }
     bool shown(const char* name) { return sales->findChild<QWidget*>(name)->isVisible(); }
+    // "100*150.00": code 100, which the stand-in dialog prices at 150.00.
     void scan(const QString& c)
     {
+        const QStringList parts = c.split('*');
+        if (parts.size() > 1) prices[parts[0]] = parts[1];
         code->setFocus();
         QTest::keyClicks(code, c.contains('*') ? c : c + "*10.00");
         QTest::keyClick(code, Qt::Key_Return);
@@ -96,6 +118,7 @@ struct WindowFixture : SalesFixture {
     QLineEdit* code = nullptr;
     QTableView* grid = nullptr;
     QStringList opened;
+    QHash<QString, QString> prices;
     int authoriser = 0;
 };
 

@@ -47,6 +47,15 @@ QString PagedTableModel::text(int row, int column) const
     return column >= 0 && column < cells.size() ? cells.at(column) : QString();
 }
 
+void PagedTableModel::setText(int row, int column, const QString& text)
+{
+    if (row < 0 || row >= m_rows.size() || column < 0 || column >= m_headers.size()) return;
+    QStringList& cells = m_rows[row].cells;
+    while (cells.size() <= column) cells << QString();
+    cells[column] = text;
+    emit dataChanged(index(row, column), index(row, column), {Qt::DisplayRole});
+}
+
 int PagedTableModel::rowCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_rows.size()); }
 
 int PagedTableModel::columnCount(const QModelIndex& parent) const { return parent.isValid() ? 0 : int(m_headers.size()); }
@@ -57,7 +66,10 @@ QVariant PagedTableModel::data(const QModelIndex& index, int role) const
     const Row& r = m_rows.at(index.row());
     switch (role) {
     case Qt::DisplayRole: return text(index.row(), index.column());
-    case Qt::BackgroundRole: return r.background.isValid() ? QVariant(r.background) : QVariant();
+    case Qt::BackgroundRole:
+        if (!r.background.isValid()) return {};
+        return r.backgroundColumns.isEmpty() || r.backgroundColumns.contains(index.column()) ? QVariant(r.background) : QVariant();
+    case Qt::DecorationRole: return !r.icon.isNull() && index.column() == r.iconColumn ? QVariant(r.icon) : QVariant();
     case Qt::TextAlignmentRole:
         return m_right.contains(index.column()) ? QVariant(int(Qt::AlignRight | Qt::AlignVCenter)) : QVariant();
     default: return {};

@@ -7,6 +7,7 @@
 
 #include <QAbstractTableModel>
 #include <QColor>
+#include <QIcon>
 #include <QList>
 #include <QStringList>
 #include <QVariant>
@@ -21,6 +22,9 @@ public:
         QStringList cells;  // the texts shown, one per column
         QVariant key;       // what the fetch function needs to go on after this row
         QColor background;  // invalid: none
+        QList<int> backgroundColumns = {};  // the cells the background fills; empty: the whole row
+        QIcon icon = {};               // a picture in one cell; null: none
+        int iconColumn = 0;
     };
     // Up to `rows` rows after `after` (the first rows when null).
     using Fetch = std::function<QList<Row>(const Row* after, int rows)>;
@@ -35,6 +39,8 @@ public:
 
     const Row& row(int index) const { return m_rows.at(index); }
     QString text(int row, int column) const;
+    // Rewrites one shown cell (the row's other cells and its key stay).
+    void setText(int row, int column, const QString& text);
     int pageSize() const { return m_pageSize; }
 
     int rowCount(const QModelIndex& parent = {}) const override;

@@ -5,9 +5,11 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
+#include "core/valueconv.h"
 #include "core/windows.h"
 #include "platform/helpviewer.h"
 #include "pos/ui/frmdiscount.h"
+#include "pos/productfinder.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/itementry.h"
 #include "pos/ui/frmsalestenderref.h"
@@ -295,6 +297,11 @@ void frmSales::build()
     cmdShortFall = scriptButtons[0];
     cmdMedAid = scriptButtons[1];
     cmdReseCurrentRxSales = scriptButtons[2];
+
+    cmdProdFind = new QPushButton(QStringLiteral("&Item (F4)"), this);
+    cmdProdFind->setObjectName(QStringLiteral("cmdProdFind"));
+    cmdProdFind->hide();
+    connect(cmdProdFind, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { itemButton(); }); });
 
     // Tab order: the code box first, then the grid and the tender row.
     setTabOrder(txtCode, dgCode);
@@ -669,10 +676,15 @@ void frmSales::itemButton()
 {
     Globals& gl = g();
     gl.SearchString = txtCode->text();
-    // Only what the finder hands back opens the dialog.
+    // Only what the finder hands back opens the dialog; closing it adds nothing.
     gl.SelectedProductCode.clear();
-    openAndWait(QStringLiteral("frmProdFind"));
-    if (isNumericEntry(gl.SelectedProductCode)) {
+    const auto chosen = WindowRegistry::instance().openModal<ChosenProduct>(QStringLiteral("frmProdFind"));
+    if (chosen) {
+        // The picked line's pack size and warehouse wait in SelectedPackSize
+        // and StockLocationId for the dialog.
+        gl.SelectedProductCode = QString::number(chosen->productCode);
+        state().code = gl.SelectedProductCode;
+        txtCode->setText(gl.SelectedProductCode);
         openAndWait(QStringLiteral("frmItemDetail"));
         afterItemDetail();
     }

@@ -62,6 +62,8 @@ private:
     QPushButton* barButton(const QString& name, const QString& caption);
     void codeEnter();
     void codeLeft();
+    // The hidden Item button: the finder on the code box's text; a picked
+    // product opens the item-detail dialog.
     void itemButton();
     void afterItemDetail();
     void gridKey(int key);
@@ -100,6 +102,7 @@ private:
                 *cmdClose = nullptr, *cmdTenderedType = nullptr;
     QFrame *fmeAcc = nullptr, *fmeScript = nullptr;
     QPushButton *cmdShortFall = nullptr, *cmdMedAid = nullptr, *cmdReseCurrentRxSales = nullptr;
+    QPushButton* cmdProdFind = nullptr;  // hidden; the code box runs it
 };
 
 }  // namespace qm::pos

@@ -1,0 +1,145 @@
+#pragma once
+// The till's product finder ("Find Item"), without widgets: the settings it
+// opens with, the search text parsed once, the stock lines that match (one
+// joined statement a page at a time, in name order, found through the name
+// index), the price the till will charge on each line, and the typed product
+// a pick hands back.
+//
+// Every figure a line shows comes from the one statement: the department's
+// forex flag, the tax rate and the promotion price of the day are joined in,
+// so a page costs one round trip however many lines it holds.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QMetaType>
+#include <QString>
+#include <QStringList>
+#include <QVariant>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+// What the finder reads as it opens (SETUP, CONTROLS, the trading day and
+// the tills' stocktake).
+struct FinderSettings {
+    int dispensarySection = 0;     // SETUP.DISPENSARYSECTIONID: its departments are not listed
+    bool useForexFactor = false;   // SETUP.USEFOREXFACTOR: every line priced from its forex cost
+    bool roundOffPrice = false;    // SETUP.ROUNDOFFPRICE
+    bool hideQuantity = false;     // SETUP.HIDEQUANTITY: the stock column has no width
+    Rate exchangeRate = 1;         // CONTROLS.EXCHANGERATE when above 0, else 1
+    Money roundOffFactor = 1;      // CONTROLS.ROUNDOFFACTOR when the rate is above 0, else 1
+    Rate forexDeptRate;            // CONTROLS.FOREXRATEDDEPTEXCHANGERATE, 0 without a row
+    bool tradingDayOpen = false;   // promotion prices apply only on an open trading day
+    int posStocktakeId = 0;        // CurrentPosStocktakeId: its open bins are frozen
+    QDate today;                   // the day promotions are valid on
+};
+
+// Reads the opening settings and sets the program-wide pricing values other
+// windows read too (UseForexFactor, RoundOffPrice, ExchangeRate,
+// RoundOffFactor). An empty number where one is needed throws AppError.
+FinderSettings loadFinderSettings(DbConnection& db);
+
+// The search text, read once.
+struct FinderSearch {
+    QString asHandedOver;          // SearchString as the sale screen gave it
+    QString trimmed;               // blanks removed at both ends
+    bool numeric = false;          // a number: name, barcode or code
+    std::optional<qint32> code;    // the whole number of the first seven characters
+    bool wildcards = false;        // a text holding % or _: matched as a pattern
+
+    static FinderSearch parse(const QString& searchString);
+    // The product name a remote-branch stock request asks for: the text as
+    // handed over, empty after a search by a number.
+    QString remoteName() const { return numeric ? QString() : asHandedOver; }
+};
+
+// One stock line as the statement gives it.
+struct FinderRow {
+    qint32 productCode = 0;
+    QString productName;
+    QString unitOfMeasure;
+    Quantity packSize;
+    Quantity quantity;
+    Money sellingPrice;
+    std::optional<Money> costInForex;   // empty: no forex cost
+    QVariant taxCode;
+    std::optional<Money> markup;        // empty: a markup of 50 applies
+    QDate batchExpiry;
+    std::optional<Quantity> reorderLevel;
+    QString warehouseName;
+    qint32 warehouseId = 0;
+    bool forexRated = false;            // the department's ITEMSFOREXRATED is 1
+    Money taxRate;                      // VAT percent of the tax code, 0 for none
+    Money promotionPrice;               // today's promotion price, 0 for none
+    QString sortKey;                    // the folded name the list is ordered by
+};
+
+enum class ReorderMark { None, Reorder, ReorderZero };
+
+// Grid columns of the finder (column 0 is the reorder marker).
+enum FinderColumn {
+    FindMarker, FindCode, FindName, FindUnit, FindPack, FindStock, FindPrice, FindCostInForex, FindTaxCode, FindMarkup,
+    FindExpiry, FindReorderLevel, FindBin, FindWarehouseId, FindForex, FinderColumnCount
+};
+
+// What a pick hands back to the sale screen.
+struct ChosenProduct {
+    qint32 productCode = 0;
+    QString productName;
+    Quantity packSize;
+    QString unitOfMeasure;
+    qint32 warehouseId = 0;
+};
+
+class ProductFinder {
+public:
+    ProductFinder(DbConnection& db, const FinderSettings& settings, const FinderSearch& search);
+
+    // At most `rows` lines after `after` (from the first when null).
+    QList<FinderRow> page(const FinderRow* after, int rows) const;
+
+    struct Statement {
+        QString sql;
+        QVariantList binds;
+    };
+    Statement statement(const FinderRow* after, int rows) const;
+
+    // The price the line shows: the stored selling price, or the price
+    // worked out from the forex cost, or today's promotion price.
+    // `fromForex` tells whether the forex rules applied.
+    static Money shownPrice(const FinderRow& row, const FinderSettings& settings, bool* fromForex = nullptr);
+    static ReorderMark reorderMark(const FinderRow& row);
+    // The texts of the grid's columns, in FinderColumn order.
+    static QStringList cells(const FinderRow& row, const FinderSettings& settings);
+    static QStringList headers();
+
+    static ChosenProduct chosen(const FinderRow& row);
+
+private:
+    DbConnection& m_db;
+    FinderSettings m_settings;
+    FinderSearch m_search;
+};
+
+// Whether the finder offers the price change (F3): the main window's
+// menu item menuCostChange is enabled.
+bool finderPriceChangeAllowed();
+
+// The program-wide values a pick leaves for the windows that read them:
+// SearchString (the code), SelectedUnitOfMeasure, SelectedPackSize and
+// StockLocationId (the line's warehouse).
+void finderPicked(const ChosenProduct& chosen);
+// Enter on the empty row of an empty result: the selection values are
+// emptied and the stock location becomes "1"; the finder stays open.
+void finderPickedNothing();
+
+}  // namespace qm::pos
+
+Q_DECLARE_METATYPE(qm::pos::FinderRow)

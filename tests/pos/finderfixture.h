@@ -1,0 +1,64 @@
+#pragma once
+// A small shop for the product finder: a front-shop and a forex-rated
+// department, the dispensary's department (section 2), a department without a
+// section, two warehouses, VAT code 1 at 15 %, and products added by the test.
+#include "catalogue/catalogueschema.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "pos/branchstock.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+#include <QDateTime>
+
+namespace qm::test {
+
+struct FinderFixture {
+    FinderFixture()
+        : env({reference::schemaModule(), catalogue::schemaModule(), pos::branchStockSchemaModule()})
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+        g().UserId = 2;
+        g().CurrentPosStocktakeId = 0;
+        auto& db = env.db();
+        db.execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, USEFOREXFACTOR = 0, ROUNDOFFPRICE = 0, HIDEQUANTITY = 0");
+        db.execute("UPDATE CONTROLS SET EXCHANGERATE = 10, ROUNDOFFACTOR = 0.5, FOREXRATEDDEPTEXCHANGERATE = 0");
+        db.execute("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop'), (2, 'Dispensary')");
+        db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Toiletries', 1, 0), "
+                   "(2, 'Medicines', 2, 0), (3, 'Imported', 1, 1), (4, 'Unsorted', NULL, 0)");
+        db.execute("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (2, 'Back Store')");
+        db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
+    }
+    ~FinderFixture() { Clock::setFixed({}); }
+
+    // A product with one stock line (pack 1, warehouse 1) unless told otherwise.
+    void product(int code, const QString& name, int dept = 1, const QString& barcode = {}, const QVariant& location = 1)
+    {
+        env.db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, LOCATIONID, TAXCODE, MARKUP, UNITOFMEASURE, "
+                         "REORDERLEVEL) VALUES (?, ?, ?, ?, ?, 1, 25, 'each', 5)",
+                         {code, barcode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(barcode), name, dept, location});
+    }
+    void line(int code, const QString& pack = "1", int warehouse = 1, const QString& qty = "10", const QString& price = "12.50",
+              const QVariant& forexCost = QVariant(QMetaType(QMetaType::QString)))
+    {
+        env.db().execute("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE, COSTINFOREX) "
+                         "VALUES (?, ?, ?, ?, ?, ?)",
+                         {code, pack, warehouse, qty, price, forexCost});
+    }
+    void stocked(int code, const QString& name, int dept = 1, const QString& barcode = {})
+    {
+        product(code, name, dept, barcode);
+        line(code);
+    }
+    // A trading day open from yesterday to tomorrow.
+    void openTradingDay()
+    {
+        const QDate today = Clock::today();
+        env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)",
+                         {today.addDays(-1), today.addDays(1)});
+    }
+
+    TestEnv env;
+};
+
+}  // namespace qm::test

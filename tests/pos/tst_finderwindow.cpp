@@ -1,0 +1,258 @@
+// The product finder's window on the offscreen platform: the list read a page
+// at a time as it scrolls, a pick by Enter handing back the typed product,
+// the empty result, the close box and Esc handing nothing back (so the sale
+// screen adds nothing), the price-change key with and without the permission,
+// and a remote-branch stock request answered while the finder is open.
+#include "core/mainwindow.h"
+#include "core/ui/pagedtablemodel.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "finderfixture.h"
+#include "pos/ui/frmotherbranchstock.h"
+#include "pos/ui/frmprodfind.h"
+#include "pos/ui/frmsales.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using namespace qm;
+using namespace qm::pos;
+using qm::test::FinderFixture;
+
+namespace {
+
+// A main window whose price-change menu item is enabled or not.
+class FakeMainWindow : public MainWindowControls {
+public:
+    bool costChange = false;
+    bool setControlEnabled(const QString&, bool) override { return true; }
+    bool setControlVisible(const QString&, bool) override { return true; }
+    bool isControlEnabled(const QString& name) const override { return name == "menuCostChange" && costChange; }
+    bool isControlVisible(const QString&) const override { return true; }
+    void setCaption(const QString&) override {}
+    QString caption() const override { return {}; }
+    void setWindowEnabled(bool) override {}
+    bool isWindowEnabled() const override { return true; }
+};
+
+// Runs `act` on the modal window of that name once it is up.
+void whenModal(const QString& name, std::function<void(QWidget*)> act)
+{
+    auto* timer = new QTimer;
+    timer->setInterval(5);
+    QObject::connect(timer, &QTimer::timeout, [timer, name, act] {
+        QWidget* w = QApplication::activeModalWidget();
+        if (!w || w->objectName() != name) return;
+        timer->stop();
+        timer->deleteLater();
+        act(w);
+    });
+    timer->start();
+}
+
+struct Till : FinderFixture {
+    Till()
+    {
+        for (int i = 0; i < 250; ++i) stocked(100 + i, QStringLiteral("Soap %1").arg(i, 3, 10, QLatin1Char('0')));
+        stocked(20, "Panado 10s");
+        stocked(21, "Panado 20s");
+        line(21, "12", 2);
+        env.db().execute("UPDATE SETUP SET MIXTUREPRODCODE = 0");
+        env.writeFile("Tillno.ini", "TILLNO=1\r\n");
+        env.writeFile("Printers.ini", "IS80COLPRN=0\r\n");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmSales", [] { return new frmSales; });
+        r.registerWindow("frmProdFind", [] { return new frmProdFind; });
+        r.registerWindow("frmOtherBranchStock", [] { return new frmOtherBranchStock; });
+        setMainWindowAccessor([this](bool) { return &mainWindow; });
+        // The item-entry dialog is built elsewhere: here it adds the entered code.
+        setWindowOpener([this](const QString& name, WindowMode mode) {
+            opened << name;
+            if (name == "frmItemDetail") {
+                SaleLine l;
+                l.productCode = g().SearchString;
+                l.price = 10;
+                l.priceExVat = 10;
+                sales->addLine(l);
+            } else if (name == "frmCostPriceChange") {
+                g().SelectedSellingPrice = "15.5";
+            } else if (WindowRegistry::instance().isRegistered(name)) {
+                WindowRegistry::instance().show(name, mode);
+            }
+        });
+    }
+    ~Till()
+    {
+        setWindowOpener(nullptr);
+        setMainWindowAccessor(nullptr);
+        WindowRegistry::instance().unloadAll();
+        BranchStockPoll::defaultTiming() = {};
+    }
+    std::optional<ChosenProduct> find(const QString& text, std::function<void(frmProdFind*)> act)
+    {
+        g().SearchString = text;
+        whenModal("frmProdFind", [act](QWidget* w) { act(static_cast<frmProdFind*>(w)); });
+        return WindowRegistry::instance().openModal<ChosenProduct>("frmProdFind");
+    }
+    FakeMainWindow mainWindow;
+    QStringList opened;
+    frmSales* sales = nullptr;
+};
+
+QTableView* gridOf(QWidget* w) { return w->findChild<QTableView*>("dgProducts"); }
+
+}  // namespace
+
+class TstFinderWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void theListIsReadAsItScrollsAndEnterPicks()
+    {
+        Till t;
+        int first = 0, later = 0;
+        const auto chosen = t.find("so", [&](frmProdFind* w) {
+            QTableView* grid = gridOf(w);
+            first = grid->model()->rowCount();
+            QCOMPARE(grid->model()->headerData(FindCode, Qt::Horizontal).toString(), QString("Code"));
+            QCOMPARE(grid->model()->headerData(FindPrice, Qt::Horizontal).toString(), QString("Price"));
+            QVERIFY(grid->isColumnHidden(FindCostInForex));
+            grid->scrollToBottom();
+            QTRY_VERIFY(grid->model()->rowCount() > first);
+            later = grid->model()->rowCount();
+            grid->setCurrentIndex(grid->model()->index(1, FindCode));
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        QCOMPARE(first, 100);
+        QVERIFY(later >= 200);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->productCode, 101);
+        QCOMPARE(chosen->productName, QString("Soap 001"));
+        QCOMPARE(g().SearchString, QString("101"));
+        QCOMPARE(g().StockLocationId, QString("1"));
+    }
+
+    void anEmptyResultStaysOpenUntilEsc()
+    {
+        Till t;
+        bool stayedOpen = false;
+        int rows = -1;
+        const auto chosen = t.find("zz", [&](frmProdFind* w) {
+            QTableView* grid = gridOf(w);
+            rows = grid->model()->rowCount();
+            g().StockLocationId = "2";
+            QTest::keyClick(grid, Qt::Key_Return);
+            stayedOpen = w->isVisible();
+            QTest::keyClick(grid, Qt::Key_Escape);
+        });
+        QCOMPARE(rows, 1);
+        QVERIFY(stayedOpen);
+        QCOMPARE(g().StockLocationId, QString("1"));
+        QVERIFY(!chosen);
+    }
+
+    // From the sale screen: a word in the code box opens the finder; its close
+    // box and Esc add nothing to the basket, a pick enters the code as typed.
+    void theSaleScreenEntersOnlyAPick()
+    {
+        Till t;
+        t.sales = WindowRegistry::instance().window<frmSales>("frmSales");
+        t.sales->show();
+        QVERIFY(QTest::qWaitForWindowExposed(t.sales));
+        auto* code = t.sales->findChild<QLineEdit*>("txtCode");
+        auto enter = [&](const QString& text, std::function<void(QWidget*)> act) {
+            code->setFocus();
+            code->selectAll();
+            QTest::keyClicks(code, text);
+            whenModal("frmProdFind", std::move(act));
+            QTest::keyClick(code, Qt::Key_Return);
+        };
+        enter("pan", [](QWidget* w) { w->close(); });
+        enter("pan", [](QWidget* w) { QTest::keyClick(gridOf(w), Qt::Key_Escape); });
+        QVERIFY(!t.opened.contains("frmItemDetail"));
+        QCOMPARE(t.sales->screen().lineCount(), 0);
+
+        // Enter on the third line: the 12-pack in the back store.
+        enter("pan", [](QWidget* w) {
+            QTableView* grid = gridOf(w);
+            grid->setCurrentIndex(grid->model()->index(2, FindCode));
+            QTest::keyClick(grid, Qt::Key_Return);
+        });
+        QCOMPARE(t.opened.count("frmItemDetail"), 1);
+        QCOMPARE(t.sales->screen().lineCount(), 1);
+        QCOMPARE(t.sales->screen().basket().line(0).productCode, QString("21"));
+        QCOMPARE(g().SelectedPackSize, QString("12"));
+        QCOMPARE(g().StockLocationId, QString("2"));
+        QCOMPARE(t.sales->focusWidget(), code);
+    }
+
+    void priceChangeNeedsThePermission()
+    {
+        Till t;
+        bool hint = true;
+        t.find("pan", [&](frmProdFind* w) {
+            hint = w->findChild<QLabel*>("lblCmd")->isVisible();
+            QTest::keyClick(gridOf(w), Qt::Key_F3);
+            w->close();
+        });
+        QVERIFY(!hint);
+        QVERIFY(!t.opened.contains("frmCostPriceChange"));
+
+        t.mainWindow.costChange = true;
+        QString price, other;
+        t.find("pan", [&](frmProdFind* w) {
+            hint = w->findChild<QLabel*>("lblCmd")->isVisible();
+            QTableView* grid = gridOf(w);
+            grid->setCurrentIndex(grid->model()->index(0, FindCode));
+            QTest::keyClick(grid, Qt::Key_F3);
+            price = grid->model()->index(0, FindPrice).data().toString();
+            other = grid->model()->index(1, FindPrice).data().toString();
+            w->close();
+        });
+        QVERIFY(hint);
+        QCOMPARE(t.opened.count("frmCostPriceChange"), 1);
+        QCOMPARE(g().SearchString, QString("20"));
+        QCOMPARE(price, QString("15.50"));
+        QCOMPARE(other, QString("12.50"));
+    }
+
+    // F5 asks for the searched name; the answer shows in its own window
+    // while the finder stays open.
+    void remoteStockFromTheFinder()
+    {
+        Till t;
+        BranchStockPoll::defaultTiming() = {std::chrono::milliseconds(10), 10};
+        auto service = t.env.openSecond();
+        QStringList answers;
+        bool finderOpenAfter = false;
+        t.find("pan", [&](frmProdFind* w) {
+            whenModal("frmOtherBranchStock", [&, w](QWidget* answer) {
+                QTableView* grid = gridOf(answer);
+                for (int r = 0; r < grid->model()->rowCount(); ++r)
+                    answers << grid->model()->index(r, 1).data().toString() + "|" + grid->model()->index(r, 2).data().toString() + "|" +
+                                   grid->model()->index(r, 4).data().toString();
+                answer->close();
+                QTimer::singleShot(0, [&, w] {
+                    finderOpenAfter = w->isVisible();
+                    w->close();
+                });
+            });
+            QTest::keyClick(gridOf(w), Qt::Key_F5);
+            const auto id = service->scalar("SELECT REQUESTID FROM STOCKBRANCHREQUESTS WHERE OPERATORID = 2 AND PRODUCTNAME = 'pan'");
+            QVERIFY(id.isValid());
+            service->execute("INSERT INTO STOCKBRANCHRESPONSES (REQUESTID, PRODUCTNAME, QUANTITY, BRANCHNAME) VALUES (?, 'Panado 10s', 7, 'Mutare')",
+                             {id});
+            service->execute("UPDATE STOCKBRANCHREQUESTS SET RESPONSEREADY = 1 WHERE REQUESTID = ?", {id});
+        });
+        QCOMPARE(answers, QStringList{"Panado 10s|7|Mutare"});
+        QVERIFY(finderOpenAfter);
+    }
+};
+
+QTEST_MAIN(TstFinderWindow)
+#include "tst_finderwindow.moc"
