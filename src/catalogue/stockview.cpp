@@ -14,14 +14,16 @@ StockList::StockList(DbConnection& db, const QString& nameFilter, int pageSize) 
 QList<StockLine> StockList::fetch(Direction dir, const StockLine* from, int rows)
 {
     const bool fwd = dir == Direction::Forward;
-    // Lines go in the order of the folded name, which the name index keeps.
-    const QString name = m_db.dialect().folded(QStringLiteral("P.PRODUCTNAME"));
+    // Lines go in the code-point order of the folded name, which one index
+    // keeps on every engine, so a prefix and its pages come from one range of
+    // it (the collation's order would walk the name index from its start).
+    const QString name = m_db.dialect().sortKey(QStringLiteral("P.PRODUCTNAME"));
     QString sql = QStringLiteral(
         "SELECT P.PRODUCTCODE, P.PRODUCTNAME, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, %1 "
         "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE WHERE P.PRODUCTCODE > 11").arg(name);
     QVariantList binds;
     if (!m_prefix.isEmpty()) {
-        const Dialect::Condition starts = m_db.dialect().textStartsWith(QStringLiteral("P.PRODUCTNAME"), m_prefix);
+        const Dialect::Condition starts = m_db.dialect().sortKeyStartsWith(QStringLiteral("P.PRODUCTNAME"), m_prefix);
         sql += QStringLiteral(" AND ") + starts.sql;
         binds << starts.binds;
     }
