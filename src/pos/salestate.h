@@ -95,6 +95,7 @@ struct SaleState {
     int tenderPrintCopies = 0;      // TenderPrintCopies
     Rate tenderExchangeRate = 1;    // TenderExchangeRate
     bool keepTendered = false;      // KeepTendered
+    QList<int> tenderIds;           // TENDERTYPE ids, parallel to tenders
 
     // Card terminal and mobile money exchanges.
     QString eftRequest, eftResponse, eftTenderId;

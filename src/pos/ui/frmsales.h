@@ -36,6 +36,8 @@ public:
     void ShowChange();
     void PoleMessage(const QString& text, bool scrolling);
     void ShowPricePreview();
+    // The save (F2): checks, the document in one transaction, its printing.
+    void ProcessSale();
     // Shows the state after another window changed it.
     void refresh();
 
