@@ -764,8 +764,15 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
 
-        // After the commit: the document, the drawer and the screen.
-        const DocumentPlan plan = produceDocument(db, screen, ui, sale);
+        // After the commit: the document, the drawer and the screen. The sale
+        // is saved whatever the printing does, so the screen is cleared even
+        // when the document fails (a second F2 would save it twice).
+        DocumentPlan plan;
+        try {
+            plan = produceDocument(db, screen, ui, sale);
+        } catch (const AppError& e) {
+            showStandardError(e);
+        }
         result.plan = plan;
         result.sale = std::move(sale);
         if (ui.progress) ui.progress(90, QString());

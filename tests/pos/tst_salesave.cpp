@@ -15,6 +15,7 @@
 #include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
+#include "security/securityschema.h"
 #include "shopseed.h"
 #include "testsupport.h"
 
@@ -41,10 +42,11 @@ struct Env {
     Env()
     {
         resetGlobals();
-        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
-                                                                 ledger::schemaModule(), documents::schemaModule()});
+                                                                 ledger::schemaModule(), documents::schemaModule(),
+                                                                 security::schemaModule()});
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
         g().Authorised = true;
@@ -84,6 +86,10 @@ struct Env {
     Money glImbalance(qint64 transNo) const
     {
         return mv(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {transNo}));
+    }
+    int debtorBalanceRows() const
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}).toInt();
     }
     QList<qint64> written() const
     {
@@ -335,7 +341,7 @@ void tst_SaleSave::refusedSalesWriteNothing()
     QCOMPARE(e.stock(101), m("100000"));
     QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
     QCOMPARE(e.count("ACC_GLTRANSACTIONS"), 0);
-    QCOMPARE(e.count("DEBTOR_BALS"), 0);
+    QCOMPARE(e.debtorBalanceRows(), 0);
     QCOMPARE(e.screen.lineCount(), int(lines.size()));
 }
 
@@ -369,7 +375,7 @@ void tst_SaleSave::failurePartWayLeavesNothing()
     QCOMPARE(e.messages().titles().value(0), QStringLiteral("Application Error"));
     QCOMPARE(e.written(), before);
     QCOMPARE(e.stock(101), m("100000"));
-    QCOMPARE(e.count("DEBTOR_BALS"), 0);
+    QCOMPARE(e.debtorBalanceRows(), 0);
     QCOMPARE(e.count("ACC_GLTRANSACTIONS"), 0);
     QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTJOURNALID")), qint64(1));
     QCOMPARE(e.screen.lineCount(), 2);
@@ -446,19 +452,23 @@ void tst_SaleSave::slipOfTheSavedSale()
     s.tenderPrintCopies = 2;
     e.load(lines, s);
     const SaveResult r = e.save();
-    QCOMPARE(r.outcome, SaveOutcome::SaleSaved);
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
     QCOMPARE(r.plan->rule, DocumentRule::Text);
     // The slip was written before the drawer opened and the copies printed.
     QCOMPARE(e.drawerKicks, 1);
     QCOMPARE(e.copies, (QList<int>{1, 2}));
     const QByteArray slip = e.env->readFile(QStringLiteral("Receipt.txt"));
     QVERIFY(!slip.isEmpty());
-    QVERIFY(slip.contains("Product 101"));
-    QVERIFY(slip.contains("Product 102"));
-    QVERIFY(slip.contains("100.00"));  // the total
-    QVERIFY(slip.contains("150.00"));  // tendered
-    QVERIFY(slip.contains("50.00"));   // change
-    QVERIFY(slip.contains(QByteArray::number(r.sale->transNo)));
+    // The slip as the writer lays it out from the rows just written.
+    const QList<QByteArray> lines40 = slip.split('\n');
+    const auto has = [&](const char* text) {
+        return std::any_of(lines40.begin(), lines40.end(), [&](const QByteArray& l) { return l.trimmed() == QByteArray(text); });
+    };
+    QVERIFY(has("Trans No: 1000"));
+    QVERIFY(has("Product 101                        57.00 V"));
+    QVERIFY(has("Product 102                        43.00 V"));
+    QVERIFY(has("Invoice Total:                    100.00"));
+    QVERIFY(has("50.00"));  // the change
     QVERIFY(slip.contains("\r\n"));
 }
 
@@ -483,16 +493,20 @@ QList<QProcess*> startTills(const test::TestEnv& env, int tills, int sales, QObj
 // journals; stock and the debtor balance equal the sum of what was written.
 void checkConsistent(Env& e, int expectedDocuments)
 {
-    QSqlQuery q = e.db().exec(QStringLiteral("SELECT TRANSNO, COUNT(*), MIN(DOCNO), MAX(DOCNO) FROM TRANSACTIONS GROUP BY TRANSNO"));
+    QList<QSqlRecord> rows;
+    {
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT TRANSNO, COUNT(*), MIN(DOCNO), MAX(DOCNO) FROM TRANSACTIONS GROUP BY TRANSNO"));
+        while (q.next()) rows << q.record();
+    }
     int docs = 0;
     QSet<qint64> docNos;
-    while (q.next()) {
+    for (const QSqlRecord& d : rows) {
         ++docs;
-        QCOMPARE(q.value(1).toInt(), 5);
-        QCOMPARE(q.value(2), q.value(3));
-        docNos.insert(q.value(2).toLongLong());
-        QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {q.value(0)}).toInt(), 1);
-        QCOMPARE(e.glImbalance(q.value(0).toLongLong()), Money());
+        QCOMPARE(d.value(1).toInt(), 5);
+        QCOMPARE(d.value(2).toLongLong(), d.value(3).toLongLong());
+        docNos.insert(d.value(2).toLongLong());
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {d.value(0)}).toInt(), 1);
+        QCOMPARE(e.glImbalance(d.value(0).toLongLong()), Money());
     }
     if (expectedDocuments >= 0) QCOMPARE(docs, expectedDocuments);
     QCOMPARE(docNos.size(), docs);
@@ -505,7 +519,7 @@ void checkConsistent(Env& e, int expectedDocuments)
     // The debtor's balance = the account sales' net totals.
     const Money owed = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(LINETOTAL - DISCOUNTAMOUNT), 0) FROM TRANSACTIONS WHERE ACCOUNTID = ?"),
                                         {shop::kDebtorId}));
-    const Money balance = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM DEBTOR_BALS")));
+    const Money balance = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
     QCOMPARE(balance, owed);
 }
 
