@@ -5,7 +5,7 @@
 // disk and on PostgreSQL. Then several tills at once on PostgreSQL: the sales
 // rate of 1 and of 8 tills, the lock wait per save (sampled from the server's
 // activity view), and the same while an ageing run holds its transaction on
-// another connection.
+// another connection; and 8 tills saving 200 sales each (numbers given once).
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_salesave
 // Run the PostgreSQL cases against a server with fsync and synchronous_commit
 // on (the branch server's settings); the figures print both settings.
@@ -133,7 +133,7 @@ void saleVsFloor(benchmark::State& state, const QString& engine)
 
 // Tills saving 20-line cash sales at once for a while, each on its own
 // connection; a sampler counts the sessions waiting for a lock.
-void tills(benchmark::State& state, int count, bool ageing)
+void tills(benchmark::State& state, int count, bool ageing, int salesPerTill = 0)
 {
     if (bench::skipUnavailable(state, QStringLiteral("postgres"))) return;
     const auto& d = database(QStringLiteral("postgres"));
@@ -158,7 +158,7 @@ void tills(benchmark::State& state, int count, bool ageing)
                 const auto lines = shop::basket(kLines, t * 3);
                 const pos::SaleState sale = shop::cashSale(lines);
                 while (!go) std::this_thread::yield();
-                while (!stop) {
+                for (int i = 0; !stop && (salesPerTill == 0 || i < salesPerTill); ++i) {
                     try {
                         pos::writeSale(*db, sale, lines);
                         ++sales;
@@ -173,7 +173,11 @@ void tills(benchmark::State& state, int count, bool ageing)
         const auto t0 = std::chrono::steady_clock::now();
         go = true;
         const auto end = t0 + std::chrono::seconds(5);
-        while (std::chrono::steady_clock::now() < end) {
+        const auto running = [&] {
+            if (salesPerTill == 0) return std::chrono::steady_clock::now() < end;
+            return sales + failures < long(count) * salesPerTill;
+        };
+        while (running()) {
             waiting += sampler->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"))
                            .toInt();
             ++samples;
@@ -190,6 +194,10 @@ void tills(benchmark::State& state, int count, bool ageing)
         state.counters["failures"] = double(failures);
         state.counters["load1"] = bench::loadAverage();
         state.counters["fsync"] = serverSetting(*sampler, "fsync") == QLatin1String("on");
+        // Every document number given once.
+        state.counters["docnos_given_twice"] =
+            sampler->scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT DOCNO) FROM (SELECT DISTINCT TRANSNO, DOCNO FROM TRANSACTIONS) D"))
+                .toDouble();
         state.counters["sync_commit"] = serverSetting(*sampler, "synchronous_commit") == QLatin1String("on");
         sampler->close();
     }
@@ -199,6 +207,7 @@ void BM_SaleSaveVsFloor_SQLite(benchmark::State& s) { saleVsFloor(s, QStringLite
 void BM_SaleSaveVsFloor_PostgreSQL(benchmark::State& s) { saleVsFloor(s, QStringLiteral("postgres")); }
 void BM_Tills_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), false); }
 void BM_TillsDuringAgeing_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), true); }
+void BM_Tills8x200_PostgreSQL(benchmark::State& s) { tills(s, 8, false, 200); }
 
 }  // namespace
 
@@ -206,6 +215,7 @@ BENCHMARK(BM_SaleSaveVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_SaleSaveVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Tills_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TillsDuringAgeing_PostgreSQL)->Arg(8)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Tills8x200_PostgreSQL)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {
