@@ -268,10 +268,14 @@ private Q_SLOTS:
     {
         WindowFixture f(false);
         f.scan("100");
+        // F2 runs the save itself: nothing tendered, it stops with its box.
+        f.env.messages().clear();
         QTest::keyClick(f.code, Qt::Key_F2);
+        QCOMPARE(f.env.messages().boxes.size(), 1);
+        QVERIFY(QStringList({"Sales Error", "Account Payment Error"}).contains(f.env.messages().titles().value(0)));
         QTest::keyClick(f.code, Qt::Key_F4);
         QTest::keyClick(f.code, Qt::Key_F10);
-        QCOMPARE(f.opened.mid(1), (QStringList{"frmSales.ProcessSale", "frmSalesPricePreview", "frmSales.ProcessReturn"}));
+        QCOMPARE(f.opened.mid(1), (QStringList{"frmSalesPricePreview", "frmSales.ProcessReturn"}));
         QCOMPARE(pricePreviewHandoff().rows.size(), 1);
 
         // F11 shows the script buttons; Med Aid on a basket with lines is

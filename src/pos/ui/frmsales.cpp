@@ -1,5 +1,6 @@
 #include "pos/ui/frmsales.h"
 
+#include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/frmprogress.h"
@@ -13,6 +14,7 @@
 #include "pos/ui/frmreqty.h"
 #include "pos/itementry.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "pos/salesave.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -521,6 +523,50 @@ TenderedCheck frmSales::ValidateTendered()
     return c;
 }
 
+void frmSales::ProcessSale()
+{
+    SaleSaveUi ui;
+    ui.authorise = [] { showAuthorisationDialog(); };
+    ui.selectTenderType = [this] { SelectTenderType(); };
+    ui.validateTendered = [this] { ValidateTendered(); };
+    ui.deliveryAddress = [] {
+        auto& registry = WindowRegistry::instance();
+        if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
+            if (QWidget* frame = w->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))) frame->setVisible(true);
+        registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    };
+    ui.progress = [](int percent, const QString& message) {
+        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().window(QStringLiteral("frmProgress")));
+        if (!p) return;
+        if (!message.isNull()) p->lblMSG->setText(message);
+        p->Progress->setValue(percent);
+        p->show();
+        p->repaint();
+    };
+    ui.hideProgress = [] {
+        if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
+    };
+    ui.focus = [this](const QString& name) {
+        if (name == QLatin1String("txtCode")) focusCode();
+        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
+    };
+    ui.resetTenderChoice = [this] {
+        if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
+    };
+    ui.startReportTimer = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_timer->start();
+    };
+    if (saleServices().actions.contains(QStringLiteral("cmdAccountPayment")))
+        ui.accountPayment = saleServices().actions.value(QStringLiteral("cmdAccountPayment"));
+    const SaveResult r = pos::ProcessSale(*g().DbConnection, m_screen, ui);
+    if (r.outcome == SaveOutcome::SaleSaved || r.outcome == SaveOutcome::PaymentRouted || r.outcome == SaveOutcome::NothingWritten) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_timer2->start();
+    }
+    refresh();
+}
+
 void frmSales::laterAction(const QString& objectName, const QString& window)
 {
     const auto& actions = saleServices().actions;
@@ -549,7 +595,7 @@ void frmSales::HandleFunctionKeys(int key)
             // whatever the check said.
             if (gl.KeyFromTendered) ValidateTendered();
             gl.KeyFromTendered = false;
-            laterAction(QStringLiteral("cmdProcessSale"), QStringLiteral("frmSales.ProcessSale"));
+            ProcessSale();
             break;
         case Qt::Key_F3:
             if (m_screen.lineCount() == 0) {

@@ -44,6 +44,8 @@ public:
     // tendered (see pos/tendering.h).
     TenderChoice SelectTenderType();
     TenderedCheck ValidateTendered();
+    // The save (F2): checks, the document in one transaction, its printing.
+    void ProcessSale();
     // Shows the state after another window changed it.
     void refresh();
 

@@ -1,0 +1,224 @@
+// The whole sale document: a 20-line cash sale saved through the save's own
+// writing code (stock, counters, 20 lines, the tender record, the tender and
+// sale journals, one transaction), beside the floor of the same updates and
+// inserts done bare in one transaction, interleaved in one loop; on SQLite on
+// disk and on PostgreSQL. Then several tills at once on PostgreSQL: the sales
+// rate of 1 and of 8 tills, the lock wait per save (sampled from the server's
+// activity view), and the same while an ageing run holds its transaction on
+// another connection; and 8 tills saving 200 sales each (numbers given once).
+//   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_salesave
+// Run the PostgreSQL cases against a server with fsync and synchronous_commit
+// on (the branch server's settings); the figures print both settings.
+#include "../tests/pos/shopseed.h"
+#include "benchsupport.h"
+#include "catalogue/catalogueschema.h"
+#include "core/globals.h"
+#include "core/schema.h"
+#include "debtors/ageing.h"
+#include "debtors/debtorsschema.h"
+#include "documents/documentsschema.h"
+#include "ledger/ledgerschema.h"
+#include "pos/salesave.h"
+#include "pos/transactionsschema.h"
+#include "reference/referenceschema.h"
+
+#include <QCoreApplication>
+#include <atomic>
+#include <chrono>
+#include <map>
+#include <thread>
+#include <vector>
+
+using namespace qm;
+namespace shop = qm::test::shop;
+
+namespace {
+
+constexpr int kLines = 20;
+std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
+
+const bench::BenchDatabase& database(const QString& engine)
+{
+    auto& d = dbs[engine];
+    if (!d) {
+        d = std::make_unique<bench::BenchDatabase>(engine);
+        auto c = d->open();
+        SchemaRegistry r;
+        for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule()})
+            r.add(m);
+        r.upgrade(*c);
+        shop::seed(*c);
+        // Debtors for the ageing run to walk.
+        Transaction tx(*c);
+        for (int i = 0; i < 2000; ++i) {
+            c->execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, ONHOLD) VALUES (?, ?, 'Aged', 0)"),
+                       {100 + i, QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'))});
+            c->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)"), {100 + i});
+        }
+        tx.commit();
+        c->close();
+    }
+    return *d;
+}
+
+QString serverSetting(DbConnection& db, const char* name)
+{
+    if (db.engine() != Engine::PostgreSQL) return {};
+    return db.scalar(QStringLiteral("SELECT setting FROM pg_settings WHERE name = ?"), {QString::fromLatin1(name)}).toString();
+}
+
+// The same statements the save runs, with fixed values and no logic.
+void floorSale(DbConnection& db, const QList<pos::SaleLine>& lines, qint64 n)
+{
+    static const QString lineCols = QStringLiteral(
+        "BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, BATCHNO, BATCHEXPIRY, TRANTYPE, TENDER_TYPE, FOREXEXCHANGERATE, "
+        "ACCOUNTID, LAYBYACCOUNTID, CORPORATEMEMBER, CHEQUEHOLDERID, CHEQUENUMBER, BANKNAME, BANKACCOUNTNO, QUANTITY, "
+        "QTYLEFT, ORIGINALQTY, SCRIPTNO, PRICEB4TAX, COSTPRICE, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, CUSTOMERID, "
+        "TAXCODE, ACC_PAYMENT, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME, RETURNID");
+    static const QString gl = QStringLiteral(
+        "INSERT INTO ACC_GLTRANSACTIONS (BRANCHNO, JOURNALID, JOURNAL_LINENO, TRANSNO, TRANSDATE, PERIODID, ACCOUNTID, "
+        "DEBTORACCOUNTID, CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, USERID, TIMETRANS) VALUES ");
+    const QDateTime now = QDateTime::currentDateTime();
+    Transaction tx(db);
+    for (const auto& l : lines)
+        db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                        {l.quantity.toVariant(), l.productCode.toInt(), l.packSize.toVariant(), 1})
+            .finish();
+    db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTSALESINVNO = NEXTSALESINVNO + 1")).finish();
+    QVariantList binds;
+    QStringList tuples;
+    for (int r = 0; r < lines.size(); ++r) {
+        const auto& l = lines.at(r);
+        binds << QStringLiteral("3") << l.productCode.toInt() << l.packSize.toVariant() << 1 << QString() << QVariant(QMetaType(QMetaType::QDate))
+              << 1 << 1 << QStringLiteral("1") << 0 << 0 << QString() << 0 << QString() << QString() << QString() << l.quantity.toVariant()
+              << QStringLiteral("0") << QStringLiteral("0") << 0 << l.price.toVariant() << l.cost.toVariant() << l.price.toVariant()
+              << l.price.toVariant() << QStringLiteral("0") << 0 << 1 << QStringLiteral("0") << 1 << n << r + 1 << n << QStringLiteral("1")
+              << 2 << now.date() << now.time() << 0;
+        tuples << QStringLiteral("(") + QStringList(37, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    }
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES ").arg(lineCols) + tuples.join(QLatin1Char(',')), binds);
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT, "
+                              "AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, USERID, TIMETRANS) VALUES (?, 0, 1, 100, 0, 0, 0, 100, 0, 1, 2, ?)"),
+               {n, now});
+    for (int j = 0; j < 2; ++j)
+        db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();
+    const QString row = QStringLiteral("(3, ?, 2, ?, ?, 1, ?, 0, 0, 'Sale', 'SLS-1', 100, 0, 1, 2, ?)");
+    db.execute(gl + row, {n, n, now.date(), int(shop::GlCash), now});
+    QVariantList jb;
+    QStringList jt;
+    for (int k = 0; k < 4; ++k) {
+        jb << n << n << now.date() << int(shop::GlCogs) + k << now;
+        jt << row;
+    }
+    db.execute(gl + jt.join(QLatin1Char(',')), jb);
+    tx.commit();
+}
+
+void saleVsFloor(benchmark::State& state, const QString& engine)
+{
+    if (bench::skipUnavailable(state, engine)) return;
+    auto db = database(engine).open();
+    shop::tillGlobals(1);
+    const auto lines = shop::basket(kLines);
+    const pos::SaleState sale = shop::cashSale(lines);
+    qint64 n = 10'000'000;
+    if (engine == QLatin1String("postgres")) {
+        state.counters["fsync"] = serverSetting(*db, "fsync") == QLatin1String("on");
+        state.counters["sync_commit"] = serverSetting(*db, "synchronous_commit") == QLatin1String("on");
+    }
+    bench::interleaved(state, [&] { floorSale(*db, lines, n++); }, [&] { pos::writeSale(*db, sale, lines); });
+    db->close();
+}
+
+// Tills saving 20-line cash sales at once for a while, each on its own
+// connection; a sampler counts the sessions waiting for a lock.
+void tills(benchmark::State& state, int count, bool ageing, int salesPerTill = 0)
+{
+    if (bench::skipUnavailable(state, QStringLiteral("postgres"))) return;
+    const auto& d = database(QStringLiteral("postgres"));
+    shop::tillGlobals(1);
+    for (auto _ : state) {
+        std::shared_ptr<DbConnection> ager;
+        std::unique_ptr<Transaction> agerTx;
+        if (ageing) {
+            // The ageing run writes every debtor's balance row and keeps its
+            // transaction open while the tills sell.
+            ager = d.open();
+            agerTx = std::make_unique<Transaction>(*ager);
+            debtors::RecalcDebtorAgeing(*ager, QStringLiteral("A"), QStringLiteral("ZZZ"), QDate(2026, 1, 1), QDate(2026, 1, 31),
+                                        QDate(2025, 12, 1), QDate(2025, 11, 1), QDate(2025, 10, 1), QDate(2025, 9, 1), false);
+        }
+        std::atomic<bool> go{false}, stop{false};
+        std::atomic<long> sales{0}, failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < count; ++t)
+            threads.emplace_back([&, t] {
+                auto db = d.open();
+                const auto lines = shop::basket(kLines, t * 3);
+                const pos::SaleState sale = shop::cashSale(lines);
+                while (!go) std::this_thread::yield();
+                for (int i = 0; !stop && (salesPerTill == 0 || i < salesPerTill); ++i) {
+                    try {
+                        pos::writeSale(*db, sale, lines);
+                        ++sales;
+                    } catch (...) {
+                        ++failures;
+                    }
+                }
+                db->close();
+            });
+        auto sampler = d.open();
+        long samples = 0, waiting = 0;
+        const auto t0 = std::chrono::steady_clock::now();
+        go = true;
+        const auto end = t0 + std::chrono::seconds(5);
+        const auto running = [&] {
+            if (salesPerTill == 0) return std::chrono::steady_clock::now() < end;
+            return sales + failures < long(count) * salesPerTill;
+        };
+        while (running()) {
+            waiting += sampler->scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE wait_event_type = 'Lock' AND datname = current_database()"))
+                           .toInt();
+            ++samples;
+            std::this_thread::sleep_for(std::chrono::milliseconds(2));
+        }
+        stop = true;
+        for (auto& th : threads) th.join();
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        if (agerTx) agerTx.reset();  // rolls back
+        // Mean sessions waiting x time / sales = lock wait per save.
+        const double meanWaiting = samples ? double(waiting) / samples : 0;
+        state.counters["sales_per_s"] = sales / secs;
+        state.counters["lock_wait_ms_per_save"] = sales ? meanWaiting * secs * 1000.0 / sales : 0;
+        state.counters["failures"] = double(failures);
+        state.counters["load1"] = bench::loadAverage();
+        state.counters["fsync"] = serverSetting(*sampler, "fsync") == QLatin1String("on");
+        // Every document number given once.
+        state.counters["docnos_given_twice"] =
+            sampler->scalar(QStringLiteral("SELECT COUNT(*) - COUNT(DISTINCT DOCNO) FROM (SELECT DISTINCT TRANSNO, DOCNO FROM TRANSACTIONS) D"))
+                .toDouble();
+        state.counters["sync_commit"] = serverSetting(*sampler, "synchronous_commit") == QLatin1String("on");
+        sampler->close();
+    }
+}
+
+void BM_SaleSaveVsFloor_SQLite(benchmark::State& s) { saleVsFloor(s, QStringLiteral("sqlite")); }
+void BM_SaleSaveVsFloor_PostgreSQL(benchmark::State& s) { saleVsFloor(s, QStringLiteral("postgres")); }
+void BM_Tills_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), false); }
+void BM_TillsDuringAgeing_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), true); }
+void BM_Tills8x200_PostgreSQL(benchmark::State& s) { tills(s, 8, false, 200); }
+
+}  // namespace
+
+BENCHMARK(BM_SaleSaveVsFloor_SQLite)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_SaleSaveVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
+BENCHMARK(BM_Tills_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TillsDuringAgeing_PostgreSQL)->Arg(8)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_Tills8x200_PostgreSQL)->Iterations(1)->UseRealTime();
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return bench::runBenchmarks(argc, argv, [] { dbs.clear(); });
+}

@@ -1,0 +1,798 @@
+#include "pos/salesave.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+#include "documents/carddetails.h"
+#include "documents/documentloader.h"
+#include "documents/receiptprint.h"
+#include "documents/transactiontotals.h"
+#include "ledger/postingengine.h"
+#include "pos/salesscreen.h"
+
+#include <QHash>
+#include <QMap>
+#include <algorithm>
+#include <tuple>
+
+namespace qm::pos {
+
+namespace {
+
+const QString kSalesError = QStringLiteral("Sales Error");
+const QString kCodOut = QStringLiteral("COD OUT");
+
+SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, const QString& focus = {},
+                    bool hideProgress = false)
+{
+    return SaveRefused{SaveRefusal{text, title, int(icon), focus, hideProgress}};
+}
+
+QString tenderName(const SaleState& s)
+{
+    return s.tenderIndex >= 0 && s.tenderIndex < s.tenders.size() ? s.tenders.at(s.tenderIndex) : QString();
+}
+
+bool isCodOut(const SaleState& s) { return tenderName(s).toUpper() == kCodOut; }
+
+// The rate of the chosen tender: the box as typed, else the rate the tender
+// choice kept.
+Rate tenderRate(const SaleState& s)
+{
+    if (auto r = Rate::parse(s.tenderExchange)) return *r;
+    return s.tenderExchangeRate;
+}
+
+Money money(const QString& text) { return Money::parse(text).value_or(Money()); }
+
+QVariant nullOf(QMetaType::Type t) { return QVariant(QMetaType(t)); }
+
+QVariant intOrNull(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : nullOf(QMetaType::Int);
+}
+
+QDate batchExpiry(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    for (const QString& f : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
+                             QStringLiteral("dd-MM-yyyy"), QStringLiteral("MM/yyyy")}) {
+        const QDate d = QDate::fromString(t, f);
+        if (d.isValid()) return d;
+    }
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    return dt.isValid() ? dt.date() : QDate();
+}
+
+int warehouseOf(const SaleLine& l)
+{
+    bool ok = false;
+    const int w = l.warehouse.trimmed().toInt(&ok);
+    return ok ? w : 1;
+}
+
+// The stock line a basket line sells from.
+struct StockKey {
+    int productCode = 0;
+    Quantity packSize;
+    int warehouse = 1;
+    bool anyPack = false;  // a script line: the product's first stock line
+    bool operator<(const StockKey& o) const
+    {
+        return std::tie(productCode, packSize, warehouse, anyPack) < std::tie(o.productCode, o.packSize, o.warehouse, o.anyPack);
+    }
+};
+
+QString stockWhere(const StockKey& k)
+{
+    return k.anyPack ? QStringLiteral("PRODUCTCODE = ?") : QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
+}
+QVariantList stockBinds(const StockKey& k)
+{
+    if (k.anyPack) return {k.productCode};
+    return {k.productCode, k.packSize.toVariant(), k.warehouse};
+}
+
+struct TaxInfo {
+    Money rate;
+    QString fiscalCode;
+};
+
+struct Account {
+    int accountId = 0;
+    int laybyId = 0;
+    documents::AccountHolder holder;
+};
+
+// Step of the account validation that reads: the debtor by its number, or
+// the lay-by account by its id; exactly one row or the sale is refused.
+Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
+{
+    Account a;
+    const QString accountNo = s.party.accountNo.trimmed();
+    const QString layby = s.party.laybyAccountId.trimmed();
+    if (!accountNo.isEmpty()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, TITLE, SURNAME, FIRSTNAME, STREET, AREA, CITY, ONHOLD FROM DEBTORS WHERE ")
+                                  + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
+                              {accountNo});
+        QList<QSqlRecord> rows;
+        while (q.next() && rows.size() < 2) rows << q.record();
+        if (rows.size() != 1)
+            throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
+                          QStringLiteral("txtAccountNo"), true);
+        const QSqlRecord& r = rows.first();
+        if (r.value(7).toInt() != 0 && withLines)
+            throw refused(QStringLiteral("Account is suspended. Sales cannot be processed"), QStringLiteral("Account Sales Error"),
+                          MsgIcon::Stop, {}, true);
+        a.accountId = r.value(0).toInt();
+        a.holder = {r.value(1).toString(), r.value(3).toString(), r.value(2).toString(),
+                    r.value(4).toString(), r.value(5).toString(), r.value(6).toString()};
+        return a;
+    }
+    if (!layby.isEmpty()) {
+        bool ok = false;
+        const int id = layby.toInt(&ok);
+        std::optional<QSqlRecord> r;
+        if (ok && db.tableExists(QStringLiteral("LAYBYACCOUNTS")))
+            r = db.firstRow(QStringLiteral("SELECT SURNAME, FIRSTNAME, STREET, AREA, CITY FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {id});
+        if (!r) throw refused(QStringLiteral("This is not a valid Lay-by account"), kSalesError, MsgIcon::Warning);
+        a.laybyId = id;
+        a.holder = {QString(), r->value(1).toString(), r->value(0).toString(),
+                    r->value(2).toString(), r->value(3).toString(), r->value(4).toString()};
+    }
+    return a;
+}
+
+// Adds an amount to a balance row, adding the row when it is missing (a
+// second till adding it meanwhile makes the insert a key conflict, and the
+// update then finds it).
+void raiseBalance(DbConnection& db, const QString& update, const QString& insert, const QVariantList& updateBinds,
+                  const QVariantList& insertBinds)
+{
+    if (db.execute(update, updateBinds) > 0) return;
+    try {
+        Savepoint sp(db);
+        db.execute(insert, insertBinds);
+        sp.release();
+    } catch (const AppError& e) {
+        if (!isKeyConflict(e)) throw;
+        if (db.execute(update, updateBinds) < 1) throw;
+    }
+}
+
+const char* kLineColumns =
+    "BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, BATCHNO, BATCHEXPIRY, TRANTYPE, TENDER_TYPE, FOREXEXCHANGERATE, "
+    "ACCOUNTID, LAYBYACCOUNTID, CORPORATEMEMBER, CHEQUEHOLDERID, CHEQUENUMBER, BANKNAME, BANKACCOUNTNO, QUANTITY, "
+    "QTYLEFT, ORIGINALQTY, SCRIPTNO, PRICEB4TAX, COSTPRICE, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, CUSTOMERID, "
+    "TAXCODE, ACC_PAYMENT, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME, RETURNID";
+constexpr int kLineColumnCount = 37;
+
+}  // namespace
+
+DocumentPlan planDocument(const DocumentInputs& in)
+{
+    DocumentPlan p;
+    const bool cashSale = in.accountNo.isEmpty() && in.laybyAccountId.isEmpty();
+    const bool drawer = cashSale && in.tenderName.left(3) != QLatin1String("COD");
+    const bool small = cashSale && in.sum > Money() && in.minInvoicePrintValue > Money() && in.minInvoicePrintValue > in.sum;
+    QList<int> extra;
+    int upTo = 0;
+    if (!cashSale && in.accInvCopies > 1) upTo = in.accInvCopies;
+    else if (in.accountNo.isEmpty() && in.tenderPrintCopies > 1) upTo = in.tenderPrintCopies;
+    for (int c = 2; c <= upTo; ++c) extra << c;
+
+    if (!in.printTaxInvoice) {
+        p.rule = DocumentRule::None;
+    } else if (small && in.isFiscalPrinter) {
+        p.rule = DocumentRule::SmallFiscal;
+    } else if (small) {
+        p.rule = DocumentRule::SmallText;
+        p.writeText = true;
+        p.drawer = drawer;
+    } else if (in.is80ColPrinter) {
+        p.rule = DocumentRule::Report;
+        p.screenCleared = false;
+    } else if (in.isFiscalPrinter) {
+        p.rule = DocumentRule::Fiscal;
+        p.extraCopies = extra;
+    } else {
+        p.rule = DocumentRule::Text;
+        p.writeText = true;
+        p.drawer = drawer;
+        p.printFirst = true;
+        p.graphic = in.graphicTillPrinter;
+        if (!p.graphic) p.extraCopies = extra;
+    }
+    return p;
+}
+
+WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
+{
+    // Reads the program-wide values only: several tills' saves may run at
+    // once in one process (the benchmark's).
+    const Globals& gl = g();
+    Transaction tx(db);
+    WrittenSale out;
+
+    // ---- Reads and checks: nothing is written until all have passed. ----
+    const Account account = findAccount(db, s, !lines.isEmpty());
+    out.holder = account.holder;
+    const bool debtorSale = !s.party.accountNo.trimmed().isEmpty();
+    const bool laybySale = !debtorSale && account.laybyId != 0;
+    const bool cod = isCodOut(s);
+
+    // The stock line of every basket line; a missing one stops the save and
+    // names the line.
+    QList<StockKey> keys;
+    keys.reserve(lines.size());
+    for (int r = 0; r < lines.size(); ++r) {
+        const SaleLine& l = lines.at(r);
+        bool ok = false;
+        const int code = l.productCode.toInt(&ok);
+        StockKey k;
+        k.productCode = code;
+        k.packSize = l.packSize;
+        k.warehouse = warehouseOf(l);
+        if (l.isScriptLine()) {
+            k.anyPack = true;
+        } else if (ok) {
+            if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE FROM PRODUCTS "
+                                                            "WHERE PRODUCTCODE = ? AND MAINPRODUCTCODE <> 0"),
+                                             {code})) {
+                k.productCode = p->value(0).toInt();
+                k.packSize = Quantity::fromVariant(p->value(1));
+            }
+        }
+        const bool found = ok && db.firstRowPrepared(
+                                     db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
+                                     stockBinds(k)).has_value();
+        if (!found)
+            throw refused(QStringLiteral("Line %1 (%2 %3, pack size %4) has no stock line in warehouse %5. The sale has not been saved.")
+                              .arg(r + 1)
+                              .arg(l.productCode, l.description, plainNumber(l.packSize))
+                              .arg(k.warehouse),
+                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
+        keys << k;
+    }
+
+    // The tenders of the document: the chosen one, or each split row.
+    struct TenderPart {
+        int tender = 0;
+        Rate rate;
+        Money amount;
+        Money change;
+        Money baseTotal;
+        QString ref;
+    };
+    int saleType = s.tenderTranType;
+    if (debtorSale) saleType = s.tranTypes.accountSale.toInt();
+    else if (laybySale) saleType = s.tranTypes.laybySale.toInt();
+    if (saleType == 0) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+    const Money sum = s.totals.sum;
+    const Money percent = s.totals.discountPercent;
+    QList<TenderPart> tenders;
+    if (s.splitTenders.isEmpty()) {
+        TenderPart t;
+        t.tender = saleType;
+        t.rate = tenderRate(s);
+        t.amount = money(s.tendered);
+        const Money discount = (percent.mul(sum) / 100).rounded(2, Rounding::HalfAwayFromZero);
+        if (!cod && !debtorSale && !laybySale)
+            t.change = t.amount - (sum - discount).mul(t.rate).rounded(2, Rounding::HalfEven);
+        t.baseTotal = sum;
+        t.ref = s.tenderRef;
+        tenders << t;
+    } else {
+        for (const SplitTender& st : s.splitTenders) {
+            TenderPart t;
+            auto id = db.firstRow(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("TENDERTYPE")),
+                                  {st.tender});
+            if (!id) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            t.tender = (debtorSale || laybySale) ? saleType : id->value(0).toInt();
+            t.rate = st.rate;
+            t.amount = st.amount;
+            t.baseTotal = st.amount.div(st.rate).rounded(2, Rounding::HalfAwayFromZero);
+            t.ref = s.tenderRef;
+            tenders << t;
+        }
+    }
+
+    // Tax rates and the base rate, read once for the document.
+    QHash<QString, TaxInfo> taxes;
+    for (const SaleLine& l : lines) {
+        if (taxes.contains(l.vatCode)) continue;
+        TaxInfo t;
+        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"),
+                                         {intOrNull(l.vatCode)})) {
+            t.rate = Money::fromVariant(r->value(0));
+            t.fiscalCode = r->value(1).toString();
+        }
+        taxes.insert(l.vatCode, t);
+    }
+    Rate baseRate(1);
+    if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+        baseRate = Rate::fromVariant(r->value(0));
+
+    // ---- Writes. ----
+    // Stock first, each stock line once and in one order on every till (so
+    // two tills never wait on each other in a circle); the quantities before
+    // and after each basket line follow in basket order.
+    QMap<StockKey, Quantity> sold;
+    for (int r = 0; r < lines.size(); ++r) {
+        const SaleLine& l = lines.at(r);
+        const bool moves = !l.isScriptLine() && keys.at(r).productCode > 10;
+        sold[keys.at(r)] += moves ? l.quantity : Quantity();
+    }
+    QMap<StockKey, Quantity> running;  // the quantity before the next line of that stock line
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        const StockKey& k = it.key();
+        const QString where = stockWhere(k);
+        Quantity after;
+        if (it.value().isZero()) {
+            after = Quantity::fromVariant(db.scalar(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + where, 1),
+                                                   stockBinds(k)));
+        } else {
+            QVariantList binds{it.value().toVariant()};
+            binds += stockBinds(k);
+            if (db.engine() == Engine::PostgreSQL) {
+                QSqlQuery& q = db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE ") + where
+                                                   + QStringLiteral(" RETURNING QUANTITY"),
+                                               binds);
+                const bool any = q.next();
+                if (any) after = Quantity::fromVariant(q.value(0));
+                q.finish();
+                if (!any) throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(k.productCode));
+            } else {
+                if (db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE ") + where, binds).numRowsAffected() < 1)
+                    throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(k.productCode));
+                after = Quantity::fromVariant(db.scalar(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + where, 1),
+                                                       stockBinds(k)));
+            }
+        }
+        running.insert(k, after + it.value());
+    }
+
+    // The account's balance grows by the sale's net total.
+    const Money net = sum - s.totals.discount;
+    if (!lines.isEmpty() && debtorSale) {
+        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
+                     {net.toVariant(), account.accountId}, {account.accountId, net.toVariant()});
+    } else if (!lines.isEmpty() && laybySale) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
+                   {net.toVariant(), account.laybyId});
+    }
+
+    // The document's numbers: both counters in one update, held until the
+    // document commits.
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESINVNO")});
+    out.transNo = numbers.at(0);
+    out.docNo = numbers.at(1);
+    out.tranType = saleType;
+
+    // The lines, in basket order.
+    const QDateTime now = Clock::now();
+    const QStringList& cheque = gl.ChequeDetails;
+    bool chequeOk = false;
+    const int chequeHolder = cheque.value(0).trimmed().toInt(&chequeOk);
+    const QVariant forex = debtorSale ? s.party.accountForexRate.toVariant() : gl.ExchangeRate.toVariant();
+    const Money zero;
+    QVariantList binds;
+    QStringList tuples;
+    const QString tuple = QStringLiteral("(") + QStringList(kLineColumnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+    auto flush = [&] {
+        if (tuples.isEmpty()) return;
+        db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES ").arg(QLatin1String(kLineColumns)) + tuples.join(QLatin1Char(',')), binds);
+        tuples.clear();
+        binds.clear();
+    };
+    Money vat, salesTotal, cost;
+    out.slipLines.reserve(lines.size());
+    for (int r = 0; r < lines.size(); ++r) {
+        const SaleLine& l = lines.at(r);
+        const StockKey& k = keys.at(r);
+        const bool script = l.isScriptLine();
+        if (script && saleServices().resetScriptsInSale) saleServices().resetScriptsInSale(l.scriptNo);
+        const bool moves = !script && k.productCode > 10;
+        const Quantity before = running.value(k);
+        const Quantity left = before - (moves ? l.quantity : Quantity());
+        running[k] = left;
+        const Money lineTotal = l.exactTotal();
+        const Money lineDiscount = s.totals.discount.isZero() ? Money() : (percent.mul(lineTotal) / 100);
+        const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
+        const QDate expiry = batchExpiry(l.batchExpiry);
+        const bool chequeRow = r == 0 && chequeOk;
+        binds << gl.LocalBranchNo << intOrNull(l.productCode) << l.packSize.toVariant() << warehouseOf(l) << l.batchNo
+              << (expiry.isValid() ? QVariant(expiry) : nullOf(QMetaType::QDate)) << saleType << saleType << forex
+              << account.accountId << account.laybyId << s.party.corporateMember << (chequeRow ? chequeHolder : 0)
+              << (chequeRow ? cheque.value(2) : QString()) << (chequeRow ? cheque.value(3) : QString())
+              << (chequeRow ? cheque.value(4) : QString()) << l.quantity.toVariant()
+              << (script ? zero.toVariant() : (before - l.quantity).toVariant()) << (script ? zero.toVariant() : before.toVariant())
+              << (script ? l.scriptNo : 0) << l.priceExVat.toVariant() << l.cost.toVariant() << l.price.toVariant()
+              << lineTotal.toVariant() << lineDiscount.toVariant() << s.party.customerId << intOrNull(l.vatCode) << zero.toVariant()
+              << gl.TillNo << out.transNo << r + 1 << out.docNo << baseRate.toVariant() << gl.UserId << now.date() << now.time() << 0;
+        tuples << tuple;
+        if (tuples.size() >= 25) flush();
+        Q_UNUSED(left);
+
+        const TaxInfo tax = taxes.value(l.vatCode);
+        out.slipLines << QStringList{l.productCode,        l.description,         plainNumber(l.quantity),
+                                     plainNumber(l.price), plainNumber(lineTotal), plainNumber(l.priceExVat),
+                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
+                                     plainNumber(lineCost), l.vatCode};
+        salesTotal += lineTotal;
+        cost += lineCost;
+        vat += GetVatPortion(lineTotal, tax.rate);
+    }
+    flush();
+
+    // The tender records and their cash-book journals.
+    const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
+    const QDate today = Clock::today();
+    const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    for (const TenderPart& t : tenders) {
+        documents::TenderTotal row;
+        row.salesPersonId = s.party.salesRepId;
+        row.transNo = out.transNo;
+        row.transTotal = t.baseTotal;
+        row.discountFactor = percent;
+        row.authorisedBy = s.authorizedBy;
+        row.amountTendered = t.amount;
+        row.tenderExchange = t.rate;
+        row.tenderType = t.tender;
+        row.changeAmount = t.change;
+        if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
+        row.tenderRef = t.ref;
+        documents::WriteTransactionTotal(db, row);
+        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+    }
+
+    // The sale's journal by its type: the VAT is the VAT contained in the
+    // VAT-inclusive line totals.
+    out.salesTotal = salesTotal.rounded(2, Rounding::HalfAwayFromZero);
+    out.cost = cost.rounded(2, Rounding::HalfAwayFromZero);
+    out.vat = vat;
+    out.discount = (percent.mul(out.salesTotal) / 100).rounded(2, Rounding::HalfAwayFromZero);
+    ledger::CostAmounts amounts;
+    amounts.goodsCost = out.cost;
+    amounts.netOfVat = out.salesTotal - out.vat;
+    amounts.grossTotal = out.salesTotal;
+    amounts.vat = out.vat;
+    amounts.discount = out.discount;
+    ledger::postTranTypeJournal(db, saleType, amounts, today, ref);
+
+    // The debtor's ledger account is debited with what the debtor owes: the
+    // net total, as the balance grew.
+    if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
+        const Money owed = out.salesTotal - out.discount;
+        if (!owed.isZero()) {
+            ledger::GLRow row;
+            row.branchNo = ledger::localBranchNumber();
+            row.journalId = ledger::NextJournalID(db);
+            row.lineNo = 1;
+            row.transNo = out.transNo;
+            row.transDate = today;
+            row.periodId = ledger::GetAccPeriodID(db, today);
+            row.accountId = s.party.glDebtorAccountId;
+            row.details = QStringLiteral("Acc-Sale");
+            row.ref = ref.ref();
+            row.debit = owed;
+            ledger::WriteGLTransaction(db, row);
+        }
+    }
+    tx.commit();
+    return out;
+}
+
+namespace {
+
+void show(const SaveRefusal& r, const SaleSaveUi& ui)
+{
+    if (r.hideProgress && ui.hideProgress) ui.hideProgress();
+    msgBox(r.text, r.title, MsgIcon(r.icon));
+    if (!r.focus.isEmpty() && ui.focus) ui.focus(r.focus);
+}
+
+void call(const std::function<void()>& f)
+{
+    if (f) f();
+}
+
+void commonEnd(SalesScreen& screen, const SaleSaveUi& ui)
+{
+    Q_UNUSED(screen);
+    g().SaleLineCount = 0;
+    g().CurrentScriptNo = 0;
+    if (ui.progress) ui.progress(100, QString());
+    if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+}
+
+// The document of a saved sale and the drawer, after the commit.
+DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenSale& sale)
+{
+    const SaleState& s = screen.state();
+    const Globals& gl = g();
+    DocumentInputs in;
+    in.printTaxInvoice = gl.PrintTaxInvoice;
+    in.is80ColPrinter = gl.Is80ColPrinter;
+    in.isFiscalPrinter = gl.IsFiscalPrinter;
+    in.is32ColPrinter = gl.Is32ColPrinter;
+    in.graphicTillPrinter = gl.GraphicTillPrinter;
+    in.accInvCopies = gl.AccInvCopies;
+    in.tenderPrintCopies = s.tenderPrintCopies;
+    in.accountNo = s.party.accountNo;
+    in.laybyAccountId = s.party.laybyAccountId;
+    in.tenderName = tenderName(s);
+    in.sum = s.totals.sum;
+    in.minInvoicePrintValue = money(s.minInvPrintVal);
+    const DocumentPlan plan = planDocument(in);
+
+    switch (plan.rule) {
+    case DocumentRule::None: break;
+    case DocumentRule::SmallFiscal: call(ui.printFiscalSalesINV); break;
+    case DocumentRule::Report:
+        screen.state().reportAccountNo = s.party.accountNo;
+        call(ui.startReportTimer);
+        break;
+    case DocumentRule::Fiscal:
+        call(ui.printFiscalSalesINV);
+        for (int c : plan.extraCopies) {
+            Q_UNUSED(c);
+            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(sale.transNo);
+        }
+        break;
+    case DocumentRule::SmallText:
+    case DocumentRule::Text: {
+        if (auto doc = documents::loadTillDocument(db, sale.transNo)) {
+            doc->holder = sale.holder;
+            doc->accountNo = s.party.accountNo;
+            doc->laybyAccountId = s.party.laybyAccountId;
+            doc->corporateMember = s.party.corporateMember;
+            doc->delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
+            doc->currentBalance = money(s.party.currentBalance);
+            doc->toSpend = money(s.party.toSpend);
+            doc->revmaxText = s.revmax;
+            documents::writeSalesSlip(*doc, documents::loadSlipSettings(db));
+        }
+        if (plan.drawer) {
+            if (ui.openCashDrawer) ui.openCashDrawer();
+            else documents::OpenCashDrawer();
+        }
+        if (!plan.printFirst) break;
+        if (plan.graphic) {
+            call(ui.printGraphicSalesINV);
+            break;
+        }
+        const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
+        print(1);
+        for (int c : plan.extraCopies) print(c);
+        break;
+    }
+    }
+    return plan;
+}
+
+}  // namespace
+
+SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui)
+{
+    Globals& gl = g();
+    SaleState& s = screen.state();
+    SaveResult result;
+    const int lineCount = screen.lineCount();
+    gl.SaleLineCount = lineCount;
+    const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, const QString& focus = {}) {
+        msgBox(text, title, icon);
+        if (!focus.isEmpty() && ui.focus) ui.focus(focus);
+        return result;
+    };
+    try {
+        // 1-4: the state of the screen, the debtor period and the trading day.
+        if (s.returnOnly)
+            return stop(QStringLiteral("Sales may not be processed in the middle of a sales Return"), kSalesError, MsgIcon::Stop,
+                        QStringLiteral("cmdReturn"));
+        if (s.priceChanged)
+            return stop(QStringLiteral("You may not process sales once you have changed the price of one of the items"), kSalesError,
+                        MsgIcon::Warning);
+        if (!s.party.accountNo.isEmpty() && s.periodStart.isValid() && Clock::today() < s.periodStart)
+            return stop(QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"),
+                        QStringLiteral("Debtors Error"), MsgIcon::Stop);
+        if (!IsTradingDayOpen()) {
+            if (IsAutomatedDayMethods())
+                return stop(QStringLiteral("Your date is now outside the range\r\nPlease follow the procedures that follow to end your "
+                                           "shift and start a new one"),
+                            kSalesError, MsgIcon::Information);
+            return stop(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kSalesError,
+                        MsgIcon::Warning);
+        }
+        // 5: preparation.
+        s.reportIsReceipt = false;
+        s.keepTendered = true;
+        // 6: the tender's own authorisation.
+        if (s.authorizeTenderType) {
+            gl.Authorised = false;
+            call(ui.authorise);
+            if (!gl.Authorised) {
+                msgBox(QStringLiteral("You are not allowed to process this tender type"), kSalesError, MsgIcon::Warning);
+                call(ui.resetTenderChoice);
+                if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+                return result;
+            }
+        }
+        // 7: a loyalty tender needs the points claimed.
+        {
+            const int tenderId = s.tenderIndex >= 0 && s.tenderIndex < s.tenderIds.size() ? s.tenderIds.at(s.tenderIndex) : s.tenderTranType;
+            const QVariant loyalty = db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {tenderId});
+            if (loyalty.toInt() != 0) {
+                const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+                if (!claimed || *claimed <= Money())
+                    return stop(QStringLiteral("This tender cannot be used DIRECTLY\r\nFirst specify how much the customer is claiming\r\nFROM "
+                                               "LOYALTY POINTS"),
+                                kSalesError, MsgIcon::Warning);
+            }
+        }
+        // 8: the per-transaction login.
+        if (ui.requestPOSLogin) ui.requestPOSLogin();
+        else screen.requestPOSLogin();
+        if (!gl.Authorised) return result;
+        // 9: the tender again, and the amount tendered in the base currency.
+        call(ui.selectTenderType);
+        call(ui.validateTendered);
+        const auto tenderedBase = [&] {
+            if (!s.splitTenders.isEmpty()) return screen.tendersBaseTotal();
+            return money(s.tendered).div(tenderRate(s)).rounded(2, Rounding::HalfAwayFromZero);
+        };
+        const Money base = tenderedBase();
+        const bool accountChosen = s.party.hasAccountOrLayby();
+        const Money net = s.totals.sum - s.totals.discount;
+        const bool cod = isCodOut(s);
+        // 10-11: the amount paid to an account, or a cash sale paid short.
+        if (accountChosen && lineCount < 1) {
+            const auto paid = Money::parse(s.accAmountPaid);
+            if (!paid || paid->isZero()) {
+                msgBox(paid ? QStringLiteral("Amount paid to account must be above zero") : QStringLiteral("Invalid ammount paid to account"),
+                       QStringLiteral("Account Payment Error"), MsgIcon::Warning);
+                call(ui.enableAccountPayment);
+                if (ui.focus) ui.focus(QStringLiteral("txtAccAmountPaid"));
+                return result;
+            }
+            if (*paid > base)
+                return stop(QStringLiteral("Amount tendered must be more than amount paid to account"), QStringLiteral("Account Payment Error"),
+                            MsgIcon::Warning, QStringLiteral("txtTendered"));
+        } else if (!accountChosen && net > base && !cod) {
+            return stop(QStringLiteral("Amount tendered is less than total sold"), QStringLiteral("Account Payment Error"), MsgIcon::Warning);
+        }
+        // 12-13.
+        if (!Money::parse(s.accAmountPaid)) s.accAmountPaid = QStringLiteral("0.00");
+        if (s.splitTenders.isEmpty() && ((accountChosen && lineCount == 0 && money(s.accAmountPaid) > Money()) || !accountChosen))
+            call(ui.validateTendered);
+        // 15: the debtor's credit.
+        if (!s.party.accountNo.isEmpty()) {
+            if (const auto toSpend = Money::parse(s.party.toSpend)) {
+                const auto authorise = [&] {
+                    gl.Authorised = false;
+                    if (!gl.SeekAuthorisation) return true;
+                    call(ui.authorise);
+                    return gl.Authorised;
+                };
+                if (ui.needsDebtorAuthorization && ui.needsDebtorAuthorization() && lineCount > 0) {
+                    if (!authorise()) return result;
+                } else if (lineCount > 0 && net > *toSpend) {
+                    if (msgBox(QStringLiteral("Invoice total exceeds your limit.\rDo you wish to continue ?"), {}, MsgIcon::Warning,
+                               MsgButtons::YesNo) != MsgAnswer::Yes)
+                        return result;
+                    if (!authorise()) return result;
+                }
+            }
+        }
+        // 16-17: the progress window and the delivery address.
+        if (ui.progress) ui.progress(10, QStringLiteral("Writing Transaction"));
+        if (gl.GetDeliveryAddress || cod) {
+            call(ui.deliveryAddress);
+        } else {
+            gl.SelectedSurname.clear();
+            gl.SelectedFirstName.clear();
+            gl.SelectedCellPhoneNo.clear();
+            gl.SelectedStreet.clear();
+            gl.SelectedArea.clear();
+            gl.SelectedCity.clear();
+        }
+        // 18: something to save.
+        if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
+            gl.SaleLineCount = 0;
+            gl.CurrentScriptNo = 0;
+            if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+            msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
+            screen.clsScreen();
+            return result;
+        }
+        // With both on the screen the debtor account is used.
+        if (!s.party.accountNo.trimmed().isEmpty()) s.party.laybyAccountId.clear();
+        else if (!s.party.laybyAccountId.trimmed().isEmpty()) {
+            s.party.accountId = 0;
+            s.party.accountNo.clear();
+        }
+        // 21 (before anything is written): a tender must be chosen.
+        if (s.tenderTranType == 0)
+            return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+        // 20 and 22: the cash sale's tender.
+        if (!accountChosen && !cod) {
+            if (net > base) {
+                call(ui.hideProgress);
+                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, QStringLiteral("txtTendered"));
+            }
+            call(ui.validateTendered);
+            if (money(s.tendered).isZero()) {
+                call(ui.hideProgress);
+                return stop(QStringLiteral("Amount tendered must be more than Zero"), QStringLiteral("Sales"), MsgIcon::Warning);
+            }
+        }
+        if (ui.progress) ui.progress(50, QStringLiteral("Writing Transaction"));
+
+        // 24: the sale, or the payment.
+        if (lineCount == 0) {
+            if (accountChosen && money(s.tendered) > Money() && ui.accountPayment) {
+                // The account is validated as for a sale; a suspended one may pay.
+                findAccount(db, s, false);
+                ui.accountPayment();
+                result.outcome = SaveOutcome::PaymentRouted;
+            } else {
+                result.outcome = SaveOutcome::NothingWritten;
+            }
+            commonEnd(screen, ui);
+            return result;
+        }
+        QList<SaleLine> lines;
+        lines.reserve(lineCount);
+        for (int r = 0; r < lineCount; ++r) lines << screen.basket().line(r);
+        WrittenSale sale = writeSale(db, s, lines);
+        gl.CurrentTransNo = sale.transNo;
+        gl.CurrentDocNo = sale.docNo;
+        gl.InvoiceTotal = Money();
+        gl.SlipLines = sale.slipLines;
+        gl.CurrentScriptNo = lines.last().scriptNo;
+        gl.LinePriceB4Tax = lines.last().priceExVat;
+        s.tenderTranType = sale.tranType;
+        s.keepTendered = false;
+        result.outcome = SaveOutcome::SaleSaved;
+
+        // After the commit: the document, the drawer and the screen. The sale
+        // is saved whatever the printing does, so the screen is cleared even
+        // when the document fails (a second F2 would save it twice).
+        DocumentPlan plan;
+        try {
+            plan = produceDocument(db, screen, ui, sale);
+        } catch (const AppError& e) {
+            showStandardError(e);
+        }
+        result.plan = plan;
+        result.sale = std::move(sale);
+        if (ui.progress) ui.progress(90, QString());
+        if (plan.screenCleared) screen.clsScreen();
+        commonEnd(screen, ui);
+        return result;
+    } catch (const SaveRefused& r) {
+        show(r.refusal, ui);
+        if (r.refusal.focus == QLatin1String("txtAccountNo")) {
+            s.party.accountNo.clear();
+            s.party.accountId = 0;
+        } else if (r.refusal.text.contains(QLatin1String("Lay-by"))) {
+            s.party.laybyAccountId.clear();
+        }
+        return result;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        result.outcome = SaveOutcome::Failed;
+        return result;
+    }
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,569 @@
+// The sale save: whole sales checked on the rows they write (lines, stock,
+// balances, tender records, journals) and on the slip's bytes; the checks
+// that refuse a sale with nothing written; a failure part-way that leaves
+// nothing; the document decision table; and, with several tills in other
+// processes, numbers given once, stock and balances that add up, journals
+// that balance, and a till killed in the middle of a save.
+#include "catalogue/catalogueschema.h"
+#include "core/counters.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "debtors/debtorsschema.h"
+#include "documents/documentsschema.h"
+#include "ledger/ledgerschema.h"
+#include "pos/salesave.h"
+#include "pos/salesscreen.h"
+#include "pos/transactionsschema.h"
+#include "reference/referenceschema.h"
+#include "security/securityschema.h"
+#include "shopseed.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QThread>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pos;
+namespace shop = qm::test::shop;
+
+namespace {
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+Money mv(const QVariant& v) { return Money::fromVariant(v); }
+
+struct Env {
+    std::unique_ptr<test::TestEnv> env;
+    SalesScreen screen;
+    SaleSaveUi ui;
+    int drawerKicks = 0;
+    QList<int> copies;
+    Env()
+    {
+        resetGlobals();
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(),
+                                                                 catalogue::schemaModule(), debtors::schemaModule(),
+                                                                 ledger::schemaModule(), documents::schemaModule(),
+                                                                 security::schemaModule()});
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
+        shop::seed(db());
+        shop::tillGlobals();
+        g().Authorised = true;
+        ui.requestPOSLogin = [] { g().Authorised = true; };
+        ui.openCashDrawer = [this] { ++drawerKicks; };
+        ui.printSalesINV = [this](int c) { copies << c; };
+    }
+    ~Env() { Clock::setFixed(QDateTime()); }
+    DbConnection& db() const { return env->db(); }
+    test::ScriptedMessages& messages() { return env->messages(); }
+
+    // Puts a sale on the screen: its lines, then the tender row.
+    void load(const QList<SaleLine>& lines, const SaleState& tender)
+    {
+        screen.clsScreen();
+        for (const auto& l : lines) screen.addLine(l);
+        SaleState& s = screen.state();
+        const Money sum = s.totals.sum;
+        const TotalsPanel totals = s.totals;
+        s = tender;
+        s.totals = totals;
+        s.totals.sum = sum;
+    }
+    SaveResult save() { return ProcessSale(db(), screen, ui); }
+
+    int count(const char* table) const { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM ") + QLatin1String(table)).toInt(); }
+    Money stock(int code) const
+    {
+        return mv(db().scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code}));
+    }
+    // Debit and credit of the ledger rows of one account for a document.
+    Money glNet(qint64 transNo, int account) const
+    {
+        return mv(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                              {transNo, account}));
+    }
+    Money glImbalance(qint64 transNo) const
+    {
+        return mv(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ?"), {transNo}));
+    }
+    int debtorBalanceRows() const
+    {
+        return db().scalar(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}).toInt();
+    }
+    QList<qint64> written() const
+    {
+        QList<qint64> v;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT COUNT(*), COUNT(DISTINCT TRANSNO), COUNT(DISTINCT DOCNO) FROM TRANSACTIONS"));
+        q.next();
+        for (int i = 0; i < 3; ++i) v << q.value(i).toLongLong();
+        v << Counters::peek(db(), QStringLiteral("NEXTTRANSACTIONNO")) << Counters::peek(db(), QStringLiteral("NEXTSALESINVNO"));
+        return v;
+    }
+};
+
+}  // namespace
+
+class tst_SaleSave : public QObject {
+    Q_OBJECT
+private slots:
+    void cashSaleWritesTheWholeDocument();
+    void tenderAndChange_data();
+    void tenderAndChange();
+    void accountSale();
+    void refusedSalesWriteNothing_data();
+    void refusedSalesWriteNothing();
+    void missingStockLineStopsAndNamesTheLine();
+    void failurePartWayLeavesNothing();
+    void documentDecision_data();
+    void documentDecision();
+    void slipOfTheSavedSale();
+    void tillsAtOnce();
+    void tillKilledMidSave();
+};
+
+void tst_SaleSave::cashSaleWritesTheWholeDocument()
+{
+    Env e;
+    // Two lines of 57.00 and 43.00 at 15 % VAT, a split pack of 101, a system code.
+    QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2"), shop::line(201, "5.00", "3", "1"),
+                          shop::line(10, "0.00", "1", "1", "2")};
+    SaleState tender = shop::cashSale(lines);
+    tender.tendered = QStringLiteral("120.00");
+    e.load(lines, tender);
+    const SaveResult r = e.save();
+    QCOMPARE(r.outcome, SaveOutcome::SaleSaved);
+    QVERIFY(e.messages().boxes.isEmpty());
+    const qint64 t = r.sale->transNo;
+    QCOMPARE(t, qint64(1000));
+    QCOMPARE(r.sale->docNo, qint64(500));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(1001));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESINVNO")), qint64(501));
+
+    // Lines in basket order with the stock before and after each.
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT TRANSLINENO, PRODUCTCODE, QUANTITY, ORIGINALQTY, QTYLEFT, LINETOTAL, TRANTYPE, "
+                                             "TENDER_TYPE, DOCNO, TILLNO, USERID, BRANCHNO, ACCOUNTID, LAYBYACCOUNTID, RETURNID, "
+                                             "BASECURRENCYRATE, TIMETRANS FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
+                              {t});
+    struct Row { int no, code; const char *qty, *orig, *left, *total; };
+    const QList<Row> expect{{1, 101, "1", "100000", "99999", "57"},
+                            {2, 102, "2", "100000", "99998", "43"},
+                            {3, 201, "3", "99999", "99996", "15"},
+                            {4, 10, "1", "0", "-1", "0"}};
+    for (const Row& x : expect) {
+        QVERIFY(q.next());
+        QCOMPARE(q.value(0).toInt(), x.no);
+        QCOMPARE(q.value(1).toInt(), x.code);
+        QCOMPARE(mv(q.value(2)), m(x.qty));
+        QCOMPARE(mv(q.value(3)), m(x.orig));
+        QCOMPARE(mv(q.value(4)), m(x.left));
+        QCOMPARE(mv(q.value(5)), m(x.total));
+        QCOMPARE(q.value(6).toInt(), int(shop::Cash));
+        QCOMPARE(q.value(7).toInt(), int(shop::Cash));
+        QCOMPARE(q.value(8).toInt(), 500);
+        QCOMPARE(q.value(9).toInt(), 1);
+        QCOMPARE(q.value(10).toInt(), 2);
+        QCOMPARE(q.value(11).toString(), QStringLiteral("3"));
+        QCOMPARE(q.value(12).toInt(), 0);
+        QCOMPARE(q.value(13).toInt(), 0);
+        QCOMPARE(q.value(14).toInt(), 0);
+        QCOMPARE(Rate::fromVariant(q.value(15)), Rate(1));
+        QCOMPARE(q.value(16).toDate(), QDate(2026, 6, 15));
+    }
+    QVERIFY(!q.next());
+    // Stock: the split pack came off 101's line; system code 10 did not move.
+    QCOMPARE(e.stock(101), m("99996"));
+    QCOMPARE(e.stock(102), m("99998"));
+    QCOMPARE(e.stock(10), m("0"));
+
+    // One tender record: 115.00 total, 120 tendered, 5 change; cash debited 115.
+    auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QVERIFY(tt);
+    QCOMPARE(tt->value(0).toInt(), int(shop::Cash));
+    QCOMPARE(mv(tt->value(1)), m("115"));
+    QCOMPARE(mv(tt->value(2)), m("120"));
+    QCOMPARE(mv(tt->value(3)), m("5"));
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 1);
+    QCOMPARE(e.glNet(t, shop::GlCash), m("115"));
+    // VAT is the VAT inside the VAT-inclusive totals: 57/1.15 -> 7.43,
+    // 43/1.15 -> 5.61, 15/1.15 -> 1.96.
+    QCOMPARE(e.glNet(t, shop::GlVat), -m("15.00"));
+    QCOMPARE(e.glNet(t, shop::GlSales), -m("100.00"));
+    QCOMPARE(e.glImbalance(t), Money());
+    QCOMPARE(r.plan->rule, DocumentRule::None);
+    QCOMPARE(e.screen.lineCount(), 0);
+}
+
+void tst_SaleSave::tenderAndChange_data()
+{
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<int>("tenderId");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("tendered");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("journal");  // debit on the tender's cash-book account
+    QTest::addColumn<int>("account");
+    // A sale of 100.00 (one line at 100.00).
+    QTest::newRow("cash, 10 % discount") << "CASH" << int(shop::Cash) << "1" << "10" << "100" << "10" << "90" << int(shop::GlCash);
+    QTest::newRow("cash, exact") << "CASH" << int(shop::Cash) << "1" << "0" << "100" << "0" << "100" << int(shop::GlCash);
+    QTest::newRow("forex, rate 2") << "USD" << int(shop::Usd) << "2" << "10" << "200" << "20" << "180" << int(shop::GlUsd);
+    QTest::newRow("forex, half to even") << "USD" << int(shop::Usd) << "0.33335" << "0" << "34" << "0.66" << "33.34" << int(shop::GlUsd);
+    QTest::newRow("cod, nothing tendered") << "COD OUT" << int(shop::CodOut) << "1" << "0" << "0" << "0" << "0" << 0;
+}
+
+void tst_SaleSave::tenderAndChange()
+{
+    QFETCH(QString, tender);
+    QFETCH(int, tenderId);
+    QFETCH(QString, rate);
+    QFETCH(QString, percent);
+    QFETCH(QString, tendered);
+    QFETCH(QString, change);
+    QFETCH(QString, journal);
+    QFETCH(int, account);
+    Env e;
+    const QList<SaleLine> lines{shop::line(101, "100.00")};
+    SaleState s = shop::cashSale(lines);
+    s.tenderIndex = int(s.tenders.indexOf(tender));
+    s.tenderTranType = tenderId;
+    s.tenderExchange = rate;
+    s.tendered = tendered;
+    e.load(lines, s);
+    e.screen.state().totals.discountPercent = *Money::parse(percent);
+    e.screen.state().totals.discount = (*Money::parse(percent)).mul(m("100")) / 100;
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.sale->transNo;
+    auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE "
+                                             "FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),
+                              {t});
+    QVERIFY(tt);
+    QCOMPARE(tt->value(0).toInt(), tenderId);
+    QCOMPARE(mv(tt->value(1)), m("100"));
+    QCOMPARE(mv(tt->value(2)), *Money::parse(percent));
+    QCOMPARE(mv(tt->value(3)), *Money::parse(tendered));
+    QCOMPARE(mv(tt->value(4)), *Money::parse(change));
+    QCOMPARE(Rate::fromVariant(tt->value(5)), *Rate::parse(rate));
+    if (account) QCOMPARE(e.glNet(t, account), *Money::parse(journal));
+    // The sale's journal takes the discount at the sale's percentage.
+    QCOMPARE(e.glNet(t, shop::GlDiscount), (*Money::parse(percent)).mul(m("100")) / 100);
+    QCOMPARE(e.drawerKicks, 0);  // no document printed: PrintTaxInvoice is off
+}
+
+void tst_SaleSave::accountSale()
+{
+    Env e;
+    const QList<SaleLine> lines{shop::line(101, "60.00"), shop::line(102, "40.00")};
+    SaleState s = shop::cashSale(lines);
+    shop::makeAccountSale(s);
+    s.party.toSpend = QStringLiteral("5000");
+    e.load(lines, s);
+    e.screen.state().totals.discountPercent = m("10");
+    e.screen.state().totals.discount = m("10");
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.sale->transNo;
+    // A new balance row holds the net total.
+    auto bal = e.db().firstRow(QStringLiteral("SELECT OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    QVERIFY(bal);
+    QCOMPARE(mv(bal->value(0)), Money());
+    QCOMPARE(mv(bal->value(1)), m("90"));
+    // Rows and the tender record carry the account sale type; no change.
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND TRANTYPE = ? AND TENDER_TYPE = ? AND ACCOUNTID = ?"),
+                           {t, int(shop::AccountSale), int(shop::AccountSale), shop::kDebtorId}).toInt(),
+             2);
+    auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(tt->value(0).toInt(), int(shop::AccountSale));
+    QCOMPARE(mv(tt->value(1)), Money());
+    // The debtor's ledger account is debited with the net total, so the
+    // journal balances and agrees with the debtor's balance.
+    QCOMPARE(e.glNet(t, shop::GlDebtors), m("90"));
+    auto deb = e.db().firstRow(QStringLiteral("SELECT DETAILS, REF FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlDebtors)});
+    QCOMPARE(deb->value(0).toString(), QStringLiteral("Acc-Sale"));
+    QCOMPARE(deb->value(1).toString(), QStringLiteral("SLS-%1").arg(t));
+    QCOMPARE(e.glImbalance(t), Money());
+    // A second sale adds to the row.
+    e.load(lines, s);
+    QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("190"));
+}
+
+void tst_SaleSave::refusedSalesWriteNothing_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("return in progress") << "returnOnly" << "Sales may not be processed in the middle of a sales Return";
+    QTest::newRow("price changed") << "priceChanged" << "You may not process sales once you have changed the price of one of the items";
+    QTest::newRow("short payment") << "short" << "Amount tendered is less than total sold";
+    QTest::newRow("no tender") << "noTender" << "Select Tender Type";
+    QTest::newRow("nothing tendered, nothing due") << "zero" << "Amount tendered must be more than Zero";
+    QTest::newRow("unknown debtor") << "unknownDebtor" << "This is not a valid Debtor account";
+    QTest::newRow("debtor typed as a pattern") << "patternDebtor" << "This is not a valid Debtor account";
+    QTest::newRow("suspended debtor") << "held" << "Account is suspended. Sales cannot be processed";
+    QTest::newRow("over the limit, No") << "overLimit" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
+    QTest::newRow("trading day closed") << "dayClosed" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+    QTest::newRow("no lay-by table yet") << "layby" << "This is not a valid Lay-by account";
+}
+
+void tst_SaleSave::refusedSalesWriteNothing()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    Env e;
+    QList<SaleLine> lines{shop::line(101, "10.00")};
+    SaleState s = shop::cashSale(lines);
+    if (setup == QLatin1String("returnOnly")) s.returnOnly = true;
+    if (setup == QLatin1String("priceChanged")) s.priceChanged = true;
+    if (setup == QLatin1String("short")) s.tendered = QStringLiteral("9.99");
+    if (setup == QLatin1String("noTender")) s.tenderTranType = 0;
+    if (setup == QLatin1String("zero")) {
+        lines = {shop::line(101, "0.00")};
+        s.tendered = QStringLiteral("0");
+    }
+    if (setup.endsWith(QLatin1String("Debtor")) || setup == QLatin1String("held") || setup == QLatin1String("overLimit"))
+        shop::makeAccountSale(s);
+    if (setup == QLatin1String("unknownDebtor")) s.party.accountNo = QStringLiteral("Z999");
+    if (setup == QLatin1String("patternDebtor")) s.party.accountNo = QStringLiteral("A%");
+    if (setup == QLatin1String("held")) s.party.accountNo = QStringLiteral("H200");
+    if (setup == QLatin1String("overLimit")) {
+        s.party.toSpend = QStringLiteral("5.00");
+        e.messages().answer(MsgAnswer::No);
+    }
+    if (setup == QLatin1String("dayClosed")) e.db().execute(QStringLiteral("DELETE FROM WORKPLANLOGS"));
+    if (setup == QLatin1String("layby")) s.party.laybyAccountId = QStringLiteral("7");
+    e.load(lines, s);
+    const auto before = e.written();
+    const SaveResult r = e.save();
+    QCOMPARE(r.outcome, SaveOutcome::Stopped);
+    QCOMPARE(e.messages().texts().value(0), message);
+    QCOMPARE(e.written(), before);
+    QCOMPARE(e.stock(101), m("100000"));
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
+    QCOMPARE(e.count("ACC_GLTRANSACTIONS"), 0);
+    QCOMPARE(e.debtorBalanceRows(), 0);
+    QCOMPARE(e.screen.lineCount(), int(lines.size()));
+}
+
+void tst_SaleSave::missingStockLineStopsAndNamesTheLine()
+{
+    Env e;
+    const QList<SaleLine> lines{shop::line(101, "10.00"), shop::line(999, "5.00"), shop::line(102, "10.00")};
+    e.load(lines, shop::cashSale(lines));
+    const auto before = e.written();
+    QCOMPARE(e.save().outcome, SaveOutcome::Stopped);
+    QCOMPARE(e.messages().texts(),
+             QStringList{QStringLiteral("Line 2 (999 Product 999, pack size 1) has no stock line in warehouse 1. The sale has not been saved.")});
+    QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Sales Error")});
+    QCOMPARE(e.written(), before);
+    QCOMPARE(e.stock(101), m("100000"));
+    QCOMPARE(e.screen.lineCount(), 3);
+}
+
+void tst_SaleSave::failurePartWayLeavesNothing()
+{
+    Env e;
+    // The tender record is written after the stock, the balance, the counters
+    // and the lines; without its table the save fails there.
+    e.db().execute(QStringLiteral("DROP TABLE TRANSACTIONTOTALS"));
+    const QList<SaleLine> lines{shop::line(101, "10.00"), shop::line(102, "10.00")};
+    SaleState s = shop::cashSale(lines);
+    shop::makeAccountSale(s);
+    e.load(lines, s);
+    const auto before = e.written();
+    QCOMPARE(e.save().outcome, SaveOutcome::Failed);
+    QCOMPARE(e.messages().titles().value(0), QStringLiteral("Application Error"));
+    QCOMPARE(e.written(), before);
+    QCOMPARE(e.stock(101), m("100000"));
+    QCOMPARE(e.debtorBalanceRows(), 0);
+    QCOMPARE(e.count("ACC_GLTRANSACTIONS"), 0);
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTJOURNALID")), qint64(1));
+    QCOMPARE(e.screen.lineCount(), 2);
+}
+
+void tst_SaleSave::documentDecision_data()
+{
+    QTest::addColumn<QString>("settings");  // letters: T print invoice, 8 80 columns, F fiscal, G graphic
+    QTest::addColumn<QString>("account");   // "", "debtor", "layby"
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<QString>("sum");
+    QTest::addColumn<int>("accCopies");
+    QTest::addColumn<int>("tenderCopies");
+    QTest::addColumn<int>("rule");
+    QTest::addColumn<bool>("drawer");
+    QTest::addColumn<QList<int>>("extra");
+    QTest::addColumn<bool>("cleared");
+    using L = QList<int>;
+    const int none = int(DocumentRule::None), smallF = int(DocumentRule::SmallFiscal), smallT = int(DocumentRule::SmallText),
+              report = int(DocumentRule::Report), fiscal = int(DocumentRule::Fiscal), text = int(DocumentRule::Text);
+    QTest::newRow("no invoice") << "" << "" << "CASH" << "100" << 0 << 0 << none << false << L{} << true;
+    QTest::newRow("small cash, text") << "T" << "" << "CASH" << "49.99" << 0 << 3 << smallT << true << L{} << true;
+    QTest::newRow("minimum exactly") << "T" << "" << "CASH" << "50.00" << 0 << 1 << text << true << L{} << true;
+    QTest::newRow("small cash, fiscal") << "TF" << "" << "CASH" << "10" << 0 << 3 << smallF << false << L{} << true;
+    QTest::newRow("80 columns") << "T8F" << "" << "CASH" << "100" << 0 << 3 << report << false << L{} << false;
+    QTest::newRow("fiscal, tender copies") << "TF" << "" << "CASH" << "100" << 0 << 3 << fiscal << false << L{2, 3} << true;
+    QTest::newRow("cod on text") << "T" << "" << "COD OUT" << "100" << 0 << 0 << text << false << L{} << true;
+    QTest::newRow("debtor, 3 copies") << "T" << "debtor" << "CASH" << "100" << 3 << 5 << text << false << L{2, 3} << true;
+    QTest::newRow("debtor, 1 copy") << "T" << "debtor" << "CASH" << "100" << 1 << 5 << text << false << L{} << true;
+    QTest::newRow("layby, tender copies") << "T" << "layby" << "CASH" << "100" << 1 << 2 << text << false << L{2} << true;
+    QTest::newRow("graphic") << "TG" << "" << "CASH" << "100" << 0 << 4 << text << true << L{} << true;
+}
+
+void tst_SaleSave::documentDecision()
+{
+    QFETCH(QString, settings);
+    QFETCH(QString, account);
+    QFETCH(QString, tender);
+    QFETCH(QString, sum);
+    QFETCH(int, accCopies);
+    QFETCH(int, tenderCopies);
+    QFETCH(int, rule);
+    QFETCH(bool, drawer);
+    QFETCH(QList<int>, extra);
+    QFETCH(bool, cleared);
+    DocumentInputs in;
+    in.printTaxInvoice = settings.contains(QLatin1Char('T'));
+    in.is80ColPrinter = settings.contains(QLatin1Char('8'));
+    in.isFiscalPrinter = settings.contains(QLatin1Char('F'));
+    in.graphicTillPrinter = settings.contains(QLatin1Char('G'));
+    in.accInvCopies = accCopies;
+    in.tenderPrintCopies = tenderCopies;
+    if (account == QLatin1String("debtor")) in.accountNo = QStringLiteral("A100");
+    if (account == QLatin1String("layby")) in.laybyAccountId = QStringLiteral("7");
+    in.tenderName = tender;
+    in.sum = *Money::parse(sum);
+    in.minInvoicePrintValue = m("50");
+    const DocumentPlan p = planDocument(in);
+    QCOMPARE(int(p.rule), rule);
+    QCOMPARE(p.drawer, drawer);
+    QCOMPARE(p.extraCopies, extra);
+    QCOMPARE(p.screenCleared, cleared);
+}
+
+void tst_SaleSave::slipOfTheSavedSale()
+{
+    Env e;
+    g().PrintTaxInvoice = true;
+    g().TillNo = 1;
+    g().UserFullName = QStringLiteral("Sam Clerk");
+    const QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2")};
+    SaleState s = shop::cashSale(lines);
+    s.tendered = QStringLiteral("150.00");
+    s.tenderPrintCopies = 2;
+    e.load(lines, s);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(r.plan->rule, DocumentRule::Text);
+    // The slip was written before the drawer opened and the copies printed.
+    QCOMPARE(e.drawerKicks, 1);
+    QCOMPARE(e.copies, (QList<int>{1, 2}));
+    const QByteArray slip = e.env->readFile(QStringLiteral("Receipt.txt"));
+    QVERIFY(!slip.isEmpty());
+    // The slip as the writer lays it out from the rows just written.
+    const QList<QByteArray> lines40 = slip.split('\n');
+    const auto has = [&](const char* text) {
+        return std::any_of(lines40.begin(), lines40.end(), [&](const QByteArray& l) { return l.trimmed() == QByteArray(text); });
+    };
+    QVERIFY(has("Trans No: 1000"));
+    QVERIFY(has("Product 101                        57.00 V"));
+    QVERIFY(has("Product 102                        43.00 V"));
+    QVERIFY(has("Invoice Total:                    100.00"));
+    QVERIFY(has("50.00"));  // the change
+    QVERIFY(slip.contains("\r\n"));
+}
+
+namespace {
+
+// Runs helper tills in other processes, each saving `sales` sales; returns
+// their processes (started).
+QList<QProcess*> startTills(const test::TestEnv& env, int tills, int sales, QObject* parent, const QString& mode = QStringLiteral("save"))
+{
+    QList<QProcess*> ps;
+    for (int i = 0; i < tills; ++i) {
+        auto* p = new QProcess(parent);
+        p->setProcessEnvironment(env.processEnvironment());
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QStringLiteral(QM_SALESAVE_WORKER), {mode, QString::number(i + 1), QString::number(sales)});
+        ps << p;
+    }
+    return ps;
+}
+
+// Every written document is whole: its lines, its tender record, balanced
+// journals; stock and the debtor balance equal the sum of what was written.
+void checkConsistent(Env& e, int expectedDocuments)
+{
+    QList<QSqlRecord> rows;
+    {
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT TRANSNO, COUNT(*), MIN(DOCNO), MAX(DOCNO) FROM TRANSACTIONS GROUP BY TRANSNO"));
+        while (q.next()) rows << q.record();
+    }
+    int docs = 0;
+    QSet<qint64> docNos;
+    for (const QSqlRecord& d : rows) {
+        ++docs;
+        QCOMPARE(d.value(1).toInt(), 5);
+        QCOMPARE(d.value(2).toLongLong(), d.value(3).toLongLong());
+        docNos.insert(d.value(2).toLongLong());
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {d.value(0)}).toInt(), 1);
+        QCOMPARE(e.glImbalance(d.value(0).toLongLong()), Money());
+    }
+    if (expectedDocuments >= 0) QCOMPARE(docs, expectedDocuments);
+    QCOMPARE(docNos.size(), docs);
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(1000 + docs));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESINVNO")), qint64(500 + docs));
+    // Stock of each product = start - units sold on its lines.
+    QSqlQuery s = e.db().exec(QStringLiteral("SELECT S.PRODUCTCODE, S.QUANTITY, COALESCE((SELECT SUM(T.QUANTITY) FROM TRANSACTIONS T "
+                                             "WHERE T.PRODUCTCODE = S.PRODUCTCODE), 0) FROM STOCKMAST S WHERE S.PRODUCTCODE > 10"));
+    while (s.next()) QCOMPARE(mv(s.value(1)) + mv(s.value(2)), Money(shop::kStartStock));
+    // The debtor's balance = the account sales' net totals.
+    const Money owed = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(LINETOTAL - DISCOUNTAMOUNT), 0) FROM TRANSACTIONS WHERE ACCOUNTID = ?"),
+                                        {shop::kDebtorId}));
+    const Money balance = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
+    QCOMPARE(balance, owed);
+}
+
+}  // namespace
+
+void tst_SaleSave::tillsAtOnce()
+{
+    if (!test::onPostgres()) QSKIP("Several tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    QObject parent;
+    const auto tills = startTills(*e.env, 4, 25, &parent);
+    for (QProcess* p : tills) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    checkConsistent(e, 100);
+}
+
+void tst_SaleSave::tillKilledMidSave()
+{
+    Env e;
+    QObject parent;
+    if (test::onPostgres()) {
+        // Another session holds the counters' row: the till has written its
+        // stock and the debtor's balance and waits for its numbers when it is
+        // killed.
+        test::LockHolder holder(*e.env);
+        holder.db->execute(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID"));
+        auto tills = startTills(*e.env, 1, 1, &parent);
+        QVERIFY(test::waitForLockWaiters(e.db(), 1));
+        tills.first()->kill();
+        QVERIFY(tills.first()->waitForFinished(10000));
+        holder.release();
+        checkConsistent(e, 0);
+        QCOMPARE(e.stock(101), Money(shop::kStartStock));
+    }
+    // A till killed at a moment of its own in a run of saves.
+    auto tills = startTills(*e.env, 1, 100000, &parent);
+    QTRY_VERIFY_WITH_TIMEOUT(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS")).toInt() >= 3, 60000);
+    QThread::msleep(37);
+    tills.first()->kill();
+    QVERIFY(tills.first()->waitForFinished(10000));
+    checkConsistent(e, -1);
+}
+
+QTEST_GUILESS_MAIN(tst_SaleSave)
+#include "tst_salesave.moc"
