@@ -1,19 +1,25 @@
 #include "ledger/accountsearch.h"
 
 #include "core/dbconnection.h"
+#include "core/globals.h"
 
 namespace qm::ledger {
 
-QVector<AccountHit> searchAccounts(DbConnection& db, const QString& namePrefix, bool glAccountsOnly)
+QVector<ChosenLedgerAccount> searchAccounts(DbConnection& db, const QString& namePrefix, bool glAccountsOnly)
 {
     const QString view = glAccountsOnly ? QStringLiteral("VIEW_GLACCACCOUNTNAMES") : QStringLiteral("VIEW_ACCACCOUNTNAMES");
     const Dialect::Condition starts = db.dialect().textStartsWith(QStringLiteral("ACCOUNTNAME"), namePrefix);
     QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, ACCOUNTNAME FROM %1 WHERE ").arg(view) + starts.sql +
                               QStringLiteral(" ORDER BY ACCOUNTNAME, ACCOUNTNO"),
                           starts.binds);
-    QVector<AccountHit> hits;
-    while (q.next()) hits.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString()});
+    QVector<ChosenLedgerAccount> hits;
+    while (q.next()) hits.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return hits;
+}
+
+void glAccountPicked(std::optional<int> accountId)
+{
+    g().SearchString = accountId ? QString::number(*accountId) : QString();
 }
 
 }  // namespace qm::ledger

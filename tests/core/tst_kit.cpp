@@ -154,6 +154,33 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->boxes.size(), 1);
     }
 
+    void enterPressesAButtonAndAControlsOwnKeyStaysInIt()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        int picks = 0;
+        w->keys()->bindKey(Qt::Key_Return, [&picks] { ++picks; }, w->other);
+        // Enter in the control the key is bound to runs its handler instead of moving on.
+        w->other->setFocus();
+        QTest::keyClick(w->other, Qt::Key_Return);
+        QCOMPARE(picks, 1);
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        // Elsewhere Enter still moves on as Tab does.
+        w->code->setFocus();
+        QTest::keyClick(w->code, Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        QCOMPARE(picks, 1);
+        // Enter on a button presses it.
+        QPushButton* save = button(w, "cmdSave");
+        save->setFocus();
+        QTest::keyClick(save, Qt::Key_Return);
+        QCOMPARE(w->saves, 1);
+        // A handler may ask for the box with two blanks after the number.
+        const AppError e = AppError::invalidArgument();
+        ui::runGuarded([] { throw AppError::invalidArgument(); }, ui::ErrorBox::TwoBlanks);
+        QCOMPARE(m_boxes->texts(), QStringList{e.number() + QStringLiteral("  ") + e.description()});
+    }
+
     void windowMnemonicBeatsTheMenuBar()
     {
         frmKitSample* w = openSample();

@@ -1,6 +1,7 @@
 // Chart of accounts, account types, journal setups and the account pick list:
 // the rules of the logic, and the windows driven through their controls.
 #include "core/counters.h"
+#include "core/ui/windowregistry.h"
 #include "ledger/accountsearch.h"
 #include "ledger/accounttypes.h"
 #include "ledger/chartofaccounts.h"
@@ -309,9 +310,9 @@ private Q_SLOTS:
         e.account(3, "100", "000", "Bank header");
         e.account(4, "300", "001", "O'Brien loan");
         e.account(5, "300", "002", "Cash", true);
-        auto ids = [](const QVector<AccountHit>& hits) {
+        auto ids = [](const QVector<ChosenLedgerAccount>& hits) {
             QStringList out;
-            for (const auto& h : hits) out << h.accountId;
+            for (const auto& h : hits) out << QString::number(h.accountId);
             return out;
         };
         QCOMPARE(ids(searchAccounts(e.db(), "", false)), (QStringList{"2", "1", "3", "5", "4"}));
@@ -483,27 +484,44 @@ private Q_SLOTS:
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("key");
         QTest::addColumn<QString>("result");
-        QTest::newRow("Enter takes the first account's id") << "Ba" << int(Qt::Key_Return) << "2";
-        QTest::newRow("Esc returns nothing") << "Ba" << int(Qt::Key_Escape) << "";
-        QTest::newRow("Enter on an empty list does nothing, Esc then") << "zzz" << int(Qt::Key_Return) << "";
+        QTest::addColumn<int>("chosenId");
+        QTest::newRow("Enter takes the first account") << "Ba" << int(Qt::Key_Return) << "2" << 2;
+        QTest::newRow("Esc returns nothing") << "Ba" << int(Qt::Key_Escape) << "" << 0;
+        QTest::newRow("Enter on an empty list does nothing, Esc then") << "zzz" << int(Qt::Key_Return) << "" << 0;
     }
+    // Opened as the program opens it: modally through the registry, with the
+    // chosen account handed back typed.
     void pickList()
     {
         QFETCH(QString, search);
         QFETCH(int, key);
         QFETCH(QString, result);
+        QFETCH(int, chosenId);
         test::LedgerEnv e;
         e.account(1, "200", "001", "Bank");
         e.account(2, "100", "001", "Bank");
-        frmAccGLSearch w;
+        auto& registry = WindowRegistry::instance();
+        registry.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new frmAccGLSearch; });
+        registry.window<frmAccGLSearch>(QStringLiteral("frmAccGLSearch"))->GlAccountsOnly = false;
         g().SearchString = search;
+        bool stillOpen = false;
         QTimer::singleShot(0, [&] {
-            auto* grid = w.findChild<QTableWidget*>("dgSearch");
-            QTest::keyClick(grid, Qt::Key(key));
-            if (w.isVisible()) QTest::keyClick(grid, Qt::Key_Escape);
+            auto* w = registry.window<frmAccGLSearch>(QStringLiteral("frmAccGLSearch"));
+            QTest::keyClick(w->grid(), Qt::Key(key));
+            stillOpen = w->isVisible();
+            if (stillOpen) QTest::keyClick(w->grid(), Qt::Key_Escape);
         });
-        w.exec();
+        const std::optional<ChosenLedgerAccount> chosen = registry.openModal<ChosenLedgerAccount>(QStringLiteral("frmAccGLSearch"));
         QCOMPARE(g().SearchString, result);
+        QCOMPARE(stillOpen, search == QLatin1String("zzz"));
+        QCOMPARE(chosen.has_value(), chosenId != 0);
+        if (chosen) {
+            QCOMPARE(chosen->accountId, chosenId);
+            QCOMPARE(chosen->accountNo, QStringLiteral("100-001"));
+            QCOMPARE(chosen->accountName, QStringLiteral("Bank"));
+        }
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QVERIFY(!registry.loaded(QStringLiteral("frmAccGLSearch")));
     }
 
     void pickListCloseBoxKeepsText()
@@ -512,18 +530,18 @@ private Q_SLOTS:
         e.account(1, "200", "001", "Bank");
         frmAccGLSearch w;
         g().SearchString = "Ba";
-        QTimer::singleShot(0, [&] {
-            auto* grid = w.findChild<QTableWidget*>("dgSearch");
-            QCOMPARE(grid->rowCount(), 2);
-            QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("200-001"));
-            w.choose(0);  // the heading row: result emptied, window stays
-            QVERIFY(w.isVisible());
-            QCOMPARE(g().SearchString, QString());
-            g().SearchString = "Ba";
-            w.close();
-        });
-        w.exec();
+        w.show();
+        auto* grid = w.grid();
+        QCOMPARE(grid->rowCount(), 2);
+        QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("200-001"));
+        w.choose(0);  // the heading row: result emptied, window stays
+        QVERIFY(w.isVisible());
+        QCOMPARE(g().SearchString, QString());
+        QVERIFY(!w.result());
+        g().SearchString = "Ba";
+        w.close();
         QCOMPARE(g().SearchString, QStringLiteral("Ba"));
+        QVERIFY(!w.result());
     }
 };
 

@@ -2,6 +2,7 @@
 // values, delete with its question), with their windows.
 #include "core/counters.h"
 #include "core/globals.h"
+#include "core/ui/windowregistry.h"
 #include "core/workstation.h"
 #include "reference/branches.h"
 #include "reference/locations.h"
@@ -14,6 +15,9 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -120,6 +124,58 @@ private Q_SLOTS:
         QVERIFY(name->text().isEmpty());
         QTest::keyClick(name, Qt::Key_Escape);
         QVERIFY(!w.isVisible());
+    }
+
+    // As the program shows it: inside the main window's work area, under a
+    // menu bar with an Alt+S of its own.
+    void branchWindowInsideTheWorkArea()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        QMainWindow main;
+        int menuOpened = 0;
+        QMenu* stock = main.menuBar()->addMenu(QStringLiteral("&Stocktake"));
+        stock->addAction(QStringLiteral("Anything"));
+        connect(stock, &QMenu::aboutToShow, this, [&menuOpened] { ++menuOpened; });
+        auto* mdi = new QMdiArea(&main);
+        main.setCentralWidget(mdi);
+        main.resize(900, 700);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new reference::frmAddBranch; });
+        r.setMdiArea(mdi);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        r.show(QStringLiteral("frmAddBranch"));
+        QWidget* w = r.loaded(QStringLiteral("frmAddBranch"));
+        QVERIFY(w);
+        QCOMPARE(w->window(), &main);
+        auto* no = w->findChild<QLineEdit*>("txtNo");
+        auto* name = w->findChild<QLineEdit*>("txtName");
+        no->setFocus();
+        QTest::keyClicks(no, "7");
+        QTest::keyClick(no, Qt::Key_Return);  // moves on as Tab does
+        QCOMPARE(QApplication::focusWidget(), w->findChild<QCheckBox*>("cheLocal"));
+        name->setText("West");
+        name->setFocus();
+        QTest::keyClick(name, Qt::Key_S, Qt::AltModifier);  // the window's Save, not the menu
+        QTRY_COMPARE(env.messages().texts(), QStringList{"New Branch Created"});
+        QCOMPARE(menuOpened, 0);
+        QVERIFY(name->text().isEmpty());
+        no->setText("8");
+        name->setText("North");
+        QTest::keyClick(name, Qt::Key_F2);
+        QCOMPARE(env.messages().texts().size(), 2);
+        QCOMPARE(env.db().scalar("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = 8").toString(), QStringLiteral("North"));
+        // F7 closes the window and its frame; the next opening starts empty.
+        name->setText("half typed");
+        QTest::keyClick(name, Qt::Key_F7);
+        QApplication::processEvents();
+        QVERIFY(!r.loaded(QStringLiteral("frmAddBranch")));
+        QTRY_COMPARE(mdi->subWindowList().size(), 0);
+        r.show(QStringLiteral("frmAddBranch"));
+        QCOMPARE(r.loaded(QStringLiteral("frmAddBranch"))->findChild<QLineEdit*>("txtName")->text(), QString());
+        r.unload(QStringLiteral("frmAddBranch"));
+        r.setMdiArea(nullptr);
     }
 
     void locations()

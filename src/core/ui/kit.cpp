@@ -19,7 +19,7 @@
 
 namespace qm::ui {
 
-bool runGuarded(const std::function<void()>& handler)
+bool runGuarded(const std::function<void()>& handler, ErrorBox box)
 {
     // A wait pointer set before the handler stays; one the handler left on
     // when it failed comes off, so the operator is not left waiting.
@@ -33,7 +33,10 @@ bool runGuarded(const std::function<void()>& handler)
         return true;
     } catch (const AppError& e) {
         restorePointer();
-        showStandardError(e);
+        if (box == ErrorBox::TwoBlanks)
+            showStandardErrorTwoBlanks(e);
+        else
+            showStandardError(e);
     } catch (const std::exception& e) {
         restorePointer();
         showStandardError(QStringLiteral("0"), QString::fromUtf8(e.what()));
@@ -124,7 +127,10 @@ WindowKeys* WindowKeys::of(QWidget* window)
     return new WindowKeys(window, true, false);
 }
 
-void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler) { m_keys.emplace_back(key, std::move(handler)); }
+void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler, QWidget* control)
+{
+    m_keys.push_back(Binding{key, std::move(handler), control, control != nullptr});
+}
 
 bool WindowKeys::inWindow(QObject* obj) const
 {
@@ -152,8 +158,18 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
     auto* ke = static_cast<QKeyEvent*>(ev);
     const QKeySequence pressed(ke->keyCombination());
     const std::function<void()>* bound = nullptr;
-    for (const auto& [key, handler] : m_keys)
-        if (key == pressed) bound = &handler;
+    QWidget* focus = QApplication::focusWidget();
+    bool scopedHit = false;
+    for (const Binding& b : m_keys) {
+        if (b.key != pressed) continue;
+        if (b.scoped) {
+            if (!b.control || !focus || (focus != b.control && !b.control->isAncestorOf(focus))) continue;
+            bound = &b.handler;
+            scopedHit = true;
+        } else if (!scopedHit) {
+            bound = &b.handler;
+        }
+    }
     QWidget* mnemonic = mnemonicTarget(ke);
     const bool closeKey = m_closeKeys && ke->modifiers() == Qt::NoModifier && (ke->key() == Qt::Key_F7 || ke->key() == Qt::Key_Escape);
     if (ev->type() == QEvent::ShortcutOverride) {
@@ -184,11 +200,15 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
     }
     auto* w = static_cast<QWidget*>(obj);
     if (m_enterAsTab && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
+        // Enter on a button presses it rather than moving on.
+        if (auto* b = qobject_cast<QPushButton*>(w); b && w == focus && !b->autoDefault()) {
+            if (b->isEnabled()) b->click();
+            return true;
+        }
         if (qobject_cast<QAbstractButton*>(w) || qobject_cast<QTextEdit*>(w) || qobject_cast<QPlainTextEdit*>(w)) return false;
         if (w == m_window) return false;
         // Only the control the key was meant for moves on, not the parents
         // the key passes on its way up.
-        QWidget* focus = QApplication::focusWidget();
         if (focus && w != focus && w->isAncestorOf(focus)) return false;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
         QApplication::sendEvent(w, &tab);

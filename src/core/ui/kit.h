@@ -5,6 +5,7 @@
 
 #include <QComboBox>
 #include <QKeySequence>
+#include <QPointer>
 #include <QString>
 #include <QWidget>
 #include <functional>
@@ -20,8 +21,10 @@ namespace qm::ui {
 
 // Runs a handler; an AppError or any std::exception shows the standard error
 // box (the wait pointer the handler set is taken off first). True when the
-// handler ran to its end.
-bool runGuarded(const std::function<void()>& handler);
+// handler ran to its end. A few handlers show the variant of the box with two
+// blanks after the number (ErrorBox::TwoBlanks).
+enum class ErrorBox { Standard, TwoBlanks };
+bool runGuarded(const std::function<void()>& handler, ErrorBox box = ErrorBox::Standard);
 
 // A slot that runs the handler guarded, whatever the signal's arguments.
 template <class F>
@@ -49,14 +52,17 @@ void onFocusOut(QWidget* w, std::function<void()> handler);
 
 // Keys for the whole window (the widget and every control inside it, also
 // when the window sits in the main window's work area): Enter moves on as Tab
-// does (not on buttons or multi-line boxes); F7 and Esc close the window when
+// does (not in multi-line boxes), and on a button presses it; F7 and Esc close the window when
 // asked; function keys bound with bindKey run their handler (guarded); and
 // Alt+letter presses the window's own button or label buddy before the main
 // window's menu bar sees it.
 class WindowKeys : public QObject {
 public:
     WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc);
-    void bindKey(const QKeySequence& key, std::function<void()> handler);
+    // With a control given, the key is bound only while the focus is in that
+    // control (Enter on a grid picks its row, Delete removes one); such a
+    // binding comes before Enter as Tab and the window-wide ones.
+    void bindKey(const QKeySequence& key, std::function<void()> handler, QWidget* control = nullptr);
     // A window whose controls give Enter, F7 and Esc their own meaning (the
     // sale screen's code box and basket, its prompts) turns these off.
     void setEnterAsTab(bool on) { m_enterAsTab = on; }
@@ -71,7 +77,13 @@ private:
     QWidget* m_window;
     bool m_enterAsTab;
     bool m_closeKeys;
-    std::vector<std::pair<QKeySequence, std::function<void()>>> m_keys;
+    struct Binding {
+        QKeySequence key;
+        std::function<void()> handler;
+        QPointer<QWidget> control;  // null: anywhere in the window
+        bool scoped = false;
+    };
+    std::vector<Binding> m_keys;
 };
 
 // Named controls: object name first, as the windows are addressed by it.

@@ -1,17 +1,18 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
 class QLabel;
 class QLineEdit;
-class QPushButton;
 
 namespace qm::ledger {
 
 // "Account Names": back-office staff create and change ledger accounts, mark
 // cash-book accounts and give an account its opening balance.
-class frmAccAccountNames : public QWidget {
+class frmAccAccountNames : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAccAccountNames(QWidget* parent = nullptr);
@@ -34,9 +35,7 @@ private:
     QLineEdit* m_accountId;
     QLineEdit* m_accTypeId;
     QLineEdit* m_contraCash;
-    QPushButton* m_save;
-    QPushButton* m_cancel;
-    QPushButton* m_close;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::ledger

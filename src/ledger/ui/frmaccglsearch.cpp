@@ -1,25 +1,18 @@
 #include "ledger/ui/frmaccglsearch.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
-#include "core/messages.h"
 #include "ledger/accountsearch.h"
 
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QShowEvent>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qm::ledger {
 
-frmAccGLSearch::frmAccGLSearch(QWidget* parent) : QDialog(parent)
+frmAccGLSearch::frmAccGLSearch(QWidget* parent) : FormWindow(QStringLiteral("frmAccGLSearch"), QStringLiteral("Search"), parent)
 {
-    setObjectName(QStringLiteral("frmAccGLSearch"));
-    setWindowTitle(QStringLiteral("Search"));
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
-    resize(657, 371);  // about 493 x 278 pt
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(8, 8, 8, 8);
+    setFixedSize(657, 371);  // about 493 x 278 pt
     m_grid = new QTableWidget(1, 4, this);
     m_grid->setObjectName(QStringLiteral("dgSearch"));
     m_grid->horizontalHeader()->hide();
@@ -31,19 +24,27 @@ frmAccGLSearch::frmAccGLSearch(QWidget* parent) : QDialog(parent)
     m_grid->setColumnHidden(1, true);
     m_grid->setColumnWidth(2, 100);
     m_grid->setColumnWidth(3, 267);
-    layout->addWidget(m_grid);
-    m_grid->installEventFilter(this);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
+    m_grid->setGeometry(8, 8, 641, 355);
+    on(m_grid, &QTableWidget::cellDoubleClicked, [this] { choose(m_grid->currentRow()); });
+    // Enter picks the row here rather than moving on; the heading row is no pick.
+    auto enter = [this] {
+        if (m_grid->currentRow() >= 1) choose(m_grid->currentRow());
+    };
+    keys()->bindKey(Qt::Key_Return, enter);
+    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, enter);
+    keys()->bindKey(Qt::Key_Escape, [this] { escape(); });
 }
 
 void frmAccGLSearch::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
-    loadList();
+    FormWindow::showEvent(e);
+    if (!e->spontaneous()) loadList();
 }
 
 void frmAccGLSearch::loadList()
 {
+    clearResult();
+    m_rows.clear();
     // Row 0 is the heading row; accounts fill rows 1 onwards.
     m_grid->setRowCount(1);
     const QStringList headings{QString(), QStringLiteral("AccountId"), QStringLiteral("Account"), QStringLiteral("Account Name")};
@@ -54,48 +55,37 @@ void frmAccGLSearch::loadList()
         item->setFont(f);
         m_grid->setItem(0, c, item);
     }
-    try {
-        const QVector<AccountHit> hits = searchAccounts(db(), g().SearchString, GlAccountsOnly);
-        m_grid->setRowCount(1 + hits.size());
-        for (int i = 0; i < hits.size(); ++i) {
+    ui::runGuarded([this] {
+        m_rows = searchAccounts(db(), g().SearchString, GlAccountsOnly);
+        m_grid->setRowCount(1 + m_rows.size());
+        for (int i = 0; i < m_rows.size(); ++i) {
+            const ChosenLedgerAccount& a = m_rows[i];
             m_grid->setItem(i + 1, 0, new QTableWidgetItem());
-            m_grid->setItem(i + 1, 1, new QTableWidgetItem(hits[i].accountId));
-            m_grid->setItem(i + 1, 2, new QTableWidgetItem(hits[i].accountNo));
-            m_grid->setItem(i + 1, 3, new QTableWidgetItem(hits[i].accountName));
+            m_grid->setItem(i + 1, 1, new QTableWidgetItem(QString::number(a.accountId)));
+            m_grid->setItem(i + 1, 2, new QTableWidgetItem(a.accountNo));
+            m_grid->setItem(i + 1, 3, new QTableWidgetItem(a.accountName));
         }
-        m_grid->setCurrentCell(hits.isEmpty() ? 0 : 1, 0);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+        m_grid->setCurrentCell(m_rows.isEmpty() ? 0 : 1, 0);
+    });
     m_grid->setFocus();
 }
 
 void frmAccGLSearch::choose(int row)
 {
-    if (row <= 0) {
-        g().SearchString.clear();
+    if (row <= 0 || row > m_rows.size()) {
+        glAccountPicked(std::nullopt);
         return;
     }
-    g().SearchString = m_grid->item(row, 1)->text();
-    accept();
+    setResult(m_rows[row - 1]);
+    glAccountPicked(m_rows[row - 1].accountId);
+    close();
 }
 
-bool frmAccGLSearch::eventFilter(QObject* obj, QEvent* ev)
+void frmAccGLSearch::escape()
 {
-    if (obj == m_grid && ev->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(ev)->key();
-        if (key == Qt::Key_Escape) {
-            g().SearchString.clear();
-            reject();
-            return true;
-        }
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            const int row = m_grid->currentRow();
-            if (row >= 1) choose(row);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(obj, ev);
+    clearResult();
+    glAccountPicked(std::nullopt);
+    close();
 }
 
 }  // namespace qm::ledger

@@ -1,15 +1,20 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
+#include "ledger/chosenledgeraccount.h"
+
+#include <QVector>
 
 class QTableWidget;
 
 namespace qm::ledger {
 
-// "Search": a modal pick list of ledger accounts by name. The caller puts the
-// name prefix into SearchString, sets GlAccountsOnly and shows it modally;
-// SearchString then holds the chosen ACCOUNTID, "" after Esc, or the
-// caller's text when the window was closed by its close box.
-class frmAccGLSearch : public QDialog {
+// "Search": the pick list of ledger accounts by name. The caller puts the name
+// prefix into SearchString, sets GlAccountsOnly and opens it with
+// WindowRegistry::openModal<ChosenLedgerAccount>(). Enter or a double-click
+// on an account hands it back (and its ACCOUNTID in SearchString); Esc hands
+// nothing back and empties SearchString; the close box hands nothing back
+// and leaves SearchString as the caller put it.
+class frmAccGLSearch : public ui::FormWindow, public ui::ResultOf<ChosenLedgerAccount> {
     Q_OBJECT
 public:
     explicit frmAccGLSearch(QWidget* parent = nullptr);
@@ -17,14 +22,17 @@ public:
 
     // Fills the list from SearchString (done each time the window opens).
     void loadList();
+    // Row 0 is the heading row: picking it empties SearchString and the list stays.
     void choose(int row);
+    void escape();
+    QTableWidget* grid() const { return m_grid; }
 
 protected:
     void showEvent(QShowEvent* e) override;
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     QTableWidget* m_grid;
+    QVector<ChosenLedgerAccount> m_rows;
 };
 
 }  // namespace qm::ledger

@@ -1,24 +1,17 @@
 #include "ledger/ui/journalsetupwindow.h"
 
-#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/ui/keys.h"
 #include "core/valueconv.h"
 #include "ledger/journalsetup.h"
-#include "ledger/ui/ledgerui.h"
 
 #include <QComboBox>
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qm::ledger {
 
@@ -26,50 +19,53 @@ namespace {
 bool isZeroOrNotNumber(const QString& t) { return !isNumeric(t) || t.trimmed().toDouble() == 0; }
 }  // namespace
 
-JournalSetupWindow::JournalSetupWindow(Kind kind, QWidget* parent) : QWidget(parent), m_kind(kind)
+JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QString& caption, QWidget* parent)
+    : FormWindow(name, caption, parent), m_kind(kind)
 {
-    auto* outer = new QVBoxLayout(this);
-    auto* grid = new QGridLayout;
-    outer->addLayout(grid);
+    setFixedSize(520, 400);
+    int y = 10;
+    label(tenders() ? QStringLiteral(" Tender ID") : QStringLiteral(" Trans Type"), QStringLiteral("lblKey"))->setGeometry(8, y, 120, 21);
     m_key = new QComboBox(this);
     m_key->setEditable(true);
     m_key->setObjectName(tenders() ? QStringLiteral("cboTenderType") : QStringLiteral("cboTranType"));
-    m_keyName = new QLineEdit(this);
-    m_keyName->setObjectName(tenders() ? QStringLiteral("txtTenderName") : QStringLiteral("txtTranDesc"));
+    m_key->setGeometry(132, y, 100, 23);
+    m_keyName = ui::namedEdit(this, tenders() ? QStringLiteral("txtTenderName") : QStringLiteral("txtTranDesc"));
     m_keyName->setReadOnly(true);
     m_keyName->setFocusPolicy(Qt::NoFocus);
-    m_accountNo = new QLineEdit(this);
-    m_accountNo->setObjectName(QStringLiteral("txtAccountNo"));
-    m_accountId = new QLineEdit(QStringLiteral("0"), this);
-    m_accountId->setObjectName(QStringLiteral("txtAccountID"));
+    m_keyName->setGeometry(240, y, 272, 21);
+    y += 30;
+    label(tenders() ? QStringLiteral(" Cash Book Account") : QStringLiteral(" Account"), QStringLiteral("lblAccountNo"))
+        ->setGeometry(8, y, 120, 21);
+    m_accountNo = ui::namedEdit(this, QStringLiteral("txtAccountNo"));
+    m_accountNo->setGeometry(132, y, 100, 21);
+    m_accountId = ui::namedEdit(this, QStringLiteral("txtAccountID"));
+    m_accountId->setText(QStringLiteral("0"));
+    m_accountId->setFocusPolicy(Qt::NoFocus);
     m_accountId->hide();
+    y += 30;
+    if (tenders()) {
+        label(QStringLiteral(" Cash Book Name"), QStringLiteral("lblCashBookName"))->setGeometry(8, y, 120, 21);
+        m_cashBookName = ui::namedEdit(this, QStringLiteral("txtCashBookName"));
+        m_cashBookName->setReadOnly(true);
+        m_cashBookName->setFocusPolicy(Qt::NoFocus);
+        m_cashBookName->setGeometry(132, y, 380, 21);
+    } else {
+        label(QStringLiteral(" Cost Type"), QStringLiteral("lblCostType"))->setGeometry(8, y, 120, 21);
+        m_costType = new QComboBox(this);
+        m_costType->setObjectName(QStringLiteral("cboCostType"));
+        m_costType->setGeometry(132, y, 200, 23);
+        m_costTypeId = ui::namedEdit(this, QStringLiteral("txtCostTypeID"));
+        m_costTypeId->setText(QStringLiteral("0"));
+        m_costTypeId->setFocusPolicy(Qt::NoFocus);
+        m_costTypeId->hide();
+    }
+    y += 30;
+    label(QStringLiteral(" Posting Side"), QStringLiteral("lblPostSide"))->setGeometry(8, y, 120, 21);
     m_side = new QComboBox(this);
     m_side->setObjectName(QStringLiteral("cboPostSide"));
     m_side->addItems({QStringLiteral("DR"), QStringLiteral("CR")});
-    int row = 0;
-    grid->addWidget(new QLabel(tenders() ? QStringLiteral(" Tender ID") : QStringLiteral(" Trans Type"), this), row, 0);
-    grid->addWidget(m_key, row, 1);
-    grid->addWidget(m_keyName, row++, 2);
-    grid->addWidget(new QLabel(tenders() ? QStringLiteral(" Cash Book Account") : QStringLiteral(" Account"), this), row, 0);
-    grid->addWidget(m_accountNo, row++, 1);
-    if (tenders()) {
-        m_cashBookName = new QLineEdit(this);
-        m_cashBookName->setObjectName(QStringLiteral("txtCashBookName"));
-        m_cashBookName->setReadOnly(true);
-        m_cashBookName->setFocusPolicy(Qt::NoFocus);
-        grid->addWidget(new QLabel(QStringLiteral(" Cash Book Name"), this), row, 0);
-        grid->addWidget(m_cashBookName, row++, 1, 1, 2);
-    } else {
-        m_costType = new QComboBox(this);
-        m_costType->setObjectName(QStringLiteral("cboCostType"));
-        m_costTypeId = new QLineEdit(QStringLiteral("0"), this);
-        m_costTypeId->setObjectName(QStringLiteral("txtCostTypeID"));
-        m_costTypeId->hide();
-        grid->addWidget(new QLabel(QStringLiteral(" Cost Type"), this), row, 0);
-        grid->addWidget(m_costType, row++, 1);
-    }
-    grid->addWidget(new QLabel(QStringLiteral(" Posting Side"), this), row, 0);
-    grid->addWidget(m_side, row++, 1);
+    m_side->setGeometry(132, y, 70, 23);
+    y += 34;
 
     m_grid = new QTableWidget(0, tenders() ? 4 : 5, this);
     m_grid->setObjectName(QStringLiteral("dgSetup"));
@@ -80,44 +76,28 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, QWidget* parent) : QWidget(par
     m_grid->setColumnHidden(1, true);
     if (!tenders()) m_grid->setColumnHidden(3, true);
     if (tenders()) m_grid->horizontalHeader()->setSectionResizeMode(2, QHeaderView::Stretch);
-    outer->addWidget(m_grid);
+    m_grid->setGeometry(8, y, 504, 400 - y - 46);
 
-    auto* buttons = new QHBoxLayout;
-    auto* save = new QPushButton(QStringLiteral("&Save (F2)"), this);
-    save->setObjectName(QStringLiteral("cmdSave"));
-    auto* cancelButton = new QPushButton(QStringLiteral("Cance&l (F6)"), this);
-    cancelButton->setObjectName(QStringLiteral("cmdCancel"));
-    auto* close = new QPushButton(QStringLiteral("&Close (F7)"), this);
-    close->setObjectName(QStringLiteral("cmdClose"));
-    buttons->addWidget(save);
-    buttons->addWidget(cancelButton);
-    buttons->addWidget(close);
-    outer->addLayout(buttons);
-    setTabOrder(m_key, m_accountNo);
-    if (m_costType) {
-        setTabOrder(m_accountNo, m_costType);
-        setTabOrder(m_costType, m_side);
-    } else {
-        setTabOrder(m_accountNo, m_side);
-    }
-    setTabOrder(m_side, m_grid);
-    setTabOrder(m_grid, save);
-    setTabOrder(save, cancelButton);
-    setTabOrder(cancelButton, close);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(8, 400 - 37, 110, 27, 4);
+    const auto& b = m_commands->buttons();
+    if (m_costType)
+        ui::tabOrder({m_key, m_accountNo, m_costType, m_side, m_grid, b[0], b[1], b[2]});
+    else
+        ui::tabOrder({m_key, m_accountNo, m_side, m_grid, b[0], b[1], b[2]});
 
-    connect(save, &QPushButton::clicked, this, &JournalSetupWindow::save);
-    connect(cancelButton, &QPushButton::clicked, this, &JournalSetupWindow::cancel);
-    connect(close, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int r, int) { editRow(r); });
-    ui::onLeave(m_key, [this] { chooseKey(); });
-    ui::onLeave(m_accountNo, [this] { chooseAccount(); });
-    if (m_costType) ui::onLeave(m_costType, [this] { chooseCostType(); });
-    ui::onLeave(m_side, [this] { acceptEntry(); });
-    m_grid->installEventFilter(this);
-    installEnterAsTab(this);
-    new ui::FunctionKeys(this, {{Qt::Key_F2, [this] { this->save(); }}, {Qt::Key_F6, [this] { this->cancel(); }}});
+    on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(m_grid->currentRow()); });
+    keys()->bindKey(Qt::Key_Delete, [this] { deleteRow(); }, m_grid);
+    ui::onFocusOut(m_key, [this] { chooseKey(); });
+    ui::onFocusOut(m_accountNo, [this] { chooseAccount(); });
+    if (m_costType) ui::onFocusOut(m_costType, [this] { chooseCostType(); });
+    ui::onFocusOut(m_side, [this] { acceptEntry(); });
 
-    try {
+    ui::runGuarded([this] {
         m_key->addItems(setupKeys(db(), tenders()));
         if (m_key->count()) m_key->setCurrentIndex(0);
         if (m_costType) {
@@ -125,41 +105,26 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, QWidget* parent) : QWidget(par
             if (m_costType->count()) m_costType->setCurrentIndex(0);
         }
         m_side->setCurrentIndex(0);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
-
-bool JournalSetupWindow::eventFilter(QObject* obj, QEvent* ev)
-{
-    if (obj == m_grid && ev->type() == QEvent::KeyPress && static_cast<QKeyEvent*>(ev)->key() == Qt::Key_Delete) {
-        deleteRow();
-        return true;
-    }
-    return QWidget::eventFilter(obj, ev);
+    });
 }
 
 void JournalSetupWindow::chooseKey()
 {
-    try {
-        if (!isNumeric(m_key->currentText())) {
-            if (tenders())
-                msgBox(QStringLiteral("Invalid tender type"), QStringLiteral("Tender Setup Error"), MsgIcon::Warning);
-            else
-                msgBox(QStringLiteral("Invalid Transaction type"), QStringLiteral("Journal Setup Error"), MsgIcon::Warning);
-            return;
-        }
-        const int key = toInt16(m_key->currentText());
-        const auto name = setupKeyName(db(), tenders(), key);
-        if (!name) {
-            m_keyName->clear();
-            return;
-        }
-        m_keyName->setText(*name);
-        loadGrid(key);
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (!isNumeric(m_key->currentText())) {
+        if (tenders())
+            msgBox(QStringLiteral("Invalid tender type"), QStringLiteral("Tender Setup Error"), MsgIcon::Warning);
+        else
+            msgBox(QStringLiteral("Invalid Transaction type"), QStringLiteral("Journal Setup Error"), MsgIcon::Warning);
+        return;
     }
+    const int key = toInt16(m_key->currentText());
+    const auto name = setupKeyName(db(), tenders(), key);
+    if (!name) {
+        m_keyName->clear();
+        return;
+    }
+    m_keyName->setText(*name);
+    loadGrid(key);
 }
 
 void JournalSetupWindow::loadGrid(int key)
@@ -195,22 +160,14 @@ void JournalSetupWindow::setRow(int row, const SetupLine& l)
 void JournalSetupWindow::chooseAccount()
 {
     if (m_accountNo->text().isEmpty()) return;
-    try {
-        const auto found = findSetupAccount(db(), m_accountNo->text(), tenders());
-        m_accountId->setText(found ? QString::number(found->accountId) : QStringLiteral("0"));
-        if (m_cashBookName) m_cashBookName->setText(found ? found->accountName : QString());
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    const auto found = findSetupAccount(db(), m_accountNo->text(), tenders());
+    m_accountId->setText(found ? QString::number(found->accountId) : QStringLiteral("0"));
+    if (m_cashBookName) m_cashBookName->setText(found ? found->accountName : QString());
 }
 
 void JournalSetupWindow::chooseCostType()
 {
-    try {
-        m_costTypeId->setText(costTypeId(db(), m_costType->currentText()).value_or(QStringLiteral("0")));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    m_costTypeId->setText(costTypeId(db(), m_costType->currentText()).value_or(QStringLiteral("0")));
 }
 
 void JournalSetupWindow::acceptEntry()
@@ -292,29 +249,25 @@ void JournalSetupWindow::deleteRow()
 
 void JournalSetupWindow::save()
 {
-    try {
-        QVector<SetupLine> lines;
-        for (int r = 0; r < m_grid->rowCount(); ++r) {
-            SetupLine l;
-            l.accountId = m_grid->item(r, 1)->text().toInt();
-            if (!tenders()) l.costTypeId = m_grid->item(r, 3)->text().toInt();
-            l.side = m_grid->item(r, sideColumn())->text();
-            lines.append(l);
-        }
-        if (!lines.isEmpty()) {
-            const int key = toInt16(m_key->currentText());
-            if (tenders())
-                saveTenderSetup(db(), key, lines);
-            else
-                saveTranTypeSetup(db(), key, lines);
-        }
-        m_editing = -1;
-        msgBox(QStringLiteral("Setup saved successfully"),
-               tenders() ? QStringLiteral("Tender Setup") : QStringLiteral("Journal Setup"), MsgIcon::Information);
-        if (!tenders()) cancel();
-    } catch (const AppError& e) {
-        showStandardError(e);
+    QVector<SetupLine> lines;
+    for (int r = 0; r < m_grid->rowCount(); ++r) {
+        SetupLine l;
+        l.accountId = m_grid->item(r, 1)->text().toInt();
+        if (!tenders()) l.costTypeId = m_grid->item(r, 3)->text().toInt();
+        l.side = m_grid->item(r, sideColumn())->text();
+        lines.append(l);
     }
+    if (!lines.isEmpty()) {
+        const int key = toInt16(m_key->currentText());
+        if (tenders())
+            saveTenderSetup(db(), key, lines);
+        else
+            saveTranTypeSetup(db(), key, lines);
+    }
+    m_editing = -1;
+    msgBox(QStringLiteral("Setup saved successfully"),
+           tenders() ? QStringLiteral("Tender Setup") : QStringLiteral("Journal Setup"), MsgIcon::Information);
+    if (!tenders()) cancel();
 }
 
 void JournalSetupWindow::cancel()
@@ -330,16 +283,14 @@ void JournalSetupWindow::cancel()
     m_key->setFocus();
 }
 
-frmAccJournalSetup::frmAccJournalSetup(QWidget* parent) : JournalSetupWindow(Kind::TranType, parent)
+frmAccJournalSetup::frmAccJournalSetup(QWidget* parent)
+    : JournalSetupWindow(Kind::TranType, QStringLiteral("frmAccJournalSetup"), QStringLiteral("Journal Setup"), parent)
 {
-    setObjectName(QStringLiteral("frmAccJournalSetup"));
-    setWindowTitle(QStringLiteral("Journal Setup"));
 }
 
-frmAccJournalSetUpTenders::frmAccJournalSetUpTenders(QWidget* parent) : JournalSetupWindow(Kind::Tender, parent)
+frmAccJournalSetUpTenders::frmAccJournalSetUpTenders(QWidget* parent)
+    : JournalSetupWindow(Kind::Tender, QStringLiteral("frmAccJournalSetUpTenders"), QStringLiteral("Journal Setup for Tenders"), parent)
 {
-    setObjectName(QStringLiteral("frmAccJournalSetUpTenders"));
-    setWindowTitle(QStringLiteral("Journal Setup for Tenders"));
 }
 
 }  // namespace qm::ledger

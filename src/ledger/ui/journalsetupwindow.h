@@ -3,7 +3,9 @@
 // transaction type or the tender), an account typed as MMM-SSS, a cost type
 // (transaction types only), a side, and the grid of the setup's rows.
 
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QComboBox;
 class QLineEdit;
@@ -13,7 +15,7 @@ namespace qm::ledger {
 
 struct SetupLine;
 
-class JournalSetupWindow : public QWidget {
+class JournalSetupWindow : public ui::FormWindow {
     Q_OBJECT
 public:
     void chooseKey();
@@ -27,8 +29,7 @@ public:
 
 protected:
     enum class Kind { TranType, Tender };
-    JournalSetupWindow(Kind kind, QWidget* parent);
-    bool eventFilter(QObject* obj, QEvent* ev) override;
+    JournalSetupWindow(Kind kind, const QString& name, const QString& caption, QWidget* parent);
 
 private:
     void loadGrid(int key);
@@ -47,6 +48,7 @@ private:
     QComboBox* m_side;
     QTableWidget* m_grid;
     int m_editing = -1;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 // "Journal Setup": which accounts a transaction type's documents move, with

@@ -1,5 +1,7 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QCheckBox;
 class QLineEdit;
@@ -8,12 +10,11 @@ namespace qm::reference {
 
 // "Branch ": adds a branch or changes its name, address, telephone and the
 // local mark.
-class frmAddBranch : public QWidget {
+class frmAddBranch : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAddBranch(QWidget* parent = nullptr);
 
-public Q_SLOTS:
     void lookUp();
     void save();
     void clear();
@@ -26,6 +27,7 @@ private:
     QLineEdit* m_area = nullptr;
     QLineEdit* m_city = nullptr;
     QLineEdit* m_tel = nullptr;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::reference

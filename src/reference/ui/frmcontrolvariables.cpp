@@ -1,18 +1,14 @@
 #include "reference/ui/frmcontrolvariables.h"
 
-#include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/ui/keys.h"
 #include "reference/controlvariables.h"
 
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::reference {
 
@@ -38,66 +34,61 @@ const QMap<QString, QString>& labels()
 }
 }  // namespace
 
-frmControlVariables::frmControlVariables(QWidget* parent) : QWidget(parent)
+frmControlVariables::frmControlVariables(QWidget* parent)
+    : FormWindow(QStringLiteral("frmControlVariables"), QStringLiteral("Set Control Information"), parent)
 {
-    setObjectName(QStringLiteral("frmControlVariables"));
-    setWindowTitle(QStringLiteral("Set Control Information"));
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    outer->addLayout(form);
+    const int rows = ControlVariables::fields().size();
+    setFixedSize(460, 20 + rows * 28 + 44);
+    int y = 10;
+    QList<QWidget*> order;
     for (const ControlField& f : ControlVariables::fields()) {
+        label(labels().value(f.control), QStringLiteral("lbl") + f.control.mid(3))->setGeometry(8, y, 170, 21);
         QWidget* w;
         if (f.kind == ControlField::Date) {
             auto* d = new QDateEdit(this);
+            d->setObjectName(f.control);
             d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             d->setCalendarPopup(true);
+            d->setGeometry(186, y, 120, 21);
             m_dates.insert(f.control, d);
             w = d;
         } else {
-            auto* e = new QLineEdit(this);
+            QLineEdit* e = ui::namedEdit(this, f.control);
+            e->setGeometry(186, y, 262, 21);
             m_edits.insert(f.control, e);
             w = e;
         }
-        w->setObjectName(f.control);
-        form->addRow(labels().value(f.control), w);
+        order << w;
+        y += 28;
     }
-    auto* buttons = new QHBoxLayout;
-    m_save = new QPushButton(QStringLiteral("&Save"), this);
-    m_save->setObjectName(QStringLiteral("cmdSave"));
-    m_close = new QPushButton(QStringLiteral("&Close"), this);
-    m_close->setObjectName(QStringLiteral("cmdClose"));
-    buttons->addStretch();
-    buttons->addWidget(m_save);
-    buttons->addWidget(m_close);
-    outer->addLayout(buttons);
-    connect(m_save, &QPushButton::clicked, this, &frmControlVariables::save);
-    connect(m_close, &QPushButton::clicked, this, &QWidget::close);
-    installEnterAsTab(this);
-    loadValues();
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(280, y + 8, 82, 27, 4);
+    for (int i = 1; i < order.size(); ++i) setTabOrder(order[i - 1], order[i]);
+    ui::tabOrder({order.last(), m_commands->buttons()[0], m_commands->buttons()[1]});
+    ui::runGuarded([this] { loadValues(); });
 }
 
 void frmControlVariables::loadValues()
 {
-    try {
-        const auto values = ControlVariables::load(db());
-        m_loaded.clear();
-        if (!values) return;
-        for (const ControlField& f : ControlVariables::fields()) {
-            const QVariant v = values->value(f.control);
-            if (f.kind == ControlField::Date) {
-                m_dates[f.control]->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
-            } else if (f.control == QLatin1String("txtMinPrintValue")) {
-                m_edits[f.control]->setText(v.isNull() ? QString() : fmt::money(Money::fromVariant(v)));
-            } else if (f.kind == ControlField::Amount) {
-                m_edits[f.control]->setText(fmt::plainText(v.toString()));
-            } else {
-                m_edits[f.control]->setText(v.toString());
-            }
+    const auto values = ControlVariables::load(db());
+    m_loaded.clear();
+    if (!values) return;
+    for (const ControlField& f : ControlVariables::fields()) {
+        const QVariant v = values->value(f.control);
+        if (f.kind == ControlField::Date) {
+            m_dates[f.control]->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+        } else if (f.control == QLatin1String("txtMinPrintValue")) {
+            m_edits[f.control]->setText(v.isNull() ? QString() : fmt::money(Money::fromVariant(v)));
+        } else if (f.kind == ControlField::Amount) {
+            m_edits[f.control]->setText(fmt::plainText(v.toString()));
+        } else {
+            m_edits[f.control]->setText(v.toString());
         }
-        m_loaded = currentValues();
-    } catch (const AppError& e) {
-        showStandardError(e);
     }
+    m_loaded = currentValues();
 }
 
 QMap<QString, QVariant> frmControlVariables::currentValues() const
@@ -110,20 +101,16 @@ QMap<QString, QVariant> frmControlVariables::currentValues() const
 
 void frmControlVariables::save()
 {
-    try {
-        const QMap<QString, QVariant> now = currentValues();
-        QMap<QString, QVariant> changed;
-        for (auto it = now.constBegin(); it != now.constEnd(); ++it)
-            if (!m_loaded.contains(it.key()) || m_loaded.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
-        if (ControlVariables::save(db(), changed) == ControlVariables::SaveResult::NoRow) {
-            msgBox(QStringLiteral("Record not found"), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
-            return;
-        }
-        m_loaded = now;
-        msgBox(QStringLiteral("Control Variables set"), QStringLiteral("Control Variables"), MsgIcon::Information);
-    } catch (const AppError& e) {
-        showStandardError(e);
+    const QMap<QString, QVariant> now = currentValues();
+    QMap<QString, QVariant> changed;
+    for (auto it = now.constBegin(); it != now.constEnd(); ++it)
+        if (!m_loaded.contains(it.key()) || m_loaded.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
+    if (ControlVariables::save(db(), changed) == ControlVariables::SaveResult::NoRow) {
+        msgBox(QStringLiteral("Record not found"), QStringLiteral("Control Variables Error"), MsgIcon::Warning);
+        return;
     }
+    m_loaded = now;
+    msgBox(QStringLiteral("Control Variables set"), QStringLiteral("Control Variables"), MsgIcon::Information);
 }
 
 }  // namespace qm::reference

@@ -1,23 +1,22 @@
 #pragma once
+#include "core/ui/formwindow.h"
+
 #include <QMap>
 #include <QVariant>
-#include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QDateEdit;
-class QPushButton;
 
 namespace qm::reference {
 
 // "Set Control Information": an administrator corrects counters, the debtor
 // period, slip texts and registration numbers.
-class frmControlVariables : public QWidget {
+class frmControlVariables : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmControlVariables(QWidget* parent = nullptr);
     void loadValues();
-
-private Q_SLOTS:
     void save();
 
 private:
@@ -25,8 +24,7 @@ private:
     QMap<QString, QLineEdit*> m_edits;
     QMap<QString, QDateEdit*> m_dates;
     QMap<QString, QVariant> m_loaded;
-    QPushButton* m_save = nullptr;
-    QPushButton* m_close = nullptr;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::reference

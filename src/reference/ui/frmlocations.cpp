@@ -1,95 +1,44 @@
 #include "reference/ui/frmlocations.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
-#include "core/messages.h"
-#include "core/ui/keys.h"
 #include "reference/locations.h"
-#include "reference/ui/uihelpers.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::reference {
 
-namespace {
-
-// The name list is read again each time it is opened.
-class NameBox : public QComboBox {
-public:
-    NameBox(QWidget* parent, std::function<void()> beforeOpen) : QComboBox(parent), m_beforeOpen(std::move(beforeOpen)) {}
-    void showPopup() override
-    {
-        m_beforeOpen();
-        QComboBox::showPopup();
-    }
-
-private:
-    std::function<void()> m_beforeOpen;
-};
-
-}  // namespace
-
-frmLocations::frmLocations(QWidget* parent) : QWidget(parent)
+frmLocations::frmLocations(QWidget* parent) : MasterRecordWindow(QStringLiteral("frmLocations"), QStringLiteral("Locations"), parent)
 {
-    setObjectName(QStringLiteral("frmLocations"));
-    setWindowTitle(QStringLiteral("Locations"));
-    unloadOnClose(this);
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto* noRow = new QHBoxLayout;
-    m_no = new QLineEdit(this);
-    m_no->setObjectName(QStringLiteral("txtLocationNo"));
-    m_add = new QPushButton(QStringLiteral("&Add"), this);
-    m_add->setObjectName(QStringLiteral("cmdAdd"));
-    noRow->addWidget(m_no);
-    noRow->addWidget(m_add);
-    form->addRow(QStringLiteral("Location ID"), noRow);
-    m_name = new NameBox(this, [this] { fillNames(); });
-    m_name->setObjectName(QStringLiteral("cboLocationName"));
-    m_name->setEditable(true);
-    m_name->setInsertPolicy(QComboBox::NoInsert);
-    form->addRow(QStringLiteral("Location Name"), m_name);
-    outer->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    const QList<QPair<QString, QString>> defs{{QStringLiteral("cmdSave"), QStringLiteral("&Save")},
-                                              {QStringLiteral("cmdCancel"), QStringLiteral("Cance&l")},
-                                              {QStringLiteral("cmdDelete"), QStringLiteral("&Delete")},
-                                              {QStringLiteral("cmdClose"), QStringLiteral("&Close")}};
-    QList<QPushButton*> made;
-    for (const auto& [name, caption] : defs) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        made << b;
-    }
-    outer->addLayout(buttons);
-    connect(made[0], &QPushButton::clicked, this, &frmLocations::save);
-    connect(made[1], &QPushButton::clicked, this, &frmLocations::cancel);
-    connect(made[2], &QPushButton::clicked, this, &frmLocations::remove);
-    connect(made[3], &QPushButton::clicked, this, &QWidget::close);
-    connect(m_add, &QPushButton::clicked, this, &frmLocations::add);
-    onLeave(m_no, [this] { lookUpNumber(); });
-    onLeave(m_name, [this] { lookUpName(); });
-    installEnterAsTab(this, false);
-}
-
-void frmLocations::fillNames()
-{
-    try {
-        const QStringList names = Locations::names(db());
-        if (names.isEmpty()) return;
-        const QString typed = m_name->currentText();
-        m_name->clear();
-        m_name->addItems(names);
-        m_name->setEditText(typed);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    setFixedSize(360, 120);
+    label(QStringLiteral("Location ID"), QStringLiteral("lblLocationNo"))->setGeometry(8, 10, 100, 21);
+    m_no = ui::namedEdit(this, QStringLiteral("txtLocationNo"));
+    m_no->setGeometry(112, 10, 80, 21);
+    m_add = ui::namedButton(this, QStringLiteral("&Add"), QStringLiteral("cmdAdd"), false);
+    m_add->setGeometry(200, 8, 70, 25);
+    label(QStringLiteral("Location Name"), QStringLiteral("lblLocationName"))->setGeometry(8, 44, 100, 21);
+    nameBox()->setGeometry(112, 44, 236, 23);
+    setUpRecord(
+        QStringLiteral("cboLocationName"),
+        [this] {
+            // The list is read again each time it opens; an empty read keeps it.
+            const QStringList names = Locations::names(db());
+            if (names.isEmpty()) {
+                QStringList kept;
+                for (int i = 0; i < nameBox()->count(); ++i) kept << nameBox()->itemText(i);
+                return kept;
+            }
+            return names;
+        },
+        [this] { lookUpName(); }, [this] { save(); }, [this] { cancel(); }, [this] { remove(); });
+    commands()->place(8, 84, 82, 27, 4);
+    on(m_add, &QPushButton::clicked, [this] { add(); });
+    ui::onFocusOut(m_no, [this] { lookUpNumber(); });
+    // Esc and F7 leave this window open.
+    keys()->setCloseOnF7Esc(false);
+    const auto& b = commands()->buttons();
+    ui::tabOrder({m_no, m_add, nameBox(), b[0], b[1], b[2], b[3]});
 }
 
 void frmLocations::fix()
@@ -101,65 +50,45 @@ void frmLocations::fix()
 void frmLocations::lookUpNumber()
 {
     if (m_no->text().isEmpty()) return;
-    try {
-        if (const auto name = Locations::nameOf(db(), m_no->text())) {
-            m_name->setEditText(*name);
-            fix();
-        }
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (const auto name = Locations::nameOf(db(), m_no->text())) {
+        nameBox()->setEditText(*name);
+        fix();
     }
 }
 
 void frmLocations::lookUpName()
 {
-    if (m_name->currentText().isEmpty()) return;
-    try {
-        if (const auto id = Locations::numberOf(db(), m_name->currentText())) {
-            m_no->setText(QString::number(*id));
-            fix();
-        }
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (nameBox()->currentText().isEmpty()) return;
+    if (const auto id = Locations::numberOf(db(), nameBox()->currentText())) {
+        m_no->setText(QString::number(*id));
+        fix();
     }
 }
 
 void frmLocations::add()
 {
-    try {
-        if (const auto n = Locations::takeNextNumber(db())) {
-            m_no->setText(QString::number(*n));
-            fix();
-        }
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (const auto n = Locations::takeNextNumber(db())) {
+        m_no->setText(QString::number(*n));
+        fix();
     }
 }
 
 void frmLocations::save()
 {
-    try {
-        if (Locations::save(db(), m_no->text(), m_name->currentText(), g().UserId) == Locations::SaveResult::Saved) cancel();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    if (Locations::save(db(), m_no->text(), nameBox()->currentText(), g().UserId) == Locations::SaveResult::Saved) cancel();
 }
 
 void frmLocations::remove()
 {
-    try {
-        const auto result = Locations::remove(db(), m_no->text(), m_name->currentText());
-        if (result == Locations::DeleteResult::NotFound || result == Locations::DeleteResult::Deleted) cancel();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    const auto result = Locations::remove(db(), m_no->text(), nameBox()->currentText());
+    if (result == Locations::DeleteResult::NotFound || result == Locations::DeleteResult::Deleted) cancel();
 }
 
 void frmLocations::cancel()
 {
     m_no->clear();
-    m_name->clear();
-    m_name->setEditText(QString());
+    nameBox()->clear();
+    nameBox()->setEditText(QString());
     m_no->setReadOnly(false);
     m_add->setEnabled(true);
     m_no->setFocus();

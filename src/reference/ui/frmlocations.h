@@ -1,7 +1,6 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
 
-class QComboBox;
 class QLineEdit;
 class QPushButton;
 
@@ -9,13 +8,11 @@ namespace qm::reference {
 
 // "Locations": stock locations (shelf bins) added with the next number,
 // renamed or deleted.
-class frmLocations : public QWidget {
+class frmLocations : public ui::MasterRecordWindow {
     Q_OBJECT
 public:
     explicit frmLocations(QWidget* parent = nullptr);
 
-public Q_SLOTS:
-    void fillNames();
     void lookUpNumber();
     void lookUpName();
     void add();
@@ -27,7 +24,6 @@ private:
     void fix();
     QLineEdit* m_no = nullptr;
     QPushButton* m_add = nullptr;
-    QComboBox* m_name = nullptr;
 };
 
 }  // namespace qm::reference

@@ -1,116 +1,97 @@
 #include "reference/ui/frmsystemsetup.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "reference/systemsetup.h"
-#include "reference/ui/uihelpers.h"
 
 #include <QCheckBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::reference {
 
-frmSystemSetup::frmSystemSetup(QWidget* parent) : QWidget(parent)
+frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frmSystemSetup"), QStringLiteral("System Setup"), parent)
 {
-    setObjectName(QStringLiteral("frmSystemSetup"));
-    setWindowTitle(QStringLiteral("System Setup"));
-    unloadOnClose(this);
-    auto* outer = new QVBoxLayout(this);
-    auto* columns = new QHBoxLayout;
-    outer->addLayout(columns);
-
+    setFixedSize(1000, 520);
     auto* switches = new QGroupBox(QStringLiteral("Settings"), this);
-    auto* sw = new QVBoxLayout(switches);
-    addCheck(sw, QStringLiteral("cheSeekAuthorization"), QStringLiteral("Seek Authorization On Supervisory Modules"));
-    addCheck(sw, QStringLiteral("chePriceChangeOnPOS"), QStringLiteral("Allow Price Change on POS Window"));
-    addCheck(sw, QStringLiteral("cheAskDeliveryAddress"), QStringLiteral("Ask For Delivery Address"));
-    addCheck(sw, QStringLiteral("chePrintInvoice"), QStringLiteral("Enable Invoice Printing"));
-    addCheck(sw, QStringLiteral("cheGetNewPOSUser"), QStringLiteral("Get New POS User for every transaction"));
-    addCheck(sw, QStringLiteral("cheEnableGRNPrinting"), QStringLiteral("Enable G.R.N Printing"));
-    addCheck(sw, QStringLiteral("cheTillSlipMsg"), QStringLiteral("Print Message on Till Slip"));
-    addCheck(sw, QStringLiteral("cheAdjustCostWhenTooLow"), QStringLiteral("Adjust Cost When Too Low"));
-    addCheck(sw, QStringLiteral("cheRoundOffPrices"), QStringLiteral("Round Up Prices"));
-    addCheck(sw, QStringLiteral("cheDisableSaleIntoNegative"), QStringLiteral("Lock Selling Into Negative Stock"));
-    addCheck(sw, QStringLiteral("cheDetailedScript"), QStringLiteral("Show Details Of Script When Selling"));
-    addCheck(sw, QStringLiteral("cheUseForex"), QStringLiteral("Use Prices in Forex "));
-    addCheck(sw, QStringLiteral("cheCompressedTillSlip"), QStringLiteral("Compressed Till Slip"));
-    addCheck(sw, QStringLiteral("cheUsePOSPole"), QStringLiteral("Use POS Pole Display"));
-    sw->addStretch();
-    columns->addWidget(switches);
+    switches->setObjectName(QStringLiteral("fraSettings"));
+    switches->setGeometry(8, 8, 330, 460);
+    int y = 24;
+    auto check = [&](QWidget* box, const QString& name, const QString& caption) {
+        auto* c = new QCheckBox(caption, box);
+        c->setObjectName(name);
+        c->setGeometry(10, y, box->width() - 20, 21);
+        m_checks.insert(name, c);
+        m_order << c;
+        y += 28;
+    };
+    check(switches, QStringLiteral("cheSeekAuthorization"), QStringLiteral("Seek Authorization On Supervisory Modules"));
+    check(switches, QStringLiteral("chePriceChangeOnPOS"), QStringLiteral("Allow Price Change on POS Window"));
+    check(switches, QStringLiteral("cheAskDeliveryAddress"), QStringLiteral("Ask For Delivery Address"));
+    check(switches, QStringLiteral("chePrintInvoice"), QStringLiteral("Enable Invoice Printing"));
+    check(switches, QStringLiteral("cheGetNewPOSUser"), QStringLiteral("Get New POS User for every transaction"));
+    check(switches, QStringLiteral("cheEnableGRNPrinting"), QStringLiteral("Enable G.R.N Printing"));
+    check(switches, QStringLiteral("cheTillSlipMsg"), QStringLiteral("Print Message on Till Slip"));
+    check(switches, QStringLiteral("cheAdjustCostWhenTooLow"), QStringLiteral("Adjust Cost When Too Low"));
+    check(switches, QStringLiteral("cheRoundOffPrices"), QStringLiteral("Round Up Prices"));
+    check(switches, QStringLiteral("cheDisableSaleIntoNegative"), QStringLiteral("Lock Selling Into Negative Stock"));
+    check(switches, QStringLiteral("cheDetailedScript"), QStringLiteral("Show Details Of Script When Selling"));
+    check(switches, QStringLiteral("cheUseForex"), QStringLiteral("Use Prices in Forex "));
+    check(switches, QStringLiteral("cheCompressedTillSlip"), QStringLiteral("Compressed Till Slip"));
+    check(switches, QStringLiteral("cheUsePOSPole"), QStringLiteral("Use POS Pole Display"));
 
+    auto text = [&](QWidget* box, const QString& name, const QString& caption) {
+        auto* l = new QLabel(caption, box);
+        l->setObjectName(QStringLiteral("lbl") + name.mid(3));
+        l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        l->setGeometry(10, y, 150, 21);
+        QLineEdit* e = ui::namedEdit(box, name);
+        e->setGeometry(166, y, box->width() - 176, 21);
+        m_texts.insert(name, e);
+        m_order << e;
+        y += 28;
+        return e;
+    };
     auto* values = new QGroupBox(QStringLiteral("Values"), this);
-    auto* vf = new QFormLayout(values);
-    addText(vf, QStringLiteral("txtCopies"), QStringLiteral("Copies for Account Invoice"))->setText(QStringLiteral("1"));
-    addText(vf, QStringLiteral("txtReceiptCopies"), QStringLiteral("Copies for Account Receipt"))->setText(QStringLiteral("1"));
-    addText(vf, QStringLiteral("txtDispensaryCode"), QStringLiteral("Dispensary Code"));
-    addText(vf, QStringLiteral("txtDispenseSectionID"), QStringLiteral("Disp Section ID"));
-    addText(vf, QStringLiteral("txtMixtureProdCode"), QStringLiteral("Mixture Prod Code"));
-    addText(vf, QStringLiteral("txtBupLocation"), QStringLiteral("Backup Location"));
-    addText(vf, QStringLiteral("txtPasswordExpiryDays"), QStringLiteral("Password Expiry Days"));
-    addText(vf, QStringLiteral("txtCurrencySymbol"), QStringLiteral("Currency Symbol"));
-    columns->addWidget(values);
+    values->setObjectName(QStringLiteral("fraValues"));
+    values->setGeometry(346, 8, 310, 460);
+    y = 24;
+    text(values, QStringLiteral("txtCopies"), QStringLiteral("Copies for Account Invoice"))->setText(QStringLiteral("1"));
+    text(values, QStringLiteral("txtReceiptCopies"), QStringLiteral("Copies for Account Receipt"))->setText(QStringLiteral("1"));
+    text(values, QStringLiteral("txtDispensaryCode"), QStringLiteral("Dispensary Code"));
+    text(values, QStringLiteral("txtDispenseSectionID"), QStringLiteral("Disp Section ID"));
+    text(values, QStringLiteral("txtMixtureProdCode"), QStringLiteral("Mixture Prod Code"));
+    text(values, QStringLiteral("txtBupLocation"), QStringLiteral("Backup Location"));
+    text(values, QStringLiteral("txtPasswordExpiryDays"), QStringLiteral("Password Expiry Days"));
+    text(values, QStringLiteral("txtCurrencySymbol"), QStringLiteral("Currency Symbol"));
 
     auto* station = new QGroupBox(QStringLiteral("Workstation"), this);
-    auto* wf = new QFormLayout(station);
-    addText(wf, QStringLiteral("txtTillNo"), QStringLiteral("Till Number"));
-    addText(wf, QStringLiteral("txtFiscalPort"), QStringLiteral("Fiscal Port No"));
-    addText(wf, QStringLiteral("txtFiscalPort2"), QStringLiteral("Fiscal Port 2 No"));
-    addText(wf, QStringLiteral("txtBaudRate"), QStringLiteral("Port Baud Rate"));
-    addText(wf, QStringLiteral("txtFiscalPrinterType"), QStringLiteral("Fiscal Printer Type"));
-    addText(wf, QStringLiteral("txtFiscalPrinter2Type"), QStringLiteral("Fiscal Printer Type"));
-    auto* revMax = new QCheckBox(QStringLiteral("Use RevMax"), station);
-    revMax->setObjectName(QStringLiteral("cheIsRevMax"));
-    m_checks.insert(revMax->objectName(), revMax);
-    wf->addRow(revMax);
-    addText(wf, QStringLiteral("txtRevMaxPath"), QStringLiteral("RevMax Target"));
-    addText(wf, QStringLiteral("txtPrinterName"), QStringLiteral("Receipt Printer"));
-    auto* col80 = new QCheckBox(QStringLiteral("Print Invoice On 80 Column Paper"), station);
-    col80->setObjectName(QStringLiteral("chePrintOn80Col"));
-    m_checks.insert(col80->objectName(), col80);
-    wf->addRow(col80);
-    auto* col32 = new QCheckBox(QStringLiteral("Use 32 Col Printer"), station);
-    col32->setObjectName(QStringLiteral("che32ColPrinter"));
-    m_checks.insert(col32->objectName(), col32);
-    wf->addRow(col32);
-    addText(wf, QStringLiteral("txtLabelPrn"), QStringLiteral("Label Printer"));
-    columns->addWidget(station);
+    station->setObjectName(QStringLiteral("fraWorkstation"));
+    station->setGeometry(664, 8, 328, 460);
+    y = 24;
+    text(station, QStringLiteral("txtTillNo"), QStringLiteral("Till Number"));
+    text(station, QStringLiteral("txtFiscalPort"), QStringLiteral("Fiscal Port No"));
+    text(station, QStringLiteral("txtFiscalPort2"), QStringLiteral("Fiscal Port 2 No"));
+    text(station, QStringLiteral("txtBaudRate"), QStringLiteral("Port Baud Rate"));
+    text(station, QStringLiteral("txtFiscalPrinterType"), QStringLiteral("Fiscal Printer Type"));
+    text(station, QStringLiteral("txtFiscalPrinter2Type"), QStringLiteral("Fiscal Printer Type"));
+    check(station, QStringLiteral("cheIsRevMax"), QStringLiteral("Use RevMax"));
+    text(station, QStringLiteral("txtRevMaxPath"), QStringLiteral("RevMax Target"));
+    text(station, QStringLiteral("txtPrinterName"), QStringLiteral("Receipt Printer"));
+    check(station, QStringLiteral("chePrintOn80Col"), QStringLiteral("Print Invoice On 80 Column Paper"));
+    check(station, QStringLiteral("che32ColPrinter"), QStringLiteral("Use 32 Col Printer"));
+    text(station, QStringLiteral("txtLabelPrn"), QStringLiteral("Label Printer"));
 
-    auto* buttons = new QHBoxLayout;
-    auto* saveButton = new QPushButton(QStringLiteral("&Save"), this);
-    saveButton->setObjectName(QStringLiteral("cmdSave"));
-    auto* closeButton = new QPushButton(QStringLiteral("&Close"), this);
-    closeButton->setObjectName(QStringLiteral("cmdClose"));
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    outer->addLayout(buttons);
-    connect(saveButton, &QPushButton::clicked, this, &frmSystemSetup::save);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    loadValues();
-}
-
-QLineEdit* frmSystemSetup::addText(QFormLayout* form, const QString& name, const QString& label)
-{
-    auto* e = new QLineEdit(this);
-    e->setObjectName(name);
-    m_texts.insert(name, e);
-    form->addRow(label, e);
-    return e;
-}
-
-QCheckBox* frmSystemSetup::addCheck(QVBoxLayout* box, const QString& name, const QString& caption)
-{
-    auto* c = new QCheckBox(caption, this);
-    c->setObjectName(name);
-    m_checks.insert(name, c);
-    box->addWidget(c);
-    return c;
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(820, 480, 82, 27, 4);
+    m_order << m_commands->buttons()[0] << m_commands->buttons()[1];
+    for (int i = 1; i < m_order.size(); ++i) setTabOrder(m_order[i - 1], m_order[i]);
+    ui::runGuarded([this] { loadValues(); });
 }
 
 void frmSystemSetup::toForm(SetupForm& f) const
@@ -143,50 +124,42 @@ void frmSystemSetup::fromForm(const SetupForm& f)
 
 void frmSystemSetup::loadValues()
 {
-    try {
-        SetupForm f;
-        if (SystemSetup::loadSetup(db(), f)) {
-            fromForm(f);
-            m_texts[QStringLiteral("txtCopies")]->selectAll();
-        }
-        const TillSettings t = SystemSetup::readTillFile(SystemSetup::tillFilePath());
-        m_texts[QStringLiteral("txtTillNo")]->setText(t.tillNo);
-        m_texts[QStringLiteral("txtFiscalPort")]->setText(t.fiscalPort);
-        m_texts[QStringLiteral("txtFiscalPort2")]->setText(t.fiscalPort2);
-        m_texts[QStringLiteral("txtBaudRate")]->setText(t.baudRate);
-        m_texts[QStringLiteral("txtFiscalPrinterType")]->setText(t.printerType);
-        m_texts[QStringLiteral("txtFiscalPrinter2Type")]->setText(t.printer2Type);
-        m_checks[QStringLiteral("cheIsRevMax")]->setChecked(t.isRevMax);
-        m_texts[QStringLiteral("txtRevMaxPath")]->setText(t.revMaxPath);
-
-        m_texts[QStringLiteral("txtPrinterName")]->clear();
-        m_texts[QStringLiteral("txtLabelPrn")]->clear();
-        m_checks[QStringLiteral("chePrintOn80Col")]->setChecked(false);
-        const PrinterFileSettings p = SystemSetup::readPrintersFile(SystemSetup::printersFilePath());
-        m_texts[QStringLiteral("txtPrinterName")]->setText(p.posPrinter);
-        m_texts[QStringLiteral("txtLabelPrn")]->setText(p.labelPrinter);
-        m_checks[QStringLiteral("chePrintOn80Col")]->setChecked(p.is80Col);
-        m_checks[QStringLiteral("che32ColPrinter")]->setChecked(p.is32Col);
-    } catch (const AppError& e) {
-        showStandardError(e);
+    SetupForm f;
+    if (SystemSetup::loadSetup(db(), f)) {
+        fromForm(f);
+        m_texts[QStringLiteral("txtCopies")]->selectAll();
     }
+    const TillSettings t = SystemSetup::readTillFile(SystemSetup::tillFilePath());
+    m_texts[QStringLiteral("txtTillNo")]->setText(t.tillNo);
+    m_texts[QStringLiteral("txtFiscalPort")]->setText(t.fiscalPort);
+    m_texts[QStringLiteral("txtFiscalPort2")]->setText(t.fiscalPort2);
+    m_texts[QStringLiteral("txtBaudRate")]->setText(t.baudRate);
+    m_texts[QStringLiteral("txtFiscalPrinterType")]->setText(t.printerType);
+    m_texts[QStringLiteral("txtFiscalPrinter2Type")]->setText(t.printer2Type);
+    m_checks[QStringLiteral("cheIsRevMax")]->setChecked(t.isRevMax);
+    m_texts[QStringLiteral("txtRevMaxPath")]->setText(t.revMaxPath);
+
+    m_texts[QStringLiteral("txtPrinterName")]->clear();
+    m_texts[QStringLiteral("txtLabelPrn")]->clear();
+    m_checks[QStringLiteral("chePrintOn80Col")]->setChecked(false);
+    const PrinterFileSettings p = SystemSetup::readPrintersFile(SystemSetup::printersFilePath());
+    m_texts[QStringLiteral("txtPrinterName")]->setText(p.posPrinter);
+    m_texts[QStringLiteral("txtLabelPrn")]->setText(p.labelPrinter);
+    m_checks[QStringLiteral("chePrintOn80Col")]->setChecked(p.is80Col);
+    m_checks[QStringLiteral("che32ColPrinter")]->setChecked(p.is32Col);
 }
 
 void frmSystemSetup::save()
 {
-    try {
-        SetupForm f;
-        toForm(f);
-        const auto outcome = SystemSetup::save(db(), f, g().UserId);
-        m_texts[QStringLiteral("txtMixtureProdCode")]->setText(f.texts.value(QStringLiteral("txtMixtureProdCode")));
-        m_texts[QStringLiteral("txtPasswordExpiryDays")]->setText(f.texts.value(QStringLiteral("txtPasswordExpiryDays")));
-        if (outcome.result == SystemSetup::SaveResult::Invalid && !outcome.focusControl.isEmpty()) {
-            QLineEdit* e = m_texts[outcome.focusControl];
-            e->selectAll();
-            e->setFocus();
-        }
-    } catch (const AppError& e) {
-        showStandardError(e);
+    SetupForm f;
+    toForm(f);
+    const auto outcome = SystemSetup::save(db(), f, g().UserId);
+    m_texts[QStringLiteral("txtMixtureProdCode")]->setText(f.texts.value(QStringLiteral("txtMixtureProdCode")));
+    m_texts[QStringLiteral("txtPasswordExpiryDays")]->setText(f.texts.value(QStringLiteral("txtPasswordExpiryDays")));
+    if (outcome.result == SystemSetup::SaveResult::Invalid && !outcome.focusControl.isEmpty()) {
+        QLineEdit* e = m_texts[outcome.focusControl];
+        e->selectAll();
+        e->setFocus();
     }
 }
 

@@ -1,29 +1,22 @@
 #include "reference/ui/frmtenderexchange.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "reference/tenderexchange.h"
-#include "reference/ui/uihelpers.h"
 
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qm::reference {
 
-frmTenderExchange::frmTenderExchange(QWidget* parent) : QWidget(parent)
+frmTenderExchange::frmTenderExchange(QWidget* parent)
+    : FormWindow(QStringLiteral("frmTenderExchange"), QStringLiteral("Tender Exchange Rates"), parent)
 {
-    setObjectName(QStringLiteral("frmTenderExchange"));
-    setWindowTitle(QStringLiteral("Tender Exchange Rates"));
-    unloadOnClose(this);
-    auto* outer = new QVBoxLayout(this);
+    setFixedSize(480, 380);
     m_grid = new QTableWidget(0, 5, this);
     m_grid->setObjectName(QStringLiteral("dgBanking"));
     m_grid->horizontalHeader()->hide();
@@ -31,97 +24,69 @@ frmTenderExchange::frmTenderExchange(QWidget* parent) : QWidget(parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_grid->setSelectionBehavior(QAbstractItemView::SelectRows);
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
-    outer->addWidget(m_grid);
+    m_grid->setGeometry(8, 8, 464, 220);
 
-    auto* form = new QFormLayout;
-    m_tender = new QLineEdit(this);
-    m_tender->setObjectName(QStringLiteral("txtTender"));
+    label(QStringLiteral(" Tender"), QStringLiteral("lblTender"))->setGeometry(8, 238, 110, 21);
+    m_tender = ui::namedEdit(this, QStringLiteral("txtTender"));
     m_tender->setReadOnly(true);
-    form->addRow(QStringLiteral(" Tender"), m_tender);
-    m_rate = new QLineEdit(this);
-    m_rate->setObjectName(QStringLiteral("txtExchangeRate"));
-    form->addRow(QStringLiteral(" Exchange Rate "), m_rate);
-    m_discount = new QLineEdit(this);
-    m_discount->setObjectName(QStringLiteral("txtDiscount"));
-    form->addRow(QStringLiteral(" Discount %  "), m_discount);
-    outer->addLayout(form);
+    m_tender->setGeometry(122, 238, 200, 21);
+    label(QStringLiteral(" Exchange Rate "), QStringLiteral("lblExchangeRate"))->setGeometry(8, 266, 110, 21);
+    m_rate = ui::namedEdit(this, QStringLiteral("txtExchangeRate"));
+    m_rate->setGeometry(122, 266, 200, 21);
+    label(QStringLiteral(" Discount %  "), QStringLiteral("lblDiscount"))->setGeometry(8, 294, 110, 21);
+    m_discount = ui::namedEdit(this, QStringLiteral("txtDiscount"));
+    m_discount->setGeometry(122, 294, 80, 21);
 
-    auto* buttons = new QHBoxLayout;
-    auto* saveButton = new QPushButton(QStringLiteral("&Save (F2)"), this);
-    saveButton->setObjectName(QStringLiteral("cmdSave"));
-    auto* closeButton = new QPushButton(QStringLiteral("&Close (F7)"), this);
-    closeButton->setObjectName(QStringLiteral("cmdClose"));
-    buttons->addStretch();
-    buttons->addWidget(saveButton);
-    buttons->addWidget(closeButton);
-    outer->addLayout(buttons);
-    connect(saveButton, &QPushButton::clicked, this, &frmTenderExchange::save);
-    connect(closeButton, &QPushButton::clicked, this, &QWidget::close);
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { editRow(); });
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(276, 340, 96, 27, 4);
+    on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
+    // Enter on the grid takes its row into the boxes below.
+    keys()->bindKey(Qt::Key_Return, [this] { editRow(); }, m_grid);
+    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { editRow(); }, m_grid);
 
-    onEnter(m_rate, [this] { m_remembered = m_rate->text(); });
-    onLeave(m_rate, [this] {
+    ui::onFocusIn(m_rate, [this] { m_remembered = m_rate->text(); });
+    ui::onFocusOut(m_rate, [this] {
         if (!Rate::parse(m_rate->text().trimmed())) m_rate->setText(m_remembered);
     });
-    onEnter(m_discount, [this] { m_remembered = m_discount->text(); });
-    onLeave(m_discount, [this] { applyEdit(); });
-    onKey(this, QKeySequence(Qt::Key_F2), [this] { save(); });
-    onKey(this, QKeySequence(Qt::Key_F7), [this] { close(); });
-    onKey(this, QKeySequence(Qt::Key_Escape), [this] { close(); });
-    for (QWidget* w : {static_cast<QWidget*>(m_rate), static_cast<QWidget*>(m_discount), static_cast<QWidget*>(m_grid)})
-        w->installEventFilter(this);
+    ui::onFocusIn(m_discount, [this] { m_remembered = m_discount->text(); });
+    ui::onFocusOut(m_discount, [this] { applyEdit(); });
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({m_grid, m_tender, m_rate, m_discount, b[0], b[1]});
 
-    pressButtonsOnEnter(this);
     fillGrid();
     m_discount->setText(QStringLiteral("0"));
     m_discount->selectAll();
-    try {
-        m_cap = TenderExchange::branchCap(db());
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
-
-bool frmTenderExchange::eventFilter(QObject* obj, QEvent* ev)
-{
-    if (ev->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(ev)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            if (obj == m_grid) {
-                editRow();
-            } else {
-                focusNextChild();
-            }
-            return true;
-        }
-    }
-    return QWidget::eventFilter(obj, ev);
+    ui::runGuarded([this] { m_cap = TenderExchange::branchCap(db()); });
 }
 
 void frmTenderExchange::fillGrid()
 {
-    try {
-        m_grid->setRowCount(0);
-        const auto rows = TenderExchange::list(db());
-        for (const TenderRate& r : rows) {
-            const int i = m_grid->rowCount();
-            m_grid->insertRow(i);
-            m_grid->setItem(i, 0, new QTableWidgetItem);
-            m_grid->setItem(i, 1, new QTableWidgetItem(QString::number(r.tenderType)));
-            m_grid->setItem(i, 2, new QTableWidgetItem(r.tenderName));
-            m_grid->setItem(i, 3, new QTableWidgetItem(TenderExchange::formatRate(r.rate)));
-            m_grid->setItem(i, 4, new QTableWidgetItem(TenderExchange::formatDiscount(r.discount)));
-        }
-        m_grid->setColumnWidth(0, 12);
-        m_grid->setColumnHidden(1, true);
-        m_grid->setColumnWidth(2, 160);
-        m_grid->setColumnWidth(3, 200);
-        m_grid->setColumnWidth(4, 70);
-        m_rowInHand = 0;
-        if (m_grid->rowCount() > 0) m_grid->setCurrentCell(0, 2);
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-    }
+    // Failures here show the box with two blanks after the number.
+    ui::runGuarded(
+        [this] {
+            m_grid->setRowCount(0);
+            const auto rows = TenderExchange::list(db());
+            for (const TenderRate& r : rows) {
+                const int i = m_grid->rowCount();
+                m_grid->insertRow(i);
+                m_grid->setItem(i, 0, new QTableWidgetItem);
+                m_grid->setItem(i, 1, new QTableWidgetItem(QString::number(r.tenderType)));
+                m_grid->setItem(i, 2, new QTableWidgetItem(r.tenderName));
+                m_grid->setItem(i, 3, new QTableWidgetItem(TenderExchange::formatRate(r.rate)));
+                m_grid->setItem(i, 4, new QTableWidgetItem(TenderExchange::formatDiscount(r.discount)));
+            }
+            m_grid->setColumnWidth(0, 12);
+            m_grid->setColumnHidden(1, true);
+            m_grid->setColumnWidth(2, 160);
+            m_grid->setColumnWidth(3, 200);
+            m_grid->setColumnWidth(4, 70);
+            m_rowInHand = 0;
+            if (m_grid->rowCount() > 0) m_grid->setCurrentCell(0, 2);
+        },
+        ui::ErrorBox::TwoBlanks);
 }
 
 void frmTenderExchange::editRow()
@@ -138,48 +103,44 @@ void frmTenderExchange::editRow()
 
 void frmTenderExchange::applyEdit()
 {
-    try {
-        const auto edit = TenderExchange::applyRules(m_rate->text(), m_discount->text(), m_cap);
-        if (!isNumeric(m_discount->text())) m_discount->setText(QStringLiteral("0"));
-        if (!edit) return;
-        if (edit->capped)
-            msgBox(TenderExchange::capMessage(m_cap), QStringLiteral("Tender Discount Error"), MsgIcon::Warning);
-        if (m_rowInHand < m_grid->rowCount()) {
-            m_grid->item(m_rowInHand, 3)->setText(TenderExchange::formatRate(edit->rate));
-            m_grid->item(m_rowInHand, 4)->setText(TenderExchange::formatDiscount(edit->discount));
-        }
-        m_tender->clear();
-        m_rate->clear();
-        m_discount->clear();
-        if (m_rowInHand + 1 < m_grid->rowCount()) {
-            m_grid->setCurrentCell(m_rowInHand + 1, 2);
-            m_grid->setFocus();
-        } else {
-            if (auto* b = findChild<QPushButton*>(QStringLiteral("cmdSave"))) b->setFocus();
-        }
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-    }
+    ui::runGuarded(
+        [this] {
+            const auto edit = TenderExchange::applyRules(m_rate->text(), m_discount->text(), m_cap);
+            if (!isNumeric(m_discount->text())) m_discount->setText(QStringLiteral("0"));
+            if (!edit) return;
+            if (edit->capped)
+                msgBox(TenderExchange::capMessage(m_cap), QStringLiteral("Tender Discount Error"), MsgIcon::Warning);
+            if (m_rowInHand < m_grid->rowCount()) {
+                m_grid->item(m_rowInHand, 3)->setText(TenderExchange::formatRate(edit->rate));
+                m_grid->item(m_rowInHand, 4)->setText(TenderExchange::formatDiscount(edit->discount));
+            }
+            m_tender->clear();
+            m_rate->clear();
+            m_discount->clear();
+            if (m_rowInHand + 1 < m_grid->rowCount()) {
+                m_grid->setCurrentCell(m_rowInHand + 1, 2);
+                m_grid->setFocus();
+            } else {
+                m_commands->button(QStringLiteral("cmdSave"))->setFocus();
+            }
+        },
+        ui::ErrorBox::TwoBlanks);
 }
 
 void frmTenderExchange::save()
 {
-    try {
-        if (m_grid->rowCount() == 0) return;
-        QList<TenderRate> rows;
-        for (int i = 0; i < m_grid->rowCount(); ++i) {
-            TenderRate r;
-            r.tenderType = toInt32(m_grid->item(i, 1)->text());
-            r.tenderName = m_grid->item(i, 2)->text();
-            r.rate = Rate::parse(m_grid->item(i, 3)->text()).value_or(Rate(1));
-            r.discount = Money::parse(m_grid->item(i, 4)->text()).value_or(Money(0));
-            rows << r;
-        }
-        TenderExchange::save(db(), rows, g().UserId, g().AuthoriserId, g().LocalBranchNo);
-        msgBox(QStringLiteral("Tender Exchange Rates Updated Successfully"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (m_grid->rowCount() == 0) return;
+    QList<TenderRate> rows;
+    for (int i = 0; i < m_grid->rowCount(); ++i) {
+        TenderRate r;
+        r.tenderType = toInt32(m_grid->item(i, 1)->text());
+        r.tenderName = m_grid->item(i, 2)->text();
+        r.rate = Rate::parse(m_grid->item(i, 3)->text()).value_or(Rate(1));
+        r.discount = Money::parse(m_grid->item(i, 4)->text()).value_or(Money(0));
+        rows << r;
     }
+    TenderExchange::save(db(), rows, g().UserId, g().AuthoriserId, g().LocalBranchNo);
+    msgBox(QStringLiteral("Tender Exchange Rates Updated Successfully"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
 }
 
 }  // namespace qm::reference

@@ -1,7 +1,8 @@
 #pragma once
 #include "core/money.h"
+#include "core/ui/formwindow.h"
 
-#include <QWidget>
+#include <memory>
 
 class QLineEdit;
 class QTableWidget;
@@ -10,19 +11,14 @@ namespace qm::reference {
 
 // "Tender Exchange Rates": the money tenders' rates and discounts, edited in
 // a grid and saved together with a history row per tender.
-class frmTenderExchange : public QWidget {
+class frmTenderExchange : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmTenderExchange(QWidget* parent = nullptr);
     void fillGrid();
-
-public Q_SLOTS:
     void editRow();
     void applyEdit();
     void save();
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     QTableWidget* m_grid = nullptr;
@@ -32,6 +28,7 @@ private:
     int m_rowInHand = 0;
     QString m_remembered;
     Money m_cap;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::reference

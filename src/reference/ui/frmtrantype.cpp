@@ -1,19 +1,14 @@
 #include "reference/ui/frmtrantype.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/ui/keys.h"
 #include "reference/trantypes.h"
-#include "reference/ui/uihelpers.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::reference {
 
@@ -21,77 +16,54 @@ namespace {
 const QString kError = QStringLiteral("Transaction Type Error");
 }
 
-frmTranType::frmTranType(QWidget* parent) : QWidget(parent)
+frmTranType::frmTranType(QWidget* parent) : FormWindow(QStringLiteral("frmTranType"), QStringLiteral("Transaction Type"), parent)
 {
-    setObjectName(QStringLiteral("frmTranType"));
-    setWindowTitle(QStringLiteral("Transaction Type"));
-    unloadOnClose(this);
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    outer->addLayout(form);
-
-    auto* noRow = new QHBoxLayout;
-    m_no = new QLineEdit(this);
-    m_no->setObjectName(QStringLiteral("txtTransNo"));
-    m_add = new QPushButton(QStringLiteral(" &Add"), this);
-    m_add->setObjectName(QStringLiteral("cmdAdd"));
-    noRow->addWidget(m_no);
-    noRow->addWidget(m_add);
-    form->addRow(QStringLiteral("Trans Type No"), noRow);
-    m_desc = new QLineEdit(this);
-    m_desc->setObjectName(QStringLiteral("txtTranDesc"));
-    m_desc->setMaxLength(25);
-    form->addRow(QStringLiteral("Description"), m_desc);
+    setFixedSize(380, 250);
+    label(QStringLiteral("Trans Type No"), QStringLiteral("lblTransNo"))->setGeometry(8, 10, 120, 21);
+    m_no = ui::namedEdit(this, QStringLiteral("txtTransNo"));
+    m_no->setGeometry(132, 10, 80, 21);
+    m_add = ui::namedButton(this, QStringLiteral(" &Add"), QStringLiteral("cmdAdd"), false);
+    m_add->setGeometry(220, 8, 70, 25);
+    label(QStringLiteral("Description"), QStringLiteral("lblTranDesc"))->setGeometry(8, 40, 120, 21);
+    m_desc = ui::namedEdit(this, QStringLiteral("txtTranDesc"), 25);
+    m_desc->setGeometry(132, 40, 236, 21);
+    label(QStringLiteral("Module Where Used"), QStringLiteral("lblModule"))->setGeometry(8, 70, 120, 21);
     m_module = new QComboBox(this);
     m_module->setObjectName(QStringLiteral("cboModule"));
     m_module->setEditable(true);
-    form->addRow(QStringLiteral("Module Where Used"), m_module);
-    m_tender = new QLineEdit(this);
-    m_tender->setObjectName(QStringLiteral("txtTenderType"));
-    form->addRow(QStringLiteral("Tender Type"), m_tender);
+    m_module->setGeometry(132, 70, 236, 23);
+    label(QStringLiteral("Tender Type"), QStringLiteral("lblTenderType"))->setGeometry(8, 100, 120, 21);
+    m_tender = ui::namedEdit(this, QStringLiteral("txtTenderType"));
+    m_tender->setGeometry(132, 100, 236, 21);
+    label(QStringLiteral("Trans Category"), QStringLiteral("lblTransCategory"))->setGeometry(8, 130, 120, 21);
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("cboTransCategory"));
     m_category->setEditable(true);
-    form->addRow(QStringLiteral("Trans Category"), m_category);
+    m_category->setGeometry(132, 130, 236, 23);
     m_tenderValue = new QCheckBox(QStringLiteral("Tender &Values"), this);
     m_tenderValue->setObjectName(QStringLiteral("cheTenderAmt"));
-    form->addRow(m_tenderValue);
-
-    auto* buttons = new QHBoxLayout;
-    const QList<QPair<QString, QString>> defs{{QStringLiteral("cmdSave"), QStringLiteral("&Save")},
-                                              {QStringLiteral("cmdCancel"), QStringLiteral("Cance&l")},
-                                              {QStringLiteral("cmdDelete"), QStringLiteral("&Delete")},
-                                              {QStringLiteral("cmdClose"), QStringLiteral("&Close")}};
-    QList<QPushButton*> made;
-    for (const auto& [name, caption] : defs) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(name);
-        buttons->addWidget(b);
-        made << b;
-    }
-    outer->addLayout(buttons);
-    connect(made[0], &QPushButton::clicked, this, &frmTranType::save);
-    connect(made[1], &QPushButton::clicked, this, &frmTranType::cancel);
-    connect(made[2], &QPushButton::clicked, this, &frmTranType::remove);
-    connect(made[3], &QPushButton::clicked, this, &QWidget::close);
-    connect(m_add, &QPushButton::clicked, this, &frmTranType::add);
-    onLeave(m_no, [this] { lookUp(); });
-    onLeave(m_category, [this] { resolveCategory(); });
-    pressButtonsOnEnter(this);
-    installEnterAsTab(this);
-    fillLists();
+    m_tenderValue->setGeometry(132, 160, 236, 21);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(8, 210, 88, 27, 4);
+    on(m_add, &QPushButton::clicked, [this] { add(); });
+    ui::onFocusOut(m_no, [this] { lookUp(); });
+    ui::onFocusOut(m_category, [this] { resolveCategory(); });
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({m_no, m_add, m_desc, m_module, m_tender, m_category, m_tenderValue, b[0], b[1], b[2], b[3]});
+    ui::runGuarded([this] { fillLists(); });
 }
 
 void frmTranType::fillLists()
 {
     m_module->addItems(TranTypes::modules());
     m_module->setCurrentIndex(0);
-    try {
-        m_category->addItems(TranTypes::categoryNames(db()));
-        if (m_category->count() > 0) m_category->setCurrentIndex(0);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    m_category->addItems(TranTypes::categoryNames(db()));
+    if (m_category->count() > 0) m_category->setCurrentIndex(0);
 }
 
 void frmTranType::bind()
@@ -104,85 +76,65 @@ void frmTranType::lookUp()
 {
     if (m_no->isReadOnly()) return;
     if (m_no->text().isEmpty()) return;
-    try {
-        if (const auto r = TranTypes::find(db(), m_no->text())) {
-            m_no->setText(QString::number(r->tranType));
-            m_desc->setText(r->description);
-            m_module->setEditText(r->module);
-            m_tender->setText(r->tenderType);
-            m_category->setEditText(r->categoryName);
-            m_categoryId = r->categoryId;
-            m_tenderValue->setChecked(r->tenderValue);
-        }
-        bind();
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (const auto r = TranTypes::find(db(), m_no->text())) {
+        m_no->setText(QString::number(r->tranType));
+        m_desc->setText(r->description);
+        m_module->setEditText(r->module);
+        m_tender->setText(r->tenderType);
+        m_category->setEditText(r->categoryName);
+        m_categoryId = r->categoryId;
+        m_tenderValue->setChecked(r->tenderValue);
     }
+    bind();
 }
 
 void frmTranType::add()
 {
-    try {
-        if (const auto n = TranTypes::takeNextNumber(db())) {
-            m_no->setText(QString::number(*n));
-            bind();
-        }
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (const auto n = TranTypes::takeNextNumber(db())) {
+        m_no->setText(QString::number(*n));
+        bind();
     }
 }
 
 void frmTranType::resolveCategory()
 {
-    try {
-        if (const auto id = TranTypes::categoryId(db(), m_category->currentText())) {
-            m_categoryId = *id;
-        } else {
-            m_categoryId = 0;
-            msgBox(QStringLiteral("Invalid Category Name"), kError, MsgIcon::Warning);
-        }
-    } catch (const AppError& e) {
-        showStandardError(e);
+    if (const auto id = TranTypes::categoryId(db(), m_category->currentText())) {
+        m_categoryId = *id;
+    } else {
+        m_categoryId = 0;
+        msgBox(QStringLiteral("Invalid Category Name"), kError, MsgIcon::Warning);
     }
 }
 
 void frmTranType::save()
 {
-    try {
-        QString problem;
-        if (m_desc->text().isEmpty()) problem = QStringLiteral("Enter Transaction Type Description");
-        else if (m_module->currentText().isEmpty()) problem = QStringLiteral("Select module where used");
-        else if (m_tender->text().isEmpty()) problem = QStringLiteral("Enter Tender Type");
-        else if (m_categoryId == 0) problem = QStringLiteral("Select Transaction Category");
-        if (!problem.isEmpty()) {
-            msgBox(problem, kError, MsgIcon::Warning);
-            return;
-        }
-        TranTypeRecord r;
-        r.description = m_desc->text();
-        r.module = m_module->currentText();
-        r.tenderType = m_tender->text();
-        r.categoryId = m_categoryId;
-        r.tenderValue = m_tenderValue->isChecked();
-        TranTypes::save(db(), m_no->text(), r, g().UserId);
-        cancel();
-    } catch (const AppError& e) {
-        showStandardError(e);
+    QString problem;
+    if (m_desc->text().isEmpty()) problem = QStringLiteral("Enter Transaction Type Description");
+    else if (m_module->currentText().isEmpty()) problem = QStringLiteral("Select module where used");
+    else if (m_tender->text().isEmpty()) problem = QStringLiteral("Enter Tender Type");
+    else if (m_categoryId == 0) problem = QStringLiteral("Select Transaction Category");
+    if (!problem.isEmpty()) {
+        msgBox(problem, kError, MsgIcon::Warning);
+        return;
     }
+    TranTypeRecord r;
+    r.description = m_desc->text();
+    r.module = m_module->currentText();
+    r.tenderType = m_tender->text();
+    r.categoryId = m_categoryId;
+    r.tenderValue = m_tenderValue->isChecked();
+    TranTypes::save(db(), m_no->text(), r, g().UserId);
+    cancel();
 }
 
 void frmTranType::remove()
 {
-    try {
-        if (m_no->text().isEmpty()) return;
-        if (!askYesNo(QStringLiteral("Are you sure you want to delete this Transaction Type"), QStringLiteral("Transaction Type")))
-            return;
-        if (!TranTypes::remove(db(), m_no->text()))
-            msgBox(QStringLiteral("Transaction Type Not Found"), QStringLiteral("Transaction Type"), MsgIcon::Information);
-        cancel();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    if (m_no->text().isEmpty()) return;
+    if (!askYesNo(QStringLiteral("Are you sure you want to delete this Transaction Type"), QStringLiteral("Transaction Type")))
+        return;
+    if (!TranTypes::remove(db(), m_no->text()))
+        msgBox(QStringLiteral("Transaction Type Not Found"), QStringLiteral("Transaction Type"), MsgIcon::Information);
+    cancel();
 }
 
 void frmTranType::cancel()

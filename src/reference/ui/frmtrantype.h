@@ -1,5 +1,7 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -10,13 +12,12 @@ namespace qm::reference {
 
 // "Transaction Type": a type's number, description, module, tender name,
 // category and money-tender switch.
-class frmTranType : public QWidget {
+class frmTranType : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmTranType(QWidget* parent = nullptr);
     int categoryInHand() const { return m_categoryId; }
 
-public Q_SLOTS:
     void lookUp();
     void add();
     void resolveCategory();
@@ -35,6 +36,7 @@ private:
     QComboBox* m_category = nullptr;
     QCheckBox* m_tenderValue = nullptr;
     int m_categoryId = 0;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::reference
