@@ -1,7 +1,7 @@
 #include "app/modules.h"
 
+#include "catalogue/ui/module.h"
 #include "core/dbconnection.h"
-#include "core/gates.h"
 #include "core/schema.h"
 #include "core/ui/frmabout.h"
 #include "core/ui/frmprogress.h"
@@ -76,8 +76,35 @@
 #include "debtors/ui/frmdebtoraccount.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "documents/documentsschema.h"
+#include "core/ui/module.h"
+#include "debtors/ui/module.h"
+#include "documents/module.h"
+#include "ledger/ui/module.h"
+#include "pos/ui/module.h"
+#include "reference/ui/module.h"
+#include "security/ui/module.h"
+#include "suppliers/ui/module.h"
 
 namespace qm {
+
+const QList<ModuleDescription>& modules()
+{
+    // Building order: a folder's tables and demo rows come after those of
+    // the folders it builds on (the ledger's control accounts before the
+    // suppliers and debtors whose sub-accounts hang under them).
+    static const QList<ModuleDescription> list{
+        core::module(),
+        reference::module(),
+        security::module(),
+        pos::module(),
+        catalogue::module(),
+        ledger::module(),
+        catalogue::suppliers::module(),
+        debtors::module(),
+        documents::module(),
+    };
+    return list;
+}
 
 void registerSchemas(SchemaRegistry& registry)
 {
@@ -92,6 +119,8 @@ void registerSchemas(SchemaRegistry& registry)
     registry.add(debtors::messagingSchemaModule());
     registry.add(documents::schemaModule());
     registry.add(pos::branchStockSchemaModule());
+    for (const ModuleDescription& m : modules())
+        if (m.schema) m.schema(registry);
 }
 
 void registerWindows()
@@ -153,21 +182,16 @@ void registerWindows()
     r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new pos::frmSalesPricePreview; });
     r.registerWindow(QStringLiteral("frmProdFind"), [] { return new pos::frmProdFind; });
     r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new pos::frmOtherBranchStock; });
+    for (const ModuleDescription& m : modules())
+        if (m.windows) m.windows();
 }
 
 void seedDemoData(DbConnection& db)
 {
-    // Each subsystem's rows through its own save paths, in building order;
-    // the ledger's control accounts come before the suppliers and debtors
-    // whose sub-accounts hang under them.
+    // Each folder's rows through its own save paths, as one unit.
     Transaction tx(db);
-    reference::addDemoRows(db);
-    security::addDemoRows(db);
-    ledger::addDemoRows(db);
-    catalogue::addDemoRows(db);
-    debtors::addDemoRows(db);
-    // The demo shop sells no mixtures; the sale screen reads the code as a number.
-    db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0 WHERE MIXTUREPRODCODE IS NULL"));
+    for (const ModuleDescription& m : modules())
+        if (m.demoRows) m.demoRows(db);
     tx.commit();
 }
 

@@ -1,12 +1,19 @@
 #pragma once
-// Every subsystem the program is built from, in building order: its tables,
-// its windows and its demo rows. A new subsystem adds one line to each list.
+// Every subsystem the program is built from, in building order. Each folder
+// describes itself (core/module.h: its tables, its windows and its demo rows);
+// a new subsystem adds one line to modules().
 
+#include "core/module.h"
+
+#include <QList>
 #include <functional>
 
 namespace qm {
 class SchemaRegistry;
 class DbConnection;
+
+// The folders' descriptions, in building order.
+const QList<ModuleDescription>& modules();
 
 void registerSchemas(SchemaRegistry& registry);
 void registerWindows();

@@ -12,10 +12,12 @@ qm_library(qm_debtormessaging
   LINKS qm_debtors qm_core CURL::libcurl)
 
 qm_library(qm_debtormessaging_ui
-  SOURCES ${_dm}/ui/messaginguihelpers.h ${_dm}/ui/messaginguihelpers.cpp
-          ${_dm}/ui/frmdebtormanagement.h ${_dm}/ui/frmdebtormanagement.cpp
+  SOURCES ${_dm}/ui/frmdebtormanagement.h ${_dm}/ui/frmdebtormanagement.cpp
           ${_dm}/ui/frmacchistory.h ${_dm}/ui/frmacchistory.cpp
           ${_dm}/ui/frmsms.h ${_dm}/ui/frmsms.cpp
           ${_dm}/ui/frmemailing.h ${_dm}/ui/frmemailing.cpp
   LINKS qm_debtormessaging qm_debtors_ui qm_platform qm_core_ui)
 set_target_properties(qm_debtormessaging_ui PROPERTIES AUTOMOC ON)
+
+# The folder's module description (schema, windows, demo rows), gathered by src/app.
+target_sources(qm_debtormessaging_ui PRIVATE ${_dm}/ui/module.h ${_dm}/ui/module.cpp)

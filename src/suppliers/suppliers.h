@@ -4,6 +4,7 @@
 // sub-account, its row and its balance row in one transaction), delete, and
 // the pass that gives every supplier without one its ledger sub-account.
 
+#include "catalogue/chosensupplier.h"
 #include "suppliers/mergeprogress.h"
 
 #include <QString>
@@ -85,5 +86,10 @@ public:
     // ends the pass with the earlier ones kept. Returns how many were linked.
     static int linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress = {});
 };
+
+// The pick list's hand-over for the windows that open it by name: a choice
+// puts its code into SearchString and its name into SelectedSupplierName;
+// leaving without one (nothing) empties both.
+void handOnChosenSupplier(const std::optional<ChosenSupplier>& chosen);
 
 }  // namespace qm::catalogue

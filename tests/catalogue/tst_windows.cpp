@@ -1,10 +1,12 @@
 // The catalogue's windows driven through their widgets on the offscreen
 // platform: a product added, saved and loaded again by code and bar code;
 // a department found and saved; the stock view's list, history and preview.
+#include "catalogue/chosensupplier.h"
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
 #include "core/globals.h"
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "fixture.h"
 #include "platform/reporttemplate.h"
@@ -13,6 +15,10 @@
 #include <QCheckBox>
 #include <QComboBox>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -49,6 +55,23 @@ void typeInto(QWidget* field, const QString& text)
     QTest::keyClicks(field, text);
 }
 
+// Stands in for the supplier pick list (it lives with the suppliers): hands
+// back supplier 3 for the text it was given, and records that text.
+class FakeSupplierPick : public ui::FormWindow, public ui::ResultOf<ChosenSupplier>, public ui::InputOf<SupplierSearch> {
+public:
+    FakeSupplierPick() : FormWindow(QStringLiteral("frmSupplierNames"), QString()) {}
+    void takeInput(const SupplierSearch& s) override { given = s.namePrefix; }
+    static inline QString given;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        setResult({3, QStringLiteral("Acme Wholesale")});
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
 }  // namespace
 
 class TstWindows : public QObject {
@@ -64,9 +87,7 @@ private Q_SLOTS:
         db.execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 700, DEFAULTMARKUP_POS = 20, ROUNDOFFACTOR = 0.05");
         db.execute("UPDATE SETUP SET PROFESSIONALCODE = 'qel2871'");
         g().UserId = 4;
-        setWindowOpener([](const QString& name, WindowMode) {
-            if (name == QLatin1String("frmSupplierNames")) g().SearchString = QStringLiteral("3");
-        });
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmSupplierNames"), [] { return new FakeSupplierPick; });
 
         frmProducts w;
         activate(w);
@@ -89,13 +110,17 @@ private Q_SLOTS:
         typeInto(child(w, "txtBarCode"), "6001112223334");
         typeInto(child(w, "txtSupplier"), "Acme");
         auto* dept = child<QComboBox>(w, "cboDeptName");
-        dept->setFocus(Qt::TabFocusReason);
+        dept->setFocus(Qt::TabFocusReason);  // leaving the supplier opens the pick list
+        // The offscreen platform does not give the window back its activation
+        // when a modal list closes, as a desktop does.
+        activate(w);
         dept->setCurrentIndex(dept->findText("Toiletries"));
         typeInto(child<QComboBox>(w, "cboBinLocation"), "Aisle 4");
         typeInto(child(w, "txtReorderLevel"), "3");
         typeInto(child(w, "txtReorderQty"), "6");
         typeInto(child(w, "txtCost"), "10");
         child(w, "txtSelling")->setFocus(Qt::TabFocusReason);  // leaving the cost runs the cost step
+        QCOMPARE(FakeSupplierPick::given, QStringLiteral("Acme"));
         QCOMPARE(child(w, "txtSuppCode")->text(), QStringLiteral("3"));
         QCOMPARE(child(w, "txtSupplier")->text(), QStringLiteral("Acme Wholesale"));
         QCOMPARE(child(w, "txtBinLocationId")->text(), QStringLiteral("4"));
@@ -263,6 +288,51 @@ private Q_SLOTS:
         grid->setFocus(Qt::TabFocusReason);
         QCOMPARE(grid->rowCount(), 2);
         ReportTemplate::setPreviewHandler({});
+    }
+
+    // Inside the main window's work area, as the program shows them: the
+    // window's Alt+S saves (the menu bar's Stocktake menu has an Alt+S too),
+    // function keys and Enter as Tab work, and closing takes the frame along.
+    void windowsInsideTheWorkArea()
+    {
+        test::TestEnv env(fixture::modules());
+        fixture::seed(env.db());
+        QMainWindow main;
+        QMenu* stock = main.menuBar()->addMenu(QStringLiteral("&Stocktake"));
+        stock->addAction(QStringLiteral("Anything"));
+        int menuOpened = 0;
+        connect(stock, &QMenu::aboutToShow, this, [&menuOpened] { ++menuOpened; });
+        auto* mdi = new QMdiArea(&main);
+        main.setCentralWidget(mdi);
+        main.resize(1000, 700);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmDepartments"), [] { return new frmDepartments; });
+        r.registerWindow(QStringLiteral("frmProducts"), [] { return new frmProducts; });
+        r.setMdiArea(mdi);
+        activate(main);
+
+        r.show(QStringLiteral("frmDepartments"));
+        QWidget* dept = r.loaded(QStringLiteral("frmDepartments"));
+        QVERIFY(qobject_cast<QMdiSubWindow*>(dept->parentWidget()));
+        child(*dept, "txtDeptID")->setFocus();
+        QTest::keyClick(child(*dept, "txtDeptID"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QPushButton>(*dept, "cmdAdd"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(env.messages().texts(), QStringList{"Enter Department Name"});
+        QCOMPARE(menuOpened, 0);
+        QTest::keyClick(child<QComboBox>(*dept, "cboSectName"), Qt::Key_F7);
+        QTRY_VERIFY(!r.loaded(QStringLiteral("frmDepartments")));
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        QTRY_COMPARE(mdi->subWindowList().size(), 0);
+
+        env.messages().clear();
+        r.show(QStringLiteral("frmProducts"));
+        QWidget* products = r.loaded(QStringLiteral("frmProducts"));
+        QTest::keyClick(child(*products, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(env.messages().texts(), QStringList{"Select Department"});
+        r.unloadAll();
+        r.setMdiArea(nullptr);
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
     }
 
     void reportTemplateBindsAndEscapes()

@@ -6,6 +6,7 @@
 #include "core/messages.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmmenu.h"
+#include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
 
@@ -16,6 +17,8 @@
 #include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QMessageBox>
+#include <QLabel>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QtTest>
 
@@ -30,7 +33,7 @@ struct Chosen {
 
 // A small window as every frm... window is declared: controls, a command row
 // with function keys, a focus-out hook, and a typed result.
-class frmKitSample : public ui::FormWindow, public ui::ResultOf<Chosen> {
+class frmKitSample : public ui::FormWindow, public ui::ResultOf<Chosen>, public ui::InputOf<int> {
     Q_OBJECT
 public:
     int saves = 0, finds = 0, leaves = 0;
@@ -59,6 +62,7 @@ public:
         ui::tabOrder({code, other});
         resize(320, 100);
     }
+    void takeInput(const int& id) override { code->setText(QString::number(id)); }
 };
 
 QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
@@ -263,6 +267,73 @@ private Q_SLOTS:
             QTest::mouseClick(button(w, "cmdClose"), Qt::LeftButton);
         });
         QVERIFY(!r.openModal<Chosen>(QStringLiteral("frmKitSample")));
+    }
+
+    // The input goes in before the window shows; shown modally by name, a
+    // window on the kit waits until it closes, as a dialog does.
+    void modalOpenTakesATypedInput()
+    {
+        auto& r = WindowRegistry::instance();
+        QString seen;
+        QTimer::singleShot(0, this, [&r, &seen] {
+            auto* w = qobject_cast<frmKitSample*>(r.loaded(QStringLiteral("frmKitSample")));
+            QVERIFY(w);
+            seen = w->code->text();
+            QTest::mouseClick(button(w, "cmdChoose"), Qt::LeftButton);
+        });
+        const std::optional<Chosen> chosen = r.openModal<Chosen>(QStringLiteral("frmKitSample"), 17);
+        QCOMPARE(seen, QStringLiteral("17"));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->id, 17);
+
+        bool shownWhileWaiting = false;
+        QTimer::singleShot(0, this, [&r, &shownWhileWaiting] {
+            QWidget* w = r.loaded(QStringLiteral("frmKitSample"));
+            shownWhileWaiting = w && w->isVisible();
+            if (w) w->close();
+        });
+        r.show(QStringLiteral("frmKitSample"), WindowMode::Modal);
+        QVERIFY(shownWhileWaiting);
+        QVERIFY(!r.openNames().contains(QStringLiteral("frmKitSample")));
+    }
+
+    // A control's own key runs its handler before Enter-as-Tab sees it.
+    void controlKeyComesFirst()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        int taken = 0;
+        ui::onKey(w->other, Qt::Key_Return, [&taken] { ++taken; });
+        w->other->setFocus();
+        QTest::keyClick(w->other, Qt::Key_Enter, Qt::KeypadModifier);
+        QCOMPARE(taken, 1);
+        QCOMPARE(QApplication::focusWidget(), w->other);
+        QTest::keyClick(w->code, Qt::Key_Return);  // other boxes keep Enter as Tab
+        QCOMPARE(taken, 1);
+        ui::onKey(w->code, Qt::Key_Delete, [] { throw AppError::invalidArgument(); });
+        QTest::keyClick(w->code, Qt::Key_Delete);  // guarded: the box, nothing escapes
+        QCOMPARE(m_boxes->boxes.size(), 1);
+    }
+
+    void progressWindowShowsAndHides()
+    {
+        {
+            ui::ProgressWindow progress;
+            progress.report(QStringLiteral("Merging suppliers"), 40);
+            auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")));
+            QVERIFY(p);
+            QVERIFY(p->isVisible());
+            QCOMPARE(p->lblMSG->text(), QStringLiteral("Merging suppliers"));
+            QCOMPARE(p->Progress->value(), 40);
+            progress.reporter()(QString(), 150);  // an empty message keeps the last; the bar stops at 100
+            QCOMPARE(p->lblMSG->text(), QStringLiteral("Merging suppliers"));
+            QCOMPARE(p->Progress->value(), 100);
+        }
+        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")));
+        QVERIFY(p);
+        QVERIFY(!p->isVisible());
+        QCOMPARE(p->Progress->value(), 0);
+        QCOMPARE(p->lblMSG->text(), QString());
     }
 };
 

@@ -67,7 +67,7 @@ void onPickList(const std::function<void(frmSupplierNames*)>& act, bool* driven,
         *driven = true;
         act(w);
         // A list that failed to close must not hang the run.
-        if (w->isVisible()) w->reject();
+        if (w->isVisible()) w->close();
     });
 }
 
@@ -235,6 +235,39 @@ private Q_SLOTS:
         QCOMPARE(g().SearchString, code);
         QCOMPARE(g().SelectedSupplierName, name);
         QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmSupplierNames")));
+    }
+
+    // Opened with a search text, the list hands its choice back as a typed
+    // value and leaves the program-wide values alone.
+    void pickListTypedResult()
+    {
+        test::SupplierEnv e;
+        e.supplier(1, QStringLiteral("Acme"));
+        e.supplier(7, QStringLiteral("Acorn Traders"));
+        e.supplier(2, QStringLiteral("Beta"));
+        g().SearchString = QStringLiteral("untouched");
+        g().SelectedSupplierName = QStringLiteral("untouched");
+        auto& r = WindowRegistry::instance();
+        bool driven = false;
+        onPickList([](frmSupplierNames* p) {
+            QCOMPARE(p->grid()->rowCount(), 2);
+            p->grid()->setCurrentCell(1, 1);
+            QTest::keyClick(p->grid(), Qt::Key_Enter);
+        }, &driven);
+        const std::optional<ChosenSupplier> chosen = r.openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{QStringLiteral("aC")});
+        QVERIFY(driven);
+        QVERIFY(chosen);
+        QCOMPARE(chosen->code, 7);
+        QCOMPARE(chosen->name, QStringLiteral("Acorn Traders"));
+        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
+        QCOMPARE(g().SelectedSupplierName, QStringLiteral("untouched"));
+
+        driven = false;
+        onPickList([](frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
+        QVERIFY(!r.openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{QStringLiteral("b")}));
+        QVERIFY(driven);
+        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
+        QVERIFY(!r.loaded(QStringLiteral("frmSupplierNames")));
     }
 
     void supplierMergeWindow()

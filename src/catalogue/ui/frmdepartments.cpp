@@ -11,244 +11,151 @@
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QCompleter>
-#include <QEvent>
-#include <QFormLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
-#include <functional>
 
 namespace qm::catalogue {
 
-class RefillingComboBox : public QComboBox {
-public:
-    using QComboBox::QComboBox;
-    std::function<void()> beforePopup;
-    void showPopup() override
-    {
-        if (beforePopup) beforePopup();
-        QComboBox::showPopup();
-    }
-};
-
 namespace {
 
-template <class F>
-void trapped(F&& f)
+// Empties a name box, text and all, and lists the names afresh.
+void refill(QComboBox* box, const QStringList& names)
 {
-    try {
-        f();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
-
-QPushButton* makeButton(QWidget* parent, const char* name, const char* caption)
-{
-    auto* b = new QPushButton(QString::fromLatin1(caption), parent);
-    b->setObjectName(QString::fromLatin1(name));
-    return b;
-}
-
-QLineEdit* makeEdit(QWidget* parent, const char* name, int maxLength = 0)
-{
-    auto* e = new QLineEdit(parent);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength) e->setMaxLength(maxLength);
-    return e;
-}
-
-RefillingComboBox* makeNameBox(QWidget* parent, const char* name)
-{
-    auto* c = new RefillingComboBox(parent);
-    c->setObjectName(QString::fromLatin1(name));
-    c->setEditable(true);
-    c->setInsertPolicy(QComboBox::NoInsert);
-    return c;
-}
-
-// Enter moves on from the boxes; F7 and Esc close; the buttons keep Enter.
-bool standardKeys(QWidget* window, const std::function<void()>& moveOn, QObject* watched, QEvent* event,
-                  const QList<QObject*>& enterMovesOn)
-{
-    if (event->type() != QEvent::KeyPress) return false;
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    if (key == Qt::Key_F7 || key == Qt::Key_Escape) {
-        window->close();
-        return true;
-    }
-    if ((key == Qt::Key_Return || key == Qt::Key_Enter)) {
-        for (QObject* o : enterMovesOn)
-            if (o == watched || (o->isWidgetType() && static_cast<QWidget*>(o)->isAncestorOf(qobject_cast<QWidget*>(watched)))) {
-                moveOn();
-                return true;
-            }
-    }
-    return false;
-}
-
-bool leaving(QEvent* event)
-{
-    if (event->type() != QEvent::FocusOut) return false;
-    const auto reason = static_cast<QFocusEvent*>(event)->reason();
-    return reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason;
+    const QSignalBlocker block(box);
+    box->clear();
+    box->setEditText(QString());
+    box->addItems(names);
+    box->setCurrentIndex(-1);
 }
 
 }  // namespace
 
-frmDepartments::frmDepartments(QWidget* parent) : QWidget(parent)
+frmDepartments::frmDepartments(QWidget* parent) : FormWindow(QStringLiteral("frmDepartments"), QStringLiteral("Departments"), parent)
 {
-    setObjectName(QStringLiteral("frmDepartments"));
-    setWindowTitle(QStringLiteral("Departments"));
-    txtDeptID = makeEdit(this, "txtDeptID", 3);
-    cmdAdd = makeButton(this, "cmdAdd", "&Add");
-    cboDeptName = makeNameBox(this, "cboDeptName");
-    cboSectName = new QComboBox(this);
+    setFixedSize(400, 230);
+    label(QStringLiteral("Dept ID"), QStringLiteral("lblDeptID"))->setGeometry(8, 10, 90, 21);
+    txtDeptID = ui::namedEdit(this, QStringLiteral("txtDeptID"), 3);
+    txtDeptID->setGeometry(106, 10, 60, 21);
+    m_add = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
+    });
+    m_add->place(176, 8, 80, 25, 0);
+    cmdAdd = m_add->buttons()[0];
+    label(QStringLiteral("Dept Name"), QStringLiteral("lblDeptName"))->setGeometry(8, 40, 90, 21);
+    cboDeptName = new ui::PopupComboBox(this);
+    cboDeptName->setObjectName(QStringLiteral("cboDeptName"));
+    cboDeptName->setGeometry(106, 40, 280, 22);
+    label(QStringLiteral("Section"), QStringLiteral("lblSection"))->setGeometry(8, 70, 90, 21);
+    cboSectName = new ui::PopupComboBox(this);
     cboSectName->setObjectName(QStringLiteral("cboSectName"));
-    cboSectName->setEditable(true);
-    cboSectName->setInsertPolicy(QComboBox::NoInsert);
-    cboSectName->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-    txtMarkup = makeEdit(this, "txtMarkup", 6);
+    cboSectName->setGeometry(106, 70, 280, 22);
+    label(QStringLiteral("Markup % "), QStringLiteral("lblMarkup"))->setGeometry(8, 100, 90, 21);
+    txtMarkup = ui::namedEdit(this, QStringLiteral("txtMarkup"), 6);
+    txtMarkup->setGeometry(106, 100, 80, 21);
     chkAppyMarkup = new QCheckBox(QStringLiteral("Apply Markup"), this);
     chkAppyMarkup->setObjectName(QStringLiteral("chkAppyMarkup"));
-    cmdSave = makeButton(this, "cmdSave", "&Save");
-    cmdCancel = makeButton(this, "cmdCancel", "Cance&l");
-    cmdDelete = makeButton(this, "cmdDelete", "&Delete");
-    cmdClose = makeButton(this, "cmdClose", "&Close");
-    txtSectionID = makeEdit(this, "txtSectionID");
+    chkAppyMarkup->setGeometry(106, 130, 160, 21);
+    txtSectionID = ui::namedEdit(this, QStringLiteral("txtSectionID"));
     txtSectionID->hide();
     txtSectionID->setEnabled(false);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(8, 180, 90, 27, 4);
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({txtDeptID, cmdAdd, cboDeptName, cboSectName, txtMarkup, chkAppyMarkup, b[0], b[1], b[2], b[3]});
 
-    auto* form = new QFormLayout;
-    auto* idRow = new QHBoxLayout;
-    idRow->addWidget(txtDeptID);
-    idRow->addWidget(cmdAdd);
-    form->addRow(QStringLiteral("Dept ID"), idRow);
-    form->addRow(QStringLiteral("Dept Name"), cboDeptName);
-    form->addRow(QStringLiteral("Section"), cboSectName);
-    form->addRow(QStringLiteral("Markup % "), txtMarkup);
-    form->addRow(QString(), chkAppyMarkup);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdSave, cmdCancel, cmdDelete, cmdClose}) buttons->addWidget(b);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
-    outer->addLayout(buttons);
-    QWidget* order[] = {txtDeptID, cmdAdd, cboDeptName, cboSectName, txtMarkup, chkAppyMarkup, cmdSave, cmdCancel, cmdDelete, cmdClose};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-
-    cboDeptName->beforePopup = [this] { refillNames(); };
-    connect(cmdAdd, &QPushButton::clicked, this, &frmDepartments::add);
-    connect(cmdSave, &QPushButton::clicked, this, &frmDepartments::save);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmDepartments::cancel);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmDepartments::remove);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    loadSections();
+    on(cboDeptName, &ui::PopupComboBox::aboutToShowPopup, [this] { refillNames(); });
+    ui::onFocusOut(txtDeptID, [this] { lookupByNumber(); });
+    ui::onFocusOut(cboDeptName, [this] { lookupByName(); });
+    ui::onFocusOut(cboSectName, [this] { chooseSection(); });
+    ui::runGuarded([this] { loadSections(); });
 }
 
 void frmDepartments::loadSections()
 {
-    trapped([&] {
-        cboSectName->clear();
-        const QStringList names = ShopSections::names(db());
-        cboSectName->addItems(names);
-        cboSectName->setEditText(names.value(0));
-    });
+    const QStringList names = ShopSections::names(db());
+    refill(cboSectName, names);
+    cboSectName->setEditText(names.value(0));
 }
 
 void frmDepartments::refillNames()
 {
-    trapped([&] {
-        cboDeptName->clear();
-        cboDeptName->setEditText(QString());
-        cboDeptName->addItems(Departments::names(db()));
-        cboDeptName->setCurrentIndex(-1);
-    });
+    refill(cboDeptName, Departments::names(db()));
 }
 
 void frmDepartments::lookupByNumber()
 {
     if (!isNumeric(txtDeptID->text())) return;
-    trapped([&] {
-        const auto row = Departments::byNumber(db(), toInt32(txtDeptID->text()));
-        if (!row) return;
-        if (row->value(1).isNull() || row->value(2).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-        cboDeptName->setEditText(row->value(1).toString());
-        txtSectionID->setText(row->value(2).toString());
-        if (const auto s = ShopSections::byNumber(db(), row->value(2).toInt())) cboSectName->setEditText(s->value(1).toString());
-        const Money markup = Money::fromVariant(row->value(3));
-        if (!markup.isZero()) {
-            txtMarkup->setText(fmt::plain(markup));
-            txtMarkup->selectAll();
-        } else {
-            txtMarkup->clear();
-        }
-        txtDeptID->setReadOnly(true);
-        cmdAdd->setEnabled(false);
-    });
+    const auto row = Departments::byNumber(db(), toInt32(txtDeptID->text()));
+    if (!row) return;
+    if (row->value(1).isNull() || row->value(2).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    cboDeptName->setEditText(row->value(1).toString());
+    txtSectionID->setText(row->value(2).toString());
+    if (const auto s = ShopSections::byNumber(db(), row->value(2).toInt())) cboSectName->setEditText(s->value(1).toString());
+    const Money markup = Money::fromVariant(row->value(3));
+    if (!markup.isZero()) {
+        txtMarkup->setText(fmt::plain(markup));
+        txtMarkup->selectAll();
+    } else {
+        txtMarkup->clear();
+    }
+    txtDeptID->setReadOnly(true);
+    cmdAdd->setEnabled(false);
 }
 
 void frmDepartments::lookupByName()
 {
     const QString name = cboDeptName->currentText();
     if (name.isEmpty()) return;
-    trapped([&] {
-        const auto row = Departments::byName(db(), name);
-        if (!row) return;
-        txtDeptID->setText(row->value(0).toString());
-        const Money markup = Money::fromVariant(row->value(3));
-        if (!markup.isZero()) txtMarkup->setText(fmt::plain(markup));
-        else txtMarkup->clear();
-        txtDeptID->setReadOnly(true);
-        cmdAdd->setEnabled(false);
-    });
+    const auto row = Departments::byName(db(), name);
+    if (!row) return;
+    txtDeptID->setText(row->value(0).toString());
+    const Money markup = Money::fromVariant(row->value(3));
+    if (!markup.isZero()) txtMarkup->setText(fmt::plain(markup));
+    else txtMarkup->clear();
+    txtDeptID->setReadOnly(true);
+    cmdAdd->setEnabled(false);
 }
 
 void frmDepartments::chooseSection()
 {
     const QString text = cboSectName->currentText();
     if (text.isEmpty()) return;
-    trapped([&] {
-        if (const auto row = ShopSections::byName(db(), text)) txtSectionID->setText(row->value(0).toString());
-    });
+    if (const auto row = ShopSections::byName(db(), text)) txtSectionID->setText(row->value(0).toString());
 }
 
 void frmDepartments::add()
 {
-    trapped([&] {
-        const auto n = Departments::takeNumber(db());
-        if (!n) return;
-        txtDeptID->setText(QString::number(*n));
-        txtDeptID->setReadOnly(true);
-        cmdAdd->setEnabled(false);
-    });
+    const auto n = Departments::takeNumber(db());
+    if (!n) return;
+    txtDeptID->setText(QString::number(*n));
+    txtDeptID->setReadOnly(true);
+    cmdAdd->setEnabled(false);
 }
 
 void frmDepartments::save()
 {
-    trapped([&] {
-        Departments::Fields f{txtDeptID->text(), cboDeptName->currentText(), txtSectionID->text(), txtMarkup->text(),
-                              chkAppyMarkup->isChecked()};
-        const bool saved = Departments::save(db(), f);
-        txtMarkup->setText(f.markup);
-        if (saved) cancel();
-    });
+    Departments::Fields f{txtDeptID->text(), cboDeptName->currentText(), txtSectionID->text(), txtMarkup->text(),
+                          chkAppyMarkup->isChecked()};
+    const bool saved = Departments::save(db(), f);
+    txtMarkup->setText(f.markup);
+    if (saved) cancel();
 }
 
 void frmDepartments::remove()
 {
     if (txtDeptID->text().isEmpty()) return;
-    trapped([&] {
-        if (!askYesNo(QStringLiteral("Are you sure you want to delete this Department"), QStringLiteral("Departments"),
-                      MsgIcon::Question, true))
-            return;
-        if (!Departments::remove(db(), toInt32(txtDeptID->text())))
-            msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Departments"), MsgIcon::Information);
-        cancel();
-    });
+    if (!askYesNo(QStringLiteral("Are you sure you want to delete this Department"), QStringLiteral("Departments"),
+                  MsgIcon::Question, true))
+        return;
+    if (!Departments::remove(db(), toInt32(txtDeptID->text())))
+        msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Departments"), MsgIcon::Information);
+    cancel();
 }
 
 void frmDepartments::cancel()
@@ -264,100 +171,72 @@ void frmDepartments::cancel()
     txtDeptID->setFocus();
 }
 
-bool frmDepartments::eventFilter(QObject* watched, QEvent* event)
-{
-    if (standardKeys(this, [this] { focusNextChild(); }, watched, event, {txtDeptID, cmdAdd, cboDeptName, cboSectName, txtMarkup, chkAppyMarkup})) return true;
-    if (leaving(event)) {
-        if (watched == txtDeptID) lookupByNumber();
-        else if (watched == cboDeptName) lookupByName();
-        else if (watched == cboSectName) chooseSection();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
-frmShopSection::frmShopSection(QWidget* parent) : QWidget(parent)
+frmShopSection::frmShopSection(QWidget* parent) : FormWindow(QStringLiteral("frmShopSection"), QStringLiteral("Section"), parent)
 {
-    setObjectName(QStringLiteral("frmShopSection"));
-    setWindowTitle(QStringLiteral("Section"));
-    txtSectionId = makeEdit(this, "txtSectionId");
-    cmdClose = makeButton(this, "cmdClose", "&Close");
-    cboSectName = makeNameBox(this, "cboSectName");
-    cmdSave = makeButton(this, "cmdSave", "&Save");
-    cmdCancel = makeButton(this, "cmdCancel", "Cance&l");
-    cmdAdd = makeButton(this, "cmdAdd", "&Add");
-    auto* form = new QFormLayout;
-    auto* idRow = new QHBoxLayout;
-    idRow->addWidget(txtSectionId);
-    idRow->addWidget(cmdAdd);
-    form->addRow(QStringLiteral("Section ID"), idRow);
-    form->addRow(QStringLiteral("Section Name"), cboSectName);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdSave, cmdCancel, cmdClose}) buttons->addWidget(b);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(form);
-    outer->addLayout(buttons);
-    QWidget* order[] = {txtSectionId, cmdClose, cboSectName, cmdSave, cmdCancel, cmdAdd};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-    cboSectName->beforePopup = [this] { refillNames(); };
-    connect(cmdAdd, &QPushButton::clicked, this, &frmShopSection::add);
-    connect(cmdSave, &QPushButton::clicked, this, &frmShopSection::save);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmShopSection::cancel);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
+    setFixedSize(400, 120);
+    label(QStringLiteral("Section ID"), QStringLiteral("lblSectionId"))->setGeometry(8, 10, 90, 21);
+    txtSectionId = ui::namedEdit(this, QStringLiteral("txtSectionId"));
+    txtSectionId->setGeometry(106, 10, 60, 21);
+    label(QStringLiteral("Section Name"), QStringLiteral("lblSectName"))->setGeometry(8, 40, 90, 21);
+    cboSectName = new ui::PopupComboBox(this);
+    cboSectName->setObjectName(QStringLiteral("cboSectName"));
+    cboSectName->setGeometry(106, 40, 280, 22);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
+    });
+    m_commands->place(8, 80, 90, 27, 4);
+    const auto& b = m_commands->buttons();
+    cmdAdd = b[3];
+    // The order the window was designed with.
+    ui::tabOrder({txtSectionId, b[0], cboSectName, b[1], b[2], b[3]});
+    on(cboSectName, &ui::PopupComboBox::aboutToShowPopup, [this] { refillNames(); });
+    ui::onFocusOut(txtSectionId, [this] { lookupByNumber(); });
+    ui::onFocusOut(cboSectName, [this] { lookupByName(); });
 }
 
 void frmShopSection::refillNames()
 {
-    trapped([&] {
-        cboSectName->clear();
-        cboSectName->setEditText(QString());
-        cboSectName->addItems(ShopSections::names(db()));
-        cboSectName->setCurrentIndex(-1);
-    });
+    refill(cboSectName, ShopSections::names(db()));
 }
 
 void frmShopSection::lookupByNumber()
 {
     if (!isNumeric(txtSectionId->text())) return;
-    trapped([&] {
-        const auto row = ShopSections::byNumber(db(), toInt32(txtSectionId->text()));
-        if (!row) return;
-        if (row->value(1).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
-        cboSectName->setEditText(row->value(1).toString());
-        txtSectionId->setReadOnly(true);
-        cmdAdd->setEnabled(false);
-    });
+    const auto row = ShopSections::byNumber(db(), toInt32(txtSectionId->text()));
+    if (!row) return;
+    if (row->value(1).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    cboSectName->setEditText(row->value(1).toString());
+    txtSectionId->setReadOnly(true);
+    cmdAdd->setEnabled(false);
 }
 
 void frmShopSection::lookupByName()
 {
     const QString name = cboSectName->currentText();
     if (name.isEmpty()) return;
-    trapped([&] {
-        const auto row = ShopSections::byName(db(), name);
-        if (!row) return;
-        txtSectionId->setText(row->value(0).toString());
-        txtSectionId->setReadOnly(true);
-        cmdAdd->setEnabled(false);
-    });
+    const auto row = ShopSections::byName(db(), name);
+    if (!row) return;
+    txtSectionId->setText(row->value(0).toString());
+    txtSectionId->setReadOnly(true);
+    cmdAdd->setEnabled(false);
 }
 
 void frmShopSection::add()
 {
-    trapped([&] {
-        const auto n = ShopSections::takeNumber(db());
-        if (!n) return;
-        txtSectionId->setText(QString::number(*n));
-        txtSectionId->setReadOnly(true);
-        cmdAdd->setEnabled(false);
-    });
+    const auto n = ShopSections::takeNumber(db());
+    if (!n) return;
+    txtSectionId->setText(QString::number(*n));
+    txtSectionId->setReadOnly(true);
+    cmdAdd->setEnabled(false);
 }
 
 void frmShopSection::save()
 {
-    trapped([&] {
-        if (ShopSections::save(db(), txtSectionId->text(), cboSectName->currentText(), g().UserId)) cancel();
-    });
+    if (ShopSections::save(db(), txtSectionId->text(), cboSectName->currentText(), g().UserId)) cancel();
 }
 
 void frmShopSection::cancel()
@@ -370,14 +249,5 @@ void frmShopSection::cancel()
     txtSectionId->setFocus();
 }
 
-bool frmShopSection::eventFilter(QObject* watched, QEvent* event)
-{
-    if (standardKeys(this, [this] { focusNextChild(); }, watched, event, {txtSectionId, cboSectName, cmdAdd})) return true;
-    if (leaving(event)) {
-        if (watched == txtSectionId) lookupByNumber();
-        else if (watched == cboSectName) lookupByName();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace qm::catalogue

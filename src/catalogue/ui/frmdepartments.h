@@ -1,5 +1,7 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QCheckBox;
 class QComboBox;
@@ -8,12 +10,9 @@ class QPushButton;
 
 namespace qm::catalogue {
 
-// A combo box whose drop-down list is refilled each time it opens.
-class RefillingComboBox;
-
 // "Departments": find, add, save (optionally applying the markup to the
 // department's products) and delete departments.
-class frmDepartments : public QWidget {
+class frmDepartments : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmDepartments(QWidget* parent = nullptr);
@@ -27,19 +26,18 @@ public:
     void remove();
     void cancel();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QLineEdit *txtDeptID, *txtMarkup, *txtSectionID;
-    RefillingComboBox* cboDeptName;
+    ui::PopupComboBox* cboDeptName;
     QComboBox* cboSectName;
     QCheckBox* chkAppyMarkup;
-    QPushButton *cmdAdd, *cmdSave, *cmdCancel, *cmdDelete, *cmdClose;
+    QPushButton* cmdAdd;
+    std::unique_ptr<ui::CommandRow> m_add;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 // "Section": find, add and save shop sections.
-class frmShopSection : public QWidget {
+class frmShopSection : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmShopSection(QWidget* parent = nullptr);
@@ -50,13 +48,11 @@ public:
     void save();
     void cancel();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     QLineEdit* txtSectionId;
-    RefillingComboBox* cboSectName;
-    QPushButton *cmdClose, *cmdSave, *cmdCancel, *cmdAdd;
+    ui::PopupComboBox* cboSectName;
+    QPushButton* cmdAdd;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::catalogue

@@ -1,5 +1,6 @@
 #include "catalogue/ui/frmproducts.h"
 
+#include "catalogue/chosensupplier.h"
 #include "catalogue/departments.h"
 #include "catalogue/pricechain.h"
 #include "catalogue/productlookups.h"
@@ -11,18 +12,14 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
 
 #include <QComboBox>
-#include <QCompleter>
-#include <QEvent>
-#include <QGridLayout>
-#include <QHBoxLayout>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QScopeGuard>
 
 namespace qm::catalogue {
 
@@ -32,31 +29,13 @@ const QString kEmptyExpiry = QStringLiteral("__/__/____");
 QString loadedMoney(const QVariant& v) { return fmt::money(Money::fromVariant(v)); }
 QString plainNumber(const QVariant& v) { return fmt::plain(Money::fromVariant(v)); }
 
-template <class F>
-void trapped(F&& f)
-{
-    try {
-        f();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
 }  // namespace
 
-QLineEdit* frmProducts::edit(const char* name, int maxLength)
+frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProducts"), QStringLiteral("Products"), parent)
 {
-    auto* e = new QLineEdit(this);
-    e->setObjectName(QString::fromLatin1(name));
-    if (maxLength > 0) e->setMaxLength(maxLength);
-    return e;
-}
-
-frmProducts::frmProducts(QWidget* parent) : QWidget(parent)
-{
-    setObjectName(QStringLiteral("frmProducts"));
-    setWindowTitle(QStringLiteral("Products"));
     installHelpKey(this, QStringLiteral("Products"));
-
+    setFixedSize(820, 330);
+    auto edit = [this](const char* name, int maxLength = 0) { return ui::namedEdit(this, QString::fromLatin1(name), maxLength); };
     // Wide enough for a scanned bar code: cut to ten characters, a bar code
     // could name another product.
     TxtProductCode = edit("TxtProductCode", 50);
@@ -100,166 +79,126 @@ frmProducts::frmProducts(QWidget* parent) : QWidget(parent)
     txtPriceB4Tax->setFocusPolicy(Qt::NoFocus);
 
     auto combo = [this](const char* name, bool editable) {
-        auto* c = new QComboBox(this);
+        QComboBox* c = editable ? new ui::PopupComboBox(this) : new QComboBox(this);
         c->setObjectName(QString::fromLatin1(name));
-        c->setEditable(editable);
-        if (editable) {
-            c->setInsertPolicy(QComboBox::NoInsert);
-            c->completer()->setCaseSensitivity(Qt::CaseInsensitive);
-            c->completer()->setCompletionMode(QCompleter::InlineCompletion);
-        }
         return c;
     };
     cboDrugSchedule = combo("cboDrugSchedule", true);
     cboDeptName = combo("cboDeptName", false);
     cboTax = combo("cboTax", false);
     cboBinLocation = combo("cboBinLocation", true);
-    lblVATCode = new QLabel(this);
-    lblVATCode->setObjectName(QStringLiteral("lblVATCode"));
+    lblVATCode = ui::namedLabel(this, QString(), QStringLiteral("lblVATCode"), false);
 
-    auto button = [this](const char* name, const char* caption) {
-        auto* b = new QPushButton(QString::fromLatin1(caption), this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
-    };
-    cmdAdd = button("cmdAdd", "&Add (F4)");
-    cmdUpdate = button("cmdUpdate", "&Save  (F2)");
-    cmdRestore = button("cmdRestore", "&Restore (F3)");
-    cmdSearch = button("cmdSearch", "Search (F5)");
-    CmdCancel = button("CmdCancel", "Cance&l (F6)");
-    cmdDelete = button("cmdDelete", "&Discontinue (F8)");
-    CmdClose = button("CmdClose", "&Close (F7)");
+    m_add = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Add (F4)"), QStringLiteral("cmdAdd"), [this] { add(); }, Qt::Key_F4},
+    });
+    cmdAdd = m_add->buttons()[0];
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save  (F2)"), QStringLiteral("cmdUpdate"), [this] { SaveProduct(); }, Qt::Key_F2},
+        {QStringLiteral("&Restore (F3)"), QStringLiteral("cmdRestore"), [this] { restore(); }, Qt::Key_F3},
+        {QStringLiteral("Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        {QStringLiteral("&Discontinue (F8)"), QStringLiteral("cmdDelete"), [this] { discontinue(); }, Qt::Key_F8},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }},
+    });
 
-    auto* grid = new QGridLayout;
-    auto label = [this](const char* name, const char* caption) {
-        auto* l = new QLabel(QString::fromLatin1(caption), this);
-        l->setObjectName(QString::fromLatin1(name));
+    // Four label and box pairs a row: labels 96 wide, boxes as wide as given.
+    constexpr int kRow = 28, kTop = 10, kLabelW = 96, kH = 21;
+    constexpr int kCol[] = {8, 208, 412, 612};
+    auto place = [&](int row, int col, const char* name, const char* caption, QWidget* box, int width) {
+        QLabel* l = label(QString::fromLatin1(caption), QString::fromLatin1(name));
+        l->setGeometry(kCol[col], kTop + row * kRow, kLabelW, kH);
+        box->setGeometry(kCol[col] + kLabelW + 4, kTop + row * kRow, width, kH);
         return l;
     };
-    int r = 0;
-    grid->addWidget(label("lblProdCode", "Product Code "), r, 0);
-    grid->addWidget(TxtProductCode, r, 1);
-    grid->addWidget(cmdAdd, r, 2);
-    grid->addWidget(label("lblProductName", "Product Name "), r, 3);
-    grid->addWidget(txtProduct, r, 4, 1, 3);
-    ++r;
-    grid->addWidget(label("lblBarCode", "Bar Code "), r, 0);
-    grid->addWidget(txtBarCode, r, 1, 1, 2);
-    grid->addWidget(label("lblPackSize", "Pack Size "), r, 3);
-    grid->addWidget(txtPackSize, r, 4);
-    auto* lblStrength = label("lblStrength", "Strength ");
-    grid->addWidget(lblStrength, r, 5);
-    grid->addWidget(txtStrength, r, 6);
-    ++r;
-    auto* lblForm = label("lblForm", "Form ");
-    auto* lblDrugSchedule = label("lblDrugSchedule", "Schedule ");
-    grid->addWidget(lblForm, r, 0);
-    grid->addWidget(txtFormDesc, r, 1, 1, 2);
-    grid->addWidget(lblDrugSchedule, r, 3);
-    grid->addWidget(cboDrugSchedule, r, 4, 1, 3);
+    place(0, 0, "lblProdCode", "Product Code ", TxtProductCode, 96);
+    m_add->place(kCol[1], kTop - 2, 96, 25, 0);
+    place(0, 2, "lblProductName", "Product Name ", txtProduct, 300);
+    place(1, 0, "lblBarCode", "Bar Code ", txtBarCode, 200);
+    place(1, 2, "lblPackSize", "Pack Size ", txtPackSize, 96);
+    QLabel* lblStrength = place(1, 3, "lblStrength", "Strength ", txtStrength, 96);
+    QLabel* lblForm = place(2, 0, "lblForm", "Form ", txtFormDesc, 200);
+    QLabel* lblDrugSchedule = place(2, 2, "lblDrugSchedule", "Schedule ", cboDrugSchedule, 300);
     m_formRow = {lblStrength, txtStrength, lblForm, txtFormDesc, lblDrugSchedule, cboDrugSchedule};
-    ++r;
-    grid->addWidget(label("lblSupplier", "Supplier "), r, 0);
-    grid->addWidget(txtSupplier, r, 1, 1, 2);
-    grid->addWidget(label("lblDept", "Department "), r, 3);
-    grid->addWidget(cboDeptName, r, 4, 1, 3);
-    ++r;
-    grid->addWidget(label("lblVAT", "VAT Code "), r, 0);
-    auto* vat = new QHBoxLayout;
-    vat->addWidget(cboTax);
-    vat->addWidget(txtVatCode);
-    vat->addWidget(lblVATCode);
-    grid->addLayout(vat, r, 1, 1, 2);
-    grid->addWidget(label("lblLinkCode", "Link Code "), r, 3);
-    grid->addWidget(txtLinkCode, r, 4);
-    grid->addWidget(label("lblLocation", "Bin Location "), r, 5);
-    grid->addWidget(cboBinLocation, r, 6);
-    ++r;
-    grid->addWidget(label("lblMarkup", "Mark Up % "), r, 0);
-    grid->addWidget(txtMarkUp, r, 1);
-    grid->addWidget(label("lblUnitSize", "Unit Size "), r, 2);
-    grid->addWidget(txtUnitSize, r, 3);
-    grid->addWidget(label("lblReorder", "Reorder Level "), r, 4);
-    grid->addWidget(txtReorderLevel, r, 5);
-    grid->addWidget(label("LblReorderQty", "Reorder Qty "), r, 6);
-    grid->addWidget(txtReorderQty, r, 7);
-    ++r;
-    grid->addWidget(label("lblForexCost", "Forex Cost "), r, 0);
-    grid->addWidget(txtForexCost, r, 1);
-    grid->addWidget(label("lblCostPrice", "Cost Price "), r, 3);
-    grid->addWidget(txtCost, r, 4);
-    ++r;
-    grid->addWidget(label("lblB4VAT", "Price B4 VAT "), r, 0);
-    grid->addWidget(txtPriceB4Tax, r, 1);
-    grid->addWidget(label("lblSelling", "Selling Price "), r, 3);
-    grid->addWidget(txtSelling, r, 4);
-    ++r;
-    grid->addWidget(label("lblMainProduct", "Main Product "), r, 0);
-    grid->addWidget(txtMainProduct, r, 1, 1, 2);
-    grid->addWidget(label("lblBatchExpiry", "Batch Expiry "), r, 3);
-    grid->addWidget(mskExpiryDate, r, 4);
-    grid->addWidget(label("lblBatchNo", "Batch No "), r, 5);
-    grid->addWidget(txtBatchNo, r, 6);
+    place(3, 0, "lblSupplier", "Supplier ", txtSupplier, 200);
+    place(3, 2, "lblDept", "Department ", cboDeptName, 300);
+    place(4, 0, "lblVAT", "VAT Code ", cboTax, 60);
+    txtVatCode->setGeometry(kCol[0] + kLabelW + 68, kTop + 4 * kRow, 60, kH);
+    lblVATCode->setGeometry(kCol[0] + kLabelW + 132, kTop + 4 * kRow, 20, kH);
+    place(4, 2, "lblLinkCode", "Link Code ", txtLinkCode, 96);
+    place(4, 3, "lblLocation", "Bin Location ", cboBinLocation, 96);
+    place(5, 0, "lblMarkup", "Mark Up % ", txtMarkUp, 96);
+    place(5, 1, "lblUnitSize", "Unit Size ", txtUnitSize, 96);
+    place(5, 2, "lblReorder", "Reorder Level ", txtReorderLevel, 96);
+    place(5, 3, "LblReorderQty", "Reorder Qty ", txtReorderQty, 96);
+    place(6, 0, "lblForexCost", "Forex Cost ", txtForexCost, 96);
+    place(6, 2, "lblCostPrice", "Cost Price ", txtCost, 96);
+    place(7, 0, "lblB4VAT", "Price B4 VAT ", txtPriceB4Tax, 96);
+    place(7, 2, "lblSelling", "Selling Price ", txtSelling, 96);
+    place(8, 0, "lblMainProduct", "Main Product ", txtMainProduct, 200);
+    place(8, 2, "lblBatchExpiry", "Batch Expiry ", mskExpiryDate, 96);
+    place(8, 3, "lblBatchNo", "Batch No ", txtBatchNo, 96);
+    m_commands->place(8, 10 * kRow, 128, 30, 6);
 
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdUpdate, cmdRestore, cmdSearch, CmdCancel, cmdDelete, CmdClose}) buttons->addWidget(b);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({cmdAdd, txtProduct, txtBarCode, txtPackSize, txtStrength, txtFormDesc, cboDrugSchedule, txtSupplier,
+                  cboDeptName, cboTax, txtLinkCode, cboBinLocation, txtMarkUp, txtUnitSize, txtReorderLevel, txtReorderQty,
+                  txtForexCost, txtCost, txtSelling, txtMainProduct, mskExpiryDate, txtBatchNo, b[0], b[1], b[2], b[3], b[4], b[5]});
 
-    QWidget* order[] = {cmdAdd, txtProduct, txtBarCode, txtPackSize, txtStrength, txtFormDesc, cboDrugSchedule, txtSupplier,
-                        cboDeptName, cboTax, txtLinkCode, cboBinLocation, txtMarkUp, txtUnitSize, txtReorderLevel, txtReorderQty,
-                        txtForexCost, txtCost, txtSelling, txtMainProduct, mskExpiryDate, txtBatchNo, cmdUpdate, cmdRestore,
-                        cmdSearch, CmdCancel, cmdDelete, CmdClose};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-
-    connect(cmdAdd, &QPushButton::clicked, this, &frmProducts::add);
-    connect(cmdUpdate, &QPushButton::clicked, this, &frmProducts::SaveProduct);
-    connect(cmdRestore, &QPushButton::clicked, this, &frmProducts::restore);
-    connect(cmdSearch, &QPushButton::clicked, this, &frmProducts::search);
-    connect(CmdCancel, &QPushButton::clicked, this, &frmProducts::cancel);
-    connect(cmdDelete, &QPushButton::clicked, this, &frmProducts::discontinue);
-    connect(CmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(cboTax, &QComboBox::currentIndexChanged, this, [this] { vatLookup(); });
-
-    for (QWidget* w : findChildren<QWidget*>()) w->installEventFilter(this);
-    ShowProductMaintenance();
+    on(cboTax, &QComboBox::currentIndexChanged, [this] { vatLookup(); });
+    ui::onKey(txtFormDesc, Qt::Key_Return, [this] { formDescEnter(); });
+    ui::onFocusIn(txtMainProduct, [this] { m_textOnEntry = txtMainProduct->text(); });
+    ui::onFocusIn(txtSupplier, [this] { m_textOnEntry = txtSupplier->text(); });
+    ui::onFocusIn(txtFormDesc, [this] {
+        txtFormDesc->selectAll();
+        g().SearchString = txtFormDesc->text();
+    });
+    ui::onFocusIn(TxtProductCode, [this] { unsetCursor(); });
+    ui::onFocusOut(TxtProductCode, [this] { LoadProduct(); });
+    ui::onFocusOut(txtMainProduct, [this] { leaveMainProduct(); });
+    ui::onFocusOut(txtSupplier, [this] { leaveSupplier(); });
+    ui::onFocusOut(txtForexCost, [this] { forexStep(); });
+    ui::onFocusOut(txtCost, [this] { costStep(); });
+    ui::onFocusOut(txtSelling, [this] { sellingStep(); });
+    ui::onFocusOut(cboBinLocation, [this] { binLookup(); });
+    ui::onFocusOut(cboDeptName, [this] { departmentLookup(); });
+    ui::onFocusOut(cboDrugSchedule, [this] { scheduleLookup(); });
+    ui::onFocusOut(cboTax, [this] { txtMarkUp->selectAll(); });
+    ui::runGuarded([this] { ShowProductMaintenance(); });
 }
 
 void frmProducts::ShowProductMaintenance()
 {
-    trapped([&] {
-        DbConnection& c = db();
-        const ProductWindowSettings settings = ProductLookups::openingSettings(c);
-        m_dispensarySection = settings.dispensarySection;
-        if (settings.compactLayout && !m_compact) useCompactLayout();
-        m_defaultMarkup = settings.defaultMarkup;
-        txtMarkUp->setText(fmt::plain(m_defaultMarkup));
-        {
-            QSignalBlocker block(cboTax);
-            cboTax->clear();
-            cboTax->addItems(ProductLookups::taxCodes(c));
-        }
-        if (cboTax->count() > 0) {
-            cboTax->setCurrentIndex(0);
-            vatLookup();
-        }
-        cboDrugSchedule->clear();
-        cboDrugSchedule->addItems(ProductLookups::drugSchedules(c));
-        cboDrugSchedule->setCurrentIndex(-1);
-        cboDrugSchedule->setEditText(QString());
-        cboDeptName->clear();
-        cboDeptName->addItems(ProductLookups::departmentNames(c, m_dispensarySection));
-        if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
-        cboBinLocation->clear();
-        cboBinLocation->addItems(ProductLookups::binLocations(c));
-        cboBinLocation->setCurrentIndex(-1);
-        cboBinLocation->setEditText(QString());
-        m_deptId = 0;
-        txtReorderLevel->setText(QStringLiteral("1"));
-        txtReorderLevel->selectAll();
-        mskExpiryDate->setText(QString());
-    });
+    DbConnection& c = db();
+    const ProductWindowSettings settings = ProductLookups::openingSettings(c);
+    m_dispensarySection = settings.dispensarySection;
+    if (settings.compactLayout && !m_compact) useCompactLayout();
+    m_defaultMarkup = settings.defaultMarkup;
+    txtMarkUp->setText(fmt::plain(m_defaultMarkup));
+    {
+        QSignalBlocker block(cboTax);
+        cboTax->clear();
+        cboTax->addItems(ProductLookups::taxCodes(c));
+    }
+    if (cboTax->count() > 0) {
+        cboTax->setCurrentIndex(0);
+        vatLookup();
+    }
+    cboDrugSchedule->clear();
+    cboDrugSchedule->addItems(ProductLookups::drugSchedules(c));
+    cboDrugSchedule->setCurrentIndex(-1);
+    cboDrugSchedule->setEditText(QString());
+    cboDeptName->clear();
+    cboDeptName->addItems(ProductLookups::departmentNames(c, m_dispensarySection));
+    if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
+    cboBinLocation->clear();
+    cboBinLocation->addItems(ProductLookups::binLocations(c));
+    cboBinLocation->setCurrentIndex(-1);
+    cboBinLocation->setEditText(QString());
+    m_deptId = 0;
+    txtReorderLevel->setText(QStringLiteral("1"));
+    txtReorderLevel->selectAll();
+    mskExpiryDate->setText(QString());
 }
 
 void frmProducts::useCompactLayout()
@@ -275,70 +214,68 @@ void frmProducts::useCompactLayout()
 
 void frmProducts::LoadProduct()
 {
-    trapped([&] {
-        const QString text = TxtProductCode->text();
-        if (text.trimmed().isEmpty() || !isNumeric(text)) return;
-        DbConnection& c = db();
-        const auto row = Products::find(c, text, m_dispensarySection);
-        if (!row) {
-            msgBox(QStringLiteral("Product not found"), QStringLiteral("Product Search"), MsgIcon::Warning);
-            return;
-        }
-        auto set = [&](QLineEdit* e, const char* col, bool select = false) {
-            const QVariant v = row->value(QString::fromLatin1(col));
-            if (v.isNull()) return;
-            e->setText(v.toString());
-            if (select) e->selectAll();
-        };
-        set(TxtProductCode, "PRODUCTCODE");
-        set(txtProduct, "PRODUCTNAME");
-        set(txtStrength, "STRENGTH", true);
-        set(txtDrugForm, "FORMCODE");
-        set(txtDrugSchedule, "DRUGSCHEDULE");
-        set(txtSuppCode, "SUPPLIERCODE");
-        set(txtSupplier, "SUPPLIERNAME", true);
-        txtUnitSize->setText(row->value(QStringLiteral("UNITOFMEASURE")).toString());
-        if (!row->value(QStringLiteral("DEPTID")).isNull()) m_deptId = row->value(QStringLiteral("DEPTID")).toInt();
-        if (!row->value(QStringLiteral("DEPTNAME")).isNull()) {
-            const int i = cboDeptName->findText(row->value(QStringLiteral("DEPTNAME")).toString(), Qt::MatchFixedString);
-            if (i >= 0) cboDeptName->setCurrentIndex(i);
-        }
-        set(txtBinLocationId, "LOCATIONID");
-        if (!row->value(QStringLiteral("MARKUP")).isNull()) txtMarkUp->setText(plainNumber(row->value(QStringLiteral("MARKUP"))));
-        if (!row->value(QStringLiteral("TAXCODE")).isNull()) {
-            const int i = cboTax->findText(row->value(QStringLiteral("TAXCODE")).toString());
-            if (i >= 0) cboTax->setCurrentIndex(i);
-            vatLookup();
-        }
-        if (!row->value(QStringLiteral("REORDERLEVEL")).isNull())
-            txtReorderLevel->setText(plainNumber(row->value(QStringLiteral("REORDERLEVEL"))));
-        if (!row->value(QStringLiteral("REORDERQUANTITY")).isNull()) {
-            txtReorderQty->setText(plainNumber(row->value(QStringLiteral("REORDERQUANTITY"))));
-            txtReorderQty->selectAll();
-        }
-        set(txtBarCode, "BARCODE");
-        set(txtLinkCode, "ITEMLINKCODE");
-        set(txtMainProductId, "MAINPRODUCTCODE");
-        if (!row->value(QStringLiteral("MAINPRODUCTPACKSIZE")).isNull())
-            txtMainProductPacksize->setText(plainNumber(row->value(QStringLiteral("MAINPRODUCTPACKSIZE"))));
-        mainProductNameLookup();
-        txtBarCode->setFocus();
-        cmdAdd->setEnabled(false);
+    const QString text = TxtProductCode->text();
+    if (text.trimmed().isEmpty() || !isNumeric(text)) return;
+    DbConnection& c = db();
+    const auto row = Products::find(c, text, m_dispensarySection);
+    if (!row) {
+        msgBox(QStringLiteral("Product not found"), QStringLiteral("Product Search"), MsgIcon::Warning);
+        return;
+    }
+    auto set = [&](QLineEdit* e, const char* col, bool select = false) {
+        const QVariant v = row->value(QString::fromLatin1(col));
+        if (v.isNull()) return;
+        e->setText(v.toString());
+        if (select) e->selectAll();
+    };
+    set(TxtProductCode, "PRODUCTCODE");
+    set(txtProduct, "PRODUCTNAME");
+    set(txtStrength, "STRENGTH", true);
+    set(txtDrugForm, "FORMCODE");
+    set(txtDrugSchedule, "DRUGSCHEDULE");
+    set(txtSuppCode, "SUPPLIERCODE");
+    set(txtSupplier, "SUPPLIERNAME", true);
+    txtUnitSize->setText(row->value(QStringLiteral("UNITOFMEASURE")).toString());
+    if (!row->value(QStringLiteral("DEPTID")).isNull()) m_deptId = row->value(QStringLiteral("DEPTID")).toInt();
+    if (!row->value(QStringLiteral("DEPTNAME")).isNull()) {
+        const int i = cboDeptName->findText(row->value(QStringLiteral("DEPTNAME")).toString(), Qt::MatchFixedString);
+        if (i >= 0) cboDeptName->setCurrentIndex(i);
+    }
+    set(txtBinLocationId, "LOCATIONID");
+    if (!row->value(QStringLiteral("MARKUP")).isNull()) txtMarkUp->setText(plainNumber(row->value(QStringLiteral("MARKUP"))));
+    if (!row->value(QStringLiteral("TAXCODE")).isNull()) {
+        const int i = cboTax->findText(row->value(QStringLiteral("TAXCODE")).toString());
+        if (i >= 0) cboTax->setCurrentIndex(i);
+        vatLookup();
+    }
+    if (!row->value(QStringLiteral("REORDERLEVEL")).isNull())
+        txtReorderLevel->setText(plainNumber(row->value(QStringLiteral("REORDERLEVEL"))));
+    if (!row->value(QStringLiteral("REORDERQUANTITY")).isNull()) {
+        txtReorderQty->setText(plainNumber(row->value(QStringLiteral("REORDERQUANTITY"))));
+        txtReorderQty->selectAll();
+    }
+    set(txtBarCode, "BARCODE");
+    set(txtLinkCode, "ITEMLINKCODE");
+    set(txtMainProductId, "MAINPRODUCTCODE");
+    if (!row->value(QStringLiteral("MAINPRODUCTPACKSIZE")).isNull())
+        txtMainProductPacksize->setText(plainNumber(row->value(QStringLiteral("MAINPRODUCTPACKSIZE"))));
+    mainProductNameLookup();
+    txtBarCode->setFocus();
+    cmdAdd->setEnabled(false);
 
-        if (const auto line = Products::firstStockLine(c, row->value(QStringLiteral("PRODUCTCODE")).toInt())) {
-            if (!line->value(QStringLiteral("BATCHNO")).isNull()) txtBatchNo->setText(line->value(QStringLiteral("BATCHNO")).toString());
-            const QDate expiry = line->value(QStringLiteral("BATCHEXPIRY")).toDate();
-            if (expiry.isValid()) mskExpiryDate->setText(expiry.toString(QStringLiteral("dd/MM/yyyy")));
-            txtPackSize->setText(plainNumber(line->value(QStringLiteral("PACKSIZE"))));
-            txtCost->setText(loadedMoney(line->value(QStringLiteral("COSTPRICE"))));
-            txtSelling->setText(loadedMoney(line->value(QStringLiteral("SELLINGPRICE"))));
-            txtPriceB4Tax->setText(loadedMoney(line->value(QStringLiteral("PRICEB4TAX"))));
-            txtForexCost->setText(loadedMoney(line->value(QStringLiteral("COSTINFOREX"))));
-            if (g().UseForexFactor) forexStep();
-        }
-        drugFormCodeLookup();
-        drugScheduleCodeLookup();
-    });
+    if (const auto line = Products::firstStockLine(c, row->value(QStringLiteral("PRODUCTCODE")).toInt())) {
+        if (!line->value(QStringLiteral("BATCHNO")).isNull()) txtBatchNo->setText(line->value(QStringLiteral("BATCHNO")).toString());
+        const QDate expiry = line->value(QStringLiteral("BATCHEXPIRY")).toDate();
+        if (expiry.isValid()) mskExpiryDate->setText(expiry.toString(QStringLiteral("dd/MM/yyyy")));
+        txtPackSize->setText(plainNumber(line->value(QStringLiteral("PACKSIZE"))));
+        txtCost->setText(loadedMoney(line->value(QStringLiteral("COSTPRICE"))));
+        txtSelling->setText(loadedMoney(line->value(QStringLiteral("SELLINGPRICE"))));
+        txtPriceB4Tax->setText(loadedMoney(line->value(QStringLiteral("PRICEB4TAX"))));
+        txtForexCost->setText(loadedMoney(line->value(QStringLiteral("COSTINFOREX"))));
+        if (g().UseForexFactor) forexStep();
+    }
+    drugFormCodeLookup();
+    drugScheduleCodeLookup();
 }
 
 ProductFields frmProducts::fields() const
@@ -372,30 +309,26 @@ ProductFields frmProducts::fields() const
 
 void frmProducts::SaveProduct()
 {
-    trapped([&] {
-        std::optional<SaveRefusal> refusal;
-        const SaveResult result = Products::save(db(), fields(), m_deptId, &refusal);
-        if (result == SaveResult::Refused) {
-            if (refusal && !refusal->focusField.isEmpty())
-                if (auto* w = findChild<QWidget*>(refusal->focusField)) w->setFocus();
-            return;
-        }
-        if (result == SaveResult::Saved) cancel();
-    });
+    std::optional<SaveRefusal> refusal;
+    const SaveResult result = Products::save(db(), fields(), m_deptId, &refusal);
+    if (result == SaveResult::Refused) {
+        if (refusal && !refusal->focusField.isEmpty())
+            if (auto* w = findChild<QWidget*>(refusal->focusField)) w->setFocus();
+        return;
+    }
+    if (result == SaveResult::Saved) cancel();
 }
 
 void frmProducts::add()
 {
     if (!cmdAdd->isEnabled()) return;
-    trapped([&] {
-        const auto n = Products::takeNumber(db());
-        if (!n) return;
-        TxtProductCode->setText(QString::number(*n));
-        txtPackSize->setText(QStringLiteral("1"));
-        TxtProductCode->setReadOnly(true);
-        txtProduct->setFocus();
-        cmdAdd->setEnabled(false);
-    });
+    const auto n = Products::takeNumber(db());
+    if (!n) return;
+    TxtProductCode->setText(QString::number(*n));
+    txtPackSize->setText(QStringLiteral("1"));
+    TxtProductCode->setReadOnly(true);
+    txtProduct->setFocus();
+    cmdAdd->setEnabled(false);
 }
 
 void frmProducts::cancel()
@@ -427,164 +360,142 @@ void frmProducts::cancel()
 
 void frmProducts::discontinue()
 {
-    trapped([&] {
-        if (!isNumeric(TxtProductCode->text())) {
-            msgBox(QStringLiteral("Select a product to discontinue first"), QStringLiteral("Discontinue Products Error"), MsgIcon::Stop);
-            return;
-        }
-        if (!askYesNo(QStringLiteral("Are you sure you want to discontinue this product"), QStringLiteral("Discontinue Products"),
-                      MsgIcon::Question, true))
-            return;
-        switch (Products::discontinue(db(), toInt32(TxtProductCode->text()), g().UserId)) {
-        case Products::DiscontinueResult::NoStockLine:
-            msgBox(QStringLiteral("Product Not Found"), QStringLiteral("Discontinue Products Error"), MsgIcon::Warning);
-            break;
-        case Products::DiscontinueResult::StockNotZero:
-            msgBox(QStringLiteral("Product can not be discontinued. Stock is not zero"), QStringLiteral("Products Error"), MsgIcon::Warning);
-            break;
-        case Products::DiscontinueResult::Discontinued:
-            msgBox(QStringLiteral("Product Discontinued"), QStringLiteral("Discontinue Products"), MsgIcon::Information);
-            break;
-        }
-        cancel();
-    });
+    if (!isNumeric(TxtProductCode->text())) {
+        msgBox(QStringLiteral("Select a product to discontinue first"), QStringLiteral("Discontinue Products Error"), MsgIcon::Stop);
+        return;
+    }
+    if (!askYesNo(QStringLiteral("Are you sure you want to discontinue this product"), QStringLiteral("Discontinue Products"),
+                  MsgIcon::Question, true))
+        return;
+    switch (Products::discontinue(db(), toInt32(TxtProductCode->text()), g().UserId)) {
+    case Products::DiscontinueResult::NoStockLine:
+        msgBox(QStringLiteral("Product Not Found"), QStringLiteral("Discontinue Products Error"), MsgIcon::Warning);
+        break;
+    case Products::DiscontinueResult::StockNotZero:
+        msgBox(QStringLiteral("Product can not be discontinued. Stock is not zero"), QStringLiteral("Products Error"), MsgIcon::Warning);
+        break;
+    case Products::DiscontinueResult::Discontinued:
+        msgBox(QStringLiteral("Product Discontinued"), QStringLiteral("Discontinue Products"), MsgIcon::Information);
+        break;
+    }
+    cancel();
 }
 
 void frmProducts::restore()
 {
-    trapped([&] {
-        if (!isNumeric(TxtProductCode->text())) {
-            msgBox(QStringLiteral("Select product to restore"), QStringLiteral("Restore Products"), MsgIcon::Stop);
-            return;
-        }
-        if (!askYesNo(QStringLiteral("Are you sure you want to Restore this product"), QStringLiteral("Restore Products"),
-                      MsgIcon::Question, true))
-            return;
-        if (Products::restore(db(), toInt32(TxtProductCode->text()), g().UserId))
-            msgBox(QStringLiteral("Product Restored"), QStringLiteral("Restore Products"), MsgIcon::Information);
-        else
-            msgBox(QStringLiteral("Product Not Found"), QStringLiteral("Restore Products"), MsgIcon::Warning);
-        cancel();
-    });
+    if (!isNumeric(TxtProductCode->text())) {
+        msgBox(QStringLiteral("Select product to restore"), QStringLiteral("Restore Products"), MsgIcon::Stop);
+        return;
+    }
+    if (!askYesNo(QStringLiteral("Are you sure you want to Restore this product"), QStringLiteral("Restore Products"),
+                  MsgIcon::Question, true))
+        return;
+    if (Products::restore(db(), toInt32(TxtProductCode->text()), g().UserId))
+        msgBox(QStringLiteral("Product Restored"), QStringLiteral("Restore Products"), MsgIcon::Information);
+    else
+        msgBox(QStringLiteral("Product Not Found"), QStringLiteral("Restore Products"), MsgIcon::Warning);
+    cancel();
 }
 
 void frmProducts::search()
 {
-    trapped([&] {
-        const QString text = txtProduct->text().trimmed();
-        if (text.isEmpty()) return;
-        g().SearchString = text;
-        g().SearchIncludesDiscontinued = true;
-        showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
-        g().SearchIncludesDiscontinued = false;
-        if (isNumeric(g().SearchString)) {
-            TxtProductCode->setText(g().SearchString);
-            txtPackSize->setText(g().SelectedPackSize);
-            LoadProduct();
-        }
-    });
+    const QString text = txtProduct->text().trimmed();
+    if (text.isEmpty()) return;
+    g().SearchString = text;
+    g().SearchIncludesDiscontinued = true;
+    showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
+    g().SearchIncludesDiscontinued = false;
+    if (isNumeric(g().SearchString)) {
+        TxtProductCode->setText(g().SearchString);
+        txtPackSize->setText(g().SelectedPackSize);
+        LoadProduct();
+    }
 }
 
 void frmProducts::binLookup()
 {
-    trapped([&] {
-        txtBinLocationId->setText(ProductLookups::binLocationId(db(), cboBinLocation->currentText()).value_or(QStringLiteral("1")));
-    });
+    txtBinLocationId->setText(ProductLookups::binLocationId(db(), cboBinLocation->currentText()).value_or(QStringLiteral("1")));
 }
 
 void frmProducts::departmentLookup()
 {
-    trapped([&] {
-        const QString name = cboDeptName->currentText();
-        if (name.isEmpty()) return;
-        if (const auto row = Departments::byName(db(), name)) {
-            m_deptId = row->value(0).toInt();
-        } else {
-            msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
-            if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
-        }
-    });
+    const QString name = cboDeptName->currentText();
+    if (name.isEmpty()) return;
+    if (const auto row = Departments::byName(db(), name)) {
+        m_deptId = row->value(0).toInt();
+    } else {
+        msgBox(QStringLiteral("Department Not Found"), QStringLiteral("Products"), MsgIcon::Information);
+        if (cboDeptName->count() > 0) cboDeptName->setCurrentIndex(0);
+    }
 }
 
 void frmProducts::scheduleLookup()
 {
-    trapped([&] {
-        txtDrugSchedule->setText(ProductLookups::scheduleCode(db(), cboDrugSchedule->currentText()).value_or(QString()));
-    });
+    txtDrugSchedule->setText(ProductLookups::scheduleCode(db(), cboDrugSchedule->currentText()).value_or(QString()));
 }
 
 void frmProducts::vatLookup()
 {
-    trapped([&] {
-        if (const auto vat = ProductLookups::vatPercent(db(), cboTax->currentText())) {
-            txtVatCode->setText(fmt::plain(*vat));
-            lblVATCode->setText(QStringLiteral("%"));
-        } else {
-            txtVatCode->clear();
-            lblVATCode->clear();
-        }
-    });
+    if (const auto vat = ProductLookups::vatPercent(db(), cboTax->currentText())) {
+        txtVatCode->setText(fmt::plain(*vat));
+        lblVATCode->setText(QStringLiteral("%"));
+    } else {
+        txtVatCode->clear();
+        lblVATCode->clear();
+    }
 }
 
 void frmProducts::supplierCodeLookup()
 {
-    trapped([&] {
-        const QString code = txtSuppCode->text().trimmed();
-        if (code.isEmpty()) return;
-        if (const auto supplier = ProductLookups::supplier(db(), code)) {
-            g().ProductSupplierCode = supplier->code;
-            txtSupplier->setText(supplier->name);
-            txtSupplier->selectAll();
-        } else {
-            txtSupplier->clear();
-            g().ProductSupplierCode.clear();
-            msgBox(QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information);
-        }
-    });
+    const QString code = txtSuppCode->text().trimmed();
+    if (code.isEmpty()) return;
+    if (const auto supplier = ProductLookups::supplier(db(), code)) {
+        g().ProductSupplierCode = supplier->code;
+        txtSupplier->setText(supplier->name);
+        txtSupplier->selectAll();
+    } else {
+        txtSupplier->clear();
+        g().ProductSupplierCode.clear();
+        msgBox(QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information);
+    }
 }
 
 void frmProducts::mainProductNameLookup()
 {
-    trapped([&] {
-        txtMainProduct->setText(ProductLookups::productName(db(), txtMainProductId->text()).value_or(QString()));
-    });
+    txtMainProduct->setText(ProductLookups::productName(db(), txtMainProductId->text()).value_or(QString()));
 }
 
 void frmProducts::drugFormCodeLookup()
 {
-    trapped([&] {
-        const QString code = txtDrugForm->text();
-        if (code.isEmpty()) {
-            txtFormDesc->clear();
-            return;
-        }
-        if (const auto name = ProductLookups::drugFormName(db(), code)) {
-            txtFormDesc->setText(*name);
-            txtFormDesc->selectAll();
-        } else {
-            txtFormDesc->clear();
-            msgBox(QStringLiteral("Invalid drug form"), QStringLiteral("Products Error"), MsgIcon::Warning);
-            txtDrugForm->clear();
-        }
-    });
+    const QString code = txtDrugForm->text();
+    if (code.isEmpty()) {
+        txtFormDesc->clear();
+        return;
+    }
+    if (const auto name = ProductLookups::drugFormName(db(), code)) {
+        txtFormDesc->setText(*name);
+        txtFormDesc->selectAll();
+    } else {
+        txtFormDesc->clear();
+        msgBox(QStringLiteral("Invalid drug form"), QStringLiteral("Products Error"), MsgIcon::Warning);
+        txtDrugForm->clear();
+    }
 }
 
 void frmProducts::drugScheduleCodeLookup()
 {
-    trapped([&] {
-        const QString code = txtDrugSchedule->text();
-        if (code.isEmpty()) {
-            cboDrugSchedule->setEditText(QString());
-            return;
-        }
-        if (const auto description = ProductLookups::scheduleDescription(db(), code)) {
-            cboDrugSchedule->setEditText(*description);
-        } else {
-            txtDrugSchedule->clear();
-            cboDrugSchedule->setEditText(QString());
-            msgBox(QStringLiteral("Drug Schedule not found"), QStringLiteral("Products Error"), MsgIcon::Warning);
-        }
-    });
+    const QString code = txtDrugSchedule->text();
+    if (code.isEmpty()) {
+        cboDrugSchedule->setEditText(QString());
+        return;
+    }
+    if (const auto description = ProductLookups::scheduleDescription(db(), code)) {
+        cboDrugSchedule->setEditText(*description);
+    } else {
+        txtDrugSchedule->clear();
+        cboDrugSchedule->setEditText(QString());
+        msgBox(QStringLiteral("Drug Schedule not found"), QStringLiteral("Products Error"), MsgIcon::Warning);
+    }
 }
 
 PriceFields frmProducts::priceFields() const
@@ -604,28 +515,24 @@ void frmProducts::setPriceFields(const PriceFields& p)
 void frmProducts::forexStep()
 {
     PriceFields p = priceFields();
-    try {
-        PriceChain::forexStep(p, g().UseForexFactor, db());
-    } catch (const AppError& e) {
-        setPriceFields(p);
-        showStandardError(e);
-        return;
-    }
-    setPriceFields(p);
+    // The fields show what the step reached before the error box.
+    const auto shown = qScopeGuard([&] { setPriceFields(p); });
+    PriceChain::forexStep(p, g().UseForexFactor, db());
     txtForexCost->selectAll();
 }
 
 void frmProducts::costStep()
 {
     PriceFields p = priceFields();
-    trapped([&] { PriceChain::costStep(p); });
+    // The fields show what the step reached, also when it refuses.
+    ui::runGuarded([&] { PriceChain::costStep(p); });
     setPriceFields(p);
 }
 
 void frmProducts::sellingStep()
 {
     PriceFields p = priceFields();
-    trapped([&] { PriceChain::sellingStep(p, m_defaultMarkup); });
+    ui::runGuarded([&] { PriceChain::sellingStep(p, m_defaultMarkup); });
     setPriceFields(p);
     txtSelling->selectAll();
 }
@@ -634,109 +541,55 @@ void frmProducts::leaveMainProduct()
 {
     const QString text = txtMainProduct->text().trimmed();
     if (text.isEmpty() || text.toUpper() == m_textOnEntry.toUpper()) return;
-    trapped([&] {
-        g().SearchString = text;
-        g().SearchIncludesDiscontinued = true;
-        showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
-        g().SearchIncludesDiscontinued = false;
-        if (isNumeric(g().SearchString)) {
-            txtMainProductId->setText(g().SearchString);
-            txtMainProduct->setText(g().SelectedProductName);
-            txtMainProductPacksize->setText(g().SelectedPackSize);
-        } else {
-            txtMainProductId->setText(QStringLiteral("0"));
-            txtMainProduct->clear();
-            txtMainProductPacksize->setText(QStringLiteral("0"));
-        }
-        m_textOnEntry = txtMainProduct->text();
-    });
+    g().SearchString = text;
+    g().SearchIncludesDiscontinued = true;
+    showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
+    g().SearchIncludesDiscontinued = false;
+    if (isNumeric(g().SearchString)) {
+        txtMainProductId->setText(g().SearchString);
+        txtMainProduct->setText(g().SelectedProductName);
+        txtMainProductPacksize->setText(g().SelectedPackSize);
+    } else {
+        txtMainProductId->setText(QStringLiteral("0"));
+        txtMainProduct->clear();
+        txtMainProductPacksize->setText(QStringLiteral("0"));
+    }
+    m_textOnEntry = txtMainProduct->text();
 }
 
 void frmProducts::leaveSupplier()
 {
     if (txtSupplier->text() == m_textOnEntry) return;
-    trapped([&] {
-        txtSuppCode->clear();
-        g().SearchString = txtSupplier->text();
-        showWindow(QStringLiteral("frmSupplierNames"), WindowMode::Modal);
-        if (!g().SearchString.isEmpty()) {
-            txtSuppCode->setText(g().SearchString);
-            supplierCodeLookup();
-            g().SearchString.clear();
-        }
-        m_textOnEntry = txtSupplier->text();
-    });
+    txtSuppCode->clear();
+    const auto chosen =
+        WindowRegistry::instance().openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{txtSupplier->text()});
+    if (chosen) {
+        txtSuppCode->setText(QString::number(chosen->code));
+        supplierCodeLookup();
+    }
+    m_textOnEntry = txtSupplier->text();
 }
 
 void frmProducts::formDescEnter()
 {
-    trapped([&] {
-        const QString text = txtFormDesc->text();
-        if (text.isEmpty()) {
-            txtDrugForm->clear();
-            txtFormDesc->clear();
-        } else if (text != g().SearchString) {
-            g().SearchString = text;
-            showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
-            if (!g().SearchString.isEmpty() || txtDrugForm->text().isEmpty()) {
-                txtDrugForm->setText(g().SearchString);
-                txtFormDesc->setText(g().SelectedFormCode);
-            }
-        }
+    // However the list ends, its hand-over values are emptied and the focus moves on.
+    const auto after = qScopeGuard([this] {
+        g().SearchString.clear();
+        g().SelectedFormCode.clear();
+        focusNextChild();
     });
-    g().SearchString.clear();
-    g().SelectedFormCode.clear();
-    focusNextChild();
-}
-
-bool frmProducts::handleKey(int key)
-{
-    switch (key) {
-    case Qt::Key_F2: SaveProduct(); return true;
-    case Qt::Key_F3: restore(); return true;
-    case Qt::Key_F4: add(); return true;
-    case Qt::Key_F5: search(); return true;
-    case Qt::Key_F6: cancel(); return true;
-    case Qt::Key_F7:
-    case Qt::Key_Escape: close(); return true;
-    case Qt::Key_F8: discontinue(); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return true;
-    default: return false;
-    }
-}
-
-bool frmProducts::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress && watched != txtVatCode) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (watched == txtFormDesc && (key == Qt::Key_Return || key == Qt::Key_Enter)) {
-            formDescEnter();
-            return true;
+    const QString text = txtFormDesc->text();
+    if (text.isEmpty()) {
+        txtDrugForm->clear();
+        txtFormDesc->clear();
+    } else if (text != g().SearchString) {
+        g().SearchString = text;
+        showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
+        if (!g().SearchString.isEmpty() || txtDrugForm->text().isEmpty()) {
+            txtDrugForm->setText(g().SearchString);
+            txtFormDesc->setText(g().SelectedFormCode);
         }
-        if (handleKey(key)) return true;
-    } else if (event->type() == QEvent::FocusIn) {
-        if (watched == txtMainProduct) m_textOnEntry = txtMainProduct->text();
-        else if (watched == txtSupplier) m_textOnEntry = txtSupplier->text();
-        else if (watched == txtFormDesc) {
-            txtFormDesc->selectAll();
-            g().SearchString = txtFormDesc->text();
-        } else if (watched == TxtProductCode) unsetCursor();
-    } else if (event->type() == QEvent::FocusOut) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason == Qt::ActiveWindowFocusReason || reason == Qt::PopupFocusReason) return false;
-        if (watched == TxtProductCode) LoadProduct();
-        else if (watched == txtMainProduct) leaveMainProduct();
-        else if (watched == txtSupplier) leaveSupplier();
-        else if (watched == txtForexCost) forexStep();
-        else if (watched == txtCost) costStep();
-        else if (watched == txtSelling) sellingStep();
-        else if (watched == cboBinLocation) binLookup();
-        else if (watched == cboDeptName) departmentLookup();
-        else if (watched == cboDrugSchedule) scheduleLookup();
-        else if (watched == cboTax) txtMarkUp->selectAll();
     }
-    return QWidget::eventFilter(watched, event);
 }
 
 }  // namespace qm::catalogue

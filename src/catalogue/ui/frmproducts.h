@@ -1,7 +1,8 @@
 #pragma once
 #include "core/money.h"
+#include "core/ui/formwindow.h"
 
-#include <QWidget>
+#include <memory>
 
 class QComboBox;
 class QLabel;
@@ -14,7 +15,7 @@ struct ProductFields;
 struct PriceFields;
 
 // "Products": one product and one of its stock lines at a time.
-class frmProducts : public QWidget {
+class frmProducts : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmProducts(QWidget* parent = nullptr);
@@ -46,11 +47,7 @@ public:
     int chosenDepartment() const { return m_deptId; }
     bool compactLayout() const { return m_compact; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
-    QLineEdit* edit(const char* name, int maxLength = 0);
     ProductFields fields() const;
     PriceFields priceFields() const;
     void setPriceFields(const PriceFields& p);
@@ -58,7 +55,6 @@ private:
     void leaveMainProduct();
     void leaveSupplier();
     void formDescEnter();
-    bool handleKey(int key);
 
     int m_dispensarySection = 0;
     Money m_defaultMarkup = Money(20);
@@ -72,7 +68,9 @@ private:
         *txtMainProductId, *txtMainProductPacksize, *mskExpiryDate, *txtBatchNo;
     QComboBox *cboDrugSchedule, *cboDeptName, *cboTax, *cboBinLocation;
     QLabel* lblVATCode;
-    QPushButton *cmdAdd, *cmdUpdate, *cmdRestore, *cmdSearch, *CmdCancel, *cmdDelete, *CmdClose;
+    QPushButton* cmdAdd;
+    std::unique_ptr<ui::CommandRow> m_add;
+    std::unique_ptr<ui::CommandRow> m_commands;
     QList<QWidget*> m_formRow;  // strength, form and schedule, hidden in the compact layout
 };
 

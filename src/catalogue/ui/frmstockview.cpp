@@ -13,9 +13,7 @@
 
 #include <QApplication>
 #include <QFile>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -23,22 +21,10 @@
 #include <QTableView>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace qm::catalogue {
 
 namespace {
-
-template <class F>
-void trapped(F&& f)
-{
-    try {
-        f();
-    } catch (const AppError& e) {
-        QApplication::restoreOverrideCursor();
-        showStandardError(e);
-    }
-}
 
 // "##.00": no digit before the point for a value below one.
 QString hashDotZeroZero(Quantity q)
@@ -73,21 +59,21 @@ QLabel* swatch(QWidget* parent, const QColor& c)
 
 }  // namespace
 
-frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
+frmStockView::frmStockView(QWidget* parent) : FormWindow(QStringLiteral("frmStockView"), QStringLiteral("View Stocks"), parent)
 {
-    setObjectName(QStringLiteral("frmStockView"));
-    setWindowTitle(QStringLiteral("View Stocks"));
+    setFixedSize(760, 560);
     installHelpKey(this, QStringLiteral("View Stock Items"));
-    auto* lblSearch = new QLabel(QStringLiteral(" Search By Description"), this);
-    lblSearch->setObjectName(QStringLiteral("lblSearch"));
-    txtProduct = new QLineEdit(this);
-    txtProduct->setObjectName(QStringLiteral("txtProduct"));
+    label(QStringLiteral(" Search By Description"), QStringLiteral("lblSearch"), false)->setGeometry(8, 10, 150, 21);
+    txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
+    txtProduct->setGeometry(160, 10, 300, 21);
     tabHistory = new QTabWidget(this);
     tabHistory->setObjectName(QStringLiteral("tabHistory"));
+    tabHistory->setGeometry(8, 40, 744, 440);
 
     auto* browse = new QWidget;
     dgStkView = new QTableWidget(0, 7, browse);
     dgStkView->setObjectName(QStringLiteral("dgStkView"));
+    dgStkView->setGeometry(4, 4, 732, 376);
     dgStkView->setHorizontalHeaderLabels({QString(), QStringLiteral("Code"), QStringLiteral("Product"), QStringLiteral("Pack Size"),
                                           QStringLiteral("Quantity"), QStringLiteral("Cost"), QStringLiteral("Selling")});
     dgStkView->setColumnWidth(0, 12);
@@ -95,17 +81,10 @@ frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
     dgStkView->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgStkView->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgStkView->horizontalHeader()->setStyleSheet(QStringLiteral("QHeaderView::section { background-color: rgb(120,120,120); }"));
-    auto* browseLayout = new QVBoxLayout(browse);
-    browseLayout->addWidget(dgStkView);
-    auto* legend = new QHBoxLayout;
     auto* lblQtyZero = swatch(browse, QColor(255, 0, 0));
     lblQtyZero->setObjectName(QStringLiteral("lblQtyZero"));
-    legend->addWidget(lblQtyZero);
-    auto* label1 = new QLabel(QStringLiteral("Zero and Negative Stock"), browse);
-    label1->setObjectName(QStringLiteral("Label1"));
-    legend->addWidget(label1);
-    legend->addStretch();
-    browseLayout->addLayout(legend);
+    lblQtyZero->move(8, 388);
+    ui::namedLabel(browse, QStringLiteral("Zero and Negative Stock"), QStringLiteral("Label1"), false)->setGeometry(30, 386, 200, 20);
     tabHistory->addTab(browse, QStringLiteral("Browse"));
 
     auto* history = new QWidget;
@@ -117,76 +96,55 @@ frmStockView::frmStockView(QWidget* parent) : QWidget(parent)
     m_history->setRightAligned({6, 7});
     dgStockHistory = new QTableView(history);
     dgStockHistory->setObjectName(QStringLiteral("dgStockHistory"));
+    dgStockHistory->setGeometry(4, 4, 732, 376);
     dgStockHistory->setModel(m_history);
     dgStockHistory->setColumnHidden(8, true);
     dgStockHistory->verticalHeader()->hide();
     dgStockHistory->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgStockHistory->setSelectionBehavior(QAbstractItemView::SelectRows);
-    auto* historyLayout = new QVBoxLayout(history);
-    historyLayout->addWidget(dgStockHistory);
-    auto* colours = new QHBoxLayout;
+    int x = 8;
     for (const Category& c : kCategories) {
-        colours->addWidget(swatch(history, c.colour));
-        colours->addWidget(new QLabel(QString::fromLatin1(c.caption), history));
+        swatch(history, c.colour)->move(x, 388);
+        auto* caption = new QLabel(QString::fromLatin1(c.caption), history);
+        caption->setGeometry(x + 20, 386, 80, 20);
+        x += 102;
     }
-    colours->addStretch();
-    historyLayout->addLayout(colours);
     tabHistory->addTab(history, QStringLiteral("History"));
 
-    auto button = [this](const char* name, const QString& caption) {
-        auto* b = new QPushButton(caption, this);
-        b->setObjectName(QString::fromLatin1(name));
-        return b;
+    lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
+    lblStatus->setGeometry(8, 486, 744, 20);
+    // Paging waits with the busy pointer.
+    auto paging = [this](void (frmStockView::*step)()) {
+        return [this, step] {
+            ui::BusyPointer busy;
+            (this->*step)();
+        };
     };
-    cmdBack = button("cmdBack", QStringLiteral("|<"));
-    cmdPrev = button("cmdPrev", QStringLiteral("<"));
-    cmdNext = button("cmdNext", QStringLiteral(">"));
-    cmdLast = button("cmdLast", QStringLiteral(">|"));
-    cmdPrint = button("cmdPrint", QStringLiteral("&Preview"));
-    cmdClose = button("cmdClose", QStringLiteral("&Close"));
+    m_paging = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("|<"), QStringLiteral("cmdBack"), paging(&frmStockView::firstPage)},
+        {QStringLiteral("<"), QStringLiteral("cmdPrev"), paging(&frmStockView::previousPage)},
+        {QStringLiteral(">"), QStringLiteral("cmdNext"), paging(&frmStockView::nextPage)},
+        {QStringLiteral(">|"), QStringLiteral("cmdLast"), paging(&frmStockView::lastPage)},
+    });
+    m_paging->place(8, 516, 44, 27, 4);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Preview"), QStringLiteral("cmdPrint"), [this] { preview(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(576, 516, 84, 27, 8);
     Timer = new QTimer(this);
     Timer->setObjectName(QStringLiteral("Timer"));
     Timer->setInterval(1500);
     Timer->setSingleShot(true);
+    const auto& p = m_paging->buttons();
+    const auto& c = m_commands->buttons();
+    ui::tabOrder({txtProduct, tabHistory, dgStkView, dgStockHistory, p[0], p[1], p[2], p[3], c[0], c[1]});
 
-    auto* top = new QHBoxLayout;
-    top->addWidget(lblSearch);
-    top->addWidget(txtProduct);
-    auto* bottom = new QHBoxLayout;
-    for (QPushButton* b : {cmdBack, cmdPrev, cmdNext, cmdLast}) bottom->addWidget(b);
-    bottom->addStretch();
-    bottom->addWidget(cmdPrint);
-    bottom->addWidget(cmdClose);
-    lblStatus = new QLabel(this);
-    lblStatus->setObjectName(QStringLiteral("lblStatus"));
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(top);
-    outer->addWidget(tabHistory);
-    outer->addWidget(lblStatus);
-    outer->addLayout(bottom);
-    resize(760, 560);
+    connect(dgStkView, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { ui::runGuarded([this, row] { chooseRow(row); }); });
+    on(Timer, &QTimer::timeout, [this] { showHistory(); });
+    ui::onFocusOut(txtProduct, [this] { loadList(); });
 
-    auto paging = [this](void (frmStockView::*step)()) {
-        return [this, step] {
-            QApplication::setOverrideCursor(Qt::WaitCursor);
-            (this->*step)();
-            QApplication::restoreOverrideCursor();
-        };
-    };
-    connect(cmdBack, &QPushButton::clicked, this, paging(&frmStockView::firstPage));
-    connect(cmdPrev, &QPushButton::clicked, this, paging(&frmStockView::previousPage));
-    connect(cmdNext, &QPushButton::clicked, this, paging(&frmStockView::nextPage));
-    connect(cmdLast, &QPushButton::clicked, this, paging(&frmStockView::lastPage));
-    connect(cmdPrint, &QPushButton::clicked, this, &frmStockView::preview);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    connect(dgStkView, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { chooseRow(row); });
-    connect(Timer, &QTimer::timeout, this, &frmStockView::showHistory);
-    for (QWidget* w : {static_cast<QWidget*>(txtProduct), static_cast<QWidget*>(dgStockHistory), static_cast<QWidget*>(dgStkView),
-                       static_cast<QWidget*>(cmdBack), static_cast<QWidget*>(cmdPrev), static_cast<QWidget*>(cmdNext),
-                       static_cast<QWidget*>(cmdLast)})
-        w->installEventFilter(this);
-
-    loadList();
+    ui::runGuarded([this] { loadList(); });
     QApplication::restoreOverrideCursor();
 }
 
@@ -219,19 +177,17 @@ void frmStockView::fill(const QList<StockLine>& lines)
 
 void frmStockView::loadList()
 {
-    trapped([&] {
-        m_filter = txtProduct->text();
-        m_list = std::make_unique<StockList>(db(), m_filter);
-        const auto lines = m_list->first();
-        for (QPushButton* b : {cmdBack, cmdPrev, cmdNext, cmdLast}) b->setEnabled(m_list->paged());
-        fill(lines);
-    });
+    m_filter = txtProduct->text();
+    m_list = std::make_unique<StockList>(db(), m_filter);
+    const auto lines = m_list->first();
+    for (QPushButton* b : m_paging->buttons()) b->setEnabled(m_list->paged());
+    fill(lines);
 }
 
-void frmStockView::firstPage() { trapped([&] { if (m_list) fill(m_list->first()); }); }
-void frmStockView::previousPage() { trapped([&] { if (m_list) fill(m_list->previous()); }); }
-void frmStockView::nextPage() { trapped([&] { if (m_list) fill(m_list->next()); }); }
-void frmStockView::lastPage() { trapped([&] { if (m_list) fill(m_list->last()); }); }
+void frmStockView::firstPage() { if (m_list) fill(m_list->first()); }
+void frmStockView::previousPage() { if (m_list) fill(m_list->previous()); }
+void frmStockView::nextPage() { if (m_list) fill(m_list->next()); }
+void frmStockView::lastPage() { if (m_list) fill(m_list->last()); }
 
 void frmStockView::chooseRow(int row)
 {
@@ -247,74 +203,52 @@ void frmStockView::chooseRow(int row)
 void frmStockView::showHistory()
 {
     Timer->stop();
-    trapped([&] {
-        const qint32 code = m_chosenCode;
-        const Quantity pack = m_chosenPack;
-        m_history->reset([code, pack](const PagedTableModel::Row* after, int rows) {
-            HistoryLine from;
-            if (after) {
-                const QVariantList key = after->key.toList();
-                from.date = key.value(0).toDate();
-                from.timeKey = key.value(1);
-                from.transNo = key.value(2).toInt();
-                from.lineNo = key.value(3).toInt();
-            }
-            QList<PagedTableModel::Row> out;
-            for (const HistoryLine& h : StockList::historyPage(db(), code, pack, after ? &from : nullptr, rows)) {
-                QColor colour;
-                for (const Category& c : kCategories)
-                    if (!h.categoryId.isNull() && h.categoryId.toInt() == c.id) colour = c.colour;
-                out.append({{fmt::date(h.date), h.time.toString(QStringLiteral("hh:mm AP")), QString::number(h.productCode),
-                             h.productName, fmt::plain(h.quantity), fmt::plain(h.qtyLeft), fmt::money(h.costPrice), fmt::money(h.sellingPrice),
-                             h.categoryId.isNull() ? QString() : h.categoryId.toString()},
-                            QVariantList{h.date, h.timeKey, h.transNo, h.lineNo},
-                            colour});
-            }
-            return out;
-        });
-        m_historyEmpty = m_history->rowCount() == 0;
-        if (!m_historyEmpty) dgStockHistory->setCurrentIndex(m_history->index(0, 0));
-        QApplication::restoreOverrideCursor();
-        tabHistory->setCurrentIndex(1);
-        dgStockHistory->setFocus();
+    // The wait pointer of the chosen row gives way to the load's own.
+    QApplication::restoreOverrideCursor();
+    ui::BusyPointer busy;
+    const qint32 code = m_chosenCode;
+    const Quantity pack = m_chosenPack;
+    m_history->reset([code, pack](const PagedTableModel::Row* after, int rows) {
+        HistoryLine from;
+        if (after) {
+            const QVariantList key = after->key.toList();
+            from.date = key.value(0).toDate();
+            from.timeKey = key.value(1);
+            from.transNo = key.value(2).toInt();
+            from.lineNo = key.value(3).toInt();
+        }
+        QList<PagedTableModel::Row> out;
+        for (const HistoryLine& h : StockList::historyPage(db(), code, pack, after ? &from : nullptr, rows)) {
+            QColor colour;
+            for (const Category& c : kCategories)
+                if (!h.categoryId.isNull() && h.categoryId.toInt() == c.id) colour = c.colour;
+            out.append({{fmt::date(h.date), h.time.toString(QStringLiteral("hh:mm AP")), QString::number(h.productCode),
+                         h.productName, fmt::plain(h.quantity), fmt::plain(h.qtyLeft), fmt::money(h.costPrice), fmt::money(h.sellingPrice),
+                         h.categoryId.isNull() ? QString() : h.categoryId.toString()},
+                        QVariantList{h.date, h.timeKey, h.transNo, h.lineNo},
+                        colour});
+        }
+        return out;
     });
+    m_historyEmpty = m_history->rowCount() == 0;
+    if (!m_historyEmpty) dgStockHistory->setCurrentIndex(m_history->index(0, 0));
+    tabHistory->setCurrentIndex(1);
+    dgStockHistory->setFocus();
 }
 
 void frmStockView::preview()
 {
-    trapped([&] {
-        const int row = dgStockHistory->currentIndex().row();
-        const QString code = row >= 0 ? m_history->text(row, 2) : QString();
-        if (m_historyEmpty || code.isEmpty()) {
-            msgBox(QStringLiteral(" There are no records to print"), QStringLiteral("Stock History Error"), MsgIcon::Warning);
-            return;
-        }
-        const QString file = Workstation::path(QStringLiteral("KvorReps/StockHistory.rpt"));
-        const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file)
-                                                          : ReportTemplate::fromText(StockList::historyReportTemplate());
-        report.preview(db(), {{QStringLiteral("ProdCode"), code}}, this);
-    });
+    const int row = dgStockHistory->currentIndex().row();
+    const QString code = row >= 0 ? m_history->text(row, 2) : QString();
+    if (m_historyEmpty || code.isEmpty()) {
+        msgBox(QStringLiteral(" There are no records to print"), QStringLiteral("Stock History Error"), MsgIcon::Warning);
+        return;
+    }
+    const QString file = Workstation::path(QStringLiteral("KvorReps/StockHistory.rpt"));
+    const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file)
+                                                      : ReportTemplate::fromText(StockList::historyReportTemplate());
+    report.preview(db(), {{QStringLiteral("ProdCode"), code}}, this);
 }
 
-bool frmStockView::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-        const bool passesEnter = watched == txtProduct || watched == dgStockHistory;
-        if (key == Qt::Key_F7 || key == Qt::Key_Escape) {
-            close();
-            return true;
-        }
-        if (enter && passesEnter) {
-            focusNextChild();
-            return true;
-        }
-    } else if (event->type() == QEvent::FocusOut && watched == txtProduct) {
-        const auto reason = static_cast<QFocusEvent*>(event)->reason();
-        if (reason != Qt::ActiveWindowFocusReason && reason != Qt::PopupFocusReason) loadList();
-    }
-    return QWidget::eventFilter(watched, event);
-}
 
 }  // namespace qm::catalogue

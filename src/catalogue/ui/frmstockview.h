@@ -1,7 +1,8 @@
 #pragma once
 #include "catalogue/stockview.h"
 
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
 #include <memory>
 
 class QLabel;
@@ -20,7 +21,7 @@ namespace qm::catalogue {
 
 // "View Stocks": the stock lines a page at a time, in name order, with the
 // movement history of a line on the "History" tab and its report.
-class frmStockView : public QWidget {
+class frmStockView : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmStockView(QWidget* parent = nullptr);
@@ -35,9 +36,6 @@ public:
     void preview();
     bool historyEmpty() const { return m_historyEmpty; }
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void fill(const QList<StockLine>& lines);
 
@@ -48,7 +46,8 @@ private:
     QTableWidget* dgStkView;
     QTableView* dgStockHistory;
     PagedTableModel* m_history;
-    QPushButton *cmdBack, *cmdPrev, *cmdNext, *cmdLast, *cmdPrint, *cmdClose;
+    std::unique_ptr<ui::CommandRow> m_paging;
+    std::unique_ptr<ui::CommandRow> m_commands;
     QTimer* Timer;
     std::unique_ptr<StockList> m_list;
     qint32 m_chosenCode = 0;

@@ -4,7 +4,8 @@
 // guarded connects, and its lifetime: closing the window unloads it from the
 // registry, frame and all, so the next showing starts from the opening state.
 // A window that hands a result back derives from ResultOf<T> too and is opened
-// with WindowRegistry::openModal<T>().
+// with WindowRegistry::openModal<T>(); one that takes an input before it
+// shows derives from InputOf<In> as well.
 
 #include "core/ui/kit.h"
 
@@ -56,6 +57,15 @@ protected:
 
 private:
     std::optional<T> m_result;
+};
+
+// What a window opened with WindowRegistry::openModal<T>(name, input) is
+// handed before it shows: the search text of a pick list, and the like.
+template <class In>
+class InputOf {
+public:
+    virtual ~InputOf() = default;
+    virtual void takeInput(const In& input) = 0;
 };
 
 // The shape of the one-record windows (modules, user groups): a name box

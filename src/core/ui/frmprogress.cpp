@@ -27,3 +27,39 @@ frmProgress::frmProgress(QWidget* parent)
 }
 
 }  // namespace qm
+
+#include "core/ui/windowregistry.h"
+
+namespace qm::ui {
+
+namespace {
+const QString kProgress = QStringLiteral("frmProgress");
+}  // namespace
+
+void ProgressWindow::report(const QString& message, int percent)
+{
+    auto& r = WindowRegistry::instance();
+    if (!r.isRegistered(kProgress)) r.registerWindow(kProgress, [] { return new frmProgress; });
+    auto* w = r.window<frmProgress>(kProgress);
+    if (!w) return;
+    if (!message.isEmpty()) w->lblMSG->setText(message);
+    w->Progress->setValue(qBound(0, percent, 100));
+    if (!m_shown) {
+        w->show();
+        m_shown = true;
+    }
+    w->repaint();
+}
+
+void ProgressWindow::hide()
+{
+    if (!m_shown) return;
+    m_shown = false;
+    if (auto* w = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(kProgress))) {
+        w->lblMSG->clear();
+        w->Progress->setValue(0);
+        w->hide();
+    }
+}
+
+}  // namespace qm::ui

@@ -18,3 +18,33 @@ public:
 };
 
 }  // namespace qm
+
+#include <QString>
+#include <functional>
+
+namespace qm::ui {
+
+// Shows the shared progress window (frmProgress, registered on first use)
+// while a long job reports how far it has come, and hides it (message
+// cleared, bar back to 0) when the object goes or hide() is called.
+class ProgressWindow {
+public:
+    ProgressWindow() = default;
+    ~ProgressWindow() { hide(); }
+    ProgressWindow(const ProgressWindow&) = delete;
+    ProgressWindow& operator=(const ProgressWindow&) = delete;
+    // Sets the message (an empty one keeps the last) and the percentage
+    // (0 to 100), and shows the window.
+    void report(const QString& message, int percent);
+    void hide();
+    // report() as a function, for headless code that takes a progress callback.
+    std::function<void(const QString&, int)> reporter()
+    {
+        return [this](const QString& message, int percent) { report(message, percent); };
+    }
+
+private:
+    bool m_shown = false;
+};
+
+}  // namespace qm::ui

@@ -110,6 +110,34 @@ private:
 
 }  // namespace
 
+namespace {
+
+class KeyHook : public QObject {
+public:
+    KeyHook(QWidget* w, int key, std::function<void()> handler) : QObject(w), m_key(key), m_handler(std::move(handler)) {}
+    bool eventFilter(QObject*, QEvent* ev) override
+    {
+        if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
+        auto* ke = static_cast<QKeyEvent*>(ev);
+        if (!answers(ke) || (ke->modifiers() & ~Qt::KeypadModifier) != Qt::NoModifier) return false;
+        ev->accept();
+        if (ev->type() == QEvent::KeyPress) runGuarded(m_handler);
+        return true;
+    }
+    bool answers(const QKeyEvent* ke) const
+    {
+        return ke->key() == m_key || (m_key == Qt::Key_Return && ke->key() == Qt::Key_Enter);
+    }
+
+private:
+    int m_key;
+    std::function<void()> m_handler;
+};
+
+}  // namespace
+
+void onKey(QWidget* w, int key, std::function<void()> handler) { w->installEventFilter(new KeyHook(w, key, std::move(handler))); }
+
 void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusIn, std::move(handler))); }
 void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
 
@@ -156,6 +184,10 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
     if (ev->type() != QEvent::KeyPress && ev->type() != QEvent::ShortcutOverride) return false;
     if (!inWindow(obj)) return false;
     auto* ke = static_cast<QKeyEvent*>(ev);
+    // A control's own key (onKey) comes first.
+    if (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier)
+        for (const QObject* child : obj->children())
+            if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->answers(ke)) return false;
     const QKeySequence pressed(ke->keyCombination());
     const std::function<void()>* bound = nullptr;
     QWidget* focus = QApplication::focusWidget();

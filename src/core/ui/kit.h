@@ -50,6 +50,12 @@ public:
 void onFocusIn(QWidget* w, std::function<void()> handler);
 void onFocusOut(QWidget* w, std::function<void()> handler);
 
+// Runs the handler (guarded) when this very control gets the key with no
+// modifier (Qt::Key_Return answers to the keypad's Enter too), before the
+// window's keys and the control's own handling see it: Enter on a list that
+// takes its current row, Delete on a grid that removes a line.
+void onKey(QWidget* w, int key, std::function<void()> handler);
+
 // Keys for the whole window (the widget and every control inside it, also
 // when the window sits in the main window's work area): Enter moves on as Tab
 // does (not in multi-line boxes), and on a button presses it; F7 and Esc close the window when

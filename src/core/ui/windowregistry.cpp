@@ -145,6 +145,9 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     if (mode == WindowMode::Modal) {
         if (auto* d = qobject_cast<QDialog*>(w)) {
             d->exec();
+        } else if (qobject_cast<ui::FormWindow*>(w)) {
+            // A window on the kit waits, as a dialog does, until it closes.
+            runModal(w, [](QWidget*) {});
         } else {
             w->setWindowModality(Qt::ApplicationModal);
             w->show();

@@ -53,6 +53,15 @@ public:
         return out;
     }
 
+    // The same, handing the window its input first (see InputOf<In> in
+    // formwindow.h; a window that takes no In is opened as it is).
+    template <class T, class In>
+    std::optional<T> openModal(const QString& name, const In& input)
+    {
+        if (auto* in = dynamic_cast<ui::InputOf<In>*>(window(name))) in->takeInput(input);
+        return openModal<T>(name);
+    }
+
     // Shows the window: modeless (inside the main window's MDI area when one
     // is set and the window is no dialog) or modal (returns when it closes).
     void show(const QString& name, WindowMode mode = WindowMode::Modeless);

@@ -3,12 +3,12 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
+#include "core/mainwindow.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "core/windows.h"
 #include "debtors/smsmessaging.h"
-#include "debtors/ui/messaginguihelpers.h"
 #include "core/ui/kit.h"
 
 #include <QCheckBox>
@@ -41,6 +41,20 @@ QTableWidget* makeList(QWidget* parent, const QString& name, const QString& last
     t->setEditTriggers(QAbstractItemView::NoEditTriggers);
     t->setSelectionBehavior(QAbstractItemView::SelectRows);
     return t;
+}
+
+QLineEdit* addEdit(QWidget* parent, QFormLayout* form, const QString& name, const QString& caption)
+{
+    QLineEdit* e = ui::namedEdit(parent, name);
+    form->addRow(caption, e);
+    return e;
+}
+
+// The operator's Administration menu is enabled.
+bool administrationMenuEnabled()
+{
+    MainWindowControls* m = mainWindow(false);
+    return m && m->isControlEnabled(QStringLiteral("ctrlAdmin"));
 }
 
 void buildPanel(QWidget* parent, QFormLayout* form, frmDebtorManagement::Panel& p, const QString& suffix, const QString& onHoldCaption)
@@ -173,9 +187,9 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent) : QDialog(parent)
     }
     installHelpKey(this, QStringLiteral("Debtors"));
     // Enter in a list chooses its row; Delete in the statement deletes.
-    onKey(m_source.list, Qt::Key_Return, [this] { ui::runGuarded([this] { sourceListChosen(); }); });
-    onKey(m_target.list, Qt::Key_Return, [this] { ui::runGuarded([this] { targetListChosen(); }); });
-    onKey(m_statement, Qt::Key_Delete, [this] { ui::runGuarded([this] { deleteCurrent(); }); });
+    ui::onKey(m_source.list, Qt::Key_Return, [this] { sourceListChosen(); });
+    ui::onKey(m_target.list, Qt::Key_Return, [this] { targetListChosen(); });
+    ui::onKey(m_statement, Qt::Key_Delete, [this] { deleteCurrent(); });
     ClearSourceAccount();
     ClearTargetAccount();
 }
@@ -421,11 +435,11 @@ void frmDebtorManagement::save()
         finish();
         return;
     }
-    showSharedProgress(QStringLiteral("Debtor Management"), 0);
+    m_progress.report(QStringLiteral("Debtor Management"), 0);
     // The window is set back for the next move whether or not this one went through.
     ui::runGuarded([this] {
         moveTransaction(db(), *m_authorised, m_target.edit("txtAccountID")->text().toInt());
-        showSharedProgress(QStringLiteral("Debtor Management"), 100);
+        m_progress.report(QStringLiteral("Debtor Management"), 100);
     });
     finish();
 }
@@ -447,16 +461,16 @@ void frmDebtorManagement::deleteCurrent()
     const qint64 transNo = row >= 0 && m_statement->item(row, 1) ? m_statement->item(row, 1)->text().toLongLong(&ok) : 0;
     if (!ok) throw AppError::typeMismatch();
     const QString pack = m_statement->item(row, 4) ? m_statement->item(row, 4)->text() : QString();
-    showSharedProgress(QStringLiteral("Deleting Debtor Transaction"), 30);
+    m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 30);
     deleteTransaction(db(), transNo, m_source.edit("txtAccountID")->text().toInt(), readsAsNumber(pack));
-    showSharedProgress(QStringLiteral("Deleting Debtor Transaction"), 100);
+    m_progress.report(QStringLiteral("Deleting Debtor Transaction"), 100);
     m_timer->start();
 }
 
 void frmDebtorManagement::afterCorrection()
 {
     m_timer->stop();
-    hideSharedProgress();
+    m_progress.hide();
     LoadAccountTransactions();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/ui/frmprogress.h"
 #include "debtors/debtormanagement.h"
 
 #include <QDialog>
@@ -69,6 +70,7 @@ private:
     QPushButton* m_save;
     QTimer* m_timer;
     std::optional<AuthorisedMove> m_authorised;
+    ui::ProgressWindow m_progress;  // shown by a move or deletion, hidden after the reload
 };
 
 }  // namespace qm::debtors

@@ -6,7 +6,7 @@
 #include "core/ui/keys.h"
 #include "core/workstation.h"
 #include "debtors/emailing.h"
-#include "debtors/ui/messaginguihelpers.h"
+#include "core/ui/frmprogress.h"
 #include "core/ui/kit.h"
 
 #include <QApplication>
@@ -87,11 +87,12 @@ void frmEmailing::send()
     MailSettings settings = readMailSettings(mailSettingsPath());
     if (!m_password->text().isEmpty()) settings.password = m_password->text();
     ui::BusyPointer busy;
+    ui::ProgressWindow progress;
     runStatementEmails(db(), Workstation::programFolder(), m_start->date(), m_end->date(), m_message->text(),
                        [&settings] { return makeSmtpTransport(settings); },
-                       StatementRunHooks{[](const QString& label, int percent) {
-                           if (label.isEmpty()) hideSharedProgress();
-                           else showSharedProgress(label, percent);
+                       StatementRunHooks{[&progress](const QString& label, int percent) {
+                           if (label.isEmpty()) progress.hide();
+                           else progress.report(label, percent);
                        }});
 }
 

@@ -7,7 +7,6 @@
 #include "core/workstation.h"
 #include "debtors/accounthistory.h"
 #include "debtors/periods.h"
-#include "debtors/ui/messaginguihelpers.h"
 #include "core/ui/kit.h"
 
 #include <QApplication>
@@ -64,9 +63,10 @@ frmSMS::frmSMS(QWidget* parent) : QDialog(parent)
     m_rateLabel = new QLabel(QStringLiteral("Reporting "), this);
     m_rateLabel->setObjectName(QStringLiteral("lblRate"));
     form->addRow(m_rateLabel, m_rate);
-    m_cell = addEdit(this, form, QStringLiteral("txtCellNo"), QStringLiteral(" Cellphone "));
-    m_cell->setMaxLength(20);
-    m_message = addEdit(this, form, QStringLiteral("txtMessage"), QStringLiteral(" Message "));
+    m_cell = ui::namedEdit(this, QStringLiteral("txtCellNo"), 20);
+    form->addRow(QStringLiteral(" Cellphone "), m_cell);
+    m_message = ui::namedEdit(this, QStringLiteral("txtMessage"));
+    form->addRow(QStringLiteral(" Message "), m_message);
     layout->addLayout(form);
     m_list = new QTableWidget(0, 3, this);
     m_list->setObjectName(QStringLiteral("dgMessages"));

@@ -1,5 +1,7 @@
 #include "pos/ui/frmsalespricepreview.h"
 
+#include "core/ui/kit.h"
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -115,16 +117,16 @@ void frmSalesPricePreview::load(const PricePreview& preview)
 
 void frmSalesPricePreview::ApplyTenderRate()
 {
-    try {
-        const PreviewRating rating = rerateTender(db(), m_preview, cmbTType->currentText());
-        m_rate = rating.rate;
-        txtExchangeRate->setText(rating.rateText);
-        for (int r = 0; r < rating.converted.size() && r < dgProducts->rowCount(); ++r)
-            dgProducts->item(r, 5)->setText(fmt::money(rating.converted.at(r)));
-        txtTotal->setText(rating.totalText);
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-    }
+    ui::runGuarded(
+        [&] {
+            const PreviewRating rating = rerateTender(db(), m_preview, cmbTType->currentText());
+            m_rate = rating.rate;
+            txtExchangeRate->setText(rating.rateText);
+            for (int r = 0; r < rating.converted.size() && r < dgProducts->rowCount(); ++r)
+                dgProducts->item(r, 5)->setText(fmt::money(rating.converted.at(r)));
+            txtTotal->setText(rating.totalText);
+        },
+        ui::ErrorBox::TwoBlanks);
 }
 
 }  // namespace qm::pos

@@ -1,34 +1,24 @@
 #include "suppliers/ui/frmproductmerge.h"
 
 #include "suppliers/productmerge.h"
-#include "suppliers/ui/supplierwindows.h"
-#include "core/ui/kit.h"
+#include "core/barcodes.h"
 #include "core/globals.h"
+#include "core/messages.h"
+#include "core/ui/frmprogress.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 
-#include <QGridLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qm::catalogue {
 
 namespace {
 
 const QString kErrorTitle = QStringLiteral("Product Merge Error");
-
-QLabel* makeLabel(QWidget* parent, const char* name, const char* caption)
-{
-    auto* l = new QLabel(QString::fromLatin1(caption), parent);
-    l->setObjectName(QString::fromLatin1(name));
-    return l;
-}
 
 void refuse(const QString& text, QLineEdit* field)
 {
@@ -39,14 +29,17 @@ void refuse(const QString& text, QLineEdit* field)
 
 }  // namespace
 
-frmProductMerge::frmProductMerge(QWidget* parent) : QWidget(parent)
+frmProductMerge::frmProductMerge(QWidget* parent)
+    : FormWindow(QStringLiteral("frmProductMerge"), QStringLiteral("Merge Products"), parent)
 {
-    setObjectName(QStringLiteral("frmProductMerge"));
-    setWindowTitle(QStringLiteral("Merge Products"));
-    Label1 = makeLabel(this, "Label1", "Source Products ");
+    setFixedSize(500, 380);
+    Label1 = label(QStringLiteral("Source Products "), QStringLiteral("Label1"), false);
+    Label1->setGeometry(8, 10, 110, 21);
     txtSourceProd = ui::namedEdit(this, QStringLiteral("txtSourceProd"));
+    txtSourceProd->setGeometry(120, 10, 370, 21);
     dgSource = new QTableWidget(0, 4, this);
     dgSource->setObjectName(QStringLiteral("dgSource"));
+    dgSource->setGeometry(8, 40, 482, 200);
     dgSource->setHorizontalHeaderLabels({QStringLiteral(" Code"), QStringLiteral(" Product"), QStringLiteral(" Unit Size"),
                                          QStringLiteral(" PackSize")});
     dgSource->verticalHeader()->hide();
@@ -55,77 +48,44 @@ frmProductMerge::frmProductMerge(QWidget* parent) : QWidget(parent)
     dgSource->setSelectionMode(QAbstractItemView::SingleSelection);
     const int widths[] = {60, 240, 80, 70};
     for (int c = 0; c < 4; ++c) dgSource->setColumnWidth(c, widths[c]);
-    lblProductName = makeLabel(this, "lblProductName", "Destin Product ");
+    lblProductName = label(QStringLiteral("Destin Product "), QStringLiteral("lblProductName"), false);
+    lblProductName->setGeometry(8, 250, 110, 21);
     txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
-    lblPacksize = makeLabel(this, "lblPacksize", "Pack Size ");
-    txtPackSize = ui::namedEdit(this, QStringLiteral("txtPackSize"));
+    txtProduct->setGeometry(120, 250, 300, 21);
     TxtProductCode = ui::namedEdit(this, QStringLiteral("TxtProductCode"));
-    TxtProductCode->setMaximumWidth(60);
+    TxtProductCode->setGeometry(430, 250, 60, 21);
     TxtProductCode->setReadOnly(true);
     TxtProductCode->setFocusPolicy(Qt::NoFocus);
-    cmdSave = ui::namedButton(this, QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), false);
-    cmdCancel = ui::namedButton(this, QStringLiteral("Cancel (F6)"), QStringLiteral("cmdCancel"), false);
-    cmdClose = ui::namedButton(this, QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), false);
-
-    auto* grid = new QGridLayout;
-    grid->addWidget(Label1, 0, 0);
-    grid->addWidget(txtSourceProd, 0, 1, 1, 3);
-    grid->addWidget(dgSource, 1, 0, 1, 4);
-    grid->addWidget(lblProductName, 2, 0);
-    grid->addWidget(txtProduct, 2, 1);
-    grid->addWidget(TxtProductCode, 2, 2);
-    grid->addWidget(lblPacksize, 3, 0);
-    grid->addWidget(txtPackSize, 3, 1);
-    auto* buttons = new QHBoxLayout;
-    for (QPushButton* b : {cmdSave, cmdCancel, cmdClose}) buttons->addWidget(b);
-    auto* outer = new QVBoxLayout(this);
-    outer->addLayout(grid);
-    outer->addLayout(buttons);
-    QWidget* order[] = {txtSourceProd, dgSource, txtProduct, txtPackSize, cmdSave, cmdCancel, cmdClose};
-    for (size_t i = 1; i < std::size(order); ++i) setTabOrder(order[i - 1], order[i]);
-
-    connect(cmdSave, &QPushButton::clicked, this, &frmProductMerge::save);
-    connect(cmdCancel, &QPushButton::clicked, this, &frmProductMerge::cancel);
-    connect(cmdClose, &QPushButton::clicked, this, &QWidget::close);
-    for (QWidget* w : {static_cast<QWidget*>(txtSourceProd), static_cast<QWidget*>(txtProduct), static_cast<QWidget*>(txtPackSize),
-                       static_cast<QWidget*>(dgSource)})
-        w->installEventFilter(this);
+    lblPacksize = label(QStringLiteral("Pack Size "), QStringLiteral("lblPacksize"), false);
+    lblPacksize->setGeometry(8, 280, 110, 21);
+    txtPackSize = ui::namedEdit(this, QStringLiteral("txtPackSize"));
+    txtPackSize->setGeometry(120, 280, 100, 21);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("Cancel (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        {QStringLiteral("Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(8, 330, 110, 30, 6);
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({txtSourceProd, dgSource, txtProduct, txtPackSize, b[0], b[1], b[2]});
+    // Enter on a box with text looks it up; on an empty box it moves on.
+    ui::onKey(txtSourceProd, Qt::Key_Return, [this] {
+        if (txtSourceProd->text().isEmpty()) focusNextChild();
+        else addSource();
+    });
+    ui::onKey(txtProduct, Qt::Key_Return, [this] {
+        if (txtProduct->text().isEmpty()) focusNextChild();
+        else chooseDestination();
+    });
+    ui::onKey(dgSource, Qt::Key_Delete, [this] { removeSourceRow(); });
     txtSourceProd->setFocus();
-}
-
-bool frmProductMerge::eventFilter(QObject* watched, QEvent* event)
-{
-    if (event->type() != QEvent::KeyPress) return QWidget::eventFilter(watched, event);
-    const int key = static_cast<QKeyEvent*>(event)->key();
-    const bool enter = key == Qt::Key_Return || key == Qt::Key_Enter;
-    if (enter && watched == txtSourceProd && !txtSourceProd->text().isEmpty()) {
-        addSource();
-        return true;
-    }
-    if (enter && watched == txtProduct && !txtProduct->text().isEmpty()) {
-        chooseDestination();
-        return true;
-    }
-    if (key == Qt::Key_Delete && watched == dgSource) {
-        removeSourceRow();
-        return true;
-    }
-    switch (key) {
-    case Qt::Key_F2: save(); return true;
-    case Qt::Key_F6: cancel(); return true;
-    case Qt::Key_Escape:
-    case Qt::Key_F7: close(); return true;
-    case Qt::Key_Return:
-    case Qt::Key_Enter: focusNextChild(); return true;
-    default: break;
-    }
-    return QWidget::eventFilter(watched, event);
 }
 
 bool frmProductMerge::search(QLineEdit* field)
 {
     if (g().SearchByBarcode) {
-        if (!isBarcodeText(field->text())) {
+        QString typed = field->text();
+        if (!IsBarcodeInput(typed)) {
             msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
             return false;
         }
@@ -158,61 +118,55 @@ bool frmProductMerge::listed(const QString& code, const QString& pack, bool code
 
 void frmProductMerge::addSource()
 {
-    trapped([&] {
-        if (!search(txtSourceProd)) return;
-        const QString code = g().SearchString;
-        const QString pack = g().SelectedPackSize;
-        if (listed(code, pack, false)) {
-            msgBox(QStringLiteral("Source Product Already Selected"), kErrorTitle, MsgIcon::Warning);
-            return;
-        }
-        // A line of the destination's own product can never be merged into it.
-        if (isNumeric(TxtProductCode->text()) && toInt32(TxtProductCode->text()) == toInt32(code)) {
-            refuse(QStringLiteral("Destination Product Already Selected As Source"), txtSourceProd);
-            return;
-        }
-        const int row = dgSource->rowCount();
-        dgSource->setRowCount(row + 1);
-        const QStringList cells{code, g().SelectedProductName, g().SelectedUnitOfMeasure, pack};
-        for (int c = 0; c < 4; ++c) dgSource->setItem(row, c, new QTableWidgetItem(cells[c]));
-        txtSourceProd->clear();
-    });
+    if (!search(txtSourceProd)) return;
+    const QString code = g().SearchString;
+    const QString pack = g().SelectedPackSize;
+    if (listed(code, pack, false)) {
+        msgBox(QStringLiteral("Source Product Already Selected"), kErrorTitle, MsgIcon::Warning);
+        return;
+    }
+    // A line of the destination's own product can never be merged into it.
+    if (isNumeric(TxtProductCode->text()) && toInt32(TxtProductCode->text()) == toInt32(code)) {
+        refuse(QStringLiteral("Destination Product Already Selected As Source"), txtSourceProd);
+        return;
+    }
+    const int row = dgSource->rowCount();
+    dgSource->setRowCount(row + 1);
+    const QStringList cells{code, g().SelectedProductName, g().SelectedUnitOfMeasure, pack};
+    for (int c = 0; c < 4; ++c) dgSource->setItem(row, c, new QTableWidgetItem(cells[c]));
+    txtSourceProd->clear();
 }
 
 void frmProductMerge::chooseDestination()
 {
-    trapped([&] {
-        if (!search(txtProduct)) return;
-        // Any source of the same product is refused, whatever its pack size:
-        // merging would empty the destination product's own lines.
-        if (listed(g().SearchString, g().SelectedPackSize, true)) {
-            TxtProductCode->clear();
-            refuse(QStringLiteral("Destination Product Already Selected As Source"), txtProduct);
-            return;
-        }
-        TxtProductCode->setText(g().SearchString);
-        txtProduct->setText(g().SelectedProductName);
-        txtPackSize->setText(g().SelectedPackSize);
-        cmdSave->setFocus();
-    });
+    if (!search(txtProduct)) return;
+    // Any source of the same product is refused, whatever its pack size:
+    // merging would empty the destination product's own lines.
+    if (listed(g().SearchString, g().SelectedPackSize, true)) {
+        TxtProductCode->clear();
+        refuse(QStringLiteral("Destination Product Already Selected As Source"), txtProduct);
+        return;
+    }
+    TxtProductCode->setText(g().SearchString);
+    txtProduct->setText(g().SelectedProductName);
+    txtPackSize->setText(g().SelectedPackSize);
+    m_commands->button(QStringLiteral("cmdSave"))->setFocus();
 }
 
 void frmProductMerge::save()
 {
-    trapped([&] {
-        QList<MergeLine> sources;
-        for (int r = 0; r < dgSource->rowCount(); ++r)
-            sources.append({dgSource->item(r, 0) ? dgSource->item(r, 0)->text() : QString(),
-                            dgSource->item(r, 3) ? dgSource->item(r, 3)->text() : QString()});
-        bool merged = false;
-        {
-            ProgressWindow progress;
-            merged = ProductMerge::merge(db(), sources, TxtProductCode->text(), txtPackSize->text(), progress.progress());
-        }
-        if (!merged) return;
-        cancel();
-        msgBox(QStringLiteral("Products saved successfully"), QStringLiteral("Product Merge"), MsgIcon::Information);
-    });
+    QList<MergeLine> sources;
+    for (int r = 0; r < dgSource->rowCount(); ++r)
+        sources.append({dgSource->item(r, 0) ? dgSource->item(r, 0)->text() : QString(),
+                        dgSource->item(r, 3) ? dgSource->item(r, 3)->text() : QString()});
+    bool merged = false;
+    {
+        ui::ProgressWindow progress;
+        merged = ProductMerge::merge(db(), sources, TxtProductCode->text(), txtPackSize->text(), progress.reporter());
+    }
+    if (!merged) return;
+    cancel();
+    msgBox(QStringLiteral("Products saved successfully"), QStringLiteral("Product Merge"), MsgIcon::Information);
 }
 
 void frmProductMerge::cancel()

@@ -1,16 +1,17 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QLabel;
 class QLineEdit;
-class QPushButton;
 class QTableWidget;
 
 namespace qm::catalogue {
 
 // "Merge Products": source stock lines are listed one by one, a destination
 // line is chosen, and Save moves the sources' records and stock to it.
-class frmProductMerge : public QWidget {
+class frmProductMerge : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmProductMerge(QWidget* parent = nullptr);
@@ -21,9 +22,6 @@ public:
     void cancel();
     void removeSourceRow();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     // The finder on a field's text; false (after its message) when nothing
     // was picked or the barcode test refuses the text.
@@ -32,7 +30,7 @@ private:
     QLabel *Label1, *lblProductName, *lblPacksize;
     QLineEdit *txtSourceProd, *txtProduct, *txtPackSize, *TxtProductCode;
     QTableWidget* dgSource;
-    QPushButton *cmdSave, *cmdCancel, *cmdClose;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::catalogue

@@ -1,15 +1,16 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QLineEdit;
-class QPushButton;
 
 namespace qm::catalogue {
 
 // "Supplier": creates, edits and deletes suppliers; a supplier is chosen by
 // name through the pick list. Closing the window gives every supplier still
 // without a ledger sub-account its account.
-class frmSupplier : public QWidget {
+class frmSupplier : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmSupplier(QWidget* parent = nullptr);
@@ -23,13 +24,12 @@ public:
     void linkLedgerAccounts();
 
 protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
     void closeEvent(QCloseEvent* event) override;
 
 private:
     QLineEdit *TxtSupName, *TxtStreet, *TxtArea, *TxtCity, *TxtPhone, *txtLinkAccNo;
     QLineEdit *TxtSupCode, *txtMainAccount, *txtGLAccountTypeId;
-    QPushButton *CmdSave, *CmdCancel, *cmdDelete, *Cmdclose;
+    std::unique_ptr<ui::CommandRow> m_commands;
     QString strPrevSupplier;
 };
 

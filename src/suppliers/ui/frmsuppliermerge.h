@@ -1,15 +1,17 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <QHash>
+#include <memory>
 
 class QGroupBox;
 class QLineEdit;
-class QPushButton;
 
 namespace qm::catalogue {
 
 // "Merge Suppliers": folds a source supplier into a destination supplier,
 // both chosen by name through the pick list.
-class frmSupplierMerge : public QWidget {
+class frmSupplierMerge : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmSupplierMerge(QWidget* parent = nullptr);
@@ -18,15 +20,14 @@ public:
     void merge();
     void cancel();
 
-protected:
-    bool eventFilter(QObject* watched, QEvent* event) override;
-
 private:
     void nameLostFocus(QLineEdit* name, QLineEdit* code);
     QGroupBox *fmeSource, *fmeDestin;
     QLineEdit *txtSourceSupName, *txtSourceSupCode, *txtDestinSupName, *txtDestinSupCode;
-    QPushButton *cmdMerge, *cmdCancel, *cmdClose;
-    QString m_remembered;  // the text of the name box that last got the focus
+    std::unique_ptr<ui::CommandRow> m_commands;
+    // Each name box's text when it last got the focus (or after its pick):
+    // leaving it unchanged opens no list.
+    QHash<const QLineEdit*, QString> m_remembered;
     bool m_clearing = false;
 };
 

@@ -1,29 +1,27 @@
 #include "suppliers/ui/frmsuppliernames.h"
 
 #include "suppliers/suppliers.h"
-#include "suppliers/ui/supplierwindows.h"
 #include "core/globals.h"
-#include "core/ui/windowregistry.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QScreen>
+#include <QShowEvent>
 #include <QTableWidget>
-#include <QVBoxLayout>
 
 namespace qm::catalogue {
 
 namespace {
-const QString kName = QStringLiteral("frmSupplierNames");
 // Widths of the columns in pixels (1/15 of the twips the list was laid out in).
 constexpr int kWidths[] = {7, 80, 133, 133, 133, 133};
 }  // namespace
 
-frmSupplierNames::frmSupplierNames(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::FramelessWindowHint)
+frmSupplierNames::frmSupplierNames(QWidget* parent) : FormWindow(QStringLiteral("frmSupplierNames"), QString(), parent)
 {
-    setObjectName(kName);
-    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::FramelessWindowHint);
+    // Enter and Esc belong to the grid: they choose and leave.
+    keys()->setEnterAsTab(false);
+    keys()->setCloseOnF7Esc(false);
     dgSuppliers = new QTableWidget(this);
     dgSuppliers->setObjectName(QStringLiteral("dgSuppliers"));
     dgSuppliers->setColumnCount(6);
@@ -31,27 +29,34 @@ frmSupplierNames::frmSupplierNames(QWidget* parent) : QDialog(parent, Qt::Dialog
     dgSuppliers->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgSuppliers->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgSuppliers->setSelectionMode(QAbstractItemView::SingleSelection);
-    auto* layout = new QVBoxLayout(this);
-    layout->setContentsMargins(0, 0, 0, 0);
-    layout->addWidget(dgSuppliers);
-    resize(640, 320);
+    setFixedSize(640, 320);
+    dgSuppliers->setGeometry(0, 0, 640, 320);
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
-    dgSuppliers->installEventFilter(this);
-    connect(dgSuppliers, &QTableWidget::cellDoubleClicked, this, [this](int, int) { choose(); });
-    // The list is read afresh each time it opens.
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kName); });
-
+    on(dgSuppliers, &QTableWidget::cellDoubleClicked, [this] { choose(); });
+    ui::onKey(dgSuppliers, Qt::Key_Return, [this] { choose(); });
+    ui::onKey(dgSuppliers, Qt::Key_Escape, [this] { leave(); });
     SetSupplierGridHeadings();
-    trapped([&] {
-        const auto hits = Suppliers::searchByName(db(), g().SearchString);
-        dgSuppliers->setRowCount(hits.size());
-        for (int i = 0; i < hits.size(); ++i) {
-            const QStringList cells{hits[i].code, hits[i].name, hits[i].street, hits[i].area, hits[i].town};
-            for (int c = 0; c < cells.size(); ++c) dgSuppliers->setItem(i, c + 1, new QTableWidgetItem(cells[c]));
-        }
-        if (!hits.isEmpty()) dgSuppliers->setCurrentCell(0, 1);
-    });
+}
+
+void frmSupplierNames::showEvent(QShowEvent* e)
+{
+    FormWindow::showEvent(e);
+    if (e->spontaneous() || m_loaded) return;
+    m_loaded = true;
+    ui::runGuarded([this] { load(); });
     dgSuppliers->setFocus();
+}
+
+void frmSupplierNames::load()
+{
+    const QString prefix = m_search ? m_search->namePrefix : g().SearchString;
+    const auto hits = Suppliers::searchByName(db(), prefix);
+    dgSuppliers->setRowCount(hits.size());
+    for (int i = 0; i < hits.size(); ++i) {
+        const QStringList cells{hits[i].code, hits[i].name, hits[i].street, hits[i].area, hits[i].town};
+        for (int c = 0; c < cells.size(); ++c) dgSuppliers->setItem(i, c + 1, new QTableWidgetItem(cells[c]));
+    }
+    if (!hits.isEmpty()) dgSuppliers->setCurrentCell(0, 1);
 }
 
 void frmSupplierNames::SetSupplierGridHeadings()
@@ -65,36 +70,22 @@ void frmSupplierNames::choose()
 {
     const int row = dgSuppliers->currentRow();
     if (row < 0 || row >= dgSuppliers->rowCount() || !dgSuppliers->item(row, 1)) return;
-    g().SearchString = dgSuppliers->item(row, 1)->text();
-    g().SelectedSupplierName = dgSuppliers->item(row, 2) ? dgSuppliers->item(row, 2)->text() : QString();
-    done(QDialog::Accepted);
+    ChosenSupplier chosen;
+    chosen.code = dgSuppliers->item(row, 1)->text().toInt();
+    chosen.name = dgSuppliers->item(row, 2) ? dgSuppliers->item(row, 2)->text() : QString();
+    finish(chosen);
 }
 
-bool frmSupplierNames::eventFilter(QObject* watched, QEvent* event)
-{
-    if (watched == dgSuppliers && event->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(event)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose();
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            g().SearchString.clear();
-            g().SelectedSupplierName.clear();
-            done(QDialog::Rejected);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(watched, event);
-}
+void frmSupplierNames::leave() { finish(std::nullopt); }
 
-void frmSupplierNames::keyPressEvent(QKeyEvent* event)
+void frmSupplierNames::finish(const std::optional<ChosenSupplier>& chosen)
 {
-    if (event->key() == Qt::Key_Escape) {
-        g().SearchString.clear();
-        g().SelectedSupplierName.clear();
-    }
-    QDialog::keyPressEvent(event);
+    if (chosen) setResult(*chosen);
+    else clearResult();
+    // Opened by name: the choice goes where those callers read it.
+    if (!m_search) handOnChosenSupplier(chosen);
+    // The list is read afresh each time it opens.
+    unload();
 }
 
 }  // namespace qm::catalogue

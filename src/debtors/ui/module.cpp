@@ -1,0 +1,42 @@
+#include "debtors/ui/module.h"
+
+#include "core/schema.h"
+#include "core/ui/windowregistry.h"
+#include "debtors/debtormessagingschema.h"
+#include "debtors/debtorsschema.h"
+#include "debtors/demodata.h"
+#include "debtors/ui/frmacchistory.h"
+#include "debtors/ui/frmaccountclasses.h"
+#include "debtors/ui/frmaccountsearch.h"
+#include "debtors/ui/frmdebtoraccount.h"
+#include "debtors/ui/frmdebtormanagement.h"
+#include "debtors/ui/frmdebtornames.h"
+#include "debtors/ui/frmemailing.h"
+#include "debtors/ui/frmsms.h"
+
+namespace qm::debtors {
+
+ModuleDescription module()
+{
+    ModuleDescription m;
+    m.folder = QStringLiteral("debtors");
+    m.schema = [](SchemaRegistry& s) {
+        s.add(schemaModule());
+        s.add(messagingSchemaModule());
+    };
+    m.windows = [] {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
+        r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
+        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new frmDebtorNames; });
+        r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
+        r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
+        r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
+        r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
+    };
+    m.demoRows = &addDemoRows;
+    return m;
+}
+
+}  // namespace qm::debtors

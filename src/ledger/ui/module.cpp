@@ -1,0 +1,32 @@
+#include "ledger/ui/module.h"
+
+#include "core/schema.h"
+#include "core/ui/windowregistry.h"
+#include "ledger/demodata.h"
+#include "ledger/ledgerschema.h"
+#include "ledger/ui/frmaccaccountnames.h"
+#include "ledger/ui/frmaccaccounttypes.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/journalsetupwindow.h"
+
+namespace qm::ledger {
+
+ModuleDescription module()
+{
+    ModuleDescription m;
+    m.folder = QStringLiteral("ledger");
+    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.windows = [] {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAccAccountNames"), [] { return new frmAccAccountNames; });
+        r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new frmAccAccountTypes; });
+        r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new frmAccJournalSetup; });
+        r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new frmAccJournalSetUpTenders; });
+        r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new frmAccGLSearch; });
+    };
+    // The control accounts the suppliers' and debtors' sub-accounts hang under.
+    m.demoRows = &addDemoRows;
+    return m;
+}
+
+}  // namespace qm::ledger
