@@ -163,7 +163,7 @@ private Q_SLOTS:
         frmKitSample* w = openSample();
         QVERIFY(w);
         int picks = 0;
-        w->keys()->bindKey(Qt::Key_Return, [&picks] { ++picks; }, w->other);
+        ui::onKey(w->other, Qt::Key_Return, [&picks] { ++picks; });
         // Enter in the control the key is bound to runs its handler instead of moving on.
         w->other->setFocus();
         QTest::keyClick(w->other, Qt::Key_Return);

@@ -155,9 +155,9 @@ WindowKeys* WindowKeys::of(QWidget* window)
     return new WindowKeys(window, true, false);
 }
 
-void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler, QWidget* control)
+void WindowKeys::bindKey(const QKeySequence& key, std::function<void()> handler)
 {
-    m_keys.push_back(Binding{key, std::move(handler), control, control != nullptr});
+    m_keys.push_back(Binding{key, std::move(handler)});
 }
 
 bool WindowKeys::inWindow(QObject* obj) const
@@ -190,18 +190,8 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
             if (const auto* hook = dynamic_cast<const KeyHook*>(child); hook && hook->answers(ke)) return false;
     const QKeySequence pressed(ke->keyCombination());
     const std::function<void()>* bound = nullptr;
-    QWidget* focus = QApplication::focusWidget();
-    bool scopedHit = false;
-    for (const Binding& b : m_keys) {
-        if (b.key != pressed) continue;
-        if (b.scoped) {
-            if (!b.control || !focus || (focus != b.control && !b.control->isAncestorOf(focus))) continue;
-            bound = &b.handler;
-            scopedHit = true;
-        } else if (!scopedHit) {
-            bound = &b.handler;
-        }
-    }
+    for (const Binding& b : m_keys)
+        if (b.key == pressed) bound = &b.handler;
     QWidget* mnemonic = mnemonicTarget(ke);
     const bool closeKey = m_closeKeys && ke->modifiers() == Qt::NoModifier && (ke->key() == Qt::Key_F7 || ke->key() == Qt::Key_Escape);
     if (ev->type() == QEvent::ShortcutOverride) {

@@ -65,10 +65,8 @@ void onKey(QWidget* w, int key, std::function<void()> handler);
 class WindowKeys : public QObject {
 public:
     WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc);
-    // With a control given, the key is bound only while the focus is in that
-    // control (Enter on a grid picks its row, Delete removes one); such a
-    // binding comes before Enter as Tab and the window-wide ones.
-    void bindKey(const QKeySequence& key, std::function<void()> handler, QWidget* control = nullptr);
+    // A key for one control only is onKey's business.
+    void bindKey(const QKeySequence& key, std::function<void()> handler);
     // A window whose controls give Enter, F7 and Esc their own meaning (the
     // sale screen's code box and basket, its prompts) turns these off.
     void setEnterAsTab(bool on) { m_enterAsTab = on; }
@@ -86,8 +84,6 @@ private:
     struct Binding {
         QKeySequence key;
         std::function<void()> handler;
-        QPointer<QWidget> control;  // null: anywhere in the window
-        bool scoped = false;
     };
     std::vector<Binding> m_keys;
 };

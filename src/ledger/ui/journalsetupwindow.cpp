@@ -91,7 +91,7 @@ JournalSetupWindow::JournalSetupWindow(Kind kind, const QString& name, const QSt
         ui::tabOrder({m_key, m_accountNo, m_side, m_grid, b[0], b[1], b[2]});
 
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(m_grid->currentRow()); });
-    keys()->bindKey(Qt::Key_Delete, [this] { deleteRow(); }, m_grid);
+    ui::onKey(m_grid, Qt::Key_Delete, [this] { deleteRow(); });
     ui::onFocusOut(m_key, [this] { chooseKey(); });
     ui::onFocusOut(m_accountNo, [this] { chooseAccount(); });
     if (m_costType) ui::onFocusOut(m_costType, [this] { chooseCostType(); });

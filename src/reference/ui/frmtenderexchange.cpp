@@ -44,8 +44,7 @@ frmTenderExchange::frmTenderExchange(QWidget* parent)
     m_commands->place(276, 340, 96, 27, 4);
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
     // Enter on the grid takes its row into the boxes below.
-    keys()->bindKey(Qt::Key_Return, [this] { editRow(); }, m_grid);
-    keys()->bindKey(Qt::Key_Enter | Qt::KeypadModifier, [this] { editRow(); }, m_grid);
+    ui::onKey(m_grid, Qt::Key_Return, [this] { editRow(); });
 
     ui::onFocusIn(m_rate, [this] { m_remembered = m_rate->text(); });
     ui::onFocusOut(m_rate, [this] {
