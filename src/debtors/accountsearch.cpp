@@ -16,14 +16,18 @@ namespace {
 
 const QString kNotSystem = QStringLiteral("UPPER(D.ACCOUNTNO) NOT LIKE 'SYS%'");
 
-// The surname of DEBTORS D begins with the text, letter case aside.
+// The surname of DEBTORS D begins with the text, letter case aside (on the
+// chooser's sort key, so a prefix is one range of its index).
 Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
 {
-    return db.dialect().textStartsWith(QStringLiteral("D.SURNAME"), prefix);
+    return db.dialect().sortKeyStartsWith(QStringLiteral("D.SURNAME"), prefix);
 }
 
-// Surname order as its index keeps it: folded surname, then account id.
-QString bySurname(DbConnection& db) { return db.dialect().folded(QStringLiteral("D.SURNAME")) + QStringLiteral(", D.ACCOUNTID"); }
+// The chooser's pages: surnames in code-point order, then account id, and a
+// prefix on the same key, so both come from one range of one index (the
+// collation's order on PostgreSQL would walk its index from the start).
+QString surnameKey(DbConnection& db) { return db.dialect().sortKey(QStringLiteral("D.SURNAME")); }
+QString bySurname(DbConnection& db) { return surnameKey(db) + QStringLiteral(", D.ACCOUNTID"); }
 
 }  // namespace
 
@@ -45,11 +49,11 @@ QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix
     QVariantList binds = starts.binds;
     QString sql = QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, %1, D.ACCOUNTID "
                                  "FROM DEBTORS D WHERE %2 AND %3%4")
-                      .arg(db.dialect().folded(QStringLiteral("D.SURNAME")), starts.sql, kNotSystem,
+                      .arg(surnameKey(db), starts.sql, kNotSystem,
                            onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString());
     if (after) {
         // From the last row shown on, through the surname index.
-        const QString key = db.dialect().folded(QStringLiteral("D.SURNAME"));
+        const QString key = surnameKey(db);
         sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR (%1 = ? AND D.ACCOUNTID > ?))").arg(key);
         binds << after->sortKey << after->sortKey << after->sortKey << after->accountId;
     }

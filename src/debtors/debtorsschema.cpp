@@ -74,11 +74,20 @@ void foldedIndexes(DbConnection& db)
                       false);
 }
 
+// The account chooser pages through surnames in code-point order and finds a
+// prefix on the same key (on SQLite the folded surname index serves).
+void chooserNameOrder(DbConnection& db)
+{
+    const QString index = db.dialect().sortKeyIndex(QStringLiteral("IX_DEBTORS_SURNAME_C"), QStringLiteral("DEBTORS"),
+                                                    QStringLiteral("SURNAME"), QStringLiteral(", ACCOUNTID"));
+    if (!index.isEmpty()) db.ddl(index);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}}};
 }
 
 }  // namespace qm::debtors

@@ -192,6 +192,7 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
     const std::function<void()>* bound = nullptr;
     for (const Binding& b : m_keys)
         if (b.key == pressed) bound = &b.handler;
+    QWidget* focus = QApplication::focusWidget();
     QWidget* mnemonic = mnemonicTarget(ke);
     const bool closeKey = m_closeKeys && ke->modifiers() == Qt::NoModifier && (ke->key() == Qt::Key_F7 || ke->key() == Qt::Key_Escape);
     if (ev->type() == QEvent::ShortcutOverride) {
