@@ -2,11 +2,18 @@
 
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "pos/branchstock.h"
 #include "pos/demodata.h"
+#include "pos/itemdetail.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
+#include "pos/ui/frmitemdetail.h"
+#include "pos/ui/frmotherbranchstock.h"
+#include "pos/ui/frmprodfind.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
+#include "pos/ui/frmsalespricepreview.h"
+#include "pos/ui/frmsalestenderref.h"
 
 namespace qm::pos {
 
@@ -14,12 +21,21 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("pos");
-    m.schema = [](SchemaRegistry& s) { s.add(transactionsSchemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(transactionsSchemaModule());
+        s.add(itemEntrySchemaModule());
+        s.add(branchStockSchemaModule());
+    };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmSales"), [] { return new frmSales; });
         r.registerWindow(QStringLiteral("frmReQTY"), [] { return new frmReQTY; });
         r.registerWindow(QStringLiteral("frmDiscount"), [] { return new frmDiscount; });
+        r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new frmItemDetail; });
+        r.registerWindow(QStringLiteral("frmProdFind"), [] { return new frmProdFind; });
+        r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new frmOtherBranchStock; });
+        r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new frmSalesTenderRef; });
+        r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
     };
     m.demoRows = &addDemoRows;
     return m;
