@@ -42,7 +42,7 @@ protected:
         QDialog::showEvent(e);
         ChosenProduct p;
         p.productCode = g().SearchString.section('*', 0, 0).toInt();
-        setResult(p);
+        ui::ResultOf<ChosenProduct>::setResult(p);
         QTimer::singleShot(0, this, &QDialog::accept);
     }
 };
