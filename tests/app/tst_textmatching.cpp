@@ -223,7 +223,8 @@ private Q_SLOTS:
         QTest::addColumn<int>("use");
         QTest::addColumn<QString>("index");
         QTest::newRow("account number") << "DEBTORS" << "ACCOUNTNO" << int(Use::Equals) << "IX_DEBTORS_ACCOUNTNO_F|UX_DEBTORS_ACCOUNTNO";
-        QTest::newRow("surname") << "DEBTORS" << "SURNAME" << int(Use::StartsWith) << "IX_DEBTORS_SURNAME_F";
+        // On PostgreSQL the chooser's code-point index may serve a prefix too.
+        QTest::newRow("surname") << "DEBTORS" << "SURNAME" << int(Use::StartsWith) << "IX_DEBTORS_SURNAME_F|IX_DEBTORS_SURNAME_C";
         // On PostgreSQL the finder's code-point index may serve a prefix too.
         QTest::newRow("product name") << "PRODUCTS" << "PRODUCTNAME" << int(Use::StartsWith) << "IX_PRODUCTS_NAME_F|IX_PRODUCTS_NAME_C";
         // The till's product finder: a number typed is also a name, and its

@@ -112,8 +112,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("name one too long") << "productName" << QString(41, 'n')
                                            << "Product Description is too long: at most 40 characters (41 typed)";
-        QTest::newRow("NUL in the barcode") << "barCode" << QString("600") + QChar(0) + "1" << "Barcode holds a control character";
-        QTest::newRow("line break in the strength") << "strength" << "5mg\n10mg" << "Strength holds a control character";
+        QTest::newRow("NUL in the barcode") << "barCode" << QString("600") + QChar(0) + "1" << "Barcode holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it";
+        QTest::newRow("line break in the strength") << "strength" << "5mg\n10mg" << "Strength holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it";
         QTest::newRow("batch number too long") << "batchNo" << QString(31, 'b') << "Batch No is too long: at most 30 characters (31 typed)";
     }
     void saveRefusesTextTheColumnsCannotHold()
@@ -434,7 +434,7 @@ private Q_SLOTS:
         env.messages().clear();
         f = {"5", QString("Toilet") + QChar(0) + "ries", "1", "", false};
         QVERIFY(!Departments::save(db, f));
-        QCOMPARE(env.messages().texts(), QStringList{"Department Name holds a control character"});
+        QCOMPARE(env.messages().texts(), QStringList{"Department Name holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it"});
 
         f = {"5", "Toiletries and Cosmetics", "1", "12.5", true};
         QVERIFY(Departments::save(db, f));

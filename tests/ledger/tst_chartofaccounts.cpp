@@ -74,7 +74,7 @@ private Q_SLOTS:
         QTest::newRow("letters") << "1" << "1A0-001" << "Bank" << "Invalid account number" << "Application Error";
         QTest::newRow("name too long") << "1" << "100-001" << QString(101, 'b')
                                        << "Account name is too long: at most 100 characters (101 typed)" << "Account Creation Error";
-        QTest::newRow("control character") << "1" << "100-001" << "Ba\x01nk" << "Account name holds a control character"
+        QTest::newRow("control character") << "1" << "100-001" << "Ba\x01nk" << "Account name holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it"
                                            << "Account Creation Error";
     }
     void saveRefusals()

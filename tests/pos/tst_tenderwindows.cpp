@@ -141,11 +141,13 @@ private Q_SLOTS:
         sales->addLine(shopLine("200", "1234.50", "2"));
         const QString first = sales->state().tenders.first();
 
-        // F4 shows the preview application-modal.
-        QTest::keyClick(sales->findChild<QLineEdit*>("txtCode"), Qt::Key_F4);
-        QWidget* w = QApplication::activeModalWidget();
-        QVERIFY(w);
-        {
+        // F4 shows the preview application-modal and waits until it closes:
+        // the checks run inside it.
+        bool checked = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            QVERIFY(w);
+            auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
             QCOMPARE(w->windowTitle(), QStringLiteral("Rated Price Preview"));
             auto* grid = child<QTableWidget>(w, "dgProducts");
             auto* combo = child<QComboBox>(w, "cmbTType");
@@ -181,8 +183,11 @@ private Q_SLOTS:
             QCOMPARE(rate->text(), QStringLiteral("1"));
             QCOMPARE(grid->item(1, 5)->text(), QStringLiteral("2,469.00"));
             QCOMPARE(total->text(), QStringLiteral("2,489.00"));
+            checked = true;
             QTest::keyClick(combo, Qt::Key_Escape);
-        }
+        });
+        QTest::keyClick(sales->findChild<QLineEdit*>("txtCode"), Qt::Key_F4);
+        QVERIFY(checked);
         QVERIFY(!QApplication::activeModalWidget());
         QVERIFY(!WindowRegistry::instance().loaded("frmSalesPricePreview"));
         // The sale is as it was.

@@ -49,7 +49,7 @@ private Q_SLOTS:
         QTest::newRow("name too long") << "3" << QString(31, 'n') << false << Branches::SaveResult::BadText
                                        << "Branch Name is too long: at most 30 characters (31 typed)";
         QTest::newRow("control character") << "3" << "Hill\tside" << false << Branches::SaveResult::BadText
-                                           << "Branch Name holds a control character";
+                                           << "Branch Name holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it";
     }
     void branchSave()
     {
@@ -200,7 +200,7 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), QStringList{"Enter Location name"});
         env.messages().clear();
         QCOMPARE(Locations::save(db, "8", QString("Back") + QChar(0) + "Store", 6), Locations::SaveResult::BadText);
-        QCOMPARE(env.messages().texts(), QStringList{"Location name holds a control character"});
+        QCOMPARE(env.messages().texts(), QStringList{"Location name holds a control character (such as a NUL or a line break) that cannot be stored. Type it again without it"});
         QVERIFY(!Locations::nameOf(db, "8"));
         QVERIFY_THROWS_EXCEPTION(AppError, Locations::save(db, "", "Nowhere", 6));
 
