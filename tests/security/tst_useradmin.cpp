@@ -264,12 +264,10 @@ private Q_SLOTS:
     // saves: its insert waits for the other till, then is told the name exists.
     void userCreatedMeanwhileByAnotherTill()
     {
-        // On PostgreSQL the save currently ends with the standard error box
-        // instead of the "already exists" answer; the key still keeps one user.
-        if (test::onPostgres()) QSKIP("the PostgreSQL answer is not yet the \"already exists\" box");
         test::TestEnv env(test::securityModules());
         auto& db = env.db();
         test::standardUsers(db);
+        db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 10"));
         logIn(1, 1);
         UserAccounts ua;
         ua.load();
