@@ -728,17 +728,18 @@ void frmSales::itemButton()
     if (chosen) {
         // The picked line's pack size and warehouse wait in SelectedPackSize
         // and StockLocationId for the dialog.
-        gl.SelectedProductCode = QString::number(chosen->productCode);
-        state().code = gl.SelectedProductCode;
-        txtCode->setText(gl.SelectedProductCode);
-        openAndWait(QStringLiteral("frmItemDetail"));
-        afterItemDetail();
+        openItemDetail(chosen->productCode);
     }
     focusCode();
 }
 
-void frmSales::afterItemDetail()
+void frmSales::openItemDetail(int productCode)
 {
+    Globals& gl = g();
+    gl.SelectedProductCode = QString::number(productCode);
+    state().code = gl.SelectedProductCode;
+    txtCode->setText(gl.SelectedProductCode);
+    openAndWait(QStringLiteral("frmItemDetail"));
     // The account payment box is the tender row's business (account
     // subsystem); with lines in the basket it is closed.
     refresh();
@@ -758,12 +759,8 @@ void frmSales::FindProductByCode()
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return;
     }
-    gl.SelectedProductCode = QString::number(*found);
-    state().code = gl.SelectedProductCode;
-    txtCode->setText(gl.SelectedProductCode);
-    openAndWait(QStringLiteral("frmItemDetail"));
+    openItemDetail(*found);
     m_codeLookedUp = false;
-    afterItemDetail();
     focusCode();
 }
 

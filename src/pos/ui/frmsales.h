@@ -67,7 +67,8 @@ private:
     // The hidden Item button: the finder on the code box's text; a picked
     // product opens the item-detail dialog.
     void itemButton();
-    void afterItemDetail();
+    // Opens the item-detail dialog on the product and waits for it.
+    void openItemDetail(int productCode);
     void gridKey(int key);
     void gridDelete();
     void gridEnter();
