@@ -6,6 +6,7 @@
 #include "ledger/accounttypes.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 
 namespace qm::ledger {

@@ -5,6 +5,7 @@
 #include "reference/forexrate.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 
 namespace qm::reference {

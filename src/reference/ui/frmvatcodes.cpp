@@ -4,6 +4,7 @@
 #include "reference/vatcodes.h"
 
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 
 namespace qm::reference {

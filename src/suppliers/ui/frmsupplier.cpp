@@ -8,6 +8,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QLineEdit>
+#include <QLabel>
 #include <QPushButton>
 
 namespace qm::catalogue {
