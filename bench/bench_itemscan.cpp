@@ -22,6 +22,7 @@
 #include "pos/itementry.h"
 #include "pos/salesscreen.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 
 #include <QCoreApplication>
 #include <algorithm>
@@ -56,6 +57,7 @@ void build(DbConnection& db)
 {
     SchemaRegistry r;
     r.add(reference::schemaModule());
+    r.add(tillcash::tradingPeriodsSchemaModule());
     r.add(catalogue::schemaModule());
     r.add(itemEntrySchemaModule());
     r.upgrade(db);

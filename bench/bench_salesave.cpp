@@ -21,6 +21,7 @@
 #include "pos/salesave.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 
 #include <QCoreApplication>
 #include <atomic>
@@ -44,7 +45,7 @@ const bench::BenchDatabase& database(const QString& engine)
         d = std::make_unique<bench::BenchDatabase>(engine);
         auto c = d->open();
         SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+        for (const auto& m : {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
                               debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule()})
             r.add(m);
         r.upgrade(*c);

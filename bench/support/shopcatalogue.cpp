@@ -7,6 +7,7 @@
 #include "core/schema.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 
 #include <algorithm>
 #include <chrono>
@@ -62,6 +63,7 @@ void build(DbConnection& db)
 {
     SchemaRegistry r;
     r.add(reference::schemaModule());
+    r.add(tillcash::tradingPeriodsSchemaModule());
     r.add(pos::transactionsSchemaModule());
     r.add(catalogue::schemaModule());
     r.upgrade(db);

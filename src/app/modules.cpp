@@ -11,6 +11,7 @@
 #include "reference/ui/module.h"
 #include "security/ui/module.h"
 #include "suppliers/ui/module.h"
+#include "tillcash/ui/module.h"
 
 namespace qm {
 
@@ -29,6 +30,7 @@ const QList<ModuleDescription>& modules()
         catalogue::suppliers::module(),
         debtors::module(),
         documents::module(),
+        tillcash::module(),
     };
     return list;
 }

@@ -220,15 +220,12 @@ void createV3(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKLOCATIONS_NAME ON STOCKLOCATIONS (LOCATIONNAME)"));
 }
 
-// Tables of later subsystems that the shared lookups read from the start: the
-// trading periods (till cash and end of day) and the stocktake bin logs
-// (stocktake), laid out as their owners keep them.
+// Tables of later subsystems that the shared lookups read from the start:
+// the stocktake bin logs (stocktake), laid out as their owner keeps them. The
+// trading periods that databases of this step's first version got here are
+// the till cash folder's (tillcash/tillcashschema.cpp), which adopts them.
 void createV4(DbConnection& db)
 {
-    db.ddl(QStringLiteral(
-        "CREATE TABLE WORKPLANLOGS (WORKPLANID {IDENTITY}, VALIDDAYFROM {DATE}, VALIDDAYTO {DATE}, AUTHORIZEDBY INTEGER, "
-        "ZREADID INTEGER DEFAULT 0)"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_WORKPLANLOGS_OPEN ON WORKPLANLOGS (ZREADID, WORKPLANID)"));
     db.ddl(QStringLiteral(
         "CREATE TABLE STOCKTAKELOGS (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
         "CLOSEDBY INTEGER, CLOSEDON {DATETIME}, RECEIPTTRANSNO INTEGER, RETURNSTRANSNO INTEGER, USERID INTEGER, TIMETRANS {DATE})"));

@@ -7,6 +7,7 @@
 #include "core/workstation.h"
 #include "pos/branchstock.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 #include "testsupport.h"
 
 #include <QDateTime>
@@ -15,7 +16,7 @@ namespace qm::test {
 
 struct FinderFixture {
     FinderFixture()
-        : env({reference::schemaModule(), catalogue::schemaModule(), pos::branchStockSchemaModule()})
+        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::branchStockSchemaModule()})
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         g().UserId = 2;

@@ -5,6 +5,7 @@
 #include "core/workstation.h"
 #include "pos/salesscreen.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 #include "testsupport.h"
 
 #include <memory>
@@ -28,7 +29,7 @@ inline pos::SaleLine shopLine(const QString& code, const QString& price, const Q
 }
 
 struct SalesFixture {
-    SalesFixture() : env({reference::schemaModule()})
+    SalesFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()})
     {
         g().UserId = 2;
         // The delivered settings row leaves the mixture product empty; the

@@ -9,6 +9,7 @@
 #include "pos/itemdetail.h"
 #include "pos/salesscreen.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 #include "testsupport.h"
 
 namespace qm::test {
@@ -27,7 +28,7 @@ struct StockLine {
 };
 
 struct ItemFixture {
-    ItemFixture() : env({reference::schemaModule(), catalogue::schemaModule(), pos::itemEntrySchemaModule()})
+    ItemFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::itemEntrySchemaModule()})
     {
         g().UserId = 2;
         g().MixtureProdCode = 0;

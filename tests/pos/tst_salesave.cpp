@@ -15,6 +15,7 @@
 #include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 #include "security/securityschema.h"
 #include "shopseed.h"
 #include "testsupport.h"
@@ -42,7 +43,7 @@ struct Env {
     Env()
     {
         resetGlobals();
-        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(),
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
                                                                  security::schemaModule()});

@@ -5,6 +5,7 @@
 #include "core/workstation.h"
 #include "core/lookups.h"
 #include "reference/referenceschema.h"
+#include "tillcash/tillcashschema.h"
 #include "testsupport.h"
 
 #include <QtTest>
@@ -48,7 +49,7 @@ private Q_SLOTS:
         QFETCH(QString, routine);
         QFETCH(QVariant, stored);
         QFETCH(bool, expected);
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
         const auto [column, fn] = switches().value(routine);
         if (stored == kNoRow) env.db().execute("DELETE FROM SETUP");
         else env.db().execute(QString("UPDATE SETUP SET %1 = ?").arg(column), {stored});
@@ -58,7 +59,7 @@ private Q_SLOTS:
 
     void anotherTillsChangeCountsAtOnce()
     {
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
         QVERIFY(!IsStocktakeRunning());
         auto other = env.openSecond();
         other->execute("UPDATE SETUP SET STOCKTAKERUNNING = 1");
@@ -101,7 +102,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, now);
         QFETCH(bool, open);
         QFETCH(QDateTime, tradingDate);
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
         for (const auto& p : periods)
             env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, ?)", p);
         Clock::setFixed(now);
@@ -112,7 +113,7 @@ private Q_SLOTS:
 
     void tenders()
     {
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
         auto& db = env.db();
         db.execute("UPDATE TRANTYPE SET TENDEREXCHANGE = ? WHERE TRANTYPE = 3", {QStringLiteral("13.4567891234")});
         QCOMPARE(GetTranTypeTender(8), QStringLiteral("Cash"));
@@ -137,7 +138,7 @@ private Q_SLOTS:
 
     void stocktakeAndBranches()
     {
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
         auto& db = env.db();
         QCOMPARE(GetOpenStocktakeId(), 0);
         const QString ins = "INSERT INTO STOCKTAKELOGS (BRANCHNO, STOCKTAKEID, WAREHOUSEID, LOCATIONID, CLOSEDBY) VALUES ('1', ?, 1, ?, ?)";
@@ -191,7 +192,7 @@ private Q_SLOTS:
         QFETCH(QString, routine);
         QFETCH(QVariant, expected);
         QFETCH(bool, twoBlanks);
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
         if (!breakage.isEmpty()) env.db().execute(breakage);
         const QMap<QString, std::function<QVariant()>> calls{
             {"IsStocktakeRunning", [] { return QVariant(IsStocktakeRunning()); }},

@@ -1,0 +1,97 @@
+#include "tillcash/tillcashschema.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::tillcash {
+
+namespace {
+
+// A period is open while ZREADID is 0; the newest period has the highest id.
+void createTradingPeriods(DbConnection& db)
+{
+    // Databases made before this module took the table over already hold it,
+    // in this very layout, from the reference data's fourth step: adopt it.
+    if (db.tableExists(QStringLiteral("WORKPLANLOGS"))) return;
+    db.ddl(QStringLiteral(
+        "CREATE TABLE WORKPLANLOGS (WORKPLANID {IDENTITY}, VALIDDAYFROM {DATE}, VALIDDAYTO {DATE}, AUTHORIZEDBY INTEGER, "
+        "ZREADID INTEGER DEFAULT 0)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_WORKPLANLOGS_OPEN ON WORKPLANLOGS (ZREADID, WORKPLANID)"));
+}
+
+// Amounts are in the tender's own currency, exact; rates as units of the
+// tender per base unit. Open rows carry ZREADID (SHIFTENDID) 0, and the
+// open day-end rows hold at most one row per operator and tender (per
+// operator and denomination): the partial unique indexes keep it so even
+// when two workstations save the same operator at once.
+const char* kDenominations = R"(CREATE TABLE TENDERDENOMINATIONS (
+  DENOMINATIONID {IDENTITY}, TENDERTYPE INTEGER NOT NULL, DENOMINATIONNAME VARCHAR(50), DENOMINATIONVALUE {MONEY},
+  USERID INTEGER, TIMETRANS {DATETIME}
+))";
+
+const char* kDayEndTotals = R"(CREATE TABLE DAYENDTOTALS (
+  BRANCHNO INTEGER, OPERATORID INTEGER NOT NULL, TENDERTYPEID INTEGER NOT NULL, ACTUALTOTAL {MONEY} DEFAULT 0,
+  SYSTEMTOTAL {MONEY}, TENDEREXCHANGE {RATE}, BANKEDBY INTEGER DEFAULT 0, VERIFIEDBY INTEGER DEFAULT 0,
+  AUTHORIZEDBY INTEGER DEFAULT 0, USERID INTEGER DEFAULT 0, FORDAY {DATE}, TIMETRANS {DATETIME},
+  ZREADID INTEGER DEFAULT 0 NOT NULL
+))";
+
+const char* kDayEndDenominations = R"(CREATE TABLE DAYENDDENOMINATIONS (
+  BRANCHNO INTEGER, DENOMINATIONID INTEGER NOT NULL, DENOMINATIONVALUE {MONEY}, NOOFCOPIES INTEGER DEFAULT 0,
+  OPERATORID INTEGER NOT NULL, BANKEDBY INTEGER DEFAULT 0, AUTHORIZEDBY INTEGER DEFAULT 0, TIMETRANS {DATETIME},
+  ZREADID INTEGER DEFAULT 0 NOT NULL
+))";
+
+const char* kDayEndShiftTotals = R"(CREATE TABLE DAYENDSHIFTTOTALS (
+  BRANCHNO INTEGER, OPERATORID INTEGER NOT NULL, TENDERTYPEID INTEGER NOT NULL, TRANSFROM INTEGER DEFAULT 0,
+  TRANSTO INTEGER DEFAULT 0, ACTUALTOTAL {MONEY} DEFAULT 0, TENDEREXCHANGE {RATE}, BANKEDBY INTEGER DEFAULT 0,
+  FORDAY {DATE}, SYSTEMTOTAL {MONEY}, AUTHORIZEDBY INTEGER DEFAULT 0, USERID INTEGER DEFAULT 0, TIMETRANS {DATETIME},
+  SHIFTENDID INTEGER DEFAULT 0 NOT NULL
+))";
+
+// One row per tender record of a till document (never one per document
+// line): the tender record joined with its document's first line, which
+// carries the document's branch, operator, type and account, and with the
+// category of that type and the tender's name.
+const char* kZReadValues = R"(CREATE VIEW VIEW_ZREADVALUES AS
+SELECT T.BRANCHNO AS BRANCHNO, TT.TRANSNO AS TRANSNO, T.USERID AS USERID, Y.CATEGORYID AS CATEGORYID,
+       T.TRANTYPE AS TRANTYPE, T.ACCOUNTID AS ACCOUNTID, TT.TENDERTYPE AS TENDER_TYPEID, N.TENDERNAME AS TENDERNAME,
+       TT.AMOUNTTENDERED AS AMOUNTTENDERED, TT.CHANGEAMOUNT AS CHANGEAMOUNT, TT.TENDEREXCHANGE AS TENDEREXCHANGE,
+       T.TIMETRANS AS TIMETRANS
+FROM TRANSACTIONTOTALS TT
+INNER JOIN TRANSACTIONS T ON T.TRANSNO = TT.TRANSNO
+  AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = TT.TRANSNO)
+LEFT OUTER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE
+LEFT OUTER JOIN TENDERS N ON N.TENDERTYPE = TT.TENDERTYPE)";
+
+void createCashUp(DbConnection& db)
+{
+    db.ddl(QString::fromLatin1(kDenominations));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TENDERDENOMINATIONS_TENDER ON TENDERDENOMINATIONS (TENDERTYPE, DENOMINATIONID)"));
+    db.ddl(QString::fromLatin1(kDayEndTotals));
+    db.ddl(QStringLiteral("CREATE UNIQUE INDEX UX_DAYENDTOTALS_OPEN ON DAYENDTOTALS (OPERATORID, TENDERTYPEID) WHERE ZREADID = 0"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDTOTALS_ZREAD ON DAYENDTOTALS (ZREADID, OPERATORID)"));
+    db.ddl(QString::fromLatin1(kDayEndDenominations));
+    db.ddl(QStringLiteral(
+        "CREATE UNIQUE INDEX UX_DAYENDDENOMINATIONS_OPEN ON DAYENDDENOMINATIONS (DENOMINATIONID, OPERATORID) WHERE ZREADID = 0"));
+    db.ddl(QString::fromLatin1(kDayEndShiftTotals));
+    db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDSHIFTTOTALS_TRANSTO ON DAYENDSHIFTTOTALS (TRANSTO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDSHIFTTOTALS_OPEN ON DAYENDSHIFTTOTALS (SHIFTENDID, OPERATORID)"));
+    // The view finds a document's first line by number, and the tender
+    // records of a range of documents by TRANSACTIONTOTALS' own index.
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_DOCLINE ON TRANSACTIONS (TRANSNO, TRANSLINENO)"));
+    db.ddl(QString::fromLatin1(kZReadValues));
+}
+
+}  // namespace
+
+SchemaModule tradingPeriodsSchemaModule()
+{
+    return SchemaModule{QStringLiteral("tradingperiods"), {{1, createTradingPeriods}}};
+}
+
+SchemaModule schemaModule()
+{
+    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}}};
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,150 @@
+#include "tillcash/ui/frmtenderdenominations.h"
+
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+
+namespace qm::tillcash {
+
+frmTenderDenominations::frmTenderDenominations(QWidget* parent)
+    : FormWindow(QStringLiteral("frmTenderDenominations"), QStringLiteral("Denominations"), parent)
+{
+    setFixedSize(470, 380);
+    label(QStringLiteral("Tender Name"), QStringLiteral("lblTender"))->setGeometry(8, 10, 120, 21);
+    cmbTType = new ui::PopupComboBox(this);
+    cmbTType->setObjectName(QStringLiteral("cmbTType"));
+    cmbTType->setGeometry(132, 10, 220, 21);
+    txtTenderId = ui::namedEdit(this, QStringLiteral("txtTenderId"));
+    txtTenderId->setGeometry(360, 10, 50, 21);
+    txtTenderId->setVisible(false);
+    label(QStringLiteral(" Denomination Name"), QStringLiteral("lblName"))->setGeometry(8, 40, 120, 21);
+    txtDenominationName = ui::namedEdit(this, QStringLiteral("txtDenominationName"), 50);
+    txtDenominationName->setGeometry(132, 40, 220, 21);
+    label(QStringLiteral(" Value "), QStringLiteral("lblValue"))->setGeometry(8, 68, 120, 21);
+    txtDenominationValue = ui::namedEdit(this, QStringLiteral("txtDenominationValue"), 20);
+    txtDenominationValue->setGeometry(132, 68, 120, 21);
+    txtDenominationId = ui::namedEdit(this, QStringLiteral("txtDenominationId"));
+    txtDenominationId->setGeometry(360, 68, 50, 21);
+    txtDenominationId->setVisible(false);
+
+    dgDenomination = new QTableWidget(0, 4, this);
+    dgDenomination->setObjectName(QStringLiteral("dgDenomination"));
+    dgDenomination->horizontalHeader()->hide();
+    dgDenomination->verticalHeader()->hide();
+    dgDenomination->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgDenomination->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgDenomination->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgDenomination->setGeometry(8, 100, 454, 230);
+    dgDenomination->setColumnWidth(0, 16);
+    dgDenomination->setColumnHidden(1, true);
+    dgDenomination->setColumnWidth(2, 232);
+    dgDenomination->setColumnWidth(3, 200);
+
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(166, 342, 96, 27, 4);
+
+    ui::onFocusOut(cmbTType, [this] { chooseTender(); });
+    ui::onFocusOut(txtDenominationValue, [this] { takeEntry(); });
+    on(dgDenomination, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
+    ui::onKey(dgDenomination, Qt::Key_Return, [this] { editRow(); });
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({cmbTType, txtDenominationName, txtDenominationValue, dgDenomination, b[0], b[1], b[2]});
+
+    ui::runGuarded(
+        [this] {
+            cmbTType->setItems(Denominations::tenderNames(db()));
+            cmbTType->setCurrentIndex(-1);
+            cmbTType->setEditText(QString());
+        },
+        ui::ErrorBox::TwoBlanks);
+}
+
+frmTenderDenominations::~frmTenderDenominations() = default;
+
+void frmTenderDenominations::chooseTender()
+{
+    const int id = Denominations::tenderIdOf(db(), cmbTType->currentText());
+    txtTenderId->setText(QString::number(id));
+    loadDenominations(id);
+}
+
+void frmTenderDenominations::loadDenominations(int tenderId)
+{
+    m_rows = Denominations::ofTender(db(), tenderId);
+    m_editRow = -1;
+    showRows();
+    txtDenominationName->clear();
+    txtDenominationValue->clear();
+}
+
+void frmTenderDenominations::showRows()
+{
+    dgDenomination->setRowCount(m_rows.size());
+    for (int i = 0; i < m_rows.size(); ++i) {
+        dgDenomination->setItem(i, 0, new QTableWidgetItem);
+        dgDenomination->setItem(i, 1, new QTableWidgetItem(QString::number(m_rows[i].id)));
+        dgDenomination->setItem(i, 2, new QTableWidgetItem(m_rows[i].name));
+        dgDenomination->setItem(i, 3, new QTableWidgetItem(fmt::money(m_rows[i].value)));
+    }
+}
+
+void frmTenderDenominations::takeEntry()
+{
+    const std::optional<Money> value = Money::parse(txtDenominationValue->text().trimmed());
+    if (!value) {
+        msgBox(QStringLiteral("The value must be numeric"), QStringLiteral("Tender Denomination Error"), MsgIcon::Warning);
+        return;
+    }
+    Denomination d{0, txtDenominationName->text(), *value};
+    if (m_editRow >= 0 && m_editRow < m_rows.size()) {
+        d.id = m_rows[m_editRow].id;
+        m_rows[m_editRow] = d;
+    } else {
+        m_rows << d;
+    }
+    m_editRow = -1;
+    showRows();
+    txtDenominationName->clear();
+    txtDenominationValue->clear();
+    txtDenominationName->setFocus();
+}
+
+void frmTenderDenominations::editRow()
+{
+    const int row = dgDenomination->currentRow();
+    if (row < 0 || row >= m_rows.size()) return;
+    m_editRow = row;
+    txtDenominationId->setText(QString::number(m_rows[row].id));
+    txtDenominationName->setText(m_rows[row].name);
+    txtDenominationValue->setText(fmt::money(m_rows[row].value));
+}
+
+void frmTenderDenominations::save()
+{
+    const int tenderId = txtTenderId->text().trimmed().toInt();
+    if (Denominations::save(db(), tenderId, m_rows, g().UserId) == Denominations::SaveResult::Saved)
+        // The saved rows come back with their ids, so a second Save updates them.
+        loadDenominations(tenderId);
+}
+
+void frmTenderDenominations::cancel()
+{
+    txtDenominationName->clear();
+    txtDenominationId->clear();
+    txtDenominationValue->clear();
+    m_rows.clear();
+    m_editRow = -1;
+    showRows();
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,29 @@
+#include "tillcash/ui/module.h"
+
+#include "core/schema.h"
+#include "core/ui/windowregistry.h"
+#include "tillcash/tillcashschema.h"
+#include "tillcash/ui/frmdayendbanking.h"
+#include "tillcash/ui/frmstartofday.h"
+#include "tillcash/ui/frmtenderdenominations.h"
+
+namespace qm::tillcash {
+
+ModuleDescription module()
+{
+    ModuleDescription m;
+    m.folder = QStringLiteral("tillcash");
+    m.schema = [](SchemaRegistry& s) {
+        s.add(tradingPeriodsSchemaModule());
+        s.add(schemaModule());
+    };
+    m.windows = [] {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmStartOfDay"), [] { return new frmStartOfDay; });
+        r.registerWindow(QStringLiteral("frmTenderDenominations"), [] { return new frmTenderDenominations; });
+        r.registerWindow(QStringLiteral("frmDayEndBanking"), [] { return new frmDayEndBanking; });
+    };
+    return m;
+}
+
+}  // namespace qm::tillcash

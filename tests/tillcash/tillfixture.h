@@ -1,0 +1,90 @@
+#pragma once
+// A branch with three users, the installed tenders and a cash-up range of
+// documents 101 to 199 (cash-up point 100, next document 200), and a way to
+// write till documents: lines in TRANSACTIONS and tender records in
+// TRANSACTIONTOTALS, as the till's saves leave them.
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "documents/documentsschema.h"
+#include "pos/transactionsschema.h"
+#include "reference/referenceschema.h"
+#include "security/securityschema.h"
+#include "testsupport.h"
+#include "tillcash/tillcashschema.h"
+
+namespace qm::test {
+
+constexpr int kCash = 8;      // "Cash", a sale type of category 1 as well
+constexpr int kDollar = 3;    // "US Dollar"
+constexpr int kCard = 2;      // "Credit Card"
+constexpr int kAccountSale = 10;
+constexpr int kAccountPayment = 11;
+constexpr int kAccountReturn = 12;
+constexpr int kPosReturn = 14;
+constexpr int kPickup = 17;
+constexpr int kGoodsReceived = 9;  // category 3: no till takings
+
+struct Tender {
+    int tender;
+    QString tendered;
+    QString change = QStringLiteral("0");
+};
+
+struct TillFixture {
+    TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
+                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule()}};
+
+    TillFixture()
+    {
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
+        g().UserId = 1;
+        g().LocalBranchNo = QStringLiteral("1");
+        g().LocalBranchName = QStringLiteral("Main Street");
+        auto& db = env.db();
+        db.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, SUPERVISOR) VALUES (1, 'ANNA', 'Anna Banda', 0), "
+                   "(2, 'BEN', 'Ben Phiri', 0), (3, 'SUE', 'Sue Mwale', 1)");
+        db.execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 100, NEXTTRANSACTIONNO = 200");
+        db.execute("UPDATE SETUP SET REPORTCASHPICKUPS = 0, ALLOWDAYENDVERIFICATION = 1");
+        db.execute("UPDATE TRANTYPE SET TENDEREXCHANGE = 2 WHERE TRANTYPE = ?", {kDollar});
+    }
+    DbConnection& db() { return env.db(); }
+
+    // A document of `lines` lines (its type, account and operator on each)
+    // with one tender record per tender.
+    void document(qint64 transNo, int user, int tranType, const QVariant& account, const QList<Tender>& tenders, int lines = 2,
+                  const QString& branch = QStringLiteral("1"))
+    {
+        for (int l = 1; l <= lines; ++l)
+            db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
+                         "USERID, TIMETRANS, LINETOTAL) VALUES (?, 1000, ?, ?, ?, ?, ?, ?, ?, 10)",
+                         {branch, tranType, tranType, account, transNo, l, user, Clock::today()});
+        for (const Tender& t : tenders)
+            db().execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, USERID, "
+                         "TIMETRANS) VALUES (?, ?, ?, ?, 1, ?, ?)",
+                         {transNo, t.tender, t.tendered, t.change, user, Clock::now()});
+    }
+
+    int denomination(int tender, const QString& name, const QString& value)
+    {
+        db().execute("INSERT INTO TENDERDENOMINATIONS (TENDERTYPE, DENOMINATIONNAME, DENOMINATIONVALUE, USERID) VALUES (?, ?, ?, 1)",
+                     {tender, name, value});
+        return db().scalar("SELECT MAX(DENOMINATIONID) FROM TENDERDENOMINATIONS").toInt();
+    }
+
+    // "tender:actual:system:verifiedby" of the open day-end rows of the operator.
+    QStringList openTotals(int operatorId)
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT TENDERTYPEID, ACTUALTOTAL, SYSTEMTOTAL, VERIFIEDBY FROM DAYENDTOTALS WHERE OPERATORID = ? "
+                                "AND ZREADID = 0 ORDER BY TENDERTYPEID",
+                                {operatorId});
+        while (q.next())
+            out << QStringLiteral("%1:%2:%3:%4")
+                       .arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(2),
+                            q.value(2).isNull() ? QStringLiteral("-") : Money::fromVariant(q.value(2)).toString(2),
+                            q.value(3).toString());
+        return out;
+    }
+};
+
+}  // namespace qm::test

@@ -1,0 +1,455 @@
+// The till cash-up's records and rules: the view over the tender records, the
+// counting rules of the system totals, the start of day's date rules and its
+// one open period, the tender denominations, and a cash-up saved, counted by
+// denomination and verified, checked on the rows it leaves.
+#include "core/apperror.h"
+#include "core/lookups.h"
+#include "core/schema.h"
+#include "tillcash/cashup.h"
+#include "tillcash/denominations.h"
+#include "tillcash/tilltakings.h"
+#include "tillcash/tradingperiods.h"
+#include "tillfixture.h"
+
+#include <QThread>
+#include <QtTest>
+#include <atomic>
+#include <thread>
+
+using namespace qm;
+using namespace qm::tillcash;
+using test::Tender;
+
+namespace {
+const QDate kToday(2026, 3, 10);
+
+QString takingsOf(const QList<TenderTakings>& list)
+{
+    QStringList out;
+    for (const TenderTakings& t : list)
+        out << QStringLiteral("%1/%2:%3(%4)").arg(t.operatorId).arg(t.tenderId).arg(t.total.toString(2)).arg(t.records);
+    return out.join(QLatin1Char(' '));
+}
+}  // namespace
+
+class TstTillCash : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // A document of many lines and two tenders gives two rows, carrying the
+    // document's type, its category and the tender's name.
+    void viewRowPerDocumentAndTender()
+    {
+        test::TillFixture f;
+        f.document(150, 1, test::kCash, 0, {{test::kCash, "60"}, {test::kDollar, "20"}}, 5);
+        QSqlQuery q = f.db().exec("SELECT TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, USERID, BRANCHNO "
+                                  "FROM VIEW_ZREADVALUES WHERE TRANSNO = 150 ORDER BY TENDERNAME");
+        QStringList rows;
+        while (q.next()) {
+            QStringList cells;
+            for (int i = 0; i < 7; ++i) cells << q.value(i).toString();
+            rows << cells.join(QLatin1Char('|'));
+        }
+        QCOMPARE(rows, (QStringList{"8|Cash|1|8|0|1|1", "3|US Dollar|1|8|0|1|1"}));
+    }
+
+    // One record per case, in the cash tender of operator 1; the total that
+    // the takings give the cash tender ("-": no group at all).
+    void takingsRules_data()
+    {
+        QTest::addColumn<int>("tranType");
+        QTest::addColumn<QVariant>("account");  // invalid: Null
+        QTest::addColumn<QString>("tendered");
+        QTest::addColumn<QString>("change");
+        QTest::addColumn<QString>("pickups");  // REPORTCASHPICKUPS: "0", "1" or "no row"
+        QTest::addColumn<QString>("expected");
+        const QVariant none;
+        QTest::newRow("cash sale, money less change") << test::kCash << QVariant(0) << "120" << "20" << "0" << "100.00";
+        QTest::newRow("sale on account counts nothing") << test::kCash << QVariant(45) << "120" << "0" << "0" << "0.00";
+        QTest::newRow("sale with empty account is not account 0") << test::kCash << none << "120" << "0" << "0" << "0.00";
+        QTest::newRow("account payment adds, on its account") << test::kAccountPayment << QVariant(45) << "50" << "0" << "0" << "50.00";
+        QTest::newRow("return of type 14 takes away") << test::kPosReturn << QVariant(0) << "30" << "0" << "0" << "-30.00";
+        QTest::newRow("return of type 14 on account") << test::kPosReturn << QVariant(45) << "30" << "0" << "0" << "0.00";
+        QTest::newRow("return of another type") << test::kAccountReturn << QVariant(0) << "30" << "0" << "0" << "0.00";
+        QTest::newRow("pick-up takes away when not reported") << test::kPickup << QVariant(0) << "500" << "0" << "0" << "-500.00";
+        QTest::newRow("pick-up reported") << test::kPickup << QVariant(0) << "500" << "0" << "1" << "0.00";
+        QTest::newRow("pick-up without a settings row") << test::kPickup << QVariant(0) << "500" << "0" << "no row" << "0.00";
+        QTest::newRow("other category is not read") << test::kGoodsReceived << QVariant(0) << "70" << "0" << "0" << "-";
+    }
+    void takingsRules()
+    {
+        QFETCH(int, tranType);
+        QFETCH(QVariant, account);
+        QFETCH(QString, tendered);
+        QFETCH(QString, change);
+        QFETCH(QString, pickups);
+        QFETCH(QString, expected);
+        test::TillFixture f;
+        if (pickups == "no row") f.db().execute("DELETE FROM SETUP");
+        else f.db().execute("UPDATE SETUP SET REPORTCASHPICKUPS = ?", {pickups.toInt()});
+        f.document(150, 1, tranType, account.isValid() ? account : QVariant(QMetaType(QMetaType::Int)),
+                   {{test::kCash, tendered, change}});
+        const auto list = tillTakings(f.db(), {QStringLiteral("1"), 101, 199, 1}, IsCashPickupReported());
+        QCOMPARE(list.isEmpty() ? QStringLiteral("-") : list.first().total.toString(2), expected);
+        QVERIFY(f.env.messages().boxes.isEmpty());
+    }
+
+    // The range, the branch, the operator and the tenders of TENDERS bound
+    // what is read; totals stay in the tender's currency.
+    void takingsBounds()
+    {
+        test::TillFixture f;
+        f.document(100, 1, test::kCash, 0, {{test::kCash, "1000"}});      // before the range
+        f.document(101, 1, test::kCash, 0, {{test::kCash, "10"}});
+        f.document(150, 1, test::kCash, 0, {{test::kDollar, "40"}, {test::kCash, "5"}});
+        f.document(151, 1, test::kCash, 0, {{test::kCash, "7"}}, 1, "2");  // another branch
+        f.document(152, 2, test::kCash, 0, {{test::kCash, "3"}});          // another operator
+        f.document(153, 1, test::kAccountSale, 45, {{test::kAccountSale, "90"}});  // not a money tender
+        f.document(199, 1, test::kCash, 0, {{test::kCash, "1"}});
+        f.document(200, 1, test::kCash, 0, {{test::kCash, "2000"}});      // after the range
+        QCOMPARE(takingsOf(tillTakings(f.db(), {QStringLiteral("1"), 101, 199, 1}, false)), QStringLiteral("1/3:40.00(1) 1/8:16.00(3)"));
+        QCOMPARE(takingsOf(tillTakings(f.db(), {QStringLiteral("1"), 101, 199, std::nullopt}, false)),
+                 QStringLiteral("1/3:40.00(1) 1/8:16.00(3) 2/8:3.00(1)"));
+    }
+
+    // The system totals go into the operator's open rows only, with the
+    // verifier; a tender not cashed up is dropped.
+    void computeStoresIntoOpenRows()
+    {
+        test::TillFixture f;
+        f.document(120, 1, test::kCash, 0, {{test::kCash, "120", "20"}});
+        f.document(121, 1, test::kCash, 0, {{test::kDollar, "40"}});
+        CashUp::SaveInput in;
+        in.operatorId = 1;
+        in.tenders = {{test::kCash, "Cash", Rate(1), *Money::parse("95")}};
+        in.forDay = kToday;
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Saved);
+        QCOMPARE(ComputeCashUpTotals(f.db(), "anna", 3, "1"), ComputeResult::Stored);
+        QCOMPARE(f.openTotals(1), (QStringList{"8:95.00:100.00:3"}));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDTOTALS").toInt(), 1);
+
+        f.env.messages().clear();
+        QCOMPARE(ComputeCashUpTotals(f.db(), "BEN", 3, "1"), ComputeResult::NoTransactions);
+        QCOMPARE(f.env.messages().texts(), QStringList{"No Transactions were found"});
+        f.db().execute("DELETE FROM CONTROLS");
+        f.env.messages().clear();
+        QCOMPARE(ComputeCashUpTotals(f.db(), "ANNA", 2, "1"), ComputeResult::NoControls);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Invalid last cash up point"});
+        QCOMPARE(f.openTotals(1), (QStringList{"8:95.00:100.00:3"}));
+    }
+
+    // Each tender the operator used since the first document, by name, with
+    // the amounts banked so far (none in shift mode).
+    void operatorTendersAndShiftRange()
+    {
+        test::TillFixture f;
+        f.document(110, 1, test::kCash, 0, {{test::kDollar, "40"}});
+        f.document(111, 1, test::kAccountSale, 45, {{test::kCard, "25"}});  // listed although it counts nothing
+        f.document(112, 2, test::kCash, 0, {{test::kCash, "5"}});
+        f.db().execute("INSERT INTO DAYENDTOTALS (OPERATORID, TENDERTYPEID, ACTUALTOTAL) VALUES (1, ?, 38.5)", {test::kDollar});
+        const auto names = [](const QList<CashUpTender>& l) {
+            QStringList out;
+            for (const auto& t : l) out << QStringLiteral("%1 %2 %3").arg(t.name, shownRate(t.rate).toString(4), t.banked.toString(2));
+            return out;
+        };
+        QCOMPARE(names(CashUp::operatorTenders(f.db(), 1, 101, CashUpMode::DayEnd)),
+                 (QStringList{"Credit Card 1.0000 0.00", "US Dollar 2.0000 38.50"}));
+        QCOMPARE(names(CashUp::operatorTenders(f.db(), 1, 101, CashUpMode::Shift)),
+                 (QStringList{"Credit Card 1.0000 0.00", "US Dollar 2.0000 0.00"}));
+        QVERIFY(CashUp::operatorTenders(f.db(), 1, 112, CashUpMode::DayEnd).isEmpty());
+        QCOMPARE(equivalentOf(*Money::parse("100"), Rate(2)).toString(2), QStringLiteral("50.00"));
+        QVERIFY_THROWS_EXCEPTION(AppError, equivalentOf(*Money::parse("100"), Rate()));
+
+        QCOMPARE(CashUp::shiftRange(f.db(), 101).from, 101);
+        QCOMPARE(CashUp::shiftRange(f.db(), 101).to, 199);
+        f.db().execute("INSERT INTO DAYENDSHIFTTOTALS (OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, SHIFTENDID) VALUES (2, 8, 101, 150, 4)");
+        QCOMPARE(CashUp::shiftRange(f.db(), 101).from, 151);
+        QCOMPARE(CashUp::shiftRange(f.db(), 170).from, 170);  // never before the day's first document
+    }
+
+    // Save rules: a second day-end save rewrites the one open row; a shift
+    // save always adds rows over its range; a verified cash-up is kept.
+    void saveRules()
+    {
+        test::TillFixture f;
+        CashUp::SaveInput in;
+        in.operatorId = 2;
+        in.forDay = kToday;
+        in.tenders = {{test::kCash, "Cash", Rate(1), *Money::parse("80")}, {test::kDollar, "US Dollar", Rate(2), Money()}};
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Saved);
+        in.tenders = {{test::kCash, "Cash", Rate(1), *Money::parse("85")}};
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Saved);
+        QCOMPARE(f.openTotals(2), (QStringList{"3:0.00:-:0", "8:85.00:-:0"}));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDTOTALS WHERE TIMETRANS = ?", {QDateTime(kToday, QTime(0, 0))}).toInt(), 2);
+        QCOMPARE(f.db().scalar("SELECT BANKEDBY FROM DAYENDTOTALS WHERE TENDERTYPEID = 8").toInt(), 3);
+
+        f.db().execute("UPDATE DAYENDTOTALS SET VERIFIEDBY = 3 WHERE OPERATORID = 2");
+        in.tenders = {{test::kCash, "Cash", Rate(1), *Money::parse("1")}};
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Locked);
+        QCOMPARE(f.openTotals(2), (QStringList{"3:0.00:-:3", "8:85.00:-:3"}));
+
+        in.mode = CashUpMode::Shift;
+        in.shift = {101, 160};
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Saved);
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Saved);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDSHIFTTOTALS WHERE TRANSFROM = 101 AND TRANSTO = 160 AND SHIFTENDID = 0").toInt(), 2);
+        in.tenders.clear();
+        f.env.messages().clear();
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::NothingToSave);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Operator has no transactions to cash up"});
+    }
+
+    // Counted by denomination, saved and verified: the rows hold the count,
+    // the banked amount, the system total and the verifier; a count re-entered
+    // as 0 keeps the stored one; a later save changes nothing.
+    void cashUpCountedByDenomination()
+    {
+        test::TillFixture f;
+        const int hundred = f.denomination(test::kCash, "Hundreds", "100");
+        const int fifty = f.denomination(test::kCash, "Fifties", "50");
+        f.denomination(test::kCash, "Tens", "10");
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "400", "50"}});
+        f.document(131, 1, test::kPosReturn, 0, {{test::kCash, "20"}});
+
+        auto counts = CashUp::denominationCounts(f.db(), test::kCash, 1, "1");
+        QCOMPARE(counts.size(), 3);
+        counts[0].count = 3;
+        counts[1].count = 1;
+        CashUp::storeDenominationCounts(f.db(), 1, counts, {"1", 1, 3});
+        counts[1].count = 0;  // re-entered as 0: the stored 1 stays
+        CashUp::storeDenominationCounts(f.db(), 1, counts, {"1", 1, 3});
+        counts = CashUp::denominationCounts(f.db(), test::kCash, 1, "1");
+        QCOMPARE(counts[0].count, 3);
+        QCOMPARE(counts[1].count, 1);
+        QCOMPARE(counts[2].count, 0);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDDENOMINATIONS WHERE OPERATORID = 1 AND ZREADID = 0").toInt(), 2);
+        QCOMPARE(f.db().scalar("SELECT NOOFCOPIES FROM DAYENDDENOMINATIONS WHERE DENOMINATIONID = ?", {hundred}).toInt(), 3);
+        QCOMPARE(f.db().scalar("SELECT BANKEDBY FROM DAYENDDENOMINATIONS WHERE DENOMINATIONID = ?", {fifty}).toInt(), 1);
+
+        Money banked;
+        for (const auto& c : counts) banked += c.total();
+        CashUp::SaveInput in;
+        in.operatorId = 1;
+        in.forDay = kToday;
+        in.tenders = CashUp::operatorTenders(f.db(), 1, 101, CashUpMode::DayEnd);
+        QCOMPARE(in.tenders.size(), 1);
+        in.tenders[0].banked = banked;
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Saved);
+        QVERIFY(!CashUp::isVerified(f.db(), 1));
+
+        f.env.messages().answer(MsgAnswer::No);
+        QCOMPARE(CashUp::verify(f.db(), "ANNA", 1, 3, "1"), CashUp::VerifyResult::Cancelled);
+        QCOMPARE(f.openTotals(1), (QStringList{"8:350.00:-:0"}));
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(CashUp::verify(f.db(), "ANNA", 1, 3, "1"), CashUp::VerifyResult::Verified);
+        QCOMPARE(f.openTotals(1), (QStringList{"8:350.00:330.00:3"}));
+        QVERIFY(CashUp::isVerified(f.db(), 1));
+        in.tenders[0].banked = *Money::parse("330");
+        QCOMPARE(CashUp::save(f.db(), in, {"1", 1, 3}), CashUp::SaveResult::Locked);
+        QCOMPARE(f.openTotals(1), (QStringList{"8:350.00:330.00:3"}));
+    }
+
+    // Another till saves the same operator's cash-up and has added the open
+    // row, not committed yet, when this one saves: this one waits and then
+    // updates that row instead of adding a second open row.
+    void openRowAddedByAnotherTill()
+    {
+        test::TillFixture f;
+        std::atomic<int> stage{0};
+        const DbSettings settings = f.env.settings();
+        std::thread other([&] {
+            auto c = DbConnection::open(settings);
+            {
+                Transaction tx(*c);
+                c->execute("INSERT INTO DAYENDTOTALS (OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 8, 10, 0)");
+                stage = 1;
+                QThread::msleep(500);
+                tx.commit();
+            }
+            c->close();
+        });
+        while (stage == 0) QThread::msleep(5);
+        CashUp::SaveInput in;
+        in.operatorId = 1;
+        in.forDay = kToday;
+        in.tenders = {{test::kCash, "Cash", Rate(1), *Money::parse("12")}};
+        CashUp::SaveResult r = CashUp::SaveResult::NothingToSave;
+        try {
+            r = CashUp::save(f.db(), in, {"1", 1, 3});
+        } catch (const AppError& e) {
+            other.join();
+            QFAIL(qPrintable(e.text()));
+        }
+        other.join();
+        QCOMPARE(r, CashUp::SaveResult::Saved);
+        QCOMPARE(f.openTotals(1), (QStringList{"8:12.00:-:0"}));
+    }
+
+    // Leaving the first-date box: the first case that applies corrects the dates.
+    void startOfDayLeaveFrom_data()
+    {
+        QTest::addColumn<QDate>("prevTo");
+        QTest::addColumn<QDate>("laterStart");  // a period starting then, or invalid
+        QTest::addColumn<QDate>("from");
+        QTest::addColumn<QDate>("to");
+        QTest::addColumn<QDate>("newFrom");
+        QTest::addColumn<QDate>("newTo");
+        QTest::addColumn<QString>("message");
+        const QDate t = kToday, y = kToday.addDays(-1);
+        QTest::newRow("start before previous end") << t << QDate() << y << t << t << t
+                                                   << "Invalid Trading Day. It should be generally later than previous trading day";
+        QTest::newRow("end before start") << y << QDate() << t << y << t << t
+                                          << "Current trading date has an end date that is earlier than the start date";
+        QTest::newRow("previous ended yesterday, start yesterday") << y << QDate() << y << t << t << t << "";
+        QTest::newRow("previous ended today, start today") << t << QDate() << t << t << t << t << "";
+        QTest::newRow("previous ended today, a later period") << t << t.addDays(1) << t << t.addDays(2) << t.addDays(1)
+                                                              << t.addDays(2) << "";
+        QTest::newRow("later start untouched") << y << QDate() << t.addDays(1) << t.addDays(1) << t.addDays(1) << t.addDays(1) << "";
+    }
+    void startOfDayLeaveFrom()
+    {
+        QFETCH(QDate, prevTo);
+        QFETCH(QDate, laterStart);
+        QFETCH(QDate, from);
+        QFETCH(QDate, to);
+        QFETCH(QDate, newFrom);
+        QFETCH(QDate, newTo);
+        QFETCH(QString, message);
+        test::TillFixture f;
+        if (laterStart.isValid())
+            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 9)", {laterStart, laterStart});
+        const StartOfDayDates d = TradingPeriods::leaveFrom(f.db(), {prevTo, prevTo, from, to}, kToday);
+        QCOMPARE(d.from, newFrom);
+        QCOMPARE(d.to, newTo);
+        QCOMPARE(f.env.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    }
+
+    // Save: the refusals in their order, and the one open period.
+    void startOfDaySave_data()
+    {
+        QTest::addColumn<QString>("previous");  // "none", "closed yesterday", "closed today", "open"
+        QTest::addColumn<int>("fromDays");      // from today
+        QTest::addColumn<int>("toDays");
+        QTest::addColumn<QString>("message");
+        const QString sameDay = "The current starting day may be the same as the end day of the previous period except when the "
+                                "enddate of the previous period is today";
+        QTest::newRow("empty table, today") << "none" << 0 << 0 << "Start of day prepared successfully";
+        QTest::newRow("start on a closed previous end") << "closed yesterday" << -1 << 0 << sameDay;
+        QTest::newRow("previous ended today") << "closed today" << 0 << 1 << "Start of day prepared successfully";
+        QTest::newRow("start after end") << "closed yesterday" << 1 << 0 << "The starting Day cannot be later than the end date";
+        QTest::newRow("three days") << "closed yesterday" << 0 << 2 << "Start of day prepared successfully";
+        QTest::newRow("four days") << "closed yesterday" << 0 << 3 << "Error! Trading Period Too long";
+        QTest::newRow("a period is open") << "open" << 0 << 0 << "Previous day-end has not yet been executed";
+    }
+    void startOfDaySave()
+    {
+        QFETCH(QString, previous);
+        QFETCH(int, fromDays);
+        QFETCH(int, toDays);
+        QFETCH(QString, message);
+        test::TillFixture f;
+        const QDate y = kToday.addDays(-1);
+        if (previous == "closed yesterday")
+            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 4)", {y, y});
+        if (previous == "closed today")
+            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 4)", {y, kToday});
+        if (previous == "open")
+            f.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {y.addDays(-5), y.addDays(-5)});
+        StartOfDayDates d = TradingPeriods::opening(f.db(), kToday);
+        if (previous == "none") QCOMPARE(d.prevTo, y);
+        d.from = kToday.addDays(fromDays);
+        d.to = kToday.addDays(toDays);
+        const int before = f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt();
+        const auto r = TradingPeriods::save(f.db(), d, 3, kToday);
+        QCOMPARE(f.env.messages().texts(), QStringList{message});
+        const bool saved = message == "Start of day prepared successfully";
+        QCOMPARE(r == TradingPeriods::SaveResult::Saved, saved);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), before + (saved ? 1 : 0));
+        if (saved) {
+            const auto p = TradingPeriods::newest(f.db());
+            QCOMPARE(p->from, d.from);
+            QCOMPARE(p->to, d.to);
+            QCOMPARE(p->zReadId, 0);
+            QCOMPARE(f.db().scalar("SELECT AUTHORIZEDBY FROM WORKPLANLOGS WHERE WORKPLANID = ?", {p->id}).toInt(), 3);
+        }
+    }
+
+    // Another workstation opens a period and commits while this one saves:
+    // this one waits for it and refuses, so only one period is open.
+    void startOfDayOnTwoWorkstations()
+    {
+        test::TillFixture f;
+        std::atomic<int> stage{0};
+        const DbSettings settings = f.env.settings();
+        std::thread other([&] {
+            auto c = DbConnection::open(settings);
+            {
+                Transaction tx(*c);
+                if (c->engine() == Engine::PostgreSQL) c->exec("LOCK TABLE WORKPLANLOGS IN SHARE ROW EXCLUSIVE MODE").finish();
+                c->execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 2, 0)",
+                           {kToday, kToday});
+                stage = 1;
+                QThread::msleep(500);
+                tx.commit();
+            }
+            c->close();
+        });
+        while (stage == 0) QThread::msleep(5);
+        TradingPeriods::SaveResult r = TradingPeriods::SaveResult::Saved;
+        try {
+            r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 3, kToday);
+        } catch (const AppError& e) {
+            other.join();
+            QFAIL(qPrintable(e.text()));
+        }
+        other.join();
+        QCOMPARE(r, TradingPeriods::SaveResult::Refused);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Previous day-end has not yet been executed"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0").toInt(), 1);
+    }
+
+    // A database made before the trading periods had their own module keeps
+    // its periods: the module adopts the table.
+    void schemaAdoptsEarlierPeriods()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        env.db().ddl("CREATE TABLE WORKPLANLOGS (WORKPLANID {IDENTITY}, VALIDDAYFROM {DATE}, VALIDDAYTO {DATE}, AUTHORIZEDBY INTEGER, "
+                     "ZREADID INTEGER DEFAULT 0)");
+        env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY) VALUES (?, ?, 7)", {kToday, kToday});
+        SchemaRegistry r;
+        r.add(reference::schemaModule());
+        r.add(tillcash::tradingPeriodsSchemaModule());
+        r.upgrade(env.db());
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), "tradingperiods"), 1);
+        QCOMPARE(env.db().scalar("SELECT AUTHORIZEDBY FROM WORKPLANLOGS WHERE ZREADID = 0").toInt(), 7);
+    }
+
+    // The denominations of a tender: added, read back with their ids, then
+    // updated in place, so saving twice adds nothing.
+    void denominationsSaveTwice()
+    {
+        test::TillFixture f;
+        QVERIFY(Denominations::tenderNames(f.db()).contains("Cash"));
+        QCOMPARE(Denominations::tenderIdOf(f.db(), "cASH"), test::kCash);
+        QCOMPARE(Denominations::tenderIdOf(f.db(), "C%"), 0);
+        QCOMPARE(Denominations::save(f.db(), 0, {{0, "Note", Money(100)}}, 1), Denominations::SaveResult::Refused);
+        QCOMPARE(Denominations::save(f.db(), test::kCash, {}, 1), Denominations::SaveResult::Refused);
+        QCOMPARE(f.env.messages().texts(), (QStringList{"Invalid Tender. Select the tender that has these denominations",
+                                                        "Specify the denominations before saving"}));
+        QCOMPARE(Denominations::save(f.db(), test::kCash, {{0, "Hundred", Money(100)}, {0, "Fifty", Money(50)}}, 1),
+                 Denominations::SaveResult::Saved);
+        auto rows = Denominations::ofTender(f.db(), test::kCash);
+        QCOMPARE(rows.size(), 2);
+        QVERIFY(rows[0].id > 0 && rows[1].id > rows[0].id);
+        rows[1].value = Money(20);
+        rows[1].name = "Twenty";
+        QCOMPARE(Denominations::save(f.db(), test::kCash, rows, 2), Denominations::SaveResult::Saved);
+        const auto again = Denominations::ofTender(f.db(), test::kCash);
+        QCOMPARE(again.size(), 2);
+        QCOMPARE(again[1].id, rows[1].id);
+        QCOMPARE(again[1].name, QStringLiteral("Twenty"));
+        QCOMPARE(again[1].value, Money(20));
+    }
+};
+
+QTEST_GUILESS_MAIN(TstTillCash)
+#include "tst_tillcash.moc"

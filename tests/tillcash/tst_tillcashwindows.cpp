@@ -1,0 +1,303 @@
+// The till cash windows driven as the supervisor drives them: the start of
+// day's dates and its one-time Save, the denominations kept without doubles,
+// and the cash-up counted by denomination, saved, verified and then locked.
+#include "core/windows.h"
+#include "platform/reporttemplate.h"
+#include "tillcash/ui/frmdayendbanking.h"
+#include "tillcash/ui/frmstartofday.h"
+#include "tillcash/ui/frmtenderdenominations.h"
+#include "tillfixture.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::tillcash;
+
+namespace {
+const QDate kToday(2026, 3, 10);
+
+template <class W>
+W* child(QWidget& w, const char* name)
+{
+    W* c = w.findChild<W*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+// Types into a box and leaves it with Enter (which moves on as Tab does).
+void typeAndEnter(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Return);
+}
+
+QStringList column(QTableWidget* g, int c)
+{
+    QStringList out;
+    for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, c) ? g->item(r, c)->text() : QString());
+    return out;
+}
+}  // namespace
+
+class TstTillCashWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        setWindowOpener({});
+        ReportTemplate::setPreviewHandler({});
+    }
+
+    void startOfDay()
+    {
+        test::TillFixture f;
+        g().AuthoriserId = 3;
+        frmStartOfDay w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* from = child<QDateEdit>(w, "dtpFrom");
+        auto* to = child<QDateEdit>(w, "dtpTo");
+        auto* save = child<QPushButton>(w, "cmdSave");
+        QCOMPARE(child<QDateEdit>(w, "dtpPrevTo")->date(), kToday.addDays(-1));
+        QCOMPARE(from->date(), kToday);
+
+        // Leaving the first date on the previous end moves it a day on.
+        from->setDate(kToday.addDays(-1));
+        from->setFocus();
+        to->setFocus();
+        QCOMPARE(from->date(), kToday);
+        // Any key in the last date puts an end before the start right.
+        to->setDate(kToday.addDays(-1));
+        QTest::keyClick(to, Qt::Key_Up);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Last trading date cannot be earlier than first trading date"});
+        QVERIFY(to->date() >= from->date());
+        to->setDate(kToday);
+
+        f.env.messages().clear();
+        save->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Start of day prepared successfully"});
+        QVERIFY(!save->isEnabled());
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0 AND AUTHORIZEDBY = 3").toInt(), 1);
+        w.close();
+
+        // A second opening finds the period open: refused, Save stays offered.
+        f.env.messages().clear();
+        frmStartOfDay again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        child<QDateEdit>(again, "dtpFrom")->setDate(kToday.addDays(1));
+        child<QDateEdit>(again, "dtpTo")->setDate(kToday.addDays(1));
+        child<QPushButton>(again, "cmdSave")->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Previous day-end has not yet been executed"});
+        QVERIFY(child<QPushButton>(again, "cmdSave")->isEnabled());
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
+    }
+
+    // Save reloads the grid, so the new rows carry their ids and a second
+    // Save adds nothing.
+    void denominations()
+    {
+        test::TillFixture f;
+        frmTenderDenominations w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tender = child<ui::PopupComboBox>(w, "cmbTType");
+        auto* name = child<QLineEdit>(w, "txtDenominationName");
+        auto* value = child<QLineEdit>(w, "txtDenominationValue");
+        auto* grid = child<QTableWidget>(w, "dgDenomination");
+        tender->setFocus();
+        tender->setEditText("cash");
+        name->setFocus();
+        QCOMPARE(child<QLineEdit>(w, "txtTenderId")->text(), QString::number(test::kCash));
+        name->setText("Hundreds");
+        typeAndEnter(value, "abc");
+        QCOMPARE(f.env.messages().texts(), QStringList{"The value must be numeric"});
+        QCOMPARE(grid->rowCount(), 0);
+        typeAndEnter(value, "100");
+        name->setText("Fifties");
+        typeAndEnter(value, "50");
+        QCOMPARE(column(grid, 3), (QStringList{"100.00", "50.00"}));
+        QCOMPARE(column(grid, 1), (QStringList{"0", "0"}));
+
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Denominations Saved Successfully"));
+        QVERIFY(!column(grid, 1).contains("0"));
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TENDERDENOMINATIONS").toInt(), 2);
+
+        // Editing a row keeps its id.
+        grid->setFocus();
+        grid->setCurrentCell(1, 2);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(value->text(), QStringLiteral("50.00"));
+        typeAndEnter(value, "20");
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TENDERDENOMINATIONS").toInt(), 2);
+        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT DENOMINATIONVALUE FROM TENDERDENOMINATIONS WHERE DENOMINATIONNAME = 'Fifties'")),
+                 Money(20));
+    }
+
+    // The operator counts cash by denomination and types the dollars; Save
+    // locks the grid; F2 again does nothing; Verify stores the system totals
+    // under the supervisor who opened the window and shows the report; the
+    // next opening shows the cash-up locked.
+    void cashUpCountedSavedVerifiedLocked()
+    {
+        test::TillFixture f;
+        g().SeekAuthorisation = true;
+        g().AuthoriserId = 3;
+        f.denomination(test::kCash, "Hundreds", "100");
+        f.denomination(test::kCash, "Fifties", "50");
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "400", "50"}});
+        f.document(131, 1, test::kCash, 0, {{test::kDollar, "40"}});
+        QString reportTitle, reportHtml;
+        ReportTemplate::setPreviewHandler([&](const QString& t, const QString& h) {
+            reportTitle = t;
+            reportHtml = h;
+        });
+
+        auto w = std::make_unique<frmDayEndBanking>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+        auto* grid = child<QTableWidget>(*w, "dgBanking");
+        QTRY_COMPARE(grid->rowCount(), 2);
+        QCOMPARE(column(grid, 2), (QStringList{"Cash", "US Dollar"}));
+        QCOMPARE(child<QLineEdit>(*w, "txtOperator")->text(), QStringLiteral("ANNA"));
+        auto* save = child<QPushButton>(*w, "cmdSave");
+        auto* verify = child<QPushButton>(*w, "CmdVerify");
+        QVERIFY(save->isEnabled());
+        QVERIFY(!verify->isEnabled());
+
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* frame = child<QFrame>(*w, "fmeTenderDenominations");
+        QVERIFY(frame->isVisible());
+        auto* denominations = child<QTableWidget>(*w, "dgDenomination");
+        auto* count = child<QLineEdit>(*w, "txtDenominationCount");
+        for (const auto& [row, pieces] : {std::pair{0, "3"}, std::pair{1, "1"}}) {
+            denominations->setFocus();
+            denominations->setCurrentCell(row, 0);
+            QTest::keyClick(denominations, Qt::Key_Return);
+            QVERIFY(count->hasFocus());
+            typeAndEnter(count, pieces);
+        }
+        QCOMPARE(column(denominations, 5), (QStringList{"300.00", "50.00"}));
+        QCOMPARE(child<QLineEdit>(*w, "txtDenominationGrandTotal")->text(), QStringLiteral("350.00"));
+        child<QPushButton>(*w, "cmdOk")->click();
+        QVERIFY(!frame->isVisible());
+        QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("350.00"));
+
+        grid->setFocus();
+        grid->setCurrentCell(1, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        typeAndEnter(child<QLineEdit>(*w, "txtBankedAmount"), "40");
+        QCOMPARE(grid->item(1, 5)->text(), QStringLiteral("20.00"));
+        QCOMPARE(child<QLineEdit>(*w, "txtTotal")->text(), QStringLiteral("390.00"));
+        QCOMPARE(child<QLineEdit>(*w, "txtRatedTotal")->text(), QStringLiteral("370.00"));
+
+        f.env.messages().clear();
+        QTest::keyClick(w.get(), Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Operator Cashed Up Successfully"});
+        QVERIFY(!save->isEnabled());
+        QVERIFY(!grid->isEnabled());
+        QVERIFY(verify->isEnabled());
+        QTest::keyClick(w.get(), Qt::Key_F2);  // Save is off: the key does nothing
+        QCOMPARE(f.env.messages().texts().size(), 1);
+        QCOMPARE(f.openTotals(1), (QStringList{"3:40.00:-:0", "8:350.00:-:0"}));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDTOTALS WHERE BANKEDBY = 3").toInt(), 2);
+        QCOMPARE(f.db().scalar("SELECT SUM(NOOFCOPIES) FROM DAYENDDENOMINATIONS WHERE OPERATORID = 1").toInt(), 4);
+
+        g().AuthoriserId = 2;  // a later authorisation elsewhere is not the verifier
+        f.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w.get(), Qt::Key_F3);
+        QCOMPARE(f.openTotals(1), (QStringList{"3:40.00:40.00:3", "8:350.00:350.00:3"}));
+        QCOMPARE(reportTitle, QStringLiteral("Cash-Up Verification"));
+        QVERIFY(reportHtml.contains("Sue Mwale"));
+        QVERIFY(reportHtml.contains("Main Street"));
+        w.reset();
+
+        frmDayEndBanking again;
+        again.show();
+        QVERIFY(QTest::qWaitForWindowActive(&again));
+        auto* grid2 = child<QTableWidget>(again, "dgBanking");
+        QTRY_COMPARE(grid2->rowCount(), 2);
+        QCOMPARE(grid2->item(0, 4)->text(), QStringLiteral("350.00"));
+        QVERIFY(!grid2->isEnabled());
+        QVERIFY(!child<QPushButton>(again, "cmdSave")->isEnabled());
+        QVERIFY(child<QPushButton>(again, "CmdVerify")->isEnabled());
+    }
+
+    // Opened without authorisation, Verify asks for it and refuses the
+    // operator being cashed up when the authoriser must be someone else.
+    void verifyAsksForAnAuthoriser()
+    {
+        test::TillFixture f;
+        g().SeekAuthorisation = false;
+        g().AuthoriseElsewhere = true;
+        g().AuthoriserId = 3;  // left over from earlier: not used
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
+        int who = 1;
+        QStringList opened;
+        setWindowOpener([&](const QString& name, WindowMode) {
+            opened << name;
+            if (name == "frmAuthorise") {
+                g().AuthoriserId = who;
+                g().SupervisorRights = true;
+            }
+        });
+        ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
+        frmDayEndBanking w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(child<QTableWidget>(w, "dgBanking")->rowCount(), 1);
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(f.db().scalar("SELECT BANKEDBY FROM DAYENDTOTALS").toInt(), 1);  // the operator at the till
+
+        f.env.messages().clear();
+        QTest::keyClick(&w, Qt::Key_F3);
+        QCOMPARE(opened, QStringList{"frmAuthorise"});
+        QCOMPARE(f.env.messages().texts(), QStringList{"Authorization cannot be done by the logged in operator"});
+        QCOMPARE(f.openTotals(1), (QStringList{"8:0.00:-:0"}));
+
+        who = 2;
+        f.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(&w, Qt::Key_F3);
+        QCOMPARE(f.openTotals(1), (QStringList{"8:0.00:100.00:2"}));
+    }
+
+    // The shift readings: the range after the last shift saved, amounts keyed
+    // afresh, and a second F2 adds no second set.
+    void shiftSavedOnce()
+    {
+        test::TillFixture f;
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
+        f.db().execute("INSERT INTO DAYENDSHIFTTOTALS (OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, SHIFTENDID) VALUES (2, 8, 101, 120, 1)");
+        frmDayEndBanking w;
+        child<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = child<QTableWidget>(w, "dgBanking");
+        QTRY_COMPARE(grid->rowCount(), 1);
+        QCOMPARE(child<QLineEdit>(w, "txtTransFrom")->text(), QStringLiteral("121"));
+        QCOMPARE(child<QLineEdit>(w, "txtTransTo")->text(), QStringLiteral("199"));
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        typeAndEnter(child<QLineEdit>(w, "txtBankedAmount"), "99");
+        QTest::keyClick(&w, Qt::Key_F2);
+        QTest::keyClick(&w, Qt::Key_F2);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDSHIFTTOTALS WHERE TRANSFROM = 121 AND TRANSTO = 199 AND ACTUALTOTAL = 99").toInt(), 1);
+    }
+};
+
+QTEST_MAIN(TstTillCashWindows)
+#include "tst_tillcashwindows.moc"
