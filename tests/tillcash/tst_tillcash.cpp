@@ -30,6 +30,32 @@ QString takingsOf(const QList<TenderTakings>& list)
         out << QStringLiteral("%1/%2:%3(%4)").arg(t.operatorId).arg(t.tenderId).arg(t.total.toString(2)).arg(t.records);
     return out.join(QLatin1Char(' '));
 }
+
+// Runs `act` on this till while another till has run `hold` in a transaction
+// it keeps open for half a second before it commits.
+void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(DbConnection&)>& hold, const std::function<void()>& act)
+{
+    std::atomic<int> stage{0};
+    std::thread other([&] {
+        auto c = DbConnection::open(settings);
+        {
+            Transaction tx(*c);
+            hold(*c);
+            stage = 1;
+            QThread::msleep(500);
+            tx.commit();
+        }
+        c->close();
+    });
+    while (stage == 0) QThread::msleep(5);
+    try {
+        act();
+    } catch (...) {
+        other.join();
+        throw;
+    }
+    other.join();
+}
 }  // namespace
 
 class TstTillCash : public QObject {
@@ -254,32 +280,17 @@ private Q_SLOTS:
     void openRowAddedByAnotherTill()
     {
         test::TillFixture f;
-        std::atomic<int> stage{0};
-        const DbSettings settings = f.env.settings();
-        std::thread other([&] {
-            auto c = DbConnection::open(settings);
-            {
-                Transaction tx(*c);
-                c->execute("INSERT INTO DAYENDTOTALS (OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 8, 10, 0)");
-                stage = 1;
-                QThread::msleep(500);
-                tx.commit();
-            }
-            c->close();
-        });
-        while (stage == 0) QThread::msleep(5);
         CashUp::SaveInput in;
         in.operatorId = 1;
         in.forDay = kToday;
         in.tenders = {{test::kCash, "Cash", Rate(1), *Money::parse("12")}};
         CashUp::SaveResult r = CashUp::SaveResult::NothingToSave;
-        try {
-            r = CashUp::save(f.db(), in, {"1", 1, 3});
-        } catch (const AppError& e) {
-            other.join();
-            QFAIL(qPrintable(e.text()));
-        }
-        other.join();
+        whileAnotherTillHolds(
+            f.env.settings(),
+            [](DbConnection& c) {
+                c.execute("INSERT INTO DAYENDTOTALS (OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 8, 10, 0)");
+            },
+            [&] { r = CashUp::save(f.db(), in, {"1", 1, 3}); });
         QCOMPARE(r, CashUp::SaveResult::Saved);
         QCOMPARE(f.openTotals(1), (QStringList{"8:12.00:-:0"}));
     }
@@ -378,30 +389,14 @@ private Q_SLOTS:
     void startOfDayOnTwoWorkstations()
     {
         test::TillFixture f;
-        std::atomic<int> stage{0};
-        const DbSettings settings = f.env.settings();
-        std::thread other([&] {
-            auto c = DbConnection::open(settings);
-            {
-                Transaction tx(*c);
-                if (c->engine() == Engine::PostgreSQL) c->exec("LOCK TABLE WORKPLANLOGS IN SHARE ROW EXCLUSIVE MODE").finish();
-                c->execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 2, 0)",
-                           {kToday, kToday});
-                stage = 1;
-                QThread::msleep(500);
-                tx.commit();
-            }
-            c->close();
-        });
-        while (stage == 0) QThread::msleep(5);
         TradingPeriods::SaveResult r = TradingPeriods::SaveResult::Saved;
-        try {
-            r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 3, kToday);
-        } catch (const AppError& e) {
-            other.join();
-            QFAIL(qPrintable(e.text()));
-        }
-        other.join();
+        whileAnotherTillHolds(
+            f.env.settings(),
+            [](DbConnection& c) {
+                if (c.engine() == Engine::PostgreSQL) c.exec("LOCK TABLE WORKPLANLOGS IN SHARE ROW EXCLUSIVE MODE").finish();
+                c.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 2, 0)", {kToday, kToday});
+            },
+            [&] { r = TradingPeriods::save(f.db(), TradingPeriods::opening(f.db(), kToday), 3, kToday); });
         QCOMPARE(r, TradingPeriods::SaveResult::Refused);
         QCOMPARE(f.env.messages().texts(), QStringList{"Previous day-end has not yet been executed"});
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0").toInt(), 1);

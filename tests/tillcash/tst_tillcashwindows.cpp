@@ -145,6 +145,54 @@ private Q_SLOTS:
                  Money(20));
     }
 
+    // What the window offers when an operator is loaded, by the operator's
+    // open rows and the branch's verification switch; F3 only where Verify
+    // is offered.
+    void lockedStates_data()
+    {
+        QTest::addColumn<QString>("rows");  // "none", "saved", "verified"
+        QTest::addColumn<bool>("verification");
+        QTest::addColumn<bool>("saveOn");
+        QTest::addColumn<bool>("gridOn");
+        QTest::addColumn<bool>("verifyShown");
+        QTest::addColumn<bool>("verifyOn");
+        QTest::newRow("nothing saved") << "none" << true << true << true << true << false;
+        QTest::newRow("saved, open to corrections") << "saved" << true << true << true << true << false;
+        QTest::newRow("verified, locked") << "verified" << true << false << false << true << true;
+        QTest::newRow("verified, branch without verification") << "verified" << false << false << false << false << false;
+    }
+    void lockedStates()
+    {
+        QFETCH(QString, rows);
+        QFETCH(bool, verification);
+        QFETCH(bool, saveOn);
+        QFETCH(bool, gridOn);
+        QFETCH(bool, verifyShown);
+        QFETCH(bool, verifyOn);
+        test::TillFixture f;
+        g().SeekAuthorisation = true;
+        g().AuthoriserId = 3;
+        f.db().execute("UPDATE SETUP SET ALLOWDAYENDVERIFICATION = ?", {int(verification)});
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
+        if (rows != "none")
+            f.db().execute("INSERT INTO DAYENDTOTALS (OPERATORID, TENDERTYPEID, ACTUALTOTAL, VERIFIEDBY) VALUES (1, 8, 90, ?)",
+                           {rows == "verified" ? 3 : 0});
+        ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
+        frmDayEndBanking w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = child<QTableWidget>(w, "dgBanking");
+        QTRY_COMPARE(grid->rowCount(), 1);
+        QCOMPARE(grid->item(0, 4)->text(), rows == "none" ? QStringLiteral("0.00") : QStringLiteral("90.00"));
+        QCOMPARE(child<QPushButton>(w, "cmdSave")->isEnabled(), saveOn);
+        QCOMPARE(grid->isEnabled(), gridOn);
+        QCOMPARE(child<QPushButton>(w, "CmdVerify")->isVisible(), verifyShown);
+        QCOMPARE(child<QPushButton>(w, "CmdVerify")->isEnabled(), verifyOn);
+        f.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(&w, Qt::Key_F3);
+        QCOMPARE(f.env.messages().texts().size(), verifyOn ? 1 : 0);
+    }
+
     // The operator counts cash by denomination and types the dollars; Save
     // locks the grid; F2 again does nothing; Verify stores the system totals
     // under the supervisor who opened the window and shows the report; the
