@@ -49,11 +49,13 @@ const char* kDayEndShiftTotals = R"(CREATE TABLE DAYENDSHIFTTOTALS (
 ))";
 
 // One row per tender record of a till document (never one per document
-// line): the tender record joined with its document's first line, which
-// carries the document's branch, operator, type and account, and with the
-// category of that type and the tender's name.
+// line): the tender record, with its operator, joined with its document's
+// first line, which carries the document's branch, type and account, and
+// with the category of that type and the tender's name. The operator comes
+// from the tender record itself, so that one operator's records are picked
+// before any line is looked up.
 const char* kZReadValues = R"(CREATE VIEW VIEW_ZREADVALUES AS
-SELECT T.BRANCHNO AS BRANCHNO, TT.TRANSNO AS TRANSNO, T.USERID AS USERID, Y.CATEGORYID AS CATEGORYID,
+SELECT T.BRANCHNO AS BRANCHNO, TT.TRANSNO AS TRANSNO, TT.USERID AS USERID, Y.CATEGORYID AS CATEGORYID,
        T.TRANTYPE AS TRANTYPE, T.ACCOUNTID AS ACCOUNTID, TT.TENDERTYPE AS TENDER_TYPEID, N.TENDERNAME AS TENDERNAME,
        TT.AMOUNTTENDERED AS AMOUNTTENDERED, TT.CHANGEAMOUNT AS CHANGEAMOUNT, TT.TENDEREXCHANGE AS TENDEREXCHANGE,
        T.TIMETRANS AS TIMETRANS
@@ -76,9 +78,10 @@ void createCashUp(DbConnection& db)
     db.ddl(QString::fromLatin1(kDayEndShiftTotals));
     db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDSHIFTTOTALS_TRANSTO ON DAYENDSHIFTTOTALS (TRANSTO)"));
     db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDSHIFTTOTALS_OPEN ON DAYENDSHIFTTOTALS (SHIFTENDID, OPERATORID)"));
-    // The view finds a document's first line by number, and the tender
-    // records of a range of documents by TRANSACTIONTOTALS' own index.
-    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_DOCLINE ON TRANSACTIONS (TRANSNO, TRANSLINENO)"));
+    // The view finds a document's first line by number and reads what it
+    // needs of it from the index alone; the tender records of a range of
+    // documents come from TRANSACTIONTOTALS' own index.
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_DOCLINE ON TRANSACTIONS (TRANSNO, TRANSLINENO, TRANTYPE, ACCOUNTID, BRANCHNO)"));
     db.ddl(QString::fromLatin1(kZReadValues));
 }
 
