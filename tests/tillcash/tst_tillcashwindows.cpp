@@ -145,6 +145,49 @@ private Q_SLOTS:
                  Money(20));
     }
 
+    // Choosing an operator through the user pick list: the chosen name loads
+    // that operator's tenders; a name the users table lacks says so and loads
+    // operator 0; Esc in the list leaves the window without an operator.
+    void chooseOperator_data()
+    {
+        QTest::addColumn<QString>("picked");
+        QTest::addColumn<QString>("operatorId");
+        QTest::addColumn<QString>("fullName");
+        QTest::addColumn<int>("tenders");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("picked by name") << "ben" << "2" << "Ben Phiri" << 1 << QStringList();
+        QTest::newRow("unknown name") << "GHOST" << "0" << "" << 0 << QStringList{"Operator Not found"};
+        QTest::newRow("nothing picked") << "" << "0" << "" << 0 << QStringList();
+    }
+    void chooseOperator()
+    {
+        QFETCH(QString, picked);
+        QFETCH(QString, operatorId);
+        QFETCH(QString, fullName);
+        QFETCH(int, tenders);
+        QFETCH(QStringList, messages);
+        test::TillFixture f;
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}, {test::kDollar, "10"}});
+        f.document(131, 2, test::kCash, 0, {{test::kDollar, "5"}});
+        QString searched;
+        setWindowOpener([&](const QString& name, WindowMode) {
+            if (name != "frmUserNames") return;
+            searched = g().SearchString;
+            g().SearchString = picked;
+        });
+        frmDayEndBanking w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* grid = child<QTableWidget>(w, "dgBanking");
+        QTRY_COMPARE(grid->rowCount(), 2);
+        typeAndEnter(child<QLineEdit>(w, "txtOperatorSearchStr"), "be");
+        QCOMPARE(searched, QStringLiteral("be"));
+        QCOMPARE(child<QLineEdit>(w, "txtOperatorID")->text(), operatorId);
+        QCOMPARE(child<QLineEdit>(w, "txtFullName")->text(), fullName);
+        QCOMPARE(grid->rowCount(), tenders);
+        QCOMPARE(f.env.messages().texts(), messages);
+    }
+
     // What the window offers when an operator is loaded, by the operator's
     // open rows and the branch's verification switch; F3 only where Verify
     // is offered.
