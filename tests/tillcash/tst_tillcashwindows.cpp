@@ -2,7 +2,9 @@
 // day's dates and its one-time Save, the denominations kept without doubles,
 // and the cash-up counted by denomination, saved, verified and then locked.
 #include "core/windows.h"
+#include "core/ui/windowregistry.h"
 #include "platform/reporttemplate.h"
+#include "security/ui/frmusernames.h"
 #include "tillcash/ui/frmdayendbanking.h"
 #include "tillcash/ui/frmstartofday.h"
 #include "tillcash/ui/frmtenderdenominations.h"
@@ -14,6 +16,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QApplication>
+#include <QTimer>
 #include <QtTest>
 
 using namespace qm;
@@ -186,6 +190,47 @@ private Q_SLOTS:
         QCOMPARE(child<QLineEdit>(w, "txtFullName")->text(), fullName);
         QCOMPARE(grid->rowCount(), tenders);
         QCOMPARE(f.env.messages().texts(), messages);
+    }
+
+    // The real user pick list: a double-click hands back the user name, as
+    // Enter does, so the operator loads.
+    void operatorPickedByDoubleClick()
+    {
+        test::TillFixture f;
+        f.document(131, 2, test::kCash, 0, {{test::kDollar, "5"}});
+        auto& registry = WindowRegistry::instance();
+        registry.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+        registry.installAsOpener();
+        frmDayEndBanking w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_VERIFY(!child<QLineEdit>(w, "txtOperator")->text().isEmpty());
+        bool driven = false;
+        QTimer poll;
+        poll.setInterval(20);
+        QObject::connect(&poll, &QTimer::timeout, [&] {
+            auto* list = qobject_cast<security::frmUserNames*>(QApplication::activeModalWidget());
+            if (!list || !list->isVisible()) return;
+            poll.stop();
+            driven = true;
+            QCOMPARE(list->grid()->rowCount(), 1);
+            QTableWidgetItem* item = list->grid()->item(0, 3);
+            const QPoint at = list->grid()->visualItemRect(item).center();
+            QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, at);
+            QTest::mouseDClick(list->grid()->viewport(), Qt::LeftButton, {}, at);
+            if (list->isVisible()) {  // the double-click did not pick: fail below, not hang
+                g().SearchString.clear();
+                list->reject();
+            }
+        });
+        poll.start();
+        typeAndEnter(child<QLineEdit>(w, "txtOperatorSearchStr"), "Ben");
+        QVERIFY(driven);
+        QCOMPARE(child<QLineEdit>(w, "txtOperator")->text(), QStringLiteral("BEN"));
+        QCOMPARE(child<QLineEdit>(w, "txtOperatorID")->text(), QStringLiteral("2"));
+        QCOMPARE(child<QTableWidget>(w, "dgBanking")->rowCount(), 1);
+        QVERIFY(f.env.messages().boxes.isEmpty());
+        registry.unloadAll();
     }
 
     // What the window offers when an operator is loaded, by the operator's
