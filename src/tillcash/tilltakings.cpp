@@ -4,6 +4,7 @@
 
 #include <QMap>
 #include <QPair>
+#include <QSet>
 
 namespace qm::tillcash {
 
@@ -24,7 +25,7 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
     const QString account = QStringLiteral("CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 THEN 0 ELSE 1 END");
     QString sql = QStringLiteral("SELECT USERID, TENDER_TYPEID, CATEGORYID, TRANTYPE, %1, SUM(AMOUNTTENDERED - CHANGEAMOUNT), "
                                  "COUNT(*) FROM VIEW_ZREADVALUES WHERE BRANCHNO = ? AND TRANSNO BETWEEN ? AND ? "
-                                 "AND CATEGORYID IN (1, 2, 5, 6) AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
+                                 "AND CATEGORYID IN (1, 2, 5, 6)")
                       .arg(account);
     QVariantList binds{range.branchNo.trimmed(), range.first, range.last};
     if (range.operatorId) {
@@ -33,10 +34,17 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
     }
     sql += QStringLiteral(" GROUP BY USERID, TENDER_TYPEID, CATEGORYID, TRANTYPE, %1").arg(account);
 
+    // Only the money tenders count; the few of them are read once here
+    // rather than looked up for every record.
+    QSet<int> moneyTenders;
+    QSqlQuery tenders = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TENDERS"));
+    while (tenders.next()) moneyTenders.insert(tenders.value(0).toInt());
+
     QMap<QPair<int, int>, TenderTakings> totals;
     QSqlQuery q = db.exec(sql, binds);
     while (q.next()) {
         const QPair<int, int> key(q.value(0).toInt(), q.value(1).toInt());
+        if (!moneyTenders.contains(key.second)) continue;
         TenderTakings& t = totals[key];
         t.operatorId = key.first;
         t.tenderId = key.second;
