@@ -233,6 +233,32 @@ private Q_SLOTS:
         registry.unloadAll();
     }
 
+    // Without the counters row the window says which point is missing and
+    // loads no operator.
+    void noCountersRow_data()
+    {
+        QTest::addColumn<bool>("shift");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("day end") << false << "Invalid last cash up point";
+        QTest::newRow("shift") << true << "Invalid last shift change";
+    }
+    void noCountersRow()
+    {
+        QFETCH(bool, shift);
+        QFETCH(QString, message);
+        test::TillFixture f;
+        f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
+        f.db().execute("DELETE FROM CONTROLS");
+        frmDayEndBanking w;
+        child<QCheckBox>(w, "cheIsShiftChange")->setChecked(shift);
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        QTRY_COMPARE(f.env.messages().texts(), QStringList{message});
+        QCOMPARE(child<QLineEdit>(w, "txtLastCashUpPoint")->text(), QStringLiteral("0"));
+        QCOMPARE(child<QTableWidget>(w, "dgBanking")->rowCount(), 0);
+        QCOMPARE(child<QLineEdit>(w, "txtOperator")->text(), QString());
+    }
+
     // What the window offers when an operator is loaded, by the operator's
     // open rows and the branch's verification switch; F3 only where Verify
     // is offered.
