@@ -168,6 +168,58 @@ void raiseBalance(DbConnection& db, const QString& update, const QString& insert
     }
 }
 
+// One tender record of a document and its cash-book journal.
+struct TenderPart {
+    int tender = 0;
+    Rate rate;
+    Money amount;     // tender currency
+    Money change;     // tender currency
+    Money baseTotal;  // the part of the document it pays, base currency
+    QString ref;
+};
+
+Money shown(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
+
+// A split row: its base value less the change it gives back (both as
+// shown), and the change in its own currency; no change on an account,
+// lay-by or cash-on-delivery document.
+TenderPart splitPart(const SplitTender& st, bool noChange)
+{
+    TenderPart t;
+    t.tender = st.tenderId;
+    t.rate = st.rate;
+    t.amount = st.amount;
+    const Money baseChange = noChange ? Money() : shown(st.change.div(st.rate, Rounding::HalfAwayFromZero));
+    t.baseTotal = shown(st.amount.div(st.rate, Rounding::HalfAwayFromZero)) - baseChange;
+    t.change = noChange ? Money() : shown(st.change);
+    t.ref = st.ref;
+    return t;
+}
+
+// Writes the tender records of a document and debits each tender's cash
+// book with the money kept, in its currency.
+void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo, const ledger::JournalRef& ref,
+                  const QDate& today)
+{
+    const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    for (const TenderPart& t : tenders) {
+        documents::TenderTotal row;
+        row.salesPersonId = s.party.salesRepId;
+        row.transNo = transNo;
+        row.transTotal = t.baseTotal;
+        row.discountFactor = s.totals.discountPercent;
+        row.authorisedBy = s.authorizedBy;
+        row.amountTendered = t.amount;
+        row.tenderExchange = t.rate;
+        row.tenderType = t.tender;
+        row.changeAmount = t.change;
+        if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
+        row.tenderRef = t.ref;
+        documents::WriteTransactionTotal(db, row);
+        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+    }
+}
+
 const char* kLineColumns =
     "BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, BATCHNO, BATCHEXPIRY, TRANTYPE, TENDER_TYPE, FOREXEXCHANGERATE, "
     "ACCOUNTID, LAYBYACCOUNTID, CORPORATEMEMBER, CHEQUEHOLDERID, CHEQUENUMBER, BANKNAME, BANKACCOUNTNO, QUANTITY, "
@@ -264,14 +316,6 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     }
 
     // The tenders of the document: the chosen one, or each split row.
-    struct TenderPart {
-        int tender = 0;
-        Rate rate;
-        Money amount;
-        Money change;
-        Money baseTotal;
-        QString ref;
-    };
     int saleType = s.tenderTranType;
     if (debtorSale) saleType = s.tranTypes.accountSale.toInt();
     else if (laybySale) saleType = s.tranTypes.laybySale.toInt();
@@ -291,17 +335,13 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         t.ref = s.tenderRef;
         tenders << t;
     } else {
+        // Each split row by its tender id: its base share less the change it
+        // gives, and the change in its own currency.
+        const bool noChange = cod || debtorSale || laybySale;
         for (const SplitTender& st : s.splitTenders) {
-            TenderPart t;
-            auto id = db.firstRow(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("TENDERTYPE")),
-                                  {st.tender});
-            if (!id) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
-            t.tender = (debtorSale || laybySale) ? saleType : id->value(0).toInt();
-            t.rate = st.rate;
-            t.amount = st.amount;
-            t.baseTotal = st.amount.div(st.rate).rounded(2, Rounding::HalfAwayFromZero);
-            t.ref = s.tenderRef;
-            tenders << t;
+            if (st.tenderId == 0 || st.rate.isZero())
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            tenders << splitPart(st, noChange);
         }
     }
 
@@ -437,23 +477,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // The tender records and their cash-book journals.
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
     const QDate today = Clock::today();
-    const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
-    for (const TenderPart& t : tenders) {
-        documents::TenderTotal row;
-        row.salesPersonId = s.party.salesRepId;
-        row.transNo = out.transNo;
-        row.transTotal = t.baseTotal;
-        row.discountFactor = percent;
-        row.authorisedBy = s.authorizedBy;
-        row.amountTendered = t.amount;
-        row.tenderExchange = t.rate;
-        row.tenderType = t.tender;
-        row.changeAmount = t.change;
-        if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
-        row.tenderRef = t.ref;
-        documents::WriteTransactionTotal(db, row);
-        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
-    }
+    writeTenders(db, s, tenders, out.transNo, ref, today);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
     // VAT-inclusive line totals.
@@ -487,6 +511,108 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
             row.debit = owed;
             ledger::WriteGLTransaction(db, row);
         }
+    }
+    tx.commit();
+    return out;
+}
+
+WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
+{
+    const Globals& gl = g();
+    Transaction tx(db);
+    WrittenPayment out;
+    const bool debtor = !s.party.accountNo.trimmed().isEmpty();
+    // The account read again: one that has gone meanwhile takes nothing.
+    Account account;
+    try {
+        account = findAccount(db, s, false);
+    } catch (const SaveRefused&) {
+        if (debtor)
+            throw refused(QStringLiteral("This is not a valid account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
+                          QStringLiteral("txtAccountNo"), true);
+        throw refused(QStringLiteral("This is not a valid Layby Account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
+                      QStringLiteral("txtAccountNo"), true);
+    }
+    out.holder = account.holder;
+    const auto paid = Money::parse(s.accAmountPaid);
+    if (!paid || paid->isZero())
+        throw refused(QStringLiteral("Amount paid to account must be above zero"), QStringLiteral("Account Payment Error"),
+                      MsgIcon::Warning, QStringLiteral("txtAccAmountPaid"), true);
+    const Money m = *paid;
+    out.paid = m;
+    const int tender = s.tenderTranType;
+    const int paymentType = s.tranTypes.accountPayment.toInt();
+    int rowType = tender;
+    if (debtor) rowType = paymentType;
+    else if (account.laybyId != 0) rowType = s.tranTypes.laybyPayment.toInt();
+
+    // Tender records: the chosen tender, or each split row.
+    QList<TenderPart> tenders;
+    if (s.splitTenders.isEmpty()) {
+        TenderPart t;
+        t.tender = tender;
+        t.rate = tenderRate(s);
+        if (t.rate.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        t.amount = money(s.tendered);
+        t.change = shown((t.amount.div(t.rate, Rounding::HalfAwayFromZero) - m).mul(t.rate, Rounding::HalfAwayFromZero));
+        t.baseTotal = m;
+        t.ref = s.tenderRef;
+        tenders << t;
+    } else {
+        for (const SplitTender& st : s.splitTenders) {
+            if (st.tenderId == 0 || st.rate.isZero())
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            tenders << splitPart(st, false);
+        }
+    }
+    Rate baseRate(1);
+    if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+        baseRate = Rate::fromVariant(r->value(0));
+
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTPAYMENTNO")});
+    out.transNo = numbers.at(0);
+    out.docNo = numbers.at(1);
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, TENDER_TYPE, ACCOUNTID, "
+                              "LAYBYACCOUNTID, TAXCODE, QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, "
+                              "FOREXEXCHANGERATE, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
+                              "VALUES (?, 2, 1, 1, ?, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
+               {gl.LocalBranchNo, rowType, tender, account.accountId, account.laybyId, m.toVariant(), gl.ExchangeRate.toVariant(),
+                gl.TillNo, out.transNo, out.docNo, baseRate.toVariant(), gl.UserId, today, now.time()});
+
+    // The card payment's transaction number heads the postings' reference.
+    QString prefix;
+    if (!s.eftResponse.isEmpty())
+        prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
+    const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
+    writeTenders(db, s, tenders, out.transNo, ref, today);
+    ledger::CostAmounts amounts;
+    amounts.tendered = m;
+    ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
+    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0) {
+        ledger::GLRow row;
+        row.branchNo = ledger::localBranchNumber();
+        row.journalId = ledger::NextJournalID(db);
+        row.lineNo = 1;
+        row.transNo = out.transNo;
+        row.transDate = today;
+        row.periodId = ledger::GetAccPeriodID(db, today);
+        row.accountId = s.party.glDebtorAccountId;
+        row.details = QStringLiteral("Acc-Rec");
+        row.ref = ref.ref();
+        row.credit = m;
+        ledger::WriteGLTransaction(db, row);
+    }
+
+    // The balance falls by the amount paid.
+    if (debtor) {
+        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                     {(-m).toVariant(), account.accountId}, {account.accountId, (-m).toVariant()});
+    } else if (account.laybyId != 0) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
+                   {m.toVariant(), account.laybyId});
     }
     tx.commit();
     return out;
@@ -578,6 +704,37 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
     }
     }
     return plan;
+}
+
+// The receipt of a payment into an account, after the commit.
+void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenPayment& p)
+{
+    const Globals& gl = g();
+    SaleState& s = screen.state();
+    if (!gl.PrintTaxInvoice) return;
+    if (gl.Is80ColPrinter) {
+        s.reportAccountNo = s.party.accountNo;
+        s.reportIsReceipt = true;
+        call(ui.startReportTimer);
+        return;
+    }
+    if (gl.IsFiscalPrinter) {
+        call(ui.printFiscalSalesINV);
+        for (int c = 2; c <= gl.AccReceiptCopies; ++c)
+            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(p.transNo);
+        return;
+    }
+    if (auto doc = documents::loadTillDocument(db, p.transNo)) {
+        doc->holder = p.holder;
+        doc->accountNo = s.party.accountNo;
+        doc->laybyAccountId = s.party.laybyAccountId;
+        doc->currentBalance = money(s.party.currentBalance);
+        documents::writeSalesSlip(*doc, documents::loadSlipSettings(db));
+    }
+    if (ui.openCashDrawer) ui.openCashDrawer();
+    else documents::OpenCashDrawer();
+    const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
+    for (int c = 1; c <= gl.AccReceiptCopies; ++c) print(c);
 }
 
 }  // namespace
@@ -744,6 +901,22 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
                 findAccount(db, s, false);
                 ui.accountPayment();
                 result.outcome = SaveOutcome::PaymentRouted;
+            } else if (accountChosen && money(s.tendered) > Money()) {
+                // A suspended account may pay.
+                findAccount(db, s, false);
+                WrittenPayment p = writeAccountPayment(db, s);
+                gl.CurrentTransNo = p.transNo;
+                gl.CurrentDocNo = p.docNo;
+                s.keepTendered = false;
+                result.outcome = SaveOutcome::PaymentSaved;
+                if (ui.progress) ui.progress(90, QString());
+                try {
+                    produceReceipt(db, screen, ui, p);
+                } catch (const AppError& e) {
+                    showStandardError(e);
+                }
+                result.payment = std::move(p);
+                screen.clsScreen();
             } else {
                 result.outcome = SaveOutcome::NothingWritten;
             }
@@ -781,11 +954,11 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         return result;
     } catch (const SaveRefused& r) {
         show(r.refusal, ui);
-        if (r.refusal.focus == QLatin1String("txtAccountNo")) {
+        if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
+            s.party.laybyAccountId.clear();
+        } else if (r.refusal.focus == QLatin1String("txtAccountNo")) {
             s.party.accountNo.clear();
             s.party.accountId = 0;
-        } else if (r.refusal.text.contains(QLatin1String("Lay-by"))) {
-            s.party.laybyAccountId.clear();
         }
         return result;
     } catch (const AppError& e) {

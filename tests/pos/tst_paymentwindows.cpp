@@ -1,0 +1,210 @@
+// The payment windows on the offscreen platform: the split tenders dialog
+// (a row chosen by Enter, the amount applied on leaving the box, OK handing
+// the tenders to the caller, the close box counting as Cancel), the cheque
+// details dialog (the checks, a new holder, a barred holder refused, Close
+// clearing the details) and the electronic payment dialog's buttons for a
+// mobile-money request.
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "pos/paymentsschema.h"
+#include "pos/salestate.h"
+#include "pos/ui/frmeft.h"
+#include "pos/ui/frmsalescheques.h"
+#include "pos/ui/frmsalestenders.h"
+#include "reference/referenceschema.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QCheckBox>
+#include <QFrame>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pos;
+
+namespace {
+
+struct Fixture {
+    test::TestEnv env{{reference::schemaModule(), paymentsSchemaModule()}};
+    Fixture()
+    {
+        g().UserId = 2;
+        g().ChequeDetails = QStringList(6, QString());
+        DbConnection& db = env.db();
+        db.execute(QStringLiteral("DELETE FROM TRANTYPE"));
+        db.execute(QStringLiteral("DELETE FROM TENDERS"));
+        db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE) VALUES "
+                                  "(1, 'CASH SALE', 'POS', 1, 'Cash', 1), (3, 'CARD SALE', 'POS', 1, 'Card', 1), "
+                                  "(6, 'ECO SALE', 'POS', 1, 'EcoCash', 1)"));
+        db.execute(QStringLiteral("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME, ISCHANGEABLE) VALUES (1, 'Cash', 1), (3, 'Card', 0)"));
+        db.execute(QStringLiteral("INSERT INTO ELECTRONICFUNDS (TENDERTYPE, REQUESTMEDTHODID, NEXTETRANSNO, MERCHANTNO) VALUES (6, 2, 1, '2637')"));
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmSalesTenders", [] { return new frmSalesTenders; });
+        r.registerWindow("frmSalesCheques", [] { return new frmSalesCheques; });
+        r.registerWindow("frmEft", [] { return new frmEft; });
+        r.installAsOpener();
+        tenderingServices() = TenderingServices{};
+    }
+    ~Fixture()
+    {
+        setWindowOpener(nullptr);
+        WindowRegistry::instance().unloadAll();
+        tenderingServices() = TenderingServices{};
+    }
+};
+
+void inNextModal(std::function<void(QWidget*)> steps)
+{
+    QTimer::singleShot(0, [steps = std::move(steps)] {
+        QWidget* modal = QApplication::activeModalWidget();
+        QVERIFY2(modal, "no modal window");
+        steps(modal);
+    });
+}
+
+template <class T = QWidget>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c) qWarning("no control %s", name);
+    return c;
+}
+
+int rowNamed(QTableWidget* grid, const QString& name)
+{
+    for (int r = 0; r < grid->rowCount(); ++r)
+        if (grid->item(r, 2)->text() == name) return r;
+    return -1;
+}
+
+}  // namespace
+
+class TstPaymentWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void splitTendersDialog()
+    {
+        Fixture f;
+        SplitHandoff h;
+        h.tenderId = 1;
+        h.tendered = *Money::parse("50");
+        h.salesTotal = *Money::parse("95");
+        inNextModal([](QWidget* w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Tenders"));
+            auto* grid = child<QTableWidget>(w, "dgBanking");
+            QCOMPARE(child<QLineEdit>(w, "txtSalesTotal")->text(), QStringLiteral("95.00"));
+            QCOMPARE(child<QLineEdit>(w, "txtBalance")->text(), QStringLiteral("45.00"));
+            QApplication::setActiveWindow(w);
+            grid->setFocus();
+            grid->setCurrentCell(rowNamed(grid, "Card"), 2);
+            QTest::keyClick(grid, Qt::Key_Return);
+            auto* amount = child<QLineEdit>(w, "txtTenderAmount");
+            QCOMPARE(child<QLineEdit>(w, "txtTender")->text(), QStringLiteral("Card"));
+            if (!amount->hasFocus()) {
+                w->close();
+                QFAIL("the amount box has no focus");
+            }
+            QCOMPARE(amount->text(), QStringLiteral("45.00"));
+            amount->selectAll();
+            QTest::keyClicks(amount, "55");
+            child<QPushButton>(w, "cmdOK")->setFocus();  // leaving the box applies the amount
+            const QString balance = child<QLineEdit>(w, "txtBalance")->text();
+            const QString change = grid->item(rowNamed(grid, "Cash"), 6)->text();
+            QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+            QCOMPARE(balance, QStringLiteral("-10.00"));
+            QCOMPARE(change, QStringLiteral("10.00"));
+        });
+        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"), SplitTendersInput{h, {}});
+        QVERIFY(out && out->okPressed);
+        SaleState s;
+        QVERIFY(out->split.ok(s));
+        QCOMPARE(s.splitTenders.size(), 2);
+        QCOMPARE(s.tendered, QStringLiteral("105.00"));
+        QCOMPARE(s.totals.otherChange, QStringLiteral("Cash : 10.00"));
+
+        // The close box is Cancel: an outcome without OK.
+        inNextModal([](QWidget* w) { w->close(); });
+        out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"), SplitTendersInput{h, {}});
+        QVERIFY(out && !out->okPressed);
+    }
+
+    void chequeDialog()
+    {
+        Fixture f;
+        f.env.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTCHEQUEHOLDERNO = 8"));
+        f.env.db().execute(QStringLiteral("INSERT INTO CHEQUEHOLDER (HOLDERID, FULLNAME, CONTACT, BADACCOUNT) VALUES (3, 'Bad Payer', 'x', 1)"));
+        // A barred holder cannot be taken; the save then leaves no details.
+        inNextModal([&f](QWidget* w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Cheques"));
+            QTest::keyClicks(child<QLineEdit>(w, "txtName"), "Bad");
+            QTest::keyClick(w, Qt::Key_F5);
+            QVERIFY(child<QFrame>(w, "fmeHolders")->isVisible());
+            QTest::keyClick(child<QTableWidget>(w, "dgChequeHolder"), Qt::Key_Return);
+            QCOMPARE(f.env.messages().texts(), QStringList{"Cheque holder has had dishonoured cheques before"});
+            QVERIFY(child<QCheckBox>(w, "cheBlocked")->isChecked());
+            QVERIFY(child<QLineEdit>(w, "txtName")->text().isEmpty());
+            QTest::keyClick(w, Qt::Key_F2);
+            QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Enter the name of the cheque holder"));
+            QTest::keyClicks(child<QLineEdit>(w, "txtName"), "Other Name");
+            QTest::keyClicks(child<QLineEdit>(w, "txtContact"), "0771");
+            QTest::keyClicks(child<QLineEdit>(w, "txtChequeNo"), "0001");
+            QTest::keyClicks(child<QLineEdit>(w, "txtBank"), "Bank A");
+            QTest::keyClicks(child<QLineEdit>(w, "txtBankAccountNo"), "99");
+            QTest::keyClick(w, Qt::Key_F2);
+        });
+        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
+        QCOMPARE(g().ChequeDetails, QStringList(6, QString()));
+        QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CHEQUEHOLDER")).toInt(), 2);
+
+        // A new holder: the details go to the sale.
+        inNextModal([](QWidget* w) {
+            QCOMPARE(child<QLineEdit>(w, "txtName")->maxLength(), 40);
+            QCOMPARE(child<QLineEdit>(w, "txtChequeNo")->maxLength(), 20);
+            QTest::keyClicks(child<QLineEdit>(w, "txtName"), "Good Payer");
+            QTest::keyClicks(child<QLineEdit>(w, "txtContact"), "0772");
+            QTest::keyClicks(child<QLineEdit>(w, "txtChequeNo"), "0002");
+            QTest::keyClicks(child<QLineEdit>(w, "txtBank"), "Bank B");
+            QTest::keyClicks(child<QLineEdit>(w, "txtBankAccountNo"), "77");
+            QTest::keyClick(w, Qt::Key_F2);
+        });
+        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
+        QCOMPARE(g().ChequeDetails, (QStringList{"9", "Good Payer", "0002", "Bank B", "77", "0772"}));
+
+        // Close (F7) empties them.
+        inNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_F7); });
+        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
+        QCOMPARE(g().ChequeDetails, QStringList(6, QString()));
+    }
+
+    void mobileMoneyWaitCanBeCancelled()
+    {
+        Fixture f;
+        EftHandoff h;
+        h.tenderId = 6;
+        h.tenderName = QStringLiteral("EcoCash");
+        h.amount = QStringLiteral("5.00");
+        h.mobileMoney = true;
+        inNextModal([](QWidget* w) {
+            QCOMPARE(w->windowTitle(), QStringLiteral("Electronic Funds"));
+            auto* phone = child<QLineEdit>(w, "txtCellPhoneNo");
+            QVERIFY(phone->isVisible() && phone->isEnabled());
+            QTest::keyClicks(phone, "0771234567");
+            QTest::mouseClick(child<QPushButton>(w, "cmdRequest"), Qt::LeftButton);
+            QVERIFY(!child<QPushButton>(w, "cmdRequest")->isEnabled());
+            QVERIFY(!child<QPushButton>(w, "cmdOk")->isEnabled());
+            QVERIFY(child<QPushButton>(w, "cmdCancel")->isEnabled());
+            QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+        });
+        const EftAnswer a = frmEft::request(h);
+        QVERIFY(!a.approved);
+        QVERIFY(!QApplication::overrideCursor());
+    }
+};
+
+QTEST_MAIN(TstPaymentWindows)
+#include "tst_paymentwindows.moc"
