@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -15,7 +16,9 @@
 #include "ledger/postingengine.h"
 #include "pos/salesscreen.h"
 
+#include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <algorithm>
 #include <tuple>
@@ -168,6 +171,26 @@ void raiseBalance(DbConnection& db, const QString& update, const QString& insert
     }
 }
 
+// The debtor's own ledger row of a document (no setup gives it): a journal
+// of its own, line 1.
+void postDebtorRow(DbConnection& db, int glAccount, qint64 transNo, const QDate& today, const QString& details, const QString& ref,
+                   Money debit, Money credit)
+{
+    ledger::GLRow row;
+    row.branchNo = ledger::localBranchNumber();
+    row.journalId = ledger::NextJournalID(db);
+    row.lineNo = 1;
+    row.transNo = transNo;
+    row.transDate = today;
+    row.periodId = ledger::GetAccPeriodID(db, today);
+    row.accountId = glAccount;
+    row.details = details;
+    row.ref = ref;
+    row.debit = debit;
+    row.credit = credit;
+    ledger::WriteGLTransaction(db, row);
+}
+
 // One tender record of a document and its cash-book journal.
 struct TenderPart {
     int tender = 0;
@@ -218,6 +241,60 @@ void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>&
         documents::WriteTransactionTotal(db, row);
         ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
     }
+}
+
+// The points a sale earns: what is paid in money (the total less the points
+// claimed) at the loyalty percent, rounded to two decimals, half to even.
+Money loyaltyPointsEarned(const SaleState& s, Money percent)
+{
+    const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+    const Money base = claimed ? s.totals.sum - *claimed : s.totals.sum;
+    return (base.mul(percent) / 100).rounded(2, Rounding::HalfEven);
+}
+
+// The records a sale links to, written with the sale: the scripts paid at
+// the till, the cash-on-delivery record, the loyalty points and the
+// quotation sold. Each table belongs to its own subsystem; a database
+// without it has nothing to link.
+void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
+{
+    const Globals& gl = g();
+    // Scripts: the pending lines of each script sold are paid, by the patient
+    // (the shortfall) or by the medical aid (the rest).
+    if (db.tableExists(QStringLiteral("SCRIPT"))) {
+        for (const SaleLine& l : lines) {
+            if (!l.isScriptLine()) continue;
+            const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
+            if (l.shortfall.value_or(false))
+                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
+            else
+                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
+        }
+    }
+    // A cash-on-delivery sale opens its delivery record.
+    const QString layby = s.party.laybyAccountId.trimmed();
+    if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))
+        && db.tableExists(QStringLiteral("CODTRANS"))) {
+        const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
+        db.execute(QStringLiteral("INSERT INTO CODTRANS (TRANSNO, TRANSLINENO, SURNAME, FIRSTNAME, CELLPHONENO, STREET, AREA, CITY, "
+                                  "TRANSTOTAL, AMOUNTPAID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                   {transNo, int(lines.size()) + 1, gl.SelectedSurname, gl.SelectedFirstName, gl.SelectedCellPhoneNo, gl.SelectedStreet,
+                    gl.SelectedArea, gl.SelectedCity, total.toVariant(), now.date()});
+    }
+    // A cash customer's points, once the customer has a loyalty row.
+    if (s.party.customerId != 0 && db.tableExists(QStringLiteral("CUSTOMERLOYALTYPOINTS"))
+        && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId})) {
+        const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
+        const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+        const QVariant earned = percent > Money() ? loyaltyPointsEarned(s, percent).toVariant() : QVariant(QMetaType(QMetaType::QString));
+        const QVariant used = claimed && *claimed > Money() ? claimed->toVariant() : QVariant(QMetaType(QMetaType::QString));
+        db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {s.party.loyaltyClientId, s.party.customerId, transNo, earned, used, gl.UserId, now});
+    }
+    // The quotation sold.
+    if (s.quoteId != 0 && !lines.isEmpty() && db.tableExists(QStringLiteral("QUOTATIONS")))
+        db.execute(QStringLiteral("UPDATE QUOTATIONS SET SALESTRANSNO = ? WHERE QUOTATIONID = ?"), {transNo, s.quoteId});
 }
 
 const char* kLineColumns =
@@ -478,6 +555,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
     const QDate today = Clock::today();
     writeTenders(db, s, tenders, out.transNo, ref, today);
+    writeSaleLinks(db, s, lines, out.transNo, now);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
     // VAT-inclusive line totals.
@@ -497,20 +575,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // net total, as the balance grew.
     if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
         const Money owed = out.salesTotal - out.discount;
-        if (!owed.isZero()) {
-            ledger::GLRow row;
-            row.branchNo = ledger::localBranchNumber();
-            row.journalId = ledger::NextJournalID(db);
-            row.lineNo = 1;
-            row.transNo = out.transNo;
-            row.transDate = today;
-            row.periodId = ledger::GetAccPeriodID(db, today);
-            row.accountId = s.party.glDebtorAccountId;
-            row.details = QStringLiteral("Acc-Sale");
-            row.ref = ref.ref();
-            row.debit = owed;
-            ledger::WriteGLTransaction(db, row);
-        }
+        if (!owed.isZero()) postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
     }
     tx.commit();
     return out;
@@ -590,20 +655,8 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     ledger::CostAmounts amounts;
     amounts.tendered = m;
     ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
-    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0) {
-        ledger::GLRow row;
-        row.branchNo = ledger::localBranchNumber();
-        row.journalId = ledger::NextJournalID(db);
-        row.lineNo = 1;
-        row.transNo = out.transNo;
-        row.transDate = today;
-        row.periodId = ledger::GetAccPeriodID(db, today);
-        row.accountId = s.party.glDebtorAccountId;
-        row.details = QStringLiteral("Acc-Rec");
-        row.ref = ref.ref();
-        row.credit = m;
-        ledger::WriteGLTransaction(db, row);
-    }
+    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
+        postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
 
     // The balance falls by the amount paid.
     if (debtor) {
@@ -704,6 +757,24 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
     }
     }
     return plan;
+}
+
+// The online loyalty companion's request for a saved sale: seven lines,
+// each value on a line of its own (a value cannot break a line).
+void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
+{
+    const Globals& gl = g();
+    const auto line = [](QString v) { return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); };
+    const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
+    const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+    const QStringList lines{QString::number(s.party.customerId), line(s.party.loyaltyBarcode), QString::number(transNo),
+                            fmt::plain(loyaltyPointsEarned(s, percent)), claimed ? fmt::plain(*claimed) : QStringLiteral("0"),
+                            QString::number(gl.UserId), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
+    const QString path = Workstation::path(QStringLiteral("Yonderlink/QelLoyaltyRequest.txt"));
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw AppError(76, QStringLiteral("Path not found"));
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
 // The receipt of a payment into an account, after the commit.
@@ -936,6 +1007,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
+        gl.AmountTendered = money(s.tendered);
+        if (gl.CentralizedLoyalty && s.party.customerId != 0) {
+            try {
+                writeLoyaltyRequest(db, s, sale.transNo);
+            } catch (const AppError& e) {
+                showStandardError(e);
+            }
+        }
 
         // After the commit: the document, the drawer and the screen. The sale
         // is saved whatever the printing does, so the screen is cleared even

@@ -13,6 +13,7 @@
 #include "pos/cheques.h"
 #include "pos/eftexchange.h"
 #include "pos/paymentsschema.h"
+#include "pos/salesscreen.h"
 #include "pos/salestate.h"
 #include "pos/splittenders.h"
 #include "reference/referenceschema.h"
@@ -495,6 +496,13 @@ void tst_Payments::cleanUpKeepsOnlyWhatItShould()
     // The end of a sale also removes the requests carrying credentials.
     writeAll();
     eft::deleteRequestFiles();
+    QCOMPARE(present(), QStringList{});
+    // ... when the sale screen is cleared with the till's clean-up installed.
+    writeAll();
+    saleServices().deleteEftFiles = &eft::deleteRequestFiles;
+    SalesScreen screen;
+    screen.clsScreen();
+    saleServices().deleteEftFiles = nullptr;
     QCOMPARE(present(), QStringList{});
 }
 

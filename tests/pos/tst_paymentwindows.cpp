@@ -13,6 +13,7 @@
 #include "pos/ui/frmsalescheques.h"
 #include "pos/ui/frmsalestenders.h"
 #include "reference/referenceschema.h"
+#include "modalsteps.h"
 #include "testsupport.h"
 
 #include <QApplication>
@@ -26,6 +27,8 @@
 
 using namespace qm;
 using namespace qm::pos;
+using qm::test::child;
+using qm::test::inNextModal;
 
 namespace {
 
@@ -58,22 +61,6 @@ struct Fixture {
     }
 };
 
-void inNextModal(std::function<void(QWidget*)> steps)
-{
-    QTimer::singleShot(0, [steps = std::move(steps)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY2(modal, "no modal window");
-        steps(modal);
-    });
-}
-
-template <class T = QWidget>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c) qWarning("no control %s", name);
-    return c;
-}
 
 int rowNamed(QTableWidget* grid, const QString& name)
 {

@@ -127,6 +127,8 @@ private slots:
     void accountPayments();
     void paymentToAGoneAccountWritesNothing();
     void paymentsAtOnceKeepTheBalance();
+    void saleLinks_data();
+    void saleLinks();
 };
 
 void tst_SaleSave::cashSaleWritesTheWholeDocument()
@@ -800,6 +802,93 @@ void tst_SaleSave::paymentsAtOnceKeepTheBalance()
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("180"));
     QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS")).toInt(), 32);
     QCOMPARE(e.count("TRANSACTIONTOTALS"), 32);
+}
+
+// What a saved sale links to. The tables belong to their own subsystems;
+// stand-ins hold the columns the till writes.
+void tst_SaleSave::saleLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cash on delivery") << "cod" << "4|300|0|Dube|0772";
+    QTest::newRow("cash on delivery with a discount") << "cod discount" << "4|270|0|Dube|0772";
+    QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "C9|3|50";
+    QTest::newRow("loyalty: a customer without points yet") << "no loyalty" << "";
+    QTest::newRow("quotation sold") << "quotation" << "sold";
+    QTest::newRow("script: the patient pays the shortfall") << "script shortfall" << "1:20:0|2:20:0|3:20:80";
+    QTest::newRow("script: the medical aid pays") << "script medaid" << "1:0:80|2:0:80|3:20:80";
+}
+
+void tst_SaleSave::saleLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    Env e;
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("CREATE TABLE CODTRANS (TRANSNO INTEGER, TRANSLINENO INTEGER, SURNAME VARCHAR(50), FIRSTNAME VARCHAR(50), "
+                              "CELLPHONENO VARCHAR(20), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), TRANSTOTAL NUMERIC(19,4), "
+                              "AMOUNTPAID NUMERIC(19,4), TIMETRANS DATE)"));
+    db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
+                              "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
+    db.execute(QStringLiteral("CREATE TABLE QUOTATIONS (QUOTATIONID INTEGER, SALESTRANSNO INTEGER)"));
+    db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
+                              "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
+    QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
+    SaleState s = shop::cashSale(lines);
+    g().SelectedSurname = QStringLiteral("Dube");
+    g().SelectedCellPhoneNo = QStringLiteral("0772");
+    if (kind.startsWith(QLatin1String("cod"))) {
+        s.tenderIndex = 2;
+        s.tenderTranType = shop::CodOut;
+        s.tendered = QStringLiteral("0");
+    } else if (kind.endsWith(QLatin1String("loyalty"))) {
+        db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = 2"));
+        if (kind == QLatin1String("loyalty"))
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('C9', 17, 0, 10)"));
+        lines = {shop::line(101, "200.00")};
+        s = shop::cashSale(lines);
+        s.party.customerId = 17;
+        s.party.loyaltyClientId = QStringLiteral("C9");
+        s.loyaltyPointsClaimed = QStringLiteral("50");
+    } else if (kind == QLatin1String("quotation")) {
+        db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, SALESTRANSNO) VALUES (9, 0), (9, 0), (10, 0)"));
+        s.quoteId = 9;
+    } else {
+        // Script 5: two lines pending, one paid already.
+        db.execute(QStringLiteral("INSERT INTO SCRIPT VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
+        lines = {shop::line(101, "20.00")};
+        lines[0].scriptNo = 5;
+        lines[0].shortfall = kind == QLatin1String("script shortfall");
+        s = shop::cashSale(lines);
+    }
+    e.load(lines, s);
+    if (kind == QLatin1String("cod discount")) {
+        e.screen.state().totals.discountPercent = m("10");
+        e.screen.state().totals.discount = m("30");
+        e.screen.state().totals.netTotal = m("270");
+    }
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.sale->transNo;
+    QStringList got;
+    if (kind.startsWith(QLatin1String("cod"))) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT TRANSLINENO, TRANSTOTAL, AMOUNTPAID, SURNAME, CELLPHONENO FROM CODTRANS WHERE TRANSNO = ?"), {t});
+        while (q.next())
+            got << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))),
+                                                        q.value(3).toString(), q.value(4).toString());
+    } else if (kind.endsWith(QLatin1String("loyalty"))) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT CLIENTID, POINTSEARNED, POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t});
+        while (q.next()) got << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
+    } else if (kind == QLatin1String("quotation")) {
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QUOTATIONS WHERE SALESTRANSNO = ?"), {t}).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 10")).toInt(), 0);
+        got << QStringLiteral("sold");
+    } else {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT LINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY LINENO"));
+        while (q.next())
+            got << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
+    }
+    QCOMPARE(got.join(QLatin1Char('|')), expected);
 }
 
 QTEST_GUILESS_MAIN(tst_SaleSave)

@@ -6,6 +6,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "fixture.h"
+#include "modalsteps.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
@@ -23,6 +24,8 @@
 
 using namespace qm;
 using namespace qm::pos;
+using qm::test::child;
+using qm::test::inNextModal;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
 
@@ -57,23 +60,6 @@ struct WindowsFixture : SalesFixture {
     }
 };
 
-// Runs the steps inside the modal window that opens next.
-void inNextModal(std::function<void(QWidget*)> steps)
-{
-    QTimer::singleShot(0, [steps = std::move(steps)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY2(modal, "no modal window");
-        steps(modal);
-    });
-}
-
-template <class T = QWidget>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c) qWarning("no control %s", name);
-    return c;
-}
 
 }  // namespace
 
