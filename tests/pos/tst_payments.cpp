@@ -4,6 +4,7 @@
 // terminal, mobile money and the bank interface (formats, escaping, which
 // answer counts, clean-up) with a fake card terminal started as a program,
 // and the cheque holder rules.
+#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -24,6 +25,7 @@
 #include <QFile>
 #include <QFileInfo>
 #include <QtTest>
+#include <thread>
 
 using namespace qm;
 using namespace qm::pos;
@@ -121,6 +123,7 @@ private slots:
     void cardTerminalCompanion_data();
     void cardTerminalCompanion();
     void bankAndMobileRequests();
+    void requestNumbersAtOnce();
     void cleanUpKeepsOnlyWhatItShould();
     void chequeHolders_data();
     void chequeHolders();
@@ -472,6 +475,36 @@ void tst_Payments::bankAndMobileRequests()
     QVERIFY(!none.request(shop.env.db()));
     QCOMPARE(int(none.state()), int(eft::PaymentRequest::State::NoSetup));
     QVERIFY(shop.env.messages().texts().contains("Invalid Electronic Fund Setup. Call Helpdesk For Assistance"));
+}
+
+// Two tills sharing a configuration row never send one request number:
+// another till holds the row (it has just taken number 41) while this till
+// asks for one; this till waits and gets 42.
+void tst_Payments::requestNumbersAtOnce()
+{
+    if (!test::onPostgres()) QSKIP("Several tills at once are a branch server's case (PostgreSQL)");
+    Shop shop;
+    Workstation::setProgramFolder(shop.env.folder());
+    eft::exchangeFolder();
+    test::LockHolder holder(shop.env);
+    holder.db->execute(QStringLiteral("UPDATE ELECTRONICFUNDS SET NEXTETRANSNO = NEXTETRANSNO + 1 WHERE TENDERTYPE = ?"), {int(Card)});
+    qint64 number = 0;
+    QString failure;
+    std::thread till([&] {
+        try {
+            auto db = shop.env.openSecond();
+            number = eft::writeRequest(*db, Card, m("1"), {}, {}).number;
+        } catch (const AppError& e) {
+            failure = e.text();
+        }
+    });
+    const bool waited = test::waitForLockWaiters(shop.env.db(), 1);
+    holder.release();
+    till.join();
+    QVERIFY(waited);
+    QVERIFY2(failure.isEmpty(), qPrintable(failure));
+    QCOMPARE(number, qint64(42));
+    QCOMPARE(shop.env.db().scalar(QStringLiteral("SELECT NEXTETRANSNO FROM ELECTRONICFUNDS WHERE TENDERTYPE = ?"), {int(Card)}).toLongLong(), qint64(43));
 }
 
 void tst_Payments::cleanUpKeepsOnlyWhatItShould()
