@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "platform/companion.h"
 #include "pos/paymentsschema.h"
 #include "pos/salestate.h"
 #include "pos/ui/frmeft.h"
@@ -166,6 +167,56 @@ private Q_SLOTS:
         inNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_F7); });
         showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
         QCOMPARE(g().ChequeDetails, QStringList(6, QString()));
+    }
+
+    void cardTerminalThroughTheDialog_data()
+    {
+        QTest::addColumn<QString>("mode");
+        QTest::addColumn<QString>("outcome");
+        QTest::addColumn<bool>("approved");
+        QTest::newRow("approve") << "approve" << "Approved" << true;
+        QTest::newRow("decline") << "decline" << "Declined : Insufficient funds" << false;
+    }
+
+    // The fake terminal answers the request the dialog writes; after an
+    // approval only OK is left, after a decline Request and Cancel.
+    void cardTerminalThroughTheDialog()
+    {
+        QFETCH(QString, mode);
+        QFETCH(QString, outcome);
+        QFETCH(bool, approved);
+        Fixture f;
+        f.env.db().execute(QStringLiteral("INSERT INTO ELECTRONICFUNDS (TENDERTYPE, REQUESTMEDTHODID, NEXTETRANSNO, TERMINALID) VALUES (3, 1, 5, 'T1')"));
+        f.env.db().execute(QStringLiteral("INSERT INTO EFTRESPONSES (EFTRESPONSECODE, EFTRESPONSEDESCRIPTION) VALUES ('51', 'Insufficient funds')"));
+        f.env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\nEFTCOMPANION=" + QByteArray(QM_FAKE_TERMINAL) + "\r\n");
+        platform::installCompanionStarter();
+        qputenv("QM_FAKE_TERMINAL", mode.toLatin1());
+        EftHandoff h;
+        h.tenderId = 3;
+        h.tenderName = QStringLiteral("Card");
+        h.amount = QStringLiteral("30.00");
+        h.currencyCode = QStringLiteral("932");
+        inNextModal([&](QWidget* w) {
+            QVERIFY(!child(w, "txtCellPhoneNo")->isVisible());
+            QTest::mouseClick(child<QPushButton>(w, "cmdRequest"), Qt::LeftButton);
+            auto* ok = child<QPushButton>(w, "cmdOk");
+            auto* cancel = child<QPushButton>(w, "cmdCancel");
+            auto* request = child<QPushButton>(w, "cmdRequest");
+            QVERIFY(!ok->isEnabled() && !cancel->isEnabled() && !request->isEnabled());
+            QTRY_VERIFY_WITH_TIMEOUT(!child<QLineEdit>(w, "txtError")->text().isEmpty(), 15000);
+            const QString shown = child<QLineEdit>(w, "txtError")->text();
+            const bool okOnly = ok->isEnabled() && !cancel->isEnabled() && !request->isEnabled();
+            const bool retry = !ok->isEnabled() && cancel->isEnabled() && request->isEnabled();
+            QTest::mouseClick(approved ? ok : cancel, Qt::LeftButton);
+            if (w->isVisible()) w->close();
+            QCOMPARE(shown, outcome);
+            QVERIFY(approved ? okOnly : retry);
+        });
+        const EftAnswer a = frmEft::request(h);
+        qunsetenv("QM_FAKE_TERMINAL");
+        QCOMPARE(a.approved, approved);
+        QVERIFY(a.request.contains(QStringLiteral("transactionId=5#transactionAmount=3000")));
+        QVERIFY(!QApplication::overrideCursor());
     }
 
     void mobileMoneyWaitCanBeCancelled()
