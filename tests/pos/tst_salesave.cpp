@@ -654,10 +654,11 @@ void tst_SaleSave::accountPayments_data()
     QTest::addColumn<QString>("change");
     QTest::addColumn<QString>("journal");  // debit on the tender's cash book
     QTest::addColumn<QString>("balance");  // after the payment
-    QTest::newRow("debtor pays cash") << "debtor" << int(shop::Cash) << "1" << "100" << "20" << "80" << "420";
-    QTest::newRow("debtor pays dollars") << "debtor" << int(shop::Usd) << "2" << "200" << "40" << "160" << "420";
-    QTest::newRow("debtor without a balance row") << "new" << int(shop::Cash) << "1" << "80" << "0" << "80" << "-80";
-    QTest::newRow("lay-by") << "layby" << int(shop::Cash) << "1" << "100" << "20" << "80" << "220";
+    QTest::addColumn<int>("receiptCopies");  // -1: no receipt printed
+    QTest::newRow("debtor pays cash") << "debtor" << int(shop::Cash) << "1" << "100" << "20" << "80" << "420" << 2;
+    QTest::newRow("debtor pays dollars") << "debtor" << int(shop::Usd) << "2" << "200" << "40" << "160" << "420" << -1;
+    QTest::newRow("debtor without a balance row") << "new" << int(shop::Cash) << "1" << "80" << "0" << "80" << "-80" << 0;
+    QTest::newRow("lay-by") << "layby" << int(shop::Cash) << "1" << "100" << "20" << "80" << "220" << -1;
 }
 
 void tst_SaleSave::accountPayments()
@@ -669,7 +670,10 @@ void tst_SaleSave::accountPayments()
     QFETCH(QString, change);
     QFETCH(QString, journal);
     QFETCH(QString, balance);
+    QFETCH(int, receiptCopies);
     Env e;
+    g().PrintTaxInvoice = receiptCopies >= 0;
+    g().AccReceiptCopies = receiptCopies;
     e.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTPAYMENTNO = 70"));
     // The payment types: cost type 5 (the amount paid) on a receipts account.
     e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
@@ -705,6 +709,17 @@ void tst_SaleSave::accountPayments()
     QCOMPARE(r.payment->docNo, qint64(70));
     QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTPAYMENTNO")), qint64(71));
     QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESINVNO")), qint64(500));
+    // The receipt after the commit: written, the drawer opened, the copies
+    // asked for printed (none with no copies; nothing at all without receipts).
+    QCOMPARE(e.drawerKicks, receiptCopies >= 0 ? 1 : 0);
+    QList<int> copies;
+    for (int c = 1; c <= receiptCopies; ++c) copies << c;
+    QCOMPARE(e.copies, copies);
+    if (receiptCopies >= 0) {
+        const QByteArray receipt = e.env->readFile(QStringLiteral("Receipt.txt"));
+        QVERIFY2(receipt.contains("Account Payment Receipt") && receipt.contains("80.00"), receipt.constData());
+    }
+    QCOMPARE(e.screen.state().party.accountNo, QString());  // the screen is cleared
 
     // One money row.
     auto row = e.db().firstRow(QStringLiteral("SELECT PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACC_PAYMENT, TRANSLINENO, DOCNO, ACCOUNTID, "
