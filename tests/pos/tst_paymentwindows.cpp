@@ -19,6 +19,7 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -62,6 +63,24 @@ struct Fixture {
     }
 };
 
+
+// Stands in for the authorisation dialog: each showing grants administrator
+// rights or not, and closes.
+class FakeAuthorise : public QDialog {
+public:
+    explicit FakeAuthorise(const bool* grant) : m_grant(grant) { setObjectName(QStringLiteral("frmAuthorise")); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        g().AdminRights = *m_grant;
+        QTimer::singleShot(0, this, &QDialog::accept);
+        QDialog::showEvent(e);
+    }
+
+private:
+    const bool* m_grant;
+};
 
 int rowNamed(QTableWidget* grid, const QString& name)
 {
@@ -217,6 +236,39 @@ private Q_SLOTS:
         QCOMPARE(a.approved, approved);
         QVERIFY(a.request.contains(QStringLiteral("transactionId=5#transactionAmount=3000")));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Delete in the holder list bars the holder at once; F3 clears the bar
+    // only when the authoriser has administrator rights.
+    void chequeHolderBarredAndCleared()
+    {
+        Fixture f;
+        f.env.db().execute(QStringLiteral("INSERT INTO CHEQUEHOLDER (HOLDERID, FULLNAME, CONTACT, BADACCOUNT) VALUES (10, 'Tariro', 'x', 0)"));
+        bool grantAdmin = false;
+        // The authorisation dialog stands in as a window that grants or not.
+        WindowRegistry::instance().registerWindow("frmAuthorise", [&grantAdmin] { return new FakeAuthorise(&grantAdmin); });
+        const auto barred = [&] { return f.env.db().scalar(QStringLiteral("SELECT BADACCOUNT FROM CHEQUEHOLDER WHERE HOLDERID = 10")).toInt(); };
+        inNextModal([&](QWidget* w) {
+            QApplication::setActiveWindow(w);
+            QTest::keyClicks(child<QLineEdit>(w, "txtName"), "Tar");
+            QTest::keyClick(w, Qt::Key_F5);
+            auto* grid = child<QTableWidget>(w, "dgChequeHolder");
+            QTest::keyClick(grid, Qt::Key_Delete);
+            QCOMPARE(barred(), 1);
+            f.env.messages().answer(MsgAnswer::Yes);
+            QTest::keyClick(grid, Qt::Key_F3);
+            QCOMPARE(f.env.messages().texts().last(), QStringLiteral("User account does not have administrative rights"));
+            QCOMPARE(barred(), 1);
+            grantAdmin = true;
+            f.env.messages().answer(MsgAnswer::Yes);
+            QTest::keyClick(grid, Qt::Key_F3);
+            QCOMPARE(barred(), 0);
+            QTest::keyClick(grid, Qt::Key_Escape);
+            QVERIFY(!child(w, "fmeHolders")->isVisible());
+            QTest::keyClick(w, Qt::Key_F7);
+        });
+        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
+        QVERIFY(!QApplication::activeModalWidget());
     }
 
     void mobileMoneyWaitCanBeCancelled()
