@@ -126,6 +126,7 @@ private slots:
     void accountPayments_data();
     void accountPayments();
     void paymentToAGoneAccountWritesNothing();
+    void splitPaymentRecordsEachTender();
     void paymentsAtOnceKeepTheBalance();
     void saleLinks_data();
     void saleLinks();
@@ -761,6 +762,37 @@ void tst_SaleSave::accountPayments()
     QCOMPARE(mv(bal->value(0)), Money());
     QCOMPARE(mv(bal->value(1)), Money());
     QCOMPARE(mv(bal->value(2)), *Money::parse(balance));
+}
+
+// A payment of 80.00 split over cash (50.00, giving 5.00 change) and
+// dollars (70.00 at 2): one tender record and one cash-book journal per tender.
+void tst_SaleSave::splitPaymentRecordsEachTender()
+{
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"), {shop::kDebtorId});
+    SaleState s = shop::cashSale({});
+    shop::makeAccountSale(s);
+    s.accAmountPaid = QStringLiteral("80.00");
+    SplitTender cash{QStringLiteral("CASH"), Rate(1), m("50"), shop::Cash, m("5")};
+    SplitTender usd{QStringLiteral("USD"), Rate(2), m("70"), shop::Usd};
+    s.splitTenders = {cash, usd};
+    s.tenderExchange = QStringLiteral("1");
+    s.tendered = QStringLiteral("85.00");
+    e.load({}, s);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.payment->transNo;
+    QStringList got;
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ? "
+                                             "ORDER BY TENDERTYPE"),
+                              {t});
+    while (q.next())
+        got << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))),
+                                                 fmt::plain(mv(q.value(3))));
+    QCOMPARE(got, (QStringList{QStringLiteral("1:45:50:5"), QStringLiteral("2:35:70:0")}));
+    QCOMPARE(e.glNet(t, shop::GlCash), m("45"));
+    QCOMPARE(e.glNet(t, shop::GlUsd), m("70"));
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("420"));
 }
 
 void tst_SaleSave::paymentToAGoneAccountWritesNothing()
