@@ -796,10 +796,6 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui,
         return;
     }
     if (auto doc = documents::loadTillDocument(db, p.transNo)) {
-        // The money row is no basket line: the receipt shows the amount paid.
-        doc->lines.clear();
-        doc->sum = Money();
-        doc->accAmountPaid = p.paid;
         doc->holder = p.holder;
         doc->accountNo = s.party.accountNo;
         doc->laybyAccountId = s.party.laybyAccountId;
