@@ -97,9 +97,8 @@ void frmEft::makeRequest()
     m_request.phone = txtCellPhoneNo->text();
     txtError->clear();
     txtResponse->clear();
-    cmdRequest->setEnabled(false);
-    cmdOk->setEnabled(false);
-    cmdCancel->setEnabled(false);
+    // The request is written before anything else runs; a failure leaves
+    // the buttons as they were.
     const bool waiting = m_request.request(db());
     txtRequest->setText(m_request.lastRequest().text);
     if (!m_request.outcome.isEmpty()) txtError->setText(m_request.outcome);
