@@ -365,10 +365,13 @@ QString bankDeclineText(const QString& answer)
     const QString marker = QStringLiteral("\"description\":\"");
     const int at = answer.indexOf(marker);
     if (at < 0) return answer;
-    const int from = at + marker.size();
-    int end = from;
-    while (end < answer.size() && answer.at(end) != QLatin1Char('"')) end += answer.at(end) == QLatin1Char('\\') ? 2 : 1;
-    return answer.mid(from, end - from);
+    // The whole description, its escaped quotes and backslashes read back.
+    QString out;
+    for (int i = at + marker.size(); i < answer.size() && answer.at(i) != QLatin1Char('"'); ++i) {
+        if (answer.at(i) == QLatin1Char('\\') && i + 1 < answer.size()) ++i;
+        out += answer.at(i);
+    }
+    return out;
 }
 
 Poll poll(DbConnection& db, const Request& req)

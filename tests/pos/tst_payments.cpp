@@ -448,7 +448,7 @@ void tst_Payments::bankAndMobileRequests()
     };
     answer("{\"TransRef\":\"900\",\n\"status\":\"Declined\",\"description\":\"Card \\\"blocked\\\"\"}");
     bank.tick(shop.env.db());
-    QCOMPARE(bank.outcome, QStringLiteral("Declined : Card \\\"blocked\\\""));
+    QCOMPARE(bank.outcome, QStringLiteral("Declined : Card \"blocked\""));
     QVERIFY(bank.request(shop.env.db()));
     QCOMPARE(bank.lastRequest().number, qint64(901));
     answer("{\"TransRef\":\"901\",\"status\":\"Approved\"}");
