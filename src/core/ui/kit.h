@@ -111,6 +111,11 @@ struct Command {
     QString name;              // "cmdSave"
     std::function<void()> run; // guarded when pressed or keyed
     QKeySequence key = {};     // optional function key, e.g. Qt::Key_F2
+    // The key runs the handler whatever the button's state: also while the
+    // button is disabled, or hidden (on another page of a tab control, or
+    // giving its place to another button). Otherwise the key does what a
+    // click could do, and nothing while the button cannot be clicked.
+    bool keyAlways = false;
 };
 
 // A row of buttons: each button carries its caption and object name; a click
@@ -118,6 +123,9 @@ struct Command {
 class CommandRow {
 public:
     CommandRow(QWidget* window, std::initializer_list<Command> commands);
+    // The buttons sit on a part of the window (a page of a tab control, a
+    // frame); their keys still work anywhere in the window.
+    CommandRow(QWidget* window, QWidget* parent, std::initializer_list<Command> commands);
     QPushButton* button(const QString& name) const;
     const std::vector<QPushButton*>& buttons() const { return m_buttons; }
     // Places the buttons side by side from (x, y), each w by h, gap apart.
