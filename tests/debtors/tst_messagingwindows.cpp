@@ -362,6 +362,7 @@ private slots:
         WorkArea area({QStringLiteral("&Stocktake")});
         QWidget* w = area.open(QStringLiteral("frmEmailing"), "dtpSDate");
         QVERIFY(w);
+        QVERIFY(!(w->parentWidget()->windowFlags() & Qt::WindowMaximizeButtonHint));
         QCOMPARE(child<QDateEdit>(w, "dtpSDate")->date(), QDate(2024, 4, 1));
         QTest::keyClick(child<QDateEdit>(w, "dtpSDate"), Qt::Key_Return);
         QCOMPARE(QApplication::focusWidget(), child<QDateEdit>(w, "dtpEDate"));

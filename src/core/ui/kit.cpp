@@ -7,6 +7,7 @@
 #include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -271,6 +272,25 @@ QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name,
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
     if (rightAligned) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(calendarPopup);
+    return d;
+}
+
+QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
+                 int labelWidth, int width, int height)
+{
+    QLabel* l = namedLabel(parent, caption, labelName);
+    l->setGeometry(x, y, labelWidth, height);
+    l->setBuddy(control);
+    control->setGeometry(x + labelWidth + 4, y, width, height);
     return l;
 }
 

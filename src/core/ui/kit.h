@@ -13,6 +13,7 @@
 #include <vector>
 
 class QBoxLayout;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -92,6 +93,12 @@ private:
 QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength = 0);
 QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold = true);
 QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name, bool rightAligned = true);
+// A date box shown "dd/MM/yyyy", with its calendar to drop down unless told.
+QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup = true);
+// A caption on one line with its control: the label (right-aligned, its
+// buddy the control) at x, labelWidth wide; the control 4 points after it.
+QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
+                 int labelWidth, int width, int height = 21);
 
 // An editable combo box that says when its list is about to open.
 class PopupComboBox : public QComboBox {

@@ -23,38 +23,20 @@
 
 namespace qm::debtors {
 
-namespace {
-
-QDateEdit* datePicker(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-
-}  // namespace
-
 frmAccHistory::frmAccHistory(QWidget* parent)
     : FormWindow(QStringLiteral("frmAccHistory"), QStringLiteral("Account History"), parent)
 {
     setFixedSize(560, 468);
-    // A caption and its control on one line.
     auto place = [this](QWidget* w, const QString& caption, const QString& labelName, int x, int y, int width) {
-        QLabel* l = label(caption, labelName);
-        l->setGeometry(x, y, 90, 21);
-        l->setBuddy(w);
-        w->setGeometry(x + 94, y, width, 21);
-        return l;
+        return ui::labelled(this, caption, labelName, w, x, y, 90, width);
     };
     m_accountNo = ui::namedEdit(this, QStringLiteral("txtAccountNo"));
     place(m_accountNo, QStringLiteral("Account No "), QStringLiteral("lblAccountNo"), 8, 8, 120);
     m_accountId = ui::namedEdit(this, QStringLiteral("txtAccountID"));
     m_accountId->setVisible(false);
-    m_from = datePicker(this, QStringLiteral("dtpSDate"));
+    m_from = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
     place(m_from, QStringLiteral("From "), QStringLiteral("lblFrom"), 8, 34, 120);
-    m_to = datePicker(this, QStringLiteral("dtpEDate"));
+    m_to = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
     place(m_to, QStringLiteral("To "), QStringLiteral("lblTo"), 226, 34, 120);
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("cboRate"));

@@ -42,12 +42,9 @@ QTableWidget* makeList(QWidget* parent, const QString& name, const QString& last
 // A caption and its read-only box on one line.
 QLineEdit* labelledBox(QWidget* parent, const QString& name, const QString& caption, int x, int y)
 {
-    QLabel* l = ui::namedLabel(parent, caption, QStringLiteral("lbl") + name.mid(3));
-    l->setGeometry(x, y, 110, 21);
     QLineEdit* e = ui::namedEdit(parent, name);
-    e->setGeometry(x + 114, y, 150, 21);
     e->setReadOnly(true);
-    l->setBuddy(e);
+    ui::labelled(parent, caption, QStringLiteral("lbl") + name.mid(3), e, x, y, 110, 150);
     return e;
 }
 
@@ -162,12 +159,8 @@ void frmDebtorManagement::buildPanel(QWidget* parent, Panel& p, const QString& s
     int row = 0;
     auto place = [&](QWidget* w, const QString& caption) {
         const int top = y + row++ * 26;
-        if (!caption.isNull()) {
-            QLabel* l = ui::namedLabel(parent, caption, QStringLiteral("lbl") + w->objectName().mid(3));
-            l->setGeometry(x, top, 96, 21);
-            l->setBuddy(w);
-        }
-        w->setGeometry(x + 100, top, 210, 21);
+        if (caption.isNull()) w->setGeometry(x + 100, top, 210, 21);
+        else ui::labelled(parent, caption, QStringLiteral("lbl") + w->objectName().mid(3), w, x, top, 96, 210);
     };
     auto add = [&](const char* name, const char* caption) {
         QLineEdit* e = ui::namedEdit(parent, QString::fromLatin1(name) + suffix);

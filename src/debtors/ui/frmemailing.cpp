@@ -18,27 +18,18 @@ frmEmailing::frmEmailing(QWidget* parent)
     : FormWindow(QStringLiteral("frmEmailing"), QStringLiteral("Email Statements"), parent)
 {
     setFixedSize(424, 162);
+    setMaximisable(false);
     // The bordered captions on a light blue ground, each beside its control.
     int row = 0;
     auto place = [this, &row](QWidget* w, const char* labelName, const char* caption, int width) {
-        const int y = 8 + row++ * 26;
-        QLabel* l = label(QString::fromLatin1(caption), QString::fromLatin1(labelName), false);
+        QLabel* l = ui::labelled(this, QString::fromLatin1(caption), QString::fromLatin1(labelName), w, 8, 8 + row++ * 26, 130, width);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setFrameShape(QFrame::Box);
         l->setStyleSheet(QStringLiteral("background-color: #dcebff;"));
-        l->setGeometry(8, y, 130, 21);
-        l->setBuddy(w);
-        w->setGeometry(142, y, width, 21);
     };
-    auto datePicker = [this](const QString& name) {
-        auto* d = new QDateEdit(this);
-        d->setObjectName(name);
-        d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-        d->setCalendarPopup(true);
-        return d;
-    };
-    m_start = datePicker(QStringLiteral("dtpSDate"));
+    m_start = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
     place(m_start, "lblFrom", "Date   From ", 120);
-    m_end = datePicker(QStringLiteral("dtpEDate"));
+    m_end = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
     place(m_end, "lblTo", "To ", 120);
     m_message = ui::namedEdit(this, QStringLiteral("txtStatementMsg"), 80);
     QFont bold = m_message->font();

@@ -40,23 +40,13 @@ frmSMS::frmSMS(QWidget* parent) : FormWindow(QStringLiteral("frmSMS"), QStringLi
     m_accBals = option("Account Bals", "OptAccBals", 8, 110);
     m_individual = option("Individual SMS", "optIndividual", 122, 120);
     m_import = option("Import SMS From File", "optImport", 246, 166);
-    // A caption and its control on one line.
     auto place = [this](QWidget* w, const QString& caption, const QString& labelName, int x, int y, int width) {
-        QLabel* l = label(caption, labelName);
-        l->setGeometry(x, y, 80, 21);
-        l->setBuddy(w);
-        w->setGeometry(x + 84, y, width, 21);
-        return l;
+        return ui::labelled(this, caption, labelName, w, x, y, 80, width);
     };
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("dtpSDate"));
-    m_from->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    m_from = ui::namedDateEdit(this, QStringLiteral("dtpSDate"), false);
     m_from->setEnabled(false);
     place(m_from, QStringLiteral("From "), QStringLiteral("lblFrom"), 8, 36, 110);
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("dtpEDate"));
-    m_to->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_to->setCalendarPopup(true);
+    m_to = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
     place(m_to, QStringLiteral("To "), QStringLiteral("lblTo"), 206, 36, 110);
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("cboRate"));
