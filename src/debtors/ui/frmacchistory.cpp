@@ -55,10 +55,10 @@ frmAccHistory::frmAccHistory(QWidget* parent)
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
     m_opening = ui::namedEdit(this, QStringLiteral("txtOpeningBalance"));
     m_opening->setReadOnly(true);
-    place(m_opening, QStringLiteral(" Opening Balance"), QStringLiteral("lblOpeningBalance"), 8, 358, 140);
+    ui::labelled(this, QStringLiteral(" Opening Balance"), QStringLiteral("lblOpeningBalance"), m_opening, 8, 358, 110, 140);
     m_closing = ui::namedEdit(this, QStringLiteral("txtClosingBalance"));
     m_closing->setReadOnly(true);
-    place(m_closing, QStringLiteral(" Closing Balance"), QStringLiteral("lblClosingBalance"), 8, 384, 140);
+    ui::labelled(this, QStringLiteral(" Closing Balance"), QStringLiteral("lblClosingBalance"), m_closing, 8, 384, 110, 140);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), [this] { refresh(); }, Qt::Key_F8},
         {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F9},
