@@ -18,6 +18,7 @@
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMdiArea>
+#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -311,6 +312,46 @@ private Q_SLOTS:
         QTest::keyClick(no, Qt::Key_F7);
         QApplication::processEvents();
         QVERIFY(!r.loaded(QStringLiteral("frmDebtorAccount")));
+        QTRY_COMPARE(mdi->subWindowList().size(), 0);
+        r.setMdiArea(nullptr);
+    }
+
+    // Inside the main window's work area: Enter moves on, the window's Alt+S
+    // saves before the menu bar's Stocktake menu opens, Esc takes the frame along.
+    void classWindowInsideTheWorkArea()
+    {
+        test::TestEnv env(fixture::modules());
+        QMainWindow main;
+        QMenu* stock = main.menuBar()->addMenu(QStringLiteral("&Stocktake"));
+        stock->addAction(QStringLiteral("Anything"));
+        int menuOpened = 0;
+        connect(stock, &QMenu::aboutToShow, this, [&menuOpened] { ++menuOpened; });
+        auto* mdi = new QMdiArea(&main);
+        main.setCentralWidget(mdi);
+        main.resize(900, 700);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
+        r.setMdiArea(mdi);
+        main.show();
+        QApplication::setActiveWindow(&main);
+        QVERIFY(QTest::qWaitForWindowActive(&main));
+        r.show(QStringLiteral("frmAccountClasses"));
+        QWidget* w = r.loaded(QStringLiteral("frmAccountClasses"));
+        QVERIFY(w);
+        QCOMPARE(w->window(), &main);
+        auto* id = w->findChild<QLineEdit*>("txtClassID");
+        auto* name = w->findChild<QComboBox*>("cboClassName");
+        id->setFocus();
+        QApplication::processEvents();
+        QTest::keyClick(id, Qt::Key_Return);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == name || name->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(env.messages().texts(), QStringList{"Enter Account Class Name"});
+        QCOMPARE(menuOpened, 0);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
+        QApplication::processEvents();
+        QVERIFY(!r.loaded(QStringLiteral("frmAccountClasses")));
         QTRY_COMPARE(mdi->subWindowList().size(), 0);
         r.setMdiArea(nullptr);
     }
