@@ -14,11 +14,11 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "testsupport.h"
+#include "workarea.h"
 
 #include <QComboBox>
 #include <QMainWindow>
 #include <QMdiArea>
-#include <QMenuBar>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -321,39 +321,18 @@ private Q_SLOTS:
     void classWindowInsideTheWorkArea()
     {
         test::TestEnv env(fixture::modules());
-        QMainWindow main;
-        QMenu* stock = main.menuBar()->addMenu(QStringLiteral("&Stocktake"));
-        stock->addAction(QStringLiteral("Anything"));
-        int menuOpened = 0;
-        connect(stock, &QMenu::aboutToShow, this, [&menuOpened] { ++menuOpened; });
-        auto* mdi = new QMdiArea(&main);
-        main.setCentralWidget(mdi);
-        main.resize(900, 700);
-        auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
-        r.setMdiArea(mdi);
-        main.show();
-        QApplication::setActiveWindow(&main);
-        QVERIFY(QTest::qWaitForWindowActive(&main));
-        r.show(QStringLiteral("frmAccountClasses"));
-        QWidget* w = r.loaded(QStringLiteral("frmAccountClasses"));
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
+        test::WorkArea area({QStringLiteral("&Stocktake")});
+        QWidget* w = area.open(QStringLiteral("frmAccountClasses"), "txtClassID");
         QVERIFY(w);
-        QCOMPARE(w->window(), &main);
-        auto* id = w->findChild<QLineEdit*>("txtClassID");
         auto* name = w->findChild<QComboBox*>("cboClassName");
-        id->setFocus();
-        QApplication::processEvents();
-        QTest::keyClick(id, Qt::Key_Return);
+        QTest::keyClick(w->findChild<QLineEdit*>("txtClassID"), Qt::Key_Return);
         QWidget* focus = QApplication::focusWidget();
         QVERIFY(focus == name || name->isAncestorOf(focus));
         QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
         QTRY_COMPARE(env.messages().texts(), QStringList{"Enter Account Class Name"});
-        QCOMPARE(menuOpened, 0);
-        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Escape);
-        QApplication::processEvents();
-        QVERIFY(!r.loaded(QStringLiteral("frmAccountClasses")));
-        QTRY_COMPARE(mdi->subWindowList().size(), 0);
-        r.setMdiArea(nullptr);
+        QCOMPARE(area.menusOpened, 0);
+        QVERIFY(area.closesWith(w, "cmdSave", Qt::Key_Escape));
     }
 
     void classTerms_data()

@@ -10,14 +10,11 @@
 #include "messagingfixture.h"
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
+#include "workarea.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
-#include <QMainWindow>
-#include <QMdiArea>
-#include <QMdiSubWindow>
-#include <QMenuBar>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
@@ -36,66 +33,19 @@ T* child(QWidget* w, const char* name)
     return c;
 }
 
-// The main window as the program shows it: a menu bar whose menus have Alt
-// keys of their own, and the work area the windows open in.
-struct WorkArea {
-    QMainWindow main;
-    QMdiArea* mdi = nullptr;
-    int menusOpened = 0;
-
-    explicit WorkArea(const QStringList& menus)
-    {
-        for (const QString& caption : menus) {
-            QMenu* m = main.menuBar()->addMenu(caption);
-            m->addAction(QStringLiteral("Anything"));
-            QObject::connect(m, &QMenu::aboutToShow, &main, [this] { ++menusOpened; });
-        }
-        mdi = new QMdiArea(&main);
-        main.setCentralWidget(mdi);
-        main.resize(1000, 700);
-        auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
-        r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
-        r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
-        r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
-        r.setMdiArea(mdi);
-        main.show();
-        QApplication::setActiveWindow(&main);
-    }
-    ~WorkArea()
-    {
-        auto& r = WindowRegistry::instance();
-        r.unloadAll();
-        r.setMdiArea(nullptr);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-    }
-    // Opens the window in the work area with the focus on the control.
-    QWidget* open(const QString& name, const char* focus)
-    {
-        auto& r = WindowRegistry::instance();
-        r.show(name);
-        QWidget* w = r.loaded(name);
-        if (!w || !qobject_cast<QMdiSubWindow*>(w->parentWidget()) || w->window() != &main) return nullptr;
-        child<QWidget>(w, focus)->setFocus();
-        QApplication::processEvents();
-        return w;
-    }
-    // F7 (or Esc) closes the window and its frame.
-    bool closesWith(QWidget* w, const char* control, Qt::Key key)
-    {
-        const QString name = w->objectName();
-        QTest::keyClick(child<QWidget>(w, control), key);
-        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
-        QApplication::processEvents();
-        return !WindowRegistry::instance().loaded(name) && mdi->subWindowList().isEmpty();
-    }
-};
-
 }  // namespace
 
 class TstMessagingWindows : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
+        r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
+        r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
+        r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
+    }
     void init()
     {
         env = std::make_unique<test::TestEnv>(dm::modules());
@@ -269,7 +219,7 @@ private slots:
     // and F7 takes the frame along.
     void managementKeysInsideTheWorkArea()
     {
-        WorkArea area({QStringLiteral("&Tools")});
+        test::WorkArea area({QStringLiteral("&Tools")});
         QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
         QVERIFY(w);
         auto* tabs = child<QTabWidget>(w, "tabAccount");
@@ -308,7 +258,7 @@ private slots:
     {
         g().SelectedAccountNo = "A007";
         g().SelectedAccountID = 7;
-        WorkArea area({QStringLiteral("&Purchases")});
+        test::WorkArea area({QStringLiteral("&Purchases")});
         QWidget* w = area.open(QStringLiteral("frmAccHistory"), "dtpSDate");
         QVERIFY(w);
         auto* grid = child<QTableWidget>(w, "gridDebtor");
@@ -336,7 +286,7 @@ private slots:
     // even while Send is disabled; Alt+L (Cancel) beats the menu bar's.
     void smsKeysInsideTheWorkArea()
     {
-        WorkArea area({QStringLiteral("&Ledger")});
+        test::WorkArea area({QStringLiteral("&Ledger")});
         QWidget* w = area.open(QStringLiteral("frmSMS"), "txtCellNo");
         QVERIFY(w);
         auto* smsWindow = qobject_cast<frmSMS*>(w);
@@ -359,7 +309,7 @@ private slots:
 
     void emailingKeysInsideTheWorkArea()
     {
-        WorkArea area({QStringLiteral("&Stocktake")});
+        test::WorkArea area({QStringLiteral("&Stocktake")});
         QWidget* w = area.open(QStringLiteral("frmEmailing"), "dtpSDate");
         QVERIFY(w);
         QVERIFY(!(w->parentWidget()->windowFlags() & Qt::WindowMaximizeButtonHint));
