@@ -47,6 +47,7 @@ frmAccountClasses::frmAccountClasses(QWidget* parent) : QWidget(parent)
     combo->setObjectName(QStringLiteral("cboClassName"));
     combo->beforePopup = [this] { ui::runGuarded([this] { fillNameList(); }); };
     m_className = combo;
+    ui::limitToColumns(QStringLiteral("DEBTOR_CLASSES"), {{combo->lineEdit(), "CLASSNAME"}});
     m_period = new QLineEdit(this);
     m_period->setObjectName(QStringLiteral("txtAccPeriodDays"));
     m_discount = new QLineEdit(this);
