@@ -380,7 +380,9 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     if (r.step == 9) {
         // 9.-11. VAT, markup, the price without VAT and the cost.
         // VAT and markup as the load read them with the stock line; a product
-        // whose VAT code has no rate counts 0 % VAT and 20 % markup.
+        // whose VAT code has no rate counts 0 % VAT and 20 % markup. The code
+        // must still be a whole 32-bit number (a larger one overflows here).
+        toInt32(m_boxes.productCode);
         VatAndMarkup vm{Money(), Money(20)};
         if (m_taxRow) {
             if (m_markupNull) throw AppError(94, QStringLiteral("Invalid use of Null"));
