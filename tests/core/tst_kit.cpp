@@ -232,6 +232,42 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->texts(), QStringList{e.number() + QStringLiteral("  ") + e.description()});
     }
 
+    // A command's key does what a click could do: nothing while its button
+    // is hidden (on a page not shown) or disabled, unless the command says
+    // its key runs whatever the button's state.
+    void commandKeyFollowsItsButtonUnlessAlways_data()
+    {
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<bool>("pageHidden");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("shown") << false << false << false << 1;
+        QTest::newRow("page hidden") << false << true << false << 0;
+        QTest::newRow("disabled") << false << false << true << 0;
+        QTest::newRow("always, page hidden") << true << true << false << 1;
+        QTest::newRow("always, disabled") << true << false << true << 1;
+    }
+    void commandKeyFollowsItsButtonUnlessAlways()
+    {
+        QFETCH(bool, always);
+        QFETCH(bool, pageHidden);
+        QFETCH(bool, disabled);
+        QFETCH(int, runs);
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        auto* page = new QWidget(w);
+        page->setGeometry(160, 8, 150, 40);
+        int ran = 0;
+        ui::CommandRow row(w, page, {{QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [&ran] { ++ran; }, Qt::Key_F11, always}});
+        row.place(4, 4, 80, 25, 4);
+        QPushButton* refresh = row.button(QStringLiteral("cmdRefresh"));
+        QCOMPARE(refresh->parentWidget(), page);
+        page->setVisible(!pageHidden);
+        refresh->setEnabled(!disabled);
+        QTest::keyClick(w->code, Qt::Key_F11);
+        QCOMPARE(ran, runs);
+    }
+
     void windowMnemonicBeatsTheMenuBar()
     {
         frmKitSample* w = openSample();

@@ -7,8 +7,10 @@
 #include "core/textcheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -257,8 +259,11 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         // Only the control the key was meant for moves on, not the parents
         // the key passes on its way up.
         if (focus && w != focus && w->isAncestorOf(focus)) return false;
+        // A date box takes Tab for its own day, month and year: Enter moves
+        // on from it all the same, through its parent.
+        QWidget* from = qobject_cast<QAbstractSpinBox*>(w) && w->parentWidget() ? w->parentWidget() : w;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(w, &tab);
+        QApplication::sendEvent(from, &tab);
         return true;
     }
     return false;
@@ -305,6 +310,25 @@ QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name,
     return l;
 }
 
+QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(calendarPopup);
+    return d;
+}
+
+QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
+                 int labelWidth, int width, int height)
+{
+    QLabel* l = namedLabel(parent, caption, labelName);
+    l->setGeometry(x, y, labelWidth, height);
+    l->setBuddy(control);
+    control->setGeometry(x + labelWidth + 4, y, width, height);
+    return l;
+}
+
 PopupComboBox::PopupComboBox(QWidget* parent) : QComboBox(parent)
 {
     setEditable(true);
@@ -332,16 +356,18 @@ void PopupComboBox::setItems(const QStringList& items)
     setEditText(text);
 }
 
-CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands)
+CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands) : CommandRow(window, window, commands) {}
+
+CommandRow::CommandRow(QWidget* window, QWidget* parent, std::initializer_list<Command> commands)
 {
     WindowKeys* keys = WindowKeys::of(window);
     for (const Command& c : commands) {
-        QPushButton* b = namedButton(window, c.caption, c.name);
+        QPushButton* b = namedButton(parent, c.caption, c.name);
         QObject::connect(b, &QPushButton::clicked, window, guarded(c.run));
         if (!c.key.isEmpty()) {
             QPointer<QPushButton> button(b);
-            keys->bindKey(c.key, [button, run = c.run] {
-                if (button && button->isVisible() && button->isEnabled()) run();
+            keys->bindKey(c.key, [button, run = c.run, always = c.keyAlways] {
+                if (always || (button && button->isVisible() && button->isEnabled())) run();
             });
         }
         m_buttons.push_back(b);
