@@ -1,7 +1,10 @@
 #include "core/ui/kit.h"
 
 #include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/messages.h"
+#include "core/textcheck.h"
 
 #include <QAbstractButton>
 #include <QAbstractSpinBox>
@@ -18,6 +21,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <optional>
 
 namespace qm::ui {
 
@@ -44,6 +48,26 @@ bool runGuarded(const std::function<void()>& handler, ErrorBox box)
         showStandardError(QStringLiteral("0"), QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+bool runRetryingOverflow(const std::function<void(bool again)>& handler)
+{
+    bool again = false;
+    for (;;) {
+        std::optional<AppError> overflow;
+        const bool ran = runGuarded([&] {
+            try {
+                handler(again);
+            } catch (const AppError& e) {
+                if (e.number() != QString::number(AppError::Overflow)) throw;
+                overflow = e;
+            }
+        });
+        if (!overflow) return ran;
+        if (msgBox(overflow->text(), QStringLiteral("Application Error"), MsgIcon::None, MsgButtons::RetryCancel) != MsgAnswer::Retry)
+            return false;
+        again = true;
+    }
 }
 
 BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -251,6 +275,17 @@ QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
     e->setObjectName(name);
     if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
+}
+
+void limitToColumns(const QString& table, std::initializer_list<std::pair<QLineEdit*, QString>> edits)
+{
+    const auto& connection = g().DbConnection;
+    if (!connection || !connection->isOpen()) return;
+    for (const auto& [edit, column] : edits) {
+        const int length = textColumnLength(*connection, table, column);
+        // A box the window already holds shorter stays so.
+        if (edit && length > 0 && length < edit->maxLength()) edit->setMaxLength(length);
+    }
 }
 
 QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold)

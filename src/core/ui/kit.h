@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
@@ -26,6 +27,14 @@ namespace qm::ui {
 // blanks after the number (ErrorBox::TwoBlanks).
 enum class ErrorBox { Standard, TwoBlanks };
 bool runGuarded(const std::function<void()>& handler, ErrorBox box = ErrorBox::Standard);
+
+// Runs a handler whose arithmetic may overflow. An "Overflow" error (6)
+// shows the box titled "Application Error" with no icon and the buttons Retry
+// and Cancel: Retry runs the handler again with again = true, so headless code
+// that remembers its steps picks up at the one that failed (the steps before
+// it stay done, once); Cancel ends. Any other error shows the standard box,
+// as runGuarded does. True when the handler ran to its end.
+bool runRetryingOverflow(const std::function<void(bool again)>& handler);
 
 // A slot that runs the handler guarded, whatever the signal's arguments.
 template <class F>
@@ -99,6 +108,12 @@ QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopu
 // buddy the control) at x, labelWidth wide; the control 4 points after it.
 QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
                  int labelWidth, int width, int height = 21);
+
+// Each edit takes no more characters than its column in the table holds (the
+// length the table was laid out with, read from the database; no limit for a
+// column without one; a box the window holds shorter stays so). Without an
+// open database the edits stay as they are.
+void limitToColumns(const QString& table, std::initializer_list<std::pair<QLineEdit*, QString>> edits);
 
 // An editable combo box that says when its list is about to open.
 class PopupComboBox : public QComboBox {

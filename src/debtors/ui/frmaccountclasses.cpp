@@ -23,6 +23,7 @@ frmAccountClasses::frmAccountClasses(QWidget* parent)
     combo->setObjectName(QStringLiteral("cboClassName"));
     on(combo, &ui::PopupComboBox::aboutToShowPopup, [this] { fillNameList(); });
     m_className = combo;
+    ui::limitToColumns(QStringLiteral("DEBTOR_CLASSES"), {{combo->lineEdit(), "CLASSNAME"}});
     m_period = new QLineEdit(this);
     m_period->setObjectName(QStringLiteral("txtAccPeriodDays"));
     m_discount = new QLineEdit(this);
