@@ -10,8 +10,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qm::pos {
+
+struct ItemEntryReadings;  // pos/itemdetail.h
 
 struct TotalsPanel {
     Money sum;                      // txtSum: the running basket total, two decimals
@@ -31,6 +34,10 @@ struct SplitTender {
     QString tender;
     Rate rate;        // units of the tender's currency per unit of the base currency
     Money amount;     // in the tender's currency
+    int tenderId = 0;  // TRANTYPE id of the tender: what the save records
+    Money change;     // change given in this tender, in its currency
+    QString ref;      // the reference captured for this tender
+    Money equivalent; // the amount's base-currency value as the dialog showed it
 };
 
 struct SaleParty {
@@ -146,6 +153,9 @@ struct SaleState {
     // The delayed report invoice.
     QString reportAccountNo;
     bool reportIsReceipt = false;
+
+    // The item entry's settings, rate and trading day, read at the first line of a sale and kept for its other lines.
+    std::shared_ptr<ItemEntryReadings> itemEntryReadings;
 };
 
 }  // namespace qm::pos

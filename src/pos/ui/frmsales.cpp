@@ -14,6 +14,9 @@
 #include "pos/ui/frmreqty.h"
 #include "pos/itementry.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "pos/eftexchange.h"
+#include "pos/ui/frmeft.h"
+#include "pos/ui/frmsalestenders.h"
 #include "pos/salesave.h"
 
 #include <QApplication>
@@ -95,12 +98,36 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     // The void applies the first tender through the screen's tender choice.
     saleServices().selectTenderType = [this] { SelectTenderType(); };
     if (!tenderingServices().askTenderRef) tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
+    installPaymentWindows();
     m_screen.open();
     refresh();
     txtCode->setFocus();
 }
 
-frmSales::~frmSales() { saleServices().selectTenderType = nullptr; }
+frmSales::~frmSales()
+{
+    saleServices().selectTenderType = nullptr;
+    tenderingServices().splitTenders = nullptr;
+}
+
+void frmSales::installPaymentWindows()
+{
+    TenderingServices& t = tenderingServices();
+    if (!t.isElectronicTender)
+        t.isElectronicTender = [](int id, bool& mobile) { return eft::isElectronicTender(db(), id, mobile); };
+    if (!t.requestElectronicPayment) t.requestElectronicPayment = &frmEft::request;
+    // The split hands its outcome to this sale: OK's tenders, or at least an
+    // electronic payment approved inside it.
+    t.splitTenders = [this](const SplitHandoff& h) {
+        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"),
+                                                                            SplitTendersInput{h, state().tenderRef});
+        if (!out) return;
+        if (out->okPressed) out->split.ok(state());
+        else out->split.cancel(state());
+        refresh();
+    };
+    if (!saleServices().deleteEftFiles) saleServices().deleteEftFiles = [] { ui::runGuarded(&eft::deleteRequestFiles); };
+}
 
 QPushButton* frmSales::barButton(const QString& name, const QString& caption)
 {
@@ -443,12 +470,24 @@ SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
 {
     SalesScreen::AddResult r = SalesScreen::AddResult::LimitReached;
     ui::runGuarded([&] { r = m_screen.addLine(line); });
-    if (r == SalesScreen::AddResult::Added) {
-        dgCode->scrollToBottom();
-        dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
-    }
+    if (r == SalesScreen::AddResult::Added) showNewLine();
     focusCode();
     return r;
+}
+
+void frmSales::showNewLine()
+{
+    const int count = m_screen.lineCount();
+    if (count == 0) return;
+    // The current cell goes back to the first cell (moving it would scroll
+    // the grid to it, so it goes first); then, with 9 rows or more, the top
+    // row becomes the line count - 8, which puts the new line eighth from the
+    // top (as far as the grid scrolls).
+    dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
+    if (count >= 9) {
+        dgCode->doItemsLayout();  // the scroll range takes in the new row now, not at the next paint
+        dgCode->scrollTo(m_screen.basket().index(count - 8, 0), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void frmSales::reportTick()
@@ -739,7 +778,9 @@ void frmSales::openItemDetail(int productCode)
     gl.SelectedProductCode = QString::number(productCode);
     state().code = gl.SelectedProductCode;
     txtCode->setText(gl.SelectedProductCode);
+    const int before = m_screen.lineCount();
     openAndWait(QStringLiteral("frmItemDetail"));
+    if (m_screen.lineCount() > before) showNewLine();
     // The account payment box is the tender row's business (account
     // subsystem); with lines in the basket it is closed.
     refresh();

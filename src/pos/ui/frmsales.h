@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The split tenders, electronic payment and clean-up services of the sale.
+    void installPaymentWindows();
     void build();
     QPushButton* barButton(const QString& name, const QString& caption);
     void codeEnter();
@@ -69,6 +71,9 @@ private:
     void itemButton();
     // Opens the item-detail dialog on the product and waits for it.
     void openItemDetail(int productCode);
+    // After a line was added: the grid keeps it in view, the current cell
+    // back on the first cell.
+    void showNewLine();
     void gridKey(int key);
     void gridDelete();
     void gridEnter();
