@@ -7,6 +7,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -67,5 +68,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstApp)
+QM_TEST_MAIN(TstApp)
 #include "tst_app.moc"

@@ -14,6 +14,7 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -434,5 +435,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDebtorAccounts)
+QM_TEST_MAIN(TstDebtorAccounts)
 #include "tst_debtoraccounts.moc"

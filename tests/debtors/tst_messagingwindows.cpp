@@ -9,6 +9,7 @@
 #include "messagingfixture.h"
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QDateEdit>
@@ -195,5 +196,5 @@ private:
     bool grantAuthorisation = true;
 };
 
-QTEST_MAIN(TstMessagingWindows)
+QM_TEST_MAIN(TstMessagingWindows)
 #include "tst_messagingwindows.moc"

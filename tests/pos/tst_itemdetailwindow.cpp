@@ -8,6 +8,7 @@
 #include "itemfixture.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmsales.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -154,5 +155,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstItemDetailWindow)
+QM_TEST_MAIN(TstItemDetailWindow)
 #include "tst_itemdetailwindow.moc"

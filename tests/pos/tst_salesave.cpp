@@ -18,6 +18,7 @@
 #include "security/securityschema.h"
 #include "shopseed.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QSet>
@@ -565,5 +566,5 @@ void tst_SaleSave::tillKilledMidSave()
     checkConsistent(e, -1);
 }
 
-QTEST_GUILESS_MAIN(tst_SaleSave)
+QM_TEST_GUILESS_MAIN(tst_SaleSave)
 #include "tst_salesave.moc"

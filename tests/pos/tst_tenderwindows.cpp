@@ -11,6 +11,7 @@
 #include "pos/ui/frmsales.h"
 #include "pos/ui/frmsalespricepreview.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -246,5 +247,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTenderWindows)
+QM_TEST_MAIN(TstTenderWindows)
 #include "tst_tenderwindows.moc"

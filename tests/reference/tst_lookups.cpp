@@ -6,6 +6,7 @@
 #include "core/lookups.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 #include <functional>
@@ -228,5 +229,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLookups)
+QM_TEST_MAIN(TstLookups)
 #include "tst_lookups.moc"
