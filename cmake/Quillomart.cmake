@@ -22,6 +22,14 @@ function(qm_library name)
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
 endfunction()
 
+# A test's or benchmark's sources include their own moc output, so the file
+# AUTOMOC adds to the target is empty: compiled with the precompiled header it
+# would cost as much as a real source for nothing.
+function(_qm_light_moc_file target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
 # qm_test(<name> SOURCES ... [LINKS ...])
 #   A QtTest class registered with CTest as <name>. The database engine comes
 #   from the environment (QM_TEST_DB=sqlite|postgres|odbc), so the same binaries
@@ -44,6 +52,7 @@ function(qm_test name)
   add_library(${name} OBJECT ${A_SOURCES})
   target_link_libraries(${name} PUBLIC qm_testsupport Qt6::Test ${A_LINKS})
   target_compile_definitions(${name} PRIVATE QM_TEST_NAME="${name}")
+  _qm_light_moc_file(${name})
   target_link_libraries(${runner} PRIVATE ${name})
   add_test(NAME ${name} COMMAND ${runner} ${name})
   set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_TEMPLATES=run")
@@ -82,6 +91,7 @@ function(qm_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE qm_benchsupport benchmark::benchmark ${A_LINKS})
+  _qm_light_moc_file(${name})
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
 endfunction()
 
