@@ -4,6 +4,28 @@
 
 namespace qm {
 
+namespace {
+
+// Every LIKE the dialect writes has "!" as its one escape character.
+const QString kLikeEscape = QStringLiteral(" ESCAPE '!'");
+
+// The text for a LIKE with kLikeEscape: the escape character and "[" (a
+// range on SQL Server) always match themselves; "%" and "_" as well unless
+// the text is a pattern whose wildcards stay wildcards.
+QString escapeLike(const QString& text, bool keepWildcards)
+{
+    QString p;
+    p.reserve(text.size() + 4);
+    for (const QChar c : text) {
+        const bool wildcard = c == QLatin1Char('%') || c == QLatin1Char('_');
+        if (c == QLatin1Char('!') || c == QLatin1Char('[') || (wildcard && !keepWildcards)) p += QLatin1Char('!');
+        p += c;
+    }
+    return p;
+}
+
+}  // namespace
+
 QString Dialect::name() const
 {
     switch (m_engine) {
@@ -68,17 +90,7 @@ QString Dialect::textEquals(const QString& column) const
     return {};
 }
 
-QString Dialect::likePrefix(const QString& prefix)
-{
-    QString p;
-    p.reserve(prefix.size() + 4);
-    for (const QChar c : prefix) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('%') || c == QLatin1Char('_') || c == QLatin1Char('['))
-            p += QLatin1Char('!');
-        p += c;
-    }
-    return p + QLatin1Char('%');
-}
+QString Dialect::likePrefix(const QString& prefix) { return escapeLike(prefix, false) + QLatin1Char('%'); }
 
 QString Dialect::fold(const QString& text) { return text.toCaseFolded(); }
 
@@ -97,8 +109,8 @@ Dialect::Condition Dialect::textStartsWith(const QString& column, const QString&
         return {QStringLiteral("%1 >= ? AND %1 < ?").arg(f), {low, high}};
     }
     case Engine::PostgreSQL:
-        return {folded(column) + QStringLiteral(" LIKE lower(?) ESCAPE '!'"), {likePrefix(prefix)}};
-    case Engine::SqlServer: return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), {likePrefix(prefix)}};
+        return {folded(column) + QStringLiteral(" LIKE lower(?)") + kLikeEscape, {likePrefix(prefix)}};
+    case Engine::SqlServer: return {column + QStringLiteral(" LIKE ?") + kLikeEscape, {likePrefix(prefix)}};
     }
     return {};
 }
@@ -111,7 +123,7 @@ QString Dialect::sortKey(const QString& column) const
 
 Dialect::Condition Dialect::sortKeyStartsWith(const QString& column, const QString& prefix) const
 {
-    if (m_engine == Engine::PostgreSQL) return {sortKey(column) + QStringLiteral(" LIKE lower(?) ESCAPE '!'"), {likePrefix(prefix)}};
+    if (m_engine == Engine::PostgreSQL) return {sortKey(column) + QStringLiteral(" LIKE lower(?)") + kLikeEscape, {likePrefix(prefix)}};
     return textStartsWith(column, prefix);
 }
 
@@ -123,16 +135,11 @@ QString Dialect::sortKeyIndex(const QString& name, const QString& table, const Q
 
 Dialect::Condition Dialect::textMatchesPattern(const QString& column, const QString& pattern) const
 {
-    QString p;
-    p.reserve(pattern.size() + 4);
-    for (const QChar c : pattern) {
-        if (c == QLatin1Char('!') || c == QLatin1Char('[')) p += QLatin1Char('!');
-        p += c;
-    }
+    const QString p = escapeLike(pattern, true);
     switch (m_engine) {
-    case Engine::SQLite: return {folded(column) + QStringLiteral(" LIKE ? ESCAPE '!'"), {fold(p)}};
-    case Engine::PostgreSQL: return {folded(column) + QStringLiteral(" LIKE lower(?) ESCAPE '!'"), {p}};
-    case Engine::SqlServer: return {column + QStringLiteral(" LIKE ? ESCAPE '!'"), {p}};
+    case Engine::SQLite: return {folded(column) + QStringLiteral(" LIKE ?") + kLikeEscape, {fold(p)}};
+    case Engine::PostgreSQL: return {folded(column) + QStringLiteral(" LIKE lower(?)") + kLikeEscape, {p}};
+    case Engine::SqlServer: return {column + QStringLiteral(" LIKE ?") + kLikeEscape, {p}};
     }
     return {};
 }

@@ -125,6 +125,26 @@ DerivedPrice derivePrice(const PriceInputs& in)
     return out;
 }
 
+ItemEntryReadings& ItemDetail::readings(DbConnection& db)
+{
+    std::shared_ptr<ItemEntryReadings>& kept = m_screen.state().itemEntryReadings;
+    if (kept && m_screen.lineCount() > 0) return *kept;
+    auto fresh = std::make_shared<ItemEntryReadings>();
+    const auto row = [&db](const QString& sql, int columns) -> std::optional<QVariantList> {
+        const auto r = db.firstRowPrepared(sql);
+        if (!r) return std::nullopt;
+        QVariantList values;
+        for (int i = 0; i < columns; ++i) values << r->value(i);
+        return values;
+    };
+    fresh->setup = row(QStringLiteral("SELECT ALLOWPRICECHANGEONPOS, DISABLESALEINTONEGATIVE, USEFOREXFACTOR, ROUNDOFFPRICE, "
+                                      "HIDEQUANTITY, USELATESTSUPPLIERCOST FROM SETUP"),
+                       6);
+    fresh->controls = row(QStringLiteral("SELECT EXCHANGERATE, ROUNDOFFACTOR FROM CONTROLS"), 2);
+    kept = std::move(fresh);
+    return *kept;
+}
+
 void ItemDetail::load(DbConnection& db, const QString& productCode, const QString& packSize)
 {
     Globals& gl = g();
@@ -133,12 +153,10 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     m_taxRow = m_markupNull = false;
     m_vat = m_markup = Money();
 
-    // 1. Settings, read on every load (a change at another till counts from
-    // the next line); the statements stay prepared, as the till runs them
-    // for every line.
-    const auto setup = db.firstRowPrepared(QStringLiteral(
-        "SELECT ALLOWPRICECHANGEONPOS, DISABLESALEINTONEGATIVE, USEFOREXFACTOR, ROUNDOFFPRICE, HIDEQUANTITY, USELATESTSUPPLIERCOST "
-        "FROM SETUP"));
+    // 1. Settings, as the sale read them at its first line (a change at
+    // another till counts from the next sale).
+    ItemEntryReadings& read = readings(db);
+    const auto& setup = read.setup;
     m_settings = ItemDetailSettings{};
     if (setup) {
         m_settings.allowPriceChangeOnPos = yesNo(setup->value(0));
@@ -160,7 +178,7 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     }
 
     // 3. Rate and rounding step.
-    const auto controls = db.firstRowPrepared(QStringLiteral("SELECT EXCHANGERATE, ROUNDOFFACTOR FROM CONTROLS"));
+    const auto& controls = read.controls;
     if (!controls) {
         gl.ExchangeRate = Rate(1);
         gl.RoundOffFactor = Money(1);
@@ -244,7 +262,8 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     in.roundOffFactor = gl.RoundOffFactor;
     in.vat = m_vat;
     in.accountMarkup = accountMarkup;
-    if (IsTradingDayOpen()) in.promotionPrice = GetPromotionPrice(code, m_boxes.packSize);
+    if (!read.tradingDayOpen) read.tradingDayOpen = IsTradingDayOpen();
+    if (*read.tradingDayOpen) in.promotionPrice = GetPromotionPrice(code, m_boxes.packSize);
     const DerivedPrice d = derivePrice(in);
     if (in.useForexFactor) gl.RoundOffFactor = d.roundOffFactor;
     m_lineSellingPrice = d.lineSellingPrice;
@@ -274,98 +293,121 @@ void ItemDetail::qtyLeft()
     showTotal();
 }
 
-ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db)
+ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedStep)
 {
+    // Each step marks itself done as it ends, so an error leaves m_run at the
+    // step that failed: Retry after an overflow runs Accept on from there and
+    // the steps before it (the question, the stored price change) happen once.
+    if (!fromFailedStep) m_run = AcceptRun{};
+    AcceptRun& r = m_run;
     auto refuse = [](const char* text) {
         msgBox(QString::fromUtf8(text), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return AcceptResult::Stay;
     };
-    // 1. Checks.
-    const auto stock = boxNumber<Quantity>(m_boxes.inStock);
-    if (!stock) return refuse("Invalid stock quantity");
-    const auto price = boxNumber<Money>(m_boxes.price);
-    if (!price) return refuse("Price must be numeric");
-    const auto qty = boxNumber<Quantity>(m_boxes.qty);
-    if (!qty) return refuse("Qty must be numeric");
-    if (*qty <= Quantity()) return refuse("Qty must be above zero");
-    if (m_boxes.productCode.isEmpty() || m_boxes.description.isEmpty()) return refuse("Invalid Product Code");
-    if (*price <= Money()) return refuse("You are not allowed to process items with zero selling price");
-
     Globals& gl = g();
     SaleState& sale = m_screen.state();
-    const int code = toInt32(m_boxes.productCode);
 
-    // 2. The negative-stock rule; the mixture product is exempt.
-    if (m_settings.disableSaleIntoNegative && *stock - *qty < Quantity() && code != gl.MixtureProdCode) {
-        if (!askYesNo(QStringLiteral("You may not sell into negative.\rDo you want to process a sales return"),
-                      QStringLiteral("Sales Error"), MsgIcon::Question))
-            return AcceptResult::Stay;
-        sale.returnOnly = true;
+    if (r.step == 1) {
+        // 1. Checks.
+        r.stock = boxNumber<Quantity>(m_boxes.inStock);
+        if (!r.stock) return refuse("Invalid stock quantity");
+        const auto price = boxNumber<Money>(m_boxes.price);
+        if (!price) return refuse("Price must be numeric");
+        r.qty = boxNumber<Quantity>(m_boxes.qty);
+        if (!r.qty) return refuse("Qty must be numeric");
+        if (*r.qty <= Quantity()) return refuse("Qty must be above zero");
+        if (m_boxes.productCode.isEmpty() || m_boxes.description.isEmpty()) return refuse("Invalid Product Code");
+        if (*price <= Money()) return refuse("You are not allowed to process items with zero selling price");
+        r.step = 2;
     }
-
-    // 3. A changed price becomes the stored price; its failure does not stop
-    // the line.
-    if (m_settings.allowPriceChangeOnPos) {
-        try {
-            changeStoredPrice(db);
-        } catch (const AppError& e) {
-            showStandardError(e);
+    if (r.step == 2) {
+        // 2. The negative-stock rule; the mixture product is exempt.
+        if (m_settings.disableSaleIntoNegative && *r.stock - *r.qty < Quantity() && toInt32(m_boxes.productCode) != gl.MixtureProdCode) {
+            if (!askYesNo(QStringLiteral("You may not sell into negative.\rDo you want to process a sales return"),
+                          QStringLiteral("Sales Error"), MsgIcon::Question))
+                return AcceptResult::Stay;
+            sale.returnOnly = true;
         }
+        r.step = 3;
     }
-    const Money accepted = *boxNumber<Money>(m_boxes.price);
-
-    // 4. An account or lay-by sale tenders nothing at the till.
-    if (sale.party.hasAccountOrLayby()) {
-        sale.tendered = QStringLiteral("0.00");
-        sale.tenderedEnabled = false;
-    } else {
-        sale.tenderedEnabled = true;
+    if (r.step == 3) {
+        // 3. A changed price becomes the stored price; its failure does not
+        // stop the line.
+        if (m_settings.allowPriceChangeOnPos) {
+            try {
+                changeStoredPrice(db);
+            } catch (const AppError& e) {
+                showStandardError(e);
+            }
+        }
+        r.step = 4;
     }
-    // 5. One forex-rated line marks the whole sale.
-    if (m_boxes.forexRated) sale.forexRated = true;
-
-    // 6. The line's total in the dialog and on the screen's entry line.
-    SaleLine l;
-    l.productCode = m_boxes.productCode;
-    l.description = m_boxes.description;
-    const auto pack = boxNumber<Quantity>(m_boxes.packSize);
-    if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
-    l.packSize = *pack;
-    l.quantity = *qty;
-    l.price = accepted;
-    m_boxes.total = fmt::money(l.exactTotal());
-    sale.entryTotal = m_boxes.total;
-
-    // 7. The line limit.
-    if (m_screen.lineCount() >= SalesScreen::MaxLines) {
-        m_screen.addLine(l);  // tells the cashier and adds nothing
-        return AcceptResult::Closed;
+    if (r.step == 4) {
+        r.accepted = *boxNumber<Money>(m_boxes.price);
+        // 4. An account or lay-by sale tenders nothing at the till.
+        if (sale.party.hasAccountOrLayby()) {
+            sale.tendered = QStringLiteral("0.00");
+            sale.tenderedEnabled = false;
+        } else {
+            sale.tenderedEnabled = true;
+        }
+        // 5. One forex-rated line marks the whole sale.
+        if (m_boxes.forexRated) sale.forexRated = true;
+        r.step = 6;
     }
-
-    // 9.-11. VAT, markup, the price without VAT and the cost.
-    // VAT and markup as the load read them with the stock line; a product
-    // whose VAT code has no rate counts 0 % VAT and 20 % markup.
-    VatAndMarkup vm{Money(), Money(20)};
-    if (m_taxRow) {
-        if (m_markupNull) throw AppError(94, QStringLiteral("Invalid use of Null"));
-        vm = VatAndMarkup{m_vat, m_markup};
+    SaleLine& l = r.line;
+    if (r.step == 6) {
+        // 6. The line's total in the dialog and on the screen's entry line.
+        l.productCode = m_boxes.productCode;
+        l.description = m_boxes.description;
+        const auto pack = boxNumber<Quantity>(m_boxes.packSize);
+        if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
+        l.packSize = *pack;
+        l.quantity = *r.qty;
+        l.price = r.accepted;
+        m_boxes.total = fmt::money(l.exactTotal());
+        sale.entryTotal = m_boxes.total;
+        r.step = 7;
     }
-    gl.LinePriceB4Tax = round2(withoutVat(accepted, vm.vat));
-    if (gl.LineCostPrice.isZero() || accepted <= gl.LineCostPrice) {
-        const Money markupDivisor = vm.markup + Money(100);
-        if (markupDivisor.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
-        const Rate exVat = accepted.convert<10>().mul(Rate(100)).div((vm.vat + Money(100)).convert<10>());
-        gl.LineCostPrice = round2(exVat.mul(Rate(100)).div(markupDivisor.convert<10>()).convert<4>());
+    if (r.step == 7) {
+        // 7. The line limit.
+        if (m_screen.lineCount() >= SalesScreen::MaxLines) {
+            m_screen.addLine(l);  // tells the cashier and adds nothing
+            return AcceptResult::Closed;
+        }
+        r.step = 9;
     }
-
-    // 8., 12.-17. The row, the total, the pole display and the entry line.
+    if (r.step == 9) {
+        // 9.-11. VAT, markup, the price without VAT and the cost.
+        // VAT and markup as the load read them with the stock line; a product
+        // whose VAT code has no rate counts 0 % VAT and 20 % markup. The code
+        // must still be a whole 32-bit number (a larger one overflows here).
+        toInt32(m_boxes.productCode);
+        VatAndMarkup vm{Money(), Money(20)};
+        if (m_taxRow) {
+            if (m_markupNull) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            vm = VatAndMarkup{m_vat, m_markup};
+        }
+        gl.LinePriceB4Tax = round2(withoutVat(r.accepted, vm.vat));
+        if (gl.LineCostPrice.isZero() || r.accepted <= gl.LineCostPrice) {
+            const Money markupDivisor = vm.markup + Money(100);
+            if (markupDivisor.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+            const Rate exVat = r.accepted.convert<10>().mul(Rate(100)).div((vm.vat + Money(100)).convert<10>());
+            gl.LineCostPrice = round2(exVat.mul(Rate(100)).div(markupDivisor.convert<10>()).convert<4>());
+        }
+        r.step = 13;
+    }
+    // 8., 12.-17. The row, the total, the pole display and the entry line, in
+    // one step that changes nothing when it fails.
     l.priceExVat = gl.LinePriceB4Tax;
     l.cost = gl.LineCostPrice;
     l.vatCode = m_boxes.taxCode;
     l.warehouse = m_boxes.binLocationId;
     l.batchNo = m_boxes.batchNo;
     l.batchExpiry = m_boxes.batchExpiry;
-    return m_screen.addLine(l) == SalesScreen::AddResult::Added ? AcceptResult::Added : AcceptResult::Closed;
+    const AcceptResult result = m_screen.addLine(l) == SalesScreen::AddResult::Added ? AcceptResult::Added : AcceptResult::Closed;
+    m_run = AcceptRun{};
+    return result;
 }
 
 bool ItemDetail::validatePrice(DbConnection& db)

@@ -8,8 +8,11 @@
 
 #include "core/money.h"
 #include "core/schema.h"
+#include "pos/saleline.h"
 
 #include <QString>
+#include <QVariantList>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -56,6 +59,15 @@ struct ItemDetailSettings {
     bool useLatestSupplierCost = false;
 };
 
+// What the load reads from SETUP, CONTROLS and the trading day. A sale reads
+// them at its first line and keeps them for its other lines; a new sale (an
+// empty basket, the clear, the void) or the screen's opening reads them again.
+struct ItemEntryReadings {
+    std::optional<QVariantList> setup;     // the six switches; none without a row
+    std::optional<QVariantList> controls;  // EXCHANGERATE, ROUNDOFFACTOR; none without a row
+    std::optional<bool> tradingDayOpen;    // asked at the first product found
+};
+
 // The dialog's boxes, as text.
 struct ItemDetailBoxes {
     QString description, productCode, packSize, inStock, binLocation;
@@ -89,8 +101,11 @@ public:
         Stay,     // a message was shown; the dialog stays open
     };
     // Accept: the checks, the negative-stock question, the stored price
-    // change, the line into the basket.
-    AcceptResult accept(DbConnection& db);
+    // change, the line into the basket. A run-time error (AppError) ends it
+    // at the step that failed, with the steps before it done; with
+    // fromFailedStep Accept runs on from that step (Retry after an overflow)
+    // instead of from the checks.
+    AcceptResult accept(DbConnection& db, bool fromFailedStep = false);
 
     // Leaving the price box: a changed price under the override rule asks
     // for a supervisor and records the override. False keeps the focus in
@@ -104,8 +119,19 @@ public:
 
 private:
     void showTotal();
+    // The sale's readings, read now when the sale has none or holds no line yet.
+    ItemEntryReadings& readings(DbConnection& db);
+
+    // Where Accept stands and what its done steps worked out.
+    struct AcceptRun {
+        int step = 1;
+        std::optional<Quantity> stock, qty;
+        Money accepted;
+        SaleLine line;
+    };
 
     SalesScreen& m_screen;
+    AcceptRun m_run;
     ItemDetailBoxes m_boxes;
     ItemDetailSettings m_settings;
     Money m_lineSellingPrice;

@@ -98,6 +98,7 @@ void SalesScreen::open()
 {
     Globals& gl = g();
     SaleState& s = m_state;
+    s.itemEntryReadings.reset();  // the next sale reads the settings afresh
     try {
         DbConnection& c = db();
         // 1. The grid and the total.
@@ -254,16 +255,21 @@ SalesScreen::AddResult SalesScreen::addLine(const SaleLine& line)
         msgBox(QStringLiteral("You have reached Max items per transaction"), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return AddResult::LimitReached;
     }
-    const Money exact = line.exactTotal();  // a bad pack size stops here, before anything changed
+    // A bad pack size or a total beyond what the amounts hold or the screen
+    // shows stops here, before anything changed, so the grid's rows and the
+    // line count stay equal.
+    const Money exact = line.exactTotal();
+    const Money sum = round2((lineCount() == 0 ? Money() : m_state.totals.sum) + exact);
+    const QString poleText = PoleDisplay::totalText(sum);
     if (lineCount() == 0) freshTotals();
     TotalsPanel& t = m_state.totals;
     t.sumShown = true;
     t.changeShown = false;
     m_basket.append(line);
     g().SaleLineCount = lineCount();
-    t.sum = round2(t.sum + exact);
+    t.sum = sum;
     basketTotalChanged();
-    m_pole.message(PoleDisplay::totalText(t.sum), false);
+    m_pole.message(poleText, false);
     m_state.code.clear();
     m_state.entryPrice = QStringLiteral("0.00");
     m_state.entryQuantity = QStringLiteral("0");
@@ -440,6 +446,7 @@ void SalesScreen::clsScreen()
 {
     SaleState& s = m_state;
     Globals& gl = g();
+    s.itemEntryReadings.reset();  // the next sale reads the settings afresh
     try {
         s.isMedAidSale = false;
         gl.PayScriptShortfall = false;
@@ -528,6 +535,7 @@ void SalesScreen::voidSale()
 {
     SaleState& s = m_state;
     Globals& gl = g();
+    s.itemEntryReadings.reset();  // the next sale reads the settings afresh
     try {
         s.isMedAidSale = false;
         s.code.clear();

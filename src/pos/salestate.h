@@ -10,8 +10,11 @@
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qm::pos {
+
+struct ItemEntryReadings;  // pos/itemdetail.h
 
 struct TotalsPanel {
     Money sum;                      // txtSum: the running basket total, two decimals
@@ -146,6 +149,9 @@ struct SaleState {
     // The delayed report invoice.
     QString reportAccountNo;
     bool reportIsReceipt = false;
+
+    // The item entry's settings, rate and trading day, read at the first line of a sale and kept for its other lines.
+    std::shared_ptr<ItemEntryReadings> itemEntryReadings;
 };
 
 }  // namespace qm::pos

@@ -4,11 +4,13 @@
 #include "app/modules.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "core/textcheck.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QtTest>
@@ -18,6 +20,58 @@ using namespace qm;
 class TstApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // A box takes no more than its column holds, typed key by key (the
+    // name boxes of the record windows as well as plain edits), so SQLite
+    // never keeps what PostgreSQL would refuse.
+    void editsHoldNoMoreThanTheirColumns_data()
+    {
+        QTest::addColumn<QString>("window");
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("table");
+        QTest::addColumn<QString>("column");
+        QTest::newRow("department name") << "frmDepartments" << "cboDeptName" << "DEPARTMENTS" << "DEPTNAME";
+        QTest::newRow("location name") << "frmLocations" << "cboLocationName" << "STOCKLOCATIONS" << "LOCATIONNAME";
+        QTest::newRow("debtor title") << "frmDebtorAccount" << "cboTitle" << "DEBTORS" << "TITLE";
+        QTest::newRow("debtor class") << "frmAccountClasses" << "cboClassName" << "DEBTOR_CLASSES" << "CLASSNAME";
+        QTest::newRow("module name") << "frmModules" << "cboModuleName" << "POS_SYSTEMMODULES" << "MODULENAME";
+        QTest::newRow("VAT registration") << "frmControlVariables" << "txtVatReg" << "CONTROLS" << "VATREGNO";
+        QTest::newRow("currency symbol") << "frmSystemSetup" << "txtCurrencySymbol" << "SETUP" << "CURRENCYSYMBOL";
+        QTest::newRow("tender type") << "frmTranType" << "txtTenderType" << "TRANTYPE" << "TENDERTYPE";
+        QTest::newRow("supplier street") << "frmSupplier" << "TxtStreet" << "SUPPLIERS" << "SUPPLIERSTREET";
+        QTest::newRow("account type") << "frmAccAccountTypes" << "txtTypeName" << "ACC_ACCOUNTTYPES" << "TYPENAME";
+    }
+    void editsHoldNoMoreThanTheirColumns()
+    {
+        QFETCH(QString, window);
+        QFETCH(QString, control);
+        QFETCH(QString, table);
+        QFETCH(QString, column);
+        test::TestEnv env;
+        SchemaRegistry schema;
+        registerSchemas(schema);
+        QVERIFY(makeDemoDatabase(env.db(), schema));
+        g().UserId = 1;
+        auto& registry = WindowRegistry::instance();
+        registry.installAsOpener();
+        registerWindows();
+        const int length = textColumnLength(env.db(), table, column);
+        QVERIFY(length > 0);
+        showWindow(window);
+        QWidget* w = registry.loaded(window);
+        QVERIFY(w);
+        QObject* found = w->findChild<QObject*>(control);
+        QVERIFY2(found, qPrintable(control));
+        QLineEdit* edit = qobject_cast<QLineEdit*>(found);
+        if (auto* combo = qobject_cast<QComboBox*>(found)) edit = combo->lineEdit();
+        QVERIFY(edit);
+        edit->setFocus();
+        edit->clear();
+        QTest::keyClicks(edit, QString(length + 15, QLatin1Char('w')));
+        QCOMPARE(edit->text().size(), length);
+        registry.unloadAll();
+        setWindowOpener(nullptr);
+    }
+
     void newDatabaseBuildsAndUpgradesAgain()
     {
         test::TestEnv env;

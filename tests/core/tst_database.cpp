@@ -11,6 +11,7 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QSqlQuery>
 #include <QtTest>
 
 using namespace qm;
@@ -40,6 +41,42 @@ private Q_SLOTS:
         db.execute("INSERT INTO NAMES VALUES (4, ?)", {"O'Brien'; DROP TABLE NAMES; --"});
         QCOMPARE(db.scalar("SELECT ID FROM NAMES WHERE " + where, {"o'brien'; drop table names; --"}).toInt(), 4);
         QCOMPARE(db.scalar(db.dialect().limit("SELECT ID FROM NAMES ORDER BY ID DESC", 1)).toInt(), 4);
+    }
+
+    // A prefix is taken literally; a pattern keeps "%" and "_" as wildcards.
+    // Either way the escape character and "[" are plain characters.
+    void likeTextIsEscaped_data()
+    {
+        QTest::addColumn<bool>("pattern");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QList<int>>("ids");
+        QTest::newRow("prefix, percent") << false << "m%" << QList<int>{2};
+        QTest::newRow("pattern, percent") << true << "m%" << QList<int>{1, 2};
+        QTest::newRow("prefix, underscore") << false << "a_" << QList<int>{4};
+        QTest::newRow("pattern, underscore") << true << "a_b" << QList<int>{4, 5};
+        QTest::newRow("prefix, escape character") << false << "x!" << QList<int>{6};
+        QTest::newRow("pattern, escape character") << true << "x!%" << QList<int>{6};
+        QTest::newRow("prefix, bracket") << false << "[a" << QList<int>{7};
+        QTest::newRow("pattern, bracket") << true << "[ab]%" << QList<int>{7};
+        QTest::newRow("prefix, any case") << false << "MARY" << QList<int>{1};
+        QTest::newRow("pattern, any case") << true << "%SMITH" << QList<int>{1};
+    }
+    void likeTextIsEscaped()
+    {
+        QFETCH(bool, pattern);
+        QFETCH(QString, typed);
+        QFETCH(QList<int>, ids);
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE NAMES (ID INTEGER PRIMARY KEY, NAME VARCHAR(30) {NOCASE})");
+        db.execute("INSERT INTO NAMES VALUES (1, 'Mary Smith'), (2, 'm%ry'), (3, 'JOHN'), (4, 'a_b'), (5, 'axb'), (6, 'x!y'), "
+                   "(7, '[ab]c')");
+        const Dialect::Condition c =
+            pattern ? db.dialect().textMatchesPattern("NAME", typed) : db.dialect().textStartsWith("NAME", typed);
+        QList<int> found;
+        QSqlQuery q = db.exec("SELECT ID FROM NAMES WHERE " + c.sql + " ORDER BY ID", c.binds);
+        while (q.next()) found << q.value(0).toInt();
+        QCOMPARE(found, ids);
     }
 
     void moneyAndDatesRoundTripExactly()

@@ -140,6 +140,53 @@ private Q_SLOTS:
         QApplication::restoreOverrideCursor();
     }
 
+    // An overflow offers Retry and Cancel: Retry runs the handler again told
+    // so, Cancel ends; other errors show the standard box and are not retried.
+    void overflowRunnerRetriesTheHandler_data()
+    {
+        QTest::addColumn<int>("overflows");     // times the handler overflows before it runs through
+        QTest::addColumn<bool>("otherError");   // the handler fails otherwise instead
+        QTest::addColumn<QList<int>>("answers"); // 1: Retry, 0: Cancel
+        QTest::addColumn<QString>("calls");     // the handler's again flags, in order
+        QTest::addColumn<bool>("ran");
+        QTest::newRow("no error") << 0 << false << QList<int>{} << "f" << true;
+        QTest::newRow("retry once") << 1 << false << QList<int>{1} << "ft" << true;
+        QTest::newRow("retry twice") << 2 << false << QList<int>{1, 1} << "ftt" << true;
+        QTest::newRow("cancel") << 1 << false << QList<int>{0} << "f" << false;
+        QTest::newRow("retry then cancel") << 5 << false << QList<int>{1, 0} << "ft" << false;
+        QTest::newRow("other error") << 0 << true << QList<int>{} << "f" << false;
+    }
+    void overflowRunnerRetriesTheHandler()
+    {
+        QFETCH(int, overflows);
+        QFETCH(bool, otherError);
+        QFETCH(QList<int>, answers);
+        QFETCH(QString, calls);
+        QFETCH(bool, ran);
+        for (int a : answers) m_boxes->answer(a ? MsgAnswer::Retry : MsgAnswer::Cancel);
+        QString seen;
+        int left = overflows;
+        QCOMPARE(ui::runRetryingOverflow([&](bool again) {
+                     seen += again ? QLatin1Char('t') : QLatin1Char('f');
+                     if (otherError) throw AppError::invalidArgument();
+                     if (left-- > 0) throw AppError::overflow();
+                 }),
+                 ran);
+        QCOMPARE(seen, calls);
+        if (otherError) {
+            QCOMPARE(m_boxes->boxes.size(), 1);
+            QCOMPARE(m_boxes->boxes[0].icon, MsgIcon::Stop);
+            return;
+        }
+        QCOMPARE(m_boxes->boxes.size(), answers.size());
+        for (const Message& m : m_boxes->boxes) {
+            QCOMPARE(m.text, QStringLiteral("6 Overflow"));
+            QCOMPARE(m.title, QStringLiteral("Application Error"));
+            QCOMPARE(m.icon, MsgIcon::None);
+            QCOMPARE(m.buttons, MsgButtons::RetryCancel);
+        }
+    }
+
     void commandKeysAndEnterWorkInsideTheWorkArea()
     {
         frmKitSample* w = openSample();
@@ -184,6 +231,42 @@ private Q_SLOTS:
         const AppError e = AppError::invalidArgument();
         ui::runGuarded([] { throw AppError::invalidArgument(); }, ui::ErrorBox::TwoBlanks);
         QCOMPARE(m_boxes->texts(), QStringList{e.number() + QStringLiteral("  ") + e.description()});
+    }
+
+    // A command's key does what a click could do: nothing while its button
+    // is hidden (on a page not shown) or disabled, unless the command says
+    // its key runs whatever the button's state.
+    void commandKeyFollowsItsButtonUnlessAlways_data()
+    {
+        QTest::addColumn<bool>("always");
+        QTest::addColumn<bool>("pageHidden");
+        QTest::addColumn<bool>("disabled");
+        QTest::addColumn<int>("runs");
+        QTest::newRow("shown") << false << false << false << 1;
+        QTest::newRow("page hidden") << false << true << false << 0;
+        QTest::newRow("disabled") << false << false << true << 0;
+        QTest::newRow("always, page hidden") << true << true << false << 1;
+        QTest::newRow("always, disabled") << true << false << true << 1;
+    }
+    void commandKeyFollowsItsButtonUnlessAlways()
+    {
+        QFETCH(bool, always);
+        QFETCH(bool, pageHidden);
+        QFETCH(bool, disabled);
+        QFETCH(int, runs);
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        auto* page = new QWidget(w);
+        page->setGeometry(160, 8, 150, 40);
+        int ran = 0;
+        ui::CommandRow row(w, page, {{QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [&ran] { ++ran; }, Qt::Key_F11, always}});
+        row.place(4, 4, 80, 25, 4);
+        QPushButton* refresh = row.button(QStringLiteral("cmdRefresh"));
+        QCOMPARE(refresh->parentWidget(), page);
+        page->setVisible(!pageHidden);
+        refresh->setEnabled(!disabled);
+        QTest::keyClick(w->code, Qt::Key_F11);
+        QCOMPARE(ran, runs);
     }
 
     void windowMnemonicBeatsTheMenuBar()

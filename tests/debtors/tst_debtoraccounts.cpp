@@ -15,6 +15,7 @@
 #include "debtors/ui/frmdebtoraccount.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "workarea.h"
 
 #include <QComboBox>
 #include <QMainWindow>
@@ -314,6 +315,25 @@ private Q_SLOTS:
         QVERIFY(!r.loaded(QStringLiteral("frmDebtorAccount")));
         QTRY_COMPARE(mdi->subWindowList().size(), 0);
         r.setMdiArea(nullptr);
+    }
+
+    // Inside the main window's work area: Enter moves on, the window's Alt+S
+    // saves before the menu bar's Stocktake menu opens, Esc takes the frame along.
+    void classWindowInsideTheWorkArea()
+    {
+        test::TestEnv env(fixture::modules());
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
+        test::WorkArea area({QStringLiteral("&Stocktake")});
+        QWidget* w = area.open(QStringLiteral("frmAccountClasses"), "txtClassID");
+        QVERIFY(w);
+        auto* name = w->findChild<QComboBox*>("cboClassName");
+        QTest::keyClick(w->findChild<QLineEdit*>("txtClassID"), Qt::Key_Return);
+        QWidget* focus = QApplication::focusWidget();
+        QVERIFY(focus == name || name->isAncestorOf(focus));
+        QTest::keyClick(focus, Qt::Key_S, Qt::AltModifier);
+        QTRY_COMPARE(env.messages().texts(), QStringList{"Enter Account Class Name"});
+        QCOMPARE(area.menusOpened, 0);
+        QVERIFY(area.closesWith(w, "cmdSave", Qt::Key_Escape));
     }
 
     void classTerms_data()

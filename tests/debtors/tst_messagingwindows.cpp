@@ -1,5 +1,6 @@
 // The debtor management, account history, SMS and e-mail windows driven
 // through their controls on the offscreen platform.
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "debtors/ui/frmacchistory.h"
@@ -10,20 +11,42 @@
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
 #include "testmain.h"
+#include "workarea.h"
 
 #include <QComboBox>
 #include <QDateEdit>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTabWidget>
 #include <QTableWidget>
 #include <QtTest>
 
 using namespace qm;
 using namespace qm::debtors;
 
+namespace {
+
+template <class T = QLineEdit>
+T* child(QWidget* w, const char* name)
+{
+    T* c = w->findChild<T*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+}  // namespace
+
 class TstMessagingWindows : public QObject {
     Q_OBJECT
 private slots:
+    void initTestCase()
+    {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
+        r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
+        r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
+        r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
+    }
     void init()
     {
         env = std::make_unique<test::TestEnv>(dm::modules());
@@ -37,6 +60,7 @@ private slots:
         dm::addDebtor(db, 9, "A009", "Jones", "0");
         dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 4711, 12, "30", "0", "0", "3", "10", 1});
         grantAuthorisation = true;
+        opened.clear();
         setWindowOpener([this](const QString& name, WindowMode) {
             opened << name;
             if (name == "frmAuthorise") g().AdminRights = grantAuthorisation;
@@ -188,6 +212,119 @@ private slots:
         QCOMPARE(w.findChild<QDateEdit*>("dtpEDate")->date(), QDate(2024, 4, 30));
         QCOMPARE(w.findChild<QLineEdit*>("txtStatementMsg")->maxLength(), 80);
         QCOMPARE(w.findChild<QLineEdit*>("txtMailPassword")->echoMode(), QLineEdit::Password);
+    }
+
+    // Inside the main window's work area: Enter moves on (and its leaving
+    // looks the account up), F8 transfers, F12 refreshes and F2 saves from
+    // whichever page is in front, the window's Alt+T beats the menu bar's,
+    // and F7 takes the frame along.
+    void managementKeysInsideTheWorkArea()
+    {
+        test::WorkArea area({QStringLiteral("&Tools")});
+        QWidget* w = area.open(QStringLiteral("frmDebtorManagement"), "txtAccountNo");
+        QVERIFY(w);
+        auto* tabs = child<QTabWidget>(w, "tabAccount");
+        QTest::keyClicks(child(w, "txtAccountNo"), "A007");
+        QTest::keyClick(child(w, "txtAccountNo"), Qt::Key_Return);
+        QCOMPARE(child(w, "txtAccountID")->text(), QString("7"));
+        QCOMPARE(child(w, "txtClosingBalance")->text(), QString("30.00"));
+        QCOMPARE(tabs->currentIndex(), 1);
+        auto* grid = child<QTableWidget>(w, "dgAccountTrans");
+        QCOMPARE(QApplication::focusWidget(), grid);
+        QTest::keyClick(grid, Qt::Key_F8);
+        QCOMPARE(opened, QStringList{"frmAuthorise"});
+        QCOMPARE(child(w, "txtTransNo")->text(), QString("4711"));
+        QCOMPARE(tabs->currentIndex(), 2);
+        // Refresh's button sits on the statement page, out of sight now.
+        QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_F12);
+        QCOMPARE(tabs->currentIndex(), 1);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(tabs->currentIndex(), 2);
+        QCOMPARE(area.menusOpened, 0);
+        QCOMPARE(child(w, "txtTransNo")->text(), QString("4711"));
+        child(w, "txtAccountNo2")->setFocus();
+        QTest::keyClicks(child(w, "txtAccountNo2"), "A009");
+        QTest::keyClick(child(w, "txtAccountNo2"), Qt::Key_Return);
+        QCOMPARE(child(w, "txtAccountID2")->text(), QString("9"));
+        env->messages().answer(MsgAnswer::Yes);
+        // Save from the details page, where its button is not to be seen.
+        tabs->setCurrentIndex(0);
+        QTest::keyClick(child(w, "txtSurname"), Qt::Key_F2);
+        QCOMPARE(env->messages().texts(), QStringList{"Are you sure you want to\rtransfer this transaction"});
+        QCOMPARE(dm::balanceOf(env->db(), 9), dm::m("30"));
+        QVERIFY(area.closesWith(w, "txtSurname", Qt::Key_F7));
+    }
+
+    void historyKeysInsideTheWorkArea()
+    {
+        g().SelectedAccountNo = "A007";
+        g().SelectedAccountID = 7;
+        test::WorkArea area({QStringLiteral("&Purchases")});
+        QWidget* w = area.open(QStringLiteral("frmAccHistory"), "dtpSDate");
+        QVERIFY(w);
+        auto* grid = child<QTableWidget>(w, "gridDebtor");
+        QTRY_COMPARE(grid->rowCount(), 1);
+        // Enter moves on; F8 loads again with the days as they now stand.
+        QTest::keyClick(child<QDateEdit>(w, "dtpSDate"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QDateEdit>(w, "dtpEDate"));
+        child<QDateEdit>(w, "dtpSDate")->setDate(QDate(2024, 4, 3));
+        QTest::keyClick(child<QDateEdit>(w, "dtpEDate"), Qt::Key_F8);
+        QCOMPARE(grid->rowCount(), 0);
+        QCOMPARE(child(w, "txtOpeningBalance")->text(), QString("30.00"));
+        // The window's Alt+P previews; the Purchases menu stays shut.
+        QString html;
+        ReportTemplate::setPreviewHandler([&](const QString&, const QString& h) { html = h; });
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_P, Qt::AltModifier);
+        QTRY_VERIFY(html.contains("REAL TIME STATEMENT"));
+        QCOMPARE(area.menusOpened, 0);
+        html.clear();
+        QTest::keyClick(child<QDateEdit>(w, "dtpEDate"), Qt::Key_F9);
+        QVERIFY(html.contains("REAL TIME STATEMENT"));
+        QVERIFY(area.closesWith(w, "dtpEDate", Qt::Key_Escape));
+    }
+
+    // Typing a number, Enter, a message and Enter lists the message; F2 sends
+    // even while Send is disabled; Alt+L (Cancel) beats the menu bar's.
+    void smsKeysInsideTheWorkArea()
+    {
+        test::WorkArea area({QStringLiteral("&Ledger")});
+        QWidget* w = area.open(QStringLiteral("frmSMS"), "txtCellNo");
+        QVERIFY(w);
+        auto* smsWindow = qobject_cast<frmSMS*>(w);
+        child<QTimer>(w, "TimerInit")->stop();  // no balance list while the keys are tried
+        QTest::keyClicks(child(w, "txtCellNo"), "0771");
+        QTest::keyClick(child(w, "txtCellNo"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtMessage"));
+        QTest::keyClicks(child(w, "txtMessage"), "Hello");
+        QTest::keyClick(child(w, "txtMessage"), Qt::Key_Return);
+        QCOMPARE(smsWindow->rows().size(), 1);
+        QVERIFY(env->messages().texts().isEmpty());
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_L, Qt::AltModifier);
+        QTRY_VERIFY(smsWindow->rows().isEmpty());
+        QCOMPARE(area.menusOpened, 0);
+        child<QPushButton>(w, "smsSend")->setEnabled(false);
+        QTest::keyClick(child(w, "txtCellNo"), Qt::Key_F2);
+        QCOMPARE(env->messages().texts(), QStringList{"There are no messages to send on SMS"});
+        QVERIFY(area.closesWith(w, "txtCellNo", Qt::Key_F7));
+    }
+
+    void emailingKeysInsideTheWorkArea()
+    {
+        test::WorkArea area({QStringLiteral("&Stocktake")});
+        QWidget* w = area.open(QStringLiteral("frmEmailing"), "dtpSDate");
+        QVERIFY(w);
+        QVERIFY(!(w->parentWidget()->windowFlags() & Qt::WindowMaximizeButtonHint));
+        QCOMPARE(child<QDateEdit>(w, "dtpSDate")->date(), QDate(2024, 4, 1));
+        QTest::keyClick(child<QDateEdit>(w, "dtpSDate"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child<QDateEdit>(w, "dtpEDate"));
+        QTest::keyClick(child<QDateEdit>(w, "dtpEDate"), Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtStatementMsg"));
+        QTest::keyClicks(child(w, "txtStatementMsg"), "Thank you");
+        // Closing forgets what was typed: the next opening starts empty.
+        QVERIFY(area.closesWith(w, "txtStatementMsg", Qt::Key_Escape));
+        w = area.open(QStringLiteral("frmEmailing"), "txtStatementMsg");
+        QVERIFY(w);
+        QVERIFY(child(w, "txtStatementMsg")->text().isEmpty());
     }
 
 private:

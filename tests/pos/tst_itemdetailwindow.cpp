@@ -11,9 +11,11 @@
 #include "testmain.h"
 
 #include <QApplication>
+#include <QHeaderView>
 #include <QLineEdit>
 #include <QPointer>
 #include <QPushButton>
+#include <QScrollBar>
 #include <QTableView>
 #include <QTimer>
 #include <QtTest>
@@ -137,6 +139,76 @@ private Q_SLOTS:
         t.sales->findChild<QTableView*>("dgCode")->setFocus();
         QApplication::processEvents();
         QCOMPARE(t.env.messages().texts(), QStringList{"Product not found"});
+    }
+
+    // An overflow in Accept offers Retry and Cancel: Retry runs the failed
+    // step again (the question before it is not asked twice), Cancel leaves
+    // the dialog open with nothing added; corrected, the line goes in.
+    void overflowOffersRetryAndCancel()
+    {
+        Till t;
+        t.env.db().execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1");
+        auto& boxes = t.env.messages();
+        boxes.answer(MsgAnswer::Yes);     // sell into negative as a return
+        boxes.answer(MsgAnswer::Retry);
+        boxes.answer(MsgAnswer::Cancel);
+        bool ran = false;
+        inItemDetail(
+            [&boxes](frmItemDetail* d) {
+                auto* qty = d->findChild<QLineEdit*>("txtQty");
+                qty->selectAll();
+                QTest::keyClicks(qty, "10000000000000");  // 115.00 a unit: beyond the amounts' range
+                d->findChild<QPushButton*>("cmdAccept")->click();
+                QVERIFY(d->isVisible());
+                QCOMPARE(boxes.texts(), (QStringList{"You may not sell into negative.\rDo you want to process a sales return",
+                                                     "6 Overflow", "6 Overflow"}));
+                for (int i : {1, 2}) {
+                    QCOMPARE(boxes.boxes[i].title, QStringLiteral("Application Error"));
+                    QCOMPARE(boxes.boxes[i].icon, MsgIcon::None);
+                    QCOMPARE(boxes.boxes[i].buttons, MsgButtons::RetryCancel);
+                }
+                qty->setFocus();
+                qty->selectAll();
+                QTest::keyClicks(qty, "2");
+                QTest::keyClick(qty, Qt::Key_F3);
+            },
+            &ran);
+        t.enter("12345");
+        QVERIFY(ran);
+        QCOMPARE(t.sales->screen().lineCount(), 1);
+        QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(2));
+        QCOMPARE(t.sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("230.00"));
+        QCOMPARE(boxes.boxes.size(), 3);
+    }
+
+    // After each accepted line the grid keeps the new line in view (from the
+    // ninth line on the top row is the line count - 8, as far as the grid
+    // scrolls) and the current cell is back on the first cell, also when the
+    // cashier had moved it down the basket.
+    void gridKeepsTheNewLineInView()
+    {
+        Till t;
+        auto* grid = t.sales->findChild<QTableView*>("dgCode");
+        // Rows about a tenth of the grid high, so fourteen lines need scrolling.
+        grid->verticalHeader()->setDefaultSectionSize(grid->viewport()->height() / 10);
+        for (int count = 1; count <= 14; ++count) {
+            if (count == 11) grid->setCurrentIndex(t.sales->screen().basket().index(5, 3));
+            bool ran = false;
+            inItemDetail([](frmItemDetail* d) { QTest::keyClick(d->focusWidget(), Qt::Key_F3); }, &ran);
+            t.enter("12345");
+            QVERIFY(ran);
+            QCOMPARE(t.sales->screen().lineCount(), count);
+            QApplication::processEvents();
+            QCOMPARE(grid->currentIndex().row(), 0);
+            QCOMPARE(grid->currentIndex().column(), 0);
+            const QRect last = grid->visualRect(t.sales->screen().basket().index(count - 1, 0));
+            QVERIFY2(grid->viewport()->rect().contains(last), qPrintable(QString::number(count)));
+            // Row count - 8 at the top, or the grid scrolled as far as it goes.
+            const QScrollBar* bar = grid->verticalScrollBar();
+            if (count >= 9)
+                QVERIFY2(grid->rowViewportPosition(count - 8) == 0 || bar->value() == bar->maximum(), qPrintable(QString::number(count)));
+        }
+        QVERIFY(grid->verticalScrollBar()->value() > 0);
     }
 
     // A code typed and left by Tab is looked up once, on leaving.

@@ -392,9 +392,130 @@ private Q_SLOTS:
         g().MixtureProdCode = 12350;
         QCOMPARE(offer("12350", "5"), ItemDetail::AcceptResult::Added);
         g().MixtureProdCode = 0;
+        // The switch is read at a sale's first line: the next sale goes by it.
         db.execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 0");
-        QCOMPARE(offer("12345", "50"), ItemDetail::AcceptResult::Added);
+        SalesScreen next;
+        ItemDetail d2(next);
+        d2.load(db, "12345", "");
+        d2.boxes().qty = "50";
+        QCOMPARE(d2.accept(db), ItemDetail::AcceptResult::Added);
         QCOMPARE(f.env.messages().texts(), QStringList{});
+    }
+
+    // An overflow ends Accept at the step that failed, with the steps before
+    // it done; running on from the failed step (Retry) does them no second
+    // time: the negative-stock question is not asked again and the stored
+    // price change is recorded once.
+    void overflowRunsOnFromTheFailedStep()
+    {
+        ItemFixture f;
+        f.product({12345, "", "1", "115", "10"});
+        DbConnection& db = f.env.db();
+        db.execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1, ALLOWPRICECHANGEONPOS = 1");
+        SalesScreen sale;
+        ItemDetail d(sale);
+        d.load(db, "12345", "");
+        d.boxes().price = "120";
+        d.boxes().qty = "10000000000000";  // the line total is beyond the amounts' range
+        auto errorOf = [&](bool fromFailedStep) {
+            try {
+                d.accept(db, fromFailedStep);
+            } catch (const AppError& e) {
+                return e.text();
+            }
+            return QString();
+        };
+        const QString question = QStringLiteral("You may not sell into negative.\rDo you want to process a sales return");
+        auto history = [&] { return db.scalar("SELECT COUNT(*) FROM PRICEHISTORY").toInt(); };
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(errorOf(false), QStringLiteral("6 Overflow"));
+        QCOMPARE(f.env.messages().texts(), QStringList{question});
+        QVERIFY(sale.state().returnOnly);
+        QCOMPARE(history(), 1);
+        for (int retry = 0; retry < 2; ++retry) {
+            QCOMPARE(errorOf(true), QStringLiteral("6 Overflow"));
+            QCOMPARE(f.env.messages().texts(), QStringList{question});
+            QCOMPARE(history(), 1);
+            QCOMPARE(sale.lineCount(), 0);
+            QCOMPARE(sale.state().totals.sum, Money());
+        }
+        // Corrected and accepted afresh, the line goes in from the checks on.
+        d.boxes().qty = "2";
+        QCOMPARE(d.accept(db), ItemDetail::AcceptResult::Added);
+        QCOMPARE(sale.lineCount(), 1);
+        QCOMPARE(sale.basket().line(0).price, m("120"));
+        QCOMPARE(sale.state().totals.sum, m("240"));
+
+        // A basket total beyond the range stops before the row is written:
+        // the rows and the line count stay equal.
+        db.execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 0, ALLOWPRICECHANGEONPOS = 0");
+        SalesScreen big;
+        ItemDetail b(big);
+        auto offer = [&] {
+            b.load(db, "12345", "");
+            b.boxes().price = "5000000";
+            b.boxes().qty = "1000000";
+        };
+        offer();
+        QCOMPARE(b.accept(db), ItemDetail::AcceptResult::Added);
+        offer();
+        try {
+            b.accept(db);
+            QFAIL("the basket total did not overflow");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("6 Overflow"));
+        }
+        QCOMPARE(big.lineCount(), 1);
+        QCOMPARE(g().SaleLineCount, 1);
+        QCOMPARE(big.state().totals.sum, m("5000000000000"));
+    }
+
+    // The settings, rate and trading day are read at a sale's first line and
+    // kept for its other lines; however the next sale begins (the clear, the
+    // void, the last line deleted, the screen opened again), it reads them
+    // afresh.
+    void settingsReadPerSale_data()
+    {
+        QTest::addColumn<QString>("newSale");
+        for (const char* how : {"clear", "void", "last line deleted", "screen reopened"}) QTest::newRow(how) << QString::fromLatin1(how);
+    }
+    void settingsReadPerSale()
+    {
+        QFETCH(QString, newSale);
+        ItemFixture f;
+        f.product({12345, "", "1", "115", "10"});
+        DbConnection& db = f.env.db();
+        const QDate today = Clock::today();
+        db.execute("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOSELLINGPRICE, STARTDATE, ENDDATE) VALUES (12345, 1, 99.5, ?, ?)",
+                   {QDateTime(today.addDays(-1), QTime()), QDateTime(today.addDays(1), QTime())});
+        auto sale = std::make_unique<SalesScreen>();
+        auto scan = [&] {
+            ItemDetail d(*sale);
+            d.load(db, "12345", "");
+            const QString price = d.boxes().price;
+            const bool hidden = d.settings().hideQuantity;
+            if (d.accept(db) != ItemDetail::AcceptResult::Added) return QStringLiteral("refused");
+            return price + (hidden ? QStringLiteral(" hidden") : QString());
+        };
+        QCOMPARE(scan(), QStringLiteral("115.00"));
+        // Another till opens the trading day and hides the stock: this sale
+        // goes on as it began.
+        db.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {today.addDays(-2), today.addDays(2)});
+        db.execute("UPDATE SETUP SET HIDEQUANTITY = 1");
+        QCOMPARE(scan(), QStringLiteral("115.00"));
+        if (newSale == "clear") {
+            sale->clsScreen();
+        } else if (newSale == "void") {
+            sale->voidSale();
+        } else if (newSale == "last line deleted") {
+            while (sale->lineCount() > 0) sale->deleteLine(0);
+        } else {
+            sale = std::make_unique<SalesScreen>();
+            sale->open();
+        }
+        QCOMPARE(sale->lineCount(), 0);
+        f.env.messages().clear();
+        QCOMPARE(scan(), QStringLiteral("99.50 hidden"));
     }
 
     // A changed price without the stored-change switch: a supervisor

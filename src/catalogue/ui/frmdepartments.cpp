@@ -53,6 +53,7 @@ frmDepartments::frmDepartments(QWidget* parent) : FormWindow(QStringLiteral("frm
     label(QStringLiteral("Markup % "), QStringLiteral("lblMarkup"))->setGeometry(8, 100, 90, 21);
     txtMarkup = ui::namedEdit(this, QStringLiteral("txtMarkup"), 6);
     txtMarkup->setGeometry(106, 100, 80, 21);
+    ui::limitToColumns(QStringLiteral("DEPARTMENTS"), {{cboDeptName->lineEdit(), "DEPTNAME"}});
     chkAppyMarkup = new QCheckBox(QStringLiteral("Apply Markup"), this);
     chkAppyMarkup->setObjectName(QStringLiteral("chkAppyMarkup"));
     chkAppyMarkup->setGeometry(106, 130, 160, 21);
@@ -182,6 +183,7 @@ frmShopSection::frmShopSection(QWidget* parent) : FormWindow(QStringLiteral("frm
     cboSectName = new ui::PopupComboBox(this);
     cboSectName->setObjectName(QStringLiteral("cboSectName"));
     cboSectName->setGeometry(106, 40, 280, 22);
+    ui::limitToColumns(QStringLiteral("SHOPSECTIONS"), {{cboSectName->lineEdit(), "SECTIONNAME"}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},

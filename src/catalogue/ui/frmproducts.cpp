@@ -65,6 +65,9 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     mskExpiryDate = edit("mskExpiryDate");
     mskExpiryDate->setInputMask(QStringLiteral("99/99/9999;_"));
     txtBatchNo = edit("txtBatchNo", 30);
+    ui::limitToColumns(QStringLiteral("PRODUCTS"), {{txtProduct, "PRODUCTNAME"}, {txtBarCode, "BARCODE"}, {txtStrength, "STRENGTH"},
+                                                    {txtUnitSize, "UNITOFMEASURE"}, {txtLinkCode, "ITEMLINKCODE"}});
+    ui::limitToColumns(QStringLiteral("STOCKMAST"), {{txtBatchNo, "BATCHNO"}});
     for (QLineEdit* hidden : {txtDrugForm, txtDrugSchedule, txtSuppCode, txtBinLocationId, txtMainProductId, txtMainProductPacksize}) {
         hidden->hide();
         hidden->setFocusPolicy(Qt::NoFocus);

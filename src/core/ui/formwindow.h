@@ -22,6 +22,9 @@ public:
     void unload();
     // The window's keys (bind a function key with keys()->bindKey).
     WindowKeys* keys() const { return m_keys; }
+    // A window whose frame in the work area has no maximise button.
+    void setMaximisable(bool on) { m_maximisable = on; }
+    bool maximisable() const { return m_maximisable; }
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -41,6 +44,7 @@ protected:
 
 private:
     WindowKeys* m_keys;
+    bool m_maximisable = true;
 };
 
 // The result a window hands back when it is opened modally.

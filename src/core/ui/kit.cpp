@@ -1,11 +1,16 @@
 #include "core/ui/kit.h"
 
 #include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/messages.h"
+#include "core/textcheck.h"
 
 #include <QAbstractButton>
+#include <QAbstractSpinBox>
 #include <QApplication>
 #include <QCompleter>
+#include <QDateEdit>
 #include <QFocusEvent>
 #include <QKeyEvent>
 #include <QLabel>
@@ -16,6 +21,7 @@
 #include <QPushButton>
 #include <QTextEdit>
 #include <QTimer>
+#include <optional>
 
 namespace qm::ui {
 
@@ -42,6 +48,26 @@ bool runGuarded(const std::function<void()>& handler, ErrorBox box)
         showStandardError(QStringLiteral("0"), QString::fromUtf8(e.what()));
     }
     return false;
+}
+
+bool runRetryingOverflow(const std::function<void(bool again)>& handler)
+{
+    bool again = false;
+    for (;;) {
+        std::optional<AppError> overflow;
+        const bool ran = runGuarded([&] {
+            try {
+                handler(again);
+            } catch (const AppError& e) {
+                if (e.number() != QString::number(AppError::Overflow)) throw;
+                overflow = e;
+            }
+        });
+        if (!overflow) return ran;
+        if (msgBox(overflow->text(), QStringLiteral("Application Error"), MsgIcon::None, MsgButtons::RetryCancel) != MsgAnswer::Retry)
+            return false;
+        again = true;
+    }
 }
 
 BusyPointer::BusyPointer() { QApplication::setOverrideCursor(Qt::WaitCursor); }
@@ -233,8 +259,11 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         // Only the control the key was meant for moves on, not the parents
         // the key passes on its way up.
         if (focus && w != focus && w->isAncestorOf(focus)) return false;
+        // A date box takes Tab for its own day, month and year: Enter moves
+        // on from it all the same, through its parent.
+        QWidget* from = qobject_cast<QAbstractSpinBox*>(w) && w->parentWidget() ? w->parentWidget() : w;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
-        QApplication::sendEvent(w, &tab);
+        QApplication::sendEvent(from, &tab);
         return true;
     }
     return false;
@@ -246,6 +275,17 @@ QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength)
     e->setObjectName(name);
     if (maxLength > 0) e->setMaxLength(maxLength);
     return e;
+}
+
+void limitToColumns(const QString& table, std::initializer_list<std::pair<QLineEdit*, QString>> edits)
+{
+    const auto& connection = g().DbConnection;
+    if (!connection || !connection->isOpen()) return;
+    for (const auto& [edit, column] : edits) {
+        const int length = textColumnLength(*connection, table, column);
+        // A box the window already holds shorter stays so.
+        if (edit && length > 0 && length < edit->maxLength()) edit->setMaxLength(length);
+    }
 }
 
 QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold)
@@ -267,6 +307,25 @@ QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name,
     auto* l = new QLabel(caption, parent);
     l->setObjectName(name);
     if (rightAligned) l->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    return l;
+}
+
+QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup)
+{
+    auto* d = new QDateEdit(parent);
+    d->setObjectName(name);
+    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    d->setCalendarPopup(calendarPopup);
+    return d;
+}
+
+QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
+                 int labelWidth, int width, int height)
+{
+    QLabel* l = namedLabel(parent, caption, labelName);
+    l->setGeometry(x, y, labelWidth, height);
+    l->setBuddy(control);
+    control->setGeometry(x + labelWidth + 4, y, width, height);
     return l;
 }
 
@@ -297,16 +356,18 @@ void PopupComboBox::setItems(const QStringList& items)
     setEditText(text);
 }
 
-CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands)
+CommandRow::CommandRow(QWidget* window, std::initializer_list<Command> commands) : CommandRow(window, window, commands) {}
+
+CommandRow::CommandRow(QWidget* window, QWidget* parent, std::initializer_list<Command> commands)
 {
     WindowKeys* keys = WindowKeys::of(window);
     for (const Command& c : commands) {
-        QPushButton* b = namedButton(window, c.caption, c.name);
+        QPushButton* b = namedButton(parent, c.caption, c.name);
         QObject::connect(b, &QPushButton::clicked, window, guarded(c.run));
         if (!c.key.isEmpty()) {
             QPointer<QPushButton> button(b);
-            keys->bindKey(c.key, [button, run = c.run] {
-                if (button && button->isVisible() && button->isEnabled()) run();
+            keys->bindKey(c.key, [button, run = c.run, always = c.keyAlways] {
+                if (always || (button && button->isVisible() && button->isEnabled())) run();
             });
         }
         m_buttons.push_back(b);

@@ -10,9 +10,11 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <utility>
 #include <vector>
 
 class QBoxLayout;
+class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
@@ -25,6 +27,14 @@ namespace qm::ui {
 // blanks after the number (ErrorBox::TwoBlanks).
 enum class ErrorBox { Standard, TwoBlanks };
 bool runGuarded(const std::function<void()>& handler, ErrorBox box = ErrorBox::Standard);
+
+// Runs a handler whose arithmetic may overflow. An "Overflow" error (6)
+// shows the box titled "Application Error" with no icon and the buttons Retry
+// and Cancel: Retry runs the handler again with again = true, so headless code
+// that remembers its steps picks up at the one that failed (the steps before
+// it stay done, once); Cancel ends. Any other error shows the standard box,
+// as runGuarded does. True when the handler ran to its end.
+bool runRetryingOverflow(const std::function<void(bool again)>& handler);
 
 // A slot that runs the handler guarded, whatever the signal's arguments.
 template <class F>
@@ -92,6 +102,18 @@ private:
 QLineEdit* namedEdit(QWidget* parent, const QString& name, int maxLength = 0);
 QPushButton* namedButton(QWidget* parent, const QString& caption, const QString& name, bool bold = true);
 QLabel* namedLabel(QWidget* parent, const QString& caption, const QString& name, bool rightAligned = true);
+// A date box shown "dd/MM/yyyy", with its calendar to drop down unless told.
+QDateEdit* namedDateEdit(QWidget* parent, const QString& name, bool calendarPopup = true);
+// A caption on one line with its control: the label (right-aligned, its
+// buddy the control) at x, labelWidth wide; the control 4 points after it.
+QLabel* labelled(QWidget* parent, const QString& caption, const QString& labelName, QWidget* control, int x, int y,
+                 int labelWidth, int width, int height = 21);
+
+// Each edit takes no more characters than its column in the table holds (the
+// length the table was laid out with, read from the database; no limit for a
+// column without one; a box the window holds shorter stays so). Without an
+// open database the edits stay as they are.
+void limitToColumns(const QString& table, std::initializer_list<std::pair<QLineEdit*, QString>> edits);
 
 // An editable combo box that says when its list is about to open.
 class PopupComboBox : public QComboBox {
@@ -111,6 +133,11 @@ struct Command {
     QString name;              // "cmdSave"
     std::function<void()> run; // guarded when pressed or keyed
     QKeySequence key = {};     // optional function key, e.g. Qt::Key_F2
+    // The key runs the handler whatever the button's state: also while the
+    // button is disabled, or hidden (on another page of a tab control, or
+    // giving its place to another button). Otherwise the key does what a
+    // click could do, and nothing while the button cannot be clicked.
+    bool keyAlways = false;
 };
 
 // A row of buttons: each button carries its caption and object name; a click
@@ -118,6 +145,9 @@ struct Command {
 class CommandRow {
 public:
     CommandRow(QWidget* window, std::initializer_list<Command> commands);
+    // The buttons sit on a part of the window (a page of a tab control, a
+    // frame); their keys still work anywhere in the window.
+    CommandRow(QWidget* window, QWidget* parent, std::initializer_list<Command> commands);
     QPushButton* button(const QString& name) const;
     const std::vector<QPushButton*>& buttons() const { return m_buttons; }
     // Places the buttons side by side from (x, y), each w by h, gap apart.

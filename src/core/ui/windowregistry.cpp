@@ -157,6 +157,9 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     if (m_mdi && !qobject_cast<QDialog*>(w) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
         QMdiSubWindow* sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
+        if (auto* form = qobject_cast<ui::FormWindow*>(w); form && !form->maximisable())
+            sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
+                                | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->show();

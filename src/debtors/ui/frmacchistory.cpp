@@ -2,62 +2,48 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "core/ui/keys.h"
 #include "core/workstation.h"
 #include "debtors/accounthistory.h"
 #include "debtors/balancewalk.h"
-#include "core/ui/kit.h"
 #include "platform/reporttemplate.h"
 
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFile>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
-frmAccHistory::frmAccHistory(QWidget* parent) : QDialog(parent)
+frmAccHistory::frmAccHistory(QWidget* parent)
+    : FormWindow(QStringLiteral("frmAccHistory"), QStringLiteral("Account History"), parent)
 {
-    setObjectName(QStringLiteral("frmAccHistory"));
-    setWindowTitle(QStringLiteral("Account History"));
-    auto* layout = new QVBoxLayout(this);
-    auto* top = new QFormLayout;
-    m_accountNo = new QLineEdit(this);
-    m_accountNo->setObjectName(QStringLiteral("txtAccountNo"));
-    top->addRow(QStringLiteral("Account No "), m_accountNo);
-    m_accountId = new QLineEdit(this);
-    m_accountId->setObjectName(QStringLiteral("txtAccountID"));
+    setFixedSize(560, 468);
+    auto place = [this](QWidget* w, const QString& caption, const QString& labelName, int x, int y, int width) {
+        return ui::labelled(this, caption, labelName, w, x, y, 90, width);
+    };
+    m_accountNo = ui::namedEdit(this, QStringLiteral("txtAccountNo"));
+    place(m_accountNo, QStringLiteral("Account No "), QStringLiteral("lblAccountNo"), 8, 8, 120);
+    m_accountId = ui::namedEdit(this, QStringLiteral("txtAccountID"));
     m_accountId->setVisible(false);
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("dtpSDate"));
-    m_from->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_from->setCalendarPopup(true);
-    top->addRow(QStringLiteral("From "), m_from);
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("dtpEDate"));
-    m_to->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_to->setCalendarPopup(true);
-    top->addRow(QStringLiteral("To "), m_to);
+    m_from = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
+    place(m_from, QStringLiteral("From "), QStringLiteral("lblFrom"), 8, 34, 120);
+    m_to = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
+    place(m_to, QStringLiteral("To "), QStringLiteral("lblTo"), 226, 34, 120);
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("cboRate"));
-    m_rateLabel = new QLabel(QStringLiteral("Reporting "), this);
-    m_rateLabel->setObjectName(QStringLiteral("lblRate"));
-    top->addRow(m_rateLabel, m_rate);
-    layout->addLayout(top);
+    m_rateLabel = place(m_rate, QStringLiteral("Reporting "), QStringLiteral("lblRate"), 8, 60, 120);
     m_grid = new QTableWidget(0, 6, this);
     m_grid->setObjectName(QStringLiteral("gridDebtor"));
+    m_grid->setGeometry(8, 90, 544, 260);
     m_grid->setHorizontalHeaderLabels({"Date", "Trans No", "Description", "Invoice", "Receipt", ""});
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
     m_grid->setColumnWidth(0, 75);
@@ -67,25 +53,18 @@ frmAccHistory::frmAccHistory(QWidget* parent) : QDialog(parent)
     m_grid->setColumnWidth(4, 100);
     m_grid->setColumnHidden(5, true);
     m_grid->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_grid);
-    auto* bals = new QFormLayout;
-    m_opening = new QLineEdit(this);
-    m_opening->setObjectName(QStringLiteral("txtOpeningBalance"));
-    m_closing = new QLineEdit(this);
-    m_closing->setObjectName(QStringLiteral("txtClosingBalance"));
+    m_opening = ui::namedEdit(this, QStringLiteral("txtOpeningBalance"));
     m_opening->setReadOnly(true);
+    ui::labelled(this, QStringLiteral(" Opening Balance"), QStringLiteral("lblOpeningBalance"), m_opening, 8, 358, 110, 140);
+    m_closing = ui::namedEdit(this, QStringLiteral("txtClosingBalance"));
     m_closing->setReadOnly(true);
-    bals->addRow(QStringLiteral(" Opening Balance"), m_opening);
-    bals->addRow(QStringLiteral(" Closing Balance"), m_closing);
-    layout->addLayout(bals);
-    auto* buttons = new QHBoxLayout;
-    auto* load = ui::namedButton(this, QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), false);
-    auto* previewButton = ui::namedButton(this, QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreview"), false);
-    auto* close = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
-    buttons->addWidget(load);
-    buttons->addWidget(previewButton);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
+    ui::labelled(this, QStringLiteral(" Closing Balance"), QStringLiteral("lblClosingBalance"), m_closing, 8, 384, 110, 140);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdLoad"), [this] { refresh(); }, Qt::Key_F8},
+        {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F9},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+    });
+    m_commands->place(8, 428, 120, 28, 8);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("timRefresh"));
@@ -95,23 +74,24 @@ frmAccHistory::frmAccHistory(QWidget* parent) : QDialog(parent)
         ui::runGuarded([this] { refresh(); });
         QApplication::restoreOverrideCursor();
     });
-    connect(load, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { refresh(); }); });
-    connect(previewButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { preview(); }); });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    installEnterAsTab(this, true);
-    {
-        ui::WindowKeys* keys = ui::WindowKeys::of(this);
-        keys->bindKey(Qt::Key_F8, [this] { refresh(); });
-        keys->bindKey(Qt::Key_F9, [this] { preview(); });
-        keys->bindKey(Qt::Key_F7, [this] { this->close(); });
-        keys->bindKey(Qt::Key_Escape, [this] { this->close(); });
-    }
+    ui::tabOrder({m_accountNo, m_from, m_to, m_rate, m_grid, m_opening, m_closing, m_commands->buttons()[0],
+                  m_commands->buttons()[1], m_commands->buttons()[2]});
 }
 
 void frmAccHistory::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    FormWindow::showEvent(e);
+    // Once per showing: not again when its frame is restored in the work area.
+    if (e->spontaneous() || m_opened) return;
+    m_opened = true;
     ui::runGuarded([this] { opening(); });
+}
+
+void frmAccHistory::closeEvent(QCloseEvent* e)
+{
+    m_timer->stop();
+    m_opened = false;
+    FormWindow::closeEvent(e);
 }
 
 void frmAccHistory::opening()

@@ -1,5 +1,7 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -13,7 +15,7 @@ namespace qm::debtors {
 // "Account History": one account's lines between two days with the balances
 // before and after, in the base currency or rated, and the statement preview.
 // Opened by the account chooser with SelectedAccountNo and SelectedAccountID.
-class frmAccHistory : public QDialog {
+class frmAccHistory : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAccHistory(QWidget* parent = nullptr);
@@ -23,6 +25,7 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QLineEdit* m_accountNo;
@@ -35,6 +38,8 @@ private:
     QLineEdit* m_opening;
     QLineEdit* m_closing;
     QTimer* m_timer;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    bool m_opened = false;  // the opening ran for this showing
 };
 
 }  // namespace qm::debtors

@@ -6,79 +6,51 @@
 #include "core/ui/keys.h"
 #include "debtors/debtorclasses.h"
 #include "debtors/debtoraccounts.h"
-#include "core/ui/kit.h"
 
-#include <QComboBox>
-#include <QFormLayout>
-#include <QHBoxLayout>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
-namespace {
-
-// A combo box whose list is read afresh each time it drops down.
-class RefreshingCombo : public QComboBox {
-public:
-    std::function<void()> beforePopup;
-    using QComboBox::QComboBox;
-    void showPopup() override
-    {
-        if (beforePopup) beforePopup();
-        QComboBox::showPopup();
-    }
-};
-
-}  // namespace
-
-frmAccountClasses::frmAccountClasses(QWidget* parent) : QWidget(parent)
+frmAccountClasses::frmAccountClasses(QWidget* parent)
+    : FormWindow(QStringLiteral("frmAccountClasses"), QStringLiteral("Account Class"), parent)
 {
-    setObjectName(QStringLiteral("frmAccountClasses"));
-    setWindowTitle(QStringLiteral("Account Class"));
-    auto* outer = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    m_classId = new QLineEdit(this);
-    m_classId->setObjectName(QStringLiteral("txtClassID"));
-    auto* combo = new RefreshingCombo(this);
-    combo->setEditable(true);
-    combo->setInsertPolicy(QComboBox::NoInsert);
+    setFixedSize(440, 180);
+    m_classId = ui::namedEdit(this, QStringLiteral("txtClassID"));
+    // The list of names is read afresh each time it drops down.
+    auto* combo = new ui::PopupComboBox(this);
     combo->setObjectName(QStringLiteral("cboClassName"));
-    combo->beforePopup = [this] { ui::runGuarded([this] { fillNameList(); }); };
+    on(combo, &ui::PopupComboBox::aboutToShowPopup, [this] { fillNameList(); });
     m_className = combo;
+    ui::limitToColumns(QStringLiteral("DEBTOR_CLASSES"), {{combo->lineEdit(), "CLASSNAME"}});
     m_period = new QLineEdit(this);
     m_period->setObjectName(QStringLiteral("txtAccPeriodDays"));
     m_discount = new QLineEdit(this);
     m_discount->setObjectName(QStringLiteral("txtDiscount"));
     m_interest = new QLineEdit(this);
     m_interest->setObjectName(QStringLiteral("txtInterest"));
-    form->addRow(QStringLiteral("Class ID "), m_classId);
-    form->addRow(QStringLiteral("Class Name "), m_className);
-    form->addRow(QStringLiteral("Acc Period "), m_period);
-    form->addRow(QStringLiteral("Discount % "), m_discount);
-    form->addRow(QStringLiteral("Interest % "), m_interest);
-    outer->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    m_add = ui::namedButton(this, QStringLiteral("&Add"), QStringLiteral("cmdAdd"), false);
-    m_add->setAutoDefault(false);  // Enter on Add moves on
-    auto* saveB = ui::namedButton(this, QStringLiteral("&Save"), QStringLiteral("cmdSave"), false);
-    auto* deleteB = ui::namedButton(this, QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), false);
-    auto* cancelB = ui::namedButton(this, QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), false);
-    auto* closeB = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("cmdClose"), false);
-    for (auto* b : {m_add, saveB, deleteB, cancelB, closeB}) buttons->addWidget(b);
-    outer->addLayout(buttons);
-
-    connect(m_add, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { add(); }); });
-    connect(saveB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { save(); }); });
-    connect(deleteB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { remove(); }); });
-    connect(cancelB, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { cancel(); }); });
-    connect(closeB, &QPushButton::clicked, this, &QWidget::close);
+    int row = 0;
+    for (const auto& [caption, control] : {std::pair<const char*, QWidget*>{"Class ID ", m_classId}, {"Class Name ", m_className},
+                                           {"Acc Period ", m_period}, {"Discount % ", m_discount}, {"Interest % ", m_interest}}) {
+        ui::labelled(this, QString::fromLatin1(caption), QStringLiteral("lbl") + control->objectName().mid(3), control, 8,
+                     8 + row++ * 26, 90, 240);
+    }
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("&Delete"), QStringLiteral("cmdDelete"), [this] { remove(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { cancel(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(8, 144, 80, 28, 6);
+    m_add = m_commands->button(QStringLiteral("cmdAdd"));
     ui::onFocusOut(m_classId, [this] { lookUpByNumber(); });
     ui::onFocusOut(m_className, [this] {
-        if (!m_className->currentText().isEmpty()) ui::runGuarded([this] { lookUpByName(); });
+        if (!m_className->currentText().isEmpty()) lookUpByName();
     });
-    installEnterAsTab(this);
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({m_classId, m_className, m_period, m_discount, m_interest, b[0], b[1], b[2], b[3], b[4]});
     installHelpKey(this, QStringLiteral("Inventory"));
 }
 

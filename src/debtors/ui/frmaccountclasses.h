@@ -1,5 +1,7 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QLineEdit;
 class QComboBox;
@@ -8,7 +10,7 @@ class QPushButton;
 namespace qm::debtors {
 
 // "Account Class": debtor classes with their period, discount and interest.
-class frmAccountClasses : public QWidget {
+class frmAccountClasses : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAccountClasses(QWidget* parent = nullptr);
@@ -30,6 +32,7 @@ private:
     QLineEdit* m_discount;
     QLineEdit* m_interest;
     QPushButton* m_add;
+    std::unique_ptr<ui::CommandRow> m_commands;
 };
 
 }  // namespace qm::debtors

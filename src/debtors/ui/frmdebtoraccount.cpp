@@ -71,6 +71,10 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent)
         m_edits.insert(QString::fromLatin1(hidden), e);
     }
     edit("txtAccountID")->setText(QStringLiteral("0"));
+    ui::limitToColumns(QStringLiteral("DEBTORS"),
+                       {{edit("txtAccountNo"), "ACCOUNTNO"}, {edit("txtSurname"), "SURNAME"}, {edit("txtName"), "FIRSTNAME"},
+                        {edit("txtIDNO"), "IDNO"}, {m_title->lineEdit(), "TITLE"}, {edit("txtStreet"), "STREET"}, {edit("txtArea"), "AREA"},
+                        {edit("txtCity"), "CITY"}, {edit("txtTelNo"), "TEL"}, {edit("txtEmail"), "EMAIL"}, {edit("txtLinkAccNo"), "LINKACCOUNTNO"}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
         {QStringLiteral("&Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},

@@ -3,27 +3,23 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
-#include "core/mainwindow.h"
 #include "core/globals.h"
+#include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "core/windows.h"
 #include "debtors/smsmessaging.h"
-#include "core/ui/kit.h"
 
 #include <QCheckBox>
 #include <QComboBox>
-#include <QFormLayout>
 #include <QGroupBox>
-#include <QHBoxLayout>
 #include <QHeaderView>
-#include <QKeyEvent>
+#include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
 #include <QTabWidget>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
@@ -43,10 +39,12 @@ QTableWidget* makeList(QWidget* parent, const QString& name, const QString& last
     return t;
 }
 
-QLineEdit* addEdit(QWidget* parent, QFormLayout* form, const QString& name, const QString& caption)
+// A caption and its read-only box on one line.
+QLineEdit* labelledBox(QWidget* parent, const QString& name, const QString& caption, int x, int y)
 {
     QLineEdit* e = ui::namedEdit(parent, name);
-    form->addRow(caption, e);
+    e->setReadOnly(true);
+    ui::labelled(parent, caption, QStringLiteral("lbl") + name.mid(3), e, x, y, 110, 150);
     return e;
 }
 
@@ -57,64 +55,30 @@ bool administrationMenuEnabled()
     return m && m->isControlEnabled(QStringLiteral("ctrlAdmin"));
 }
 
-void buildPanel(QWidget* parent, QFormLayout* form, frmDebtorManagement::Panel& p, const QString& suffix, const QString& onHoldCaption)
-{
-    auto add = [&](const char* name, const char* caption) {
-        QLineEdit* e = addEdit(parent, form, QString::fromLatin1(name) + suffix, QString::fromLatin1(caption));
-        p.edits.insert(QString::fromLatin1(name), e);
-        return e;
-    };
-    add("txtAccountNo", "Account No");
-    add("txtAccountID", "")->setVisible(false);
-    add("txtFirstName", "First Name");
-    add("txtSurname", "Surname");
-    add("txtIDNo", "National ID");
-    p.title = new QComboBox(parent);
-    p.title->setObjectName(QStringLiteral("cboTitle") + suffix);
-    p.title->setEditable(true);
-    p.title->addItems({"Mr", "Mrs", "Ms", "Miss", "Dr", "Prof"});
-    form->addRow(QStringLiteral("Title"), p.title);
-    add("txtStreet", "Street");
-    add("txtArea", "Area");
-    add("txtCity", "City");
-    add("txtTel", "Telephone");
-    add("txtEmail", "Email");
-    add("txtCreditLimit", "Credit Limit");
-    p.onHold = new QCheckBox(onHoldCaption, parent);
-    p.onHold->setObjectName(QStringLiteral("chkOnHold") + suffix);
-    form->addRow(QString(), p.onHold);
-}
-
 }  // namespace
 
-frmDebtorManagement::frmDebtorManagement(QWidget* parent) : QDialog(parent)
+frmDebtorManagement::frmDebtorManagement(QWidget* parent)
+    : FormWindow(QStringLiteral("frmDebtorManagement"), QStringLiteral("Debtor Account Management"), parent)
 {
-    setObjectName(QStringLiteral("frmDebtorManagement"));
-    setWindowTitle(QStringLiteral("Debtor Account Management"));
-    auto* layout = new QVBoxLayout(this);
+    setFixedSize(820, 540);
     m_tabs = new QTabWidget(this);
     m_tabs->setObjectName(QStringLiteral("tabAccount"));
-    layout->addWidget(m_tabs);
+    m_tabs->setGeometry(8, 8, 804, 484);
 
-    auto* details = new QWidget;
-    auto* dl = new QHBoxLayout(details);
+    // Account Details: the source list and the source panel.
+    auto* details = new QWidget(this);
     m_source.list = makeList(details, QStringLiteral("dgDebtor"), QStringLiteral("Tel"));
-    dl->addWidget(m_source.list, 2);
-    auto* sf = new QFormLayout;
-    dl->addLayout(sf, 1);
-    buildPanel(details, sf, m_source, QString(), QStringLiteral("     On Hold"));
+    m_source.list->setGeometry(4, 4, 470, 446);
+    buildPanel(details, m_source, QString(), QStringLiteral("     On Hold"), 482, 8);
     m_tabs->addTab(details, QStringLiteral("Account &Details"));
 
-    auto* statement = new QWidget;
-    auto* stl = new QVBoxLayout(statement);
-    auto* bals = new QFormLayout;
-    m_opening = addEdit(statement, bals, QStringLiteral("txtOpeningBalance"), QStringLiteral(" Opening Balance"));
-    m_closing = addEdit(statement, bals, QStringLiteral("txtClosingBalance"), QStringLiteral(" Closing Balance"));
-    m_opening->setReadOnly(true);
-    m_closing->setReadOnly(true);
-    stl->addLayout(bals);
+    // Account Statement: the balances, the statement grid and its commands.
+    auto* statement = new QWidget(this);
+    m_opening = labelledBox(statement, QStringLiteral("txtOpeningBalance"), QStringLiteral(" Opening Balance"), 4, 8);
+    m_closing = labelledBox(statement, QStringLiteral("txtClosingBalance"), QStringLiteral(" Closing Balance"), 290, 8);
     m_statement = new QTableWidget(0, 8, statement);
     m_statement->setObjectName(QStringLiteral("dgAccountTrans"));
+    m_statement->setGeometry(4, 36, 790, 378);
     m_statement->setHorizontalHeaderLabels({"Date", "Trans No", "Doc No", "Description", "Packsize", "Invoice", "Receipt", ""});
     m_statement->setColumnHidden(2, true);
     m_statement->setColumnHidden(7, true);
@@ -127,76 +91,102 @@ frmDebtorManagement::frmDebtorManagement(QWidget* parent) : QDialog(parent)
     m_statement->setColumnWidth(4, 60);
     m_statement->setColumnWidth(5, 100);
     m_statement->setColumnWidth(6, 100);
-    stl->addWidget(m_statement);
-    auto* sb = new QHBoxLayout;
-    auto* refreshButton = ui::namedButton(statement, QStringLiteral("&Refresh (F12)"), QStringLiteral("cmdRefresh"), false);
-    auto* transferButton = ui::namedButton(statement, QStringLiteral("&Transfer (F8)"), QStringLiteral("cmdTransfer"), false);
-    sb->addWidget(refreshButton);
-    sb->addWidget(transferButton);
-    stl->addLayout(sb);
+    // Their keys work from every page.
+    m_statementCommands = std::make_unique<ui::CommandRow>(this, statement, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Refresh (F12)"), QStringLiteral("cmdRefresh"), [this] { refresh(); }, Qt::Key_F12, true},
+        {QStringLiteral("&Transfer (F8)"), QStringLiteral("cmdTransfer"), [this] { transfer(); }, Qt::Key_F8, true},
+    });
+    m_statementCommands->place(4, 422, 120, 27, 8);
     m_tabs->addTab(statement, QStringLiteral("&Account Statement"));
 
-    auto* transferPage = new QWidget;
-    auto* tl = new QVBoxLayout(transferPage);
-    auto* tf = new QFormLayout;
-    m_transNo = addEdit(transferPage, tf, QStringLiteral("txtTransNo"), QStringLiteral(" Transaction No"));
-    m_transNo->setReadOnly(true);  // filled by an authorised Transfer only
-    tl->addLayout(tf);
-    auto* th = new QHBoxLayout;
+    // Transfer Transactions: the transaction, the target list and panel, Save.
+    auto* transferPage = new QWidget(this);
+    m_transNo = labelledBox(transferPage, QStringLiteral("txtTransNo"), QStringLiteral(" Transaction No"), 4, 8);
     m_target.list = makeList(transferPage, QStringLiteral("dgDebtor2"), QStringLiteral("Telephone"));
-    th->addWidget(m_target.list, 2);
+    m_target.list->setGeometry(4, 36, 440, 378);
     auto* frame = new QGroupBox(QStringLiteral("Transfer to this Account"), transferPage);
     frame->setObjectName(QStringLiteral("fmeNewAcc"));
-    auto* ff = new QFormLayout(frame);
-    buildPanel(frame, ff, m_target, QStringLiteral("2"), QStringLiteral("On Hold"));
-    th->addWidget(frame, 1);
-    tl->addLayout(th);
-    m_save = ui::namedButton(transferPage, QStringLiteral("&Save (F2)"), QStringLiteral("cmdProcess"), false);
+    frame->setGeometry(452, 36, 342, 378);
+    buildPanel(frame, m_target, QStringLiteral("2"), QStringLiteral("On Hold"), 8, 22);
+    // Save checks for itself whether it is available, so F2 runs it from every page.
+    m_transferCommands = std::make_unique<ui::CommandRow>(this, transferPage, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdProcess"), [this] { save(); }, Qt::Key_F2, true},
+    });
+    m_transferCommands->place(4, 422, 120, 27, 8);
+    m_save = m_transferCommands->button(QStringLiteral("cmdProcess"));
     m_save->setEnabled(false);
-    tl->addWidget(m_save);
     m_tabs->addTab(transferPage, QStringLiteral("Trans&fer Transactions"));
 
-    auto* close = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
-    layout->addWidget(close);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+    });
+    m_commands->place(8, 502, 120, 28, 8);
 
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
     m_timer->setInterval(2500);
     m_timer->setSingleShot(true);
-    connect(m_timer, &QTimer::timeout, this, [this] { ui::runGuarded([this] { afterCorrection(); }); });
+    on(m_timer, &QTimer::timeout, [this] { afterCorrection(); });
 
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(refreshButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { refresh(); }); });
-    connect(transferButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { transfer(); }); });
-    connect(m_save, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { save(); }); });
     ui::onFocusOut(m_source.edit("txtAccountNo"), [this] { sourceNumberLeft(); });
     ui::onFocusOut(m_source.edit("txtSurname"), [this] { sourceSurnameLeft(); });
     ui::onFocusOut(m_target.edit("txtAccountNo"), [this] { targetNumberLeft(); });
     ui::onFocusOut(m_target.edit("txtSurname"), [this] { targetSurnameLeft(); });
-    connect(m_source.list, &QTableWidget::cellDoubleClicked, this, [this] { ui::runGuarded([this] { sourceListChosen(); }); });
-    connect(m_target.list, &QTableWidget::cellDoubleClicked, this, [this] { ui::runGuarded([this] { targetListChosen(); }); });
-
-    installEnterAsTab(this, false);
-    {
-        ui::WindowKeys* keys = ui::WindowKeys::of(this);
-        keys->bindKey(Qt::Key_F2, [this] { if (m_save->isEnabled()) save(); });
-        keys->bindKey(Qt::Key_F8, [this] { transfer(); });
-        keys->bindKey(Qt::Key_F12, [this] { refresh(); });
-        keys->bindKey(Qt::Key_F7, [this] { this->close(); });
-        keys->bindKey(Qt::Key_Escape, [this] { this->close(); });
-    }
-    installHelpKey(this, QStringLiteral("Debtors"));
+    on(m_source.list, &QTableWidget::cellDoubleClicked, [this] { sourceListChosen(); });
+    on(m_target.list, &QTableWidget::cellDoubleClicked, [this] { targetListChosen(); });
     // Enter in a list chooses its row; Delete in the statement deletes.
     ui::onKey(m_source.list, Qt::Key_Return, [this] { sourceListChosen(); });
     ui::onKey(m_target.list, Qt::Key_Return, [this] { targetListChosen(); });
     ui::onKey(m_statement, Qt::Key_Delete, [this] { deleteCurrent(); });
+    installHelpKey(this, QStringLiteral("Debtors"));
+
+    auto panelOrder = [](const Panel& p, QWidget* first) {
+        ui::tabOrder({first, p.edit("txtAccountNo"), p.edit("txtFirstName"), p.edit("txtSurname"), p.edit("txtIDNo"), p.title,
+                      p.edit("txtStreet"), p.edit("txtArea"), p.edit("txtCity"), p.edit("txtTel"), p.edit("txtEmail"),
+                      p.edit("txtCreditLimit"), p.onHold});
+    };
+    panelOrder(m_source, m_source.list);
+    ui::tabOrder({m_opening, m_closing, m_statement, m_statementCommands->buttons()[0], m_statementCommands->buttons()[1]});
+    ui::tabOrder({m_transNo, m_target.list});
+    panelOrder(m_target, m_target.list);
+    ui::tabOrder({m_target.onHold, m_save});
     ClearSourceAccount();
     ClearTargetAccount();
 }
 
-void frmDebtorManagement::showEvent(QShowEvent* e)
+void frmDebtorManagement::buildPanel(QWidget* parent, Panel& p, const QString& suffix, const QString& onHoldCaption, int x, int y)
 {
-    QDialog::showEvent(e);
+    int row = 0;
+    auto place = [&](QWidget* w, const QString& caption) {
+        const int top = y + row++ * 26;
+        if (caption.isNull()) w->setGeometry(x + 100, top, 210, 21);
+        else ui::labelled(parent, caption, QStringLiteral("lbl") + w->objectName().mid(3), w, x, top, 96, 210);
+    };
+    auto add = [&](const char* name, const char* caption) {
+        QLineEdit* e = ui::namedEdit(parent, QString::fromLatin1(name) + suffix);
+        p.edits.insert(QString::fromLatin1(name), e);
+        if (caption) place(e, QString::fromLatin1(caption));
+        return e;
+    };
+    add("txtAccountNo", "Account No");
+    add("txtAccountID", nullptr)->setVisible(false);
+    add("txtFirstName", "First Name");
+    add("txtSurname", "Surname");
+    add("txtIDNo", "National ID");
+    p.title = new QComboBox(parent);
+    p.title->setObjectName(QStringLiteral("cboTitle") + suffix);
+    p.title->setEditable(true);
+    p.title->addItems({"Mr", "Mrs", "Ms", "Miss", "Dr", "Prof"});
+    place(p.title, QStringLiteral("Title"));
+    add("txtStreet", "Street");
+    add("txtArea", "Area");
+    add("txtCity", "City");
+    add("txtTel", "Telephone");
+    add("txtEmail", "Email");
+    add("txtCreditLimit", "Credit Limit");
+    p.onHold = new QCheckBox(onHoldCaption, parent);
+    p.onHold->setObjectName(QStringLiteral("chkOnHold") + suffix);
+    place(p.onHold, QString());
 }
 
 void frmDebtorManagement::fillPanel(Panel& p, const ManagedAccount& a, bool keepSurname)

@@ -1,9 +1,10 @@
 #pragma once
+#include "core/ui/formwindow.h"
 #include "core/ui/frmprogress.h"
 #include "debtors/debtormanagement.h"
 
-#include <QDialog>
 #include <QMap>
+#include <memory>
 #include <optional>
 
 class QCheckBox;
@@ -21,7 +22,7 @@ namespace qm::debtors {
 // delete it, each after an administrator's authorisation. What was authorised
 // (the transaction and the source account) cannot be changed afterwards:
 // choosing another source account withdraws it.
-class frmDebtorManagement : public QDialog {
+class frmDebtorManagement : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmDebtorManagement(QWidget* parent = nullptr);
@@ -51,10 +52,8 @@ public:
     bool saveEnabled() const;
     const std::optional<AuthorisedMove>& authorised() const { return m_authorised; }
 
-protected:
-    void showEvent(QShowEvent* e) override;
-
 private:
+    void buildPanel(QWidget* parent, Panel& p, const QString& suffix, const QString& onHoldCaption, int x, int y);
     void fillPanel(Panel& p, const ManagedAccount& a, bool keepSurname = false);
     void clearPanel(Panel& p);
     void fillList(QTableWidget* list, const QString& surname);
@@ -69,6 +68,9 @@ private:
     QLineEdit* m_transNo;
     QPushButton* m_save;
     QTimer* m_timer;
+    std::unique_ptr<ui::CommandRow> m_statementCommands;
+    std::unique_ptr<ui::CommandRow> m_transferCommands;
+    std::unique_ptr<ui::CommandRow> m_commands;
     std::optional<AuthorisedMove> m_authorised;
     ui::ProgressWindow m_progress;  // shown by a move or deletion, hidden after the reload
 };

@@ -1,76 +1,65 @@
 #include "debtors/ui/frmemailing.h"
 
-#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
-#include "core/ui/keys.h"
+#include "core/ui/frmprogress.h"
 #include "core/workstation.h"
 #include "debtors/emailing.h"
-#include "core/ui/frmprogress.h"
-#include "core/ui/kit.h"
 
-#include <QApplication>
 #include <QDateEdit>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QVBoxLayout>
+#include <QShowEvent>
 
 namespace qm::debtors {
 
-frmEmailing::frmEmailing(QWidget* parent) : QDialog(parent)
+frmEmailing::frmEmailing(QWidget* parent)
+    : FormWindow(QStringLiteral("frmEmailing"), QStringLiteral("Email Statements"), parent)
 {
-    setObjectName(QStringLiteral("frmEmailing"));
-    setWindowTitle(QStringLiteral("Email Statements"));
-    setWindowFlags(windowFlags() & ~Qt::WindowMaximizeButtonHint);
-    auto* layout = new QVBoxLayout(this);
-    auto* form = new QFormLayout;
-    auto label = [this](const char* name, const char* text) {
-        auto* l = new QLabel(QString::fromLatin1(text), this);
-        l->setObjectName(QString::fromLatin1(name));
+    setFixedSize(424, 162);
+    setMaximisable(false);
+    // The bordered captions on a light blue ground, each beside its control.
+    int row = 0;
+    auto place = [this, &row](QWidget* w, const char* labelName, const char* caption, int width) {
+        QLabel* l = ui::labelled(this, QString::fromLatin1(caption), QString::fromLatin1(labelName), w, 8, 8 + row++ * 26, 130, width);
+        l->setAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         l->setFrameShape(QFrame::Box);
         l->setStyleSheet(QStringLiteral("background-color: #dcebff;"));
-        return l;
     };
-    m_start = new QDateEdit(this);
-    m_start->setObjectName(QStringLiteral("dtpSDate"));
-    m_start->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_start->setCalendarPopup(true);
-    m_end = new QDateEdit(this);
-    m_end->setObjectName(QStringLiteral("dtpEDate"));
-    m_end->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_end->setCalendarPopup(true);
-    form->addRow(label("lblFrom", "Date   From "), m_start);
-    form->addRow(label("lblTo", "To "), m_end);
-    m_message = new QLineEdit(this);
-    m_message->setObjectName(QStringLiteral("txtStatementMsg"));
-    m_message->setMaxLength(80);
+    m_start = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
+    place(m_start, "lblFrom", "Date   From ", 120);
+    m_end = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
+    place(m_end, "lblTo", "To ", 120);
+    m_message = ui::namedEdit(this, QStringLiteral("txtStatementMsg"), 80);
     QFont bold = m_message->font();
     bold.setBold(true);
     m_message->setFont(bold);
-    form->addRow(label("lblStmtMsg", "Statement Message"), m_message);
-    m_password = new QLineEdit(this);
-    m_password->setObjectName(QStringLiteral("txtMailPassword"));
+    place(m_message, "lblStmtMsg", "Statement Message", 274);
+    m_password = ui::namedEdit(this, QStringLiteral("txtMailPassword"));
     m_password->setEchoMode(QLineEdit::Password);
-    form->addRow(label("lblMailPassword", "Mail Password"), m_password);
-    layout->addLayout(form);
-    auto* buttons = new QHBoxLayout;
-    auto* sendButton = ui::namedButton(this, QStringLiteral("&Send"), QStringLiteral("cmdSend"), false);
-    auto* close = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("cmdClose"), false);
-    buttons->addWidget(sendButton);
-    buttons->addWidget(close);
-    layout->addLayout(buttons);
-    connect(sendButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { send(); }); });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    installEnterAsTab(this, true);
+    place(m_password, "lblMailPassword", "Mail Password", 274);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Send"), QStringLiteral("cmdSend"), [this] { send(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(8, 124, 100, 28, 8);
+    ui::tabOrder({m_start, m_end, m_message, m_password, m_commands->buttons()[0], m_commands->buttons()[1]});
 }
 
 void frmEmailing::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    FormWindow::showEvent(e);
+    // Once per showing: not again when its frame is restored in the work area.
+    if (e->spontaneous() || m_opened) return;
+    m_opened = true;
     ui::runGuarded([this] { opening(); });
+}
+
+void frmEmailing::closeEvent(QCloseEvent* e)
+{
+    m_opened = false;
+    FormWindow::closeEvent(e);
 }
 
 void frmEmailing::opening()

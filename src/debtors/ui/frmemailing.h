@@ -1,5 +1,7 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
+
+#include <memory>
 
 class QDateEdit;
 class QLineEdit;
@@ -9,7 +11,7 @@ namespace qm::debtors {
 // "Email Statements": sends every debtor with an e-mail address a statement
 // of one period. The mail account comes from Mail.ini; its password is typed
 // here for the run (or comes from the environment) and is never stored.
-class frmEmailing : public QDialog {
+class frmEmailing : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmEmailing(QWidget* parent = nullptr);
@@ -18,12 +20,15 @@ public:
 
 protected:
     void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QDateEdit* m_start;
     QDateEdit* m_end;
     QLineEdit* m_message;
     QLineEdit* m_password;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    bool m_opened = false;  // the opening ran for this showing
 };
 
 }  // namespace qm::debtors

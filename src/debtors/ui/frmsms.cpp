@@ -3,27 +3,24 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/ui/keys.h"
 #include "core/workstation.h"
 #include "debtors/accounthistory.h"
 #include "debtors/periods.h"
-#include "core/ui/kit.h"
 
 #include <QApplication>
+#include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QFileDialog>
-#include <QFormLayout>
-#include <QHBoxLayout>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
+#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
-#include <QVBoxLayout>
 
 namespace qm::debtors {
 
@@ -31,63 +28,64 @@ namespace {
 const QString kSmsError = QStringLiteral("SMS Error");
 }
 
-frmSMS::frmSMS(QWidget* parent) : QDialog(parent)
+frmSMS::frmSMS(QWidget* parent) : FormWindow(QStringLiteral("frmSMS"), QStringLiteral("SMS Platform"), parent)
 {
-    setObjectName(QStringLiteral("frmSMS"));
-    setWindowTitle(QStringLiteral("SMS Platform"));
-    auto* layout = new QVBoxLayout(this);
-    auto* modes = new QHBoxLayout;
-    m_accBals = new QRadioButton(QStringLiteral("Account Bals"), this);
-    m_accBals->setObjectName(QStringLiteral("OptAccBals"));
-    m_individual = new QRadioButton(QStringLiteral("Individual SMS"), this);
-    m_individual->setObjectName(QStringLiteral("optIndividual"));
-    m_import = new QRadioButton(QStringLiteral("Import SMS From File"), this);
-    m_import->setObjectName(QStringLiteral("optImport"));
-    modes->addWidget(m_accBals);
-    modes->addWidget(m_individual);
-    modes->addWidget(m_import);
-    layout->addLayout(modes);
-    auto* form = new QFormLayout;
-    m_from = new QDateEdit(this);
-    m_from->setObjectName(QStringLiteral("dtpSDate"));
-    m_from->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
+    setFixedSize(420, 444);
+    auto option = [this](const char* caption, const char* name, int x, int width) {
+        auto* o = new QRadioButton(QString::fromLatin1(caption), this);
+        o->setObjectName(QString::fromLatin1(name));
+        o->setGeometry(x, 8, width, 21);
+        return o;
+    };
+    m_accBals = option("Account Bals", "OptAccBals", 8, 110);
+    m_individual = option("Individual SMS", "optIndividual", 122, 120);
+    m_import = option("Import SMS From File", "optImport", 246, 166);
+    auto place = [this](QWidget* w, const QString& caption, const QString& labelName, int x, int y, int width) {
+        return ui::labelled(this, caption, labelName, w, x, y, 80, width);
+    };
+    m_from = ui::namedDateEdit(this, QStringLiteral("dtpSDate"), false);
     m_from->setEnabled(false);
-    m_to = new QDateEdit(this);
-    m_to->setObjectName(QStringLiteral("dtpEDate"));
-    m_to->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    m_to->setCalendarPopup(true);
-    form->addRow(QStringLiteral("From "), m_from);
-    form->addRow(QStringLiteral("To "), m_to);
+    place(m_from, QStringLiteral("From "), QStringLiteral("lblFrom"), 8, 36, 110);
+    m_to = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
+    place(m_to, QStringLiteral("To "), QStringLiteral("lblTo"), 206, 36, 110);
     m_rate = new QComboBox(this);
     m_rate->setObjectName(QStringLiteral("cboRate"));
-    m_rateLabel = new QLabel(QStringLiteral("Reporting "), this);
-    m_rateLabel->setObjectName(QStringLiteral("lblRate"));
-    form->addRow(m_rateLabel, m_rate);
+    m_rateLabel = place(m_rate, QStringLiteral("Reporting "), QStringLiteral("lblRate"), 8, 62, 110);
     m_cell = ui::namedEdit(this, QStringLiteral("txtCellNo"), 20);
-    form->addRow(QStringLiteral(" Cellphone "), m_cell);
+    place(m_cell, QStringLiteral(" Cellphone "), QStringLiteral("lblCellNo"), 8, 88, 200);
     m_message = ui::namedEdit(this, QStringLiteral("txtMessage"));
-    form->addRow(QStringLiteral(" Message "), m_message);
-    layout->addLayout(form);
+    place(m_message, QStringLiteral(" Message "), QStringLiteral("lblMessage"), 8, 114, 320);
     m_list = new QTableWidget(0, 3, this);
     m_list->setObjectName(QStringLiteral("dgMessages"));
+    m_list->setGeometry(8, 142, 404, 230);
     m_list->horizontalHeader()->setVisible(false);
     m_list->setColumnWidth(0, 15);
     m_list->setColumnWidth(1, 129);
     m_list->setColumnWidth(2, 240);
     m_list->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    layout->addWidget(m_list);
     m_progress = new QProgressBar(this);
     m_progress->setObjectName(QStringLiteral("Progress"));
+    m_progress->setGeometry(8, 378, 404, 18);
     m_progress->setVisible(false);
-    layout->addWidget(m_progress);
-    auto* buttons = new QHBoxLayout;
-    m_send = ui::namedButton(this, QStringLiteral("&Send (F2)"), QStringLiteral("smsSend"), false);
-    m_importButton = ui::namedButton(this, QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), false);
-    m_refresh = ui::namedButton(this, QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdRefresh"), false);
-    auto* cancelButton = ui::namedButton(this, QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), false);
-    auto* close = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), false);
-    for (QPushButton* b : {m_send, m_importButton, m_refresh, cancelButton, close}) buttons->addWidget(b);
-    layout->addLayout(buttons);
+    // F2 sends and F3 imports whatever the state of their buttons; Cancel
+    // and Refresh have no key (their captions name keys the window ignores).
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Send (F2)"), QStringLiteral("smsSend"), [this] { send(); }, Qt::Key_F2, true},
+        {QStringLiteral("&Import (F3)"), QStringLiteral("cmdImport"), [this] { chooseImportFile(); }, Qt::Key_F3, true},
+        {QStringLiteral("&Refresh (F8)"), QStringLiteral("cmdRefresh"), [this] { refresh(); }},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+    });
+    m_commands->place(8, 406, 96, 28, 6);
+    m_send = m_commands->button(QStringLiteral("smsSend"));
+    m_importButton = m_commands->button(QStringLiteral("cmdImport"));
+    m_refresh = m_commands->button(QStringLiteral("cmdRefresh"));
+    // Import and Refresh share one place: the mode shows one of them.
+    m_refresh->setGeometry(m_importButton->geometry());
+    for (const char* name : {"CmdCancel", "cmdClose"}) {
+        QPushButton* b = m_commands->button(QString::fromLatin1(name));
+        b->move(b->x() - 102, b->y());
+    }
 
     m_init = new QTimer(this);
     m_init->setObjectName(QStringLiteral("TimerInit"));
@@ -102,46 +100,30 @@ frmSMS::frmSMS(QWidget* parent) : QDialog(parent)
     connect(m_exchange, &SmsExchange::requestSent, this, [this] { m_progress->setVisible(false); });
     connect(m_exchange, &SmsExchange::finished, this, [] { QApplication::restoreOverrideCursor(); });
 
-    connect(m_init, &QTimer::timeout, this, [this] { ui::runGuarded([this] { refresh(); }); });
+    on(m_init, &QTimer::timeout, [this] { refresh(); });
     connect(m_waitRefresh, &QTimer::timeout, this, [this] {
         ui::runGuarded([this] { listBalances(); });
         QApplication::restoreOverrideCursor();
     });
-    connect(m_refresh, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { refresh(); }); });
-    connect(m_send, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { send(); }); });
-    connect(m_importButton, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] {
-            const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import SMS From File"));
-            if (!path.isEmpty()) importFile(path);
-        });
+    on(m_list, &QTableWidget::cellDoubleClicked, [this] { editRow(); });
+    on(m_individual, &QRadioButton::clicked, [this] { setMode(m_individual->isChecked() ? 0 : 1); });
+    on(m_accBals, &QRadioButton::clicked, [this] { setMode(m_accBals->isChecked() ? 1 : 0); });
+    on(m_import, &QRadioButton::toggled, [this] {
+        if (m_import->isChecked()) setMode(2);
     });
-    connect(cancelButton, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { cancel(); }); });
-    connect(close, &QPushButton::clicked, this, &QDialog::close);
-    connect(m_list, &QTableWidget::cellDoubleClicked, this, [this] { ui::runGuarded([this] { editRow(); }); });
-    connect(m_individual, &QRadioButton::clicked, this, [this] { ui::runGuarded([this] { setMode(m_individual->isChecked() ? 0 : 1); }); });
-    connect(m_accBals, &QRadioButton::clicked, this, [this] { ui::runGuarded([this] { setMode(m_accBals->isChecked() ? 1 : 0); }); });
-    connect(m_import, &QRadioButton::toggled, this, [this](bool on) { if (on) ui::runGuarded([this] { setMode(2); }); });
-    connect(m_to, &QDateEdit::editingFinished, this, [this] { m_from->setDate(CalcPeriodStartDate(m_to->date())); });
+    on(m_to, &QDateEdit::editingFinished, [this] { m_from->setDate(CalcPeriodStartDate(m_to->date())); });
     ui::onFocusOut(m_cell, [this] { numberCheck(); });
     ui::onFocusOut(m_message, [this] { messageEntry(); });
-    installEnterAsTab(this, true);
-    {
-        ui::WindowKeys* keys = ui::WindowKeys::of(this);
-        keys->bindKey(Qt::Key_F2, [this] { send(); });
-        keys->bindKey(Qt::Key_F3, [this] {
-                            ui::runGuarded([this] {
-                                const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import SMS From File"));
-                                if (!path.isEmpty()) importFile(path);
-                            });
-                        });
-        keys->bindKey(Qt::Key_F7, [this] { this->close(); });
-        keys->bindKey(Qt::Key_Escape, [this] { this->close(); });
-    }
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({m_accBals, m_individual, m_import, m_from, m_to, m_rate, m_cell, m_message, m_list, b[0], b[1], b[2], b[3], b[4]});
 }
 
 void frmSMS::showEvent(QShowEvent* e)
 {
-    QDialog::showEvent(e);
+    FormWindow::showEvent(e);
+    // Once per showing: not again when its frame is restored in the work area.
+    if (e->spontaneous() || m_opened) return;
+    m_opened = true;
     ui::runGuarded([this] { opening(); });
 }
 
@@ -152,7 +134,8 @@ void frmSMS::closeEvent(QCloseEvent* e)
     m_waitRefresh->stop();
     if (m_exchange->isRunning()) QApplication::restoreOverrideCursor();
     m_exchange->stop();
-    QDialog::closeEvent(e);
+    m_opened = false;
+    FormWindow::closeEvent(e);
 }
 
 void frmSMS::opening()
@@ -241,6 +224,12 @@ void frmSMS::editRow()
     m_editRow = row;
     m_cell->setText(m_list->item(row, 1) ? m_list->item(row, 1)->text() : QString());
     m_message->setText(m_list->item(row, 2) ? m_list->item(row, 2)->text() : QString());
+}
+
+void frmSMS::chooseImportFile()
+{
+    const QString path = QFileDialog::getOpenFileName(this, QStringLiteral("Import SMS From File"));
+    if (!path.isEmpty()) importFile(path);
 }
 
 void frmSMS::importFile(const QString& path)

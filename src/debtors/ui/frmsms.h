@@ -1,7 +1,8 @@
 #pragma once
+#include "core/ui/formwindow.h"
 #include "debtors/smsmessaging.h"
 
-#include <QDialog>
+#include <memory>
 
 class QComboBox;
 class QDateEdit;
@@ -17,7 +18,7 @@ namespace qm::debtors {
 
 // "SMS Platform": builds a list of text messages (balances, typed or
 // imported), queues them and hands them to the SMS companion.
-class frmSMS : public QDialog {
+class frmSMS : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmSMS(QWidget* parent = nullptr);
@@ -28,6 +29,7 @@ public:
     void messageEntry();
     void numberCheck();
     void editRow();
+    void chooseImportFile();
     void importFile(const QString& path);
     void send();
     void cancel();
@@ -59,7 +61,9 @@ private:
     QTimer* m_init;
     QTimer* m_waitRefresh;
     SmsExchange* m_exchange;
+    std::unique_ptr<ui::CommandRow> m_commands;
     int m_editRow = -1;
+    bool m_opened = false;  // the opening ran for this showing
 };
 
 }  // namespace qm::debtors

@@ -26,6 +26,7 @@ frmAccAccountNames::frmAccAccountNames(QWidget* parent)
     label(QStringLiteral("Account Name "), QStringLiteral("lblAccName"))->setGeometry(8, 40, 100, 21);
     m_accName = ui::namedEdit(this, QStringLiteral("txtAccName"), 100);
     m_accName->setGeometry(112, 40, 296, 21);
+    ui::limitToColumns(QStringLiteral("ACC_ACCOUNTNAMES"), {{m_accNo, "MAINACCOUNTNO"}, {m_accName, "ACCOUNTNAME"}});
     label(QStringLiteral("Account Type "), QStringLiteral("lblAccType"))->setGeometry(8, 70, 100, 21);
     m_accType = new QComboBox(this);
     m_accType->setObjectName(QStringLiteral("cboAccType"));

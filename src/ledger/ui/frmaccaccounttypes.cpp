@@ -23,6 +23,7 @@ frmAccAccountTypes::frmAccAccountTypes(QWidget* parent)
     label(QStringLiteral("Account Type "), QStringLiteral("lblTypeName"))->setGeometry(8, 40, 100, 21);
     m_name = qm::ui::namedEdit(this, QStringLiteral("txtTypeName"), 20);
     m_name->setGeometry(112, 40, 200, 21);
+    qm::ui::limitToColumns(QStringLiteral("ACC_ACCOUNTTYPES"), {{m_name, "TYPENAME"}});
     label(QStringLiteral("Reporting Order "), QStringLiteral("lblReportingOrder"))->setGeometry(8, 70, 100, 21);
     m_order = qm::ui::namedEdit(this, QStringLiteral("txtReportingOrder"), 3);
     m_order->setGeometry(112, 70, 60, 21);

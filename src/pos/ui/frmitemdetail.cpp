@@ -190,7 +190,9 @@ void frmItemDetail::accept()
 {
     take();
     ItemDetail::AcceptResult result = ItemDetail::AcceptResult::Stay;
-    ui::runGuarded([this, &result] { result = m_detail->accept(db()); });
+    // An overflow offers Retry (the failed step again) or Cancel (the dialog
+    // stays open); any other error shows the standard box.
+    ui::runRetryingOverflow([this, &result](bool again) { result = m_detail->accept(db(), again); });
     show(false);
     if (result != ItemDetail::AcceptResult::Stay) unload();
 }

@@ -443,12 +443,24 @@ SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
 {
     SalesScreen::AddResult r = SalesScreen::AddResult::LimitReached;
     ui::runGuarded([&] { r = m_screen.addLine(line); });
-    if (r == SalesScreen::AddResult::Added) {
-        dgCode->scrollToBottom();
-        dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
-    }
+    if (r == SalesScreen::AddResult::Added) showNewLine();
     focusCode();
     return r;
+}
+
+void frmSales::showNewLine()
+{
+    const int count = m_screen.lineCount();
+    if (count == 0) return;
+    // The current cell goes back to the first cell (moving it would scroll
+    // the grid to it, so it goes first); then, with 9 rows or more, the top
+    // row becomes the line count - 8, which puts the new line eighth from the
+    // top (as far as the grid scrolls).
+    dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
+    if (count >= 9) {
+        dgCode->doItemsLayout();  // the scroll range takes in the new row now, not at the next paint
+        dgCode->scrollTo(m_screen.basket().index(count - 8, 0), QAbstractItemView::PositionAtTop);
+    }
 }
 
 void frmSales::reportTick()
@@ -739,7 +751,9 @@ void frmSales::openItemDetail(int productCode)
     gl.SelectedProductCode = QString::number(productCode);
     state().code = gl.SelectedProductCode;
     txtCode->setText(gl.SelectedProductCode);
+    const int before = m_screen.lineCount();
     openAndWait(QStringLiteral("frmItemDetail"));
+    if (m_screen.lineCount() > before) showNewLine();
     // The account payment box is the tender row's business (account
     // subsystem); with lines in the basket it is closed.
     refresh();

@@ -69,6 +69,9 @@ private:
     void itemButton();
     // Opens the item-detail dialog on the product and waits for it.
     void openItemDetail(int productCode);
+    // After a line was added: the grid keeps it in view, the current cell
+    // back on the first cell.
+    void showNewLine();
     void gridKey(int key);
     void gridDelete();
     void gridEnter();

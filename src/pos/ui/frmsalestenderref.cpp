@@ -22,6 +22,7 @@ frmSalesTenderRef::frmSalesTenderRef(QWidget* parent) : FormWindow(kName, QStrin
     label->setStyleSheet(QStringLiteral("background: #C0FFFF; font-weight: bold;"));
     label->setGeometry(8, 8, 284, 22);
     m_reference = ui::namedEdit(this, QStringLiteral("txtReference"), 50);
+    ui::limitToColumns(QStringLiteral("TRANSACTIONTOTALS"), {{m_reference, "TENDERREF"}});
     QFont bold = m_reference->font();
     bold.setBold(true);
     m_reference->setFont(bold);

@@ -32,6 +32,7 @@ frmAddBranch::frmAddBranch(QWidget* parent) : FormWindow(QStringLiteral("frmAddB
     m_area = text(QStringLiteral("txtArea"), QStringLiteral("Area "), 30);
     m_city = text(QStringLiteral("txtCity"), QStringLiteral("City "), 30);
     m_tel = text(QStringLiteral("txtTel"), QStringLiteral("Telephone "), 30);
+    ui::limitToColumns(QStringLiteral("BRANCHES"), {{m_name, "BRANCHNAME"}, {m_street, "STREET"}, {m_area, "AREA"}, {m_city, "CITY"}, {m_tel, "PHONENO"}});
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"), [this] { save(); }, Qt::Key_F2},
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { clear(); }, Qt::Key_F6},

@@ -55,6 +55,7 @@ frmControlVariables::frmControlVariables(QWidget* parent)
         } else {
             QLineEdit* e = ui::namedEdit(this, f.control);
             e->setGeometry(186, y, 262, 21);
+            if (f.kind == ControlField::Text) ui::limitToColumns(QStringLiteral("CONTROLS"), {{e, f.column}});
             m_edits.insert(f.control, e);
             w = e;
         }

@@ -19,6 +19,7 @@ frmLocations::frmLocations(QWidget* parent) : MasterRecordWindow(QStringLiteral(
     m_add->setGeometry(200, 8, 70, 25);
     label(QStringLiteral("Location Name"), QStringLiteral("lblLocationName"))->setGeometry(8, 44, 100, 21);
     nameBox()->setGeometry(112, 44, 236, 23);
+    ui::limitToColumns(QStringLiteral("STOCKLOCATIONS"), {{nameBox()->lineEdit(), "LOCATIONNAME"}});
     setUpRecord(
         QStringLiteral("cboLocationName"),
         [this] {

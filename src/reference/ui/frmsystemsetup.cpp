@@ -90,6 +90,8 @@ frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frm
     });
     m_commands->place(820, 480, 82, 27, 4);
     m_order << m_commands->buttons()[0] << m_commands->buttons()[1];
+    for (const SetupField& field : SystemSetup::fields())
+        if (field.kind == SetupField::Text) ui::limitToColumns(QStringLiteral("SETUP"), {{m_texts.value(field.control), field.column}});
     for (int i = 1; i < m_order.size(); ++i) setTabOrder(m_order[i - 1], m_order[i]);
     ui::runGuarded([this] { loadValues(); });
 }

@@ -35,6 +35,7 @@ frmTranType::frmTranType(QWidget* parent) : FormWindow(QStringLiteral("frmTranTy
     label(QStringLiteral("Tender Type"), QStringLiteral("lblTenderType"))->setGeometry(8, 100, 120, 21);
     m_tender = ui::namedEdit(this, QStringLiteral("txtTenderType"));
     m_tender->setGeometry(132, 100, 236, 21);
+    ui::limitToColumns(QStringLiteral("TRANTYPE"), {{m_desc, "DESCRIPTION"}, {m_module->lineEdit(), "MODULE"}, {m_tender, "TENDERTYPE"}});
     label(QStringLiteral("Trans Category"), QStringLiteral("lblTransCategory"))->setGeometry(8, 130, 120, 21);
     m_category = new QComboBox(this);
     m_category->setObjectName(QStringLiteral("cboTransCategory"));

@@ -17,6 +17,7 @@ frmModules::frmModules(QWidget* parent) : MasterRecordWindow(QStringLiteral("frm
     label(QStringLiteral("Menu Name"), QStringLiteral("Label1"))->setGeometry(8, 46, 90, 21);
     m_menu = ui::namedEdit(this, QStringLiteral("txtMenuName"), 50);
     m_menu->setGeometry(106, 46, 240, 21);
+    ui::limitToColumns(QStringLiteral("POS_SYSTEMMODULES"), {{nameBox()->lineEdit(), "MODULENAME"}, {m_menu, "MENUNAME"}});
     m_id = ui::namedEdit(this, QStringLiteral("txtModuleID"));
     m_id->setFocusPolicy(Qt::NoFocus);
     m_id->hide();

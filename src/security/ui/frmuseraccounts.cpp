@@ -39,6 +39,7 @@ frmUserAccounts::frmUserAccounts(QWidget* parent) : FormWindow(QStringLiteral("f
     m_fullName = edit(1, "txtFullName", 30, 193);
     labelAt(2, QStringLiteral(" Position "), "Label3");
     m_position = edit(2, "txtPosition", 30, 193);
+    ui::limitToColumns(QStringLiteral("SYSTEMUSERS"), {{m_userName, "USERNAME"}, {m_fullName, "FULLNAME"}, {m_position, "POSITION"}});
     labelAt(3, QStringLiteral(" Initial Password "), "Label4");
     m_password = edit(3, "txtPassword", 30, 193);
     m_password->setEchoMode(QLineEdit::Password);

@@ -20,6 +20,7 @@ frmUserGroups::frmUserGroups(QWidget* parent)
     label(QStringLiteral("Group Class"), QStringLiteral("lblClass"))->setGeometry(8, 46, 90, 21);
     m_class = ui::namedEdit(this, QStringLiteral("txtGroupClassID"), 1);
     m_class->setGeometry(106, 46, 40, 21);
+    ui::limitToColumns(QStringLiteral("POS_USERGROUPS"), {{nameBox()->lineEdit(), "GROUPNAME"}});
     m_id = ui::namedEdit(this, QStringLiteral("txtGroupID"));
     m_id->setFocusPolicy(Qt::NoFocus);
     m_id->hide();

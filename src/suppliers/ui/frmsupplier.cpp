@@ -36,6 +36,8 @@ frmSupplier::frmSupplier(QWidget* parent) : FormWindow(QStringLiteral("frmSuppli
         (*r.edit)->setGeometry(116, y, 270, 21);
         y += 28;
     }
+    ui::limitToColumns(QStringLiteral("SUPPLIERS"), {{TxtSupName, "SUPPLIERNAME"}, {TxtStreet, "SUPPLIERSTREET"}, {TxtArea, "SUPPLIERAREA"},
+                                                     {TxtCity, "SUPPLIERTOWN"}, {TxtPhone, "TELEPHONE"}, {txtLinkAccNo, "LINKACCOUNTNO"}});
     TxtSupCode = ui::namedEdit(this, QStringLiteral("TxtSupCode"));
     txtMainAccount = ui::namedEdit(this, QStringLiteral("txtMainAccount"));
     txtGLAccountTypeId = ui::namedEdit(this, QStringLiteral("txtGLAccountTypeId"));
