@@ -152,6 +152,11 @@ MainWindowControls* mainWindow(bool load) { return accessor() ? accessor()(load)
 
 void setCompanionStarter(CompanionStarter starter) { companionStarter() = std::move(starter); }
 
+bool startCompanionProgram(const QString& program, const QStringList& arguments)
+{
+    return companionStarter() ? companionStarter()(program, arguments) : false;
+}
+
 QString MainWindow::programSystemName() { return QStringLiteral("QUILLOMART"); }
 
 qint64 MainWindow::sessionLoginId() { return g_loginId; }

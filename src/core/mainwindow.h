@@ -42,6 +42,8 @@ MainWindowControls* mainWindow(bool load = true);
 // library installs the real one): program and arguments, never a shell.
 using CompanionStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
 void setCompanionStarter(CompanionStarter starter);
+// Starts a companion through the installed hook; false without one.
+bool startCompanionProgram(const QString& program, const QStringList& arguments);
 
 class MainWindow {
 public:

@@ -93,6 +93,9 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
         if (q.value(15).toInt() != 0) doc.scriptNo = q.value(15).toInt();
         payments += Money::fromVariant(q.value(17));
         if (q.value(0).isNull() || q.value(0).toInt() == 0) continue;
+        // The money row of a payment (the payment's system code, an amount
+        // paid and no line total) is no line of goods.
+        if (!Money::fromVariant(q.value(17)).isZero() && Money::fromVariant(q.value(16)).isZero()) continue;
         SlipLine l;
         l.productCode = q.value(0).toString();
         l.name = q.value(1).toString();

@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
@@ -15,7 +16,9 @@
 #include "ledger/postingengine.h"
 #include "pos/salesscreen.h"
 
+#include <QFile>
 #include <QHash>
+#include <QLocale>
 #include <QMap>
 #include <algorithm>
 #include <tuple>
@@ -168,6 +171,132 @@ void raiseBalance(DbConnection& db, const QString& update, const QString& insert
     }
 }
 
+// The debtor's own ledger row of a document (no setup gives it): a journal
+// of its own, line 1.
+void postDebtorRow(DbConnection& db, int glAccount, qint64 transNo, const QDate& today, const QString& details, const QString& ref,
+                   Money debit, Money credit)
+{
+    ledger::GLRow row;
+    row.branchNo = ledger::localBranchNumber();
+    row.journalId = ledger::NextJournalID(db);
+    row.lineNo = 1;
+    row.transNo = transNo;
+    row.transDate = today;
+    row.periodId = ledger::GetAccPeriodID(db, today);
+    row.accountId = glAccount;
+    row.details = details;
+    row.ref = ref;
+    row.debit = debit;
+    row.credit = credit;
+    ledger::WriteGLTransaction(db, row);
+}
+
+// One tender record of a document and its cash-book journal.
+struct TenderPart {
+    int tender = 0;
+    Rate rate;
+    Money amount;     // tender currency
+    Money change;     // tender currency
+    Money baseTotal;  // the part of the document it pays, base currency
+    QString ref;
+};
+
+Money shown(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
+
+// A split row: its base value less the change it gives back (both as
+// shown), and the change in its own currency; no change on an account,
+// lay-by or cash-on-delivery document.
+TenderPart splitPart(const SplitTender& st, bool noChange)
+{
+    TenderPart t;
+    t.tender = st.tenderId;
+    t.rate = st.rate;
+    t.amount = st.amount;
+    const Money baseChange = noChange ? Money() : shown(st.change.div(st.rate, Rounding::HalfAwayFromZero));
+    t.baseTotal = shown(st.amount.div(st.rate, Rounding::HalfAwayFromZero)) - baseChange;
+    t.change = noChange ? Money() : shown(st.change);
+    t.ref = st.ref;
+    return t;
+}
+
+// Writes the tender records of a document and debits each tender's cash
+// book with the money kept, in its currency.
+void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo, const ledger::JournalRef& ref,
+                  const QDate& today)
+{
+    const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    for (const TenderPart& t : tenders) {
+        documents::TenderTotal row;
+        row.salesPersonId = s.party.salesRepId;
+        row.transNo = transNo;
+        row.transTotal = t.baseTotal;
+        row.discountFactor = s.totals.discountPercent;
+        row.authorisedBy = s.authorizedBy;
+        row.amountTendered = t.amount;
+        row.tenderExchange = t.rate;
+        row.tenderType = t.tender;
+        row.changeAmount = t.change;
+        if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
+        row.tenderRef = t.ref;
+        documents::WriteTransactionTotal(db, row);
+        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+    }
+}
+
+// The points a sale earns: what is paid in money (the total less the points
+// claimed) at the loyalty percent, rounded to two decimals, half to even.
+Money loyaltyPointsEarned(const SaleState& s, Money percent)
+{
+    const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+    const Money base = claimed ? s.totals.sum - *claimed : s.totals.sum;
+    return (base.mul(percent) / 100).rounded(2, Rounding::HalfEven);
+}
+
+// The records a sale links to, written with the sale: the scripts paid at
+// the till, the cash-on-delivery record, the loyalty points and the
+// quotation sold. Each table belongs to its own subsystem; a database
+// without it has nothing to link.
+void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
+{
+    const Globals& gl = g();
+    // Scripts: the pending lines of each script sold are paid, by the patient
+    // (the shortfall) or by the medical aid (the rest).
+    if (db.tableExists(QStringLiteral("SCRIPT"))) {
+        for (const SaleLine& l : lines) {
+            if (!l.isScriptLine()) continue;
+            const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
+            if (l.shortfall.value_or(false))
+                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
+            else
+                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
+        }
+    }
+    // A cash-on-delivery sale opens its delivery record.
+    const QString layby = s.party.laybyAccountId.trimmed();
+    if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))
+        && db.tableExists(QStringLiteral("CODTRANS"))) {
+        const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
+        db.execute(QStringLiteral("INSERT INTO CODTRANS (TRANSNO, TRANSLINENO, SURNAME, FIRSTNAME, CELLPHONENO, STREET, AREA, CITY, "
+                                  "TRANSTOTAL, AMOUNTPAID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
+                   {transNo, int(lines.size()) + 1, gl.SelectedSurname, gl.SelectedFirstName, gl.SelectedCellPhoneNo, gl.SelectedStreet,
+                    gl.SelectedArea, gl.SelectedCity, total.toVariant(), now.date()});
+    }
+    // A cash customer's points, once the customer has a loyalty row.
+    if (s.party.customerId != 0 && db.tableExists(QStringLiteral("CUSTOMERLOYALTYPOINTS"))
+        && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId})) {
+        const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
+        const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+        const QVariant earned = percent > Money() ? loyaltyPointsEarned(s, percent).toVariant() : QVariant(QMetaType(QMetaType::QString));
+        const QVariant used = claimed && *claimed > Money() ? claimed->toVariant() : QVariant(QMetaType(QMetaType::QString));
+        db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {s.party.loyaltyClientId, s.party.customerId, transNo, earned, used, gl.UserId, now});
+    }
+    // The quotation sold.
+    if (s.quoteId != 0 && !lines.isEmpty() && db.tableExists(QStringLiteral("QUOTATIONS")))
+        db.execute(QStringLiteral("UPDATE QUOTATIONS SET SALESTRANSNO = ? WHERE QUOTATIONID = ?"), {transNo, s.quoteId});
+}
+
 const char* kLineColumns =
     "BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, BATCHNO, BATCHEXPIRY, TRANTYPE, TENDER_TYPE, FOREXEXCHANGERATE, "
     "ACCOUNTID, LAYBYACCOUNTID, CORPORATEMEMBER, CHEQUEHOLDERID, CHEQUENUMBER, BANKNAME, BANKACCOUNTNO, QUANTITY, "
@@ -264,14 +393,6 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     }
 
     // The tenders of the document: the chosen one, or each split row.
-    struct TenderPart {
-        int tender = 0;
-        Rate rate;
-        Money amount;
-        Money change;
-        Money baseTotal;
-        QString ref;
-    };
     int saleType = s.tenderTranType;
     if (debtorSale) saleType = s.tranTypes.accountSale.toInt();
     else if (laybySale) saleType = s.tranTypes.laybySale.toInt();
@@ -291,17 +412,13 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         t.ref = s.tenderRef;
         tenders << t;
     } else {
+        // Each split row by its tender id: its base share less the change it
+        // gives, and the change in its own currency.
+        const bool noChange = cod || debtorSale || laybySale;
         for (const SplitTender& st : s.splitTenders) {
-            TenderPart t;
-            auto id = db.firstRow(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("TENDERTYPE")),
-                                  {st.tender});
-            if (!id) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
-            t.tender = (debtorSale || laybySale) ? saleType : id->value(0).toInt();
-            t.rate = st.rate;
-            t.amount = st.amount;
-            t.baseTotal = st.amount.div(st.rate).rounded(2, Rounding::HalfAwayFromZero);
-            t.ref = s.tenderRef;
-            tenders << t;
+            if (st.tenderId == 0 || st.rate.isZero())
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            tenders << splitPart(st, noChange);
         }
     }
 
@@ -437,23 +554,8 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // The tender records and their cash-book journals.
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
     const QDate today = Clock::today();
-    const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
-    for (const TenderPart& t : tenders) {
-        documents::TenderTotal row;
-        row.salesPersonId = s.party.salesRepId;
-        row.transNo = out.transNo;
-        row.transTotal = t.baseTotal;
-        row.discountFactor = percent;
-        row.authorisedBy = s.authorizedBy;
-        row.amountTendered = t.amount;
-        row.tenderExchange = t.rate;
-        row.tenderType = t.tender;
-        row.changeAmount = t.change;
-        if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
-        row.tenderRef = t.ref;
-        documents::WriteTransactionTotal(db, row);
-        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
-    }
+    writeTenders(db, s, tenders, out.transNo, ref, today);
+    writeSaleLinks(db, s, lines, out.transNo, now);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
     // VAT-inclusive line totals.
@@ -473,20 +575,97 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // net total, as the balance grew.
     if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
         const Money owed = out.salesTotal - out.discount;
-        if (!owed.isZero()) {
-            ledger::GLRow row;
-            row.branchNo = ledger::localBranchNumber();
-            row.journalId = ledger::NextJournalID(db);
-            row.lineNo = 1;
-            row.transNo = out.transNo;
-            row.transDate = today;
-            row.periodId = ledger::GetAccPeriodID(db, today);
-            row.accountId = s.party.glDebtorAccountId;
-            row.details = QStringLiteral("Acc-Sale");
-            row.ref = ref.ref();
-            row.debit = owed;
-            ledger::WriteGLTransaction(db, row);
+        if (!owed.isZero()) postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
+    }
+    tx.commit();
+    return out;
+}
+
+WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
+{
+    const Globals& gl = g();
+    Transaction tx(db);
+    WrittenPayment out;
+    const bool debtor = !s.party.accountNo.trimmed().isEmpty();
+    // The account read again: one that has gone meanwhile takes nothing.
+    Account account;
+    try {
+        account = findAccount(db, s, false);
+    } catch (const SaveRefused&) {
+        if (debtor)
+            throw refused(QStringLiteral("This is not a valid account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
+                          QStringLiteral("txtAccountNo"), true);
+        throw refused(QStringLiteral("This is not a valid Layby Account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
+                      QStringLiteral("txtAccountNo"), true);
+    }
+    out.holder = account.holder;
+    const auto paid = Money::parse(s.accAmountPaid);
+    if (!paid || paid->isZero())
+        throw refused(QStringLiteral("Amount paid to account must be above zero"), QStringLiteral("Account Payment Error"),
+                      MsgIcon::Warning, QStringLiteral("txtAccAmountPaid"), true);
+    const Money m = *paid;
+    out.paid = m;
+    const int tender = s.tenderTranType;
+    const int paymentType = s.tranTypes.accountPayment.toInt();
+    int rowType = tender;
+    if (debtor) rowType = paymentType;
+    else if (account.laybyId != 0) rowType = s.tranTypes.laybyPayment.toInt();
+
+    // Tender records: the chosen tender, or each split row.
+    QList<TenderPart> tenders;
+    if (s.splitTenders.isEmpty()) {
+        TenderPart t;
+        t.tender = tender;
+        t.rate = tenderRate(s);
+        if (t.rate.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        t.amount = money(s.tendered);
+        t.change = shown((t.amount.div(t.rate, Rounding::HalfAwayFromZero) - m).mul(t.rate, Rounding::HalfAwayFromZero));
+        t.baseTotal = m;
+        t.ref = s.tenderRef;
+        tenders << t;
+    } else {
+        for (const SplitTender& st : s.splitTenders) {
+            if (st.tenderId == 0 || st.rate.isZero())
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            tenders << splitPart(st, false);
         }
+    }
+    Rate baseRate(1);
+    if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+        baseRate = Rate::fromVariant(r->value(0));
+
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTPAYMENTNO")});
+    out.transNo = numbers.at(0);
+    out.docNo = numbers.at(1);
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, TENDER_TYPE, ACCOUNTID, "
+                              "LAYBYACCOUNTID, TAXCODE, QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, "
+                              "FOREXEXCHANGERATE, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
+                              "VALUES (?, 2, 1, 1, ?, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
+               {gl.LocalBranchNo, rowType, tender, account.accountId, account.laybyId, m.toVariant(), gl.ExchangeRate.toVariant(),
+                gl.TillNo, out.transNo, out.docNo, baseRate.toVariant(), gl.UserId, today, now.time()});
+
+    // The card payment's transaction number heads the postings' reference.
+    QString prefix;
+    if (!s.eftResponse.isEmpty())
+        prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
+    const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
+    writeTenders(db, s, tenders, out.transNo, ref, today);
+    ledger::CostAmounts amounts;
+    amounts.tendered = m;
+    ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
+    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
+        postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
+
+    // The balance falls by the amount paid.
+    if (debtor) {
+        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                     {(-m).toVariant(), account.accountId}, {account.accountId, (-m).toVariant()});
+    } else if (account.laybyId != 0) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
+                   {m.toVariant(), account.laybyId});
     }
     tx.commit();
     return out;
@@ -578,6 +757,55 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
     }
     }
     return plan;
+}
+
+// The online loyalty companion's request for a saved sale: seven lines,
+// each value on a line of its own (a value cannot break a line).
+void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
+{
+    const Globals& gl = g();
+    const auto line = [](QString v) { return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); };
+    const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
+    const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+    const QStringList lines{QString::number(s.party.customerId), line(s.party.loyaltyBarcode), QString::number(transNo),
+                            fmt::plain(loyaltyPointsEarned(s, percent)), claimed ? fmt::plain(*claimed) : QStringLiteral("0"),
+                            QString::number(gl.UserId), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
+    const QString path = Workstation::path(QStringLiteral("Yonderlink/QelLoyaltyRequest.txt"));
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw AppError(76, QStringLiteral("Path not found"));
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+// The receipt of a payment into an account, after the commit.
+void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenPayment& p)
+{
+    const Globals& gl = g();
+    SaleState& s = screen.state();
+    if (!gl.PrintTaxInvoice) return;
+    if (gl.Is80ColPrinter) {
+        s.reportAccountNo = s.party.accountNo;
+        s.reportIsReceipt = true;
+        call(ui.startReportTimer);
+        return;
+    }
+    if (gl.IsFiscalPrinter) {
+        call(ui.printFiscalSalesINV);
+        for (int c = 2; c <= gl.AccReceiptCopies; ++c)
+            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(p.transNo);
+        return;
+    }
+    if (auto doc = documents::loadTillDocument(db, p.transNo)) {
+        doc->holder = p.holder;
+        doc->accountNo = s.party.accountNo;
+        doc->laybyAccountId = s.party.laybyAccountId;
+        doc->currentBalance = money(s.party.currentBalance);
+        documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
+    }
+    if (ui.openCashDrawer) ui.openCashDrawer();
+    else documents::OpenCashDrawer();
+    const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
+    for (int c = 1; c <= gl.AccReceiptCopies; ++c) print(c);
 }
 
 }  // namespace
@@ -744,6 +972,22 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
                 findAccount(db, s, false);
                 ui.accountPayment();
                 result.outcome = SaveOutcome::PaymentRouted;
+            } else if (accountChosen && money(s.tendered) > Money()) {
+                // A suspended account may pay.
+                findAccount(db, s, false);
+                WrittenPayment p = writeAccountPayment(db, s);
+                gl.CurrentTransNo = p.transNo;
+                gl.CurrentDocNo = p.docNo;
+                s.keepTendered = false;
+                result.outcome = SaveOutcome::PaymentSaved;
+                if (ui.progress) ui.progress(90, QString());
+                try {
+                    produceReceipt(db, screen, ui, p);
+                } catch (const AppError& e) {
+                    showStandardError(e);
+                }
+                result.payment = std::move(p);
+                screen.clsScreen();
             } else {
                 result.outcome = SaveOutcome::NothingWritten;
             }
@@ -763,6 +1007,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
+        gl.AmountTendered = money(s.tendered);
+        if (gl.CentralizedLoyalty && s.party.customerId != 0) {
+            try {
+                writeLoyaltyRequest(db, s, sale.transNo);
+            } catch (const AppError& e) {
+                showStandardError(e);
+            }
+        }
 
         // After the commit: the document, the drawer and the screen. The sale
         // is saved whatever the printing does, so the screen is cleared even
@@ -781,11 +1033,11 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         return result;
     } catch (const SaveRefused& r) {
         show(r.refusal, ui);
-        if (r.refusal.focus == QLatin1String("txtAccountNo")) {
+        if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
+            s.party.laybyAccountId.clear();
+        } else if (r.refusal.focus == QLatin1String("txtAccountNo")) {
             s.party.accountNo.clear();
             s.party.accountId = 0;
-        } else if (r.refusal.text.contains(QLatin1String("Lay-by"))) {
-            s.party.laybyAccountId.clear();
         }
         return result;
     } catch (const AppError& e) {

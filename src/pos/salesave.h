@@ -121,11 +121,25 @@ struct SaveRefused {
 };
 WrittenSale writeSale(DbConnection& db, const SaleState& state, const QList<SaleLine>& lines);
 
-enum class SaveOutcome { Stopped, SaleSaved, PaymentRouted, NothingWritten, Failed };
+// A payment into a debtor or lay-by account at the till (no basket lines):
+// its numbers, one money row, the tender records, the tender, payment-type
+// and debtor ledger postings and the account's balance, in one transaction.
+// An account that is no longer there refuses the payment (SaveRefused) and
+// nothing is written.
+struct WrittenPayment {
+    qint64 transNo = 0;
+    qint64 docNo = 0;
+    Money paid;
+    documents::AccountHolder holder;
+};
+WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& state);
+
+enum class SaveOutcome { Stopped, SaleSaved, PaymentRouted, NothingWritten, Failed, PaymentSaved };
 struct SaveResult {
     SaveOutcome outcome = SaveOutcome::Stopped;
     std::optional<WrittenSale> sale;
     std::optional<DocumentPlan> plan;
+    std::optional<WrittenPayment> payment;  // a payment into an account
 };
 
 // frmSales.ProcessSale: the whole save on the screen's sale. Messages go

@@ -241,6 +241,8 @@ TenderedCheck splitOff(SalesScreen& screen, int tenderId, Money tendered, Money 
     h.ecoCashResponse = s.ecoCashResponse;
     h.eftRequest = s.eftRequest;
     h.ecoCashRequest = s.ecoCashRequest;
+    h.eftTenderId = s.eftTenderId;
+    h.ecoCashTenderId = s.ecoCashTenderId;
     s.splitTenders.clear();
     if (tenderingServices().splitTenders) tenderingServices().splitTenders(h);
     else showWindow(QStringLiteral("frmSalesTenders"), WindowMode::Modal);
@@ -306,6 +308,14 @@ TenderedCheck checkTendered(SalesScreen& screen)
     // 9. Electronic payment, once per sale.
     bool mobile = false;
     const bool electronic = services.isElectronicTender && services.isElectronicTender(s.tenderTranType, mobile);
+    if (electronic && !(mobile ? s.ecoCashResponse : s.eftResponse).isEmpty()
+        && (mobile ? s.ecoCashTenderId : s.eftTenderId).trimmed().toInt() != s.tenderTranType) {
+        // The payment held was made in another tender of this kind: this one
+        // would be taken without a request of its own.
+        msgBox(QStringLiteral("Only one electronic payment of this kind can be made for a sale"), kSalesError, MsgIcon::Warning);
+        s.tendered = QStringLiteral("0.00");
+        return TenderedCheck::Declined;
+    }
     if (electronic && (mobile ? s.ecoCashResponse : s.eftResponse).isEmpty()) {
         if (!s.applyTenderExchangeRates) {
             s.tendered = fmt::money(net);
@@ -332,6 +342,8 @@ TenderedCheck checkTendered(SalesScreen& screen)
             s.eftRequest = a.request;
         }
         if (!a.approved) {
+            // A declined answer is not held: the next try makes its own request.
+            (mobile ? s.ecoCashResponse : s.eftResponse).clear();
             s.tendered = QStringLiteral("0.00");
             return TenderedCheck::Declined;
         }

@@ -66,6 +66,7 @@ struct SplitHandoff {
     Money tendered;         // that amount, in its currency
     Money salesTotal;       // what the tenders must cover, base currency
     QString eftResponse, ecoCashResponse, eftRequest, ecoCashRequest;
+    QString eftTenderId, ecoCashTenderId;  // the tender each held answer was made for
 };
 
 // What the electronic payment dialog is handed.

@@ -125,10 +125,18 @@ private Q_SLOTS:
         QVERIFY(!loadTillDocument(db(), 602));
     }
 
-    // An account payment: no lines, the debtor, the amount paid.
+    // An account payment: no lines, the debtor, the amount paid. Its money
+    // row carries no product or the payment's system code (2).
+    void accountPayment_data()
+    {
+        QTest::addColumn<QVariant>("product");
+        QTest::newRow("no product") << QVariant();
+        QTest::newRow("payment code") << QVariant(2);
+    }
     void accountPayment()
     {
-        addLine(700, 1, QVariant(), "0", "0", 0, "0", 41, "100");
+        QFETCH(QVariant, product);
+        addLine(700, 1, product, "0", "0", 0, "0", 41, "100");
         TenderTotal t;
         t.transNo = 700;
         t.tenderType = 8;

@@ -6,6 +6,7 @@
 // that balance, and a till killed in the middle of a save.
 #include "catalogue/catalogueschema.h"
 #include "core/counters.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
@@ -121,6 +122,15 @@ private slots:
     void slipOfTheSavedSale();
     void tillsAtOnce();
     void tillKilledMidSave();
+    void splitSaleRecordsEachTenderById_data();
+    void splitSaleRecordsEachTenderById();
+    void accountPayments_data();
+    void accountPayments();
+    void paymentToAGoneAccountWritesNothing();
+    void splitPaymentRecordsEachTender();
+    void paymentsAtOnceKeepTheBalance();
+    void saleLinks_data();
+    void saleLinks();
 };
 
 void tst_SaleSave::cashSaleWritesTheWholeDocument()
@@ -564,6 +574,369 @@ void tst_SaleSave::tillKilledMidSave()
     tills.first()->kill();
     QVERIFY(tills.first()->waitForFinished(10000));
     checkConsistent(e, -1);
+}
+
+// Split rows are "id:name:rate:amount:change:ref"; records are
+// "tender:transtotal:tendered:change:ref" by tender, then the cash and dollar
+// journals.
+void tst_SaleSave::splitSaleRecordsEachTenderById_data()
+{
+    QTest::addColumn<QStringList>("split");
+    QTest::addColumn<QString>("records");
+    QTest::addColumn<QString>("journals");
+    // A sale of 100.00.
+    QTest::newRow("cash with change and dollars")
+        << QStringList{"1:CASH:1:50:5:", "2:USD:2:110:0:"} << "1:45:50:5:; 2:55:110:0:" << "45 110";
+    QTest::newRow("the dollars give the change")
+        << QStringList{"1:CASH:1:55:0:", "2:USD:2:100:10:"} << "1:55:55:0:; 2:45:100:10:" << "55 90";
+    QTest::newRow("each tender its reference")
+        << QStringList{"1:CASH:1:60:0:R-1", "2:USD:2:80:0:R-2"} << "1:60:60:0:R-1; 2:40:80:0:R-2" << "60 80";
+    QTest::newRow("the id decides, not the name shown")
+        << QStringList{"2:CASH:2:200:0:"} << "2:100:200:0:" << "0 200";
+    QTest::newRow("a row without a tender id is refused") << QStringList{"0:CASH:1:100:0:"} << "refused" << "";
+}
+
+void tst_SaleSave::splitSaleRecordsEachTenderById()
+{
+    QFETCH(QStringList, split);
+    QFETCH(QString, records);
+    QFETCH(QString, journals);
+    Env e;
+    const QList<SaleLine> lines{shop::line(101, "100.00")};
+    SaleState s = shop::cashSale(lines);
+    Money total;
+    for (const QString& row : split) {
+        const QStringList f = row.split(QLatin1Char(':'));
+        SplitTender t;
+        t.tenderId = f.at(0).toInt();
+        t.tender = f.at(1);
+        t.rate = *Rate::parse(f.at(2));
+        t.amount = *Money::parse(f.at(3));
+        t.change = *Money::parse(f.at(4));
+        t.ref = f.at(5);
+        s.splitTenders << t;
+        total += t.amount.div(t.rate);
+    }
+    s.tenderExchange = QStringLiteral("1");
+    s.tendered = total.toString(2);
+    e.load(lines, s);
+    const SaveResult r = e.save();
+    if (records == QLatin1String("refused")) {
+        QCOMPARE(r.outcome, SaveOutcome::Stopped);
+        QCOMPARE(e.messages().texts(), QStringList{"Select Tender Type"});
+        QCOMPARE(e.count("TRANSACTIONS") + e.count("TRANSACTIONTOTALS") + e.count("ACC_GLTRANSACTIONS"), 0);
+        return;
+    }
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.sale->transNo;
+    QStringList got;
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, TENDERREF FROM TRANSACTIONTOTALS "
+                                             "WHERE TRANSNO = ? ORDER BY TENDERTYPE"),
+                              {t});
+    Money base;
+    while (q.next()) {
+        got << QStringLiteral("%1:%2:%3:%4:%5").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))),
+                                                    fmt::plain(mv(q.value(3))), q.value(4).toString());
+        base += mv(q.value(1));
+    }
+    QCOMPARE(got.join(QStringLiteral("; ")), records);
+    // The tender records add up to the sale; each cash book gets the money kept.
+    QCOMPARE(base, m("100"));
+    QCOMPARE(fmt::plain(e.glNet(t, shop::GlCash)) + QLatin1Char(' ') + fmt::plain(e.glNet(t, shop::GlUsd)), journals);
+}
+
+// A payment of `paid` with `tendered` in the tender at its rate; the debtor
+// starts with a balance of 500.00 unless told otherwise.
+void tst_SaleSave::accountPayments_data()
+{
+    QTest::addColumn<QString>("kind");  // debtor, debtor without balance row, layby
+    QTest::addColumn<int>("tender");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<QString>("tendered");
+    QTest::addColumn<QString>("change");
+    QTest::addColumn<QString>("journal");  // debit on the tender's cash book
+    QTest::addColumn<QString>("balance");  // after the payment
+    QTest::addColumn<int>("receiptCopies");  // -1: no receipt printed
+    QTest::newRow("debtor pays cash") << "debtor" << int(shop::Cash) << "1" << "100" << "20" << "80" << "420" << 2;
+    QTest::newRow("debtor pays dollars") << "debtor" << int(shop::Usd) << "2" << "200" << "40" << "160" << "420" << -1;
+    QTest::newRow("debtor without a balance row") << "new" << int(shop::Cash) << "1" << "80" << "0" << "80" << "-80" << 0;
+    QTest::newRow("lay-by") << "layby" << int(shop::Cash) << "1" << "100" << "20" << "80" << "220" << -1;
+}
+
+void tst_SaleSave::accountPayments()
+{
+    QFETCH(QString, kind);
+    QFETCH(int, tender);
+    QFETCH(QString, rate);
+    QFETCH(QString, tendered);
+    QFETCH(QString, change);
+    QFETCH(QString, journal);
+    QFETCH(QString, balance);
+    QFETCH(int, receiptCopies);
+    Env e;
+    g().PrintTaxInvoice = receiptCopies >= 0;
+    g().AccReceiptCopies = receiptCopies;
+    e.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTPAYMENTNO = 70"));
+    // The payment types: cost type 5 (the amount paid) on a receipts account.
+    e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
+                                  "(11, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment'), (15, 'LAYBY PAYMENT', 'System', 6, 'Layby Payment')"));
+    e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (11, ?, 5, 'CR', 1)"),
+                   {int(shop::GlSales)});
+    SaleState s = shop::cashSale({});
+    s.tranTypes.accountPayment = QStringLiteral("11");
+    s.tranTypes.laybyPayment = QStringLiteral("15");
+    s.tenderIndex = tender == shop::Cash ? 0 : 1;
+    s.tenderTranType = tender;
+    s.tenderExchange = rate;
+    s.tendered = tendered;
+    s.accAmountPaid = QStringLiteral("80.00");
+    const bool layby = kind == QLatin1String("layby");
+    if (layby) {
+        // Stand-in for the lay-by subsystem's table: the columns the till reads.
+        e.db().execute(QStringLiteral("CREATE TABLE LAYBYACCOUNTS (LAYBYACCOUNTID INTEGER PRIMARY KEY, SURNAME VARCHAR(50), "
+                                      "FIRSTNAME VARCHAR(50), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), CURRENTBALANCE NUMERIC(19,4))"));
+        e.db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, CURRENTBALANCE) VALUES (31, 'Dube', 300)"));
+        s.party.laybyAccountId = QStringLiteral("31");
+    } else {
+        shop::makeAccountSale(s);
+        s.tendered = tendered;
+        if (kind == QLatin1String("debtor"))
+            e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"),
+                           {shop::kDebtorId});
+    }
+    e.load({}, s);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.payment->transNo;
+    QCOMPARE(r.payment->docNo, qint64(70));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTPAYMENTNO")), qint64(71));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESINVNO")), qint64(500));
+    // The receipt after the commit: written, the drawer opened, the copies
+    // asked for printed (none with no copies; nothing at all without receipts).
+    QCOMPARE(e.drawerKicks, receiptCopies >= 0 ? 1 : 0);
+    QList<int> copies;
+    for (int c = 1; c <= receiptCopies; ++c) copies << c;
+    QCOMPARE(e.copies, copies);
+    if (receiptCopies >= 0) {
+        const QByteArray receipt = e.env->readFile(QStringLiteral("Receipt.txt"));
+        QVERIFY2(receipt.contains("Account Payment Receipt") && receipt.contains("80.00"), receipt.constData());
+    }
+    QCOMPARE(e.screen.state().party.accountNo, QString());  // the screen is cleared
+
+    // One money row.
+    auto row = e.db().firstRow(QStringLiteral("SELECT PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACC_PAYMENT, TRANSLINENO, DOCNO, ACCOUNTID, "
+                                              "LAYBYACCOUNTID, LINETOTAL FROM TRANSACTIONS WHERE TRANSNO = ?"),
+                               {t});
+    QVERIFY(row);
+    QCOMPARE(e.count("TRANSACTIONS"), 1);
+    QCOMPARE(row->value(0).toInt(), 2);
+    QCOMPARE(row->value(1).toInt(), layby ? 15 : 11);
+    QCOMPARE(row->value(2).toInt(), tender);
+    QCOMPARE(mv(row->value(3)), m("80"));
+    QCOMPARE(row->value(4).toInt(), 1);
+    QCOMPARE(row->value(5).toLongLong(), qint64(70));
+    QCOMPARE(row->value(6).toInt(), layby ? 0 : shop::kDebtorId);
+    QCOMPARE(row->value(7).toInt(), layby ? 31 : 0);
+    QCOMPARE(mv(row->value(8)), Money());
+
+    // The tender record and journals.
+    auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(tt->value(0).toInt(), tender);
+    QCOMPARE(mv(tt->value(1)), m("80"));
+    QCOMPARE(mv(tt->value(2)), *Money::parse(tendered));
+    QCOMPARE(mv(tt->value(3)), *Money::parse(change));
+    QCOMPARE(e.glNet(t, tender == shop::Cash ? shop::GlCash : shop::GlUsd), *Money::parse(journal));
+    QCOMPARE(e.glNet(t, shop::GlSales), -m("80"));
+    if (layby) {
+        QCOMPARE(e.glNet(t, shop::GlDebtors), Money());
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 31"))), *Money::parse(balance));
+        return;
+    }
+    // The debtor's ledger account is credited; no card payment, so the
+    // reference is the bare transaction number.
+    QCOMPARE(e.glNet(t, shop::GlDebtors), -m("80"));
+    auto gl = e.db().firstRow(QStringLiteral("SELECT DETAILS, REF FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlDebtors)});
+    QCOMPARE(gl->value(0).toString(), QStringLiteral("Acc-Rec"));
+    QCOMPARE(gl->value(1).toString(), QString::number(t));
+    auto bal = e.db().firstRow(QStringLiteral("SELECT OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"),
+                               {shop::kDebtorId});
+    QCOMPARE(mv(bal->value(0)), Money());
+    QCOMPARE(mv(bal->value(1)), Money());
+    QCOMPARE(mv(bal->value(2)), *Money::parse(balance));
+}
+
+// A payment of 80.00 split over cash (50.00, giving 5.00 change) and
+// dollars (70.00 at 2): one tender record and one cash-book journal per tender.
+void tst_SaleSave::splitPaymentRecordsEachTender()
+{
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"), {shop::kDebtorId});
+    SaleState s = shop::cashSale({});
+    shop::makeAccountSale(s);
+    s.accAmountPaid = QStringLiteral("80.00");
+    SplitTender cash{QStringLiteral("CASH"), Rate(1), m("50"), shop::Cash, m("5")};
+    SplitTender usd{QStringLiteral("USD"), Rate(2), m("70"), shop::Usd};
+    s.splitTenders = {cash, usd};
+    s.tenderExchange = QStringLiteral("1");
+    s.tendered = QStringLiteral("85.00");
+    e.load({}, s);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.payment->transNo;
+    QStringList got;
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ? "
+                                             "ORDER BY TENDERTYPE"),
+                              {t});
+    while (q.next())
+        got << QStringLiteral("%1:%2:%3:%4").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))),
+                                                 fmt::plain(mv(q.value(3))));
+    QCOMPARE(got, (QStringList{QStringLiteral("1:45:50:5"), QStringLiteral("2:35:70:0")}));
+    QCOMPARE(e.glNet(t, shop::GlCash), m("45"));
+    QCOMPARE(e.glNet(t, shop::GlUsd), m("70"));
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("420"));
+}
+
+void tst_SaleSave::paymentToAGoneAccountWritesNothing()
+{
+    Env e;
+    SaleState s = shop::cashSale({});
+    shop::makeAccountSale(s);
+    s.accAmountPaid = QStringLiteral("80.00");
+    s.tendered = QStringLiteral("100");
+    // Another till removed the account after the screen's checks.
+    s.party.accountNo = QStringLiteral("GONE");
+    const QList<qint64> before = e.written();
+    const qint64 payments = Counters::peek(e.db(), QStringLiteral("NEXTPAYMENTNO"));
+    try {
+        writeAccountPayment(e.db(), s);
+        QFAIL("the payment was written");
+    } catch (const SaveRefused& r) {
+        QCOMPARE(r.refusal.text, QStringLiteral("This is not a valid account"));
+        QCOMPARE(r.refusal.title, QStringLiteral("Sales Return Error"));
+    }
+    QCOMPARE(e.written(), before);
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTPAYMENTNO")), payments);
+    QCOMPARE(e.count("TRANSACTIONTOTALS") + e.count("ACC_GLTRANSACTIONS") + e.debtorBalanceRows(), 0);
+    s.party.accountNo.clear();
+    s.party.laybyAccountId = QStringLiteral("77");
+    QVERIFY_THROWS_EXCEPTION(SaveRefused, writeAccountPayment(e.db(), s));
+    QCOMPARE(e.written(), before);
+}
+
+void tst_SaleSave::paymentsAtOnceKeepTheBalance()
+{
+    if (!test::onPostgres()) QSKIP("Several tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"), {shop::kDebtorId});
+    QObject parent;
+    {
+        // Another session holds the account's balance: both tills have read
+        // the account when they queue for it.
+        test::LockHolder holder(*e.env);
+        holder.db->execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+        const auto tills = startTills(*e.env, 2, 1, &parent, QStringLiteral("pay"));
+        QVERIFY(test::waitForLockWaiters(e.db(), 2));
+        holder.release();
+        for (QProcess* p : tills) {
+            QVERIFY(p->waitForFinished(60000));
+            QCOMPARE(p->exitCode(), 0);
+        }
+    }
+    const auto tills = startTills(*e.env, 3, 10, &parent, QStringLiteral("pay"));
+    for (QProcess* p : tills) {
+        QVERIFY(p->waitForFinished(120000));
+        QCOMPARE(p->exitCode(), 0);
+    }
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("180"));
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS")).toInt(), 32);
+    QCOMPARE(e.count("TRANSACTIONTOTALS"), 32);
+}
+
+// What a saved sale links to. The tables belong to their own subsystems;
+// stand-ins hold the columns the till writes.
+void tst_SaleSave::saleLinks_data()
+{
+    QTest::addColumn<QString>("kind");
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("cash on delivery") << "cod" << "4|300|0|Dube|0772";
+    QTest::newRow("cash on delivery with a discount") << "cod discount" << "4|270|0|Dube|0772";
+    QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "C9|3|50";
+    QTest::newRow("loyalty: a customer without points yet") << "no loyalty" << "";
+    QTest::newRow("quotation sold") << "quotation" << "sold";
+    QTest::newRow("script: the patient pays the shortfall") << "script shortfall" << "1:20:0|2:20:0|3:20:80";
+    QTest::newRow("script: the medical aid pays") << "script medaid" << "1:0:80|2:0:80|3:20:80";
+}
+
+void tst_SaleSave::saleLinks()
+{
+    QFETCH(QString, kind);
+    QFETCH(QString, expected);
+    Env e;
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("CREATE TABLE CODTRANS (TRANSNO INTEGER, TRANSLINENO INTEGER, SURNAME VARCHAR(50), FIRSTNAME VARCHAR(50), "
+                              "CELLPHONENO VARCHAR(20), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), TRANSTOTAL NUMERIC(19,4), "
+                              "AMOUNTPAID NUMERIC(19,4), TIMETRANS DATE)"));
+    db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
+                              "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
+    db.execute(QStringLiteral("CREATE TABLE QUOTATIONS (QUOTATIONID INTEGER, SALESTRANSNO INTEGER)"));
+    db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
+                              "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
+    QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
+    SaleState s = shop::cashSale(lines);
+    g().SelectedSurname = QStringLiteral("Dube");
+    g().SelectedCellPhoneNo = QStringLiteral("0772");
+    if (kind.startsWith(QLatin1String("cod"))) {
+        s.tenderIndex = 2;
+        s.tenderTranType = shop::CodOut;
+        s.tendered = QStringLiteral("0");
+    } else if (kind.endsWith(QLatin1String("loyalty"))) {
+        db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = 2"));
+        if (kind == QLatin1String("loyalty"))
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('C9', 17, 0, 10)"));
+        lines = {shop::line(101, "200.00")};
+        s = shop::cashSale(lines);
+        s.party.customerId = 17;
+        s.party.loyaltyClientId = QStringLiteral("C9");
+        s.loyaltyPointsClaimed = QStringLiteral("50");
+    } else if (kind == QLatin1String("quotation")) {
+        db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, SALESTRANSNO) VALUES (9, 0), (9, 0), (10, 0)"));
+        s.quoteId = 9;
+    } else {
+        // Script 5: two lines pending, one paid already.
+        db.execute(QStringLiteral("INSERT INTO SCRIPT VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
+        lines = {shop::line(101, "20.00")};
+        lines[0].scriptNo = 5;
+        lines[0].shortfall = kind == QLatin1String("script shortfall");
+        s = shop::cashSale(lines);
+    }
+    e.load(lines, s);
+    if (kind == QLatin1String("cod discount")) {
+        e.screen.state().totals.discountPercent = m("10");
+        e.screen.state().totals.discount = m("30");
+        e.screen.state().totals.netTotal = m("270");
+    }
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 t = r.sale->transNo;
+    QStringList got;
+    if (kind.startsWith(QLatin1String("cod"))) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT TRANSLINENO, TRANSTOTAL, AMOUNTPAID, SURNAME, CELLPHONENO FROM CODTRANS WHERE TRANSNO = ?"), {t});
+        while (q.next())
+            got << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))),
+                                                        q.value(3).toString(), q.value(4).toString());
+    } else if (kind.endsWith(QLatin1String("loyalty"))) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT CLIENTID, POINTSEARNED, POINTSUSED FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t});
+        while (q.next()) got << QStringLiteral("%1|%2|%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
+    } else if (kind == QLatin1String("quotation")) {
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QUOTATIONS WHERE SALESTRANSNO = ?"), {t}).toInt(), 2);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 10")).toInt(), 0);
+        got << QStringLiteral("sold");
+    } else {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT LINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY LINENO"));
+        while (q.next())
+            got << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
+    }
+    QCOMPARE(got.join(QLatin1Char('|')), expected);
 }
 
 QM_TEST_GUILESS_MAIN(tst_SaleSave)

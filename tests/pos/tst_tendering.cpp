@@ -557,6 +557,35 @@ private Q_SLOTS:
         QCOMPARE(t.hooks.eft.last().amount, QStringLiteral("150.00"));
     }
 
+    // A decline is not held, so the next try asks again; a payment held for
+    // one tender never stands for another tender of the same kind.
+    void electronicPaymentHeldForOneTender()
+    {
+        Till t;
+        t.open({"60", "40"});
+        SaleState& s = t.st();
+        const int card = 2, dollar = 3;
+        t.hooks.electronic = {card, dollar};
+        choose(t.s, kCard);
+        SelectTenderType(t.s);
+        t.hooks.eftAnswer = EftAnswer{false, "NOT APPROVED", "req"};
+        s.tendered = "100";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Declined);
+        QVERIFY(s.eftResponse.isEmpty());
+        t.hooks.eftAnswer = EftAnswer{true, "APPROVED", "req"};
+        s.tendered = "100";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QCOMPARE(t.hooks.eft.size(), 2);
+
+        choose(t.s, kDollar);
+        SelectTenderType(t.s);
+        s.tendered = "200";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Declined);
+        QCOMPARE(t.hooks.eft.size(), 2);
+        QCOMPARE(s.tendered, QStringLiteral("0.00"));
+        QCOMPARE(t.env.messages().texts().last(), QStringLiteral("Only one electronic payment of this kind can be made for a sale"));
+    }
+
     // Re-rating the price preview.
     void previewRerate()
     {

@@ -6,11 +6,13 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "fixture.h"
+#include "modalsteps.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "pos/ui/frmsalespricepreview.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "pos/ui/frmsalestenders.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -24,6 +26,8 @@
 
 using namespace qm;
 using namespace qm::pos;
+using qm::test::child;
+using qm::test::inNextModal;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
 
@@ -38,6 +42,7 @@ struct WindowsFixture : SalesFixture {
         r.registerWindow("frmDiscount", [] { return new frmDiscount; });
         r.registerWindow("frmSalesTenderRef", [] { return new frmSalesTenderRef; });
         r.registerWindow("frmSalesPricePreview", [] { return new frmSalesPricePreview; });
+        r.registerWindow("frmSalesTenders", [] { return new frmSalesTenders; });
         r.installAsOpener();
         tenderingServices() = TenderingServices{};
         tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
@@ -58,23 +63,6 @@ struct WindowsFixture : SalesFixture {
     }
 };
 
-// Runs the steps inside the modal window that opens next.
-void inNextModal(std::function<void(QWidget*)> steps)
-{
-    QTimer::singleShot(0, [steps = std::move(steps)] {
-        QWidget* modal = QApplication::activeModalWidget();
-        QVERIFY2(modal, "no modal window");
-        steps(modal);
-    });
-}
-
-template <class T = QWidget>
-T* child(QWidget* w, const char* name)
-{
-    T* c = w->findChild<T*>(QString::fromLatin1(name));
-    if (!c) qWarning("no control %s", name);
-    return c;
-}
 
 }  // namespace
 
@@ -244,6 +232,49 @@ private Q_SLOTS:
         // Back in the list: the other change goes.
         combo->setFocus(Qt::TabFocusReason);
         QVERIFY(sales->findChild<QLabel*>("lblOtherChange")->text().isEmpty());
+    }
+
+    // An amount short of the sale opens the split tenders; OK hands the sale
+    // each tender by its id, and the amount tendered becomes the total.
+    void shortAmountOpensTheSplit()
+    {
+        WindowsFixture f;
+        f.env.db().execute("UPDATE TRANTYPE SET TENDEREXCHANGE = 2 WHERE TENDERTYPE = 'US Dollar'");
+        frmSales* sales = f.openSales();
+        QVERIFY(sales);
+        sales->addLine(shopLine("100", "10.00"));
+        sales->state().tenderedEnabled = true;
+        sales->state().tenderIndex = sales->state().tenders.indexOf("Cash");
+        sales->refresh();
+        QCOMPARE(sales->SelectTenderType(), TenderChoice::Applied);
+        auto* tendered = sales->findChild<QLineEdit*>("txtTendered");
+        tendered->setFocus();
+        tendered->selectAll();
+        QTest::keyClicks(tendered, "4");
+        inNextModal([](QWidget* w) {
+            QCOMPARE(w->objectName(), QStringLiteral("frmSalesTenders"));
+            QApplication::setActiveWindow(w);
+            auto* grid = child<QTableWidget>(w, "dgBanking");
+            int dollar = -1;
+            for (int r = 0; r < grid->rowCount(); ++r)
+                if (grid->item(r, 2)->text() == QLatin1String("US Dollar")) dollar = r;
+            grid->setFocus();
+            grid->setCurrentCell(dollar, 2);
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(child<QLineEdit>(w, "txtTenderAmount")->text(), QStringLiteral("12.00"));
+            child<QPushButton>(w, "cmdOK")->setFocus();
+            QTest::mouseClick(child<QPushButton>(w, "cmdOK"), Qt::LeftButton);
+        });
+        QTest::keyClick(tendered, Qt::Key_Tab);
+        const SaleState& s = sales->state();
+        QCOMPARE(s.splitTenders.size(), 2);
+        QStringList ids;
+        for (const SplitTender& t : s.splitTenders) ids << QStringLiteral("%1=%2").arg(t.tender).arg(t.tenderId);
+        const int cash = s.tenderIds.at(s.tenders.indexOf("Cash"));
+        const int dollar = s.tenderIds.at(s.tenders.indexOf("US Dollar"));
+        QCOMPARE(ids, (QStringList{QStringLiteral("Cash=%1").arg(cash), QStringLiteral("US Dollar=%1").arg(dollar)}));
+        QCOMPARE(tendered->text(), QStringLiteral("10.00"));
+        QCOMPARE(s.tenderExchange, QStringLiteral("1"));
     }
 };
 

@@ -14,6 +14,9 @@
 #include "pos/ui/frmreqty.h"
 #include "pos/itementry.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "pos/eftexchange.h"
+#include "pos/ui/frmeft.h"
+#include "pos/ui/frmsalestenders.h"
 #include "pos/salesave.h"
 
 #include <QApplication>
@@ -95,12 +98,36 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     // The void applies the first tender through the screen's tender choice.
     saleServices().selectTenderType = [this] { SelectTenderType(); };
     if (!tenderingServices().askTenderRef) tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
+    installPaymentWindows();
     m_screen.open();
     refresh();
     txtCode->setFocus();
 }
 
-frmSales::~frmSales() { saleServices().selectTenderType = nullptr; }
+frmSales::~frmSales()
+{
+    saleServices().selectTenderType = nullptr;
+    tenderingServices().splitTenders = nullptr;
+}
+
+void frmSales::installPaymentWindows()
+{
+    TenderingServices& t = tenderingServices();
+    if (!t.isElectronicTender)
+        t.isElectronicTender = [](int id, bool& mobile) { return eft::isElectronicTender(db(), id, mobile); };
+    if (!t.requestElectronicPayment) t.requestElectronicPayment = &frmEft::request;
+    // The split hands its outcome to this sale: OK's tenders, or at least an
+    // electronic payment approved inside it.
+    t.splitTenders = [this](const SplitHandoff& h) {
+        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"),
+                                                                            SplitTendersInput{h, state().tenderRef});
+        if (!out) return;
+        if (out->okPressed) out->split.ok(state());
+        else out->split.cancel(state());
+        refresh();
+    };
+    if (!saleServices().deleteEftFiles) saleServices().deleteEftFiles = [] { ui::runGuarded(&eft::deleteRequestFiles); };
+}
 
 QPushButton* frmSales::barButton(const QString& name, const QString& caption)
 {

@@ -60,6 +60,8 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    // The split tenders, electronic payment and clean-up services of the sale.
+    void installPaymentWindows();
     void build();
     QPushButton* barButton(const QString& name, const QString& caption);
     void codeEnter();

@@ -5,6 +5,7 @@
 #include "pos/branchstock.h"
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
+#include "pos/paymentsschema.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
@@ -14,6 +15,9 @@
 #include "pos/ui/frmsales.h"
 #include "pos/ui/frmsalespricepreview.h"
 #include "pos/ui/frmsalestenderref.h"
+#include "pos/ui/frmeft.h"
+#include "pos/ui/frmsalescheques.h"
+#include "pos/ui/frmsalestenders.h"
 
 namespace qm::pos {
 
@@ -25,6 +29,7 @@ ModuleDescription module()
         s.add(transactionsSchemaModule());
         s.add(itemEntrySchemaModule());
         s.add(branchStockSchemaModule());
+        s.add(paymentsSchemaModule());
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
@@ -36,6 +41,9 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new frmOtherBranchStock; });
         r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new frmSalesTenderRef; });
         r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
+        r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
+        r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
+        r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,51 @@
+#pragma once
+// The holder of a cheque, without widgets: finding holders by the beginning
+// of their name, taking one from the list (a barred holder cannot be taken),
+// barring a holder and clearing the bar with an administrator's
+// authorisation, and saving the cheque's particulars. A save creates the
+// holder with a number taken from the counters in the same transaction, and
+// leaves the particulars in ChequeDetails only for a holder who may pay by
+// cheque.
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+struct ChequeHolderRow {
+    int holderId = 0;
+    QString fullName;
+    bool barred = false;
+    QString contact;
+};
+
+// The holders whose name begins with the text typed (taken literally), by name.
+QList<ChequeHolderRow> findChequeHolders(DbConnection& db, const QString& namePrefix);
+
+// Bars or clears a holder.
+void setHolderBarred(DbConnection& db, int holderId, bool barred);
+
+struct ChequeEntry {
+    QString holderId;   // txtHolderID: the holder taken from the list, or ""
+    QString name, contact, chequeNo, bank, bankAccountNo;
+    bool blocked = false;  // cheBlocked: the holder last taken was barred
+};
+
+// The check of a save that failed, with its message; none when all is there.
+std::optional<QString> missingChequeField(const ChequeEntry& e);
+
+// Saves the holder (creating one when none was taken) and returns the six
+// values for ChequeDetails: holder id, name, cheque number, bank, bank
+// account and contact; six empty values when the holder may not pay by
+// cheque. A holder barred meanwhile by another till counts as barred.
+QStringList saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const QDate& today);
+
+}  // namespace qm::pos
