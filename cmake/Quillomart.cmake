@@ -1,27 +1,98 @@
 # Helpers that keep every folder's CMakeLists short and alike, and what keeps
 # the build cheap (ccache, a fast linker, shared precompiled headers).
 #
+option(QM_UNITY "Compile each library's files in batches (unity build)" ON)
+set(QM_UNITY_BATCH 8 CACHE STRING "Files per batch of a unity build (0: the whole library)")
+
 # qm_library(<name> SOURCES ... [LINKS ...])
 #   A static library whose include root is src/, so headers are included as
 #   "core/money.h", "reference/setuprow.h" and so on.
+#   With QM_UNITY (the default) its files are compiled a few at a time as
+#   one file each (a unity build): the Qt headers are read once per batch
+#   instead of once per file. Names local to one file (anonymous namespace,
+#   static) must therefore differ between the files of one library.
 function(qm_library name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_library(${name} STATIC ${A_SOURCES})
+  if(QM_UNITY)
+    set_target_properties(${name} PROPERTIES UNITY_BUILD ON UNITY_BUILD_BATCH_SIZE ${QM_UNITY_BATCH})
+  endif()
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
 endfunction()
 
+# A test's or benchmark's sources include their own moc output, so the file
+# AUTOMOC adds to the target is empty: compiled with the precompiled header it
+# would cost as much as a real source for nothing.
+function(_qm_light_moc_file target)
+  set_source_files_properties(${CMAKE_CURRENT_BINARY_DIR}/${target}_autogen/mocs_compilation.cpp
+                              PROPERTIES SKIP_PRECOMPILE_HEADERS ON)
+endfunction()
+
+# The moc step of a test: a test class is declared in its .cpp, which
+# includes its moc output ("tst_x.moc"); moc runs on that file alone. AUTOMOC's
+# step per target (scanning every source, asking the compiler for its macros)
+# costs more than the test's compile on a busy machine, so it stays off unless
+# a header of the target declares a QObject.
+function(_qm_moc_sources target)
+  set(header_moc OFF)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE)
+    if(path MATCHES "\\.h$")
+      file(READ ${path} text)
+      if(text MATCHES "Q_OBJECT|Q_GADGET")
+        set(header_moc ON)
+      endif()
+    endif()
+  endforeach()
+  if(header_moc)
+    set_target_properties(${target} PROPERTIES AUTOMOC ON)
+    _qm_light_moc_file(${target})
+    return()
+  endif()
+  set_target_properties(${target} PROPERTIES AUTOMOC OFF)
+  foreach(src IN LISTS ARGN)
+    get_filename_component(path ${src} ABSOLUTE)
+    if(NOT path MATCHES "\\.cpp$")
+      continue()
+    endif()
+    file(READ ${path} text)
+    if(text MATCHES "#include \"([A-Za-z0-9_]+\\.moc)\"")
+      set(out ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc/${CMAKE_MATCH_1})
+      qt6_generate_moc(${path} ${out} TARGET ${target})
+      set_source_files_properties(${out} PROPERTIES HEADER_FILE_ONLY ON)
+      target_sources(${target} PRIVATE ${out})
+      target_include_directories(${target} PRIVATE ${CMAKE_CURRENT_BINARY_DIR}/${target}_moc)
+    endif()
+  endforeach()
+endfunction()
+
 # qm_test(<name> SOURCES ... [LINKS ...])
-#   A QtTest executable registered with CTest. The database engine comes from
-#   the environment (QM_TEST_DB=sqlite|postgres|odbc), so the same binaries run
-#   on every engine. Every test needs the qm_testdb fixture, which clears the
-#   PostgreSQL schema templates before and after the run (tests/CMakeLists.txt).
+#   A QtTest class registered with CTest as <name>. The database engine comes
+#   from the environment (QM_TEST_DB=sqlite|postgres|odbc), so the same binaries
+#   run on every engine. Every test needs the qm_testdb fixture, which clears
+#   the PostgreSQL schema templates before and after the run
+#   (tests/CMakeLists.txt).
+#   The test's sources build an object library <name> (its own macros and
+#   links, as a program of its own would have) and the tests of one folder are
+#   linked into one runner, tests_<folder>, which CTest starts with the test's
+#   name: one link per folder instead of one per test (tests/support/testmain.h).
 function(qm_test name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
-  add_executable(${name} ${A_SOURCES})
-  target_link_libraries(${name} PRIVATE qm_testsupport Qt6::Test ${A_LINKS})
-  add_test(NAME ${name} COMMAND ${name})
+  get_filename_component(folder ${CMAKE_CURRENT_SOURCE_DIR} NAME)
+  set(runner tests_${folder})
+  if(NOT TARGET ${runner})
+    add_executable(${runner} $<TARGET_OBJECTS:qm_testmain>)
+    set_target_properties(${runner} PROPERTIES AUTOMOC OFF)
+    target_link_libraries(${runner} PRIVATE qm_testsupport Qt6::Test)
+  endif()
+  add_library(${name} OBJECT ${A_SOURCES})
+  target_link_libraries(${name} PUBLIC qm_testsupport Qt6::Test ${A_LINKS})
+  target_compile_definitions(${name} PRIVATE QM_TEST_NAME="${name}")
+  _qm_moc_sources(${name} ${A_SOURCES})
+  target_link_libraries(${runner} PRIVATE ${name})
+  add_test(NAME ${name} COMMAND ${runner} ${name})
   set(env "QT_QPA_PLATFORM=offscreen;QM_TEST_TEMPLATES=run")
   if(QM_TEST_TMPDIR)
     list(APPEND env "TMPDIR=${QM_TEST_TMPDIR}")
@@ -58,6 +129,7 @@ function(qm_bench name)
   cmake_parse_arguments(A "" "" "SOURCES;LINKS" ${ARGN})
   add_executable(${name} ${A_SOURCES})
   target_link_libraries(${name} PRIVATE qm_benchsupport benchmark::benchmark ${A_LINKS})
+  _qm_moc_sources(${name} ${A_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
 endfunction()
 

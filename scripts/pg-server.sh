@@ -20,8 +20,10 @@ case "$cmd" in
       mkdir -p "$dir"
     fi
     run "$bin/initdb" -D "$dir/data" -U postgres --auth=trust >/dev/null
-    # A throw-away server: nothing it writes has to survive a crash.
-    opts="-c fsync=off -c full_page_writes=off -c synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0"
+    # A throw-away server: nothing it writes has to survive a crash, and no
+    # table lives long enough to need vacuuming (the autovacuum workers would
+    # only open each test database once more).
+    opts="-c fsync=off -c full_page_writes=off -c synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0 -c autovacuum=off"
     run "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w \
       -o "-p $port -k $dir -c listen_addresses= -c max_connections=200 $opts" start >/dev/null
     ;;

@@ -14,7 +14,7 @@ namespace qm::catalogue {
 
 namespace {
 
-QStringList column(QSqlQuery q)
+QStringList departmentNames(QSqlQuery q)
 {
     QStringList out;
     while (q.next()) out << q.value(0).toString();
@@ -30,13 +30,13 @@ std::optional<qint64> take(DbConnection& db, const QString& counter)
     return n;
 }
 
-std::optional<Money> num(const QString& t) { return fmt::parseMoney(t.trimmed()); }
+std::optional<Money> departmentNumber(const QString& t) { return fmt::parseMoney(t.trimmed()); }
 
 }  // namespace
 
 QStringList Departments::names(DbConnection& db)
 {
-    return column(db.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID > 0 ORDER BY DEPTNAME")));
+    return departmentNames(db.exec(QStringLiteral("SELECT DEPTNAME FROM DEPARTMENTS WHERE DEPTID > 0 ORDER BY DEPTNAME")));
 }
 
 std::optional<QSqlRecord> Departments::byNumber(DbConnection& db, qint32 deptId)
@@ -59,8 +59,8 @@ std::optional<QString> Departments::check(const Fields& f)
 {
     if (f.name.isEmpty()) return QStringLiteral("Enter Department Name");
     if (!isNumeric(f.sectionId)) return QStringLiteral("Select the section");
-    if (num(f.sectionId)->isZero()) return QStringLiteral("Select the section");
-    if (!f.markup.isEmpty() && !num(f.markup)) return QStringLiteral("Invalid Markup");
+    if (departmentNumber(f.sectionId)->isZero()) return QStringLiteral("Select the section");
+    if (!f.markup.isEmpty() && !departmentNumber(f.markup)) return QStringLiteral("Invalid Markup");
     // The name is cut to the column's 20 characters; control characters are refused.
     if (const QString problem = textProblem(QStringLiteral("Department Name"), f.name, 0); !problem.isEmpty()) return problem;
     return std::nullopt;
@@ -72,11 +72,11 @@ bool Departments::save(DbConnection& db, Fields& f)
         msgBox(*refusal, QStringLiteral("Departments Error"), MsgIcon::Warning);
         return false;
     }
-    if (const auto m = num(f.markup); m && m->isNegative()) f.markup.clear();
+    if (const auto m = departmentNumber(f.markup); m && m->isNegative()) f.markup.clear();
     const qint32 id = toInt32(f.deptId);
     const qint32 section = toInt32(f.sectionId);
     const QString name = f.name.left(20);
-    const auto markup = num(f.markup);
+    const auto markup = departmentNumber(f.markup);
     const QDate today = Clock::today();
 
     Transaction tx(db);
@@ -104,7 +104,7 @@ bool Departments::remove(DbConnection& db, qint32 deptId)
 
 QStringList ShopSections::names(DbConnection& db)
 {
-    return column(db.exec(QStringLiteral("SELECT SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID > 0 ORDER BY SECTIONNAME")));
+    return departmentNames(db.exec(QStringLiteral("SELECT SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID > 0 ORDER BY SECTIONNAME")));
 }
 
 std::optional<QSqlRecord> ShopSections::byNumber(DbConnection& db, qint32 sectionId)

@@ -10,7 +10,7 @@ namespace qm {
 
 namespace {
 
-AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+AppError nullSettingError() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 void checkName(const QString& column)
 {
@@ -53,7 +53,7 @@ QVariant SettingsRow::value(const QString& column, const QVariant& noRow) const
 QVariant SettingsRow::notNull(const QString& column) const
 {
     const QVariant v = value(column);
-    if (m_row && v.isNull()) throw invalidUseOfNull();
+    if (m_row && v.isNull()) throw nullSettingError();
     return v;
 }
 

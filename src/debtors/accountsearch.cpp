@@ -14,7 +14,7 @@ namespace qm::debtors {
 
 namespace {
 
-const QString kNotSystem = QStringLiteral("UPPER(D.ACCOUNTNO) NOT LIKE 'SYS%'");
+const QString kSearchNotSystem = QStringLiteral("UPPER(D.ACCOUNTNO) NOT LIKE 'SYS%'");
 
 // The surname of DEBTORS D begins with the text, letter case aside (on the
 // chooser's sort key, so a prefix is one range of its index).
@@ -49,7 +49,7 @@ QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix
     QVariantList binds = starts.binds;
     QString sql = QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, %1, D.ACCOUNTID "
                                  "FROM DEBTORS D WHERE %2 AND %3%4")
-                      .arg(surnameKey(db), starts.sql, kNotSystem,
+                      .arg(surnameKey(db), starts.sql, kSearchNotSystem,
                            onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString());
     if (after) {
         // From the last row shown on, through the surname index.
@@ -83,7 +83,7 @@ std::optional<QString> firstSurnameMatch(DbConnection& db, const QString& surnam
     const QVariant v = db.scalar(
         db.dialect().limit(QStringLiteral("SELECT D.ACCOUNTNO FROM DEBTOR_BALS B INNER JOIN DEBTORS D ON B.ACCOUNTID = D.ACCOUNTID "
                                           "WHERE %1 AND %2%3 ORDER BY %4")
-                               .arg(surnameStarts(db, surnamePrefix).sql, kNotSystem,
+                               .arg(surnameStarts(db, surnamePrefix).sql, kSearchNotSystem,
                                     onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString(), bySurname(db)),
                            1),
         surnameStarts(db, surnamePrefix).binds);
@@ -108,7 +108,7 @@ std::optional<ChooserAccount> lookUpChooserAccount(DbConnection& db, const QStri
                                           "D.IDNO, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL, D.EMAIL, D.CREDITLIMIT, "
                                           "D.DEFAULTTENDERTYPE, D.ONHOLD, B.OPENING_BALANCE FROM DEBTOR_BALS B INNER JOIN DEBTORS D "
                                           "ON B.ACCOUNTID = D.ACCOUNTID WHERE %1 AND %2%3 ORDER BY D.ACCOUNTID")
-                               .arg(db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO")), kNotSystem,
+                               .arg(db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO")), kSearchNotSystem,
                                     onlyNotOnHold ? QStringLiteral(" AND D.ONHOLD = 0") : QString()),
                            1),
         {accountNo});

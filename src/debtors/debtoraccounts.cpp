@@ -20,7 +20,7 @@ const QString kNotSystem = QStringLiteral("UPPER(ACCOUNTNO) NOT LIKE 'SYS%'");
 
 QString text(const QSqlRecord& r, const char* name) { return r.value(QString::fromLatin1(name)).toString(); }
 
-DebtorRecord fromRecord(const QSqlRecord& r)
+DebtorRecord debtorFromRecord(const QSqlRecord& r)
 {
     DebtorRecord d;
     d.accountId = r.value(QStringLiteral("ACCOUNTID")).toInt();
@@ -64,7 +64,7 @@ std::optional<DebtorRecord> findDebtorByNumber(DbConnection& db, const QString& 
                                             1),
                          {accountNo});
     if (!r) return std::nullopt;
-    return fromRecord(*r);
+    return debtorFromRecord(*r);
 }
 
 QStringList classNames(DbConnection& db)

@@ -22,7 +22,7 @@ QString amountText(const QVariant& v)
     return fmt::plain(Money::fromVariant(v));
 }
 
-DebtorClass fromRecord(const QSqlRecord& r)
+DebtorClass classFromRecord(const QSqlRecord& r)
 {
     DebtorClass c;
     c.code = r.value(QStringLiteral("CLASSCODE")).toInt();
@@ -50,7 +50,7 @@ std::optional<DebtorClass> findClassByCode(DbConnection& db, const QString& code
     if (!code) return std::nullopt;
     auto r = db.firstRow(QStringLiteral("SELECT * FROM DEBTOR_CLASSES WHERE CLASSCODE = ?"), {*code});
     if (!r) return std::nullopt;
-    return fromRecord(*r);
+    return classFromRecord(*r);
 }
 
 std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name)
@@ -60,7 +60,7 @@ std::optional<DebtorClass> findClassByName(DbConnection& db, const QString& name
                                             1),
                          {name});
     if (!r) return std::nullopt;
-    return fromRecord(*r);
+    return classFromRecord(*r);
 }
 
 std::optional<qint64> takeNextClassNo(DbConnection& db)

@@ -27,7 +27,7 @@ QString notSystem(DbConnection& db)
 }
 
 // The surname of DEBTORS D begins with the text, letter case aside.
-Dialect::Condition surnameStarts(DbConnection& db, const QString& prefix)
+Dialect::Condition managedSurnameStarts(DbConnection& db, const QString& prefix)
 {
     return db.dialect().textStartsWith(QStringLiteral("D.SURNAME"), prefix);
 }
@@ -107,8 +107,8 @@ QList<ManagedListRow> listBySurname(DbConnection& db, const QString& surnamePref
     QList<ManagedListRow> rows;
     QSqlQuery q = db.exec(QStringLiteral("SELECT D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.TITLE, D.STREET, D.AREA, D.CITY, D.TEL "
                                          "FROM DEBTORS D WHERE %1 AND %2 ORDER BY %3, D.ACCOUNTID")
-                              .arg(surnameStarts(db, surnamePrefix).sql, notSystem(db), db.dialect().folded(QStringLiteral("D.SURNAME"))),
-                          surnameStarts(db, surnamePrefix).binds);
+                              .arg(managedSurnameStarts(db, surnamePrefix).sql, notSystem(db), db.dialect().folded(QStringLiteral("D.SURNAME"))),
+                          managedSurnameStarts(db, surnamePrefix).binds);
     while (q.next())
         rows.append({q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
                      q.value(4).toString(), q.value(5).toString(), q.value(6).toString(), q.value(7).toString()});
@@ -118,10 +118,10 @@ QList<ManagedListRow> listBySurname(DbConnection& db, const QString& surnamePref
 std::optional<ManagedAccount> firstBySurname(DbConnection& db, const QString& surnamePrefix)
 {
     return firstAccount(db.exec(db.dialect().limit(QStringLiteral("SELECT %1 FROM DEBTORS D WHERE %2 AND %3 ORDER BY %4, D.ACCOUNTID")
-                                                       .arg(kColumns, surnameStarts(db, surnamePrefix).sql, notSystem(db),
+                                                       .arg(kColumns, managedSurnameStarts(db, surnamePrefix).sql, notSystem(db),
                                                             db.dialect().folded(QStringLiteral("D.SURNAME"))),
                                                    1),
-                                surnameStarts(db, surnamePrefix).binds));
+                                managedSurnameStarts(db, surnamePrefix).binds));
 }
 
 AccountStatement LoadAccountTransactions(DbConnection& db, int accountId)

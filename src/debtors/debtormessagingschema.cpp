@@ -24,7 +24,7 @@ const char* kBalsHistory = R"(CREATE TABLE DEBTOR_BALSHISTORY (
   USERID SMALLINT, TIMETRANS {DATE}, CUTOFF_DATE {DATE}
 ))";
 
-void createV1(DbConnection& db)
+void createMessagingV1(DbConnection& db)
 {
     db.ddl(QString::fromLatin1(kDebtLog));
     db.ddl(QString::fromLatin1(kSmsQueue));
@@ -39,7 +39,7 @@ void createV1(DbConnection& db)
 
 SchemaModule messagingSchemaModule()
 {
-    return SchemaModule{QStringLiteral("debtormessaging"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("debtormessaging"), {{1, createMessagingV1}}};
 }
 
 }  // namespace qm::debtors

@@ -7,7 +7,7 @@ namespace qm::pos {
 
 namespace {
 
-void createV1(DbConnection& db)
+void createPaymentsV1(DbConnection& db)
 {
     // A holder is barred (BADACCOUNT 1) after dishonoured cheques; a new
     // holder is good.
@@ -26,7 +26,7 @@ void createV1(DbConnection& db)
 
 SchemaModule paymentsSchemaModule()
 {
-    return SchemaModule{QStringLiteral("payments"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("payments"), {{1, createPaymentsV1}}};
 }
 
 }  // namespace qm::pos

@@ -22,7 +22,7 @@ struct DemoUser {
 };
 
 // Ranking 1 authorises (and holds administrator rights); ranking 2 does not.
-const DemoUser kUsers[] = {
+const DemoUser kDemoUsers[] = {
     {1, "admin", "Administrator", "Administrator", "admin", true, 1, 1},
     {2, "till", "Till Operator", "Cashier", "till1", false, 3, 2},
     {3, "super", "Shift Supervisor", "Supervisor", "super", true, 2, 1},
@@ -45,13 +45,13 @@ void addDemoRows(DbConnection& db)
         "(SELECT DEFAULTFISCALPASSWORD FROM SETUP), ?, ?)");
     const QString addAccess = QStringLiteral(
         "INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) VALUES (?, 1, ?, ?, 1, ?)");
-    for (const DemoUser& u : kUsers) {
+    for (const DemoUser& u : kDemoUsers) {
         db.execute(addUser, {u.id, QString::fromLatin1(u.name), QString::fromLatin1(u.fullName), QString::fromLatin1(u.position),
                              ScramblePassword(QString::fromLatin1(u.password)), u.supervisor ? 1 : 0, farAhead, today,
                              QString::number(u.id), u.groupId, u.ranking});
         db.execute(addAccess, {u.id, u.groupId, u.ranking, today});
     }
-    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = ?"), {int(std::size(kUsers)) + 1});
+    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = ?"), {int(std::size(kDemoUsers)) + 1});
     db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = 4 WHERE NEXTGROUPID IS NULL OR NEXTGROUPID < 4"));
     tx.commit();
 }

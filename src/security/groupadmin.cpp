@@ -17,10 +17,10 @@ namespace qm::security {
 namespace {
 
 const QString kGroupError = QStringLiteral("Group Error");
-const QString kGroups = QStringLiteral("Groups");
+const QString kGroupsTitle = QStringLiteral("Groups");
 const QString kModuleError = QStringLiteral("Module Error");
-const QString kModules = QStringLiteral("Modules");
-const QString kPermissions = QStringLiteral("User Permissions");
+const QString kModulesTitle = QStringLiteral("Modules");
+const QString kPermissionsTitle = QStringLiteral("User Permissions");
 
 constexpr int kGroupNameLength = 20;
 constexpr int kModuleNameLength = 50;
@@ -156,12 +156,12 @@ bool UserGroups::remove(GroupForm& f)
         if (numeric && id != 0 && conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMACCESS WHERE USERGROUPID = ? AND SYSTEMID IN "
                                                   "(SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?)"),
                                    {id, MainWindow::programSystemName()})) {
-            msgBox(QStringLiteral("This User Group cannot be deleted: users belong to it"), kGroups, MsgIcon::Warning);
+            msgBox(QStringLiteral("This User Group cannot be deleted: users belong to it"), kGroupsTitle, MsgIcon::Warning);
             return false;
         }
-        if (!askYesNo(QStringLiteral("Are you sure you want to delete this User Group"), kGroups, MsgIcon::Question)) return false;
+        if (!askYesNo(QStringLiteral("Are you sure you want to delete this User Group"), kGroupsTitle, MsgIcon::Question)) return false;
         if (!numeric || !conn.exists(QStringLiteral("SELECT GROUPID FROM POS_USERGROUPS WHERE GROUPID = ?"), {id})) {
-            msgBox(QStringLiteral("Group Not Found"), kGroups, MsgIcon::Information);
+            msgBox(QStringLiteral("Group Not Found"), kGroupsTitle, MsgIcon::Information);
             clear(f);
             return false;
         }
@@ -251,11 +251,11 @@ bool SystemModules::remove(ModuleForm& f)
 {
     if (f.id.isEmpty()) return false;
     try {
-        if (!askYesNo(QStringLiteral("Are you sure you want to delete this Module"), kModules, MsgIcon::Question)) return false;
+        if (!askYesNo(QStringLiteral("Are you sure you want to delete this Module"), kModulesTitle, MsgIcon::Question)) return false;
         bool ok = false;
         const int id = f.id.trimmed().toInt(&ok);
         const int deleted = ok ? db().execute(QStringLiteral("DELETE FROM POS_SYSTEMMODULES WHERE MODULEID = ?"), {id}) : 0;
-        if (deleted == 0) msgBox(QStringLiteral("Module Not Found"), kModules, MsgIcon::Information);
+        if (deleted == 0) msgBox(QStringLiteral("Module Not Found"), kModulesTitle, MsgIcon::Information);
         clear(f);
         return deleted > 0;
     } catch (const AppError& e) {
@@ -303,7 +303,7 @@ bool UserPermissions::save(int groupId, const QList<int>& notGranted, const QLis
         const auto group = groupId == 0 ? std::optional<QSqlRecord>()
                                         : conn.firstRow(QStringLiteral("SELECT GROUPCLASSID FROM POS_USERGROUPS WHERE GROUPID = ?"), {groupId});
         if (!group) {
-            msgBox(QStringLiteral("Group Not Found"), kPermissions, MsgIcon::Warning);
+            msgBox(QStringLiteral("Group Not Found"), kPermissionsTitle, MsgIcon::Warning);
             return false;
         }
         const int groupClass = group->value(0).isNull() ? 3 : group->value(0).toInt();
@@ -323,7 +323,7 @@ bool UserPermissions::save(int groupId, const QList<int>& notGranted, const QLis
         // Nothing to take away and nothing new to give: say so, ask for no
         // authorisation and write nothing.
         if (toRemove.isEmpty() && toGrant.isEmpty()) {
-            msgBox(QStringLiteral("There are no permission changes to save"), kPermissions, MsgIcon::Information);
+            msgBox(QStringLiteral("There are no permission changes to save"), kPermissionsTitle, MsgIcon::Information);
             return false;
         }
         if (!gates::unconditionalAuthorisation()) return false;
@@ -335,7 +335,7 @@ bool UserPermissions::save(int groupId, const QList<int>& notGranted, const QLis
                 conn.execute(QStringLiteral("INSERT INTO POS_USERPERMISSIONS (GROUPID, MODULEID, USERID) VALUES (?, ?, ?)"),
                              {groupId, moduleId, g().UserId});
         tx.commit();
-        msgBox(QStringLiteral("User permissions updated successfully"), kPermissions, MsgIcon::Information);
+        msgBox(QStringLiteral("User permissions updated successfully"), kPermissionsTitle, MsgIcon::Information);
         return true;
     } catch (const AppError& e) {
         showStandardError(e);

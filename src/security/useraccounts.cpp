@@ -23,7 +23,7 @@ const QString kAccountError = QStringLiteral("User Account Error");
 const QString kAccountsError = QStringLiteral("User Accounts Error");
 const QString kAccounts = QStringLiteral("User Accounts");
 const QString kNoAdminRights = QStringLiteral("User account does not have administrative rights");
-const QString kNoTally = QStringLiteral("Passwords Do Not Tally");
+const QString kAccountsNoTally = QStringLiteral("Passwords Do Not Tally");
 const QString kClassRefused = QStringLiteral("You are not allowed to edit user accounts in this class");
 // What a deactivated user's password becomes: no hash, so nothing typed matches it.
 const QString kDeactivatedPassword = QStringLiteral("@5MQWRT$9K");
@@ -255,7 +255,7 @@ void UserAccounts::validateRanking(UserAccountForm& f)
 bool UserAccounts::validateConfirmation(UserAccountForm& f)
 {
     if (f.password == f.conPass) return true;
-    msgBox(kNoTally, kAccountsError, MsgIcon::Warning);
+    msgBox(kAccountsNoTally, kAccountsError, MsgIcon::Warning);
     f.conPass.clear();
     return false;
 }
@@ -269,7 +269,7 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
         // Both password boxes left empty keep an existing user's password.
         const bool keepPassword = existing && f.password.isEmpty() && f.conPass.isEmpty();
         if (f.password != f.conPass) {
-            msgBox(kNoTally, kAccountsError, MsgIcon::Warning);
+            msgBox(kAccountsNoTally, kAccountsError, MsgIcon::Warning);
             return SaveOutcome::Refused;
         }
         if (!keepPassword && f.password.size() < kMinPasswordLength) {

@@ -16,7 +16,7 @@ namespace qm::catalogue {
 
 namespace {
 
-bool refuse(const QString& text)
+bool refuseProductMerge(const QString& text)
 {
     msgBox(text, QStringLiteral("Product Merge Error"), MsgIcon::Warning);
     return false;
@@ -89,8 +89,8 @@ Quantity ProductMerge::packSize(const QString& text)
 bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, const QString& destinationCode,
                          const QString& destinationPack, const Progress& progress)
 {
-    if (sources.isEmpty()) return refuse(QStringLiteral("Select source products to merge"));
-    if (!isNumeric(destinationCode)) return refuse(QStringLiteral("Select destination product to merge to"));
+    if (sources.isEmpty()) return refuseProductMerge(QStringLiteral("Select source products to merge"));
+    if (!isNumeric(destinationCode)) return refuseProductMerge(QStringLiteral("Select destination product to merge to"));
     const Line dst{toInt32(destinationCode), packSize(destinationPack)};
 
     QList<Line> lines;
@@ -98,7 +98,7 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
         const Line l{toInt32(m.productCode), packSize(m.packSize)};
         // Merging into a line of the same product would delete or empty the
         // destination itself.
-        if (l.code == dst.code) return refuse(QStringLiteral("Destination Product Already Selected As Source"));
+        if (l.code == dst.code) return refuseProductMerge(QStringLiteral("Destination Product Already Selected As Source"));
         bool listed = false;
         for (const Line& o : lines) listed = listed || (o.code == l.code && o.pack == l.pack);
         if (!listed) lines.append(l);
@@ -113,13 +113,13 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
     std::sort(involved.begin(), involved.end());
     for (const qint32 code : involved) {
         if (lockProduct(db, code)) continue;
-        return refuse(code == dst.code ? QStringLiteral("Select destination product to merge to")
+        return refuseProductMerge(code == dst.code ? QStringLiteral("Select destination product to merge to")
                                        : QStringLiteral("Select source products to merge"));
     }
     const QVariant templateWarehouse = db.scalar(
         db.dialect().limit(QStringLiteral("SELECT WAREHOUSEID FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
         {dst.code, dst.pack.toVariant()});
-    if (!templateWarehouse.isValid()) return refuse(QStringLiteral("Select destination product to merge to"));
+    if (!templateWarehouse.isValid()) return refuseProductMerge(QStringLiteral("Select destination product to merge to"));
 
     const QList<StockLineColumns> columns = CodeReferences::stockLines(db);
     QList<qint32> products;

@@ -10,7 +10,7 @@ namespace qm::catalogue {
 
 namespace {
 
-bool refuse(const QString& text, SupplierMerge::Focus where, SupplierMerge::Focus* focus)
+bool refuseSupplierMerge(const QString& text, SupplierMerge::Focus where, SupplierMerge::Focus* focus)
 {
     msgBox(text, QStringLiteral("Supplier Merge Error"), MsgIcon::Warning);
     if (focus) *focus = where;
@@ -34,13 +34,13 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
     if (focus) *focus = Focus::None;
     const QString selectSource = QStringLiteral("Select source supplier");
     const QString selectDestination = QStringLiteral("Select Destination supplier");
-    if (!isNumeric(sourceCode)) return refuse(selectSource, Focus::Source, focus);
-    if (!isNumeric(destinationCode)) return refuse(selectDestination, Focus::Destination, focus);
+    if (!isNumeric(sourceCode)) return refuseSupplierMerge(selectSource, Focus::Source, focus);
+    if (!isNumeric(destinationCode)) return refuseSupplierMerge(selectDestination, Focus::Destination, focus);
     const int s = toInt32(sourceCode);
     const int d = toInt32(destinationCode);
-    if (s == 0) return refuse(selectSource, Focus::Source, focus);
-    if (d == 0) return refuse(selectDestination, Focus::Destination, focus);
-    if (s == d) return refuse(QStringLiteral("Source Supplier cannot be the same as destination supplier"), Focus::None, focus);
+    if (s == 0) return refuseSupplierMerge(selectSource, Focus::Source, focus);
+    if (d == 0) return refuseSupplierMerge(selectDestination, Focus::Destination, focus);
+    if (s == d) return refuseSupplierMerge(QStringLiteral("Source Supplier cannot be the same as destination supplier"), Focus::None, focus);
 
     Transaction tx(db);
     // Both suppliers are locked in code order (two merges crossing each other
@@ -49,8 +49,8 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
     const bool sourceFirst = s < d;
     const bool firstThere = lockSupplier(db, sourceFirst ? s : d);
     const bool secondThere = lockSupplier(db, sourceFirst ? d : s);
-    if (!(sourceFirst ? firstThere : secondThere)) return refuse(selectSource, Focus::Source, focus);
-    if (!(sourceFirst ? secondThere : firstThere)) return refuse(selectDestination, Focus::Destination, focus);
+    if (!(sourceFirst ? firstThere : secondThere)) return refuseSupplierMerge(selectSource, Focus::Source, focus);
+    if (!(sourceFirst ? secondThere : firstThere)) return refuseSupplierMerge(selectDestination, Focus::Destination, focus);
     for (const int code : {sourceFirst ? s : d, sourceFirst ? d : s})
         db.exists(db.dialect().selectForUpdate(QStringLiteral("SUPPLIERCODE"), QStringLiteral("CREDITOR_BALS"),
                                                QStringLiteral("SUPPLIERCODE = ?")),

@@ -8,6 +8,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QComboBox>
 #include <QLineEdit>
@@ -121,5 +122,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstApp)
+QM_TEST_MAIN(TstApp)
 #include "tst_app.moc"

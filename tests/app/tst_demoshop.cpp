@@ -11,6 +11,7 @@
 #include "reference/demodata.h"
 #include "security/demodata.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -394,5 +395,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDemoShop)
+QM_TEST_MAIN(TstDemoShop)
 #include "tst_demoshop.moc"

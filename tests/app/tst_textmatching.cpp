@@ -5,6 +5,7 @@
 #include "app/modules.h"
 #include "core/schema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QDirIterator>
 #include <QFile>
@@ -296,5 +297,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTextMatching)
+QM_TEST_MAIN(TstTextMatching)
 #include "tst_textmatching.moc"

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "fixture.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLookups)
+QM_TEST_MAIN(TstLookups)
 #include "tst_lookups.moc"

@@ -2,6 +2,7 @@
 // table of cases (fields before, step, fields after, message shown).
 #include "catalogue/pricechain.h"
 #include "fixture.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -117,5 +118,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPriceChain)
+QM_TEST_MAIN(TstPriceChain)
 #include "tst_pricechain.moc"

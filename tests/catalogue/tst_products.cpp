@@ -11,6 +11,7 @@
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "fixture.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -584,5 +585,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstProducts)
+QM_TEST_MAIN(TstProducts)
 #include "tst_products.moc"

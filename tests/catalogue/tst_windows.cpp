@@ -10,6 +10,7 @@
 #include "core/windows.h"
 #include "fixture.h"
 #include "platform/reporttemplate.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -363,5 +364,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstWindows)
+QM_TEST_MAIN(TstWindows)
 #include "tst_windows.moc"

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QSet>
@@ -100,5 +101,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCounters)
+QM_TEST_GUILESS_MAIN(TstCounters)
 #include "tst_counters.moc"

@@ -9,6 +9,7 @@
 #include "core/apperror.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -270,5 +271,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDatabase)
+QM_TEST_GUILESS_MAIN(TstDatabase)
 #include "tst_database.moc"

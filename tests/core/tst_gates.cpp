@@ -6,6 +6,7 @@
 #include "menutesting.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -321,5 +322,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstGates)
+QM_TEST_GUILESS_MAIN(TstGates)
 #include "tst_gates.moc"

@@ -9,6 +9,7 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -420,5 +421,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstKit)
+QM_TEST_MAIN(TstKit)
 #include "tst_kit.moc"

@@ -15,6 +15,7 @@
 #include "menutesting.h"
 #include "platform/helpviewer.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
@@ -629,5 +630,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstMainMenu)
+QM_TEST_MAIN(TstMainMenu)
 #include "tst_mainmenu.moc"

@@ -7,6 +7,7 @@
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -247,5 +248,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstMainWindow)
+QM_TEST_MAIN(TstMainWindow)
 #include "tst_mainwindow.moc"

@@ -8,6 +8,7 @@
 #include "core/reportcatalogue.h"
 #include "menutesting.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -210,5 +211,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMainWindowLogic)
+QM_TEST_GUILESS_MAIN(TstMainWindowLogic)
 #include "tst_mainwindowlogic.moc"

@@ -8,6 +8,7 @@
 #include "menutesting.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QRect>
 #include <QtTest>
@@ -544,5 +545,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMenuCommands)
+QM_TEST_GUILESS_MAIN(TstMenuCommands)
 #include "tst_menucommands.moc"

@@ -10,6 +10,7 @@
 #include "core/workstation.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstOdbc)
+QM_TEST_GUILESS_MAIN(TstOdbc)
 #include "tst_odbc.moc"

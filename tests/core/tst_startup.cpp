@@ -10,6 +10,7 @@
 #include "core/workstation.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QFile>
@@ -96,7 +97,7 @@ private Q_SLOTS:
         // Another process on the same program folder.
         QProcess other;
         other.setProgram(QCoreApplication::applicationFilePath());
-        other.setArguments({"lockProbe"});
+        other.setArguments(test::ownProgramArguments({"lockProbe"}));
         QProcessEnvironment pe = QProcessEnvironment::systemEnvironment();
         pe.insert("QM_LOCK_PROBE_FOLDER", env.folder());
         other.setProcessEnvironment(pe);
@@ -334,5 +335,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstStartup)
+QM_TEST_GUILESS_MAIN(TstStartup)
 #include "tst_startup.moc"

@@ -6,6 +6,7 @@
 #include "core/markup.h"
 #include "core/money.h"
 #include "core/valueconv.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QTemporaryDir>
@@ -256,5 +257,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstValues)
+QM_TEST_GUILESS_MAIN(TstValues)
 #include "tst_values.moc"

@@ -1,6 +1,7 @@
 // One instance per window, created on first use; placeholders for windows
 // not built yet; showing an open window keeps its state.
 #include "core/ui/windowregistry.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -65,5 +66,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstWindowRegistry)
+QM_TEST_MAIN(TstWindowRegistry)
 #include "tst_windowregistry.moc"

@@ -9,6 +9,7 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QLabel>
 #include <QLineEdit>
@@ -414,5 +415,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAccountSearch)
+QM_TEST_MAIN(TstAccountSearch)
 #include "tst_accountsearch.moc"

@@ -6,6 +6,7 @@
 #include "catalogue/catalogueschema.h"
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -244,5 +245,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstAgeing)
+QM_TEST_MAIN(TstAgeing)
 #include "tst_ageing.moc"

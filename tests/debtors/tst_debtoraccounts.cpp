@@ -14,6 +14,7 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
 #include "testsupport.h"
+#include "testmain.h"
 #include "workarea.h"
 
 #include <QComboBox>
@@ -454,5 +455,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDebtorAccounts)
+QM_TEST_MAIN(TstDebtorAccounts)
 #include "tst_debtoraccounts.moc"

@@ -4,6 +4,7 @@
 #include "debtorfixture.h"
 #include "debtors/balancewalk.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstDebtorBalance)
+QM_TEST_MAIN(TstDebtorBalance)
 #include "tst_debtorbalance.moc"

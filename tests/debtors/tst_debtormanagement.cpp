@@ -3,6 +3,7 @@
 #include "debtors/debtormanagement.h"
 #include "messagingfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -228,5 +229,5 @@ private:
     std::unique_ptr<test::TestEnv> env;
 };
 
-QTEST_GUILESS_MAIN(TstDebtorManagement)
+QM_TEST_GUILESS_MAIN(TstDebtorManagement)
 #include "tst_debtormanagement.moc"

@@ -7,6 +7,7 @@
 #include "debtors/debtoraccounts.h"
 #include "security/securityschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -136,5 +137,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDebtorRaces)
+QM_TEST_GUILESS_MAIN(TstDebtorRaces)
 #include "tst_debtorraces.moc"

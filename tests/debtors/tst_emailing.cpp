@@ -4,6 +4,7 @@
 #include "messagingfixture.h"
 #include "smtpsink.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QtTest>
@@ -269,5 +270,5 @@ private:
     MailSettings settings;
 };
 
-QTEST_GUILESS_MAIN(TstEmailing)
+QM_TEST_GUILESS_MAIN(TstEmailing)
 #include "tst_emailing.moc"

@@ -10,6 +10,7 @@
 #include "messagingfixture.h"
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
+#include "testmain.h"
 #include "workarea.h"
 
 #include <QComboBox>
@@ -332,5 +333,5 @@ private:
     bool grantAuthorisation = true;
 };
 
-QTEST_MAIN(TstMessagingWindows)
+QM_TEST_MAIN(TstMessagingWindows)
 #include "tst_messagingwindows.moc"

@@ -1,6 +1,7 @@
 // One-month period starts and the five ageing periods.
 #include "debtors/periods.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -102,5 +103,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPeriods)
+QM_TEST_MAIN(TstPeriods)
 #include "tst_periods.moc"

@@ -3,6 +3,7 @@
 #include "debtors/smsmessaging.h"
 #include "messagingfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QFile>
 #include <QSignalSpy>
@@ -186,5 +187,5 @@ private:
     std::unique_ptr<test::TestEnv> env;
 };
 
-QTEST_GUILESS_MAIN(TstSms)
+QM_TEST_GUILESS_MAIN(TstSms)
 #include "tst_sms.moc"

@@ -2,6 +2,7 @@
 #include "debtors/statementfile.h"
 #include "messagingfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -170,5 +171,5 @@ private:
     std::unique_ptr<test::TestEnv> env;
 };
 
-QTEST_GUILESS_MAIN(TstStatementFile)
+QM_TEST_GUILESS_MAIN(TstStatementFile)
 #include "tst_statementfile.moc"

@@ -3,6 +3,7 @@
 // and printed only with its last four digits.
 #include "documents/carddetails.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -142,5 +143,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstCardDetails)
+QM_TEST_GUILESS_MAIN(TstCardDetails)
 #include "tst_carddetails.moc"

@@ -16,6 +16,7 @@
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -193,5 +194,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstDocumentLoader)
+QM_TEST_GUILESS_MAIN(TstDocumentLoader)
 #include "tst_documentloader.moc"

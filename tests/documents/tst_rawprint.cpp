@@ -8,6 +8,7 @@
 #include "documents/sliptext.h"
 #include "platform/rawprint.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QStandardPaths>
@@ -216,5 +217,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstRawPrint)
+QM_TEST_GUILESS_MAIN(TstRawPrint)
 #include "tst_rawprint.moc"

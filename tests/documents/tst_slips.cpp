@@ -4,6 +4,7 @@
 // card copies), including texts too long for their fields.
 #include "docfixture.h"
 #include "documents/slipwriters.h"
+#include "testmain.h"
 
 #include <QRegularExpression>
 #include <QtTest>
@@ -496,5 +497,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSlips)
+QM_TEST_GUILESS_MAIN(TstSlips)
 #include "tst_slips.moc"

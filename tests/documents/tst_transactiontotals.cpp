@@ -8,6 +8,7 @@
 #include "documents/transactiontotals.h"
 #include "pos/transactionsschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -194,5 +195,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTransactionTotals)
+QM_TEST_GUILESS_MAIN(TstTransactionTotals)
 #include "tst_transactiontotals.moc"

@@ -12,6 +12,7 @@
 #include "ledger/ui/frmaccglsearch.h"
 #include "ledger/ui/journalsetupwindow.h"
 #include "ledgerfixture.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -545,5 +546,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstChartOfAccounts)
+QM_TEST_MAIN(TstChartOfAccounts)
 #include "tst_chartofaccounts.moc"

@@ -6,6 +6,7 @@
 #include "ledger/accountnumbers.h"
 #include "ledger/postingengine.h"
 #include "ledgerfixture.h"
+#include "testmain.h"
 
 #include <QSqlQuery>
 #include <QtTest>
@@ -460,5 +461,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPosting)
+QM_TEST_MAIN(TstPosting)
 #include "tst_posting.moc"

@@ -7,6 +7,7 @@
 #include "finderfixture.h"
 #include "pos/branchstock.h"
 #include "pos/productfinder.h"
+#include "testmain.h"
 
 #include <QSignalSpy>
 #include <QTimer>
@@ -379,5 +380,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstFinder)
+QM_TEST_MAIN(TstFinder)
 #include "tst_finder.moc"

@@ -11,6 +11,7 @@
 #include "pos/ui/frmotherbranchstock.h"
 #include "pos/ui/frmprodfind.h"
 #include "pos/ui/frmsales.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -254,5 +255,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstFinderWindow)
+QM_TEST_MAIN(TstFinderWindow)
 #include "tst_finderwindow.moc"

@@ -8,6 +8,7 @@
 #include "itemfixture.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmsales.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QHeaderView>
@@ -226,5 +227,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstItemDetailWindow)
+QM_TEST_MAIN(TstItemDetailWindow)
 #include "tst_itemdetailwindow.moc"

@@ -7,6 +7,7 @@
 #include "core/windows.h"
 #include "itemfixture.h"
 #include "pos/itementry.h"
+#include "testmain.h"
 
 #include <QSqlRecord>
 #include <QtTest>
@@ -682,5 +683,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstItemEntry)
+QM_TEST_GUILESS_MAIN(TstItemEntry)
 #include "tst_itementry.moc"

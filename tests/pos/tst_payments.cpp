@@ -19,6 +19,7 @@
 #include "pos/splittenders.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QDir>
 #include <QElapsedTimer>
@@ -601,5 +602,5 @@ void tst_Payments::chequeSearchTakesTheNameLiterally()
     QVERIFY(findChequeHolders(db, QStringLiteral("100%")).value(0).barred);
 }
 
-QTEST_GUILESS_MAIN(tst_Payments)
+QM_TEST_GUILESS_MAIN(tst_Payments)
 #include "tst_payments.moc"

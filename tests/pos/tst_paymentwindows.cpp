@@ -16,6 +16,7 @@
 #include "reference/referenceschema.h"
 #include "modalsteps.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -296,5 +297,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstPaymentWindows)
+QM_TEST_MAIN(TstPaymentWindows)
 #include "tst_paymentwindows.moc"

@@ -7,6 +7,7 @@
 #include "fixture.h"
 #include "pos/quantityrule.h"
 #include "ptypeer.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -529,5 +530,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSales)
+QM_TEST_GUILESS_MAIN(TstSales)
 #include "tst_sales.moc"

@@ -20,6 +20,7 @@
 #include "security/securityschema.h"
 #include "shopseed.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QSet>
@@ -939,5 +940,5 @@ void tst_SaleSave::saleLinks()
     QCOMPARE(got.join(QLatin1Char('|')), expected);
 }
 
-QTEST_GUILESS_MAIN(tst_SaleSave)
+QM_TEST_GUILESS_MAIN(tst_SaleSave)
 #include "tst_salesave.moc"

@@ -14,6 +14,7 @@
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "ptypeer.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -339,5 +340,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSalesWindow)
+QM_TEST_MAIN(TstSalesWindow)
 #include "tst_saleswindow.moc"

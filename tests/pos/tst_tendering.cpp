@@ -7,6 +7,7 @@
 #include "core/formats.h"
 #include "fixture.h"
 #include "pos/tendering.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -627,5 +628,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTendering)
+QM_TEST_GUILESS_MAIN(TstTendering)
 #include "tst_tendering.moc"

@@ -13,6 +13,7 @@
 #include "pos/ui/frmsalespricepreview.h"
 #include "pos/ui/frmsalestenderref.h"
 #include "pos/ui/frmsalestenders.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QComboBox>
@@ -277,5 +278,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTenderWindows)
+QM_TEST_MAIN(TstTenderWindows)
 #include "tst_tenderwindows.moc"

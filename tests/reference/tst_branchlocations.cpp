@@ -10,6 +10,7 @@
 #include "reference/ui/frmaddbranch.h"
 #include "reference/ui/frmlocations.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -281,5 +282,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstBranchLocations)
+QM_TEST_MAIN(TstBranchLocations)
 #include "tst_branchlocations.moc"

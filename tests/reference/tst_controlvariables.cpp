@@ -6,6 +6,7 @@
 #include "reference/referenceschema.h"
 #include "reference/ui/frmcontrolvariables.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QDateEdit>
 #include <QLineEdit>
@@ -110,5 +111,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstControlVariables)
+QM_TEST_MAIN(TstControlVariables)
 #include "tst_controlvariables.moc"

@@ -7,6 +7,7 @@
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 #include <functional>
@@ -229,5 +230,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstLookups)
+QM_TEST_MAIN(TstLookups)
 #include "tst_lookups.moc"

@@ -7,6 +7,7 @@
 #include "reference/systemsetup.h"
 #include "reference/ui/frmsystemsetup.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QCheckBox>
 #include <QLineEdit>
@@ -258,5 +259,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSystemSetup)
+QM_TEST_MAIN(TstSystemSetup)
 #include "tst_systemsetup.moc"

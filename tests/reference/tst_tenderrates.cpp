@@ -8,6 +8,7 @@
 #include "reference/ui/frmforexechangerates.h"
 #include "reference/ui/frmtenderexchange.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -206,5 +207,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTenderRates)
+QM_TEST_MAIN(TstTenderRates)
 #include "tst_tenderrates.moc"

@@ -8,6 +8,7 @@
 #include "reference/trantypes.h"
 #include "reference/ui/frmtrantype.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -222,5 +223,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTranTypes)
+QM_TEST_MAIN(TstTranTypes)
 #include "tst_trantypes.moc"

@@ -6,6 +6,7 @@
 #include "reference/vatcodes.h"
 #include "core/ui/windowregistry.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -151,5 +152,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstVatCodes)
+QM_TEST_MAIN(TstVatCodes)
 #include "tst_vatcodes.moc"

@@ -8,6 +8,7 @@
 #include "security/users.h"
 #include "securityfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 
@@ -537,5 +538,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSecurity)
+QM_TEST_MAIN(TstSecurity)
 #include "tst_security.moc"

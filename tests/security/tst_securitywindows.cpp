@@ -14,6 +14,7 @@
 #include <QTableWidget>
 #include "securityfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -335,5 +336,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSecurityWindows)
+QM_TEST_MAIN(TstSecurityWindows)
 #include "tst_securitywindows.moc"

@@ -10,6 +10,7 @@
 #include "security/useraccounts.h"
 #include "securityfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QtTest>
 #include <chrono>
@@ -848,5 +849,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstUserAdmin)
+QM_TEST_GUILESS_MAIN(TstUserAdmin)
 #include "tst_useradmin.moc"

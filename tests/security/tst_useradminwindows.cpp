@@ -10,6 +10,7 @@
 #include "security/ui/frmuserpermissions.h"
 #include "securityfixture.h"
 #include "testsupport.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QCheckBox>
@@ -366,5 +367,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstUserAdminWindows)
+QM_TEST_MAIN(TstUserAdminWindows)
 #include "tst_useradminwindows.moc"

@@ -4,6 +4,7 @@
 // money (balances) and stock units are what they were, plus what a payment or
 // sale committed, and a supplier or product merged away is gone once.
 #include "supplierfixture.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -175,5 +176,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMergeRaces)
+QM_TEST_GUILESS_MAIN(TstMergeRaces)
 #include "tst_mergeraces.moc"

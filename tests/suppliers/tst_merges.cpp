@@ -5,6 +5,7 @@
 #include "suppliers/productmerge.h"
 #include "suppliers/suppliermerge.h"
 #include "supplierfixture.h"
+#include "testmain.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -339,5 +340,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstMerges)
+QM_TEST_GUILESS_MAIN(TstMerges)
 #include "tst_merges.moc"

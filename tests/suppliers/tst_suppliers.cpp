@@ -3,6 +3,7 @@
 // several workstations at once.
 #include "suppliers/suppliers.h"
 #include "supplierfixture.h"
+#include "testmain.h"
 
 #include <QProcess>
 #include <QSet>
@@ -270,5 +271,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstSuppliers)
+QM_TEST_GUILESS_MAIN(TstSuppliers)
 #include "tst_suppliers.moc"

@@ -7,6 +7,7 @@
 #include "suppliers/ui/frmsuppliernames.h"
 #include "core/ui/windowregistry.h"
 #include "supplierfixture.h"
+#include "testmain.h"
 
 #include <QApplication>
 #include <QLineEdit>
@@ -408,5 +409,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstSupplierWindows)
+QM_TEST_MAIN(TstSupplierWindows)
 #include "tst_supplierwindows.moc"

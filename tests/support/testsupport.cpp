@@ -249,6 +249,16 @@ FreshDatabase::~FreshDatabase()
 {
     if (!m_pgName.isEmpty()) {
         try {
+            // The server drops a database only when no session is left on it,
+            // and checks again only every tenth of a second: a test's sessions
+            // have just closed and take a moment to end, so wait for them here
+            // in short steps (FORCE ends any a test left open).
+            DbConnection& a = admin();
+            for (int i = 0; i < 100; ++i) {
+                const QVariant n = a.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?"), {m_pgName});
+                if (n.toInt() == 0) break;
+                QThread::usleep(2000);
+            }
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
         } catch (...) {
         }

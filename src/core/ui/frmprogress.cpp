@@ -33,14 +33,14 @@ frmProgress::frmProgress(QWidget* parent)
 namespace qm::ui {
 
 namespace {
-const QString kProgress = QStringLiteral("frmProgress");
+const QString kProgressWindow = QStringLiteral("frmProgress");
 }  // namespace
 
 void ProgressWindow::report(const QString& message, int percent)
 {
     auto& r = WindowRegistry::instance();
-    if (!r.isRegistered(kProgress)) r.registerWindow(kProgress, [] { return new frmProgress; });
-    auto* w = r.window<frmProgress>(kProgress);
+    if (!r.isRegistered(kProgressWindow)) r.registerWindow(kProgressWindow, [] { return new frmProgress; });
+    auto* w = r.window<frmProgress>(kProgressWindow);
     if (!w) return;
     if (!message.isEmpty()) w->lblMSG->setText(message);
     w->Progress->setValue(qBound(0, percent, 100));
@@ -55,7 +55,7 @@ void ProgressWindow::hide()
 {
     if (!m_shown) return;
     m_shown = false;
-    if (auto* w = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(kProgress))) {
+    if (auto* w = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(kProgressWindow))) {
         w->lblMSG->clear();
         w->Progress->setValue(0);
         w->hide();

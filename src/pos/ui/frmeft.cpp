@@ -14,10 +14,10 @@
 namespace qm::pos {
 
 namespace {
-const QString kName = QStringLiteral("frmEft");
+const QString kEftWindow = QStringLiteral("frmEft");
 }
 
-frmEft::frmEft(QWidget* parent) : FormWindow(kName, QStringLiteral("Electronic Funds"), parent)
+frmEft::frmEft(QWidget* parent) : FormWindow(kEftWindow, QStringLiteral("Electronic Funds"), parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(360, 200);
@@ -138,8 +138,8 @@ void frmEft::closeEvent(QCloseEvent* e)
 EftAnswer frmEft::request(const EftHandoff& handoff)
 {
     auto& r = WindowRegistry::instance();
-    if (auto* w = r.window<frmEft>(kName)) w->takeInput(handoff);
-    r.show(kName, WindowMode::Modal);
+    if (auto* w = r.window<frmEft>(kEftWindow)) w->takeInput(handoff);
+    r.show(kEftWindow, WindowMode::Modal);
     EftAnswer a;
     a.response = eft::readEftResponse(a.approved);
     a.request = eft::readEftRequest();

@@ -24,7 +24,7 @@ namespace qm::pos {
 namespace {
 
 // Column widths in pixels (the grid's widths at 15 twips a pixel); 0 hides.
-const int kWidths[FinderColumnCount] = {17, 53, 220, 60, 60, 67, 120, 0, 0, 0, 77, 0, 87, 0, 13};
+const int kFinderWidths[FinderColumnCount] = {17, 53, 220, 60, 60, 67, 120, 0, 0, 0, 77, 0, 87, 0, 13};
 
 // The reorder pictures of the installation; a small painted mark when the
 // program folder has none.
@@ -113,7 +113,7 @@ void frmProdFind::opening()
     const FinderSearch search = FinderSearch::parse(g().SearchString);
     txtStockOtherBranch->setText(search.remoteName());
     for (int c = 0; c < FinderColumnCount; ++c) {
-        const int w = c == FindStock && m_settings.hideQuantity ? 0 : kWidths[c];
+        const int w = c == FindStock && m_settings.hideQuantity ? 0 : kFinderWidths[c];
         dgProducts->setColumnHidden(c, w == 0);
         if (w > 0) dgProducts->setColumnWidth(c, w);
     }

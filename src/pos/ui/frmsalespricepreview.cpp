@@ -20,7 +20,7 @@ namespace qm::pos {
 namespace {
 
 // Column widths of the grid in points, and their headings.
-constexpr int kWidths[] = {186, 60, 60, 108, 108, 108};
+constexpr int kPreviewWidths[] = {186, 60, 60, 108, 108, 108};
 const char* const kHeadings[] = {" Description", " Pack Size", " Quantity", "Price ", "Line Total ", "Line Total "};
 constexpr int kColumns = 6;
 
@@ -33,7 +33,7 @@ frmSalesPricePreview::frmSalesPricePreview(QWidget* parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     int gridWidth = 0;
-    for (int w : kWidths) gridWidth += pixels(w);
+    for (int w : kPreviewWidths) gridWidth += pixels(w);
     const int left = 8;
     const int width = gridWidth + 4;
 
@@ -55,8 +55,8 @@ frmSalesPricePreview::frmSalesPricePreview(QWidget* parent)
     for (int c = 0; c < kColumns; ++c) {
         auto* h = ui::namedLabel(this, QString::fromLatin1(kHeadings[c]), QStringLiteral("lblHeading_%1").arg(c), c >= 3);
         h->setStyleSheet(QStringLiteral("background: #C0C0C0; font-weight: bold;"));
-        h->setGeometry(x, 44, pixels(kWidths[c]), 22);
-        x += pixels(kWidths[c]);
+        h->setGeometry(x, 44, pixels(kPreviewWidths[c]), 22);
+        x += pixels(kPreviewWidths[c]);
     }
     dgProducts = new QTableWidget(0, kColumns, this);
     dgProducts->setObjectName(QStringLiteral("dgProducts"));
@@ -65,7 +65,7 @@ frmSalesPricePreview::frmSalesPricePreview(QWidget* parent)
     dgProducts->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgProducts->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgProducts->setFocusPolicy(Qt::ClickFocus);
-    for (int c = 0; c < kColumns; ++c) dgProducts->setColumnWidth(c, pixels(kWidths[c]));
+    for (int c = 0; c < kColumns; ++c) dgProducts->setColumnWidth(c, pixels(kPreviewWidths[c]));
     dgProducts->setGeometry(left, 66, width, 300);
 
     auto* lblTotal = ui::namedLabel(this, QStringLiteral(" Total"), QStringLiteral("lblTotal"), true);

@@ -17,8 +17,8 @@ namespace {
 
 // Column widths of the grid in points (columns 1, 7 and 8 hidden).
 constexpr int kWidths[] = {12, 0, 162, 72, 108, 108, 108, 0, 0};
-constexpr int kColumns = 9;
-int pixels(int points) { return points * 4 / 3; }
+constexpr int kTenderColumns = 9;
+int tenderPixels(int points) { return points * 4 / 3; }
 
 QLineEdit* totalBox(QWidget* parent, const QString& name, const char* colour)
 {
@@ -37,7 +37,7 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     int gridWidth = 0;
-    for (int w : kWidths) gridWidth += pixels(w);
+    for (int w : kWidths) gridWidth += tenderPixels(w);
     const int left = 8, width = gridWidth + 4;
     // The entry line.
     const struct {
@@ -48,37 +48,37 @@ frmSalesTenders::frmSalesTenders(QWidget* parent) : FormWindow(QStringLiteral("f
                  {" Change ", "lblLineChange", 6}};
     const auto columnX = [&](int c) {
         int x = left + 2;
-        for (int i = 0; i < c; ++i) x += pixels(kWidths[i]);
+        for (int i = 0; i < c; ++i) x += tenderPixels(kWidths[i]);
         return x;
     };
     for (const auto& h : heads)
         ui::namedLabel(this, QString::fromLatin1(h.caption), QString::fromLatin1(h.label), false)
-            ->setGeometry(columnX(h.column), 8, pixels(kWidths[h.column]), 22);
+            ->setGeometry(columnX(h.column), 8, tenderPixels(kWidths[h.column]), 22);
     txtTender = ui::namedEdit(this, QStringLiteral("txtTender"));
     txtTender->setReadOnly(true);
     txtTender->setFocusPolicy(Qt::NoFocus);
-    txtTender->setGeometry(columnX(2), 32, pixels(kWidths[2]), 26);
+    txtTender->setGeometry(columnX(2), 32, tenderPixels(kWidths[2]), 26);
     txtEquivalentAmount = ui::namedEdit(this, QStringLiteral("txtEquivalentAmount"));
     txtEquivalentAmount->setReadOnly(true);
     txtEquivalentAmount->setFocusPolicy(Qt::NoFocus);
-    txtEquivalentAmount->setGeometry(columnX(4), 32, pixels(kWidths[4]), 26);
+    txtEquivalentAmount->setGeometry(columnX(4), 32, tenderPixels(kWidths[4]), 26);
     txtTenderAmount = ui::namedEdit(this, QStringLiteral("txtTenderAmount"));
     txtTenderAmount->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    txtTenderAmount->setGeometry(columnX(5), 32, pixels(kWidths[5]), 26);
+    txtTenderAmount->setGeometry(columnX(5), 32, tenderPixels(kWidths[5]), 26);
     txtLineChange = ui::namedEdit(this, QStringLiteral("txtLineChange"));
     txtLineChange->setReadOnly(true);
     txtLineChange->setFocusPolicy(Qt::NoFocus);
-    txtLineChange->setGeometry(columnX(6), 32, pixels(kWidths[6]), 26);
+    txtLineChange->setGeometry(columnX(6), 32, tenderPixels(kWidths[6]), 26);
 
-    dgBanking = new QTableWidget(0, kColumns, this);
+    dgBanking = new QTableWidget(0, kTenderColumns, this);
     dgBanking->setObjectName(QStringLiteral("dgBanking"));
     dgBanking->horizontalHeader()->hide();
     dgBanking->verticalHeader()->hide();
     dgBanking->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgBanking->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgBanking->setSelectionMode(QAbstractItemView::SingleSelection);
-    for (int c = 0; c < kColumns; ++c) {
-        dgBanking->setColumnWidth(c, pixels(kWidths[c]));
+    for (int c = 0; c < kTenderColumns; ++c) {
+        dgBanking->setColumnWidth(c, tenderPixels(kWidths[c]));
         dgBanking->setColumnHidden(c, kWidths[c] == 0);
     }
     dgBanking->setGeometry(left, 64, width, 240);
@@ -140,7 +140,7 @@ void frmSalesTenders::showRows()
     dgBanking->setRowCount(rows.size());
     for (int r = 0; r < rows.size(); ++r) {
         const SplitRow& row = rows.at(r);
-        const QString cells[kColumns] = {QString(),
+        const QString cells[kTenderColumns] = {QString(),
                                          QString::number(row.id),
                                          row.name,
                                          row.rate.toString(6),
@@ -149,7 +149,7 @@ void frmSalesTenders::showRows()
                                          fmt::money(row.change),
                                          row.requestRef ? QStringLiteral("True") : QStringLiteral("False"),
                                          row.ref};
-        for (int c = 0; c < kColumns; ++c) {
+        for (int c = 0; c < kTenderColumns; ++c) {
             auto* item = dgBanking->item(r, c);
             if (!item) dgBanking->setItem(r, c, item = new QTableWidgetItem);
             item->setText(cells[c]);

@@ -13,13 +13,13 @@
 namespace qm::security {
 
 namespace {
-const QString kName = QStringLiteral("frmAuthorise");
+const QString kAuthoriseWindow = QStringLiteral("frmAuthorise");
 }
 
 frmAuthorise::frmAuthorise(QWidget* parent)
     : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
-    setObjectName(kName);
+    setObjectName(kAuthoriseWindow);
     setWindowTitle(QStringLiteral("Authorise"));
     setFixedSize(354, 233);
     setModal(true);
@@ -46,7 +46,7 @@ frmAuthorise::frmAuthorise(QWidget* parent)
     connect(okButton, &QPushButton::clicked, this, &frmAuthorise::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmAuthorise::cancel);
     // Whichever way it closes (the close box too), the next request loads it afresh.
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kName); });
+    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kAuthoriseWindow); });
     Authorise::onLoad();
 }
 

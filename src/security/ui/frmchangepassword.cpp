@@ -17,12 +17,12 @@
 namespace qm::security {
 
 namespace {
-const QString kName = QStringLiteral("frmChangePassword");
+const QString kChangePasswordWindow = QStringLiteral("frmChangePassword");
 }
 
 frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
 {
-    setObjectName(kName);
+    setObjectName(kChangePasswordWindow);
     setWindowTitle(QStringLiteral("Change Password"));
     auto* form = new QFormLayout;
     auto row = [&](const QString& label, const char* labelName, const char* boxName) {
@@ -61,8 +61,8 @@ frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
     setTabOrder(m_confirm, okButton);
     setTabOrder(okButton, closeButton);
     connect(okButton, &QPushButton::clicked, this, &frmChangePassword::ok);
-    connect(closeButton, &QPushButton::clicked, this, [] { WindowRegistry::instance().unload(kName); });
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kName); });
+    connect(closeButton, &QPushButton::clicked, this, [] { WindowRegistry::instance().unload(kChangePasswordWindow); });
+    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kChangePasswordWindow); });
     m_new->installEventFilter(this);
     m_confirm->installEventFilter(this);
     installEnterAsTab(this, true);
@@ -95,7 +95,7 @@ void frmChangePassword::ok()
     case ChangePasswordOutcome::Changed:
         for (QLineEdit* e : {m_user, m_old, m_new, m_confirm}) e->clear();
         break;
-    case ChangePasswordOutcome::Close: WindowRegistry::instance().unload(kName); break;
+    case ChangePasswordOutcome::Close: WindowRegistry::instance().unload(kChangePasswordWindow); break;
     case ChangePasswordOutcome::Refused:
     case ChangePasswordOutcome::NotFound: break;
     }

@@ -15,12 +15,12 @@
 namespace qm::security {
 
 namespace {
-const QString kName = QStringLiteral("frmLock");
+const QString kLockWindow = QStringLiteral("frmLock");
 }
 
 frmLock::frmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(kName);
+    setObjectName(kLockWindow);
     setWindowTitle(QStringLiteral("SECURE MODE"));
     setModal(true);
     QFont big(QStringLiteral("Times New Roman"), 24);
@@ -55,7 +55,7 @@ void frmLock::ok()
         if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(true);
         m_unlocked = true;
         done(QDialog::Accepted);
-        WindowRegistry::instance().unload(kName);
+        WindowRegistry::instance().unload(kLockWindow);
         return;
     }
     m_password->clear();

@@ -20,12 +20,12 @@
 namespace qm::security {
 
 namespace {
-const QString kName = QStringLiteral("frmLogin");
+const QString kLoginWindow = QStringLiteral("frmLogin");
 }
 
 frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
-    setObjectName(kName);
+    setObjectName(kLoginWindow);
     setWindowTitle(QStringLiteral("Quillomart Login"));
     setFixedSize(354, 233);
     QFont bold(QStringLiteral("MS Sans Serif"), 8);
@@ -90,12 +90,12 @@ void frmLogin::ok()
         m_password->setFocus();
         break;
     case LoginOutcome::UpgradePending:
-    case LoginOutcome::Expired: reg.unload(kName); break;
+    case LoginOutcome::Expired: reg.unload(kLoginWindow); break;
     case LoginOutcome::LoggedIn:
         hide();
         reg.show(QStringLiteral("frmMenu"));
         if (MainWindowControls* w = mainWindow()) w->setCaption(Login::mainCaption());
-        reg.unload(kName);
+        reg.unload(kLoginWindow);
         LoadPrinterSettings();
         break;
     case LoginOutcome::Failed: break;
@@ -107,7 +107,7 @@ void frmLogin::cancel()
     ui::runGuarded([] {
         if (g().DbConnection) g().DbConnection->close();
     });
-    WindowRegistry::instance().unload(kName);
+    WindowRegistry::instance().unload(kLoginWindow);
 }
 
 }  // namespace qm::security

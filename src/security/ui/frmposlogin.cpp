@@ -13,12 +13,12 @@
 namespace qm::security {
 
 namespace {
-const QString kName = QStringLiteral("frmPOSLogin");
+const QString kPosLoginWindow = QStringLiteral("frmPOSLogin");
 }
 
 frmPOSLogin::frmPOSLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
 {
-    setObjectName(kName);
+    setObjectName(kPosLoginWindow);
     setWindowTitle(QStringLiteral("POS Login"));
     setFixedSize(354, 233);
     setModal(true);
@@ -62,7 +62,7 @@ void frmPOSLogin::ok()
     case PosLoginOutcome::Changed:
         enableSales(true);
         done(QDialog::Accepted);
-        WindowRegistry::instance().unload(kName);
+        WindowRegistry::instance().unload(kPosLoginWindow);
         break;
     }
 }
@@ -72,7 +72,7 @@ void frmPOSLogin::reject()
     PosLogin::onCancel();
     enableSales(true);
     QDialog::reject();
-    WindowRegistry::instance().unload(kName);
+    WindowRegistry::instance().unload(kPosLoginWindow);
 }
 
 }  // namespace qm::security

@@ -14,13 +14,13 @@
 namespace qm::security {
 
 namespace {
-const QString kName = QStringLiteral("frmUserNames");
+const QString kUserNamesWindow = QStringLiteral("frmUserNames");
 }
 
 frmUserNames::frmUserNames(QWidget* parent)
     : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
 {
-    setObjectName(kName);
+    setObjectName(kUserNamesWindow);
     setWindowTitle(QStringLiteral("Users"));
     setModal(true);
     m_grid = new QTableWidget(this);
@@ -41,7 +41,7 @@ frmUserNames::frmUserNames(QWidget* parent)
     resize(360, 260);
     m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kName); });
+    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kUserNamesWindow); });
     ui::runGuarded([this] {
         const auto users = findUsersForPicker(g().SearchString);
         m_grid->setRowCount(users.size());
