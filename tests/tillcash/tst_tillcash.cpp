@@ -9,6 +9,7 @@
 #include "tillcash/denominations.h"
 #include "tillcash/tilltakings.h"
 #include "tillcash/tradingperiods.h"
+#include "testmain.h"
 #include "tillfixture.h"
 
 #include <QThread>
@@ -446,5 +447,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_GUILESS_MAIN(TstTillCash)
+QM_TEST_GUILESS_MAIN(TstTillCash)
 #include "tst_tillcash.moc"

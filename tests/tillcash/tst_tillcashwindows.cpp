@@ -8,6 +8,7 @@
 #include "tillcash/ui/frmdayendbanking.h"
 #include "tillcash/ui/frmstartofday.h"
 #include "tillcash/ui/frmtenderdenominations.h"
+#include "testmain.h"
 #include "tillfixture.h"
 
 #include <QCheckBox>
@@ -461,5 +462,5 @@ private Q_SLOTS:
     }
 };
 
-QTEST_MAIN(TstTillCashWindows)
+QM_TEST_MAIN(TstTillCashWindows)
 #include "tst_tillcashwindows.moc"
