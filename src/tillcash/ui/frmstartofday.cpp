@@ -11,32 +11,21 @@
 
 namespace qm::tillcash {
 
-namespace {
-QDateEdit* datePicker(QWidget* parent, const QString& name)
-{
-    auto* d = new QDateEdit(parent);
-    d->setObjectName(name);
-    d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
-    d->setCalendarPopup(true);
-    return d;
-}
-}  // namespace
-
 frmStartOfDay::frmStartOfDay(QWidget* parent) : FormWindow(QStringLiteral("frmStartOfDay"), QStringLiteral("Start Of Day"), parent)
 {
     setWindowFlag(Qt::WindowMaximizeButtonHint, false);
     setFixedSize(430, 130);
     label(QStringLiteral("Previous Day From "), QStringLiteral("lblPrevFrom"))->setGeometry(8, 10, 130, 21);
-    dtpPrevFrom = datePicker(this, QStringLiteral("dtpPrevFrom"));
+    dtpPrevFrom = ui::namedDateEdit(this, QStringLiteral("dtpPrevFrom"));
     dtpPrevFrom->setGeometry(142, 10, 110, 21);
     label(QStringLiteral("To "), QStringLiteral("lblPrevTo"))->setGeometry(256, 10, 40, 21);
-    dtpPrevTo = datePicker(this, QStringLiteral("dtpPrevTo"));
+    dtpPrevTo = ui::namedDateEdit(this, QStringLiteral("dtpPrevTo"));
     dtpPrevTo->setGeometry(300, 10, 110, 21);
     label(QStringLiteral("Current Day From "), QStringLiteral("lblFrom"))->setGeometry(8, 40, 130, 21);
-    dtpFrom = datePicker(this, QStringLiteral("dtpFrom"));
+    dtpFrom = ui::namedDateEdit(this, QStringLiteral("dtpFrom"));
     dtpFrom->setGeometry(142, 40, 110, 21);
     label(QStringLiteral("To "), QStringLiteral("lblTo"))->setGeometry(256, 40, 40, 21);
-    dtpTo = datePicker(this, QStringLiteral("dtpTo"));
+    dtpTo = ui::namedDateEdit(this, QStringLiteral("dtpTo"));
     dtpTo->setGeometry(300, 40, 110, 21);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
         {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
