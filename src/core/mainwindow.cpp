@@ -9,6 +9,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
+#include <QDir>
 #include <QFile>
 #include <QRegularExpression>
 #include <QSqlRecord>
@@ -126,22 +127,15 @@ void initialiseCardTerminal(DbConnection& db)
     if (!db.tableExists(QStringLiteral("ELECTRONICFUNDS"))) return;
     if (!db.exists(QStringLiteral("SELECT * FROM ELECTRONICFUNDS WHERE REQUESTMEDTHODID = 1"))) return;
     const QString line = MainWindow::eftInitRequest(g().EftTerminalId);
-    QFile f(Workstation::path(QStringLiteral("EftRequest.xml")));
+    // The request goes where the sale's card requests go: the exchange
+    // folder, which only the workstation's user can read.
+    const QString request = QDir(Workstation::eftExchangeFolder()).filePath(QStringLiteral("EftRequest.xml"));
+    QFile f(request);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+    f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(line.toUtf8() + "\r\n");
     f.close();
-    if (companionStarter()) {
-        // The companion's program comes from the workstation's settings
-        // (EFTCOMPANION in Tillno.ini), else SocketClient in the program folder.
-        QString program = Workstation::path(QStringLiteral("SocketClient"));
-        try {
-            readKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")), [&](const QString& key, const QString& value) {
-                if (key == QLatin1String("EFTCOMPANION") && !value.isEmpty()) program = value;
-            });
-        } catch (const AppError&) {
-        }
-        companionStarter()(program, {Workstation::path(QStringLiteral("EftRequest.xml"))});
-    }
+    if (companionStarter()) companionStarter()(Workstation::eftCompanion(), {request});
 }
 
 }  // namespace

@@ -1,6 +1,10 @@
 #include "core/workstation.h"
 
+#include "core/apperror.h"
+#include "core/keyvaluefile.h"
+
 #include <QDir>
+#include <QFile>
 #include <QStandardPaths>
 
 namespace qm {
@@ -34,6 +38,33 @@ QString Workstation::programFolder()
 void Workstation::setProgramFolder(const QString& path) { folder() = QDir(path).absolutePath(); }
 
 QString Workstation::path(const QString& fileName) { return QDir(programFolder()).filePath(fileName); }
+
+QString Workstation::tillSetting(const QString& key)
+{
+    QString value;
+    try {
+        readKeyValueFile(path(QStringLiteral("Tillno.ini")), [&](const QString& k, const QString& v) {
+            if (k == key) value = v.trimmed();
+        });
+    } catch (const AppError&) {
+    }
+    return value;
+}
+
+QString Workstation::eftExchangeFolder()
+{
+    QString f = tillSetting(QStringLiteral("EFTEXCHANGEFOLDER"));
+    if (f.isEmpty()) f = path(QStringLiteral("EftExchange"));
+    if (!QDir(f).exists() && !QDir().mkpath(f)) throw AppError(76, QStringLiteral("Path not found"));
+    QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
+    return QDir(f).absolutePath();
+}
+
+QString Workstation::eftCompanion()
+{
+    const QString p = tillSetting(QStringLiteral("EFTCOMPANION"));
+    return p.isEmpty() ? path(QStringLiteral("SocketClient")) : p;
+}
 
 QDateTime Clock::now() { return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime(); }
 

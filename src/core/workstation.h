@@ -19,6 +19,16 @@ public:
     // A file name inside the program folder.
     static QString path(const QString& fileName);
     static QString defaultProgramFolder();
+    // A value of the workstation's Tillno.ini, trimmed; empty when the file
+    // or the key is missing.
+    static QString tillSetting(const QString& key);
+    // The folder of the card terminal's exchange files (EFTEXCHANGEFOLDER in
+    // Tillno.ini, else "EftExchange" in the program folder), created when
+    // missing and kept for the workstation's user alone.
+    static QString eftExchangeFolder();
+    // The payment companion program (EFTCOMPANION in Tillno.ini, else
+    // SocketClient in the program folder).
+    static QString eftCompanion();
 };
 
 // The workstation's clock. Tests fix it; everything that stamps a date or time

@@ -28,19 +28,6 @@ const QString kBankAnswer = QStringLiteral("FBCResponse.json");
 const QString kBankError = QStringLiteral("FBCResponseError.json");
 
 constexpr QFileDevice::Permissions kOwnerOnlyFile = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
-constexpr QFileDevice::Permissions kOwnerOnlyDir = QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner;
-
-QString tillSetting(const QString& key)
-{
-    QString value;
-    try {
-        readKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")), [&](const QString& k, const QString& v) {
-            if (k == key) value = v.trimmed();
-        });
-    } catch (const AppError&) {
-    }
-    return value;
-}
 
 // The file of that name in the folder, whatever the letter case it was
 // written with.
@@ -81,23 +68,11 @@ bool latin1(QChar c) { return c.unicode() < 0x100; }
 
 }  // namespace
 
-QString exchangeFolder()
-{
-    QString folder = tillSetting(QStringLiteral("EFTEXCHANGEFOLDER"));
-    if (folder.isEmpty()) folder = Workstation::path(QStringLiteral("EftExchange"));
-    QDir dir(folder);
-    if (!dir.exists() && !QDir().mkpath(folder)) throw AppError(76, QStringLiteral("Path not found"));
-    QFile::setPermissions(folder, kOwnerOnlyDir);
-    return QDir(folder).absolutePath();
-}
+QString exchangeFolder() { return Workstation::eftExchangeFolder(); }
 
 QString exchangePath(const QString& fileName) { return QDir(exchangeFolder()).filePath(fileName); }
 
-QString companionProgram()
-{
-    const QString p = tillSetting(QStringLiteral("EFTCOMPANION"));
-    return p.isEmpty() ? Workstation::path(QStringLiteral("SocketClient")) : p;
-}
+QString companionProgram() { return Workstation::eftCompanion(); }
 
 std::optional<FundsRow> fundsRow(DbConnection& db, int tenderType)
 {

@@ -9,6 +9,7 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QFileInfo>
 #include <QtTest>
 
 using namespace qm;
@@ -237,14 +238,18 @@ private Q_SLOTS:
         MainWindow::load(w);
         QCOMPARE(env.messages().boxes.size(), errors);
         if (request.isEmpty()) {
-            QVERIFY(!QFile::exists(env.file("EftRequest.xml")));
+            QVERIFY(!QFile::exists(env.file("EftExchange/EftRequest.xml")));
             QVERIFY(started.isEmpty());
             return;
         }
-        QCOMPARE(QString::fromUtf8(env.readFile("EftRequest.xml")), request);
+        // In the exchange folder, which only the workstation's user reads.
+        QCOMPARE(QString::fromUtf8(env.readFile("EftExchange/EftRequest.xml")), request);
+        const auto others = QFile::ReadGroup | QFile::ReadOther;
+        QVERIFY(!(QFileInfo(env.file("EftExchange")).permissions() & others));
+        QVERIFY(!(QFileInfo(env.file("EftExchange/EftRequest.xml")).permissions() & others));
         const QString expectedProgram = program.startsWith('/') ? program : env.file(program);
         QCOMPARE(started, QStringList{expectedProgram});
-        QCOMPARE(args, QStringList{env.file("EftRequest.xml")});
+        QCOMPARE(args, QStringList{QFileInfo(env.file("EftExchange/EftRequest.xml")).absoluteFilePath()});
     }
 };
 
