@@ -55,6 +55,8 @@ QStringList column(QTableWidget* g, int c)
 class TstTillCashWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The cash-up window loads a moment after it opens; not a second here.
+    void initTestCase() { frmDayEndBanking::setRefreshDelay(10); }
     void cleanup()
     {
         setWindowOpener({});

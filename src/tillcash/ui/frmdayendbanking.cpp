@@ -48,6 +48,14 @@ int px(int twips) { return twips / 15; }
 
 }  // namespace
 
+namespace {
+int& refreshDelay()
+{
+    static int ms = 1000;
+    return ms;
+}
+}  // namespace
+
 frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     : FormWindow(QStringLiteral("frmDayEndBanking"), QStringLiteral("Daily Till Cash-Up"), parent)
 {
@@ -188,12 +196,14 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     timRefresh = new QTimer(this);
     timRefresh->setObjectName(QStringLiteral("timRefresh"));
     timRefresh->setSingleShot(true);
-    timRefresh->setInterval(1000);
+    timRefresh->setInterval(refreshDelay());
     connect(timRefresh, &QTimer::timeout, this, ui::guarded([this] { refresh(); }));
     timRefresh->start();
 }
 
 frmDayEndBanking::~frmDayEndBanking() = default;
+
+void frmDayEndBanking::setRefreshDelay(int milliseconds) { refreshDelay() = milliseconds; }
 
 CashUpMode frmDayEndBanking::mode() const
 {

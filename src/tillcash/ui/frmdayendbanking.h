@@ -23,6 +23,9 @@ class frmDayEndBanking : public ui::FormWindow {
 public:
     explicit frmDayEndBanking(QWidget* parent = nullptr);
     ~frmDayEndBanking() override;
+    // How long the window waits after it opens before it loads (a second,
+    // so the menu can set the mode first); tests shorten it.
+    static void setRefreshDelay(int milliseconds);
 
 private:
     CashUpMode mode() const;
