@@ -20,6 +20,7 @@ using namespace qm;
 class TstApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    void cleanupTestCase() { m_demo.reset(); }
     // A box takes no more than its column holds, typed key by key (the
     // name boxes of the record windows as well as plain edits), so SQLite
     // never keeps what PostgreSQL would refuse.
@@ -46,10 +47,15 @@ private Q_SLOTS:
         QFETCH(QString, control);
         QFETCH(QString, table);
         QFETCH(QString, column);
-        test::TestEnv env;
-        SchemaRegistry schema;
-        registerSchemas(schema);
-        QVERIFY(makeDemoDatabase(env.db(), schema));
+        // The rows only open a window and type, so they share one demo
+        // database (building it per row cost seconds on PostgreSQL).
+        if (!m_demo) {
+            m_demo = std::make_unique<test::TestEnv>();
+            SchemaRegistry schema;
+            registerSchemas(schema);
+            QVERIFY(makeDemoDatabase(m_demo->db(), schema));
+        }
+        test::TestEnv& env = *m_demo;
         g().UserId = 1;
         auto& registry = WindowRegistry::instance();
         registry.installAsOpener();
@@ -70,6 +76,7 @@ private Q_SLOTS:
         QCOMPARE(edit->text().size(), length);
         registry.unloadAll();
         setWindowOpener(nullptr);
+        if (QTest::currentDataTag() == QByteArrayLiteral("account type")) m_demo.reset();
     }
 
     void newDatabaseBuildsAndUpgradesAgain()
@@ -120,6 +127,9 @@ private Q_SLOTS:
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS WHERE USERID = 1").toInt(), 1);
         registry.unloadAll();
     }
+
+private:
+    std::unique_ptr<test::TestEnv> m_demo;  // the edits' rows' demo database
 };
 
 QM_TEST_MAIN(TstApp)
