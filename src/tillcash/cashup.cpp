@@ -73,6 +73,25 @@ Money equivalentOf(Money amount, Rate rate)
     return amount.div(rate, Rounding::HalfAwayFromZero).rounded(2, Rounding::HalfAwayFromZero);
 }
 
+BankedTotals bankedTotals(const QList<CashUpTender>& tenders, int leaveOut)
+{
+    BankedTotals out;
+    for (int i = 0; i < tenders.size(); ++i) {
+        if (i == leaveOut) continue;
+        out.banked += tenders.at(i).banked;
+        out.rated += equivalentOf(tenders.at(i).banked, tenders.at(i).rate);
+    }
+    return out;
+}
+
+Money countedTotal(const QList<DenominationCount>& counts, int leaveOut)
+{
+    Money out;
+    for (int i = 0; i < counts.size(); ++i)
+        if (i != leaveOut) out += counts.at(i).total();
+    return out;
+}
+
 std::optional<qint64> CashUp::firstOfDay(DbConnection& db)
 {
     const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("LASTTILLCASHUP_POINT")});

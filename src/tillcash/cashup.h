@@ -42,6 +42,16 @@ struct DenominationCount {
     Money total() const { return value * count; }
 };
 
+// The grids' totals, leaving out one row (the one being edited, whose amount
+// counts once it is stored; -1 leaves out none): the tenders' banked amounts
+// and their base-currency equivalents, and the counted denominations.
+struct BankedTotals {
+    Money banked;
+    Money rated;
+};
+BankedTotals bankedTotals(const QList<CashUpTender>& tenders, int leaveOut = -1);
+Money countedTotal(const QList<DenominationCount>& counts, int leaveOut = -1);
+
 struct ShiftRange {
     qint64 from = 0;
     qint64 to = 0;

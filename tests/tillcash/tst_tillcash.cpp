@@ -185,6 +185,14 @@ private Q_SLOTS:
         QVERIFY(CashUp::operatorTenders(f.db(), 1, 112, CashUpMode::DayEnd).isEmpty());
         QCOMPARE(equivalentOf(*Money::parse("100"), Rate(2)).toString(2), QStringLiteral("50.00"));
         QVERIFY_THROWS_EXCEPTION(AppError, equivalentOf(*Money::parse("100"), Rate()));
+        // The grids' totals leave out the row being edited.
+        const QList<CashUpTender> tenders{{8, "Cash", Rate(1), *Money::parse("40")}, {9, "US Dollar", Rate(2), *Money::parse("30")}};
+        QCOMPARE(bankedTotals(tenders).banked.toString(2), QStringLiteral("70.00"));
+        QCOMPARE(bankedTotals(tenders).rated.toString(2), QStringLiteral("55.00"));
+        QCOMPARE(bankedTotals(tenders, 1).rated.toString(2), QStringLiteral("40.00"));
+        const QList<DenominationCount> counts{{1, "Hundreds", *Money::parse("100"), 3}, {2, "Fifties", *Money::parse("50"), 1}};
+        QCOMPARE(countedTotal(counts).toString(2), QStringLiteral("350.00"));
+        QCOMPARE(countedTotal(counts, 0).toString(2), QStringLiteral("50.00"));
 
         QCOMPARE(CashUp::shiftRange(f.db(), 101).from, 101);
         QCOMPARE(CashUp::shiftRange(f.db(), 101).to, 199);

@@ -309,8 +309,6 @@ void frmDayEndBanking::checkCashUpVerified()
 
 void frmDayEndBanking::showTenders(int leaveOut)
 {
-    // The totals leave out the row being edited until its amount is stored.
-    Money total, rated;
     dgBanking->setRowCount(m_tenders.size());
     for (int i = 0; i < m_tenders.size(); ++i) {
         const CashUpTender& t = m_tenders.at(i);
@@ -321,12 +319,10 @@ void frmDayEndBanking::showTenders(int leaveOut)
         dgBanking->setItem(i, 3, new QTableWidgetItem(shownRate(t.rate).toString(4)));
         dgBanking->setItem(i, 4, new QTableWidgetItem(fmt::money(t.banked)));
         dgBanking->setItem(i, 5, new QTableWidgetItem(fmt::money(equivalent)));
-        if (i == leaveOut) continue;
-        total += t.banked;
-        rated += equivalent;
     }
-    txtTotal->setText(fmt::money(total));
-    txtRatedTotal->setText(fmt::money(rated));
+    const BankedTotals totals = bankedTotals(m_tenders, leaveOut);
+    txtTotal->setText(fmt::money(totals.banked));
+    txtRatedTotal->setText(fmt::money(totals.rated));
 }
 
 void frmDayEndBanking::editTender()
@@ -381,7 +377,6 @@ void frmDayEndBanking::storeBanked()
 
 void frmDayEndBanking::showCounts(int leaveOut)
 {
-    Money grand;
     dgDenomination->setRowCount(m_counts.size());
     for (int i = 0; i < m_counts.size(); ++i) {
         const DenominationCount& d = m_counts.at(i);
@@ -391,9 +386,8 @@ void frmDayEndBanking::showCounts(int leaveOut)
         dgDenomination->setItem(i, 3, new QTableWidgetItem(fmt::plain(d.value)));
         dgDenomination->setItem(i, 4, new QTableWidgetItem(QString::number(d.count)));
         dgDenomination->setItem(i, 5, new QTableWidgetItem(fmt::money(d.total())));
-        if (i != leaveOut) grand += d.total();
     }
-    txtDenominationGrandTotal->setText(fmt::money(grand));
+    txtDenominationGrandTotal->setText(fmt::money(countedTotal(m_counts, leaveOut)));
 }
 
 void frmDayEndBanking::editCount()
@@ -439,9 +433,7 @@ void frmDayEndBanking::acceptCount()
 {
     if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return;
     CashUp::storeDenominationCounts(db(), operatorId(), m_counts, {g().LocalBranchNo, g().UserId, m_openingAuthoriser});
-    Money grand;
-    for (const DenominationCount& d : m_counts) grand += d.total();
-    m_textOnEntry = fmt::money(grand);
+    m_textOnEntry = fmt::money(countedTotal(m_counts));
     txtBankedAmount->setText(m_textOnEntry);
     txtDenominationGrandTotal->setText(QStringLiteral("0.00"));
     storeBanked();
