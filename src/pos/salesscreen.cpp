@@ -215,7 +215,8 @@ void SalesScreen::open()
         // 10. Fiscal device keys of Tillno.ini.
         gl.RevMaxLoopOnce = false;
         readKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")), [&](const QString& key, const QString& value) {
-            if (key == QLatin1String("REVMAXFILEPATH")) gl.RevMaxFilePath = value.toUpper().left(200);
+            // The folder keeps its case: file names on this system are case-sensitive.
+            if (key == QLatin1String("REVMAXFILEPATH")) gl.RevMaxFilePath = value.left(200);
             else if (key == QLatin1String("REVMAXLOOPONCE")) gl.RevMaxLoopOnce = toYesNo(value.left(5));
             else if (key == QLatin1String("REVMAXSERIALNO")) s.revMaxSerialNo = value.toUpper().left(200);
         });
