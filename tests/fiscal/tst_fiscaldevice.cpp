@@ -78,7 +78,11 @@ private slots:
         QVERIFY(QDir().mkpath(m_settings.folder));
         setPollTiming(PollTiming{1500, 1000, [](int) {}});
     }
-    void cleanup() { setPollTiming(PollTiming{}); }
+    void cleanup()
+    {
+        setPollTiming(PollTiming{});
+        m_env.reset();
+    }
 
     void saleRequestByteForByte()
     {
@@ -115,7 +119,8 @@ private slots:
             << "forex"
             << QStringList{"2=USD", "10=51.45", "~<PRICE>20.70</PRICE><AMT>31.05</AMT><TAX>4.05</TAX>",
                            "~<PRICE>18.00</PRICE><AMT>6.00</AMT><TAX>0</TAX>", "~<PRICE>7.20</PRICE><AMT>14.40</AMT><TAX>1.88</TAX>",
-                           "11=5.93", "~<Name>USD</Name><Amount>51.45</Amount>"};
+                           "11=5.93",
+                           "14=<CurrenciesReceived><Currency><Name>USD</Name><Amount>51.45</Amount><Rate>1</Rate></Currency></CurrenciesReceived>"};
         QTest::newRow("an account or lay-by sale names the debtor and says Account")
             << "account" << QStringList{"4=Account Customer No:Walk In", "12=Account"};
         QTest::newRow("line breaks in the customer's values cannot shift the lines")
@@ -265,7 +270,8 @@ private slots:
         QCOMPARE(w.boxes().revmax, revmax);
         QVERIFY(w.boxes().revmaxShown);
         const QStringList got{w.boxes().deviceId, w.boxes().fiscalDay, w.boxes().invoiceNo, w.boxes().receiptNo};
-        QCOMPARE(got, numbers.isEmpty() ? QStringList{"OLD-ID", "OLD-DAY", "OLD-INV", "OLD-REC"} : numbers);
+        const QStringList kept{"OLD-ID", "OLD-DAY", "OLD-INV", "OLD-REC"};
+        QCOMPARE(got, numbers.isEmpty() ? kept : numbers);
         QCOMPARE(m_env->messages().boxes.size(), boxes);
         if (boxes) QCOMPARE(m_env->messages().boxes.first().title, QStringLiteral("Application Error"));
         // The wait deletes nothing.
