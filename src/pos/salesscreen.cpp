@@ -276,6 +276,9 @@ SalesScreen::AddResult SalesScreen::addLine(const SaleLine& line)
     m_state.entryQuantity = QStringLiteral("0");
     m_state.entryTotal = QStringLiteral("0.00");
     m_state.entryDescription.clear();
+    // The last sale's fiscal status goes with its first new line; its numbers stay.
+    m_state.revmax.clear();
+    m_state.revmaxShown = false;
     emit changed();
     return AddResult::Added;
 }

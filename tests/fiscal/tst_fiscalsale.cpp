@@ -69,6 +69,11 @@ private slots:
         QCOMPARE(QStringList({s.revMaxDeviceId, s.fiscalDay, s.revmax, s.zimraReceiptNo, s.zimraInvoiceNo}).join(QLatin1Char('|')),
                  stored);
         QVERIFY(s.revmaxShown);
+        // The next sale's first line hides and empties the status, and keeps the numbers.
+        till.screen.addLine(shop::line(103, "1.00"));
+        QVERIFY(!s.revmaxShown);
+        QCOMPARE(s.revmax, QString());
+        QCOMPARE(s.revMaxDeviceId, stored.section(QLatin1Char('|'), 0, 0));
     }
 
     void numbersAreNotCarriedToTheNextSale()
