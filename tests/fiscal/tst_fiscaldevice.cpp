@@ -6,8 +6,10 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
+#include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
+#include "platform/rawprint.h"
 #include "pos/transactionsschema.h"
 #include "testsupport.h"
 #include "testmain.h"
@@ -334,6 +336,15 @@ private slots:
         QVERIFY(!QFile::exists(zReportPath(m_settings, 7)));
         QVERIFY(QFile::exists(exchangePath(m_settings, QStringLiteral("QelRevmaxZRead21.txt"))));
         QCOMPARE(takeZReports(m_settings, [&](const QStringList&) {}), 0);
+
+        // Printed raw on the receipt printer: each line ended, five empty lines, the cut.
+        platform::setRawPrintFolder(m_env->folder());
+        g().PosPrinterName = QStringLiteral("POS");
+        put(zReportPath(m_settings, 1), "Z REPORT\r\nDAY 27");
+        QCOMPARE(takeZReports(m_settings, printZReport), 1);
+        platform::setRawPrintFolder(QString());
+        QCOMPARE(m_env->readFile(QStringLiteral("POS.prn")),
+                 QByteArray("Z REPORT\r\nDAY 27\r\n\r\n\r\n\r\n\r\n\r\n") + documents::codes::paperCut());
     }
 
     void storedReference_data()
