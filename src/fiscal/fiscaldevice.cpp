@@ -279,7 +279,10 @@ bool AnswerWait::tick()
         return true;
     }
     try {
-        if (const auto answer = readText(exchangePath(m_settings, files::Response))) {
+        const QString answerPath = exchangePath(m_settings, files::Response);
+        if (QFile::exists(answerPath)) {
+            const auto answer = readText(answerPath);
+            if (!answer) return false;  // not open to us yet: the next tick reads it
             if (answer->isEmpty()) {
                 finish(texts::EmptyResponse);
                 return true;
