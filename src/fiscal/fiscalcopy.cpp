@@ -84,6 +84,7 @@ bool cardCopy(const StoredTransaction& t, const StoredCard& c, const SlipSetting
     line(QStringLiteral("........REPRINT........"));
     FeedFiscalPaper(QStringLiteral("5"));
     CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
     return true;
 }
 
@@ -188,6 +189,7 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
     FeedFiscalPaper(QStringLiteral("1"));
     FeedFiscalPaper(QStringLiteral("1"));
     CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
     return true;
 }
 

@@ -92,6 +92,7 @@ void FiscalLayer::reset()
     for (auto& d : m_drivers) d.reset();
     m_errorCode = 0;
     m_open = Open::None;
+    m_connected = false;
 }
 
 FiscalPrinterType1* FiscalLayer::type1() const
@@ -126,7 +127,10 @@ void FiscalLayer::connect(int port, int baud)
     if (!printer1()) port = g().FiscalPort2;
     m_drivers[type] = makeFiscalPrinter(type, m_links(type, port));
     m_open = Open::None;
-    const ConnectOutcome o = m_drivers[type]->connect(port, g().BaudRate);
+    m_port = port;
+    m_baud = baud;
+    const ConnectOutcome o = m_drivers[type]->connect(port, baud);
+    m_connected = o.failure.isEmpty();
     setErrorCode(o.code);
     if (!o.failure.isEmpty()) msgBox(o.failure + QString::number(o.code.value_or(0)));
 }
@@ -146,6 +150,7 @@ void DisconnectFiscalPrinter()
     onDriver([](FiscalPrinter& p) {
         const auto code = p.disconnect();
         FiscalLayer::instance().setErrorCode(code);
+        FiscalLayer::instance().setDisconnected();
         if (code && *code != 0) msgBox(withCode(QStringLiteral("Failed to close connection with printer: ")));
     });
 }
@@ -302,18 +307,29 @@ QString GetFiscalVatCode(DbConnection& db, int16_t taxCode)
 
 void AbandonFiscalReceipt()
 {
-    FiscalLayer& l = FiscalLayer::instance();
+    FiscalLayer::instance().abandon();
+}
+
+void FiscalLayer::abandon()
+{
+    if (m_open == Open::None && !m_connected) return;
+    const Open kind = m_open;
     try {
-        bool valid = false;
-        FiscalPrinter* p = l.active(&valid);
-        if (!valid) return;
-        if (l.openKind() == FiscalLayer::Open::Fiscal) l.setErrorCode(p->cancelFiscal());
-        else if (l.openKind() == FiscalLayer::Open::NonFiscal) l.setErrorCode(p->closeNonFiscal());
-        l.setOpenKind(FiscalLayer::Open::None);
-        p->disconnect();
+        const int type = activeType();
+        if (type < 1 || type > 3) return;
+        if (!m_connected || !m_drivers[type]) {
+            m_drivers[type] = makeFiscalPrinter(type, m_links(type, m_port));
+            m_drivers[type]->connect(m_port, m_baud);
+        }
+        FiscalPrinter& p = *m_drivers[type];
+        if (kind == Open::Fiscal) p.cancelFiscal();
+        else if (kind == Open::NonFiscal) p.closeNonFiscal();
+        p.disconnect();
     } catch (const AppError&) {
-        // Nothing connected: nothing to free.
+        // A driver that cannot be reached: nothing more to free.
     }
+    m_open = Open::None;
+    m_connected = false;
     g().FiscalReceiptOpen = false;
 }
 

@@ -68,6 +68,10 @@ public:
     enum class Open { None, Fiscal, NonFiscal };
     Open openKind() const { return m_open; }
     void setOpenKind(Open k) { m_open = k; }
+    bool connected() const { return m_connected; }
+    void setDisconnected() { m_connected = false; }
+    // Frees the printer after a failure (see AbandonFiscalReceipt).
+    void abandon();
 
 private:
     FiscalLayer();
@@ -75,6 +79,9 @@ private:
     std::unique_ptr<FiscalPrinter> m_drivers[4];
     int m_errorCode = 0;
     Open m_open = Open::None;
+    bool m_connected = false;
+    int m_port = 0;
+    int m_baud = 0;
 };
 
 // The last driver code; 0 = success.
@@ -103,10 +110,11 @@ void PrintFiscalDailyReport(const QString& reportOption, const QString& text2, c
 // the read fails (after the standard error box).
 QString GetFiscalVatCode(DbConnection& db, int16_t taxCode);
 
-// After a document failed part-way through a receipt: throws away an open
-// fiscal receipt (closes a non-fiscal one) and disconnects, quietly, so the
-// printer is free for the next document. Nothing happens without an open
-// receipt.
+// After a document failed part-way through a receipt, or its close failed:
+// throws away a fiscal receipt still open (closes a non-fiscal one),
+// connecting again when the close had already disconnected, and disconnects,
+// quietly, so the printer is free for the next document. Nothing happens
+// when no receipt is open and the printer is not connected.
 void AbandonFiscalReceipt();
 
 }  // namespace qm::fiscal

@@ -53,6 +53,7 @@ void cardCopy(const FiscalPayment& p, const SlipSettings& s, int copy)
         FeedFiscalPaper(QStringLiteral("5"));
     }
     CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
 }
 
 void paymentReceipt(const FiscalPayment& p, const SlipSettings& s, Rate rate)
@@ -98,6 +99,7 @@ void paymentReceipt(const FiscalPayment& p, const SlipSettings& s, Rate rate)
     PrintFiscalSeparator(QStringLiteral("1"));
     if (s.printTillSlipMessage) text::printFootMessage(s.tillSlipMessage, 40, &line);
     CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
 }
 
 }  // namespace

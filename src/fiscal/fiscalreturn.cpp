@@ -125,6 +125,7 @@ void returnDocument(const FiscalReturn& r, const SlipSettings& s, Form form)
     if (s.printTillSlipMessage) text::printFootMessage(s.tillSlipMessage, 40, &line);
     FeedFiscalPaper(QStringLiteral("3"));
     CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
 }
 
 void guardedDocument(const FiscalReturn& r, const SlipSettings& s, Form form)

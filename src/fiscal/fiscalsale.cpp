@@ -59,6 +59,7 @@ void cardSlips(const FiscalSale& sale, const SlipSettings& s)
             FeedFiscalPaper(QStringLiteral("5"));
         }
         CloseNonFiscalReceipt();
+        AbandonFiscalReceipt();
     }
 }
 
@@ -265,7 +266,10 @@ Money PrintFiscalSalesINV(const FiscalSale& sale, const SlipSettings& settings, 
             AbandonFiscalReceipt();
             return Money();
         }
-        return fiscalReceipt(sale, settings, rate);
+        const Money total = fiscalReceipt(sale, settings, rate);
+        // A close the printer refused leaves the receipt open there: throw it away.
+        AbandonFiscalReceipt();
+        return total;
     } catch (const AppError& e) {
         msgBox(e.text());
         AbandonFiscalReceipt();

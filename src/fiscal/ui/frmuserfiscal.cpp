@@ -45,7 +45,7 @@ FiscalUserForm frmUserFiscal::form() const
     return {txtUserName->text(), txtFullName->text(), txtFiscalUserID->text(), txtFiscalPassword->text()};
 }
 
-void frmUserFiscal::show(const FiscalUserForm& f)
+void frmUserFiscal::showForm(const FiscalUserForm& f)
 {
     txtUserName->setText(f.userName);
     txtFullName->setText(f.fullName);
@@ -57,7 +57,7 @@ void frmUserFiscal::lookUp()
 {
     FiscalUserForm f = form();
     if (m_users.lookUp(f) == FiscalUsers::LookUp::Failed) return;
-    show(f);
+    showForm(f);
     txtUserID->setText(QString::number(m_users.userId()));
     txtFullName->selectAll();
 }
@@ -67,7 +67,7 @@ void frmUserFiscal::save(FiscalUsers::Action action)
     FiscalUserForm f = form();
     const FiscalUsers::Save r = m_users.save(f, action);
     if (r == FiscalUsers::Save::Stored || r == FiscalUsers::Save::NotStored) {
-        show(f);
+        showForm(f);
         txtUserName->setFocus();
     }
 }
@@ -76,7 +76,7 @@ void frmUserFiscal::cancel()
 {
     FiscalUserForm f;
     FiscalUsers::clear(f);
-    show(f);
+    showForm(f);
     txtUserName->setFocus();
 }
 

@@ -28,7 +28,7 @@ public:
 
 private:
     FiscalUserForm form() const;
-    void show(const FiscalUserForm& f);
+    void showForm(const FiscalUserForm& f);
     FiscalUsers m_users;
     std::unique_ptr<ui::CommandRow> m_commands;
 };
