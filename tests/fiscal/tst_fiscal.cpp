@@ -177,6 +177,43 @@ private Q_SLOTS:
         QCOMPARE(f->printer(1).receipt, FiscalSimulator::Receipt::None);
     }
 
+    // A connect that fails stops at the failing step with that step's box;
+    // type 1 closes the port only after the diagnostics, type 2 closes on a
+    // positive code and takes a negative one as connected.
+    void connectFailures_data()
+    {
+        QTest::addColumn<int>("type");
+        QTest::addColumn<QString>("member");
+        QTest::addColumn<int>("code");
+        QTest::addColumn<QStringList>("calls");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("type 1 connect") << 1 << "Connect" << 7 << QStringList{"Connect(1|9600|0|0|2000)"}
+                                        << "Failed to init connection with printer: 7";
+        QTest::newRow("type 1 open") << 1 << "Open" << 7 << QStringList{"Connect(1|9600|0|0|2000)", "Open()"}
+                                     << "Failed to connect to printer: 7";
+        QTest::newRow("type 1 diagnostics") << 1 << "GetDiagnosticInfo" << 7
+                                            << QStringList{"Connect(1|9600|0|0|2000)", "Open()", "GetDiagnosticInfo(||||)", "ClosePort()"}
+                                            << "Failed to get diagnostic information: 7";
+        QTest::newRow("type 2 positive") << 2 << "Connect" << 7 << QStringList{"Connect(1|9600|0|1|0|)", "Close()"}
+                                         << "Failed to init connection with printer: 7";
+        QTest::newRow("type 2 negative") << 2 << "Connect" << -1 << QStringList{"Connect(1|9600|0|1|0|)", "PostConnect(1)"} << "";
+    }
+    void connectFailures()
+    {
+        QFETCH(int, type);
+        QFETCH(QString, member);
+        QFETCH(int, code);
+        QFETCH(QStringList, calls);
+        QFETCH(QString, box);
+        g().PrinterTypeID = type;
+        FiscalSimulator::shared().failOn(1, member, code);
+        ConnectFiscalPrinter(1, 9600);
+        QCOMPARE(f->printer(1).log, calls);
+        QCOMPARE(f->env.messages().texts(), box.isEmpty() ? QStringList() : QStringList{box});
+        if (!box.isEmpty()) QCOMPARE(f->env.messages().boxes.at(0).icon, MsgIcon::None);
+        QCOMPARE(FiscalErrorCode(), code);
+    }
+
     void noDriverTypeMakesNoCall()
     {
         g().PrinterTypeID = 0;
@@ -380,6 +417,27 @@ private Q_SLOTS:
         QCOMPARE(f->printer(1).log, expected);
         QCOMPARE(g().CurrentTranType, 8);
         QCOMPARE(f->env.messages().texts(), QStringList());
+    }
+
+    // Each card record prints a merchant and a customer copy, both marked as
+    // reprints, before the copy of the transaction.
+    void copyWithCardPrintsReprintsFirst()
+    {
+        f->db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TRANTYPE, PRODUCTCODE, QUANTITY, SELLINGPRICE, PACKSIZE, "
+                        "TAXCODE, LINETOTAL, USERID, TIMETRANS, TTIME) VALUES (702, 1, 2, 1001, 1, 10, 1, 1, 10, 1, ?, ?)",
+                        {QDate(2026, 3, 9), QTime(9, 0)});
+        f->db().execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, EFTACCOUNTTYPE, "
+                        "EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, EFTREFERENCENO, USERID, TIMETRANS) "
+                        "VALUES (702, 2, 10, 10, 0, 'CHEQUE', 'T1', 'M9', '****1234', 'R55', 'RR66', 1, ?)",
+                        {QDate(2026, 3, 9)});
+        PrintFiscalTransactionSlip(f->db(), 702, Rate(1));
+        const QStringList log = f->printer(1).log;
+        QCOMPARE(f->printer(1).nonFiscalReceipts, 3);
+        QCOMPARE(log.count(t3("........REPRINT........")), 2);
+        QCOMPARE(log.count(t3("PURCHASE")), 1);
+        QVERIFY(log.contains(t3("CARD NUMBER: ****1234")));
+        QVERIFY(log.contains(t3("APPROVED AMOUNT: 10.00")));
+        QVERIFY(log.lastIndexOf(t3("........REPRINT........")) < log.indexOf(t3("        ********COPY********")));
     }
 
     void copyOfNothing_data()
