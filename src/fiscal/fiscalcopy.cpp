@@ -165,22 +165,9 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
         line(QStringLiteral("I Accept the order to be charged"));
         line(QStringLiteral("into my account (Stated Above)"));
         FeedFiscalPaper(QStringLiteral("1"));
-        line(QStringLiteral("Nat ID NO:______________________________"));
-        FeedFiscalPaper(QStringLiteral("1"));
-        line(QStringLiteral("Signature:______________________________"));
-        FeedFiscalPaper(QStringLiteral("1"));
+        text::printIdAndSignature(&line);
     }
-    if (tenderName.toUpper() == QLatin1String("COD OUT")) {
-        FeedFiscalPaper(QStringLiteral("1"));
-        line(QStringLiteral("I accept to have received the order."));
-        FeedFiscalPaper(QStringLiteral("1"));
-        line(QStringLiteral("Payment Method:_________________________"));
-        FeedFiscalPaper(QStringLiteral("1"));
-        line(QStringLiteral("Nat ID NO:______________________________"));
-        FeedFiscalPaper(QStringLiteral("1"));
-        line(QStringLiteral("Signature:______________________________"));
-        FeedFiscalPaper(QStringLiteral("1"));
-    }
+    if (tenderName.toUpper() == QLatin1String("COD OUT")) text::printCodAcceptance(&line);
     if (s.printTillSlipMessage) {
         PrintFiscalSeparator(QStringLiteral("1"));
         FeedFiscalPaper(QStringLiteral("2"));

@@ -18,9 +18,6 @@ using documents::slip::cut;
 
 namespace {
 
-const QString kSignLine = QStringLiteral("Signature:______________________________");
-const QString kNatIdLine = QStringLiteral("Nat ID NO:______________________________");
-
 void printText(const QString& t)
 {
     PrintFiscalText(t);
@@ -227,22 +224,9 @@ Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
         printText(QStringLiteral("I Accept the order to be charged into my"));
         printText(QStringLiteral("account (Stated Above)"));
         FeedFiscalPaper(QStringLiteral("1"));
-        printText(kNatIdLine);
-        FeedFiscalPaper(QStringLiteral("1"));
-        printText(kSignLine);
-        FeedFiscalPaper(QStringLiteral("1"));
+        text::printIdAndSignature(&printText);
     }
-    if (codOut) {
-        FeedFiscalPaper(QStringLiteral("1"));
-        printText(QStringLiteral("I accept to have received the order."));
-        FeedFiscalPaper(QStringLiteral("1"));
-        printText(QStringLiteral("Payment Method:_________________________"));
-        FeedFiscalPaper(QStringLiteral("1"));
-        printText(kNatIdLine);
-        FeedFiscalPaper(QStringLiteral("1"));
-        printText(kSignLine);
-        FeedFiscalPaper(QStringLiteral("1"));
-    }
+    if (codOut) text::printCodAcceptance(&printText);
     if (s.printTillSlipMessage) text::printFootMessage(s.tillSlipMessage, 48, &printText);
     if (!s.compressedSlip) FeedFiscalPaper(QStringLiteral("1"));
     FeedFiscalPaper(QStringLiteral("1"));

@@ -31,6 +31,24 @@ void printCardBlock(const CardDetails& card)
     PrintNonFiscalText(QStringLiteral("RETRIEVAL REF NO : ") + card.retrievalRef);
 }
 
+void printIdAndSignature(void (*print)(const QString&))
+{
+    print(QStringLiteral("Nat ID NO:______________________________"));
+    FeedFiscalPaper(QStringLiteral("1"));
+    print(QStringLiteral("Signature:______________________________"));
+    FeedFiscalPaper(QStringLiteral("1"));
+}
+
+void printCodAcceptance(void (*print)(const QString&))
+{
+    FeedFiscalPaper(QStringLiteral("1"));
+    print(QStringLiteral("I accept to have received the order."));
+    FeedFiscalPaper(QStringLiteral("1"));
+    print(QStringLiteral("Payment Method:_________________________"));
+    FeedFiscalPaper(QStringLiteral("1"));
+    printIdAndSignature(print);
+}
+
 void printFootMessage(const QString& message, int width, void (*print)(const QString&))
 {
     for (const QString& piece : slip::commaPieces(message)) print(slip::centred(piece, width));

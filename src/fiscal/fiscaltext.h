@@ -20,6 +20,13 @@ QString centredEven(const QString& text, int width);
 // "RETRIEVAL REF NO : ".
 void printCardBlock(const documents::CardDetails& card);
 
+// The blocks a customer signs: the receipt of a cash-on-delivery order
+// ("I accept to have received the order.", payment method, id, signature),
+// and the id and signature lines under an account charge; each line with
+// `print`, a paper feed after each.
+void printCodAcceptance(void (*print)(const QString&));
+void printIdAndSignature(void (*print)(const QString&));
+
 // The foot message cut at its commas, each piece on its own line, centred
 // (the integer part of the spare width halved) with `print`.
 void printFootMessage(const QString& message, int width, void (*print)(const QString&));

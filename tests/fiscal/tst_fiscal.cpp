@@ -298,6 +298,7 @@ private Q_SLOTS:
         QCOMPARE(log.count(t3("Sale Charged to Account")), 2);
         QVERIFY(log.contains(t3("Closing Bal: " + padRight("128.00", 27))));
         QVERIFY(log.contains(t3("I Accept the order to be charged into my")));
+        QVERIFY(log.indexOf(t3("Signature:______________________________")) > log.indexOf(t3("I Accept the order to be charged into my")));
         QCOMPARE(f->printer(1).fiscalReceipts, 1);
     }
 
