@@ -1,124 +1,66 @@
 #pragma once
-// A till with the fiscal device on: the small shop of the sale save's tests,
-// an exchange folder (blanks, a quote and mixed case in its name) holding the
-// fake companion as QelRevMax.exe, started for every request, and waits that
-// poll every 20 ms.
+// A till with two fiscal printers on the simulator: printer 1 (port 1) of
+// driver type 3, printer 2 (port 2) of type 2, version 2. Anna (user 1) is
+// logged in on till 4 with fiscal operator 1 and password 4321. The clock
+// stands at 10/03/2026 18:30:00.
 #include "catalogue/catalogueschema.h"
 #include "core/globals.h"
-#include "core/mainwindow.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
-#include "fiscal/fiscaldevice.h"
+#include "fiscal/fiscallayer.h"
+#include "fiscal/fiscalsimulator.h"
 #include "ledger/ledgerschema.h"
-#include "platform/companion.h"
-#include "pos/salesave.h"
-#include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
-#include "shopseed.h"
 #include "testsupport.h"
-#include "tillcash/tillcashschema.h"
-
-#include <QDir>
-#include <QFile>
-#include <QSqlQuery>
-#include <QtTest>
 
 namespace qm::test {
 
-struct FiscalTill {
-    std::unique_ptr<TestEnv> env;
-    pos::SalesScreen screen;
-    pos::SaleSaveUi ui;
-    QString folder;
+inline QString sp(int n)
+{
+    return QString(n, QLatin1Char(' '));
+}
+inline QString padRight(const QString& t, int n)
+{
+    return sp(n - int(t.size())) + t;
+}
+inline QString padLeft(const QString& t, int n)
+{
+    return t + sp(n - int(t.size()));
+}
 
-    explicit FiscalTill(const QByteArray& companionMode = "answer")
-    {
-        resetGlobals();
-        env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(),
-                                                            pos::transactionsSchemaModule(), catalogue::schemaModule(),
-                                                            debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule(),
-                                                            security::schemaModule()});
-        Workstation::setProgramFolder(env->folder());
-        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        shop::seed(db());
-        shop::tillGlobals();
-        g().Authorised = true;
-        ui.requestPOSLogin = [] { g().Authorised = true; };
-        ui.openCashDrawer = [] {};
-        ui.printSalesINV = [](int) {};
-        folder = env->folder() + QStringLiteral("/Rev Max'Out/");
-        QDir().mkpath(folder);
-        const QString companion = folder + fiscal::files::Companion;
-        QFile::copy(QStringLiteral(QM_FAKE_REVMAX), companion);
-        QFile::setPermissions(companion, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
-        platform::installCompanionStarter();
-        setMode(companionMode);
-        g().IsRevMax = true;
-        g().RevMaxFilePath = folder;
-        g().RevMaxLoopOnce = true;
-        env->writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\nREVMAXSERIALNO=zx-77\r\n");
-        fiscal::setPollTiming(fiscal::PollTiming{20, 20, {}});
-    }
-    ~FiscalTill()
-    {
-        fiscal::setPollTiming(fiscal::PollTiming{});
-        setCompanionStarter({});
-        Clock::setFixed(QDateTime());
-    }
-    static void setMode(const QByteArray& mode) { qputenv("QM_FAKE_REVMAX", mode); }
-    DbConnection& db() const { return env->db(); }
-    QString exchangeFile(const QString& name) const { return folder + name; }
+struct FiscalFixture {
+    TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                 ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()}};
 
-    // A sale of two lines on the screen, paid in two tenders (two tender rows).
-    void loadSplitSale()
+    FiscalFixture()
     {
-        const QList<pos::SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2")};
-        pos::SaleState s = shop::cashSale(lines);
-        pos::SplitTender cash;
-        cash.tenderId = shop::Cash;
-        cash.tender = QStringLiteral("CASH");
-        cash.rate = Rate(1);
-        cash.amount = Money(60);
-        pos::SplitTender usd;
-        usd.tenderId = shop::Usd;
-        usd.tender = QStringLiteral("USD");
-        usd.rate = Rate(2);
-        usd.amount = Money(80);
-        s.splitTenders = {cash, usd};
-        s.tendered = QStringLiteral("100.00");
-        s.party.debtorName = QStringLiteral("Walk In");
-        screen.clsScreen();
-        for (const auto& l : lines) screen.addLine(l);
-        const pos::TotalsPanel totals = screen.state().totals;
-        const pos::SaleState before = screen.state();
-        screen.state() = s;
-        screen.state().totals = totals;
-        // The fiscal boxes as an earlier sale of this screen left them.
-        screen.state().revmax = before.revmax;
-        screen.state().revMaxDeviceId = before.revMaxDeviceId;
-        screen.state().fiscalDay = before.fiscalDay;
-        screen.state().zimraInvoiceNo = before.zimraInvoiceNo;
-        screen.state().zimraReceiptNo = before.zimraReceiptNo;
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
+        fiscal::FiscalSimulator::shared().reset();
+        fiscal::FiscalLayer::instance().reset();
+        Globals& gl = g();
+        gl.UserId = 1;
+        gl.UserFullName = QStringLiteral("Anna Banda");
+        gl.TillNo = 4;
+        gl.FiscalPort = 1;
+        gl.FiscalPort2 = 2;
+        gl.BaudRate = 9600;
+        gl.PrinterTypeID = 3;
+        gl.Printer2TypeID = 2;
+        gl.PrinterVersionID = 2;
+        gl.UseFirstFiscalPrinter = true;
+        db().execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, FISCALUSERID, FISCALPASSWORD) VALUES "
+                     "(1, 'ANNA', 'Anna Banda', '1', '4321'), (2, 'BEN', 'Ben Phiri', '2', '123'), (3, 'SUE', 'Sue Mwale', '3', '5555')");
+        db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (1, 15, 'VT', '1'), (2, 0, 'EX', '0')");
+        db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (1001, 'Bread'), (1002, 'Eggs tray')");
+        db().execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY) "
+                     "VALUES (41, 'AC1001', 'Mr', 'Sam', 'Moyo', '4 Hill Road', 'Northend', 'Port Elwin')");
     }
-
-    pos::SaveResult save() { return pos::ProcessSale(db(), screen, ui); }
-
-    // The fiscal columns of each tender row of a document, "id|day|ref|receipt|invoice".
-    QStringList fiscalRows(qint64 transNo) const
-    {
-        QSqlQuery q = db().exec(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, FISCALTRANSREF, ZIMRARECEIPTNO, ZIMRAINVOICENO "
-                                               "FROM TRANSACTIONTOTALS WHERE TRANSNO = ? ORDER BY TENDERTYPE"),
-                                {transNo});
-        QStringList rows;
-        while (q.next())
-            rows << QStringList{q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
-                                q.value(4).toString()}
-                        .join(QLatin1Char('|'));
-        return rows;
-    }
+    ~FiscalFixture() { Clock::setFixed(QDateTime()); }
+    DbConnection& db() { return env.db(); }
+    fiscal::FiscalSimulator::Device& printer(int port) { return fiscal::FiscalSimulator::shared().device(port); }
 };
 
 }  // namespace qm::test

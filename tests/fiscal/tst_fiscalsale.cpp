@@ -3,7 +3,7 @@
 // without numbers, an error and silence, the columns stored on every tender
 // row and the fiscal lines of the 40- and 32-column slips; the numbers of an
 // earlier sale never carried over; no companion when the switch is off.
-#include "fiscalfixture.h"
+#include "devicefixture.h"
 #include "testmain.h"
 
 using namespace qm;

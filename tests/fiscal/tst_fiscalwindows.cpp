@@ -1,149 +1,182 @@
-// The waiting screens on the offscreen platform: the sale's screen while the
-// companion answers, an answer that cannot be read closing the screen in one
-// tick, a screen the operator cannot close, and the QR code's screen.
-#include "core/ui/windowregistry.h"
-#include "fiscal/ui/frmrevmaxqrcodewait.h"
-#include "fiscal/ui/frmrevmaxwait.h"
+// The fiscal user window driven as an administrator drives it: a user looked
+// up by name (the stored password never shown), the checks in their order,
+// the operator created and its password changed on a type-1 printer, and the
+// pair kept in that user's row only.
+#include "fiscal/fiscallayer.h"
+#include "fiscal/fiscalsimulator.h"
+#include "fiscal/ui/frmuserfiscal.h"
 #include "fiscalfixture.h"
 #include "testmain.h"
 
-#include <QApplication>
-#include <QLabel>
-#include <QProgressBar>
-#include <QTimer>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
 
 using namespace qm;
-using namespace qm::test;
+using namespace qm::fiscal;
 
 namespace {
 
-void put(const QString& path, const QByteArray& bytes)
+template <class W>
+W* child(QWidget& w, const char* name)
 {
-    QFile f(path);
-    QVERIFY(f.open(QIODevice::WriteOnly));
-    f.write(bytes);
+    W* c = w.findChild<W*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
 }
 
-// What was seen of the modal screen while it waited.
-struct Seen {
-    QString name, caption;
-    int maxProgress = 0;
-    bool stayedOpen = true;
-};
-
-// Watches the modal screens every few milliseconds; tries to close them when asked.
-void watch(Seen& seen, QObject* owner, bool tryToClose)
+void typeInto(QLineEdit* e, const QString& text)
 {
-    auto* t = new QTimer(owner);
-    QObject::connect(t, &QTimer::timeout, owner, [&seen, tryToClose] {
-        QWidget* w = QApplication::activeModalWidget();
-        if (!w) return;
-        seen.name = w->objectName();
-        if (auto* l = w->findChild<QLabel*>(QStringLiteral("Label1"))) seen.caption = l->text();
-        if (auto* p = w->findChild<QProgressBar*>(QStringLiteral("PrgWait"))) seen.maxProgress = qMax(seen.maxProgress, p->value());
-        if (tryToClose) {
-            QTest::keyClick(w, Qt::Key_Escape);
-            w->close();
-            if (!w->isVisible()) seen.stayedOpen = false;
-        }
-    });
-    t->start(5);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+// Types the user name and leaves the box for the next one.
+void lookUp(frmUserFiscal& w, const QString& name)
+{
+    typeInto(w.txtUserName, name);
+    w.txtFiscalUserID->setFocus();
+    QApplication::processEvents();
+}
+
+QString storedPair(DbConnection& db, int userId)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT FISCALUSERID, FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = ?"), {userId});
+    return r->value(0).toString() + QLatin1Char('/') + r->value(1).toString();
 }
 
 }  // namespace
 
-class tst_FiscalWindows : public QObject {
+class TstFiscalWindows : public QObject {
     Q_OBJECT
-private slots:
-    void init() { fiscal::installWaitScreens(); }
+    std::unique_ptr<test::FiscalFixture> f;
+    std::unique_ptr<frmUserFiscal> w;
+
+private Q_SLOTS:
+    void init()
+    {
+        f = std::make_unique<test::FiscalFixture>();
+        // The window uses the type-1 driver of the last type-1 connect.
+        g().PrinterTypeID = 1;
+        ConnectFiscalPrinter(1, 9600);
+        f->printer(1).operators.insert(QStringLiteral("1"), QStringLiteral("4321"));
+        f->printer(1).log.clear();
+        w = std::make_unique<frmUserFiscal>();
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w.get()));
+    }
     void cleanup()
     {
-        fiscal::setAnswerWaiter({});
-        fiscal::setQrWaiter({});
+        w.reset();
+        f.reset();
     }
 
-    void saleWaitsOnTheScreen()
+    void lookUpShowsNoStoredPassword()
     {
-        FiscalTill till("twostep");
-        Seen seen;
-        QObject owner;
-        watch(seen, &owner, false);
-        till.loadSplitSale();
-        QCOMPARE(till.save().outcome, pos::SaveOutcome::SaleSaved);
-        QCOMPARE(seen.name, QStringLiteral("FrmRevMaxWait"));
-        QCOMPARE(seen.caption, QStringLiteral("!!! Wait While Revmax Is Being Processed !!!"));
-        const QString row = QStringLiteral("4711|27|REF-1000 OK|REC-1000|INV-1000");
-        QCOMPARE(till.fiscalRows(1000), (QStringList{row, row}));
-        QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("FrmRevMaxWait")));
+        QCOMPARE(w->windowTitle(), QStringLiteral("Fiscal User Setup"));
+        lookUp(*w, QStringLiteral("anna"));
+        QCOMPARE(w->txtFullName->text(), QStringLiteral("Anna Banda"));
+        QCOMPARE(w->txtFiscalUserID->text(), QStringLiteral("1"));
+        QCOMPARE(w->txtFiscalPassword->text(), QString());
+        QCOMPARE(w->txtUserID->text(), QStringLiteral("1"));
+
+        // No such user: the boxes reset, with the branch's default password.
+        f->db().execute("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '2468'");
+        lookUp(*w, QStringLiteral("nobody"));
+        QCOMPARE(w->txtUserName->text(), QString());
+        QCOMPARE(w->txtFullName->text(), QString());
+        QCOMPARE(w->txtFiscalUserID->text(), QStringLiteral("0"));
+        QCOMPARE(w->txtFiscalPassword->text(), QStringLiteral("2468"));
+        QCOMPARE(w->txtUserID->text(), QStringLiteral("0"));
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f->env.messages().texts(), QStringList{"Enter User name"});
+
+        // A pattern character is a character: "%" is nobody, not the first user.
+        lookUp(*w, QStringLiteral("%"));
+        QCOMPARE(w->txtFullName->text(), QString());
     }
 
-    void unreadableAnswerClosesTheScreenInOneTick()
+    // The checks, in order; nothing reaches the printer or the row.
+    void checks_data()
     {
-        FiscalTill till;
-        g().RevMaxLoopOnce = false;
-        till.loadSplitSale();
-        // A companion running on its own answers at once, with a device id that is no number.
-        bool answered = false;
-        QTimer answer;
-        QObject::connect(&answer, &QTimer::timeout, [&] {
-            if (answered || !QFile::exists(till.exchangeFile(fiscal::files::Request))) return;
-            put(till.exchangeFile(fiscal::files::Response), "x12\r\n27\r\nINV\r\nREC\r\nREF\r\n");
-            answered = true;
-        });
-        answer.start(1);
-        fiscal::setPollTiming(fiscal::PollTiming{200, 200, {}});
-        QElapsedTimer clock;
-        clock.start();
-        QCOMPARE(till.save().outcome, pos::SaveOutcome::SaleSaved);
-        QVERIFY(answered);
-        // Closed by its first tick, not by the give-up 61 ticks later.
-        QVERIFY2(clock.elapsed() < 5000, qPrintable(QString::number(clock.elapsed())));
-        QCOMPARE(till.env->messages().texts(), QStringList{"13 Type mismatch"});
-        QCOMPARE(till.fiscalRows(1000), (QStringList{"||13 Type mismatch||", "||13 Type mismatch||"}));
-        QCOMPARE(till.screen.state().revmax, QStringLiteral("13 Type mismatch"));
+        QTest::addColumn<QString>("fiscalUser");
+        QTest::addColumn<QString>("password");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("user id with a letter, whatever the password") << "1a" << "12" << "Fiscal UserID must be numeric";
+        QTest::newRow("password with a letter") << "1" << "12a4" << "Fiscal password must be numeric";
+        QTest::newRow("three digits") << "1" << "123" << "Fiscal password must be a least 4 characters long";
+    }
+    void checks()
+    {
+        QFETCH(QString, fiscalUser);
+        QFETCH(QString, password);
+        QFETCH(QString, box);
+        lookUp(*w, QStringLiteral("anna"));
+        typeInto(w->txtFiscalUserID, fiscalUser);
+        typeInto(w->txtFiscalPassword, password);
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f->env.messages().texts(), QStringList{box});
+        QCOMPARE(f->env.messages().titles(), QStringList{"Fiscal User Error"});
+        QCOMPARE(f->printer(1).log, QStringList());
+        QCOMPARE(storedPair(f->db(), 1), QStringLiteral("1/4321"));
+        QCOMPARE(w->txtFiscalPassword->text(), password);
     }
 
-    void operatorCannotCloseTheWait()
+    // New Pass sends the stored password as the old one; the row is written
+    // by the user's id and the boxes clear.
+    void newPasswordAndCreate()
     {
-        FiscalTill till("silent");
-        Seen seen;
-        QObject owner;
-        watch(seen, &owner, true);
-        const fiscal::DeviceBoxes boxes =
-            fiscal::waitForAnswer(fiscal::currentSettings(), fiscal::DeviceBoxes{QString(), false, QStringLiteral("1"), {}, {}, {}});
-        QVERIFY(seen.stayedOpen);
-        QCOMPARE(seen.name, QStringLiteral("FrmRevMaxWait"));
-        QCOMPARE(seen.maxProgress, 100);
-        QCOMPARE(boxes, (fiscal::DeviceBoxes{fiscal::texts::NotResponding, true, QStringLiteral("1"), {}, {}, {}}));
+        lookUp(*w, QStringLiteral("anna"));
+        typeInto(w->txtFiscalPassword, QStringLiteral("5678"));
+        QTest::mouseClick(child<QPushButton>(*w, "cmdNewPWD"), Qt::LeftButton);
+        QCOMPARE(f->printer(1).log, QStringList{"ChangeOperatorPassword(1|4321|5678)"});
+        QCOMPARE(f->env.messages().texts(), QStringList{"Fiscal User details updated"});
+        QCOMPARE(f->env.messages().titles(), QStringList{"Fiscal User Records"});
+        QCOMPARE(storedPair(f->db(), 1), QStringLiteral("1/5678"));
+        QCOMPARE(w->txtUserName->text(), QString());
+        QCOMPARE(f->printer(1).operators.value(QStringLiteral("1")), QStringLiteral("5678"));
+
+        // Ben's stored password is too short to be an old one: an empty one is sent.
+        f->env.messages().clear();
+        f->printer(1).log.clear();
+        lookUp(*w, QStringLiteral("ben"));
+        typeInto(w->txtFiscalUserID, QStringLiteral("7"));
+        typeInto(w->txtFiscalPassword, QStringLiteral("7777"));
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f->printer(1).log, QStringList{"CreateOperator(7|7777|Ben Phiri)"});
+        QCOMPARE(storedPair(f->db(), 2), QStringLiteral("7/7777"));
+        QCOMPARE(storedPair(f->db(), 1), QStringLiteral("1/5678"));
     }
 
-    void qrCodeWait_data()
+    void printerRefusesOrIsMissing()
     {
-        QTest::addColumn<QByteArray>("mode");
-        QTest::addColumn<QString>("text");
-        QTest::addColumn<bool>("shown");
-        QTest::newRow("the companion makes the code") << QByteArray("answer") << fiscal::texts::QrGenerated << false;
-        QTest::newRow("the companion reports an error") << QByteArray("error") << fiscal::texts::QrError << false;
-        QTest::newRow("no companion answers") << QByteArray("silent") << fiscal::texts::QrTimeout << true;
+        FiscalSimulator::shared().failOn(1, QStringLiteral("CreateOperator"), 5);
+        lookUp(*w, QStringLiteral("sue"));
+        typeInto(w->txtFiscalPassword, QStringLiteral("9999"));
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f->env.messages().texts(), QStringList{"Failed to create fiscal user on printer. Error No: 5"});
+        QCOMPARE(f->env.messages().boxes.at(0).icon, MsgIcon::Stop);
+        QCOMPARE(storedPair(f->db(), 3), QStringLiteral("3/5555"));
+        QCOMPARE(w->txtFullName->text(), QStringLiteral("Sue Mwale"));
+
+        // No type-1 printer connected since the start: the standard box.
+        f->env.messages().clear();
+        FiscalLayer::instance().reset();
+        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f->env.messages().titles(), QStringList{"Application Error"});
+        QCOMPARE(storedPair(f->db(), 3), QStringLiteral("3/5555"));
     }
-    void qrCodeWait()
+
+    void cancelClearsTheBoxes()
     {
-        QFETCH(QByteArray, mode);
-        QFETCH(QString, text);
-        QFETCH(bool, shown);
-        FiscalTill till(mode);
-        Seen seen;
-        QObject owner;
-        watch(seen, &owner, false);
-        // Stale files of the sale before are gone before the request.
-        put(till.exchangeFile(fiscal::files::Response), "old");
-        const fiscal::QrWaitOutcome o = fiscal::RequestRevMaxQRCode(fiscal::currentSettings(), QStringLiteral("REF-1000 OK"));
-        QCOMPARE(seen.name, QStringLiteral("frmRevmaxQRCodeWait"));
-        QCOMPARE(o.text, text);
-        QCOMPARE(o.shown, shown);
-        QCOMPARE(till.env->readFile(QStringLiteral("Rev Max'Out/QelRevmaxRequest.txt")), QByteArray("QRCODE\r\nREF-1000 OK\r\n"));
+        lookUp(*w, QStringLiteral("anna"));
+        typeInto(w->txtFiscalPassword, QStringLiteral("1111"));
+        QTest::mouseClick(child<QPushButton>(*w, "cmdCancel"), Qt::LeftButton);
+        for (QLineEdit* e : {w->txtUserName, w->txtFullName, w->txtFiscalUserID, w->txtFiscalPassword}) QCOMPARE(e->text(), QString());
+        QVERIFY(w->txtUserName->hasFocus());
     }
 };
 
-QM_TEST_MAIN(tst_FiscalWindows)
+QM_TEST_MAIN(TstFiscalWindows)
 #include "tst_fiscalwindows.moc"

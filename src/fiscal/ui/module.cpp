@@ -1,6 +1,8 @@
 #include "fiscal/ui/module.h"
 
+#include "core/ui/windowregistry.h"
 #include "fiscal/ui/frmrevmaxwait.h"
+#include "fiscal/ui/frmuserfiscal.h"
 
 namespace qm::fiscal {
 
@@ -8,9 +10,12 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("fiscal");
-    // The fiscal device's waiting screens, which the sale save and the
-    // return wait on.
-    m.windows = [] { installWaitScreens(); };
+    m.windows = [] {
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmUserFiscal"), [] { return new frmUserFiscal; });
+        // The fiscal device's waiting screens, which the sale save and the
+        // return wait on.
+        installWaitScreens();
+    };
     return m;
 }
 

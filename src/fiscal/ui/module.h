@@ -3,7 +3,8 @@
 
 namespace qm::fiscal {
 
-// The fiscal folder's schema, windows and demo rows (see core/module.h).
+// The fiscal folder's windows: the fiscal printers' and the fiscal device's
+// (see core/module.h).
 ModuleDescription module();
 
 }  // namespace qm::fiscal
