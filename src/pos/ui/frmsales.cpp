@@ -663,7 +663,7 @@ void frmSales::HandleFunctionKeys(int key)
             if (m_screen.reprintKey()) focusCode();
             break;
         case Qt::Key_F10:
-            laterAction(QStringLiteral("cmdReturn"), QStringLiteral("frmSales.ProcessReturn"));
+            ProcessReturn();
             break;
         case Qt::Key_F11:
             if (cmdScripts->isEnabled()) scriptKey();
