@@ -151,7 +151,7 @@ void ReturnPicker::loadHeader(qint64 transNo)
         {transNo});
     if (first) {
         m_header.transDate = first->value(0).toDate().toString(QStringLiteral("dd/MM/yyyy"));
-        m_header.tillOperator = GetUserFullName(first->value(1).toInt());
+        m_header.tillOperator = security::GetUserFullName(first->value(1).toInt());
         m_header.accountId = first->value(2).toInt();
         const int customer = first->value(3).toInt();
         if (m_header.accountId != 0) {

@@ -96,7 +96,7 @@ std::optional<StockKey> stockLineOf(DbConnection& db, const SaleLine& l, int cod
         auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID FROM STOCKMAST WHERE ") + sql, 1),
                              binds);
         if (!r) return std::nullopt;
-        return StockKey{r->value(0).toInt(), r->value(1), r->value(2).toInt()};
+        return StockKey{r->value(0).toInt(), Quantity::fromVariant(r->value(1)).toVariant(), r->value(2).toInt()};
     };
     if (wholeScript)
         return key(QStringLiteral("PRODUCTCODE = ? AND WAREHOUSEID = ? ORDER BY PACKSIZE"), {code, warehouseOf(l)});
@@ -462,7 +462,7 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.holder = holder;
     r.printedAt = Clock::now();
     r.operatorName = gl.UserFullName;
-    r.authoriserName = GetUserFullName(gl.AuthoriserId);
+    r.authoriserName = security::GetUserFullName(gl.AuthoriserId);
     r.tillNo = gl.TillNo;
     r.transNo = w.transNo;
     QHash<QString, TaxInfo> taxes;

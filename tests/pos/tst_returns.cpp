@@ -15,6 +15,7 @@
 #include "testsupport.h"
 
 #include <QProcess>
+#include <cstdio>
 #include <QtTest>
 
 using namespace qm;
@@ -317,7 +318,6 @@ void tst_Returns::foreignRefundRate()
         s.splitTenders.clear();
         s.tenderTranType = rt::Rand;
     });
-    e.db().execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL) VALUES (?, ?, 0)"), {sale, int(rt::Rand)});
     QCOMPARE(e.pick(sale, {{0, "1", "10.25"}}, QStringLiteral("RAND")), ReturnPicker::Build::Built);
     QCOMPARE(e.screen.state().reprintTenderId, int(rt::Rand));
     const ReturnResult r = e.process();
@@ -402,8 +402,7 @@ void tst_Returns::loyaltyReversal()
         e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('0', ?, 1, 10)"),
                        {int(rt::kCustomer)});
     QCOMPARE(e.pick(sale, {{0, "2", "20.00"}}), ReturnPicker::Build::Built);
-    QCOMPARE(e.screen.state().party.customerId, account ? 0 : int(rt::kCustomer));
-    if (account) e.screen.state().party.customerId = rt::kCustomer;  // a cash customer number beside the account
+    QCOMPARE(e.screen.state().party.customerId, int(rt::kCustomer));  // an account sale may carry a cash customer too
     const ReturnResult r = e.process();
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
     const qint64 t = r.written->transNo;
@@ -459,7 +458,7 @@ void tst_Returns::scriptLines()
         QCOMPARE(e.pick(sale, {{0, "12", "5.00"}}), ReturnPicker::Build::Built);
         const ReturnResult r = e.process();
         QCOMPARE(r.outcome, ReturnOutcome::Saved);
-        QCOMPARE(e.count(QStringLiteral("SELECT QUANTITY FROM SCRIPT WHERE SCRIPTNO = 901 AND DELETED = 1")), 12);
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT QUANTITY FROM SCRIPT WHERE SCRIPTNO = 901 AND DELETED = 1"))), m("12"));
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM SCRIPT WHERE SCRIPTNO = 901 AND DELETED = 0")), 1);
         QCOMPARE(e.stock(110), m("100012"));
     }
@@ -508,6 +507,7 @@ void tst_Returns::twoTillsReturnOneLine()
     Env e;
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "4")});
     const QList<qint64> before = e.footprint();
+    const Money startStock = e.stock(101);
     for (int round = 0; round < 2; ++round) {
         // Round 0: another session holds the sale line until both tills wait
         // on it; round 1: the tills run free.
@@ -544,7 +544,7 @@ void tst_Returns::twoTillsReturnOneLine()
         QCOMPARE(saved, 1);
         QCOMPARE(refused, 1);
         // One return's stock and one return row; the counters moved once.
-        QCOMPARE(e.stock(101), mv(QVariant(qlonglong(before.at(7)))) / 10000 + m("4") * (round + 1));
+        QCOMPARE(e.stock(101), startStock + m(round == 0 ? "4" : "8"));
         QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO <> ?"), {sale}), round + 1);
         QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESRETURNNO")), before.at(6) + round + 1);
     }

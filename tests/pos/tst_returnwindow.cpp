@@ -69,6 +69,8 @@ void tst_ReturnWindow::chooseALineAndReturnIt()
     bool done = false;
     inNextModal([&](QWidget* w) {
         auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         QCOMPARE(w->windowTitle(), QStringLiteral("Sales Returns"));
         auto* transNo = child<QLineEdit>(w, "txtTransno");
         auto* grid = child<QTableView>(w, "dgReturns");
@@ -145,6 +147,8 @@ void tst_ReturnWindow::messagesAndCancel()
     bool done = false;
     inNextModal([&](QWidget* w) {
         auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
         auto* transNo = child<QLineEdit>(w, "txtTransno");
         auto* reason = child<QLineEdit>(w, "txtReturnReason");
         // A number no sale has.

@@ -286,6 +286,7 @@ void frmSalesReturn::buildBasket()
 #include "pos/ui/frmsales.h"
 
 #include <QApplication>
+#include <QProgressBar>
 #include <QTimer>
 
 namespace qm::pos {
