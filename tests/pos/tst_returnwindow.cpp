@@ -6,7 +6,9 @@
 #include "core/ui/windowregistry.h"
 #include "modalsteps.h"
 #include "pos/salesscreen.h"
+#include "pos/ui/frmsales.h"
 #include "pos/ui/frmsalesreturn.h"
+#include "core/ui/frmprogress.h"
 #include "returnfixture.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -60,6 +62,7 @@ class tst_ReturnWindow : public QObject {
 private slots:
     void chooseALineAndReturnIt();
     void messagesAndCancel();
+    void f10OnTheSaleScreen();
 };
 
 void tst_ReturnWindow::chooseALineAndReturnIt()
@@ -186,6 +189,91 @@ void tst_ReturnWindow::messagesAndCancel()
     QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmSalesReturn")));
     QVERIFY(!f.screen.state().returnOnly);
     QCOMPARE(f.screen.lineCount(), 0);
+}
+
+void tst_ReturnWindow::f10OnTheSaleScreen()
+{
+    // F10 on the sale screen: the picker, then the return is written and
+    // the screen is ready for the next sale.
+    Fixture f;
+    f.env.db().execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
+    f.env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\n");
+    f.env.writeFile(QStringLiteral("Printers.ini"), "IS80COLPRN=0\r\n");
+    auto& r = WindowRegistry::instance();
+    r.registerWindow(QStringLiteral("frmSales"), [] { return new frmSales; });
+    r.registerWindow(QStringLiteral("frmProgress"), [] { return new frmProgress; });
+    const qint64 sale = rt::sell(f.env.db(), {shop::line(101, "10.00", "2")});
+    auto* sales = r.window<frmSales>(QStringLiteral("frmSales"));
+    sales->show();
+    sales->activateWindow();
+    QVERIFY(QTest::qWaitForWindowExposed(sales));
+    g().SeekAuthorisation = false;
+    bool done = false;
+    inNextModal([&](QWidget* w) {
+        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QCOMPARE(w->objectName(), QStringLiteral("frmSalesReturn"));
+        auto* transNo = child<QLineEdit>(w, "txtTransno");
+        auto* reason = child<QLineEdit>(w, "txtReturnReason");
+        auto* grid = child<QTableView>(w, "dgReturns");
+        transNo->setFocus();
+        QTest::keyClicks(transNo, QString::number(sale));
+        tabFrom(transNo);
+        QTest::keyClicks(reason, QStringLiteral("Not wanted"));
+        tabFrom(reason);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* price = child<QLineEdit>(w, "txtReturnPrice");
+        price->setFocus();
+        QTest::keyClick(price, Qt::Key_Return);
+        done = true;
+        QTest::keyClick(grid, Qt::Key_F2);
+    });
+    QTest::keyClick(sales->findChild<QLineEdit*>(QStringLiteral("txtCode")), Qt::Key_F10);
+    QVERIFY(done);
+    QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().texts().join('|')));
+    // The quantity box opened at 0.00: nothing chosen, so the screen was emptied
+    // and nothing written.
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO <> ?"), {sale}).toInt(), 0);
+    QCOMPARE(sales->screen().lineCount(), 0);
+
+    // Again, with both units chosen.
+    done = false;
+    inNextModal([&](QWidget* w) {
+        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* transNo = child<QLineEdit>(w, "txtTransno");
+        auto* reason = child<QLineEdit>(w, "txtReturnReason");
+        auto* grid = child<QTableView>(w, "dgReturns");
+        transNo->setFocus();
+        QTest::keyClicks(transNo, QString::number(sale));
+        tabFrom(transNo);
+        QTest::keyClicks(reason, QStringLiteral("Not wanted"));
+        tabFrom(reason);
+        QTest::keyClick(grid, Qt::Key_Return);
+        auto* qty = child<QLineEdit>(w, "txtReturnQty");
+        qty->selectAll();
+        QTest::keyClicks(qty, QStringLiteral("2"));
+        QTest::keyClick(qty, Qt::Key_Return);  // on to the price
+        QTest::keyClick(child<QLineEdit>(w, "txtReturnPrice"), Qt::Key_Return);
+        done = true;
+        QTest::keyClick(grid, Qt::Key_F2);
+    });
+    QTest::keyClick(sales->findChild<QLineEdit*>(QStringLiteral("txtCode")), Qt::Key_F10);
+    QVERIFY(done);
+    QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().texts().join('|')));
+    const auto row = f.env.db().firstRow(QStringLiteral("SELECT QUANTITY, ACC_PAYMENT, TRANTYPE FROM TRANSACTIONS WHERE TRANSNO <> ?"), {sale});
+    QVERIFY(row);
+    QCOMPARE(Money::fromVariant(row->value(0)), *Money::parse(QStringLiteral("2")));
+    QCOMPARE(Money::fromVariant(row->value(1)), *Money::parse(QStringLiteral("20")));
+    QCOMPARE(row->value(2).toInt(), int(rt::PosReturn));
+    QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT RETURNREASON FROM TRANSACTIONTOTALS WHERE TRANSNO <> ?"), {sale}).toString(),
+             QStringLiteral("Not wanted"));
+    QCOMPARE(sales->screen().lineCount(), 0);
+    QVERIFY(!sales->state().returnOnly);
+    // The progress box goes about a second later.
+    QTRY_VERIFY_WITH_TIMEOUT(!r.loaded(QStringLiteral("frmProgress")) || !r.loaded(QStringLiteral("frmProgress"))->isVisible(), 3000);
 }
 
 QM_TEST_MAIN(tst_ReturnWindow)

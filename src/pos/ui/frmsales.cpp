@@ -574,14 +574,7 @@ void frmSales::ProcessSale()
             if (QWidget* frame = w->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))) frame->setVisible(true);
         registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
     };
-    ui.progress = [](int percent, const QString& message) {
-        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().window(QStringLiteral("frmProgress")));
-        if (!p) return;
-        if (!message.isNull()) p->lblMSG->setText(message);
-        p->Progress->setValue(percent);
-        p->show();
-        p->repaint();
-    };
+    ui.progress = qm::ui::showProgress;
     ui.hideProgress = [] {
         if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
     };

@@ -286,7 +286,6 @@ void frmSalesReturn::buildBasket()
 #include "pos/ui/frmsales.h"
 
 #include <QApplication>
-#include <QProgressBar>
 #include <QTimer>
 
 namespace qm::pos {
@@ -305,14 +304,7 @@ void frmSales::ProcessReturn()
         refresh();
     };
     ui.authorise = [] { showAuthorisationDialog(); };
-    ui.progress = [](int percent, const QString& message) {
-        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().window(QStringLiteral("frmProgress")));
-        if (!p) return;
-        if (!message.isNull()) p->lblMSG->setText(message);
-        p->Progress->setValue(percent);
-        p->show();
-        p->repaint();
-    };
+    ui.progress = qm::ui::showProgress;
     ui.hideProgress = [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_timer2->start();
