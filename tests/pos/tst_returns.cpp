@@ -150,6 +150,7 @@ private slots:
     void pickerLookUp();
     void pickerLineEditor_data();
     void pickerLineEditor();
+    void fiscalDevice();
     void documentRoute_data();
     void documentRoute();
     void refundSlipBytes_data();
@@ -729,6 +730,44 @@ void tst_Returns::pickerLineEditor()
     p.dropEditedLine();
     QCOMPARE(p.lines().first().returnQuantity, Quantity());
     QCOMPARE(p.total(), Money());
+}
+
+void tst_Returns::fiscalDevice()
+{
+    // With the fiscal device in use the return is registered after it is
+    // saved, and the device's answer lands on its tender record.
+    Env e;
+    g().IsRevMax = true;
+    g().RevMaxLoopOnce = true;
+    QList<QString> calls;
+    e.ui.WriteRevMaxRequest = [&](Rate rate, bool isSale) {
+        calls << QStringLiteral("request %1 %2").arg(fmt::plain(rate), isSale ? QStringLiteral("sale") : QStringLiteral("return"));
+        // Registered after the commit: the return is already there.
+        calls << QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {g().CurrentTransNo}));
+    };
+    e.ui.startRevMaxCompanion = [&] { calls << QStringLiteral("companion"); };
+    e.ui.FrmRevMaxWait = [&] {
+        calls << QStringLiteral("wait");
+        SaleState& s = e.screen.state();
+        s.revmax = QString(250, QLatin1Char('m'));
+        s.revMaxDeviceId = QStringLiteral("77");
+        s.fiscalDay = QStringLiteral("12");
+        s.zimraInvoiceNo = QStringLiteral("INV'9");
+        s.zimraReceiptNo = QStringLiteral("R1");
+    };
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(calls, (QList<QString>{QStringLiteral("request 1 return"), QStringLiteral("1"), QStringLiteral("companion"), QStringLiteral("wait")}));
+    const auto tt = e.db().firstRow(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, FISCALTRANSREF, ZIMRARECEIPTNO, ZIMRAINVOICENO "
+                                                   "FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),
+                                    {r.written->transNo});
+    QCOMPARE(tt->value(0).toString(), QStringLiteral("77"));
+    QCOMPARE(tt->value(1).toString(), QStringLiteral("12"));
+    QCOMPARE(tt->value(2).toString(), QString(200, QLatin1Char('m')));
+    QCOMPARE(tt->value(3).toString(), QStringLiteral("R1"));
+    QCOMPARE(tt->value(4).toString(), QStringLiteral("INV'9"));
 }
 
 void tst_Returns::documentRoute_data()

@@ -208,6 +208,7 @@ void tst_ReturnWindow::f10OnTheSaleScreen()
     sales->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(sales));
     g().SeekAuthorisation = false;
+    g().PrintTaxInvoice = false;  // no receipt printer here
     bool done = false;
     inNextModal([&](QWidget* w) {
         auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
