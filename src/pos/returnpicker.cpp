@@ -187,9 +187,8 @@ void ReturnPicker::resolveTender()
 {
     const QString name = tenderName();
     if (name.isEmpty()) return;
-    if (auto r = m_db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ")
-                                   + m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")),
-                               {name})) {
+    // The name is one the list was filled with, as stored.
+    if (auto r = m_db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE TENDERTYPE = ?"), {name})) {
         tenderTypeId = r->value(0).toInt();
         tenderExchange = Rate::fromVariant(r->value(1));
     } else {

@@ -4,6 +4,7 @@
 // empty reason; Esc handing nothing over.
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
+#include "core/windows.h"
 #include "modalsteps.h"
 #include "pos/salesscreen.h"
 #include "pos/ui/frmsales.h"
@@ -38,9 +39,11 @@ struct Fixture {
         rt::seed(env.db());
         shop::tillGlobals();
         WindowRegistry::instance().registerWindow(QStringLiteral("frmSalesReturn"), [] { return new frmSalesReturn; });
+        WindowRegistry::instance().installAsOpener();
     }
     ~Fixture()
     {
+        setWindowOpener(nullptr);
         WindowRegistry::instance().unloadAll();
         Clock::setFixed(QDateTime());
     }

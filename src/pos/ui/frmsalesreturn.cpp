@@ -6,6 +6,7 @@
 #include "core/ui/keys.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
+#include "core/windows.h"
 #include "pos/salesscreen.h"
 
 #include <QAbstractTableModel>
@@ -172,7 +173,7 @@ void frmSalesReturn::pick(SalesScreen& screen)
     auto& r = WindowRegistry::instance();
     r.unload(kName);  // every opening starts from a fresh picker
     if (auto* w = r.window<frmSalesReturn>(kName)) w->setTarget(&screen);
-    r.show(kName, WindowMode::Modal);
+    showWindow(kName, WindowMode::Modal);
 }
 
 void frmSalesReturn::showState()
