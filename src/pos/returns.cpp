@@ -499,7 +499,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
     if (!ui.WriteRevMaxRequest) ui.WriteRevMaxRequest = hooks.WriteRevMaxRequest;
     for (auto [own, installed] : {std::pair{&ui.startRevMaxCompanion, &hooks.startRevMaxCompanion}, {&ui.FrmRevMaxWait, &hooks.FrmRevMaxWait},
                                   {&ui.PrintFiscalRefund, &hooks.PrintFiscalRefund}, {&ui.PrintGraphicRefund, &hooks.PrintGraphicRefund},
-                                  {&ui.openCashDrawer, &hooks.openCashDrawer}, {&ui.printRefund, &hooks.printRefund}})
+                                  {&ui.openCashDrawer, &hooks.openCashDrawer}, {&ui.printRefund, &hooks.printRefund},
+                                  {&ui.LoadCashCustomer, &hooks.LoadCashCustomer}})
         if (!*own) *own = *installed;
     Globals& gl = g();
     SaleState& s = screen.state();

@@ -258,9 +258,9 @@ struct ReturnUi {
     std::function<void()> printRefund;         // default: the raw job of the slip file
 };
 
-// The routines of other subsystems a return calls (the fiscal device and the
-// fiscal, graphic and raw printing), installed by their owners; a window's
-// own ReturnUi service takes precedence.
+// The routines of other subsystems a return calls (the cash customer's
+// loading, the fiscal device and the fiscal, graphic and raw printing),
+// installed by their owners; a window's own ReturnUi service takes precedence.
 ReturnUi& returnHooks();
 
 enum class ReturnOutcome { NothingToReturn, Stopped, Skipped, Saved, Refused, Failed };
