@@ -213,58 +213,45 @@ void tst_ReturnWindow::f10OnTheSaleScreen()
     g().SeekAuthorisation = false;
     g().PrintTaxInvoice = false;  // no receipt printer here
     bool done = false;
-    inNextModal([&](QWidget* w) {
-        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        QCOMPARE(w->objectName(), QStringLiteral("frmSalesReturn"));
-        auto* transNo = child<QLineEdit>(w, "txtTransno");
-        auto* reason = child<QLineEdit>(w, "txtReturnReason");
-        auto* grid = child<QTableView>(w, "dgReturns");
-        transNo->setFocus();
-        QTest::keyClicks(transNo, QString::number(sale));
-        tabFrom(transNo);
-        QTest::keyClicks(reason, QStringLiteral("Not wanted"));
-        tabFrom(reason);
-        QTest::keyClick(grid, Qt::Key_Return);
-        auto* price = child<QLineEdit>(w, "txtReturnPrice");
-        price->setFocus();
-        QTest::keyClick(price, Qt::Key_Return);
-        done = true;
-        QTest::keyClick(grid, Qt::Key_F2);
-    });
-    QTest::keyClick(sales->findChild<QLineEdit*>(QStringLiteral("txtCode")), Qt::Key_F10);
+    // In the picker: the sale, a reason, the first line opened with the
+    // quantity typed (none: left at 0.00), Enter on the price, then F2.
+    const auto returnLine = [&](const QString& quantity) {
+        inNextModal([&, quantity](QWidget* w) {
+            auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+            w->activateWindow();
+            QVERIFY(QTest::qWaitForWindowActive(w));
+            QCOMPARE(w->objectName(), QStringLiteral("frmSalesReturn"));
+            auto* transNo = child<QLineEdit>(w, "txtTransno");
+            auto* reason = child<QLineEdit>(w, "txtReturnReason");
+            auto* grid = child<QTableView>(w, "dgReturns");
+            transNo->setFocus();
+            QTest::keyClicks(transNo, QString::number(sale));
+            tabFrom(transNo);
+            QTest::keyClicks(reason, QStringLiteral("Not wanted"));
+            tabFrom(reason);
+            QTest::keyClick(grid, Qt::Key_Return);
+            auto* qty = child<QLineEdit>(w, "txtReturnQty");
+            if (!quantity.isEmpty()) {
+                qty->selectAll();
+                QTest::keyClicks(qty, quantity);
+            }
+            QTest::keyClick(qty, Qt::Key_Return);  // on to the price
+            QTest::keyClick(child<QLineEdit>(w, "txtReturnPrice"), Qt::Key_Return);
+            done = true;
+            QTest::keyClick(grid, Qt::Key_F2);
+        });
+        QTest::keyClick(sales->findChild<QLineEdit*>(QStringLiteral("txtCode")), Qt::Key_F10);
+    };
+    returnLine(QString());
     QVERIFY(done);
     QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().texts().join('|')));
-    // The quantity box opened at 0.00: nothing chosen, so the screen was emptied
-    // and nothing written.
+    // Nothing chosen: the screen was emptied and nothing written.
     QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO <> ?"), {sale}).toInt(), 0);
     QCOMPARE(sales->screen().lineCount(), 0);
 
     // Again, with both units chosen.
     done = false;
-    inNextModal([&](QWidget* w) {
-        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
-        w->activateWindow();
-        QVERIFY(QTest::qWaitForWindowActive(w));
-        auto* transNo = child<QLineEdit>(w, "txtTransno");
-        auto* reason = child<QLineEdit>(w, "txtReturnReason");
-        auto* grid = child<QTableView>(w, "dgReturns");
-        transNo->setFocus();
-        QTest::keyClicks(transNo, QString::number(sale));
-        tabFrom(transNo);
-        QTest::keyClicks(reason, QStringLiteral("Not wanted"));
-        tabFrom(reason);
-        QTest::keyClick(grid, Qt::Key_Return);
-        auto* qty = child<QLineEdit>(w, "txtReturnQty");
-        qty->selectAll();
-        QTest::keyClicks(qty, QStringLiteral("2"));
-        QTest::keyClick(qty, Qt::Key_Return);  // on to the price
-        QTest::keyClick(child<QLineEdit>(w, "txtReturnPrice"), Qt::Key_Return);
-        done = true;
-        QTest::keyClick(grid, Qt::Key_F2);
-    });
-    QTest::keyClick(sales->findChild<QLineEdit*>(QStringLiteral("txtCode")), Qt::Key_F10);
+    returnLine(QStringLiteral("2"));
     QVERIFY(done);
     QVERIFY2(f.env.messages().boxes.isEmpty(), qPrintable(f.env.messages().texts().join('|')));
     const auto row = f.env.db().firstRow(QStringLiteral("SELECT QUANTITY, ACC_PAYMENT, TRANTYPE FROM TRANSACTIONS WHERE TRANSNO <> ?"), {sale});
