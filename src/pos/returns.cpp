@@ -14,14 +14,14 @@
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
+#include "fiscal/fiscalreturn.h"
 #include "ledger/postingengine.h"
+#include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 #include "security/users.h"
 
-#include <QDir>
 #include <QFile>
 #include <QHash>
-#include <QProcess>
 
 namespace qm::pos {
 
@@ -226,6 +226,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
             db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {l.scriptNo});
         }
 
+        out.lineTaxRates << tax.rate;
         out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
                                      plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),
                                      plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
@@ -478,10 +479,23 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     return r;
 }
 
-void startCompanion()
+// The same return as the fiscal printer's return slip takes it.
+fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& screen)
 {
-    const QString folder = g().RevMaxFilePath;
-    QProcess::startDetached(QDir(folder).filePath(QStringLiteral("QelRevMax.exe")), {QStringLiteral("1")}, folder);
+    fiscal::FiscalReturn f;
+    f.transNo = slip.transNo;
+    f.userFullName = slip.operatorName;
+    f.tillNo = slip.tillNo;
+    f.authoriserId = g().AuthoriserId;
+    f.authoriserName = slip.authoriserName;
+    f.accountNo = slip.accountNo;
+    f.holder = slip.holder;
+    f.discountPercentText = slip.discountPercentText;
+    for (const RefundSlipLine& l : slip.lines)
+        f.lines << fiscal::FiscalReturnLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus};
+    f.isForex = screen.isForexTender();
+    f.highestTaxRate = slip.highestTaxRate;
+    return f;
 }
 
 }  // namespace
@@ -496,9 +510,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
 {
     ReturnUi ui = windowUi;
     const ReturnUi& hooks = returnHooks();
-    if (!ui.WriteRevMaxRequest) ui.WriteRevMaxRequest = hooks.WriteRevMaxRequest;
-    for (auto [own, installed] : {std::pair{&ui.startRevMaxCompanion, &hooks.startRevMaxCompanion}, {&ui.FrmRevMaxWait, &hooks.FrmRevMaxWait},
-                                  {&ui.PrintFiscalRefund, &hooks.PrintFiscalRefund}, {&ui.PrintGraphicRefund, &hooks.PrintGraphicRefund},
+    if (!ui.PrintFiscalRefund) ui.PrintFiscalRefund = hooks.PrintFiscalRefund;
+    for (auto [own, installed] : {std::pair{&ui.PrintGraphicRefund, &hooks.PrintGraphicRefund},
                                   {&ui.openCashDrawer, &hooks.openCashDrawer}, {&ui.printRefund, &hooks.printRefund},
                                   {&ui.LoadCashCustomer, &hooks.LoadCashCustomer}})
         if (!*own) *own = *installed;
@@ -641,25 +654,14 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         result.outcome = ReturnOutcome::Saved;
 
         // After the commit: the fiscal device, then the document.
-        try {
-            if (screen.lineCount() > 0 && gl.IsRevMax) {
-                if (ui.WriteRevMaxRequest) ui.WriteRevMaxRequest(w.refundRate, false);
-                if (gl.RevMaxLoopOnce) {
-                    if (ui.startRevMaxCompanion) ui.startRevMaxCompanion();
-                    else startCompanion();
-                }
-                if (ui.FrmRevMaxWait) ui.FrmRevMaxWait();
-                documents::UpdateFiscalReference(db, w.transNo, {s.revMaxDeviceId, s.fiscalDay, s.revmax.left(200), s.zimraReceiptNo,
-                                                                 s.zimraInvoiceNo});
-            }
-        } catch (const AppError& e) {
-            showStandardError(e);
-        }
+        registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, job.lines, w.lineTaxRates));
         if (ui.progress) ui.progress(80, QStringLiteral("Writing Transaction"));
         try {
             if (gl.PrintTaxInvoice) {
                 if (gl.IsFiscalPrinter && !gl.Is80ColPrinter) {
-                    if (ui.PrintFiscalRefund) ui.PrintFiscalRefund();
+                    const RefundSlip slip = slipOf(db, screen, w, holder);
+                    if (ui.PrintFiscalRefund) ui.PrintFiscalRefund(slip);
+                    else fiscal::PrintFiscalRefund(fiscalReturnOf(slip, screen), slip.branch);
                 } else {
                     if (kindOf(s) == ReturnKind::Cash) {
                         if (ui.openCashDrawer) ui.openCashDrawer();

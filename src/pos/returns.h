@@ -182,6 +182,7 @@ struct WrittenReturn {
     Money refundAmount;    // in the refund tender's currency
     Money costTotal, priceSum, taxTotal;
     QVector<QStringList> slipLines;
+    QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
 
 // The loyalty reversal row of a cash customer.
@@ -248,11 +249,8 @@ struct ReturnUi {
     std::function<void()> hideProgress;        // Timer2, about a second later
     std::function<void(const QString& objectName)> focus;
     std::function<void()> resetTenderChoice;   // cmbTType to its first entry, then SelectTenderType
-    // The fiscal device and the fiscal printer.
-    std::function<void(Rate rate, bool isSale)> WriteRevMaxRequest;
-    std::function<void()> startRevMaxCompanion;  // default: RevMaxFilePath's QelRevMax.exe with "1"
-    std::function<void()> FrmRevMaxWait;
-    std::function<void()> PrintFiscalRefund;
+    // The return slip on the fiscal printer; default: the fiscal layer's.
+    std::function<void(const RefundSlip&)> PrintFiscalRefund;
     std::function<void()> PrintGraphicRefund;
     std::function<void()> openCashDrawer;      // default: the receipt printer's drawer kick
     std::function<void()> printRefund;         // default: the raw job of the slip file

@@ -8,6 +8,7 @@
 #include "core/dbsettings.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
+#include "fiscal/fiscaldevice.h"
 #include "pos/returns.h"
 #include "pos/salesscreen.h"
 #include "returnfixture.h"
@@ -63,7 +64,7 @@ struct Env {
         };
         ui.openCashDrawer = [this] { ++drawerKicks; };
         ui.printRefund = [this] { ++rawJobs; };
-        ui.PrintFiscalRefund = [this] { ++fiscalRefunds; };
+        ui.PrintFiscalRefund = [this](const RefundSlip&) { ++fiscalRefunds; };
         ui.PrintGraphicRefund = [this] { ++graphicRefunds; };
     }
     ~Env() { Clock::setFixed(QDateTime()); }
@@ -735,31 +736,37 @@ void tst_Returns::pickerLineEditor()
 void tst_Returns::fiscalDevice()
 {
     // With the fiscal device in use the return is registered after it is
-    // saved, and the device's answer lands on its tender record.
+    // saved: its request says SALESRETURN, the previous document's numbers
+    // are gone before the wait, and the device's answer lands on its tender
+    // record.
     Env e;
     g().IsRevMax = true;
-    g().RevMaxLoopOnce = true;
-    QList<QString> calls;
-    e.ui.WriteRevMaxRequest = [&](Rate rate, bool isSale) {
-        calls << QStringLiteral("request %1 %2").arg(fmt::plain(rate), isSale ? QStringLiteral("sale") : QStringLiteral("return"));
+    g().RevMaxLoopOnce = false;
+    g().RevMaxFilePath = e.env->folder();
+    SaleState& s = e.screen.state();
+    QStringList seen;
+    fiscal::setAnswerWaiter([&](const fiscal::DeviceSettings& settings, const fiscal::DeviceBoxes& before) {
+        QFile request(fiscal::exchangePath(settings, fiscal::files::Request));
+        if (request.open(QIODevice::ReadOnly)) seen << QString::fromLatin1(request.readAll()).split(QStringLiteral("\r\n")).value(0);
+        seen << before.deviceId + QLatin1Char('|') + before.revmax;
         // Registered after the commit: the return is already there.
-        calls << QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {g().CurrentTransNo}));
-    };
-    e.ui.startRevMaxCompanion = [&] { calls << QStringLiteral("companion"); };
-    e.ui.FrmRevMaxWait = [&] {
-        calls << QStringLiteral("wait");
-        SaleState& s = e.screen.state();
-        s.revmax = QString(250, QLatin1Char('m'));
-        s.revMaxDeviceId = QStringLiteral("77");
-        s.fiscalDay = QStringLiteral("12");
-        s.zimraInvoiceNo = QStringLiteral("INV'9");
-        s.zimraReceiptNo = QStringLiteral("R1");
-    };
+        seen << QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {g().CurrentTransNo}));
+        fiscal::DeviceBoxes b = before;
+        b.revmax = QString(250, QLatin1Char('m'));
+        b.deviceId = QStringLiteral("77");
+        b.fiscalDay = QStringLiteral("12");
+        b.invoiceNo = QStringLiteral("INV'9");
+        b.receiptNo = QStringLiteral("R1");
+        return b;
+    });
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    s.revMaxDeviceId = QStringLiteral("66");  // the previous document's
+    s.revmax = QStringLiteral("old");
     const ReturnResult r = e.process();
+    fiscal::setAnswerWaiter({});
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
-    QCOMPARE(calls, (QList<QString>{QStringLiteral("request 1 return"), QStringLiteral("1"), QStringLiteral("companion"), QStringLiteral("wait")}));
+    QCOMPARE(seen, (QStringList{QStringLiteral("SALESRETURN"), QStringLiteral("|"), QStringLiteral("1")}));
     const auto tt = e.db().firstRow(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, FISCALTRANSREF, ZIMRARECEIPTNO, ZIMRAINVOICENO "
                                                    "FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),
                                     {r.written->transNo});
