@@ -28,7 +28,11 @@ struct StockLine {
 };
 
 struct ItemFixture {
-    ItemFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::itemEntrySchemaModule()})
+    // extra: the schema of the tables a test needs beside the catalogue's.
+    explicit ItemFixture(const QList<SchemaModule>& extra = {})
+        : env(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(),
+                                  pos::itemEntrySchemaModule()}
+              + extra)
     {
         g().UserId = 2;
         g().MixtureProdCode = 0;
