@@ -589,10 +589,14 @@ ORDER BY Q.QUOTLINENO
 <html><body>
 <h2>Quotation {{quotationno}}</h2>
 <p>{{BRANCHNAME}}</p>
+<p>Date: {{TIMETRANS|date}}</p>
+<p>{{CUSTOMERNAME}}<br>{{CUSTOMERSTREET}}<br>{{CUSTOMERAREA}}<br>{{CUSTOMERCITY}}</p>
+<p>Contact: {{CONTACTPERSON}} &nbsp; Phone: {{PHONE}} &nbsp; Email: {{EMAIL}}</p>
 <table border="1" cellspacing="0" cellpadding="3">
 <tr><th>Code</th><th>Description</th><th>Pack Size</th><th>Qty</th><th>Unit Price</th><th>Total</th></tr>
 {{#ROWS}}<tr><td>{{PRODUCTCODE}}</td><td>{{PRODUCTNAME}}</td><td>{{PACKSIZE|plain}}</td><td>{{QUANTITY|plain}}</td><td align="right">{{SELLINGPRICE|money}}</td><td align="right">{{LINETOTAL|money}}</td></tr>
 {{/ROWS}}</table>
+<p align="right"><b>Total {{TOTALAMOUNT|money}}</b></p>
 </body></html>
 )");
 }

@@ -88,11 +88,7 @@ void failSecondLine(DbConnection& db)
 class TstQuotation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init()
-    {
-        resetGlobals();
-        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 30)));
-    }
+    void init() { resetGlobals(); }
     void cleanup()
     {
         Clock::setFixed(QDateTime());
@@ -211,7 +207,7 @@ private Q_SLOTS:
         QTest::newRow("a word, barcodes only") << "" << "soap" << true << "" << "Barcode not valid. Search Using Supplier's Barcode";
         QTest::newRow("a short code, barcodes only") << "" << "12345" << true << "" << "Barcode not valid. Search Using Supplier's Barcode";
         QTest::newRow("a barcode") << "" << "6001234567890" << true << "6001234567890" << "";
-        QTest::newRow("in-store barcode") << "" << "200000012340001" << true << "1234" << "";
+        QTest::newRow("in-store barcode") << "" << MakeStickerBarcode(1234) << true << "1234" << "";
         QTest::newRow("15 digits without the switch") << "" << "200000012340001" << false << "200000012340001" << "";
     }
     void productSearch()
@@ -433,6 +429,7 @@ private Q_SLOTS:
     void saveReopenResave()
     {
         QuoteFixture f;
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(14, 30)));
         f.goods({12345, "", "1", "115", "10", "70"});
         f.goods({12346, "", "3", "10", "10", "6"});
         f.goods({12347, "", "1", "2.50", "10", "1"});
@@ -776,8 +773,8 @@ private Q_SLOTS:
         QCOMPARE(q.save(f.db()), QuotationCapture::SaveResult::Saved);
         const QuotationReport r = quotationReport(41, "Avondale");
         const QString html = ReportTemplate::fromText(standardQuotationTemplate()).renderHtml(f.db(), r.parameters);
-        QVERIFY2(html.contains("Avondale") && html.contains("Item 12346") && html.contains("3.33") && html.contains("Mr Smith"),
-                 qPrintable(html));
+        for (const char* shown : {"Quotation 41", "Avondale", "Item 12346", "3.33", "Mr Smith", "Total 3.33"})
+            QVERIFY2(html.contains(QString::fromLatin1(shown)), qPrintable(html));
     }
 
     // The list: unsold quotations of the range, newest number first, with

@@ -71,6 +71,14 @@ void inQuotation(std::function<void(frmQuatation*)> steps, bool* ran)
     });
 }
 
+// The offscreen platform does not give the focus back to a window when a
+// modal one over it closes; a window manager does.
+void activate(QWidget* w)
+{
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
 QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
 QString box(QWidget* w, const char* name) { return edit(w, name)->text(); }
 
@@ -161,6 +169,7 @@ private Q_SLOTS:
                 type(d, "txtProduct", " item ");
                 QTest::keyClick(d->focusWidget(), Qt::Key_Return);  // leaves the box: the pick list
                 QCOMPARE(g_searched, QStringLiteral("item"));
+                activate(d);
                 QCOMPARE(box(d, "txtPCode"), QStringLiteral("12346"));
                 QCOMPARE(box(d, "txtProduct"), QStringLiteral("Item 12346"));
                 QCOMPARE(box(d, "txtPackSize"), QStringLiteral("3"));
@@ -271,6 +280,7 @@ private Q_SLOTS:
                 });
                 type(d, "txtProduct", "item");
                 QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                activate(d);
                 QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
                 type(d, "txtPrice", "8");
                 QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
@@ -281,6 +291,7 @@ private Q_SLOTS:
                 type(d, "txtStreet", "typed street");
                 type(d, "txtPhone", "0772");
                 QTest::keyClick(d->focusWidget(), Qt::Key_F4);
+                activate(d);
                 QVERIFY(g().AccountSearchFromQuotation);
                 QCOMPARE(box(d, "txtCustomerName"), QStringLiteral("Moyo  Tendai"));
                 QCOMPARE(box(d, "txtArea"), QStringLiteral("5 Hill Rd    Borrowdale"));

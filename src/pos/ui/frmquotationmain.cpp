@@ -23,6 +23,16 @@ DbConnection& listDb() { return *g().DbConnection; }
 
 constexpr int kListColumnTwips[8] = {200, 1000, 1200, 3000, 3000, 2000, 1000, 1500};
 
+// The list the sale save refreshes: the one open now.
+frmQuotationMain* g_openList = nullptr;
+
+void stopListening(frmQuotationMain* list)
+{
+    if (g_openList != list) return;
+    g_openList = nullptr;
+    saleServices().refreshQuotationList = nullptr;
+}
+
 }  // namespace
 
 frmQuotationMain::frmQuotationMain(QWidget* parent)
@@ -75,6 +85,7 @@ frmQuotationMain::frmQuotationMain(QWidget* parent)
     ui::tabOrder({dtpFrom, dtpTo, dgQuotation, b[0], b[1], b[2]});
 
     // The sale save reloads the list with the pickers' range.
+    g_openList = this;
     saleServices().refreshQuotationList = [this] { ui::runGuarded([this] { refresh(); }); };
 
     const QDate today = Clock::today();
@@ -83,7 +94,13 @@ frmQuotationMain::frmQuotationMain(QWidget* parent)
     ui::runGuarded([&] { RefreshData(today, today); });
 }
 
-frmQuotationMain::~frmQuotationMain() { saleServices().refreshQuotationList = nullptr; }
+frmQuotationMain::~frmQuotationMain() { stopListening(this); }
+
+void frmQuotationMain::closeEvent(QCloseEvent* e)
+{
+    stopListening(this);
+    FormWindow::closeEvent(e);
+}
 
 void frmQuotationMain::refresh() { RefreshData(dtpFrom->date(), dtpTo->date()); }
 

@@ -33,6 +33,9 @@ public:
 
     QStandardItemModel* model() const { return m_model; }
 
+protected:
+    void closeEvent(QCloseEvent* e) override;
+
 private:
     void FormatQuotationList();
     void openQuotation(std::optional<qint32> quoteId);
