@@ -5,6 +5,7 @@
 // template and parameters, and the list of open quotations.
 #include "core/apperror.h"
 #include "core/barcodes.h"
+#include "core/dbsettings.h"
 #include "core/formats.h"
 #include "core/windows.h"
 #include "itemfixture.h"
@@ -16,6 +17,7 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QProcess>
 #include <QSqlRecord>
 #include <QtTest>
 
@@ -810,6 +812,65 @@ private Q_SLOTS:
         QCOMPARE(r.day, QDate(2026, 3, 9));
         QCOMPARE(QStringList({r.customerName, r.street, r.area, r.phone}), QStringList({"A", "Street A", "Area A", "077A"}));
         QCOMPARE(r.amount, std::optional<Money>(m("10.83")));
+    }
+    // Two tills saving new quotations at once: while another session holds
+    // the counters row both wait; then each quotation gets its own number
+    // and keeps its own lines.
+    void twoTillsTakeDistinctNumbers()
+    {
+        QuoteFixture f;
+        test::LockHolder holder(f.env);
+        holder.db->execute("UPDATE CONTROLS SET NEXTQUOTATIONNO = NEXTQUOTATIONNO");
+        QList<QProcess*> tills;
+        for (const char* till : {"A", "B"}) {
+            auto* p = new QProcess(this);
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments(test::ownProgramArguments({"saveAsAnotherTill"}));
+            QProcessEnvironment pe = f.env.processEnvironment();
+            pe.insert("QM_QUOTATION_TILL", QString::fromLatin1(till));
+            p->setProcessEnvironment(pe);
+            p->start();
+            tills << p;
+        }
+        QVERIFY(test::waitForLockWaiters(f.db(), 2));
+        holder.release();
+        for (QProcess* p : tills) {
+            QVERIFY(p->waitForFinished(60000));
+            QVERIFY2(p->exitCode() == 0 && p->readAllStandardOutput().contains("SAVED"), p->readAllStandardError().constData());
+        }
+        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT QUOTATIONID) FROM QUOTATIONS").toInt(), 10);
+        QCOMPARE(f.db().scalar("SELECT MIN(QUOTATIONID) FROM QUOTATIONS").toInt(), 41);
+        QCOMPARE(f.counter(), 51);
+        // Each number holds one till's two lines, its name on line 1.
+        QCOMPARE(f.rows("QUOTLINENO = 1 AND CUSTOMERNAME IN ('Till A', 'Till B')"), 10);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM (SELECT QUOTATIONID FROM QUOTATIONS GROUP BY QUOTATIONID "
+                               "HAVING COUNT(*) = 2 AND MIN(QUOTLINENO) = 1 AND MAX(QUOTLINENO) = 2) X").toInt(),
+                 10);
+    }
+
+    void saveAsAnotherTill()
+    {
+        // Runs only as the helper process of twoTillsTakeDistinctNumbers.
+        const QString till = qEnvironmentVariable("QM_QUOTATION_TILL");
+        if (till.isEmpty()) QSKIP("helper only");
+        auto db = DbConnection::open(DbSettings::load());
+        for (int i = 0; i < 5; ++i) {
+            QuotationCapture q;
+            for (const char* qty : {"1", "2"}) {
+                QuotationEntry& e = q.entry();
+                e = QuotationEntry{};
+                e.code = "12345";
+                e.product = "Item";
+                e.packSize = "1";
+                e.qty = QString::fromLatin1(qty);
+                e.price = "10";
+                QCOMPARE(q.accept(*db, false), QuotationCapture::AcceptResult::Added);
+            }
+            q.header().customerName = "Till " + till;
+            QCOMPARE(q.save(*db), QuotationCapture::SaveResult::Saved);
+        }
+        printf("SAVED\n");
+        fflush(stdout);
     }
 };
 
