@@ -5,6 +5,7 @@
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/windows.h"
 #include "core/workstation.h"
 #include "pos/itemdetail.h"
 #include "pos/salesscreen.h"
@@ -25,6 +26,23 @@ struct StockLine {
     int taxCode = 1;
     QString markup = QStringLiteral("25");
     int location = 1;
+};
+
+// The supervisor the authorisation dialog answers with (0: refused), and
+// the windows asked for meanwhile.
+struct Supervisor {
+    explicit Supervisor(int id)
+    {
+        setWindowOpener([this, id](const QString& name, WindowMode) {
+            shown << name;
+            if (name == QLatin1String("frmAuthorise")) {
+                g().Authorised = id > 0;
+                g().AuthoriserId = id;
+            }
+        });
+    }
+    ~Supervisor() { setWindowOpener(nullptr); }
+    QStringList shown;
 };
 
 struct ItemFixture {

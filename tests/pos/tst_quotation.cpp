@@ -25,26 +25,11 @@ using namespace qm;
 using namespace qm::pos;
 using qm::test::ItemFixture;
 using qm::test::StockLine;
+using qm::test::Supervisor;
 
 namespace {
 
 Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
-
-// The supervisor the authorisation dialog answers with (0: refused).
-struct Supervisor {
-    explicit Supervisor(int id)
-    {
-        setWindowOpener([this, id](const QString& name, WindowMode) {
-            shown << name;
-            if (name == QLatin1String("frmAuthorise")) {
-                g().Authorised = id > 0;
-                g().AuthoriserId = id;
-            }
-        });
-    }
-    ~Supervisor() { setWindowOpener(nullptr); }
-    QStringList shown;
-};
 
 // The catalogue with quotations: shop goods at 15 % VAT, supplier 1.
 struct QuoteFixture : ItemFixture {
