@@ -225,6 +225,17 @@ private Q_SLOTS:
         QCOMPARE(listIds(list), QStringList({"42", "41"}));
         auto* grid = list->findChild<QTableView*>("dgQuotation");
         grid->setFocus();
+        // Right after a load no quotation is current: Enter opens nothing.
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(!opened);
         grid->setCurrentIndex(list->model()->index(1, 1));
         bool ran = false;
         inQuotation(

@@ -134,7 +134,9 @@ void frmQuotationMain::FormatQuotationList()
             if (QStandardItem* i = m_model->item(r, c)) i->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);
         if (QStandardItem* i = m_model->item(r, 7); i && !i->text().isEmpty()) i->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
     }
-    dgQuotation->setCurrentIndex(m_model->index(0, 1));
+    // No row is current after a load: Enter opens nothing until the
+    // operator moves onto a quotation.
+    dgQuotation->setCurrentIndex(QModelIndex());
 }
 
 void frmQuotationMain::openCurrent()
