@@ -418,8 +418,13 @@ void QuotationCapture::LoadQuotation(DbConnection& db, qint32 quoteId)
         m_entry.qty = plain(r.qty);
         m_entry.price = r.price.isNull() ? QString() : fmt::money(Money::fromVariant(r.price));
         m_entry.cost = plain(r.cost);
-        // The stored price as it is: no price check, no override row.
-        accept(db, false);
+        // The stored price as it is: no price check, no override row. A
+        // line Accept cannot take is told and left out; the rest still load.
+        try {
+            accept(db, false);
+        } catch (const AppError& e) {
+            showStandardError(e);
+        }
     }
 }
 

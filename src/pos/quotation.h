@@ -150,7 +150,8 @@ public:
     // written. A database failure throws AppError with nothing written.
     SaveResult save(DbConnection& db);
     // LoadQuotation: the stored lines appended through Accept, at their
-    // stored prices; the header and txtQuoteId from the first line.
+    // stored prices; the header and txtQuoteId from the first line. A line
+    // Accept refuses is told (its box) and left out.
     void LoadQuotation(DbConnection& db, qint32 quoteId);
     // Cancel, and the end of each print: every box, the lines, the total and
     // QuoteNo. The pack-size box keeps its text.

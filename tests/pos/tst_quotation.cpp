@@ -482,6 +482,25 @@ private Q_SLOTS:
         QCOMPARE(again.model().rowCount(), 0);
     }
 
+    // A stored line that can no longer be accepted (its product gone, a pack
+    // size of 0) is told and left out; the other lines load.
+    void loadLeavesOutBadLines()
+    {
+        QuoteFixture f;
+        f.goods({12345, "", "1", "10"});
+        f.db().execute("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, SELLINGPRICE, COSTPRICE, "
+                       "CUSTOMERNAME) VALUES (41, 1, 12345, 1, 1, 10, 5, 'A'), (41, 2, 99999, 1, 1, 7, 5, NULL), "
+                       "(41, 3, 12345, 0, 1, 8, 5, NULL), (41, 4, 12345, 1, 2, 9, 5, NULL)");
+        QuotationCapture q;
+        q.open(f.db(), 0);
+        q.LoadQuotation(f.db(), 41);
+        QCOMPARE(f.env.messages().texts(), QStringList({"Invalid Product Code", "11 Division by zero"}));
+        QCOMPARE(q.lineCount(), 2);
+        QCOMPARE(q.lines().at(1).price, m("9"));
+        QCOMPARE(q.sumText(), QStringLiteral("28.00"));
+        QCOMPARE(q.quoteIdText(), QStringLiteral("41"));
+    }
+
     // A save that cannot be completed writes nothing: not the number, not a
     // line, and a stored quotation keeps its old lines.
     void saveIsOneTransaction_data()
