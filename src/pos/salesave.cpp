@@ -999,6 +999,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         lines.reserve(lineCount);
         for (int r = 0; r < lineCount; ++r) lines << screen.basket().line(r);
         WrittenSale sale = writeSale(db, s, lines);
+        // The sold quotation leaves the open quotation list.
+        if (s.quoteId != 0 && saleServices().refreshQuotationList) saleServices().refreshQuotationList();
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();

@@ -14,6 +14,8 @@
 #include "pos/ui/frmotherbranchstock.h"
 #include "pos/ui/frmsalesreturn.h"
 #include "pos/ui/frmprodfind.h"
+#include "pos/ui/frmquatation.h"
+#include "pos/ui/frmquotationmain.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "pos/ui/frmsalespricepreview.h"
@@ -50,6 +52,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
         r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
+        r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
+        r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
     };
     m.demoRows = &addDemoRows;
     return m;
