@@ -7,6 +7,7 @@
 #include "debtors/ui/module.h"
 #include "documents/module.h"
 #include "ledger/ui/module.h"
+#include "pharmacy/module.h"
 #include "pos/ui/module.h"
 #include "reference/ui/module.h"
 #include "security/ui/module.h"
@@ -30,6 +31,7 @@ const QList<ModuleDescription>& modules()
         catalogue::suppliers::module(),
         debtors::module(),
         documents::module(),
+        pharmacy::module(),
         tillcash::module(),
     };
     return list;

@@ -12,6 +12,7 @@
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
+#include "pharmacy/pharmacyschema.h"
 #include "pos/salesave.h"
 #include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
@@ -880,8 +881,10 @@ void tst_SaleSave::saleLinks()
     db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
                               "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
     db.execute(QStringLiteral("CREATE TABLE QUOTATIONS (QUOTATIONID INTEGER, SALESTRANSNO INTEGER)"));
-    db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
-                              "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
+    // The script records, as the pharmacy's schema lays them out.
+    SchemaRegistry pharmacyTables;
+    pharmacyTables.add(pharmacy::schemaModule());
+    pharmacyTables.upgrade(db);
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
     SaleState s = shop::cashSale(lines);
     g().SelectedSurname = QStringLiteral("Dube");
@@ -904,7 +907,8 @@ void tst_SaleSave::saleLinks()
         s.quoteId = 9;
     } else {
         // Script 5: two lines pending, one paid already.
-        db.execute(QStringLiteral("INSERT INTO SCRIPT VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
+        db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "
+                                  "VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
         lines = {shop::line(101, "20.00")};
         lines[0].scriptNo = 5;
         lines[0].shortfall = kind == QLatin1String("script shortfall");
@@ -933,7 +937,7 @@ void tst_SaleSave::saleLinks()
         QCOMPARE(db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 10")).toInt(), 0);
         got << QStringLiteral("sold");
     } else {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT LINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY LINENO"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTLINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY SCRIPTLINENO"));
         while (q.next())
             got << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
     }
