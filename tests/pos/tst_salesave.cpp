@@ -13,6 +13,8 @@
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "pharmacy/pharmacyschema.h"
+#include "pos/cashondeliveryschema.h"
+#include "pos/quotationsschema.h"
 #include "pos/salesave.h"
 #include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
@@ -49,7 +51,8 @@ struct Env {
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
-                                                                 security::schemaModule()});
+                                                                 security::schemaModule(), pos::cashOnDeliverySchemaModule(),
+                                                                 pos::quotationsSchemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
@@ -875,12 +878,8 @@ void tst_SaleSave::saleLinks()
     QFETCH(QString, expected);
     Env e;
     DbConnection& db = e.db();
-    db.execute(QStringLiteral("CREATE TABLE CODTRANS (TRANSNO INTEGER, TRANSLINENO INTEGER, SURNAME VARCHAR(50), FIRSTNAME VARCHAR(50), "
-                              "CELLPHONENO VARCHAR(20), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), TRANSTOTAL NUMERIC(19,4), "
-                              "AMOUNTPAID NUMERIC(19,4), TIMETRANS DATE)"));
     db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
                               "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
-    db.execute(QStringLiteral("CREATE TABLE QUOTATIONS (QUOTATIONID INTEGER, SALESTRANSNO INTEGER)"));
     // The script records, as the pharmacy's schema lays them out.
     SchemaRegistry pharmacyTables;
     pharmacyTables.add(pharmacy::schemaModule());
@@ -903,7 +902,7 @@ void tst_SaleSave::saleLinks()
         s.party.loyaltyClientId = QStringLiteral("C9");
         s.loyaltyPointsClaimed = QStringLiteral("50");
     } else if (kind == QLatin1String("quotation")) {
-        db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, SALESTRANSNO) VALUES (9, 0), (9, 0), (10, 0)"));
+        db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;
     } else {
         // Script 5: two lines pending, one paid already.
