@@ -181,7 +181,8 @@ void printPlans(DbConnection& db, const QString& engine)
     };
     for (const auto& r : reads) {
         fprintf(stderr, "-- %s plan (%s):\n", qPrintable(r.first), qPrintable(engine));
-        QSqlQuery q = db.exec(explain + r.second.arg(from, to));
+        QString sql = r.second;
+        QSqlQuery q = db.exec(explain + sql.replace(QLatin1String("%1"), from).replace(QLatin1String("%2"), to));
         while (q.next()) {
             QStringList cells;
             for (int i = 0; i < q.record().count(); ++i) cells << q.value(i).toString();
