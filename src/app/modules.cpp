@@ -6,6 +6,7 @@
 #include "core/ui/module.h"
 #include "debtors/ui/module.h"
 #include "documents/module.h"
+#include "fiscal/ui/module.h"
 #include "ledger/ui/module.h"
 #include "pharmacy/module.h"
 #include "pos/ui/module.h"
@@ -32,6 +33,7 @@ const QList<ModuleDescription>& modules()
         debtors::module(),
         documents::module(),
         pharmacy::module(),
+        fiscal::module(),
         tillcash::module(),
     };
     return list;

@@ -787,7 +787,7 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui,
         return;
     }
     if (gl.IsFiscalPrinter) {
-        call(ui.printFiscalSalesINV);
+        call(ui.writeFiscalSalesReceipt);
         for (int c = 2; c <= gl.AccReceiptCopies; ++c)
             if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(p.transNo);
         return;
