@@ -138,7 +138,8 @@ private Q_SLOTS:
         test::TillFixture f;
         cashedUpDay(f);
         f.db().execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 100");
-        g().AuthoriserId = 5;
+        g().SeekAuthorisation = true;
+        g().AuthoriserId = 5;  // left from an authorisation elsewhere
         frmZRead w;
         child<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
         child<QLineEdit>(w, "txtOperator")->setEnabled(false);

@@ -98,7 +98,9 @@ void frmZRead::save()
     in.mode = mode();
     in.stamp.branchNo = g().LocalBranchNo;
     in.stamp.userId = g().UserId;
-    in.stamp.authoriserId = m_openingAuthoriser;
+    // The shift end is opened without an authorisation: whatever one was
+    // left from elsewhere is not its authoriser.
+    in.stamp.authoriserId = in.mode == ZReadMode::DayEnd ? m_openingAuthoriser : 0;
     in.medAidTranType = m_medAidSalesTranType;
     in.progress = [this](int percent) { Progress->setValue(percent); };
     bool computed = false;
