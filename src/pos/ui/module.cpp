@@ -12,6 +12,7 @@
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmotherbranchstock.h"
+#include "pos/ui/frmsalesreturn.h"
 #include "pos/ui/frmprodfind.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
@@ -43,6 +44,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new frmItemDetail; });
         r.registerWindow(QStringLiteral("frmProdFind"), [] { return new frmProdFind; });
         r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new frmOtherBranchStock; });
+        r.registerWindow(QStringLiteral("frmSalesReturn"), [] { return new frmSalesReturn; });
         r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new frmSalesTenderRef; });
         r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
         r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
