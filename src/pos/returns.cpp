@@ -648,7 +648,23 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         job.detailedScripts = detailedScriptSale(db);
         for (int i = 0; i < screen.lineCount(); ++i) job.lines << screen.basket().line(i);
 
-        WrittenReturn w = writeReturn(db, job);
+        // An overflow offers Retry and Cancel; as the return is one
+        // transaction, Retry writes it again from the start and Cancel leaves
+        // nothing written.
+        WrittenReturn w;
+        for (;;) {
+            try {
+                w = writeReturn(db, job);
+                break;
+            } catch (const AppError& e) {
+                if (e.number() != QString::number(AppError::Overflow)) throw;
+                if (ui.hideProgress) ui.hideProgress();
+                if (msgBox(e.text(), QStringLiteral("Application Error"), MsgIcon::None, MsgButtons::RetryCancel) != MsgAnswer::Retry) {
+                    result.outcome = ReturnOutcome::Stopped;
+                    return result;
+                }
+            }
+        }
         gl.CurrentTransNo = w.transNo;
         gl.SlipLines = w.slipLines;
         result.outcome = ReturnOutcome::Saved;

@@ -151,6 +151,8 @@ private slots:
     void pickerLookUp();
     void pickerLineEditor_data();
     void pickerLineEditor();
+    void overflowRetryOrCancel_data();
+    void overflowRetryOrCancel();
     void fiscalDevice();
     void documentRoute_data();
     void documentRoute();
@@ -731,6 +733,43 @@ void tst_Returns::pickerLineEditor()
     p.dropEditedLine();
     QCOMPARE(p.lines().first().returnQuantity, Quantity());
     QCOMPARE(p.total(), Money());
+}
+
+void tst_Returns::overflowRetryOrCancel_data()
+{
+    QTest::addColumn<int>("retries");
+    QTest::newRow("Cancel") << 0;
+    QTest::newRow("Retry twice, then Cancel") << 2;
+}
+
+void tst_Returns::overflowRetryOrCancel()
+{
+    // A line whose value is beyond the amounts' range overflows inside the
+    // return's transaction: the box offers Retry and Cancel without an icon;
+    // Retry writes the return again from the start (and meets the same
+    // overflow), Cancel ends it with nothing written, counters included.
+    QFETCH(int, retries);
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")});
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    SaleLine huge = e.screen.basket().line(0);
+    huge.quantity = m("-10000000000000");
+    e.screen.basket().clear();
+    e.screen.basket().append(huge);
+    const QList<qint64> before = e.footprint();
+    e.messages().clear();
+    for (int i = 0; i < retries; ++i) e.messages().answer(MsgAnswer::Retry);
+    e.messages().answer(MsgAnswer::Cancel);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Stopped);
+    QCOMPARE(e.messages().boxes.size(), retries + 1);
+    for (const Message& box : e.messages().boxes) {
+        QCOMPARE(box.title, QStringLiteral("Application Error"));
+        QCOMPARE(box.text, QStringLiteral("6 Overflow"));
+        QCOMPARE(box.icon, MsgIcon::None);
+        QCOMPARE(box.buttons, MsgButtons::RetryCancel);
+    }
+    QCOMPARE(e.footprint(), before);
 }
 
 void tst_Returns::fiscalDevice()
