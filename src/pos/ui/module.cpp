@@ -3,9 +3,11 @@
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "pos/branchstock.h"
+#include "pos/cashondeliveryschema.h"
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
 #include "pos/paymentsschema.h"
+#include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
@@ -30,6 +32,8 @@ ModuleDescription module()
         s.add(itemEntrySchemaModule());
         s.add(branchStockSchemaModule());
         s.add(paymentsSchemaModule());
+        s.add(cashOnDeliverySchemaModule());
+        s.add(quotationsSchemaModule());
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
