@@ -213,7 +213,22 @@ std::map<QString, std::shared_ptr<FreshDatabase>>& sharedDatabases()
     return databases;
 }
 
-void dropSharedDatabases() { sharedDatabases().clear(); }
+// On PostgreSQL each new session costs the server a tenth of a second or
+// more, so the read-only tests of a program also take turns with one session
+// per shared database; it comes back to the next test with its settings and
+// session locks reset (it can hold nothing else: it writes nothing).
+std::map<QString, std::shared_ptr<DbConnection>>& idleSessions()
+{
+    static std::map<QString, std::shared_ptr<DbConnection>> sessions;
+    return sessions;
+}
+
+void dropSharedDatabases()
+{
+    for (auto& [name, db] : idleSessions()) db->close();
+    idleSessions().clear();
+    sharedDatabases().clear();
+}
 
 std::shared_ptr<FreshDatabase> sharedDatabase(const QList<SchemaModule>& modules, const Seed* seed)
 {
@@ -317,7 +332,18 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
         m_db = sharedDatabase(modules, s);
     else
         m_db = std::make_shared<FreshDatabase>(m_dir.path(), modules, s);
-    g().DbConnection = openSecond();
+    const auto idle = m_readOnly ? idleSessions().find(m_db->pgDatabase()) : idleSessions().end();
+    if (idle != idleSessions().end()) {
+        m_session = idle->second;
+        idleSessions().erase(idle);
+        m_session->exec(QStringLiteral("RESET ALL")).finish();
+        m_session->exec(QStringLiteral("SET client_min_messages TO WARNING")).finish();
+        m_session->setStatementTimeout(m_session->settings().timeoutSeconds);
+        m_session->exec(QStringLiteral("SELECT pg_advisory_unlock_all()")).finish();
+    } else {
+        m_session = openSecond();
+    }
+    g().DbConnection = m_session;
     for (const auto& m : modules) m_schema.add(m);
     // The copy already holds the modules; this only confirms their versions.
     if (!m_readOnly) m_schema.upgrade(*g().DbConnection);
@@ -325,7 +351,15 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
 
 TestEnv::~TestEnv()
 {
-    if (g().DbConnection) g().DbConnection->close();
+    // A shared database's session waits for the next read-only test, unless
+    // it is left inside a transaction.
+    const bool keep = m_readOnly && !m_db->pgDatabase().isEmpty() && g().DbConnection == m_session && m_session->isOpen() &&
+                      m_session->transactionDepth() == 0;
+    if (keep)
+        idleSessions()[m_db->pgDatabase()] = m_session;
+    else if (g().DbConnection)
+        g().DbConnection->close();
+    m_session.reset();
     resetGlobals();
     Startup::releaseSingleInstance();
     setMessageService(nullptr);

@@ -112,6 +112,7 @@ public:
 private:
     QTemporaryDir m_dir;
     std::shared_ptr<FreshDatabase> m_db;
+    std::shared_ptr<DbConnection> m_session;  // the program connection
     bool m_readOnly = false;
     std::shared_ptr<ScriptedMessages> m_messages;
     SchemaRegistry m_schema;
