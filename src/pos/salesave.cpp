@@ -13,7 +13,9 @@
 #include "documents/documentloader.h"
 #include "documents/receiptprint.h"
 #include "documents/transactiontotals.h"
+#include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
+#include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
 #include <QFile>
@@ -261,15 +263,13 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
     const Globals& gl = g();
     // Scripts: the pending lines of each script sold are paid, by the patient
     // (the shortfall) or by the medical aid (the rest).
-    if (db.tableExists(QStringLiteral("SCRIPT"))) {
-        for (const SaleLine& l : lines) {
-            if (!l.isScriptLine()) continue;
-            const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
-            if (l.shortfall.value_or(false))
-                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
-            else
-                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
-        }
+    for (const SaleLine& l : lines) {
+        if (!l.isScriptLine()) continue;
+        const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
+        if (l.shortfall.value_or(false))
+            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
+        else
+            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
     }
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();
@@ -544,6 +544,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
                                      plainNumber(l.price), plainNumber(lineTotal), plainNumber(l.priceExVat),
                                      plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
                                      plainNumber(lineCost), l.vatCode};
+        out.lineTaxRates << tax.rate;
         salesTotal += lineTotal;
         cost += lineCost;
         vat += GetVatPortion(lineTotal, tax.rate);
@@ -737,7 +738,6 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
             doc->delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
             doc->currentBalance = money(s.party.currentBalance);
             doc->toSpend = money(s.party.toSpend);
-            doc->revmaxText = s.revmax;
             documents::writeSalesSlip(*doc, documents::loadSlipSettings(db));
         }
         if (plan.drawer) {
@@ -997,6 +997,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         lines.reserve(lineCount);
         for (int r = 0; r < lineCount; ++r) lines << screen.basket().line(r);
         WrittenSale sale = writeSale(db, s, lines);
+        // The sold quotation leaves the open quotation list.
+        if (s.quoteId != 0 && saleServices().refreshQuotationList) saleServices().refreshQuotationList();
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
@@ -1006,6 +1008,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
+        registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
         gl.AmountTendered = money(s.tendered);
         if (gl.CentralizedLoyalty && s.party.customerId != 0) {
             try {

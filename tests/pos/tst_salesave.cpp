@@ -14,6 +14,7 @@
 #include "ledger/ledgerschema.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
+#include "pharmacy/pharmacyschema.h"
 #include "pos/cashondeliveryschema.h"
 #include "pos/quotationsschema.h"
 #include "pos/salefiscal.h"
@@ -944,9 +945,12 @@ void tst_SaleSave::saleLinks()
     DbConnection& db = e.db();
     db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
                               "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
-    db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
-                              "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
+    // The script records, as the pharmacy's schema lays them out.
+    SchemaRegistry pharmacyTables;
+    pharmacyTables.add(pharmacy::schemaModule());
+    pharmacyTables.upgrade(db);
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
+    QList<qint64> listRefreshedSold;  // SALESTRANSNO of the quotation when the list was told
     SaleState s = shop::cashSale(lines);
     g().SelectedSurname = QStringLiteral("Dube");
     g().SelectedCellPhoneNo = QStringLiteral("0772");
@@ -966,9 +970,14 @@ void tst_SaleSave::saleLinks()
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;
+        // The open quotation list is told once the sale is written.
+        saleServices().refreshQuotationList = [&db, &listRefreshedSold] {
+            listRefreshedSold << db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 9")).toLongLong();
+        };
     } else {
         // Script 5: two lines pending, one paid already.
-        db.execute(QStringLiteral("INSERT INTO SCRIPT VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
+        db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "
+                                  "VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
         lines = {shop::line(101, "20.00")};
         lines[0].scriptNo = 5;
         lines[0].shortfall = kind == QLatin1String("script shortfall");
@@ -981,6 +990,7 @@ void tst_SaleSave::saleLinks()
         e.screen.state().totals.netTotal = m("270");
     }
     const SaveResult r = e.save();
+    saleServices().refreshQuotationList = nullptr;
     QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
     const qint64 t = r.sale->transNo;
     QStringList got;
@@ -995,9 +1005,10 @@ void tst_SaleSave::saleLinks()
     } else if (kind == QLatin1String("quotation")) {
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QUOTATIONS WHERE SALESTRANSNO = ?"), {t}).toInt(), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 10")).toInt(), 0);
+        QCOMPARE(listRefreshedSold, QList<qint64>{t});
         got << QStringLiteral("sold");
     } else {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT LINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY LINENO"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTLINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY SCRIPTLINENO"));
         while (q.next())
             got << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
     }

@@ -46,6 +46,8 @@ public:
     TenderedCheck ValidateTendered();
     // The save (F2): checks, the document in one transaction, its printing.
     void ProcessSale();
+    // The return (F10): the picker, checks, the return in one transaction, its slip.
+    void ProcessReturn();
     // Shows the state after another window changed it.
     void refresh();
 
@@ -111,6 +113,7 @@ private:
     QFrame *fmeAcc = nullptr, *fmeScript = nullptr;
     QPushButton *cmdShortFall = nullptr, *cmdMedAid = nullptr, *cmdReseCurrentRxSales = nullptr;
     QPushButton* cmdProdFind = nullptr;  // hidden; the code box runs it
+    QLineEdit* txtRevmax = nullptr;      // the fiscal device's outcome, shown once a wait has set it
 };
 
 }  // namespace qm::pos
