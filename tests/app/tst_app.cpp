@@ -7,6 +7,7 @@
 #include "core/textcheck.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
+#include "demoseed.h"
 #include "testsupport.h"
 #include "testmain.h"
 
@@ -20,7 +21,6 @@ using namespace qm;
 class TstApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void cleanupTestCase() { m_demo.reset(); }
     // A box takes no more than its column holds, typed key by key (the
     // name boxes of the record windows as well as plain edits), so SQLite
     // never keeps what PostgreSQL would refuse.
@@ -48,14 +48,8 @@ private Q_SLOTS:
         QFETCH(QString, table);
         QFETCH(QString, column);
         // The rows only open a window and type, so they share one demo
-        // database (building it per row cost seconds on PostgreSQL).
-        if (!m_demo) {
-            m_demo = std::make_unique<test::TestEnv>();
-            SchemaRegistry schema;
-            registerSchemas(schema);
-            QVERIFY(makeDemoDatabase(m_demo->db(), schema));
-        }
-        test::TestEnv& env = *m_demo;
+        // database that refuses writes.
+        test::TestEnv env({}, test::demoShopSeed(), test::DbUse::SharedReadOnly);
         g().UserId = 1;
         auto& registry = WindowRegistry::instance();
         registry.installAsOpener();
@@ -76,7 +70,6 @@ private Q_SLOTS:
         QCOMPARE(edit->text().size(), length);
         registry.unloadAll();
         setWindowOpener(nullptr);
-        if (QTest::currentDataTag() == QByteArrayLiteral("account type")) m_demo.reset();
     }
 
     void newDatabaseBuildsAndUpgradesAgain()
@@ -127,9 +120,6 @@ private Q_SLOTS:
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS WHERE USERID = 1").toInt(), 1);
         registry.unloadAll();
     }
-
-private:
-    std::unique_ptr<test::TestEnv> m_demo;  // the edits' rows' demo database
 };
 
 QM_TEST_MAIN(TstApp)

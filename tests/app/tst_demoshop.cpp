@@ -8,6 +8,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "debtors/demodata.h"
+#include "demoseed.h"
 #include "reference/demodata.h"
 #include "security/demodata.h"
 #include "testsupport.h"
@@ -45,14 +46,12 @@ void typeInto(QWidget* field, const QString& text)
 
 void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
 
-// A new demo database as the program makes it on first use, a workstation
-// folder, and the program's windows.
+// A new demo database as the program makes it on first use (a copy of the
+// one the run built), a workstation folder, and the program's windows.
 class DemoShop {
 public:
     DemoShop()
     {
-        registerSchemas(m_schema);
-        QVERIFY(makeDemoDatabase(env.db(), m_schema));
         env.writeFile("Tillno.ini", "Tillno=1\r\nSTOCKLOCATIONID=1\r\n");
         env.writeFile("Printers.ini", "POSPRINTER=\r\nIS80COLPRN=False\r\n");
         auto& registry = WindowRegistry::instance();
@@ -119,11 +118,8 @@ public:
     bool opened(const char* name) const { return loaded(name) && loaded(name)->isVisible(); }
     int count(const char* sql) { return env.db().scalar(QLatin1String(sql)).toInt(); }
 
-    test::TestEnv env;
+    test::TestEnv env{{}, test::demoShopSeed()};
     int dialogs = 0;
-
-private:
-    SchemaRegistry m_schema;
 };
 
 const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements"};

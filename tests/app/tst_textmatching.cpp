@@ -141,11 +141,14 @@ const QSet<QString> kNarrowedFirst{
     QStringLiteral("ACC_GLTRANSACTIONS.DETAILS"),  // one account's postings (ACCOUNTID index)
 };
 
-void buildEverything(DbConnection& db)
+// Every subsystem's tables, built once per run; the tests below only read them.
+test::Seed everything()
 {
-    SchemaRegistry schema;
-    registerSchemas(schema);
-    schema.upgrade(db);
+    return {QStringLiteral("every subsystem"), [](DbConnection& db) {
+                SchemaRegistry schema;
+                registerSchemas(schema);
+                schema.upgrade(db);
+            }};
 }
 
 }  // namespace
@@ -189,9 +192,8 @@ private Q_SLOTS:
 
     void everyFoldedComparisonHasItsIndex()
     {
-        test::TestEnv env;
+        test::TestEnv env({}, everything(), test::DbUse::SharedReadOnly);
         auto& db = env.db();
-        buildEverything(db);
         const Schema schema(db);
         const QList<Comparison> all = comparisonsInSources();
         QVERIFY(all.size() > 10);
@@ -243,9 +245,8 @@ private Q_SLOTS:
         QFETCH(QString, column);
         QFETCH(int, use);
         QFETCH(QString, index);
-        test::TestEnv env;
+        test::TestEnv env({}, everything(), test::DbUse::SharedReadOnly);
         auto& db = env.db();
-        buildEverything(db);
         const auto& d = db.dialect();
         QString where;
         QVariantList binds;

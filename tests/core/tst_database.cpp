@@ -269,6 +269,46 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(AppError, checkTextFields(env.db(), "TEXTCHECK", fields));
         }
     }
+
+    // What the test fixture promises where tests share or seed a database:
+    // a shared one refuses writes through the test's connections, so a test
+    // that writes fails instead of leaving rows for the next; each copy of a
+    // seeded template starts with the seed's rows alone.
+    void sharedDatabaseRefusesWrites()
+    {
+        QString first;
+        {
+            test::TestEnv env({}, fixtureSeed(), test::DbUse::SharedReadOnly);
+            first = env.settings().database;
+            QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SEEDED").toInt(), 1);
+            QVERIFY_THROWS_EXCEPTION(AppError, env.db().execute("INSERT INTO SEEDED (ID) VALUES (2)"));
+            QVERIFY_THROWS_EXCEPTION(AppError, env.db().ddl("CREATE TABLE OTHER (ID INTEGER)"));
+            const auto second = env.openSecond();
+            QVERIFY_THROWS_EXCEPTION(AppError, second->execute("DELETE FROM SEEDED"));
+        }
+        test::TestEnv again({}, fixtureSeed(), test::DbUse::SharedReadOnly);
+        QCOMPARE(again.settings().database, first);
+        QCOMPARE(again.db().scalar("SELECT COUNT(*) FROM SEEDED").toInt(), 1);
+    }
+    void seededCopiesAreTheirOwn()
+    {
+        {
+            test::TestEnv env({}, fixtureSeed());
+            env.db().execute("INSERT INTO SEEDED (ID) VALUES (2)");
+            QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SEEDED").toInt(), 2);
+        }
+        test::TestEnv env({}, fixtureSeed());
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SEEDED").toInt(), 1);
+    }
+
+private:
+    static test::Seed fixtureSeed()
+    {
+        return {QStringLiteral("fixture check"), [](DbConnection& db) {
+                    db.ddl("CREATE TABLE SEEDED (ID INTEGER NOT NULL PRIMARY KEY)");
+                    db.execute("INSERT INTO SEEDED (ID) VALUES (1)");
+                }};
+    }
 };
 
 QM_TEST_GUILESS_MAIN(TstDatabase)

@@ -131,7 +131,8 @@ private Q_SLOTS:
         QFETCH(bool, passes);
         QFETCH(bool, dialog);
         QFETCH(QString, message);
-        test::TestEnv env;
+        // The gates only read: the rows share one database.
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);
         test::RecordingOpener opener(who);
         setUp({seek, elsewhere, byTwo}, previous);
         QCOMPARE(passGate(gate), passes);
@@ -265,7 +266,7 @@ private Q_SLOTS:
             {{true, false, false}, 0, Authoriser::SupervisorOther},
             {{false, true, false}, test::kOperatorId, Authoriser::Cancel},
         };
-        test::TestEnv env({reference::schemaModule()});
+        test::TestEnv env({reference::schemaModule()}, test::DbUse::SharedReadOnly);
         test::ControlsScope controls;
         for (int i = 0; i < situations.size(); ++i) {
             const Situation& s = situations.at(i);

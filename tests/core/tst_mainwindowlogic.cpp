@@ -80,7 +80,7 @@ private Q_SLOTS:
 
     void GetReportSettingReadsTheFile()
     {
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // files alone: no database work
         QCOMPARE(GetReportSetting("Daily"), QString());
         QCOMPARE(env.messages().boxes.size(), 1);  // no catalogue: the standard error box
         QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Application Error"));
@@ -92,7 +92,7 @@ private Q_SLOTS:
 
     void unreadableCatalogueKeepsTheList()
     {
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // files alone: no database work
         test::ControlsScope scope;
         QVERIFY(QDir(env.folder()).mkdir("QuillomartReports.ini"));  // exists, but cannot be read as a file
         scope.controls->values[test::RecordingControls::key("frmReportsAll", "cboRepName", "items")] = QStringList{"Old"};
@@ -171,7 +171,7 @@ private Q_SLOTS:
         QFETCH(QString, version);
         QFETCH(QStringList, branches);
         QFETCH(bool, fails);
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // files alone: no database work
         if (!file.isEmpty()) env.writeFile("BranchServerSetup.ini", file);
         BranchServerSetup setup;
         bool failed = false;
@@ -190,7 +190,7 @@ private Q_SLOTS:
 
     void branchServerWrittenIntoTheSettings()
     {
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // files alone: no database work
         env.writeFile("Database.ini", "DRIVER=QPSQL\r\nDATABASE=shop\r\nSERVER=old-host\r\nPORT=5432\r\nUID=till\r\nPWD=s3cret\r\n");
         setBranchServer("SRV-NORTH");
         QCOMPARE(env.readFile("Database.ini"),

@@ -45,7 +45,7 @@ private Q_SLOTS:
     {
         QFETCH(QDate, end);
         QFETCH(QDate, start);
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // dates alone: no database work
         QCOMPARE(GetPeriodStartDate(end), start);
         QCOMPARE(CalcPeriodStartDate(end), start);
         QVERIFY(env.messages().boxes.isEmpty());
@@ -53,7 +53,7 @@ private Q_SLOTS:
 
     void lastDayOfTheCalendarGivesTheZeroDate()
     {
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // dates alone: no database work
         QCOMPARE(GetPeriodStartDate(QDate()), zeroDate());
         QCOMPARE(env.messages().titles(), QStringList{"Application Error"});
     }
@@ -77,7 +77,7 @@ private Q_SLOTS:
     {
         QFETCH(QString, from);
         QFETCH(QStringList, expected);
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // dates alone: no database work
         AgeingPeriods t;
         BuildAgeingPeriods(from, t);
         QStringList got;
@@ -87,7 +87,7 @@ private Q_SLOTS:
 
     void ageingPeriodsFromBadText()
     {
-        test::TestEnv env;
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);  // dates alone: no database work
         AgeingPeriods t;
         t[0][0] = "keep";
         BuildAgeingPeriods("not a date", t);

@@ -16,6 +16,7 @@
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
+#include <map>
 
 namespace qm::test {
 
@@ -132,10 +133,11 @@ int serverVersion()
 
 bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
 
-// Names a set of modules by their names and step versions.
-QString templateKey(const QList<SchemaModule>& modules)
+// Names a set of modules by their names and step versions, and the seed.
+QString templateKey(const QList<SchemaModule>& modules, const Seed* seed)
 {
     QByteArray text;
+    if (seed) text += "seed " + seed->name.toUtf8() + ';';
     for (const SchemaModule& m : modules) {
         text += m.name.toUtf8();
         for (const SchemaStep& step : m.steps) text += ':' + QByteArray::number(step.version);
@@ -144,20 +146,21 @@ QString templateKey(const QList<SchemaModule>& modules)
     return QString::fromLatin1(QCryptographicHash::hash(text, QCryptographicHash::Sha1).toHex().left(16));
 }
 
-void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules)
+void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules, const Seed* seed)
 {
     SchemaRegistry schema;
     for (const auto& m : modules) schema.add(m);
     auto db = DbConnection::open(settings);
     schema.upgrade(*db);
+    if (seed) seed->fill(*db);
     db->close();
 }
 
 // The PostgreSQL template database holding the modules' schema, built when
 // this run has none yet.
-QString postgresTemplate(const QList<SchemaModule>& modules)
+QString postgresTemplate(const QList<SchemaModule>& modules, const Seed* seed)
 {
-    QString name = QStringLiteral("qmtpl_") + templateKey(modules);
+    QString name = QStringLiteral("qmtpl_") + templateKey(modules, seed);
     if (!sharedTemplates()) name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     if (readyTemplates().contains(name)) return name;
     DbConnection& a = admin();
@@ -166,7 +169,7 @@ QString postgresTemplate(const QList<SchemaModule>& modules)
         if (!a.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid()) {
             adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
             try {
-                buildSchema(FreshDatabase::postgresServer(name), modules);
+                buildSchema(FreshDatabase::postgresServer(name), modules, seed);
             } catch (...) {
                 adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
                 throw;
@@ -183,23 +186,69 @@ QString postgresTemplate(const QList<SchemaModule>& modules)
 }
 
 // The SQLite file holding the modules' schema, built once per program.
-QString sqliteTemplate(const QList<SchemaModule>& modules)
+QString sqliteTemplate(const QList<SchemaModule>& modules, const Seed* seed)
 {
     static QTemporaryDir dir;
-    const QString path = dir.filePath(templateKey(modules) + QStringLiteral(".db"));
+    const QString path = dir.filePath(templateKey(modules, seed) + QStringLiteral(".db"));
     if (!QFile::exists(path)) {
         DbSettings s;
         s.driver = QStringLiteral("QSQLITE");
         s.database = path;
         s.createIfMissing = true;
         try {
-            buildSchema(s, modules);
+            buildSchema(s, modules, seed);
         } catch (...) {
             QFile::remove(path);
             throw;
         }
     }
     return path;
+}
+
+// The databases read-only tests share, by template key, kept until the
+// program ends.
+std::map<QString, std::shared_ptr<FreshDatabase>>& sharedDatabases()
+{
+    static std::map<QString, std::shared_ptr<FreshDatabase>> databases;
+    return databases;
+}
+
+// On PostgreSQL each new session costs the server a tenth of a second or
+// more, so the read-only tests of a program also take turns with one session
+// per shared database; it comes back to the next test with its settings and
+// session locks reset (it can hold nothing else: it writes nothing).
+std::map<QString, std::shared_ptr<DbConnection>>& idleSessions()
+{
+    static std::map<QString, std::shared_ptr<DbConnection>> sessions;
+    return sessions;
+}
+
+void dropSharedDatabases()
+{
+    for (auto& [name, db] : idleSessions()) db->close();
+    idleSessions().clear();
+    sharedDatabases().clear();
+}
+
+std::shared_ptr<FreshDatabase> sharedDatabase(const QList<SchemaModule>& modules, const Seed* seed)
+{
+    static QTemporaryDir dir;
+    const QString key = templateKey(modules, seed);
+    auto& databases = sharedDatabases();
+    const auto it = databases.find(key);
+    if (it != databases.end()) return it->second;
+    const QString folder = dir.filePath(key);
+    QDir().mkpath(folder);
+    auto db = std::make_shared<FreshDatabase>(folder, modules, seed);
+    // Every later session of the database starts read-only (the test's own,
+    // a second till's, a helper process's).
+    if (!db->pgDatabase().isEmpty())
+        adminExec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(db->pgDatabase()));
+    // Dropped before the maintenance connection closes (routines added
+    // later run first).
+    if (databases.empty()) qAddPostRoutine(dropSharedDatabases);
+    databases.emplace(key, db);
+    return db;
 }
 
 }  // namespace
@@ -215,14 +264,17 @@ void FreshDatabase::dropSharedTemplates()
     for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
 }
 
-FreshDatabase::FreshDatabase(const QString& folder) : FreshDatabase(folder, nullptr) {}
+FreshDatabase::FreshDatabase(const QString& folder) : FreshDatabase(folder, nullptr, nullptr) {}
 
-FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>& modules) : FreshDatabase(folder, &modules) {}
+FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>& modules, const Seed* seed)
+    : FreshDatabase(folder, &modules, seed)
+{
+}
 
-FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* modules)
+FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* modules, const Seed* seed)
 {
     if (onPostgres()) {
-        const QString source = modules ? postgresTemplate(*modules) : QString();
+        const QString source = modules ? postgresTemplate(*modules, seed) : QString();
         m_pgName = QStringLiteral("qmt_%1_%2")
                        .arg(QCoreApplication::applicationPid())
                        .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
@@ -240,7 +292,7 @@ FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* m
         m_settings.driver = QStringLiteral("QSQLITE");
         m_settings.database = QDir(folder).filePath(QStringLiteral("test.db"));
         m_settings.createIfMissing = true;
-        if (modules && !QFile::copy(sqliteTemplate(*modules), m_settings.database))
+        if (modules && !QFile::copy(sqliteTemplate(*modules, seed), m_settings.database))
             qFatal("cannot copy the schema template to %s", qPrintable(m_settings.database));
     }
 }
@@ -265,24 +317,49 @@ FreshDatabase::~FreshDatabase()
     }
 }
 
-TestEnv::TestEnv(const QList<SchemaModule>& modules)
+TestEnv::TestEnv(const QList<SchemaModule>& modules, DbUse use) : TestEnv(modules, Seed{}, use) {}
+
+TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use)
+    : m_readOnly(use == DbUse::SharedReadOnly)
 {
     resetGlobals();
     Workstation::setProgramFolder(m_dir.path());
     Clock::setFixed({});
     m_messages = std::make_shared<ScriptedMessages>();
     setMessageService(m_messages);
-    m_db = std::make_unique<FreshDatabase>(m_dir.path(), modules);
-    g().DbConnection = DbConnection::open(m_db->settings());
-    // The copy already holds the modules; this only confirms their versions
-    // (and lays out the version table in an empty database).
+    const Seed* s = seed.fill ? &seed : nullptr;
+    if (m_readOnly)
+        m_db = sharedDatabase(modules, s);
+    else
+        m_db = std::make_shared<FreshDatabase>(m_dir.path(), modules, s);
+    const auto idle = m_readOnly ? idleSessions().find(m_db->pgDatabase()) : idleSessions().end();
+    if (idle != idleSessions().end()) {
+        m_session = idle->second;
+        idleSessions().erase(idle);
+        m_session->exec(QStringLiteral("RESET ALL")).finish();
+        m_session->exec(QStringLiteral("SET client_min_messages TO WARNING")).finish();
+        m_session->setStatementTimeout(m_session->settings().timeoutSeconds);
+        m_session->exec(QStringLiteral("SELECT pg_advisory_unlock_all()")).finish();
+    } else {
+        m_session = openSecond();
+    }
+    g().DbConnection = m_session;
     for (const auto& m : modules) m_schema.add(m);
-    m_schema.upgrade(*g().DbConnection);
+    // The copy already holds the modules; this only confirms their versions.
+    if (!m_readOnly) m_schema.upgrade(*g().DbConnection);
 }
 
 TestEnv::~TestEnv()
 {
-    if (g().DbConnection) g().DbConnection->close();
+    // A shared database's session waits for the next read-only test, unless
+    // it is left inside a transaction.
+    const bool keep = m_readOnly && !m_db->pgDatabase().isEmpty() && g().DbConnection == m_session && m_session->isOpen() &&
+                      m_session->transactionDepth() == 0;
+    if (keep)
+        idleSessions()[m_db->pgDatabase()] = m_session;
+    else if (g().DbConnection)
+        g().DbConnection->close();
+    m_session.reset();
     resetGlobals();
     Startup::releaseSingleInstance();
     setMessageService(nullptr);
@@ -307,7 +384,12 @@ QByteArray TestEnv::readFile(const QString& name) const
 
 DbConnection& TestEnv::db() const { return *g().DbConnection; }
 
-std::shared_ptr<DbConnection> TestEnv::openSecond() const { return DbConnection::open(m_db->settings()); }
+std::shared_ptr<DbConnection> TestEnv::openSecond() const
+{
+    auto db = DbConnection::open(m_db->settings());
+    if (m_readOnly && db->engine() == Engine::SQLite) db->exec(QStringLiteral("PRAGMA query_only = ON")).finish();
+    return db;
+}
 
 QProcessEnvironment TestEnv::processEnvironment() const
 {

@@ -12,6 +12,15 @@
 // it. Under CTest the PostgreSQL templates are shared by the whole run
 // (QM_TEST_TEMPLATES=run; the run's first and last steps drop them); a test
 // program started by hand keeps its own and drops them when it ends.
+//
+// Two ways to spend less on databases, neither of which loosens a check:
+// - A Seed: rows every test of a kind starts from (the demo shop, say) are
+//   written once into the template, and each test gets a copy of the filled
+//   database instead of filling it again.
+// - DbUse::SharedReadOnly: tests that only read their database share one per
+//   program (per schema and seed). The database refuses writes (on
+//   PostgreSQL every session of it, on SQLite the test's own connections), so
+//   a test that writes after all fails instead of leaving rows for the next.
 
 #include "core/dbconnection.h"
 #include "core/messages.h"
@@ -46,13 +55,25 @@ private:
 QString engineName();
 bool onPostgres();
 
+// Rows written once into a template after its modules' tables: `fill` runs on
+// a connection to the template. One name stands for one fill (templates are
+// told apart by their modules and this name).
+struct Seed {
+    QString name;
+    std::function<void(DbConnection&)> fill;
+};
+
+// Whether a test gets its own copy of the template or shares one that
+// refuses writes with the other read-only tests of its program.
+enum class DbUse { Own, SharedReadOnly };
+
 // Settings of a fresh database on the engine of this run: empty, or a copy of
 // the given modules' schema (with the version table, even for no modules);
 // the database is dropped when the object goes.
 class FreshDatabase {
 public:
     explicit FreshDatabase(const QString& folder);
-    FreshDatabase(const QString& folder, const QList<SchemaModule>& modules);
+    FreshDatabase(const QString& folder, const QList<SchemaModule>& modules, const Seed* seed = nullptr);
     ~FreshDatabase();
     const DbSettings& settings() const { return m_settings; }
     // The PostgreSQL database name (empty on SQLite).
@@ -62,7 +83,7 @@ public:
     static void dropSharedTemplates();
 
 private:
-    FreshDatabase(const QString& folder, const QList<SchemaModule>* modules);
+    FreshDatabase(const QString& folder, const QList<SchemaModule>* modules, const Seed* seed);
     DbSettings m_settings;
     QString m_pgName;
 };
@@ -71,7 +92,8 @@ private:
 // connected as the program connection, with scripted messages installed.
 class TestEnv {
 public:
-    explicit TestEnv(const QList<SchemaModule>& modules = {});
+    explicit TestEnv(const QList<SchemaModule>& modules = {}, DbUse use = DbUse::Own);
+    TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use = DbUse::Own);
     ~TestEnv();
     QString folder() const { return m_dir.path(); }
     QString file(const QString& name) const;
@@ -89,7 +111,9 @@ public:
 
 private:
     QTemporaryDir m_dir;
-    std::unique_ptr<FreshDatabase> m_db;
+    std::shared_ptr<FreshDatabase> m_db;
+    std::shared_ptr<DbConnection> m_session;  // the program connection
+    bool m_readOnly = false;
     std::shared_ptr<ScriptedMessages> m_messages;
     SchemaRegistry m_schema;
 };

@@ -1,0 +1,21 @@
+#pragma once
+// The demo database as the program makes it on first use, as a seed: built
+// once per run and copied for each test that starts from it.
+#include "app/modules.h"
+#include "core/apperror.h"
+#include "core/schema.h"
+#include "testsupport.h"
+
+namespace qm::test {
+
+inline Seed demoShopSeed()
+{
+    return {QStringLiteral("demo shop"), [](DbConnection& db) {
+                SchemaRegistry schema;
+                registerSchemas(schema);
+                if (!makeDemoDatabase(db, schema))
+                    throw AppError(-1, QStringLiteral("The demo database was not new"));
+            }};
+}
+
+}  // namespace qm::test
