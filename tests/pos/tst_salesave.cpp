@@ -13,6 +13,7 @@
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "pos/salesave.h"
+#include "pos/customersschema.h"
 #include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -48,7 +49,7 @@ struct Env {
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
-                                                                 security::schemaModule()});
+                                                                 security::schemaModule(), pos::customersSchemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
@@ -315,7 +316,7 @@ void tst_SaleSave::refusedSalesWriteNothing_data()
     QTest::newRow("suspended debtor") << "held" << "Account is suspended. Sales cannot be processed";
     QTest::newRow("over the limit, No") << "overLimit" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
     QTest::newRow("trading day closed") << "dayClosed" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
-    QTest::newRow("no lay-by table yet") << "layby" << "This is not a valid Lay-by account";
+    QTest::newRow("no such lay-by account") << "layby" << "This is not a valid Lay-by account";
 }
 
 void tst_SaleSave::refusedSalesWriteNothing()
@@ -693,9 +694,6 @@ void tst_SaleSave::accountPayments()
     s.accAmountPaid = QStringLiteral("80.00");
     const bool layby = kind == QLatin1String("layby");
     if (layby) {
-        // Stand-in for the lay-by subsystem's table: the columns the till reads.
-        e.db().execute(QStringLiteral("CREATE TABLE LAYBYACCOUNTS (LAYBYACCOUNTID INTEGER PRIMARY KEY, SURNAME VARCHAR(50), "
-                                      "FIRSTNAME VARCHAR(50), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), CURRENTBALANCE NUMERIC(19,4))"));
         e.db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, CURRENTBALANCE) VALUES (31, 'Dube', 300)"));
         s.party.laybyAccountId = QStringLiteral("31");
     } else {
@@ -861,7 +859,7 @@ void tst_SaleSave::saleLinks_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("cash on delivery") << "cod" << "4|300|0|Dube|0772";
     QTest::newRow("cash on delivery with a discount") << "cod discount" << "4|270|0|Dube|0772";
-    QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "C9|3|50";
+    QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "9|3|50";
     QTest::newRow("loyalty: a customer without points yet") << "no loyalty" << "";
     QTest::newRow("quotation sold") << "quotation" << "sold";
     QTest::newRow("script: the patient pays the shortfall") << "script shortfall" << "1:20:0|2:20:0|3:20:80";
@@ -877,8 +875,6 @@ void tst_SaleSave::saleLinks()
     db.execute(QStringLiteral("CREATE TABLE CODTRANS (TRANSNO INTEGER, TRANSLINENO INTEGER, SURNAME VARCHAR(50), FIRSTNAME VARCHAR(50), "
                               "CELLPHONENO VARCHAR(20), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), TRANSTOTAL NUMERIC(19,4), "
                               "AMOUNTPAID NUMERIC(19,4), TIMETRANS DATE)"));
-    db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
-                              "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
     db.execute(QStringLiteral("CREATE TABLE QUOTATIONS (QUOTATIONID INTEGER, SALESTRANSNO INTEGER)"));
     db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
                               "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
@@ -893,11 +889,11 @@ void tst_SaleSave::saleLinks()
     } else if (kind.endsWith(QLatin1String("loyalty"))) {
         db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = 2"));
         if (kind == QLatin1String("loyalty"))
-            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('C9', 17, 0, 10)"));
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 10)"));
         lines = {shop::line(101, "200.00")};
         s = shop::cashSale(lines);
         s.party.customerId = 17;
-        s.party.loyaltyClientId = QStringLiteral("C9");
+        s.party.loyaltyClientId = QStringLiteral("9");
         s.loyaltyPointsClaimed = QStringLiteral("50");
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, SALESTRANSNO) VALUES (9, 0), (9, 0), (10, 0)"));

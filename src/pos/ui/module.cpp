@@ -3,10 +3,12 @@
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "pos/branchstock.h"
+#include "pos/customersschema.h"
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
 #include "pos/paymentsschema.h"
 #include "pos/transactionsschema.h"
+#include "pos/ui/customerwindows.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmotherbranchstock.h"
@@ -30,6 +32,7 @@ ModuleDescription module()
         s.add(itemEntrySchemaModule());
         s.add(branchStockSchemaModule());
         s.add(paymentsSchemaModule());
+        s.add(customersSchemaModule());
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
@@ -44,6 +47,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
         r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
+        registerCustomerWindows();
     };
     m.demoRows = &addDemoRows;
     return m;
