@@ -27,6 +27,13 @@ int recordIdOf(const QString& hiddenBoxText)
     return toInt32(hiddenBoxText);
 }
 
+QVariantList storedTexts(std::initializer_list<QString> texts)
+{
+    QVariantList out;
+    for (const QString& t : texts) out << (t.isNull() ? QStringLiteral("") : t);
+    return out;
+}
+
 int insertWithNextId(DbConnection& db, const QString& table, const QString& idColumn,
                      const std::function<void(int id)>& insert)
 {
@@ -79,7 +86,8 @@ RecordSave saveCustomer(DbConnection& db, const CustomerForm& f, Money initialPo
         return refuse(QStringLiteral("Invalid Barcode. Barcode must consist on only digits"), kCustomerError,
                       QStringLiteral("txtFirstName"));
 
-    const QVariantList details{f.barcode, f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email, f.vatRegNo, f.tinNo};
+    const QVariantList details =
+        storedTexts({f.barcode, f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email, f.vatRegNo, f.tinNo});
     int id = recordIdOf(f.idText);
     Transaction tx(db);
     const bool existing = id != 0 && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERS WHERE CUSTOMERID = ?"), {id});

@@ -7,6 +7,7 @@
 #include "core/money.h"
 
 #include <QString>
+#include <QVariantList>
 #include <functional>
 
 namespace qm {
@@ -27,6 +28,10 @@ struct RecordSave {
 // The number a record window's hidden box holds: a whole number, else 0
 // (a new record). A number past the 32-bit range throws AppError 6.
 int recordIdOf(const QString& hiddenBoxText);
+
+// The values of boxes as stored: texts as typed, an empty box as an empty
+// text (never null).
+QVariantList storedTexts(std::initializer_list<QString> texts);
 
 // Inserts a record under the highest `idColumn` of `table` plus one (1 for an
 // empty table). `insert` writes the rows for that number; when another till

@@ -19,7 +19,8 @@ RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
         return refuse(QStringLiteral("Cellphone is needed for each Customer"), QStringLiteral("Customer Error"),
                       QStringLiteral("txtFirstName"));
 
-    const QVariantList details{f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email, f.active ? 1 : 0};
+    const QVariantList details =
+        storedTexts({f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email}) + QVariantList{f.active ? 1 : 0};
     int id = recordIdOf(f.idText);
     Transaction tx(db);
     if (id != 0 && db.exists(QStringLiteral("SELECT LAYBYACCOUNTID FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {id})) {

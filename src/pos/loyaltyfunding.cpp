@@ -69,15 +69,23 @@ const char* kQualifying =
     "AND EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.TRANSNO = T.TRANSNO AND X.CUSTOMERID = ?)";
 }  // namespace
 
-std::optional<SaleChange> loadSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
+namespace {
+std::optional<SaleChange> findSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
 {
     const auto r = db.firstRow(QStringLiteral("SELECT T.TIMETRANS, T.USERID, T.CHANGEAMOUNT, T.TENDEREXCHANGE ") +
                                    QString::fromLatin1(kQualifying),
                                {saleTransNo, customerId});
     if (!r) return std::nullopt;
-    const int userId = r->value(1).toInt();
-    return SaleChange{r->value(0).toDateTime(), userId, security::GetUserFullName(userId), Money::fromVariant(r->value(2)),
+    return SaleChange{r->value(0).toDateTime(), r->value(1).toInt(), QString(), Money::fromVariant(r->value(2)),
                       Rate::fromVariant(r->value(3))};
+}
+}  // namespace
+
+std::optional<SaleChange> loadSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
+{
+    std::optional<SaleChange> sale = findSaleChange(db, saleTransNo, customerId);
+    if (sale) sale->operatorName = security::GetUserFullName(sale->userId);
+    return sale;
 }
 
 FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
@@ -103,7 +111,7 @@ FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
         // funding's number below; a second funding finds none to take. The
         // update holds them until this funding ends, so another till's
         // funding of the same change waits and then finds them taken.
-        const auto sale = loadSaleChange(db, f.saleTransNo, f.customerId);
+        const auto sale = findSaleChange(db, f.saleTransNo, f.customerId);
         if (!sale) {
             msgBox(QStringLiteral("The change of this sale has already been funded"), kFundingError, MsgIcon::Warning);
             return {FundingOutcome::AlreadyFunded};

@@ -16,7 +16,7 @@ RecordSave saveSalesPerson(DbConnection& db, const SalesPersonForm& f, int userI
         msgBox(QStringLiteral("Enter Sales Rep Firstname"), title, MsgIcon::Warning);
         return {false, 0, QStringLiteral("txtFirstName")};
     }
-    const QVariantList details{f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, 1, userId};
+    const QVariantList details = storedTexts({f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone}) + QVariantList{1, userId};
     int id = recordIdOf(f.idText);
     Transaction tx(db);
     if (id != 0 && db.exists(QStringLiteral("SELECT SALESPERSONID FROM SALESPERSONS WHERE SALESPERSONID = ?"), {id})) {

@@ -16,7 +16,12 @@
 
 namespace qm::test {
 
-struct CustomersFixture {
+// Program-wide values back to their start before the database is connected.
+struct FreshGlobals {
+    FreshGlobals() { resetGlobals(); }
+};
+
+struct CustomersFixture : FreshGlobals {
     static constexpr int LoyaltyType = 41;  // "CUSTOMER LOYALTY FUNDING" of the delivered types
     static constexpr int Cash = 8;
     static constexpr int UsDollar = 3;
@@ -27,7 +32,6 @@ struct CustomersFixture {
         : env({reference::schemaModule(), documents::schemaModule(), ledger::schemaModule(), pos::transactionsSchemaModule(),
                security::schemaModule(), pos::customersSchemaModule()})
     {
-        resetGlobals();
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         Globals& gl = g();
         gl.UserId = 2;

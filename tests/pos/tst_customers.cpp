@@ -15,6 +15,7 @@
 #include "testmain.h"
 
 #include <QSqlQuery>
+#include <QThread>
 #include <QtTest>
 
 using namespace qm;
@@ -88,6 +89,8 @@ private slots:
     void fundingRefusals();
     void failedFundingLeavesNothing_data();
     void failedFundingLeavesNothing();
+    void twoTillsFundOneChange();
+    void twoTillsAddCustomers();
 
     void customerChecks_data();
     void customerChecks();
@@ -326,6 +329,85 @@ void tst_Customers::failedFundingLeavesNothing()
     QCOMPARE(written(f), before);
     // The change is still there to be funded.
     if (fault != QLatin1String("line")) QVERIFY(loadSaleChange(f.db(), CustomersFixture::Sale, 17));
+}
+
+namespace {
+// Runs `step` as another till: its own connection, on a thread of its own,
+// while this till's connection holds its locks; returns once it is blocked
+// on them (or done).
+template <class Result>
+struct OtherTill {
+    QThread* thread = nullptr;
+    Result result{};
+    QString error;
+    OtherTill(const DbSettings& settings, std::function<Result(DbConnection&)> step)
+    {
+        thread = QThread::create([this, settings, step] {
+            try {
+                auto db = DbConnection::open(settings);
+                result = step(*db);
+            } catch (const AppError& e) {
+                error = e.text();
+            }
+        });
+        thread->start();
+    }
+    ~OtherTill()
+    {
+        thread->wait();
+        delete thread;
+    }
+};
+}  // namespace
+
+void tst_Customers::twoTillsFundOneChange()
+{
+    if (!test::onPostgres()) QSKIP("the interleaving is forced with row locks on PostgreSQL");
+    CustomersFixture f;
+    // This till funds the change and holds its transaction open...
+    auto holder = f.env.openSecond();
+    auto tx = std::make_unique<Transaction>(*holder);
+    const FundingResult first = fundLoyaltyPoints(*holder, changeOfSale("3.50"));
+    QCOMPARE(first.outcome, FundingOutcome::Funded);
+    // ...while another till funds the same change: it waits, then finds it taken.
+    OtherTill<FundingResult> other(f.env.settings(), [](DbConnection& db) { return fundLoyaltyPoints(db, changeOfSale("3.50")); });
+    QVERIFY(test::waitForLockWaiters(f.db(), 1));
+    tx->commit();
+    tx.reset();
+    other.thread->wait();
+    QCOMPARE(other.error, QString());
+    QCOMPARE(other.result.outcome, FundingOutcome::AlreadyFunded);
+    QCOMPARE(f.count(QStringLiteral("CUSTOMERLOYALTYPOINTS"), QStringLiteral("CUSTOMERID = 17")), 1);
+    QCOMPARE(f.count(QStringLiteral("TRANSACTIONTOTALS"), QStringLiteral("TRANSNO = ? AND LOYALTYCHANGETRANSNO = ?"),
+                     {CustomersFixture::Sale, first.transNo}),
+             2);
+    QCOMPARE(Counters::peek(f.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(901));
+}
+
+void tst_Customers::twoTillsAddCustomers()
+{
+    if (!test::onPostgres()) QSKIP("the interleaving is forced with row locks on PostgreSQL");
+    CustomersFixture f;
+    addCustomer(f.db(), 4, QStringLiteral("Ncube"), QStringLiteral("44"), QStringLiteral("1"));
+    auto holder = f.env.openSecond();
+    auto tx = std::make_unique<Transaction>(*holder);
+    CustomerForm a{QString(), QStringLiteral("Dube"), QStringLiteral("Ann"), {}, {}, {}, {}, {}, QStringLiteral("1"), {}, {}};
+    QCOMPARE(saveCustomer(*holder, a, m("25"), 7, 2).id, 5);
+    // The other till reads the same highest number, waits on the key, and
+    // takes the next number once the first customer is in.
+    OtherTill<int> other(f.env.settings(), [](DbConnection& db) {
+        CustomerForm b{QString(), QStringLiteral("Banda"), QStringLiteral("Bo"), {}, {}, {}, {}, {}, QStringLiteral("2"), {}, {}};
+        return saveCustomer(db, b, m("25"), 7, 2).id;
+    });
+    QVERIFY(test::waitForLockWaiters(f.db(), 1));
+    tx->commit();
+    tx.reset();
+    other.thread->wait();
+    QCOMPARE(other.error, QString());
+    QCOMPARE(other.result, 6);
+    QCOMPARE(f.db().scalar(QStringLiteral("SELECT SURNAME FROM CUSTOMERS WHERE CUSTOMERID = 6")).toString(), QStringLiteral("Banda"));
+    // Each new customer has its own opening row.
+    QCOMPARE(f.count(QStringLiteral("CUSTOMERLOYALTYPOINTS"), QStringLiteral("CUSTOMERID IN (5, 6)")), 2);
 }
 
 void tst_Customers::customerChecks_data()

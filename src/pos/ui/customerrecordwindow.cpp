@@ -1,5 +1,9 @@
 #include "pos/ui/customerrecordwindow.h"
 
+#include "core/globals.h"
+#include "core/messages.h"
+#include "pos/ui/frmcustomersearch.h"
+
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
@@ -53,6 +57,29 @@ void CustomerRecordWindow::selectBoxes(const QStringList& names)
 void CustomerRecordWindow::focusBox(const QString& name)
 {
     if (QLineEdit* e = box(name)) e->setFocus();
+}
+
+std::optional<int> CustomerRecordWindow::searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes)
+{
+    const QString surname = box(boxes.first())->text();
+    if (surname.trimmed().isEmpty()) {
+        msgBox(QStringLiteral("Enter surname"), errorTitle, MsgIcon::Warning);
+        focusBox(boxes.first());
+        return std::nullopt;
+    }
+    const std::optional<int> id = searchPickList(kind, surname);
+    if (!id) {
+        m_id->clear();
+        clearBoxes(boxes);
+        return std::nullopt;
+    }
+    const Globals& gl = g();
+    m_id->setText(gl.SearchString);
+    const QStringList values{gl.SelectedSurname, gl.SelectedFirstName,   gl.SelectedStreet, gl.SelectedArea,
+                             gl.SelectedCity,    gl.SelectedCellPhoneNo, gl.SelectedEmail,  gl.SelectedLoyaltyBarcode};
+    for (int i = 0; i < boxes.size() && i < values.size(); ++i) box(boxes[i])->setText(values[i]);
+    selectBoxes(boxes);
+    return id;
 }
 
 }  // namespace qm::pos

@@ -6,6 +6,9 @@
 // bound, whatever the Close button says; Enter moves on as Tab.
 
 #include "core/ui/formwindow.h"
+#include "pos/customerpicklists.h"
+
+#include <optional>
 
 #include <QHash>
 #include <memory>
@@ -34,6 +37,13 @@ protected:
     void selectBoxes(const QStringList& names);
     // The focus into a box by name (after a refused save).
     void focusBox(const QString& name);
+    // Search (F5): a blank surname is refused ("Enter surname" under the
+    // window's title); otherwise the surname as typed goes to the pick list.
+    // No choice empties the hidden number and the boxes; a choice fills the
+    // hidden number and the boxes, in order, from the chosen surname, first
+    // name, street, area, city, cellphone, e-mail and barcode, each selected.
+    // Answers the chosen number.
+    std::optional<int> searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes);
 
 private:
     QLineEdit* m_id;

@@ -82,23 +82,13 @@ void frmCashCustomer::Save()
 
 void frmCashCustomer::Search()
 {
-    const QString surname = box(kCustomerBoxes[0])->text();
-    if (surname.trimmed().isEmpty()) {
-        msgBox(QStringLiteral("Enter surname"), QStringLiteral("Customer Error"), MsgIcon::Warning);
-        focusBox(kCustomerBoxes[0]);
-        return;
-    }
-    const std::optional<int> id = searchPickList(PickListKind::Customers, surname);
+    const bool blank = box(kCustomerBoxes[0])->text().trimmed().isEmpty();
+    const std::optional<int> id = searchInto(PickListKind::Customers, QStringLiteral("Customer Error"), kCustomerBoxes.mid(0, 8));
     if (!id) {
-        idBox()->clear();
-        clearBoxes(kCustomerBoxes);
+        // No choice empties every customer box; the initial points stay.
+        if (!blank) clearBoxes(kCustomerBoxes);
         return;
     }
-    const Globals& gl = g();
-    idBox()->setText(gl.SearchString);
-    const QStringList values{gl.SelectedSurname, gl.SelectedFirstName, gl.SelectedStreet,    gl.SelectedArea,
-                             gl.SelectedCity,    gl.SelectedCellPhoneNo, gl.SelectedEmail, gl.SelectedLoyaltyBarcode};
-    for (int i = 0; i < values.size(); ++i) box(kCustomerBoxes[i])->setText(values[i]);
     const CustomerTaxNumbers tax = customerTaxNumbers(db(), *id);
     box(kCustomerBoxes[8])->setText(tax.vatRegNo);
     box(kCustomerBoxes[9])->setText(tax.tinNo);

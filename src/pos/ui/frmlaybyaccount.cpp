@@ -67,6 +67,8 @@ frmLayByAccount::frmLayByAccount(QWidget* parent)
 
 void frmLayByAccount::activeLeft()
 {
+    // A window going away asks nothing.
+    if (!isVisible()) return;
     if (!authorised()) m_active->setChecked(m_activeWhenEntered);
 }
 
@@ -107,25 +109,13 @@ void frmLayByAccount::Save()
 
 void frmLayByAccount::Search()
 {
-    const QString surname = box(kLaybyBoxes[0])->text();
-    if (surname.trimmed().isEmpty()) {
-        msgBox(QStringLiteral("Enter surname"), QStringLiteral("Customer Error"), MsgIcon::Warning);
-        focusBox(kLaybyBoxes[0]);
+    const bool blank = box(kLaybyBoxes[0])->text().trimmed().isEmpty();
+    if (!searchInto(PickListKind::LaybyAccounts, QStringLiteral("Customer Error"), kLaybyBoxes)) {
+        // A blank surname leaves the window as it is; no choice empties it.
+        if (!blank) m_active->setChecked(false);
         return;
     }
-    if (!searchPickList(PickListKind::LaybyAccounts, surname)) {
-        idBox()->clear();
-        clearBoxes(kLaybyBoxes);
-        m_active->setChecked(false);
-        return;
-    }
-    const Globals& gl = g();
-    idBox()->setText(gl.SearchString);
-    const QStringList values{gl.SelectedSurname, gl.SelectedFirstName,   gl.SelectedStreet, gl.SelectedArea,
-                             gl.SelectedCity,    gl.SelectedCellPhoneNo, gl.SelectedEmail};
-    for (int i = 0; i < values.size(); ++i) box(kLaybyBoxes[i])->setText(values[i]);
-    m_active->setChecked(gl.SelectedLaybyActive.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
-    selectBoxes(kLaybyBoxes);
+    m_active->setChecked(g().SelectedLaybyActive.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
 }
 
 void frmLayByAccount::Cancel()

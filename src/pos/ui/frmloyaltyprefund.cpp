@@ -3,6 +3,8 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "pos/customers.h"
@@ -92,11 +94,18 @@ frmLoyaltyPrefund::frmLoyaltyPrefund(QWidget* parent)
     ui::tabOrder({txtTransno, cmbTType, txtChangeAmount, txtPrefundAmount, b[0], b[2], txtPointsEarned, b[1]});
 
     ui::onKey(txtTransno, Qt::Key_Return, [this] { transNoEntered(); });
-    ui::onFocusOut(cmbTType, [this] { tenderChosen(); });
+    // Leaving a box works its value out, not a window going away.
+    ui::onFocusOut(cmbTType, [this] {
+        if (isVisible()) tenderChosen();
+    });
     ui::onFocusIn(txtChangeAmount, [this] { changeEntered(); });
-    ui::onFocusOut(txtChangeAmount, [this] { changeLeft(); });
+    ui::onFocusOut(txtChangeAmount, [this] {
+        if (isVisible()) changeLeft();
+    });
     ui::onFocusIn(txtPrefundAmount, [this] { prefundEntered(); });
-    ui::onFocusOut(txtPrefundAmount, [this] { prefundLeft(); });
+    ui::onFocusOut(txtPrefundAmount, [this] {
+        if (isVisible()) prefundLeft();
+    });
 
     ui::runGuarded([this] {
         fillTillTenders();
@@ -237,6 +246,21 @@ void frmLoyaltyPrefund::closeEvent(QCloseEvent* e)
     // Every closing tells the companion, whatever the settings.
     if (!startLoyaltyCompanion(3)) showStandardError(AppError::fileNotFound());
     FormWindow::closeEvent(e);
+}
+
+bool openLoyaltyFunding()
+{
+    const Globals& gl = g();
+    if (!isNumeric(gl.SearchString)) return false;
+    FundingCustomer c;
+    c.customerId = toInt32(gl.SearchString);
+    c.clientId = isNumeric(gl.SelectedClientId) ? toInt32(gl.SelectedClientId) : 0;
+    c.name = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
+    c.address = gl.SelectedStreet + QLatin1Char(' ') + gl.SelectedArea;
+    auto& registry = WindowRegistry::instance();
+    if (auto* w = registry.window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"))) w->takeInput(c);
+    registry.show(QStringLiteral("frmLoyaltyPrefund"), WindowMode::Modal);
+    return true;
 }
 
 }  // namespace qm::pos

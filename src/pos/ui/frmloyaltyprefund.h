@@ -53,4 +53,10 @@ private:
     QString m_changeWhenEntered;
 };
 
+// The sales screen's Fund button: when a customer was chosen (SearchString
+// numeric) the window opens modally for that customer, its number, client
+// id, name and address taken from the customer pick list's values. False
+// when no customer was chosen.
+bool openLoyaltyFunding();
+
 }  // namespace qm::pos

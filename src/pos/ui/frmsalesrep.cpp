@@ -48,26 +48,7 @@ void frmSalesRep::Save()
     Cancel();
 }
 
-void frmSalesRep::Search()
-{
-    const QString surname = box(kRepBoxes[0])->text();
-    if (surname.trimmed().isEmpty()) {
-        msgBox(QStringLiteral("Enter surname"), QStringLiteral("Sales Rep Error"), MsgIcon::Warning);
-        focusBox(kRepBoxes[0]);
-        return;
-    }
-    if (!searchPickList(PickListKind::SalesPersons, surname)) {
-        idBox()->clear();
-        clearBoxes(kRepBoxes);
-        return;
-    }
-    const Globals& gl = g();
-    idBox()->setText(gl.SearchString);
-    const QStringList values{gl.SelectedSurname, gl.SelectedFirstName, gl.SelectedStreet,
-                             gl.SelectedArea,    gl.SelectedCity,      gl.SelectedCellPhoneNo};
-    for (int i = 0; i < values.size(); ++i) box(kRepBoxes[i])->setText(values[i]);
-    selectBoxes(kRepBoxes);
-}
+void frmSalesRep::Search() { searchInto(PickListKind::SalesPersons, QStringLiteral("Sales Rep Error"), kRepBoxes); }
 
 void frmSalesRep::Cancel()
 {
