@@ -12,6 +12,7 @@
 #include "benchsupport.h"
 
 #include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/schema.h"
 #include "documents/documentsschema.h"
 #include "pos/customerpicklists.h"
@@ -98,6 +99,8 @@ std::shared_ptr<DbConnection> book(const QString& engine)
         if (!c->tableExists(QStringLiteral("BENCH_READY"))) buildBook(*c);
         conns[engine] = c;
     }
+    // The operator's name of a sale is read on the program's connection.
+    g().DbConnection = conns[engine];
     return conns[engine];
 }
 
@@ -164,6 +167,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     return bench::runBenchmarks(argc, argv, [] {
+        g().DbConnection.reset();
         conns.clear();
         dbs.clear();
     });

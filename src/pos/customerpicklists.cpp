@@ -81,7 +81,8 @@ QList<PickRow> pickListRows(DbConnection& db, PickListKind kind, const QString& 
         break;
     }
     }
-    QSqlQuery q = db.exec(sql, binds);
+    // The till asks often: the statement stays prepared on the connection.
+    QSqlQuery& q = db.execPrepared(sql, binds);
     while (q.next()) {
         PickRow row;
         const int n = q.record().count();
@@ -94,6 +95,7 @@ QList<PickRow> pickListRows(DbConnection& db, PickListKind kind, const QString& 
         }
         rows << row;
     }
+    q.finish();
     return rows;
 }
 

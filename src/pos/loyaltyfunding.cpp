@@ -72,7 +72,7 @@ const char* kQualifying =
 namespace {
 std::optional<SaleChange> findSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
 {
-    const auto r = db.firstRow(QStringLiteral("SELECT T.TIMETRANS, T.USERID, T.CHANGEAMOUNT, T.TENDEREXCHANGE ") +
+    const auto r = db.firstRowPrepared(QStringLiteral("SELECT T.TIMETRANS, T.USERID, T.CHANGEAMOUNT, T.TENDEREXCHANGE ") +
                                    QString::fromLatin1(kQualifying),
                                {saleTransNo, customerId});
     if (!r) return std::nullopt;

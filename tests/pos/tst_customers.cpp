@@ -7,6 +7,8 @@
 #include "core/counters.h"
 #include "core/formats.h"
 #include "customersfixture.h"
+#include "core/windows.h"
+#include "pos/customerparty.h"
 #include "pos/customerpicklists.h"
 #include "pos/customers.h"
 #include "pos/layby.h"
@@ -109,6 +111,8 @@ private slots:
     void pickListFormatsAndCap();
     void handBack_data();
     void handBack();
+    void theSaleTakesTheChoice_data();
+    void theSaleTakesTheChoice();
 };
 
 void tst_Customers::pointsFromAmountAndRate_data()
@@ -754,6 +758,76 @@ void tst_Customers::handBack()
     for (QString* v : all) got << *v;
     values[0] = QString();
     QCOMPARE(got, values);
+}
+
+void tst_Customers::theSaleTakesTheChoice_data()
+{
+    QTest::addColumn<QString>("list");
+    QTest::addColumn<QStringList>("picked");  // SearchString, barcode or balance, active
+    QTest::addColumn<bool>("grant");
+    QTest::addColumn<bool>("taken");
+    QTest::addColumn<QString>("party");  // the fields the choice sets
+    QTest::addColumn<QStringList>("messages");
+    QTest::newRow("a loyalty customer") << "customer" << QStringList{"17", "600123"} << false << true
+                                        << "17|7|600123|Moyo Ann|Main St Avondale" << QStringList{};
+    QTest::newRow("a customer without barcode: the number alone")
+        << "customer" << QStringList{"17", " "} << false << true << "17|0|||"
+        << QStringList{"You can no longer process Customer Loyalty without barcode. Please capture barcode first"};
+    QTest::newRow("no customer chosen") << "customer" << QStringList{"", "1"} << false << false << "0|0|||" << QStringList{};
+    QTest::newRow("a sales person") << "rep" << QStringList{"8"} << false << true << "8|Moyo Ann|Main St Avondale|||" << QStringList{};
+    QTest::newRow("an active lay-by account") << "layby" << QStringList{"21", "1,500.00", "True"} << false << true << "21|Layby Bal|1,500.00"
+                                              << QStringList{};
+    QTest::newRow("an inactive lay-by account") << "layby" << QStringList{"21", "1,500.00", "False"} << true << false << "||"
+                                                << QStringList{"Layby account is not activated. Call Supervisor for Assistance"};
+    QTest::newRow("a zero balance, authorised") << "layby" << QStringList{"21", "0.00", "True"} << true << true << "21|Layby Bal|0.00"
+                                                << QStringList{"Layby account has a balance of zero.\nAuthorize in order to re-open it"};
+    QTest::newRow("a zero balance, refused") << "layby" << QStringList{"21", "0.00", "true"} << false << false << "||"
+                                             << QStringList{"Layby account has a balance of zero.\nAuthorize in order to re-open it"};
+    QTest::newRow("no lay-by account chosen") << "layby" << QStringList{"", "5", "True"} << true << false << "||"
+                                              << QStringList{"No Layby account was selected for processing"};
+}
+
+void tst_Customers::theSaleTakesTheChoice()
+{
+    QFETCH(QString, list);
+    QFETCH(QStringList, picked);
+    QFETCH(bool, grant);
+    QFETCH(bool, taken);
+    QFETCH(QString, party);
+    QFETCH(QStringList, messages);
+    test::TestEnv env;
+    resetGlobals();
+    Globals& gl = g();
+    gl.SearchString = picked[0];
+    gl.SelectedSurname = QStringLiteral("Moyo");
+    gl.SelectedFirstName = QStringLiteral("Ann");
+    gl.SelectedStreet = QStringLiteral("Main St");
+    gl.SelectedArea = QStringLiteral("Avondale");
+    gl.SelectedClientId = QStringLiteral("7");
+    setWindowOpener([grant](const QString& name, WindowMode) {
+        if (name == QLatin1String("frmAuthorise")) g().Authorised = grant;
+    });
+    SaleParty p;
+    p.customerPhoneNo = p.vatRegNo = p.tinNo = QStringLiteral("x");
+    bool got = false;
+    QString fields;
+    if (list == QLatin1String("customer")) {
+        gl.SelectedLoyaltyBarcode = picked[1];
+        got = takeChosenCustomer(p);
+        fields = QStringList{QString::number(p.customerId), p.loyaltyClientId, p.loyaltyBarcode, p.debtorName, p.debtorAddress}.join('|');
+    } else if (list == QLatin1String("rep")) {
+        got = takeChosenSalesPerson(p);
+        fields = QStringList{QString::number(p.salesRepId), p.debtorName, p.debtorAddress, p.customerPhoneNo, p.vatRegNo, p.tinNo}.join('|');
+    } else {
+        gl.SelectedLaybyBalance = picked[1];
+        gl.SelectedLaybyActive = picked[2];
+        got = takeChosenLaybyAccount(p);
+        fields = QStringList{p.laybyAccountId, p.toSpendCaption, p.toSpend}.join('|');
+    }
+    setWindowOpener(nullptr);
+    QCOMPARE(got, taken);
+    QCOMPARE(fields, party);
+    QCOMPARE(env.messages().texts(), messages);
 }
 
 QM_TEST_GUILESS_MAIN(tst_Customers)
