@@ -50,11 +50,11 @@ QList<PickRow> pickListRows(DbConnection& db, PickListKind kind, const QString& 
     case PickListKind::Customers: {
         // Customers by surname or by card, each once; the balance is summed
         // for these customers only, from the points index.
-        const Dialect::Condition surname = d.textStartsWith(QStringLiteral("C.SURNAME"), searchText);
         const QString columns = QStringLiteral(
             "SELECT C.CUSTOMERID, C.SURNAME, C.FIRSTNAME, C.STREET, C.AREA, C.CITY, C.CELLPHONENO, C.EMAIL, "
             "(SELECT SUM(COALESCE(P.POINTSEARNED, 0)) - SUM(COALESCE(P.POINTSUSED, 0)) FROM CUSTOMERLOYALTYPOINTS P "
             "WHERE P.CUSTOMERID = C.CUSTOMERID) AS LOYALTYPOINTS, C.LOYALTYBARCODE, C.CLIENTID FROM CUSTOMERS C ");
+        const Dialect::Condition surname = d.textStartsWith(QStringLiteral("C.SURNAME"), searchText);
         const QString hasPoints =
             QStringLiteral(" AND EXISTS (SELECT 1 FROM CUSTOMERLOYALTYPOINTS E WHERE E.CUSTOMERID = C.CUSTOMERID)");
         sql = d.limit(columns + QStringLiteral("WHERE ") + surname.sql + hasPoints + QStringLiteral(" UNION ") + columns +

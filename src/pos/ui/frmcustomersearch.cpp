@@ -63,12 +63,14 @@ QString frmCustomerSearch::windowName(PickListKind kind)
 frmCustomerSearch::frmCustomerSearch(PickListKind kind, QWidget* parent)
     : PickListWindow(windowName(kind), captionOf(kind), parent), m_kind(kind)
 {
-    if (kind == PickListKind::Customers) {
+    if (kind != PickListKind::LaybyAccounts) {
         setMaximisable(false);
+        setWindowFlag(Qt::WindowMaximizeButtonHint, false);
+    }
+    if (kind == PickListKind::Customers) {
         setFixedSize(px(11955), px(5415));
         grid()->setGeometry(0, 0, px(11955), px(5415));
     } else {
-        if (kind == PickListKind::SalesPersons) setMaximisable(false);
         setFixedSize(px(12150), px(5655));
         grid()->setGeometry(px(120), px(120), px(11955), px(5415));
     }
