@@ -24,6 +24,7 @@
 
 #include <QCoreApplication>
 #include <QElapsedTimer>
+#include <QSqlQuery>
 #include <benchmark/benchmark.h>
 #include <cstdio>
 #include <map>
@@ -67,6 +68,24 @@ void buildBook(DbConnection& db)
                           v << 7 << id << barcodeOf(id) << QStringLiteral("%1 %2").arg(QLatin1String(kStems[id % 16])).arg(id % 997)
                             << QStringLiteral("First") << QStringLiteral("Street") << QStringLiteral("Area") << QStringLiteral("City");
                       });
+    // The movements go in without their indexes, which are built afterwards
+    // as the schema defines them (far quicker than growing them row by row).
+    QStringList pointIndexes;
+    if (db.engine() == Engine::SQLite) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = 'CUSTOMERLOYALTYPOINTS' "
+                                             "AND sql IS NOT NULL"));
+        while (q.next()) pointIndexes << q.value(1).toString();
+        for (const QString& name : {QStringLiteral("IX_CUSTOMERLOYALTYPOINTS_CUSTOMER"), QStringLiteral("IX_CUSTOMERLOYALTYPOINTS_TRANSNO")})
+            db.execute(QStringLiteral("DROP INDEX ") + name);
+    } else {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE tablename = 'customerloyaltypoints'"));
+        QStringList names;
+        while (q.next()) {
+            names << q.value(0).toString();
+            pointIndexes << q.value(1).toString();
+        }
+        for (const QString& name : names) db.execute(QStringLiteral("DROP INDEX ") + name);
+    }
     bench::bulkInsert(db,
                       QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID) VALUES "),
                       6, kPoints, [](int i, QVariantList& v) {
@@ -75,6 +94,7 @@ void buildBook(DbConnection& db)
                           v << 7 << customer << i + 1 << QStringLiteral("%1.25").arg(i % 40) << (i % 5 == 0 ? QStringLiteral("3") : QStringLiteral("0"))
                             << 2;
                       });
+    for (const QString& index : pointIndexes) db.execute(index);
     bench::bulkInsert(db, QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, CUSTOMERID) VALUES "), 4, kSales * 2,
                       [](int i, QVariantList& v) { v << 100000 + i / 2 << i % 2 + 1 << 101 << 1 + (i / 2) % kCustomers; });
     bench::bulkInsert(db,

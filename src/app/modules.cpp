@@ -6,6 +6,7 @@
 #include "core/ui/module.h"
 #include "debtors/ui/module.h"
 #include "documents/module.h"
+#include "fiscal/ui/module.h"
 #include "ledger/ui/module.h"
 #include "pos/ui/module.h"
 #include "reference/ui/module.h"
@@ -30,6 +31,7 @@ const QList<ModuleDescription>& modules()
         catalogue::suppliers::module(),
         debtors::module(),
         documents::module(),
+        fiscal::module(),
         tillcash::module(),
     };
     return list;

@@ -135,7 +135,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("cmdUserAccounts"), Gate::Administrator, QStringLiteral("frmUserAccounts"));
     addOpen(QStringLiteral("cmdUserGroups"), Gate::Administrator, QStringLiteral("frmUserGroups"));
     addOpen(QStringLiteral("cmdPermissions"), Gate::Administrator, QStringLiteral("frmUserPermissions"));
-    addOpen(QStringLiteral("mnuFiscalUser"), Gate::None, QStringLiteral("frmUserFiscal"));
+    addOpen(QStringLiteral("mnuFiscalUser"), Gate::Administrator, QStringLiteral("frmUserFiscal"));
     addOpen(QStringLiteral("menuAddEditBranch"), Gate::Administrator, QStringLiteral("frmAddBranch"));
     addOpen(QStringLiteral("menuAddTType"), Gate::Administrator, QStringLiteral("frmTranType"));
     addOpen(QStringLiteral("menuImpExpFiles"), Gate::None, QStringLiteral("frmCopyFiles"));

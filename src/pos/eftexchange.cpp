@@ -98,7 +98,6 @@ std::optional<FundsRow> fundsRow(DbConnection& db, int tenderType)
 
 bool isElectronicTender(DbConnection& db, int tenderType, bool& mobile)
 {
-    if (!db.tableExists(QStringLiteral("ELECTRONICFUNDS"))) return false;
     const auto r = db.firstRow(QStringLiteral("SELECT MERCHANTNO FROM ELECTRONICFUNDS WHERE TENDERTYPE = ?"), {tenderType});
     if (!r) return false;
     bool number = false;
@@ -330,7 +329,6 @@ QString declineReason(DbConnection& db, const QString& answer)
     QString code = QStringLiteral("999");
     static const QRegularExpression re(QStringLiteral(R"(ResponseCode=["']?([^"'\s#]*))"));
     if (const auto m = re.match(answer); m.hasMatch()) code = m.captured(1);
-    if (!db.tableExists(QStringLiteral("EFTRESPONSES"))) return QStringLiteral("Reason Unknown");
     const auto r = db.firstRow(QStringLiteral("SELECT EFTRESPONSEDESCRIPTION FROM EFTRESPONSES WHERE EFTRESPONSECODE = ?"), {code});
     return r ? r->value(0).toString() : QStringLiteral("Reason Unknown");
 }

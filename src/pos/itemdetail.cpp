@@ -200,17 +200,36 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
 
     // 6., 7. The stock line: the product by its code as a number or its
     // barcode whole, of the given pack size when there is one; lines in a
-    // stable order, the first taken. Its VAT rate and whether its department
-    // is forex-rated come with it.
+    // stable order, the first taken. Its VAT rate, whether its department
+    // is forex-rated and, while a trading day is open, the latest promotion
+    // of that code and pack running today come with it, so a scan costs one
+    // statement here.
     const std::optional<Quantity> pack = isNumericEntry(packSize) ? Quantity::parse(packSize.trimmed()) : std::nullopt;
+    if (!read.tradingDayOpen) read.tradingDayOpen = IsTradingDayOpen();
+    const bool promotions = *read.tradingDayOpen;
+    QVariantList binds;
+    QString promotion = QStringLiteral("NULL");
+    if (promotions) {
+        // A promotion counts from the first moment of its start day to the
+        // end of its last day, whatever time of day its dates carry.
+        promotion = QLatin1Char('(')
+                    + db.dialect().limit(QStringLiteral("SELECT PR.PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES PR WHERE PR.PRODUCTCODE = ? "
+                                                        "AND PR.PACKSIZE = S.PACKSIZE AND PR.STARTDATE < ? AND PR.ENDDATE >= ? "
+                                                        "ORDER BY PR.PROMOROWID DESC"),
+                                         1)
+                    + QLatin1Char(')');
+        const QDate today = Clock::today();
+        binds << code << QDateTime(today.addDays(1), QTime(0, 0)) << QDateTime(today, QTime(0, 0));
+    }
     QString sql = QStringLiteral(
         "SELECT P.PRODUCTCODE, S.PACKSIZE, P.PRODUCTNAME, P.TAXCODE, P.MARKUP, S.SUPPLIERCOST, S.QUANTITY, S.COSTINFOREX, "
         "S.COSTPRICE, S.PRICEB4TAX, S.SELLINGPRICE, S.WAREHOUSEID, W.WAREHOUSENAME, S.BATCHNO, S.BATCHEXPIRY, "
-        "P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE, T.TAXCODE, T.TAXAMOUNT, D.ITEMSFOREXRATED "
+        "P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE, T.TAXCODE, T.TAXAMOUNT, D.ITEMSFOREXRATED, %1 "
         "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE "
         "INNER JOIN WAREHOUSES W ON W.WAREHOUSEID = S.WAREHOUSEID LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
-        "LEFT JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10");
-    QVariantList binds{code, productCode.trimmed()};
+        "LEFT JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10")
+                      .arg(promotion);
+    binds << code << productCode.trimmed();
     if (pack) {
         sql += QStringLiteral(" AND S.PACKSIZE = ?");
         binds << pack->toVariant();
@@ -262,8 +281,8 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     in.roundOffFactor = gl.RoundOffFactor;
     in.vat = m_vat;
     in.accountMarkup = accountMarkup;
-    if (!read.tradingDayOpen) read.tradingDayOpen = IsTradingDayOpen();
-    if (*read.tradingDayOpen) in.promotionPrice = GetPromotionPrice(code, m_boxes.packSize);
+    // A promotion row without a price offers nothing.
+    if (promotions && !line->value(20).isNull()) in.promotionPrice = Money::fromVariant(line->value(20));
     const DerivedPrice d = derivePrice(in);
     if (in.useForexFactor) gl.RoundOffFactor = d.roundOffFactor;
     m_lineSellingPrice = d.lineSellingPrice;

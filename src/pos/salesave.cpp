@@ -273,8 +273,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
     }
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();
-    if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))
-        && db.tableExists(QStringLiteral("CODTRANS"))) {
+    if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))) {
         const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
         db.execute(QStringLiteral("INSERT INTO CODTRANS (TRANSNO, TRANSLINENO, SURNAME, FIRSTNAME, CELLPHONENO, STREET, AREA, CITY, "
                                   "TRANSTOTAL, AMOUNTPAID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
@@ -293,7 +292,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
                    {s.party.loyaltyClientId, s.party.customerId, transNo, earned, used, gl.UserId, now});
     }
     // The quotation sold.
-    if (s.quoteId != 0 && !lines.isEmpty() && db.tableExists(QStringLiteral("QUOTATIONS")))
+    if (s.quoteId != 0 && !lines.isEmpty())
         db.execute(QStringLiteral("UPDATE QUOTATIONS SET SALESTRANSNO = ? WHERE QUOTATIONID = ?"), {transNo, s.quoteId});
 }
 
@@ -790,7 +789,7 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui,
         return;
     }
     if (gl.IsFiscalPrinter) {
-        call(ui.printFiscalSalesINV);
+        call(ui.writeFiscalSalesReceipt);
         for (int c = 2; c <= gl.AccReceiptCopies; ++c)
             if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(p.transNo);
         return;

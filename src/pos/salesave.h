@@ -59,6 +59,8 @@ struct SaleSaveUi {
     std::function<void()> startReportTimer;   // the report invoice about 2 s later
     std::function<void()> openCashDrawer;     // default: the receipt printer's drawer kick
     std::function<void(int copy)> printSalesINV;  // default: the raw slip job
+    // The receipt of an account or lay-by payment on the fiscal printer.
+    std::function<void()> writeFiscalSalesReceipt;
 };
 
 // A check of the save that refused the sale: its box and where the focus goes.

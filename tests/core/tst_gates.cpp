@@ -204,7 +204,7 @@ private Q_SLOTS:
             {"cmdUserAccounts", Gate::Administrator, "frmUserAccounts"},
             {"cmdUserGroups", Gate::Administrator, "frmUserGroups"},
             {"cmdPermissions", Gate::Administrator, "frmUserPermissions"},
-            {"mnuFiscalUser", Gate::None, "frmUserFiscal"},
+            {"mnuFiscalUser", Gate::Administrator, "frmUserFiscal"},
             {"menuAddEditBranch", Gate::Administrator, "frmAddBranch"},
             {"menuAddTType", Gate::Administrator, "frmTranType"},
             {"menuImpExpFiles", Gate::None, "frmCopyFiles"},

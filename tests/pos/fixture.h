@@ -3,6 +3,7 @@
 // logged in, and a sale screen opened on it.
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "pos/paymentsschema.h"
 #include "pos/salesscreen.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
@@ -29,7 +30,7 @@ inline pos::SaleLine shopLine(const QString& code, const QString& price, const Q
 }
 
 struct SalesFixture {
-    SalesFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()})
+    SalesFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::paymentsSchemaModule()})
     {
         g().UserId = 2;
         // The delivered settings row leaves the mixture product empty; the

@@ -12,6 +12,11 @@
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
+#include "fiscal/fiscallayer.h"
+#include "fiscal/fiscalsimulator.h"
+#include "pos/cashondeliveryschema.h"
+#include "pos/quotationsschema.h"
+#include "pos/salefiscal.h"
 #include "pos/salesave.h"
 #include "pos/customersschema.h"
 #include "pos/salesscreen.h"
@@ -49,7 +54,8 @@ struct Env {
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
-                                                                 security::schemaModule(), pos::customersSchemaModule()});
+                                                                 security::schemaModule(), pos::cashOnDeliverySchemaModule(),
+                                                                 pos::quotationsSchemaModule(), pos::customersSchemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
@@ -122,6 +128,7 @@ private slots:
     void documentDecision_data();
     void documentDecision();
     void slipOfTheSavedSale();
+    void fiscalPrinterDocuments();
     void tillsAtOnce();
     void tillKilledMidSave();
     void splitSaleRecordsEachTenderById_data();
@@ -483,6 +490,67 @@ void tst_SaleSave::slipOfTheSavedSale()
     QVERIFY(has("Invoice Total:                    100.00"));
     QVERIFY(has("50.00"));  // the change
     QVERIFY(slip.contains("\r\n"));
+}
+
+// On a fiscal printer the save registers the sale as a fiscal receipt and
+// prints the extra copy from the stored rows; a payment prints its receipt
+// and copy as non-fiscal text.
+void tst_SaleSave::fiscalPrinterDocuments()
+{
+    Env e;
+    Globals& gl = g();
+    gl.PrintTaxInvoice = true;
+    gl.IsFiscalPrinter = true;
+    gl.PrinterTypeID = 1;
+    gl.FiscalPort = 1;
+    gl.BaudRate = 9600;
+    gl.UseFirstFiscalPrinter = true;
+    gl.AccReceiptCopies = 2;
+    fiscal::FiscalSimulator::shared().reset();
+    fiscal::FiscalLayer::instance().reset();
+    fillFiscalHooks(e.ui, e.db(), e.screen);
+    const QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2")};
+    SaleState s = shop::cashSale(lines);
+    s.tendered = QStringLiteral("150.00");
+    s.tenderPrintCopies = 2;
+    e.load(lines, s);
+    e.screen.state().totals.change = m("50.00");
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(r.plan->rule, DocumentRule::Fiscal);
+    fiscal::FiscalSimulator::Device& printer = fiscal::FiscalSimulator::shared().device(1);
+    QCOMPARE(printer.fiscalReceipts, 1);
+    QCOMPARE(printer.dayTotal, m("100.00"));
+    QCOMPARE(printer.nonFiscalReceipts, 1);  // the copy
+    QVERIFY(printer.log.contains(QStringLiteral("Sale(101|Product 101|A|57.00|1|-)")));
+    QVERIFY(printer.log.contains(QStringLiteral("Sale(102|Product 102|A|21.50|2|-)")));
+    QVERIFY(printer.log.contains(QStringLiteral("Payment(P|150|CASH|50.00)")));
+    QVERIFY(printer.log.contains(QStringLiteral("PrintNonFiscalText(        ********COPY********)")));
+    QCOMPARE(e.drawerKicks, 0);
+    QCOMPARE(e.copies, QList<int>());
+
+    // A payment of 80 into the debtor's account.
+    printer.log.clear();
+    e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
+                                  "(11, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment')"));
+    e.db().execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (11, ?, 5, 'CR', 1)"),
+                   {int(shop::GlSales)});
+    e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 500)"),
+                   {shop::kDebtorId});
+    SaleState p = shop::cashSale({});
+    p.tranTypes.accountPayment = QStringLiteral("11");
+    shop::makeAccountSale(p);
+    p.tendered = QStringLiteral("100.00");
+    p.accAmountPaid = QStringLiteral("80.00");
+    p.party.currentBalance = QStringLiteral("500.00");
+    e.load({}, p);
+    const SaveResult paid = e.save();
+    QVERIFY2(paid.outcome == SaveOutcome::PaymentSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(printer.fiscalReceipts, 1);
+    QCOMPARE(printer.nonFiscalReceipts, 3);  // the receipt and its copy
+    QVERIFY(printer.log.contains(QStringLiteral("PrintNonFiscalText(Amount Paid:%1)").arg(QStringLiteral("80.00").rightJustified(24))));
+    QVERIFY(printer.log.contains(QStringLiteral("PrintFiscalText(Closing Bal: %1)").arg(QStringLiteral("420.00").rightJustified(27))));
+    QVERIFY(printer.log.contains(QStringLiteral("PrintNonFiscalText(Change:%1)").arg(QStringLiteral("20.00").rightJustified(29))));
 }
 
 namespace {
@@ -872,10 +940,6 @@ void tst_SaleSave::saleLinks()
     QFETCH(QString, expected);
     Env e;
     DbConnection& db = e.db();
-    db.execute(QStringLiteral("CREATE TABLE CODTRANS (TRANSNO INTEGER, TRANSLINENO INTEGER, SURNAME VARCHAR(50), FIRSTNAME VARCHAR(50), "
-                              "CELLPHONENO VARCHAR(20), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), TRANSTOTAL NUMERIC(19,4), "
-                              "AMOUNTPAID NUMERIC(19,4), TIMETRANS DATE)"));
-    db.execute(QStringLiteral("CREATE TABLE QUOTATIONS (QUOTATIONID INTEGER, SALESTRANSNO INTEGER)"));
     db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
                               "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
@@ -896,7 +960,7 @@ void tst_SaleSave::saleLinks()
         s.party.loyaltyClientId = QStringLiteral("9");
         s.loyaltyPointsClaimed = QStringLiteral("50");
     } else if (kind == QLatin1String("quotation")) {
-        db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, SALESTRANSNO) VALUES (9, 0), (9, 0), (10, 0)"));
+        db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;
     } else {
         // Script 5: two lines pending, one paid already.

@@ -17,6 +17,8 @@
 #include "pos/eftexchange.h"
 #include "pos/ui/frmeft.h"
 #include "pos/ui/frmsalestenders.h"
+#include "fiscal/fiscalcopy.h"
+#include "pos/salefiscal.h"
 #include "pos/salesave.h"
 
 #include <QApplication>
@@ -127,6 +129,11 @@ void frmSales::installPaymentWindows()
         refresh();
     };
     if (!saleServices().deleteEftFiles) saleServices().deleteEftFiles = [] { ui::runGuarded(&eft::deleteRequestFiles); };
+    // The reprint key on a fiscal printer: the stored transaction as a copy.
+    if (!saleServices().printFiscalTransactionSlip)
+        saleServices().printFiscalTransactionSlip = [](qint64 transNo, Rate rate) {
+            fiscal::PrintFiscalTransactionSlip(db(), transNo, rate);
+        };
 }
 
 QPushButton* frmSales::barButton(const QString& name, const QString& caption)
@@ -598,6 +605,7 @@ void frmSales::ProcessSale()
     };
     if (saleServices().actions.contains(QStringLiteral("cmdAccountPayment")))
         ui.accountPayment = saleServices().actions.value(QStringLiteral("cmdAccountPayment"));
+    fillFiscalHooks(ui, *g().DbConnection, m_screen);
     const SaveResult r = pos::ProcessSale(*g().DbConnection, m_screen, ui);
     if (r.outcome == SaveOutcome::SaleSaved || r.outcome == SaveOutcome::PaymentRouted || r.outcome == SaveOutcome::NothingWritten) {
         QApplication::setOverrideCursor(Qt::WaitCursor);

@@ -3,10 +3,12 @@
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "pos/branchstock.h"
+#include "pos/cashondeliveryschema.h"
 #include "pos/customersschema.h"
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
 #include "pos/paymentsschema.h"
+#include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/customerwindows.h"
 #include "pos/ui/frmdiscount.h"
@@ -32,6 +34,8 @@ ModuleDescription module()
         s.add(itemEntrySchemaModule());
         s.add(branchStockSchemaModule());
         s.add(paymentsSchemaModule());
+        s.add(cashOnDeliverySchemaModule());
+        s.add(quotationsSchemaModule());
         s.add(customersSchemaModule());
     };
     m.windows = [] {

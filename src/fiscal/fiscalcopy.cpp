@@ -1,0 +1,296 @@
+#include "fiscal/fiscalcopy.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+#include "documents/documentloader.h"
+#include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
+#include "fiscal/fiscaltext.h"
+
+#include <QSqlQuery>
+
+namespace qm::fiscal {
+
+using namespace documents;
+using documents::slip::cut;
+using documents::slip::left;
+using documents::slip::right;
+
+namespace {
+
+const QString kRule = QString(34, QLatin1Char('_'));
+const QString kCodError = QStringLiteral("COD Conversion Error");
+
+using text::line;
+
+QString centredEven(const QString& t)
+{
+    return text::centredEven(t, 34);
+}
+
+QString centredDown(const QString& t)
+{
+    return slip::centred(t, 34);
+}
+
+// "###.00": two decimals, no leading zero before the point.
+QString percentText(Money m)
+{
+    QString t = slip::plain2(m);
+    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
+    return t;
+}
+
+// One card copy; false when its receipt did not open.
+bool cardCopy(const StoredTransaction& t, const StoredCard& c, const SlipSettings& s, int copy)
+{
+    const Globals& gl = g();
+    ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
+    OpenNonFiscalReceipt();
+    if (!gl.FiscalReceiptOpen) return false;
+    line(QStringLiteral("Online Receipt"));
+    line(s.localBranchName);
+    line(cut(s.branchStreet, 36) + QLatin1Char(' ') + s.branchArea);
+    line(cut(s.branchCity, 20) + QStringLiteral(" Tel:") + s.branchPhone);
+    line(kRule);
+    line(QStringLiteral("Trans No: ") + QString::number(t.transNo));
+    line(QStringLiteral("Till Operator : ") + t.operatorName);
+    line(QStringLiteral("Till Number : ") + QString::number(gl.TillNo));
+    line(slip::slipDateTime(Clock::now()));
+    PrintFiscalSeparator(QStringLiteral("1"));
+    CardDetails d;
+    d.accountType = c.accountType;
+    d.terminalId = c.terminalId;
+    d.merchant = c.merchant;
+    d.cardNumber = c.accountNo;
+    d.reference = c.transNo;
+    d.retrievalRef = c.referenceNo;
+    text::printCardBlock(d);
+    FeedFiscalPaper(QStringLiteral("1"));
+    line(QStringLiteral("APPROVED AMOUNT: ") + slip::longMoney(c.amountTendered));
+    FeedFiscalPaper(QStringLiteral("1"));
+    if (copy == 1) {
+        line(QStringLiteral("PURCHASE"));
+        FeedFiscalPaper(QStringLiteral("1"));
+        line(QStringLiteral(".....MERCHANT COPY....."));
+    } else {
+        line(QStringLiteral(".....CUSTOMER COPY....."));
+    }
+    line(QStringLiteral("........REPRINT........"));
+    FeedFiscalPaper(QStringLiteral("5"));
+    CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
+    return true;
+}
+
+// The copy of the transaction; false when its receipt did not open.
+bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rate)
+{
+    const Globals& gl = g();
+    ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
+    OpenNonFiscalReceipt();
+    if (!gl.FiscalReceiptOpen) return false;
+    line(QStringLiteral("        ********COPY********"));
+    line(centredEven(t.description));
+    if (!s.tillSlipMessageTop.isEmpty() && s.printTillSlipMessage) line(centredDown(s.tillSlipMessageTop));
+    line(kRule);
+    if (s.printBranchName) {
+        for (const QString& x : {s.localBranchName, s.branchStreet, s.branchArea, s.branchCity, QStringLiteral("Tel : ") + s.branchPhone})
+            line(centredEven(x));
+        line(centredDown(QStringLiteral("VAT REG NO: ") + s.vatRegNo));
+        line(kRule);
+    }
+    if (t.accountId != 0 && t.debtor) {
+        line(QStringLiteral("Account No: ") + QString::number(t.debtor->accountId));
+        line(t.debtor->title + QLatin1Char(' ') + t.debtor->surname);
+        line(t.debtor->street);
+        line(t.debtor->area);
+        line(t.debtor->city);
+    }
+    if (!t.corporateMember.isEmpty()) {
+        line(QStringLiteral("Corporate Information :"));
+        line(cut(t.corporateMember, 34));
+    }
+    line(QStringLiteral("Trans No : ") + QString::number(t.transNo));
+    line(QStringLiteral("Operator : ") + cut(t.operatorName, 23));
+    if (t.authorizedBy != 0) line(QStringLiteral("Authorized By: ") + cut(t.authoriserName, 19));
+    line(t.date.toString(QStringLiteral("dd/MM/yyyy")) + QLatin1Char(' ') + t.time.toString(QStringLiteral("hh:mm AP")));
+    line(kRule);
+
+    Money total, vat, discount;
+    for (const StoredLine& l : t.lines) {
+        line(left(QString::number(l.productCode), 7) + right(slip::plainNumber(l.quantity), 5) + QStringLiteral(" @") +
+             right(slip::plain2(l.sellingPrice * rate), 17));
+        const Money charged = (l.lineTotal + l.accPayment) * rate;
+        if (!l.productName) {
+            msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kCodError, MsgIcon::Warning);
+        } else {
+            const QString name = l.scriptNo == 0 ? cut(*l.productName, 19)
+                                                 : cut(*l.productName + QStringLiteral(" [") + QString::number(l.scriptNo) +
+                                                           QLatin1Char(']'),
+                                                       19);
+            line(left(name, 19) + right(slip::plain2(charged), 15));
+        }
+        const Money gross = slip::round2Even((l.sellingPrice * l.quantity).div(l.packSize) * rate);
+        vat += GetVatPortion(gross, l.taxRate);
+        total += slip::round2Even(charged);
+        discount += slip::round2Even(l.discountAmount * rate);
+    }
+
+    line(kRule);
+    line(QStringLiteral("TOTAL :") + right(slip::money(total), 27) + QLatin1Char('#'));
+    if (!discount.isZero()) {
+        line(QStringLiteral("Discount @ ") + percentText((discount * 100).div(total)) + QStringLiteral(" %"));
+        line(QStringLiteral("Discount:") + right(slip::money(discount), 25));
+        line(QStringLiteral("Net Total :") + right(slip::money(total - discount), 23));
+    }
+    QString tenderName = t.tenderName;
+    if (t.changeRecord && t.changeRecord->tendered > Money()) {
+        tenderName = t.changeRecord->tenderName;
+        line(left(cut(tenderName, 13), 14) + right(slip::money(t.changeRecord->tendered), 20));
+        if (t.changeRecord->change > Money()) {
+            line(QStringLiteral("Change:"));
+            line(left(cut(tenderName, 11), 12) + right(slip::money(t.changeRecord->change), 22));
+        }
+    }
+    line(QStringLiteral("VAT: ") + right(slip::money(vat), 29));
+    PrintFiscalSeparator(QStringLiteral("1"));
+    if (t.lastAccountId != 0) {
+        FeedFiscalPaper(QStringLiteral("1"));
+        line(QStringLiteral("I Accept the order to be charged"));
+        line(QStringLiteral("into my account (Stated Above)"));
+        FeedFiscalPaper(QStringLiteral("1"));
+        text::printIdAndSignature(&line);
+    }
+    if (tenderName.toUpper() == QLatin1String("COD OUT")) text::printCodAcceptance(&line);
+    if (s.printTillSlipMessage) {
+        PrintFiscalSeparator(QStringLiteral("1"));
+        FeedFiscalPaper(QStringLiteral("2"));
+        text::printFootMessage(s.tillSlipMessage, 34, &line);
+    }
+    FeedFiscalPaper(QStringLiteral("1"));
+    FeedFiscalPaper(QStringLiteral("1"));
+    CloseNonFiscalReceipt();
+    AbandonFiscalReceipt();
+    return true;
+}
+
+}  // namespace
+
+std::optional<StoredTransaction> loadStoredTransaction(DbConnection& db, qint64 transNo)
+{
+    StoredTransaction t;
+    t.transNo = transNo;
+    bool first = true;
+    {
+        // Line order is the order the lines were saved in.
+        QSqlQuery q = db.exec(
+            QStringLiteral("SELECT T.TRANTYPE, T.USERID, T.AUTHORIZEDBY, T.ACCOUNTID, T.CORPORATEMEMBER, T.TIMETRANS, T.TTIME, "
+                           "T.PRODUCTCODE, P.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, "
+                           "T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT "
+                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
+                           "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
+            {transNo});
+        while (q.next()) {
+            if (first) {
+                first = false;
+                t.tranType = q.value(0).toInt();
+                t.userId = q.value(1).toInt();
+                t.authorizedBy = q.value(2).toInt();
+                t.accountId = q.value(3).toInt();
+                t.corporateMember = q.value(4).toString();
+                t.date = q.value(5).toDate();
+                t.time = q.value(6).toTime();
+            }
+            t.lastAccountId = q.value(3).toInt();
+            StoredLine l;
+            l.productCode = q.value(7).toInt();
+            if (!q.value(8).isNull()) l.productName = q.value(9).toString();
+            l.quantity = Quantity::fromVariant(q.value(10));
+            l.sellingPrice = Money::fromVariant(q.value(11));
+            l.packSize = Quantity::fromVariant(q.value(12));
+            l.scriptNo = q.value(13).toInt();
+            l.lineTotal = Money::fromVariant(q.value(14));
+            l.accPayment = Money::fromVariant(q.value(15));
+            l.discountAmount = Money::fromVariant(q.value(16));
+            l.taxRate = Money::fromVariant(q.value(17));
+            t.lines << l;
+        }
+    }
+    if (first) return std::nullopt;
+
+    if (const auto type = db.firstRow(QStringLiteral("SELECT TRANTYPE, DESCRIPTION, TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"),
+                                      {t.tranType})) {
+        t.typeFound = true;
+        t.description = type->value(1).toString();
+        t.tenderName = type->value(2).toString();
+    }
+    t.operatorName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {t.userId}).toString();
+    if (t.authorizedBy != 0)
+        t.authoriserName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {t.authorizedBy}).toString();
+    {
+        QSqlQuery c = db.exec(QStringLiteral("SELECT EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, "
+                                             "EFTREFERENCENO, AMOUNTTENDERED FROM TRANSACTIONTOTALS "
+                                             "WHERE EFTTRANSNO <> '' AND TRANSNO = ? ORDER BY TENDERTYPE"),
+                              {transNo});
+        while (c.next())
+            t.cards << StoredCard{c.value(0).toString(), c.value(1).toString(), c.value(2).toString(), c.value(3).toString(),
+                                  c.value(4).toString(), c.value(5).toString(), Money::fromVariant(c.value(6))};
+    }
+    if (const auto ch = db.firstRow(QStringLiteral("SELECT TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, Y.TENDERTYPE FROM TRANSACTIONTOTALS TT "
+                                                   "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
+                                                   "WHERE TT.TRANSNO = ? AND TT.CHANGEAMOUNT > 0 ORDER BY TT.TENDERTYPE"),
+                                    {transNo}))
+        t.changeRecord = StoredChange{Money::fromVariant(ch->value(0)), Money::fromVariant(ch->value(1)), ch->value(2).toString()};
+    if (t.accountId != 0) {
+        if (const auto d = db.firstRow(QStringLiteral("SELECT ACCOUNTID, TITLE, SURNAME, STREET, AREA, CITY FROM DEBTORS WHERE ACCOUNTID = ?"),
+                                       {t.accountId}))
+            t.debtor = StoredDebtor{d->value(0).toInt(), d->value(1).toString(), d->value(2).toString(),
+                                    d->value(3).toString(), d->value(4).toString(), d->value(5).toString()};
+    }
+    return t;
+}
+
+void printStoredTransaction(const StoredTransaction& t, const SlipSettings& settings, Rate tenderRate)
+{
+    g().CurrentTranType = t.tranType;
+    try {
+        for (const StoredCard& c : t.cards)
+            for (int copy = 1; copy <= 2; ++copy)
+                if (!cardCopy(t, c, settings, copy)) {
+                    // The receipt did not open: free the port and print nothing more.
+                    AbandonFiscalReceipt();
+                    return;
+                }
+        if (!transactionCopy(t, settings, tenderRate)) AbandonFiscalReceipt();
+    } catch (const AppError& e) {
+        showStandardError(e);
+        AbandonFiscalReceipt();
+    }
+}
+
+void PrintFiscalTransactionSlip(DbConnection& db, qint64 transNo, Rate tenderRate)
+{
+    try {
+        const auto t = loadStoredTransaction(db, transNo);
+        if (!t) {
+            msgBox(QStringLiteral("Transaction not found"), kCodError, MsgIcon::Warning);
+            return;
+        }
+        if (!t->typeFound) {
+            msgBox(QStringLiteral("Tender Type Not Found"), QStringLiteral("Invoice Preview Error"), MsgIcon::Warning);
+            g().CurrentTranType = 0;
+            return;
+        }
+        printStoredTransaction(*t, loadSlipSettings(db), tenderRate);
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+}  // namespace qm::fiscal

@@ -1,0 +1,18 @@
+#include "fiscal/ui/module.h"
+
+#include "core/ui/windowregistry.h"
+#include "fiscal/ui/frmuserfiscal.h"
+
+namespace qm::fiscal {
+
+ModuleDescription module()
+{
+    ModuleDescription m;
+    m.folder = QStringLiteral("fiscal");
+    m.windows = [] {
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmUserFiscal"), [] { return new frmUserFiscal; });
+    };
+    return m;
+}
+
+}  // namespace qm::fiscal

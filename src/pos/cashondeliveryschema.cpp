@@ -1,0 +1,29 @@
+#include "pos/cashondeliveryschema.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::pos {
+
+namespace {
+
+void createCodV1(DbConnection& db)
+{
+    // The sale writes TRANSNO to TIMETRANS; the open list selects
+    // UNPAIDBY = 0, so the marking columns default to 0 (UNPAIDDATE empty).
+    db.ddl(QStringLiteral(
+        "CREATE TABLE CODTRANS (TRANSNO INTEGER NOT NULL PRIMARY KEY, TRANSLINENO INTEGER, SURNAME VARCHAR(50) {NOCASE}, "
+        "FIRSTNAME VARCHAR(50), CELLPHONENO VARCHAR(40), STREET VARCHAR(100), AREA VARCHAR(100), CITY VARCHAR(100), "
+        "TRANSTOTAL {MONEY} DEFAULT 0 NOT NULL, AMOUNTPAID {MONEY} DEFAULT 0 NOT NULL, TIMETRANS {DATE}, "
+        "UNPAIDBY SMALLINT DEFAULT 0 NOT NULL, UNPAIDDATE {DATE}, AUTHORIZEDBY SMALLINT DEFAULT 0 NOT NULL, "
+        "ZYMPAYREQUESTID INTEGER DEFAULT 0)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPEN ON CODTRANS (UNPAIDBY, SURNAME)"));
+}
+
+}  // namespace
+
+SchemaModule cashOnDeliverySchemaModule()
+{
+    return SchemaModule{QStringLiteral("cashondelivery"), {{1, createCodV1}}};
+}
+
+}  // namespace qm::pos

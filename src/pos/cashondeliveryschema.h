@@ -1,0 +1,11 @@
+#pragma once
+#include "core/schema.h"
+
+namespace qm::pos {
+
+// The cash-on-delivery records (CODTRANS): one row per delivery sale, which
+// stays for good and settles as AMOUNTPAID grows or the delivery is marked
+// unpaid.
+SchemaModule cashOnDeliverySchemaModule();
+
+}  // namespace qm::pos

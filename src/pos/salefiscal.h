@@ -1,0 +1,29 @@
+#pragma once
+// The sale save's documents on a fiscal printer: the fiscal receipt of a
+// sale, the copies of the stored transaction and the receipt of an account
+// or lay-by payment, built from the sales screen as the save leaves it (the
+// saved lines in g().SlipLines, the numbers in g().CurrentTransNo and
+// g().CurrentDocNo) and printed through the fiscal printer layer.
+
+#include "fiscal/fiscalpayment.h"
+#include "fiscal/fiscalsale.h"
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+class SalesScreen;
+struct SaleSaveUi;
+
+// The sale in hand as its fiscal receipt takes it.
+fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen);
+// The payment in hand as its fiscal receipt takes it.
+fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen);
+
+// Fills the save's fiscal hooks (those still empty): the fiscal receipt, the
+// stored copies at the main tender's rate and the payment receipt.
+void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen);
+
+}  // namespace qm::pos
