@@ -126,7 +126,7 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
 
     QSqlQuery t = db.exec(QStringLiteral("SELECT TT.TENDERTYPE, Y.TENDERTYPE, TT.TRANSTOTAL, TT.DISCOUNTFACTOR, TT.AMOUNTTENDERED, "
                                          "TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, "
-                                         "TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, TT.EFTTRANSNO, TT.EFTREFERENCENO "
+                                         "TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, TT.EFTTRANSNO, TT.EFTREFERENCENO, TT.FISCALTRANSREF "
                                          "FROM TRANSACTIONTOTALS TT LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
                                          "WHERE TT.TRANSNO = ? ORDER BY TT.TENDERTYPE"),
                           {transNo});
@@ -142,6 +142,8 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
             doc.rate = rate.isZero() ? Rate(1) : rate;
             const Money pct = Money::fromVariant(t.value(3));
             doc.discountPercent = pct;
+            // The fiscal device's outcome, as stored alike on every row.
+            doc.revmaxText = t.value(13).toString();
         }
         rows << row;
         transTotals += Money::fromVariant(t.value(2));

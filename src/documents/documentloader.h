@@ -26,9 +26,10 @@ SlipSettings loadSlipSettings(DbConnection& db);
 // number from any line that has one. Payment: the tender rows in
 // TRANSACTIONTOTALS (the first row's tender is the main tender and gives the
 // rate; several rows make the split-tender list), the card row's details
-// (the approved amount being that row's tendered amount). The account holder
-// comes from DEBTORS. What the database does not keep of the moment of sale
-// (the balance before it, the fiscal device's text) is left for the caller.
+// (the approved amount being that row's tendered amount), and the fiscal
+// device's text as stored on the tender rows. The account holder comes from
+// DEBTORS. What the database does not keep of the moment of sale (the
+// balance before it) is left for the caller.
 std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo);
 
 }  // namespace qm::documents

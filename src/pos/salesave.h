@@ -112,6 +112,7 @@ struct WrittenSale {
     Money discount;
     Money cost;
     QVector<QStringList> slipLines;
+    QVector<Money> lineTaxRates;  // the VAT percent of each line, in basket order
 };
 
 // The writing phase on its own: checks the account and every stock line

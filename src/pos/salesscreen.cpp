@@ -215,7 +215,8 @@ void SalesScreen::open()
         // 10. Fiscal device keys of Tillno.ini.
         gl.RevMaxLoopOnce = false;
         readKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")), [&](const QString& key, const QString& value) {
-            if (key == QLatin1String("REVMAXFILEPATH")) gl.RevMaxFilePath = value.toUpper().left(200);
+            // The folder keeps its case: file names on this system are case-sensitive.
+            if (key == QLatin1String("REVMAXFILEPATH")) gl.RevMaxFilePath = value.left(200);
             else if (key == QLatin1String("REVMAXLOOPONCE")) gl.RevMaxLoopOnce = toYesNo(value.left(5));
             else if (key == QLatin1String("REVMAXSERIALNO")) s.revMaxSerialNo = value.toUpper().left(200);
         });
@@ -275,6 +276,9 @@ SalesScreen::AddResult SalesScreen::addLine(const SaleLine& line)
     m_state.entryQuantity = QStringLiteral("0");
     m_state.entryTotal = QStringLiteral("0.00");
     m_state.entryDescription.clear();
+    // The last sale's fiscal status goes with its first new line; its numbers stay.
+    m_state.revmax.clear();
+    m_state.revmaxShown = false;
     emit changed();
     return AddResult::Added;
 }

@@ -430,7 +430,8 @@ private Q_SLOTS:
         QCOMPARE(g().ExchangeRate, Rate(1));
         QCOMPARE(s.state().minInvPrintVal, QStringLiteral("5"));
         QVERIFY(s.state().scriptsAllowed);
-        QCOMPARE(g().RevMaxFilePath, QStringLiteral("C:\\FISCAL\\OUT"));
+        // The fiscal device's folder keeps its case (names are case-sensitive here).
+        QCOMPARE(g().RevMaxFilePath, QStringLiteral("c:\\fiscal\\out"));
         QVERIFY(s.state().revMaxSerialNo.isEmpty());  // "REVMAXSERIALNO " is another key
         QVERIFY(g().RevMaxLoopOnce);
         QCOMPARE(s.state().tenderIndex, 0);

@@ -1,6 +1,7 @@
 #include "fiscal/ui/module.h"
 
 #include "core/ui/windowregistry.h"
+#include "fiscal/ui/frmrevmaxwait.h"
 #include "fiscal/ui/frmuserfiscal.h"
 
 namespace qm::fiscal {
@@ -11,6 +12,9 @@ ModuleDescription module()
     m.folder = QStringLiteral("fiscal");
     m.windows = [] {
         WindowRegistry::instance().registerWindow(QStringLiteral("frmUserFiscal"), [] { return new frmUserFiscal; });
+        // The fiscal device's waiting screens, which the sale save and the
+        // return wait on.
+        installWaitScreens();
     };
     return m;
 }

@@ -3,7 +3,8 @@
 
 namespace qm::fiscal {
 
-// The fiscal printers folder's windows (see core/module.h).
+// The fiscal folder's windows: the fiscal printers' and the fiscal device's
+// (see core/module.h).
 ModuleDescription module();
 
 }  // namespace qm::fiscal

@@ -260,6 +260,10 @@ void frmSales::build()
     }
     header->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
     outer->addWidget(dgCode, 1);
+    // The fiscal device's outcome of the last sale: hidden until a wait shows it.
+    txtRevmax = field(this, QStringLiteral("txtRevmax"));
+    txtRevmax->hide();
+    outer->addWidget(txtRevmax);
 
     // Tender row.
     auto* tender = new QHBoxLayout;
@@ -452,6 +456,9 @@ void frmSales::refresh()
     if (findChild<QPushButton*>(QStringLiteral("cmdCustomer"))) findChild<QPushButton*>(QStringLiteral("cmdCustomer"))->setEnabled(s.party.customerButtonEnabled);
     fmeScript->setVisible(s.scriptFrameShown);
     fmeAcc->setVisible(s.accountFrameShown);
+    setTextIfChanged(txtRevmax, s.revmax);
+    txtRevmax->setVisible(s.revmaxShown);
+    txtRevmax->setEnabled(s.revmaxShown);
     placePopups();
 }
 

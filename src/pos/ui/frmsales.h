@@ -111,6 +111,7 @@ private:
     QFrame *fmeAcc = nullptr, *fmeScript = nullptr;
     QPushButton *cmdShortFall = nullptr, *cmdMedAid = nullptr, *cmdReseCurrentRxSales = nullptr;
     QPushButton* cmdProdFind = nullptr;  // hidden; the code box runs it
+    QLineEdit* txtRevmax = nullptr;      // the fiscal device's outcome, shown once a wait has set it
 };
 
 }  // namespace qm::pos
