@@ -1,5 +1,7 @@
 #include "platform/reporttemplate.h"
 
+#include <optional>
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -149,15 +151,24 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
 
     const QString rowHtml = body.mid(start + 9, end - start - 9);
     QString rows;
+    std::optional<QSqlRecord> first;
     QSqlQuery q = db.exec(sql.trimmed(), binds);
     while (q.next()) {
         const QSqlRecord rec = q.record();
+        if (!first) first = rec;
         rows += subst(rowHtml, [&](const QString& name) {
             const int i = rec.indexOf(name);
             return i >= 0 ? rec.value(i) : values.value(name);
         });
     }
-    return subst(body.left(start), param) + rows + subst(body.mid(end + 9), param);
+    // Outside the rows a name that is no parameter takes the first row's
+    // value (a document's heading: its customer, its date).
+    const auto outside = [&](const QString& name) {
+        if (values.contains(name) || !first) return values.value(name);
+        const int i = first->indexOf(name);
+        return i >= 0 ? first->value(i) : QVariant();
+    };
+    return subst(body.left(start), outside) + rows + subst(body.mid(end + 9), outside);
 }
 
 void ReportTemplate::printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const

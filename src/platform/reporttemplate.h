@@ -3,7 +3,8 @@
 // selects its rows (parameters written :Name and bound, never pasted in) and
 // an HTML body with {{Name}} for parameters and a {{#ROWS}} ... {{/ROWS}}
 // block repeated per row with {{COLUMN}} or {{COLUMN|format}} (money, cost,
-// date, time, plain). A template renders to HTML, to a PDF file, or to the
+// date, time, plain). Outside the block a name that is no parameter takes
+// the first row's value (a document's heading). A template renders to HTML, to a PDF file, or to the
 // print preview on screen.
 //
 //   #title: Stock History

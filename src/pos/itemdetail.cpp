@@ -429,30 +429,40 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     return result;
 }
 
+bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
+{
+    Globals& gl = g();
+    gl.Authorised = false;
+    gl.AuthoriserId = 0;
+    showAuthorisationDialog();
+    const bool self = gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId;
+    if (!gl.Authorised || self) {
+        if (self) {
+            msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"),
+                   QStringLiteral("Sales Return Error"), MsgIcon::Warning);
+            gl.AuthoriserId = 0;
+        }
+        return false;
+    }
+    if (productCode != gl.MixtureProdCode)
+        db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
+                                  "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), gl.AuthoriserId, gl.UserId, Clock::now()});
+    return true;
+}
+
+Money priceBeforeVat(Money price, Money vatPercent) { return withoutVat(price, vatPercent); }
+
 bool ItemDetail::validatePrice(DbConnection& db)
 {
     const auto price = boxNumber<Money>(m_boxes.price);
     if (!price) return true;
-    Globals& gl = g();
     bool keep = true;
-    if (*price != m_lineSellingPrice && !m_settings.allowPriceChangeOnPos && gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        gl.AuthoriserId = 0;
-        showAuthorisationDialog();
-        const bool self = gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId;
-        if (!gl.Authorised || self) {
-            if (self) {
-                msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"),
-                       QStringLiteral("Sales Return Error"), MsgIcon::Warning);
-                gl.AuthoriserId = 0;
-            }
+    if (*price != m_lineSellingPrice && !m_settings.allowPriceChangeOnPos && g().SeekAuthorisation) {
+        const Quantity pack = Quantity::parse(m_boxes.packSize.trimmed()).value_or(Quantity());
+        if (!authorisePriceOverride(db, toInt32(m_boxes.productCode), pack, m_lineSellingPrice, *price)) {
             m_boxes.price = fmt::plain(m_lineSellingPrice);
             keep = false;
-        } else if (toInt32(m_boxes.productCode) != gl.MixtureProdCode) {
-            db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
-                                      "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                       {toInt32(m_boxes.productCode), Quantity::parse(m_boxes.packSize.trimmed()).value_or(Quantity()).toVariant(),
-                        m_lineSellingPrice.toVariant(), price->toVariant(), gl.AuthoriserId, gl.UserId, Clock::now()});
         }
     }
     if (const auto shown = boxNumber<Money>(m_boxes.price)) m_boxes.price = fmt::money(*shown);

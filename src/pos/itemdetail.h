@@ -50,6 +50,18 @@ struct DerivedPrice {
 // markup on top; a promotion price in place of both.
 DerivedPrice derivePrice(const PriceInputs& in);
 
+// price x 100 / (VAT + 100), with all the decimals money keeps; a VAT of
+// -100 is a division by zero (AppError 11).
+Money priceBeforeVat(Money price, Money vatPercent);
+
+// A line price changed away from its reference price, where price changes
+// need a supervisor: the authorisation dialog decides. Granted (Authorised,
+// and with AuthoriseElsewhere someone other than the operator), the override
+// is recorded in PRICEOVERRIDES (not for the mixture product) and true comes
+// back. Refused, the operator authorising himself is told so and
+// AuthoriserId goes back to 0; false comes back.
+bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after);
+
 // The switches the load reads from the settings.
 struct ItemDetailSettings {
     bool allowPriceChangeOnPos = false;

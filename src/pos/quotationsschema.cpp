@@ -22,11 +22,26 @@ void createQuotationsV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_QUOTATIONS_TIMETRANS ON QUOTATIONS (TIMETRANS)"));
 }
 
+// The quotation list's two views, one row per quotation: its header (from
+// its first line, the one that carries it) and its total, the sum of the
+// lines' totals as the quotation window shows them (price x quantity / pack
+// size, to the cent).
+void createQuotationViewsV2(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE VIEW VIEW_QUOTATIONNAMES AS SELECT Q.QUOTATIONID, Q.TIMETRANS, Q.CUSTOMERNAME, Q.CUSTOMERSTREET, Q.CUSTOMERAREA, "
+        "Q.CUSTOMERCITY, Q.CONTACTPERSON, Q.PHONE, Q.EMAIL, Q.SALESTRANSNO FROM QUOTATIONS Q "
+        "WHERE Q.QUOTLINENO = (SELECT MIN(F.QUOTLINENO) FROM QUOTATIONS F WHERE F.QUOTATIONID = Q.QUOTATIONID)"));
+    db.ddl(QStringLiteral(
+        "CREATE VIEW VIEW_QUOTATIONAMOUNTS AS SELECT QUOTATIONID, "
+        "SUM(ROUND(SELLINGPRICE * QUANTITY * 1.0 / NULLIF(PACKSIZE, 0), 2)) AS TOTALAMOUNT FROM QUOTATIONS GROUP BY QUOTATIONID"));
+}
+
 }  // namespace
 
 SchemaModule quotationsSchemaModule()
 {
-    return SchemaModule{QStringLiteral("quotations"), {{1, createQuotationsV1}}};
+    return SchemaModule{QStringLiteral("quotations"), {{1, createQuotationsV1}, {2, createQuotationViewsV2}}};
 }
 
 }  // namespace qm::pos

@@ -1,7 +1,9 @@
 #include "pos/salefiscal.h"
 
 #include "core/dbconnection.h"
+#include "core/apperror.h"
 #include "core/globals.h"
+#include "core/messages.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
 #include "fiscal/fiscalcopy.h"
@@ -120,6 +122,48 @@ void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen)
             fiscal::WriteFiscalSalesReceipt(fiscalPaymentOf(*conn, *sc), documents::loadSlipSettings(*conn),
                                             sc->state().tenderExchangeRate);
         };
+}
+
+fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, qint64 transNo, Rate rate, bool isSale,
+                                        const QList<SaleLine>& lines, const QList<Money>& lineTaxRates)
+{
+    const SaleState& s = screen.state();
+    fiscal::DeviceDocument d;
+    d.isSale = isSale;
+    d.transNo = transNo;
+    d.rate = rate;
+    d.forexTender = screen.isForexTender();
+    d.branchName = g().LocalBranchName;
+    d.onAccount = s.party.hasAccountOrLayby();
+    d.customerName = s.party.debtorName;
+    d.vatRegNo = s.party.vatRegNo;
+    d.customerAddress = s.party.debtorAddress;
+    d.customerPhone = s.party.customerPhoneNo;
+    d.tinNo = s.party.tinNo;
+    if (!isSale) d.returnTransId = s.returnTransId;
+    d.discountPercent = Money::parse(s.totals.discountPercentText.trimmed()).value_or(Money());
+    for (int i = 0; i < lines.size(); ++i) {
+        const SaleLine& l = lines.at(i);
+        d.lines << fiscal::DeviceLine{l.productCode, l.description, l.quantity, l.packSize, l.price, lineTaxRates.value(i)};
+    }
+    return d;
+}
+
+void registerWithFiscalDevice(DbConnection& db, SalesScreen& screen, const fiscal::DeviceDocument& doc)
+{
+    SaleState& s = screen.state();
+    fiscal::DeviceBoxes boxes{s.revmax, s.revmaxShown, s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+    try {
+        fiscal::RunRevMaxCycle(db, fiscal::currentSettings(), doc, boxes);
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    s.revmax = boxes.revmax;
+    s.revmaxShown = boxes.revmaxShown;
+    s.revMaxDeviceId = boxes.deviceId;
+    s.fiscalDay = boxes.fiscalDay;
+    s.zimraInvoiceNo = boxes.invoiceNo;
+    s.zimraReceiptNo = boxes.receiptNo;
 }
 
 }  // namespace qm::pos

@@ -23,6 +23,7 @@ struct SaleLine {
     QString warehouse;
     QString batchNo;
     QString batchExpiry;
+    int returnOfLine = 0;      // a return line: TRANSLINENO of the sale line it takes back
 
     // The line total as added to the basket total: price x (quantity / pack
     // size), not rounded to the shown two decimals. Throws AppError 11 on a

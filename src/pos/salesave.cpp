@@ -15,6 +15,7 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
+#include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
 #include <QFile>
@@ -759,50 +760,6 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
     return plan;
 }
 
-// The sale as the fiscal device is told of it.
-fiscal::DeviceDocument deviceDocument(const SalesScreen& screen, const WrittenSale& sale, const QList<SaleLine>& lines)
-{
-    const SaleState& s = screen.state();
-    fiscal::DeviceDocument d;
-    d.isSale = true;
-    d.transNo = sale.transNo;
-    d.rate = tenderRate(s);
-    d.forexTender = screen.isForexTender();
-    d.branchName = g().LocalBranchName;
-    d.onAccount = s.party.hasAccountOrLayby();
-    d.customerName = s.party.debtorName;
-    d.vatRegNo = s.party.vatRegNo;
-    d.customerAddress = s.party.debtorAddress;
-    d.customerPhone = s.party.customerPhoneNo;
-    d.tinNo = s.party.tinNo;
-    d.discountPercent = Money::parse(s.totals.discountPercentText.trimmed()).value_or(Money());
-    for (int i = 0; i < lines.size(); ++i) {
-        const SaleLine& l = lines.at(i);
-        d.lines << fiscal::DeviceLine{l.productCode, l.description, l.quantity, l.packSize, l.price, sale.lineTaxRates.value(i)};
-    }
-    return d;
-}
-
-// The sale registered with the fiscal device, after the commit (the wait
-// holds no locks): the screen's fiscal boxes end as the wait left them and
-// the tender records carry the outcome. A failure here leaves the sale saved.
-void registerWithFiscalDevice(DbConnection& db, SalesScreen& screen, const WrittenSale& sale, const QList<SaleLine>& lines)
-{
-    SaleState& s = screen.state();
-    fiscal::DeviceBoxes boxes{s.revmax, s.revmaxShown, s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
-    try {
-        fiscal::RunRevMaxCycle(db, fiscal::currentSettings(), deviceDocument(screen, sale, lines), boxes);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-    s.revmax = boxes.revmax;
-    s.revmaxShown = boxes.revmaxShown;
-    s.revMaxDeviceId = boxes.deviceId;
-    s.fiscalDay = boxes.fiscalDay;
-    s.zimraInvoiceNo = boxes.invoiceNo;
-    s.zimraReceiptNo = boxes.receiptNo;
-}
-
 // The online loyalty companion's request for a saved sale: seven lines,
 // each value on a line of its own (a value cannot break a line).
 void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
@@ -1042,6 +999,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         lines.reserve(lineCount);
         for (int r = 0; r < lineCount; ++r) lines << screen.basket().line(r);
         WrittenSale sale = writeSale(db, s, lines);
+        // The sold quotation leaves the open quotation list.
+        if (s.quoteId != 0 && saleServices().refreshQuotationList) saleServices().refreshQuotationList();
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
@@ -1051,7 +1010,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
-        registerWithFiscalDevice(db, screen, sale, lines);
+        registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
         gl.AmountTendered = money(s.tendered);
         if (gl.CentralizedLoyalty && s.party.customerId != 0) {
             try {

@@ -59,6 +59,8 @@ struct SaleServices {
     // and customer choices), by the button's object name. A button without
     // one opens the window of that name through the registry.
     QHash<QString, std::function<void()>> actions;
+    // The open quotation list reloads its range (RefreshData) after a sale that sold a quotation.
+    std::function<void()> refreshQuotationList;
 };
 SaleServices& saleServices();
 

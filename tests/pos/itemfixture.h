@@ -5,6 +5,7 @@
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/windows.h"
 #include "core/workstation.h"
 #include "pos/itemdetail.h"
 #include "pos/salesscreen.h"
@@ -27,8 +28,29 @@ struct StockLine {
     int location = 1;
 };
 
+// The supervisor the authorisation dialog answers with (0: refused), and
+// the windows asked for meanwhile.
+struct Supervisor {
+    explicit Supervisor(int id)
+    {
+        setWindowOpener([this, id](const QString& name, WindowMode) {
+            shown << name;
+            if (name == QLatin1String("frmAuthorise")) {
+                g().Authorised = id > 0;
+                g().AuthoriserId = id;
+            }
+        });
+    }
+    ~Supervisor() { setWindowOpener(nullptr); }
+    QStringList shown;
+};
+
 struct ItemFixture {
-    ItemFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::itemEntrySchemaModule()})
+    // extra: the schema of the tables a test needs beside the catalogue's.
+    explicit ItemFixture(const QList<SchemaModule>& extra = {})
+        : env(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(),
+                                  pos::itemEntrySchemaModule()}
+              + extra)
     {
         g().UserId = 2;
         g().MixtureProdCode = 0;

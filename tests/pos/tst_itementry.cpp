@@ -17,6 +17,7 @@ using namespace qm;
 using namespace qm::pos;
 using qm::test::ItemFixture;
 using qm::test::StockLine;
+using qm::test::Supervisor;
 
 namespace {
 
@@ -24,22 +25,6 @@ Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
 
 const QString kNotBarcode = QStringLiteral("Barcode not valid. Search Using Supplier's Barcode");
 const QString kMedAid = QStringLiteral("Medical Aid Scripts cannot be processed with Non-Script items");
-
-// The supervisor the authorisation dialog answers with (0: refused).
-struct Supervisor {
-    explicit Supervisor(int id)
-    {
-        setWindowOpener([this, id](const QString& name, WindowMode) {
-            shown << name;
-            if (name == QLatin1String("frmAuthorise")) {
-                g().Authorised = id > 0;
-                g().AuthoriserId = id;
-            }
-        });
-    }
-    ~Supervisor() { setWindowOpener(nullptr); }
-    QStringList shown;
-};
 
 }  // namespace
 

@@ -943,6 +943,7 @@ void tst_SaleSave::saleLinks()
     db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
                               "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
+    QList<qint64> listRefreshedSold;  // SALESTRANSNO of the quotation when the list was told
     SaleState s = shop::cashSale(lines);
     g().SelectedSurname = QStringLiteral("Dube");
     g().SelectedCellPhoneNo = QStringLiteral("0772");
@@ -962,6 +963,10 @@ void tst_SaleSave::saleLinks()
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));
         s.quoteId = 9;
+        // The open quotation list is told once the sale is written.
+        saleServices().refreshQuotationList = [&db, &listRefreshedSold] {
+            listRefreshedSold << db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 9")).toLongLong();
+        };
     } else {
         // Script 5: two lines pending, one paid already.
         db.execute(QStringLiteral("INSERT INTO SCRIPT VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
@@ -977,6 +982,7 @@ void tst_SaleSave::saleLinks()
         e.screen.state().totals.netTotal = m("270");
     }
     const SaveResult r = e.save();
+    saleServices().refreshQuotationList = nullptr;
     QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
     const qint64 t = r.sale->transNo;
     QStringList got;
@@ -991,6 +997,7 @@ void tst_SaleSave::saleLinks()
     } else if (kind == QLatin1String("quotation")) {
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM QUOTATIONS WHERE SALESTRANSNO = ?"), {t}).toInt(), 2);
         QCOMPARE(db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 10")).toInt(), 0);
+        QCOMPARE(listRefreshedSold, QList<qint64>{t});
         got << QStringLiteral("sold");
     } else {
         QSqlQuery q = db.exec(QStringLiteral("SELECT LINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY LINENO"));

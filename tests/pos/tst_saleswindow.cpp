@@ -276,8 +276,11 @@ private Q_SLOTS:
         QVERIFY(QStringList({"Sales Error", "Account Payment Error"}).contains(f.env.messages().titles().value(0)));
         QTest::keyClick(f.code, Qt::Key_F4);
         QTest::keyClick(f.code, Qt::Key_F10);
-        QCOMPARE(f.opened.mid(1), (QStringList{"frmSalesPricePreview", "frmSales.ProcessReturn"}));
         QCOMPARE(pricePreviewHandoff().rows.size(), 1);
+        // F10 with no return loaded empties the screen and opens the return
+        // picker; closed without a basket, nothing is left to return.
+        QCOMPARE(f.opened.mid(1), (QStringList{"frmSalesPricePreview", "frmSalesReturn"}));
+        QCOMPARE(f.sales->screen().lineCount(), 0);
 
         // F11 shows the script buttons; Med Aid on a basket with lines is
         // refused; Esc hides the frame.

@@ -36,6 +36,16 @@ namespace {
 const QString kProgressWindow = QStringLiteral("frmProgress");
 }  // namespace
 
+void showProgress(int percent, const QString& message)
+{
+    auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().window(kProgressWindow));
+    if (!p) return;
+    if (!message.isNull()) p->lblMSG->setText(message);
+    p->Progress->setValue(percent);
+    p->show();
+    p->repaint();
+}
+
 void ProgressWindow::report(const QString& message, int percent)
 {
     auto& r = WindowRegistry::instance();

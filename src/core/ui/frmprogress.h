@@ -27,6 +27,11 @@ namespace qm::ui {
 // Shows the shared progress window (frmProgress, registered on first use)
 // while a long job reports how far it has come, and hides it (message
 // cleared, bar back to 0) when the object goes or hide() is called.
+// Shows the shared progress window at the percentage, with the message
+// unless it is a null string, and leaves it shown (the till's documents hide
+// it by their own timer a moment later).
+void showProgress(int percent, const QString& message);
+
 class ProgressWindow {
 public:
     ProgressWindow() = default;

@@ -588,14 +588,7 @@ void frmSales::ProcessSale()
             if (QWidget* frame = w->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))) frame->setVisible(true);
         registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
     };
-    ui.progress = [](int percent, const QString& message) {
-        auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().window(QStringLiteral("frmProgress")));
-        if (!p) return;
-        if (!message.isNull()) p->lblMSG->setText(message);
-        p->Progress->setValue(percent);
-        p->show();
-        p->repaint();
-    };
+    ui.progress = qm::ui::showProgress;
     ui.hideProgress = [] {
         if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
     };
@@ -678,7 +671,7 @@ void frmSales::HandleFunctionKeys(int key)
             if (m_screen.reprintKey()) focusCode();
             break;
         case Qt::Key_F10:
-            laterAction(QStringLiteral("cmdReturn"), QStringLiteral("frmSales.ProcessReturn"));
+            ProcessReturn();
             break;
         case Qt::Key_F11:
             if (cmdScripts->isEnabled()) scriptKey();

@@ -46,6 +46,8 @@ public:
     TenderedCheck ValidateTendered();
     // The save (F2): checks, the document in one transaction, its printing.
     void ProcessSale();
+    // The return (F10): the picker, checks, the return in one transaction, its slip.
+    void ProcessReturn();
     // Shows the state after another window changed it.
     void refresh();
 

@@ -14,7 +14,10 @@
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmotherbranchstock.h"
+#include "pos/ui/frmsalesreturn.h"
 #include "pos/ui/frmprodfind.h"
+#include "pos/ui/frmquatation.h"
+#include "pos/ui/frmquotationmain.h"
 #include "pos/ui/frmreqty.h"
 #include "pos/ui/frmsales.h"
 #include "pos/ui/frmsalespricepreview.h"
@@ -46,12 +49,15 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new frmItemDetail; });
         r.registerWindow(QStringLiteral("frmProdFind"), [] { return new frmProdFind; });
         r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new frmOtherBranchStock; });
+        r.registerWindow(QStringLiteral("frmSalesReturn"), [] { return new frmSalesReturn; });
         r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new frmSalesTenderRef; });
         r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
         r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
         r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
         registerCustomerWindows();
+        r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
+        r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,331 @@
+// The quotation windows driven by their keys on the offscreen platform: a
+// product found through the pick list, priced, accepted and saved from the
+// list's New, printed by the timer; a listed quotation opened with Enter and
+// put into the sale screen's basket; the list refreshed when the sale save
+// says a quotation was sold; the price check keeping the focus; the account
+// pick; Reprint with nothing to print.
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "debtors/chosenaccount.h"
+#include "itemfixture.h"
+#include "platform/reporttemplate.h"
+#include "pos/productfinder.h"
+#include "pos/quotationsschema.h"
+#include "pos/ui/frmquatation.h"
+#include "pos/ui/frmquotationmain.h"
+#include "pos/ui/frmsales.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QStandardItemModel>
+#include <QTableView>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+using namespace qm;
+using namespace qm::pos;
+
+namespace {
+
+// Stand-ins for the pick lists: each hands back what the test put in.
+std::optional<ChosenProduct> g_product;
+std::optional<debtors::ChosenAccount> g_account;
+QString g_searched;
+
+template <class T>
+class Picker : public ui::FormWindow, public ui::ResultOf<T> {
+public:
+    Picker(const QString& name, const std::optional<T>& answer) : FormWindow(name, name), m_answer(answer) {}
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        g_searched = g().SearchString;
+        QTimer::singleShot(0, this, [this] {
+            if (m_answer) this->setResult(*m_answer);
+            close();
+        });
+    }
+
+private:
+    std::optional<T> m_answer;
+};
+
+// Runs the steps in the quotation window once it is the modal window.
+void inQuotation(std::function<void(frmQuatation*)> steps, bool* ran)
+{
+    QTimer::singleShot(0, [steps, ran] {
+        auto* d = qobject_cast<frmQuatation*>(QApplication::activeModalWidget());
+        QVERIFY2(d, "the quotation window did not open");
+        *ran = true;
+        QPointer<frmQuatation> alive(d);
+        QApplication::setActiveWindow(d);
+        QVERIFY(QTest::qWaitForWindowActive(d));
+        steps(d);
+        if (alive && alive->isVisible()) alive->close();
+    });
+}
+
+// The offscreen platform does not give the focus back to a window when a
+// modal one over it closes; a window manager does.
+void activate(QWidget* w)
+{
+    QApplication::setActiveWindow(w);
+    QVERIFY(QTest::qWaitForWindowActive(w));
+}
+
+QLineEdit* edit(QWidget* w, const char* name) { return w->findChild<QLineEdit*>(name); }
+QString box(QWidget* w, const char* name) { return edit(w, name)->text(); }
+
+void type(QWidget* w, const char* name, const QString& text)
+{
+    QLineEdit* e = edit(w, name);
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+struct Shop : test::ItemFixture {
+    Shop() : ItemFixture({pos::quotationsSchemaModule()})
+    {
+        env.writeFile("Tillno.ini", "TILLNO=1\r\n");
+        env.writeFile("Printers.ini", "IS80COLPRN=0\r\n");
+        DbConnection& db = env.db();
+        db.execute("UPDATE SETUP SET SEEKAUTHORIZATION = 0");
+        db.execute("UPDATE CONTROLS SET NEXTQUOTATIONNO = 41");
+        db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (1, 'Acme')");
+        product({12346, "", "3", "10", "10", "6"});
+        db.execute("UPDATE PRODUCTS SET SUPPLIERCODE = 1");
+        g_product.reset();
+        g_account.reset();
+        g_searched.clear();
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmSales", [] { return new frmSales; });
+        r.registerWindow("frmQuatation", [] { return new frmQuatation; });
+        r.registerWindow("frmQuotationMain", [] { return new frmQuotationMain; });
+        r.registerWindow("frmProdFind", [] { return new Picker<ChosenProduct>("frmProdFind", g_product); });
+        r.registerWindow("frmAccountSearch", [] { return new Picker<debtors::ChosenAccount>("frmAccountSearch", g_account); });
+        r.installAsOpener();
+        ReportTemplate::setPreviewHandler([this](const QString& title, const QString& html) { previews << title + '|' + html; });
+    }
+    ~Shop()
+    {
+        ReportTemplate::setPreviewHandler(nullptr);
+        setWindowOpener(nullptr);
+        WindowRegistry::instance().unloadAll();
+    }
+    frmQuotationMain* openList()
+    {
+        auto* list = WindowRegistry::instance().window<frmQuotationMain>("frmQuotationMain");
+        list->show();
+        [&] { QVERIFY(QTest::qWaitForWindowExposed(list)); }();
+        return list;
+    }
+    // A stored quotation of one line (12346, a pack of 3, one unit at 10.00).
+    void storedQuotation(int id, int sold = 0)
+    {
+        env.db().execute("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, SELLINGPRICE, COSTPRICE, "
+                         "CUSTOMERNAME, PHONE, TIMETRANS, SALESTRANSNO) VALUES (?, 1, 12346, 3, 1, 10, 6, 'Mr Smith', '0772', ?, ?)",
+                         {id, Clock::today(), sold});
+    }
+    QStringList previews;
+};
+
+QStringList listIds(frmQuotationMain* list)
+{
+    QStringList ids;
+    for (int r = 0; r < list->model()->rowCount(); ++r) ids << list->model()->index(r, 1).data().toString();
+    return ids;
+}
+
+}  // namespace
+
+class TstQuotationWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void init() { resetGlobals(); }
+
+    // New (F2) from the list: a product found by name through the pick list
+    // comes as one pack; the quantity changed to one unit, F3 accepts the
+    // line; F2 saves it, the timer prints it and empties the window; back in
+    // the list, the quotation is there.
+    void captureSaveAndPrint()
+    {
+        Shop s;
+        frmQuotationMain* list = s.openList();
+        QCOMPARE(list->windowTitle(), QStringLiteral("Quotations Main"));
+        QCOMPARE(listIds(list), QStringList{""});  // the empty list's one row
+        g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
+        bool ran = false;
+        inQuotation(
+            [&](frmQuatation* d) {
+                QCOMPARE(d->windowTitle(), QStringLiteral("Print Quotation"));
+                QCOMPARE(d->focusWidget(), edit(d, "txtProduct"));
+                type(d, "txtProduct", " item ");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);  // leaves the box: the pick list
+                QCOMPARE(g_searched, QStringLiteral("item"));
+                activate(d);
+                QCOMPARE(box(d, "txtPCode"), QStringLiteral("12346"));
+                QCOMPARE(box(d, "txtProduct"), QStringLiteral("Item 12346"));
+                QCOMPARE(box(d, "txtPackSize"), QStringLiteral("3"));
+                QCOMPARE(box(d, "txtPrice"), QStringLiteral("10.00"));
+                QCOMPARE(box(d, "txtQty"), QStringLiteral("3"));
+                QCOMPARE(box(d, "txtTotal"), QStringLiteral("10.00"));
+                QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+                type(d, "txtQty", "1");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                QCOMPARE(box(d, "txtTotal"), QStringLiteral("3.33"));
+                QTest::keyClick(d->focusWidget(), Qt::Key_F3);
+                QCOMPARE(d->capture().lineCount(), 1);
+                QCOMPARE(box(d, "txtSum"), QStringLiteral("3.33"));
+                QCOMPARE(box(d, "txtQty"), QStringLiteral("0"));
+                QCOMPARE(d->focusWidget(), edit(d, "txtProduct"));
+                auto* grid = d->findChild<QTableView*>("dgCode");
+                QCOMPARE(grid->model()->index(0, 5).data().toString(), QStringLiteral("3.33"));
+                QVERIFY(grid->isColumnHidden(6));
+                type(d, "txtCustomerName", "Mr Smith");
+                QTest::keyClick(d->focusWidget(), Qt::Key_F2);
+                QVERIFY(d->Timer()->isActive());
+                QCOMPARE(d->Timer()->interval(), 1500);
+                QCOMPARE(d->capture().quoteNo(), 41);
+                d->printTick();  // the tick
+                QVERIFY(!d->Timer()->isActive());
+                QCOMPARE(s.previews.size(), 1);
+                QVERIFY(s.previews[0].contains("Quotation 41") && s.previews[0].contains("Item 12346"));
+                QCOMPARE(box(d, "txtCustomerName"), QString());
+                QCOMPARE(d->capture().lineCount(), 0);
+                QCOMPARE(box(d, "txtSum"), QStringLiteral("0.00"));
+                QTest::keyClick(d->focusWidget(), Qt::Key_Escape);
+            },
+            &ran);
+        QTest::keyClick(list->findChild<QTableView*>("dgQuotation"), Qt::Key_F2);
+        QVERIFY(ran);
+        QCOMPARE(s.env.messages().texts().join('|'), QString());
+        QCOMPARE(listIds(list), QStringList{"41"});
+        QCOMPARE(list->model()->index(0, 7).data().toString(), QStringLiteral("3.33"));
+        QCOMPARE(list->model()->index(0, 3).data().toString(), QStringLiteral("Mr Smith"));
+    }
+
+    // Enter on a listed quotation opens it; Sale puts it into the sale
+    // screen's basket and closes the window. When the sale save reports the
+    // quotation sold, the list drops it without a Refresh.
+    void openListedAndSell()
+    {
+        Shop s;
+        s.storedQuotation(41);
+        s.storedQuotation(42);
+        s.storedQuotation(40, 1999);  // sold
+        frmQuotationMain* list = s.openList();
+        QCOMPARE(listIds(list), QStringList({"42", "41"}));
+        auto* grid = list->findChild<QTableView*>("dgQuotation");
+        grid->setFocus();
+        // Right after a load no quotation is current: Enter opens nothing.
+        bool opened = false;
+        QTimer::singleShot(0, [&opened] {
+            if (QWidget* w = QApplication::activeModalWidget()) {
+                opened = true;
+                w->close();
+            }
+        });
+        QTest::keyClick(grid, Qt::Key_Return);
+        QApplication::processEvents();
+        QVERIFY(!opened);
+        grid->setCurrentIndex(list->model()->index(1, 1));
+        bool ran = false;
+        inQuotation(
+            [&](frmQuatation* d) {
+                QCOMPARE(box(d, "txtQuoteId"), QStringLiteral("41"));
+                QCOMPARE(box(d, "txtCustomerName"), QStringLiteral("Mr Smith"));
+                QCOMPARE(box(d, "txtSum"), QStringLiteral("3.33"));
+                d->findChild<QPushButton*>("cmdSaleQuotation")->click();
+            },
+            &ran);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QVERIFY(ran);
+        QVERIFY(!WindowRegistry::instance().loaded("frmQuatation") || !WindowRegistry::instance().loaded("frmQuatation")->isVisible());
+        auto* sales = WindowRegistry::instance().window<frmSales>("frmSales");
+        QCOMPARE(sales->screen().lineCount(), 1);
+        QCOMPARE(sales->state().quoteId, 41);
+        QCOMPARE(sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("3.33"));
+        // The sale save marks it sold and tells the list.
+        s.env.db().execute("UPDATE QUOTATIONS SET SALESTRANSNO = 2000 WHERE QUOTATIONID = 41");
+        QVERIFY(saleServices().refreshQuotationList);
+        saleServices().refreshQuotationList();
+        QCOMPARE(listIds(list), QStringList{"42"});
+        list->close();
+        QVERIFY(!saleServices().refreshQuotationList);
+    }
+
+    // A price typed over and refused keeps the focus in the price box with
+    // the price on entry back; the account pick fills the customer boxes;
+    // Reprint with nothing saved says so.
+    void priceCheckAccountPickAndReprint()
+    {
+        Shop s;
+        g().SeekAuthorisation = true;
+        g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
+        g_account = debtors::ChosenAccount{};
+        g_account->accountNo = "ACC9";
+        g_account->surname = "Moyo";
+        g_account->firstName = "Tendai";
+        g_account->street = "5 Hill Rd";
+        g_account->area = "Borrowdale";
+        g_account->city = "Harare";
+        frmQuotationMain* list = s.openList();
+        bool ran = false;
+        inQuotation(
+            [&](frmQuatation* d) {
+                setWindowOpener([](const QString& name, WindowMode mode) {
+                    if (name == "frmAuthorise") {
+                        g().Authorised = false;
+                        g().AuthoriserId = 0;
+                        return;
+                    }
+                    WindowRegistry::instance().show(name, mode);
+                });
+                type(d, "txtProduct", "item");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                activate(d);
+                QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
+                type(d, "txtPrice", "8");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Tab);
+                QCOMPARE(d->focusWidget(), edit(d, "txtPrice"));
+                QCOMPARE(box(d, "txtPrice"), QStringLiteral("10"));
+                WindowRegistry::instance().installAsOpener();
+
+                type(d, "txtStreet", "typed street");
+                type(d, "txtPhone", "0772");
+                QTest::keyClick(d->focusWidget(), Qt::Key_F4);
+                activate(d);
+                QVERIFY(g().AccountSearchFromQuotation);
+                QCOMPARE(box(d, "txtCustomerName"), QStringLiteral("Moyo  Tendai"));
+                QCOMPARE(box(d, "txtArea"), QStringLiteral("5 Hill Rd    Borrowdale"));
+                QCOMPARE(box(d, "txtCity"), QStringLiteral("Harare"));
+                QCOMPARE(box(d, "txtContact"), QStringLiteral("ACC9"));
+                QCOMPARE(box(d, "txtStreet"), QStringLiteral("typed street"));
+                QCOMPARE(box(d, "txtPhone"), QStringLiteral("0772"));
+
+                d->findChild<QPushButton*>("cmdReprint")->click();
+                QVERIFY(!d->Timer()->isActive());
+                QCOMPARE(s.env.messages().texts(), QStringList{"There is no quotation to print"});
+                QCOMPARE(s.env.messages().titles(), QStringList{"Quotation Error"});
+                // Cancel (F6) empties the window.
+                QTest::keyClick(d->focusWidget(), Qt::Key_F6);
+                QCOMPARE(box(d, "txtCustomerName"), QString());
+                QCOMPARE(box(d, "txtPrice"), QStringLiteral("0.00"));
+            },
+            &ran);
+        list->findChild<QPushButton*>("cmdNew")->click();
+        QVERIFY(ran);
+        QCOMPARE(s.env.db().scalar("SELECT COUNT(*) FROM PRICEOVERRIDES").toInt(), 0);
+    }
+};
+
+QM_TEST_MAIN(TstQuotationWindows)
+#include "tst_quotationwindows.moc"

@@ -1,0 +1,1008 @@
+// Sales returns: whole returns checked on the rows they write (return lines,
+// the sale lines marked, restock, balances, tender record, journals, loyalty)
+// and on the refund slip's bytes; the picker's look-up, line editor and
+// basket; the checks that stop a return with nothing written; a line that
+// cannot be returned twice, also not by two tills at once.
+#include "core/formats.h"
+#include "core/messages.h"
+#include "core/dbsettings.h"
+#include "documents/receiptprint.h"
+#include "documents/sliptext.h"
+#include "fiscal/fiscaldevice.h"
+#include "pos/returns.h"
+#include "pos/salesscreen.h"
+#include "returnfixture.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <cstdio>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pos;
+namespace shop = qm::test::shop;
+namespace rt = qm::test::returns;
+
+namespace {
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+Money mv(const QVariant& v) { return Money::fromVariant(v); }
+
+struct Env {
+    std::unique_ptr<test::TestEnv> env;
+    SalesScreen screen;
+    ReturnUi ui;
+    int drawerKicks = 0;
+    int rawJobs = 0;
+    int fiscalRefunds = 0;
+    int graphicRefunds = 0;
+    Env()
+    {
+        resetGlobals();
+        env = std::make_unique<test::TestEnv>(rt::modules());
+        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
+        rt::seed(db());
+        shop::tillGlobals();
+        Globals& gl = g();
+        gl.UserFullName = QStringLiteral("Till Operator");
+        gl.LocalBranchName = QStringLiteral("Quillo Pharmacy");
+        gl.BranchStreet = QStringLiteral("4 Main Rd");
+        gl.BranchArea = QStringLiteral("Centre");
+        gl.BranchCity = QStringLiteral("Port Elwin");
+        gl.BranchPhone = QStringLiteral("0123");
+        gl.PrintTaxInvoice = true;
+        gl.SeekAuthorisation = true;
+        gl.AuthoriseElsewhere = true;
+        screen.state().tranTypes.accountReturn = QString::number(rt::AccountReturn);
+        screen.state().tranTypes.laybyReturn = QString::number(rt::LaybyReturn);
+        screen.state().tenders = {QStringLiteral("CASH"), QStringLiteral("USD"), QStringLiteral("RAND")};
+        screen.state().tenderIds = {shop::Cash, shop::Usd, rt::Rand};
+        ui.authorise = [] {
+            g().Authorised = true;
+            g().AuthoriserId = rt::kSupervisor;
+        };
+        ui.openCashDrawer = [this] { ++drawerKicks; };
+        ui.printRefund = [this] { ++rawJobs; };
+        ui.PrintFiscalRefund = [this](const RefundSlip&) { ++fiscalRefunds; };
+        ui.PrintGraphicRefund = [this] { ++graphicRefunds; };
+    }
+    ~Env() { Clock::setFixed(QDateTime()); }
+    DbConnection& db() const { return env->db(); }
+    test::ScriptedMessages& messages() { return env->messages(); }
+
+    // The picker on a sale: the given lines chosen (row, quantity, price).
+    struct Pick {
+        int row;
+        const char* qty;
+        const char* price;
+    };
+    ReturnPicker::Build pick(qint64 sale, const QList<Pick>& picks, const QString& tender = {})
+    {
+        ReturnPicker p(db());
+        if (p.lookUp(QString::number(sale)) != ReturnPicker::LookUp::Loaded) return ReturnPicker::Build::Refused;
+        for (const Pick& x : picks) {
+            p.editLine(x.row);
+            p.acceptLine(QString::fromLatin1(x.qty), QString::fromLatin1(x.price));
+        }
+        if (!tender.isEmpty()) p.tenderIndex = int(p.tenders.indexOf(tender));
+        p.reason = QStringLiteral("Damaged");
+        screen.voidSale();
+        return p.buildRefundBasket(screen);
+    }
+    ReturnResult process() { return ProcessReturn(db(), screen, ui); }
+
+    Money stock(int code) const { return mv(db().scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code})); }
+    Money debtorBalance() const
+    {
+        return mv(db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
+    }
+    Money laybyBalance() const
+    {
+        return mv(db().scalar(QStringLiteral("SELECT CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {rt::kLayby}));
+    }
+    Money gl(qint64 transNo, int account) const
+    {
+        return mv(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? "
+                                             "AND ACCOUNTID = ?"),
+                              {transNo, account}));
+    }
+    int count(const QString& sql, const QVariantList& binds = {}) const { return db().scalar(sql, binds).toInt(); }
+    // Everything a return writes, counted, to show that nothing was written.
+    QList<qint64> footprint() const
+    {
+        return {count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")),
+                count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE RETURNID <> 0")),
+                count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS")),
+                count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")),
+                count(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS")),
+                Counters::peek(db(), QStringLiteral("NEXTTRANSACTIONNO")),
+                Counters::peek(db(), QStringLiteral("NEXTSALESRETURNNO")),
+                stock(101).units(),
+                debtorBalance().units()};
+    }
+};
+
+QStringList slipLines(const QByteArray& bytes)
+{
+    QStringList out;
+    for (const QByteArray& l : documents::slip::slipFileLines(bytes)) out << QString::fromLatin1(l);
+    return out;
+}
+
+}  // namespace
+
+class tst_Returns : public QObject {
+    Q_OBJECT
+private slots:
+    void cashReturnWritesTheWholeDocument();
+    void accountReturn();
+    void laybyReturn();
+    void foreignRefundRate();
+    void discountedSaleBasket();
+    void loyaltyReversal_data();
+    void loyaltyReversal();
+    void scriptLines();
+    void lineReturnedOnceOnly();
+    void twoTillsReturnOneLine();
+    void returnAsAnotherTill();
+    void stopsBeforeWriting_data();
+    void stopsBeforeWriting();
+    void pickerLookUp();
+    void pickerLineEditor_data();
+    void pickerLineEditor();
+    void fiscalDevice();
+    void documentRoute_data();
+    void documentRoute();
+    void refundSlipBytes_data();
+    void refundSlipBytes();
+};
+
+void tst_Returns::cashReturnWritesTheWholeDocument()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "57.00", "3"), shop::line(102, "20.00")});
+    QCOMPARE(e.stock(101), m("99997"));
+    QCOMPARE(e.pick(sale, {{0, "2", "57.00"}}), ReturnPicker::Build::Built);
+    QCOMPARE(e.screen.lineCount(), 1);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QVERIFY2(e.messages().boxes.isEmpty(), qPrintable(e.messages().texts().join('|')));
+    const qint64 t = r.written->transNo;
+    QCOMPARE(t, sale + 1);
+    QCOMPARE(r.written->returnNo, qint64(70));
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESRETURNNO")), qint64(71));
+
+    // The return line.
+    const auto row = e.db().firstRow(
+        QStringLiteral("SELECT TRANTYPE, TENDER_TYPE, QUANTITY, ORIGINALQTY, QTYLEFT, SELLINGPRICE, ACC_PAYMENT, DOCNO, AUTHORIZEDBY, "
+                       "RETURNID, TRANSLINENO, LINETOTAL, DISCOUNTAMOUNT, ACCOUNTID, FOREXEXCHANGERATE, USERID, TILLNO, TIMETRANS, COSTPRICE "
+                       "FROM TRANSACTIONS WHERE TRANSNO = ?"),
+        {t});
+    QVERIFY(row);
+    QCOMPARE(row->value(0).toInt(), int(rt::PosReturn));
+    QCOMPARE(row->value(1).toInt(), int(shop::Cash));
+    QCOMPARE(mv(row->value(2)), m("2"));
+    QCOMPARE(mv(row->value(3)), m("99997"));
+    QCOMPARE(mv(row->value(4)), m("99999"));
+    QCOMPARE(mv(row->value(5)), m("57"));
+    QCOMPARE(mv(row->value(6)), m("114"));
+    QCOMPARE(row->value(7).toInt(), 70);
+    QCOMPARE(row->value(8).toInt(), int(rt::kSupervisor));
+    QCOMPARE(row->value(9).toInt(), 0);
+    QCOMPARE(row->value(10).toInt(), 1);
+    QCOMPARE(mv(row->value(11)), Money());
+    QCOMPARE(mv(row->value(13)), Money());
+    QCOMPARE(Rate::fromVariant(row->value(14)), Rate(1));
+    QCOMPARE(row->value(15).toInt(), 2);
+    QCOMPARE(row->value(17).toDate(), QDate(2026, 6, 15));
+    QCOMPARE(mv(row->value(18)), m("34.2"));
+    // Only the returned sale line is marked, with the return's number.
+    QCOMPARE(e.count(QStringLiteral("SELECT RETURNID FROM TRANSACTIONS WHERE TRANSNO = ? AND TRANSLINENO = 1"), {sale}), int(t));
+    QCOMPARE(e.count(QStringLiteral("SELECT RETURNID FROM TRANSACTIONS WHERE TRANSNO = ? AND TRANSLINENO = 2"), {sale}), 0);
+    QCOMPARE(e.stock(101), m("99999"));
+
+    // The tender record.
+    const auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, "
+                                                   "DISCOUNTFACTOR, DISCOUNT, AUTHORIZEDBY, RETURNREASON FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),
+                                    {t});
+    QVERIFY(tt);
+    QCOMPARE(tt->value(0).toInt(), int(shop::Cash));
+    QCOMPARE(mv(tt->value(1)), m("114"));
+    QCOMPARE(mv(tt->value(2)), m("114"));
+    QCOMPARE(mv(tt->value(3)), Money());
+    QCOMPARE(mv(tt->value(5)), Money());
+    QCOMPARE(mv(tt->value(6)), Money());
+    QCOMPARE(tt->value(7).toInt(), int(rt::kSupervisor));
+    QCOMPARE(tt->value(8).toString(), QStringLiteral("Damaged"));
+
+    // Journals: the cash goes out; the goods come back at cost; the sale and
+    // its VAT are taken back (VAT 14.87 of 114.00).
+    QCOMPARE(e.gl(t, shop::GlCash), m("-114"));
+    QCOMPARE(e.gl(t, shop::GlStock), m("68.4"));
+    QCOMPARE(e.gl(t, shop::GlCogs), m("-68.4"));
+    QCOMPARE(e.gl(t, shop::GlVat), m("17.1"));
+    QCOMPARE(e.gl(t, rt::GlReturns), m("114") - m("17.1"));
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlSales)}), 0);
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT REF FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlCash)}).toString(),
+             QStringLiteral("CR Note%1").arg(t));
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT REF FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlStock)}).toString(),
+             QStringLiteral("CR Note-%1").arg(t));
+
+    // The drawer, the slip file and its raw job; the screen is ready for a sale.
+    QCOMPARE(e.drawerKicks, 1);
+    QCOMPARE(e.rawJobs, 1);
+    QCOMPARE(e.env->readFile(QStringLiteral("Receipt.txt")), r.slip);
+    QVERIFY(slipLines(r.slip).contains(QStringLiteral("REFUND :                          114.00")));
+    QCOMPARE(e.screen.lineCount(), 0);
+    QVERIFY(!e.screen.state().returnOnly);
+    QCOMPARE(g().CurrentTransNo, t);
+}
+
+void tst_Returns::accountReturn()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")}, [](SaleState& s) { shop::makeAccountSale(s); });
+    const Money before = e.debtorBalance();
+    QCOMPARE(e.pick(sale, {{0, "3", "10.00"}}), ReturnPicker::Build::Built);
+    QCOMPARE(e.screen.state().party.accountNo, QStringLiteral("A100"));
+    QCOMPARE(e.screen.state().tendered, QStringLiteral("0.00"));
+    QVERIFY(!e.screen.state().tenderedEnabled);
+    g().Is32ColPrinter = true;
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    QCOMPARE(e.debtorBalance(), before - m("30"));
+    const auto row = e.db().firstRow(QStringLiteral("SELECT TRANTYPE, TENDER_TYPE, ACCOUNTID, ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(row->value(0).toInt(), int(rt::AccountReturn));
+    QCOMPARE(row->value(1).toInt(), int(rt::AccountReturn));
+    QCOMPARE(row->value(2).toInt(), shop::kDebtorId);
+    QCOMPARE(mv(row->value(3)), m("30"));
+    QCOMPARE(e.count(QStringLiteral("SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t}), int(rt::AccountReturn));
+    // The debtor's ledger account is credited; no cash leaves a cash book.
+    QCOMPARE(e.gl(t, shop::GlDebtors), m("-30"));
+    QCOMPARE(e.gl(t, shop::GlCash), Money());
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT DETAILS FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND ACCOUNTID = ?"), {t, int(shop::GlDebtors)}).toString(),
+             QStringLiteral("Credit-Note"));
+    // No drawer; the slip names the account and has no refund line.
+    QCOMPARE(e.drawerKicks, 0);
+    const QStringList slip = slipLines(r.slip);
+    QCOMPARE(slip.first(), QStringLiteral("       Account Sale Return"));
+    QVERIFY(slip.contains(QStringLiteral("Account No: A100")));
+    QVERIFY(slip.contains(QStringLiteral("Mrs Ann Moyo")));
+    QVERIFY(slip.contains(QStringLiteral("Authorized By : Shift Supervisor")));
+    QVERIFY(!r.slip.contains("REFUND"));
+}
+
+void tst_Returns::laybyReturn()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(103, "25.00", "2")});
+    QCOMPARE(e.pick(sale, {{0, "2", "25.00"}}), ReturnPicker::Build::Built);
+    e.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
+    // The lay-by return type's rate is looked up; a type that is not there counts 1.
+    e.db().execute(QStringLiteral("UPDATE TRANTYPE SET TENDEREXCHANGE = 2 WHERE TRANTYPE = ?"), {int(rt::LaybyReturn)});
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    QCOMPARE(e.laybyBalance(), m("250"));
+    QCOMPARE(r.written->refundRate, Rate(2));
+    const auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(tt->value(0).toInt(), int(rt::LaybyReturn));
+    QCOMPARE(mv(tt->value(1)), m("50"));
+    QCOMPARE(mv(tt->value(2)), m("100"));
+    QCOMPARE(e.count(QStringLiteral("SELECT LAYBYACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = ?"), {t}), int(rt::kLayby));
+    // Only the credit-note journal.
+    QCOMPARE(e.gl(t, shop::GlCash), Money());
+    QCOMPARE(e.gl(t, shop::GlDebtors), Money());
+    QVERIFY(e.gl(t, shop::GlStock) > Money());
+    QCOMPARE(e.drawerKicks, 0);
+    QCOMPARE(slipLines(r.slip).first(), QStringLiteral("           Layby Sale Return"));
+    QVERIFY(slipLines(r.slip).contains(QStringLiteral(" Tom Dube")));
+
+    // Without its type the rate is 1.
+    Env f;
+    const qint64 sale2 = rt::sell(f.db(), {shop::line(103, "25.00", "2")});
+    f.pick(sale2, {{0, "1", "25.00"}});
+    f.screen.state().party.laybyAccountId = QString::number(rt::kLayby);
+    f.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(rt::LaybyReturn)});
+    const ReturnResult r2 = f.process();
+    QCOMPARE(r2.outcome, ReturnOutcome::Saved);
+    QCOMPARE(r2.written->refundRate, Rate(1));
+}
+
+void tst_Returns::foreignRefundRate()
+{
+    // A cash refund in a tender at 0.5: 10.25 in the base currency is 5.12
+    // (an exact half goes to the even digit) in the tender's.
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(104, "10.25")}, [](SaleState& s) {
+        s.splitTenders.clear();
+        s.tenderTranType = rt::Rand;
+    });
+    QCOMPARE(e.pick(sale, {{0, "1", "10.25"}}, QStringLiteral("RAND")), ReturnPicker::Build::Built);
+    QCOMPARE(e.screen.state().reprintTenderId, int(rt::Rand));
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    const auto tt = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(tt->value(0).toInt(), int(rt::Rand));
+    QCOMPARE(mv(tt->value(1)), m("10.25"));
+    QCOMPARE(mv(tt->value(2)), m("5.12"));
+    QCOMPARE(Rate::fromVariant(tt->value(3)), *Rate::parse(QStringLiteral("0.5")));
+    QCOMPARE(e.gl(t, rt::GlRand), m("-5.12"));
+    QCOMPARE(Rate::fromVariant(e.db().scalar(QStringLiteral("SELECT FOREXEXCHANGERATE FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})),
+             *Rate::parse(QStringLiteral("0.5")));
+}
+
+void tst_Returns::discountedSaleBasket()
+{
+    // A sale at 10 % discount: the basket's prices lose the discount, the
+    // return records no discount of its own.
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(105, "50.00", "2")}, [](SaleState& s) {
+        s.totals.discountPercent = m("10");
+        s.totals.discount = m("10");
+        s.tendered = QStringLiteral("90.00");
+    });
+    QCOMPARE(e.pick(sale, {{0, "2", "50.00"}}), ReturnPicker::Build::Built);
+    const SaleState& s = e.screen.state();
+    QCOMPARE(s.totals.sum, m("100"));
+    QCOMPARE(s.totals.discount, m("10"));
+    QCOMPARE(s.totals.discountPercentText, QStringLiteral("10"));
+    const SaleLine& l = e.screen.basket().line(0);
+    QCOMPARE(l.price, m("45"));
+    QCOMPARE(l.exactTotal(), m("90"));
+    QCOMPARE(l.priceExVat, m("39.13"));
+    QCOMPARE(l.cost, m("27"));
+    QCOMPARE(BasketModel::cellText(l, ColPrice), QStringLiteral("45.00"));
+    QCOMPARE(BasketModel::cellText(l, ColLineTotal), QStringLiteral("90.00"));
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    const auto tt = e.db().firstRow(QStringLiteral("SELECT TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(mv(tt->value(0)), m("90"));
+    QCOMPARE(mv(tt->value(1)), Money());
+    QCOMPARE(mv(tt->value(2)), Money());
+    QCOMPARE(e.gl(t, shop::GlCash), m("-90"));
+    // The slip shows the discount the prices carry and refunds the total.
+    const QStringList slip = slipLines(r.slip);
+    QVERIFY(slip.contains(QStringLiteral("Discount @ 10 %")));
+    QVERIFY(slip.contains(QStringLiteral("Discount:                          10.00")));
+    QVERIFY(slip.contains(QStringLiteral("Net Total:                         90.00")));
+    QVERIFY(slip.contains(QStringLiteral("REFUND :                           90.00")));
+}
+
+void tst_Returns::loyaltyReversal_data()
+{
+    QTest::addColumn<bool>("hasRow");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<bool>("account");
+    QTest::addColumn<int>("rows");       // reversal rows written
+    QTest::addColumn<QString>("used");   // POINTSUSED, "" for none
+    QTest::newRow("customer with points: 5 % of 40.00") << true << "5" << false << 1 << "2";
+    QTest::newRow("no loyalty row yet: none written") << false << "5" << false << 0 << "";
+    QTest::newRow("loyalty percent 0: row without points") << true << "0" << false << 1 << "";
+    QTest::newRow("account return: none") << true << "5" << true << 0 << "";
+}
+
+void tst_Returns::loyaltyReversal()
+{
+    QFETCH(bool, hasRow);
+    QFETCH(QString, percent);
+    QFETCH(bool, account);
+    QFETCH(int, rows);
+    QFETCH(QString, used);
+    Env e;
+    e.db().execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = ?"), {percent});
+    const qint64 sale = rt::sell(e.db(), {shop::line(106, "20.00", "2")}, [&](SaleState& s) {
+        s.party.customerId = rt::kCustomer;
+        if (account) shop::makeAccountSale(s);
+    });
+    e.db().execute(QStringLiteral("DELETE FROM CUSTOMERLOYALTYPOINTS"));
+    if (hasRow)
+        e.db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('0', ?, 1, 10)"),
+                       {int(rt::kCustomer)});
+    QCOMPARE(e.pick(sale, {{0, "2", "20.00"}}), ReturnPicker::Build::Built);
+    QCOMPARE(e.screen.state().party.customerId, int(rt::kCustomer));  // an account sale may carry a cash customer too
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t}), rows);
+    if (rows == 0) return;
+    const auto row = e.db().firstRow(QStringLiteral("SELECT CUSTOMERID, POINTSEARNED, POINTSUSED, USERID FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?"), {t});
+    QCOMPARE(row->value(0).toInt(), int(rt::kCustomer));
+    QCOMPARE(mv(row->value(1)), Money());
+    if (used.isEmpty()) QVERIFY(row->value(2).isNull());
+    else QCOMPARE(mv(row->value(2)), *Money::parse(used));
+    QCOMPARE(row->value(3).toInt(), 2);
+}
+
+void tst_Returns::scriptLines()
+{
+    // Whole-script mode: the line stands for the script; every dispensed
+    // line goes back to its own stock line and the script is deleted.
+    {
+        Env e;
+        e.db().execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY) VALUES (108, 30, 1, 50)"));
+        for (auto [code, qty, pack, flag] : {std::tuple{107, 10, 1, "D"}, {108, 30, 30, "D"}, {109, 5, 1, "P"}})
+            e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, SELLINGPRICE, DISP_FLAG) "
+                                          "VALUES (900, ?, ?, ?, 1, 10, ?)"),
+                           {code, qty, pack, QString::fromLatin1(flag)});
+        SaleLine l = shop::line(107, "40.00", "10");
+        l.scriptNo = 900;
+        const qint64 sale = rt::sell(e.db(), {l});
+        QCOMPARE(e.pick(sale, {{0, "1", "40.00"}}), ReturnPicker::Build::Built);
+        QCOMPARE(e.screen.basket().line(0).quantity, m("10"));  // a script line comes back whole
+        const ReturnResult r = e.process();
+        QCOMPARE(r.outcome, ReturnOutcome::Saved);
+        const auto row = e.db().firstRow(QStringLiteral("SELECT ORIGINALQTY, QTYLEFT, ACC_PAYMENT FROM TRANSACTIONS WHERE TRANSNO = ?"), {r.written->transNo});
+        QCOMPARE(mv(row->value(0)), Money());
+        QCOMPARE(mv(row->value(1)), Money());
+        QCOMPARE(mv(row->value(2)), m("400"));
+        QCOMPARE(e.stock(107), m("100010"));  // the sale took none: a script line moves no stock at the sale
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 108 AND PACKSIZE = 30"))), m("80"));
+        QCOMPARE(e.stock(109), m("100000"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM SCRIPT WHERE SCRIPTNO = 900 AND DELETED = 1 AND DEL_REASON = 'Sales Return'")), 3);
+    }
+    // Detailed mode: the script's line of that product and quantity is
+    // deleted (not one whose quantity equals the pack size).
+    {
+        Env e;
+        e.db().execute(QStringLiteral("UPDATE SETUP SET DETAILEDSCRIPTPROD = 1"));
+        for (int qty : {12, 1})
+            e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, SELLINGPRICE, DISP_FLAG) "
+                                          "VALUES (901, 110, ?, 1, 1, 10, 'D')"),
+                           {qty});
+        SaleLine l = shop::line(110, "5.00", "12");
+        l.scriptNo = 901;
+        const qint64 sale = rt::sell(e.db(), {l});
+        QCOMPARE(e.pick(sale, {{0, "12", "5.00"}}), ReturnPicker::Build::Built);
+        const ReturnResult r = e.process();
+        QCOMPARE(r.outcome, ReturnOutcome::Saved);
+        QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT QUANTITY FROM SCRIPT WHERE SCRIPTNO = 901 AND DELETED = 1"))), m("12"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM SCRIPT WHERE SCRIPTNO = 901 AND DELETED = 0")), 1);
+        QCOMPARE(e.stock(110), m("100012"));
+    }
+}
+
+void tst_Returns::lineReturnedOnceOnly()
+{
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00"), shop::line(101, "10.00")});
+    // A basket built from the sale, kept aside as a second till would hold it.
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    const SaleLine stale = e.screen.basket().line(0);
+    QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+    // The same product at the same price on the sale's other line is not taken.
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND RETURNID <> 0"), {sale}), 1);
+    // The picker offers only the other line now.
+    {
+        ReturnPicker p(e.db());
+        QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
+        QCOMPARE(p.lines().size(), 1);
+        QCOMPARE(p.lines().first().lineNo, 2);
+    }
+    // The stale basket is refused whole, nothing written.
+    const QList<qint64> before = e.footprint();
+    e.messages().clear();
+    e.pick(sale, {{0, "1", "10.00"}});  // puts the header of the sale back on the screen
+    e.screen.basket().clear();
+    e.screen.basket().append(stale);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Refused);
+    QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Line 1 (101 Product 101) of sale %1 has already been returned. The return has not "
+                                                              "been saved.").arg(sale)});
+    QCOMPARE(e.footprint(), before);
+    QCOMPARE(e.screen.lineCount(), 1);  // the basket stays
+    // Returning the second line still works.
+    e.screen.voidSale();
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+    ReturnPicker p(e.db());
+    QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::NotFound);
+}
+
+void tst_Returns::twoTillsReturnOneLine()
+{
+    if (!test::onPostgres()) QSKIP("Two tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "4")});
+    const QList<qint64> before = e.footprint();
+    const Money startStock = e.stock(101);
+    for (int round = 0; round < 2; ++round) {
+        // Round 0: another session holds the sale line until both tills wait
+        // on it; round 1: the tills run free.
+        std::unique_ptr<test::LockHolder> holder;
+        if (round == 0) {
+            holder = std::make_unique<test::LockHolder>(*e.env);
+            holder->db->exec(QStringLiteral("SELECT RETURNID FROM TRANSACTIONS WHERE TRANSNO = ? FOR UPDATE"), {sale});
+        } else {
+            e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = 0 WHERE TRANSNO = ?"), {sale});
+        }
+        QList<QProcess*> tills;
+        QObject parent;
+        for (int till = 1; till <= 2; ++till) {
+            auto* p = new QProcess(&parent);
+            QProcessEnvironment pe = e.env->processEnvironment();
+            pe.insert(QStringLiteral("QM_RETURN_TILL"), QString::number(till));
+            pe.insert(QStringLiteral("QM_RETURN_SALE"), QString::number(sale));
+            p->setProcessEnvironment(pe);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), test::ownProgramArguments({QStringLiteral("returnAsAnotherTill")}));
+            tills << p;
+        }
+        if (holder) {
+            QVERIFY(test::waitForLockWaiters(e.db(), 2));
+            holder->release();
+        }
+        int saved = 0, refused = 0;
+        for (QProcess* p : tills) {
+            QVERIFY(p->waitForFinished(60000));
+            const QByteArray out = p->readAllStandardOutput();
+            saved += out.contains("RETURN SAVED");
+            refused += out.contains("RETURN REFUSED");
+        }
+        QCOMPARE(saved, 1);
+        QCOMPARE(refused, 1);
+        // One return's stock and one return row; the counters moved once.
+        QCOMPARE(e.stock(101), startStock + m(round == 0 ? "4" : "8"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO <> ?"), {sale}), round + 1);
+        QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTSALESRETURNNO")), before.at(6) + round + 1);
+    }
+}
+
+void tst_Returns::returnAsAnotherTill()
+{
+    // Runs only as the helper process of twoTillsReturnOneLine: a till that
+    // returns the whole first line of the sale.
+    const QString till = qEnvironmentVariable("QM_RETURN_TILL");
+    if (till.isEmpty()) QSKIP("helper only");
+    auto db = DbConnection::open(DbSettings::load());
+    shop::tillGlobals(till.toInt());
+    SaleLine l = shop::line(101, "10.00", "4");
+    l.returnOfLine = 1;
+    try {
+        writeReturn(*db, rt::cashJob(qEnvironmentVariable("QM_RETURN_SALE").toLongLong(), {l}));
+        printf("RETURN SAVED\n");
+    } catch (const ReturnRefused& r) {
+        printf("RETURN REFUSED %s\n", qPrintable(r.text));
+    }
+    fflush(stdout);
+}
+
+void tst_Returns::stopsBeforeWriting_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<int>("linesLeft");  // basket lines on the screen afterwards
+    QTest::newRow("no return type") << "noReturnType" << "Transaction type not found" << 1;
+    QTest::newRow("authoriser is the operator") << "sameUser"
+                                                << "The person authorizing the return may not be the same as the till operator" << 1;
+    QTest::newRow("authorisation cancelled") << "cancelled" << "Invalid authorization credentials" << 0;
+    QTest::newRow("account that is no longer there") << "badAccount" << "This is not a valid account" << 1;
+    QTest::newRow("lay-by account that is not there") << "badLayby" << "This is not a valid layby account" << 1;
+    QTest::newRow("refund tender not a till tender: skipped, screen cleared") << "foreignTender" << "" << 0;
+    QTest::newRow("debtor without balance row: whole return undone") << "noBalanceRow" << "Account not found" << 1;
+    QTest::newRow("stock line gone: whole return undone") << "noStockLine"
+                                                          << "Line 1 (101 Product 101, pack size 1) has no stock line in warehouse 1. The "
+                                                             "return has not been saved."
+                                                          << 1;
+    QTest::newRow("no counters row: whole return undone") << "noControls" << "" << 1;
+}
+
+void tst_Returns::stopsBeforeWriting()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, message);
+    QFETCH(int, linesLeft);
+    Env e;
+    const bool account = setup == QLatin1String("badAccount") || setup == QLatin1String("noBalanceRow");
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "2")}, [&](SaleState& s) {
+        if (account) shop::makeAccountSale(s);
+    });
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    SaleState& s = e.screen.state();
+    if (setup == QLatin1String("noReturnType")) e.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(rt::PosReturn)});
+    if (setup == QLatin1String("sameUser")) e.ui.authorise = [] { g().Authorised = true; g().AuthoriserId = 2; };
+    if (setup == QLatin1String("cancelled")) e.ui.authorise = [] { g().AuthoriserId = 0; };
+    if (setup == QLatin1String("badAccount")) e.db().execute(QStringLiteral("UPDATE DEBTORS SET ACCOUNTNO = 'Z9' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    if (setup == QLatin1String("badLayby")) s.party.laybyAccountId = QStringLiteral("99");
+    if (setup == QLatin1String("foreignTender")) s.reprintTenderId = rt::AccountReturn + 100;
+    if (setup == QLatin1String("noBalanceRow")) e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS"));
+    if (setup == QLatin1String("noStockLine")) e.db().execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 101"));
+    if (setup == QLatin1String("noControls")) e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
+    const QList<qint64> before = e.footprint();
+    e.messages().clear();
+    const ReturnResult r = e.process();
+    QVERIFY(r.outcome != ReturnOutcome::Saved);
+    if (!message.isEmpty()) QCOMPARE(e.messages().texts(), QStringList{message});
+    if (setup == QLatin1String("noControls")) QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Application Error")});
+    QCOMPARE(e.footprint(), before);
+    QCOMPARE(e.screen.lineCount(), linesLeft);
+    QCOMPARE(e.drawerKicks + e.rawJobs, 0);
+    if (setup == QLatin1String("sameUser")) QCOMPARE(g().AuthoriserId, 0);
+}
+
+void tst_Returns::pickerLookUp()
+{
+    Env e;
+    const qint64 cash = rt::sell(e.db(), {shop::line(101, "10.00"), shop::line(102, "12.00", "2")}, [](SaleState& s) {
+        s.party.customerId = rt::kCustomer;
+    });
+    e.db().execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL) VALUES (?, ?, 0)"), {cash, int(shop::Usd)});
+    const qint64 account = rt::sell(e.db(), {shop::line(103, "10.00")}, [](SaleState& s) { shop::makeAccountSale(s); });
+    ReturnPicker p(e.db());
+
+    // Text that is not a number: nothing happens.
+    QCOMPARE(p.lookUp(QStringLiteral("12a")), ReturnPicker::LookUp::NotNumeric);
+    // A cash sale of a customer paid in two tenders.
+    QCOMPARE(p.lookUp(QString::number(cash)), ReturnPicker::LookUp::Loaded);
+    QCOMPARE(p.lines().size(), 2);
+    QCOMPARE(p.lines().at(1).productName, QStringLiteral("Product 102"));
+    QCOMPARE(p.lines().at(1).quantitySold, m("2"));
+    QCOMPARE(p.header().transDate, QStringLiteral("15/06/2026"));
+    QCOMPARE(p.header().tillOperator, QStringLiteral("Till Operator"));
+    QCOMPARE(p.header().customerId, int(rt::kCustomer));
+    QCOMPARE(p.header().debtorName, QStringLiteral("Rita Ncube"));
+    QCOMPARE(p.header().address, QStringLiteral("2 Oak Ave, Southend, Port Elwin"));
+    QCOMPARE(p.header().vatRegNo, QStringLiteral("V77"));
+    QCOMPARE(p.tenders, (QStringList{QStringLiteral("CASH"), QStringLiteral("USD")}));
+    QCOMPARE(p.tenderIndex, 0);
+    QVERIFY(p.tenderEnabled);
+    p.tenderIndex = 1;
+    p.resolveTender();
+    QCOMPARE(p.tenderTypeId, int(shop::Usd));
+    QCOMPARE(p.tenderExchange, Rate(2));
+    // An account sale: only the debtor's default tender.
+    QCOMPARE(p.lookUp(QString::number(account)), ReturnPicker::LookUp::Loaded);
+    QCOMPARE(p.tenders, QStringList{QStringLiteral("ACCOUNT")});
+    QCOMPARE(p.header().accountNo, QStringLiteral("A100"));
+    QCOMPARE(p.header().debtorName, QStringLiteral("Ann Moyo"));
+    QCOMPARE(p.header().customerId, 0);
+    // A number no sale has: the message, the header emptied.
+    e.messages().clear();
+    QCOMPARE(p.lookUp(QStringLiteral("99999")), ReturnPicker::LookUp::NotFound);
+    QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Transaction Not found. It way have been returned previously")});
+    QVERIFY(p.lines().isEmpty());
+    QVERIFY(p.header().accountNo.isEmpty());
+    QVERIFY(p.transNoText.isEmpty());
+    // A product whose shelf is in an open bin of the running stock-take is held back.
+    e.db().execute(QStringLiteral("UPDATE PRODUCTS SET LOCATIONID = 4 WHERE PRODUCTCODE = 101"));
+    e.db().execute(QStringLiteral("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, LOCATIONID, CLOSEDBY) VALUES (6, 4, 0)"));
+    g().CurrentPosStocktakeId = 6;
+    QCOMPARE(p.lookUp(QString::number(cash)), ReturnPicker::LookUp::Loaded);
+    QCOMPARE(p.lines().size(), 1);
+    QCOMPARE(p.lines().first().productCode, QStringLiteral("102"));
+    // A document that is not a sale is not offered.
+    e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ? WHERE TRANSNO = ?"), {int(rt::PosReturn), account});
+    QCOMPARE(p.lookUp(QString::number(account)), ReturnPicker::LookUp::NotFound);
+}
+
+void tst_Returns::pickerLineEditor_data()
+{
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("returned");  // quantity of the line afterwards
+    QTest::addColumn<QString>("atPrice");
+    QTest::addColumn<QString>("total");
+    QTest::newRow("accepted") << "2" << "8.50" << "" << "2" << "8.5" << "17";
+    QTest::newRow("more than sold falls back to the sold quantity") << "5" << "10.00"
+                                                                    << "Invalid quantity. Quantity must not be greater than quantity originally sold"
+                                                                    << "3" << "10" << "30";
+    QTest::newRow("not numeric quantity") << "x" << "10.00" << "Invalid quantity. Quantity must be numeric" << "3" << "10" << "30";
+    QTest::newRow("negative quantity") << "-1" << "10.00" << "Invalid quantity. Quantity must be greater than zero" << "0" << "10" << "0";
+    QTest::newRow("price above the sold price") << "1" << "11.00" << "Invalid price. Price must not be greater than original price" << "1"
+                                                << "10" << "10";
+    QTest::newRow("price 0") << "1" << "0" << "Invalid price. Price must be greater than zero" << "1" << "10" << "10";
+    QTest::newRow("price not numeric") << "1" << "abc" << "Invalid price. Price must be numeric" << "1" << "10" << "10";
+    QTest::newRow("grouped price") << "3" << "1,000.00" << "Invalid price. Price must not be greater than original price" << "3" << "10"
+                                   << "30";
+}
+
+void tst_Returns::pickerLineEditor()
+{
+    QFETCH(QString, qty);
+    QFETCH(QString, price);
+    QFETCH(QString, message);
+    QFETCH(QString, returned);
+    QFETCH(QString, atPrice);
+    QFETCH(QString, total);
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "3")});
+    ReturnPicker p(e.db());
+    QCOMPARE(p.lookUp(QString::number(sale)), ReturnPicker::LookUp::Loaded);
+    const auto ed = p.editLine(0);
+    QVERIFY(ed);
+    QCOMPARE(ed->quantityText, QStringLiteral("0.00"));
+    QCOMPARE(ed->priceText, QStringLiteral("10.00"));
+    QVERIFY(!ed->quantityLocked);
+    e.messages().clear();
+    const QString checked = p.checkReturnQuantity(qty);
+    p.acceptLine(checked, price);
+    QCOMPARE(e.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    QCOMPARE(p.lines().first().returnQuantity, *Quantity::parse(returned));
+    QCOMPARE(p.lines().first().returnPrice, *Money::parse(atPrice));
+    QCOMPARE(p.total(), *Money::parse(total));
+    // Opening the line again takes its amount out; Esc leaves it out at 0.
+    p.editLine(0);
+    QCOMPARE(p.total(), Money());
+    p.dropEditedLine();
+    QCOMPARE(p.lines().first().returnQuantity, Quantity());
+    QCOMPARE(p.total(), Money());
+}
+
+void tst_Returns::fiscalDevice()
+{
+    // With the fiscal device in use the return is registered after it is
+    // saved: its request says SALESRETURN, the previous document's numbers
+    // are gone before the wait, and the device's answer lands on its tender
+    // record.
+    Env e;
+    g().IsRevMax = true;
+    g().RevMaxLoopOnce = false;
+    g().RevMaxFilePath = e.env->folder();
+    SaleState& s = e.screen.state();
+    QStringList seen;
+    fiscal::setAnswerWaiter([&](const fiscal::DeviceSettings& settings, const fiscal::DeviceBoxes& before) {
+        QFile request(fiscal::exchangePath(settings, fiscal::files::Request));
+        if (request.open(QIODevice::ReadOnly)) seen << QString::fromLatin1(request.readAll()).split(QStringLiteral("\r\n")).value(0);
+        seen << before.deviceId + QLatin1Char('|') + before.revmax;
+        // Registered after the commit: the return is already there.
+        seen << QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {g().CurrentTransNo}));
+        fiscal::DeviceBoxes b = before;
+        b.revmax = QString(250, QLatin1Char('m'));
+        b.deviceId = QStringLiteral("77");
+        b.fiscalDay = QStringLiteral("12");
+        b.invoiceNo = QStringLiteral("INV'9");
+        b.receiptNo = QStringLiteral("R1");
+        return b;
+    });
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    s.revMaxDeviceId = QStringLiteral("66");  // the previous document's
+    s.revmax = QStringLiteral("old");
+    const ReturnResult r = e.process();
+    fiscal::setAnswerWaiter({});
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(seen, (QStringList{QStringLiteral("SALESRETURN"), QStringLiteral("|"), QStringLiteral("1")}));
+    const auto tt = e.db().firstRow(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, FISCALTRANSREF, ZIMRARECEIPTNO, ZIMRAINVOICENO "
+                                                   "FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),
+                                    {r.written->transNo});
+    QCOMPARE(tt->value(0).toString(), QStringLiteral("77"));
+    QCOMPARE(tt->value(1).toString(), QStringLiteral("12"));
+    QCOMPARE(tt->value(2).toString(), QString(200, QLatin1Char('m')));
+    QCOMPARE(tt->value(3).toString(), QStringLiteral("R1"));
+    QCOMPARE(tt->value(4).toString(), QStringLiteral("INV'9"));
+}
+
+void tst_Returns::documentRoute_data()
+{
+    QTest::addColumn<bool>("printTaxInvoice");
+    QTest::addColumn<bool>("fiscal");
+    QTest::addColumn<bool>("report80");
+    QTest::addColumn<bool>("graphic");
+    QTest::addColumn<int>("drawer");
+    QTest::addColumn<int>("raw");
+    QTest::addColumn<int>("fiscalPrints");
+    QTest::addColumn<int>("graphicPrints");
+    QTest::addColumn<bool>("slipFile");
+    QTest::newRow("no documents") << false << false << false << false << 0 << 0 << 0 << 0 << false;
+    QTest::newRow("fiscal printer: no drawer, no slip file") << true << true << false << false << 0 << 0 << 1 << 0 << false;
+    QTest::newRow("fiscal and 80 columns: the slip route") << true << true << true << false << 1 << 1 << 0 << 0 << true;
+    QTest::newRow("80 columns without fiscal printer: the slip") << true << false << true << false << 1 << 1 << 0 << 0 << true;
+    QTest::newRow("graphic: slip written, no raw job") << true << false << false << true << 1 << 0 << 0 << 1 << true;
+}
+
+void tst_Returns::documentRoute()
+{
+    QFETCH(bool, printTaxInvoice);
+    QFETCH(bool, fiscal);
+    QFETCH(bool, report80);
+    QFETCH(bool, graphic);
+    Env e;
+    Globals& gl = g();
+    gl.PrintTaxInvoice = printTaxInvoice;
+    gl.IsFiscalPrinter = fiscal;
+    gl.Is80ColPrinter = report80;
+    gl.GraphicTillPrinter = graphic;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
+    QTEST(e.drawerKicks, "drawer");
+    QTEST(e.rawJobs, "raw");
+    QTEST(e.fiscalRefunds, "fiscalPrints");
+    QTEST(e.graphicRefunds, "graphicPrints");
+    QTEST(QFile::exists(documents::receiptFilePath()), "slipFile");
+    QCOMPARE(e.screen.lineCount(), 0);
+}
+
+void tst_Returns::refundSlipBytes_data()
+{
+    QTest::addColumn<int>("width");
+    QTest::addColumn<QString>("variant");
+    QTest::addColumn<QStringList>("lines");
+    const QString cut = QStringLiteral("\x1dV1");
+    QTest::newRow("cash, 40 columns") << 40 << "cash"
+                                      << QStringList{
+                                             "              Sales Return",
+                                             "----------------------------------------",
+                                             "            Quillo Pharmacy",
+                                             "               4 Main Rd",
+                                             "                 Centre",
+                                             "               Port Elwin",
+                                             "               Tel : 0123",
+                                             "----------------------------------------",
+                                             "Date:15/06/2026Time: 10:30:00",
+                                             "Till Operator : Till Operator",
+                                             "Till Number : 1",
+                                             "Trans No: 1002",
+                                             "----------------------------------------",
+                                             "102        2 @           30.00",
+                                             "Product 102                       -10.00 V",
+                                             "----------------------------------------",
+                                             "SUB TOTAL EXCL:                    -8.70",
+                                             "Tax Total     15.0%                -1.30",
+                                             "TOTAL INCL:                       -10.00",
+                                             "",
+                                             "----------------------------------------",
+                                             "REFUND :                           10.00",
+                                             "----------------------------------------",
+                                             "",
+                                             "",
+                                             "",
+                                             "",
+                                             cut};
+    QTest::newRow("cash, 32 columns") << 32 << "cash"
+                                      << QStringList{
+                                             "          Sales Return",
+                                             "--------------------------------",
+                                             "        Quillo Pharmacy",
+                                             "           4 Main Rd",
+                                             "             Centre",
+                                             "           Port Elwin",
+                                             "           Tel : 0123",
+                                             "--------------------------------",
+                                             "Date:15/06/2026Time: 10:30:00",
+                                             "Till Operator : Till Operator",
+                                             "Authorized By : Shift Supervisor",
+                                             "Till Number : 1",
+                                             "Trans No: 1002",
+                                             "--------------------------------",
+                                             "102        2 @             30.00",
+                                             "Product 102                10.00 ",
+                                             "",
+                                             "--------------------------------",
+                                             "TOTAL :                    10.00",
+                                             "--------------------------------",
+                                             "REFUND :                   10.00",
+                                             "--------------------------------",
+                                             "",
+                                             "",
+                                             "",
+                                             "",
+                                             cut};
+    QTest::newRow("lay-by with discount and message, 32 columns")
+        << 32 << "layby"
+        << QStringList{
+               "        Layby Sale Return",
+               "--------------------------------",
+               "        Quillo Pharmacy",
+               "A street longer than the whole slip width",
+               "             Centre",
+               "           Port Elwin",
+               "           Tel : 0123",
+               "--------------------------------",
+               "",
+               "Layby Account: 7",
+               " Tom Dube",
+               "9 Vale St",
+               "Westgate",
+               "Port Elwin",
+               "",
+               "Date:15/06/2026Time: 10:30:00",
+               "Till Operator : Till Operator",
+               "Authorized By : Shift Supervisor",
+               "Till Number : 1",
+               "Trans No: 1002",
+               "--------------------------------",
+               "102        2 @             30.00",
+               "Product 102                10.00 ",
+               "",
+               "--------------------------------",
+               "TOTAL :                    10.00",
+               "Discount @ 10 %",
+               "Discount:                   1.11",
+               "Net Total:                 10.00",
+               "--------------------------------",
+               "           Thank you",
+               "                ",
+               "           Call again",
+               "",
+               "",
+               "",
+               cut};
+    QTest::newRow("account with organisation, 40 columns")
+        << 40 << "account"
+        << QStringList{
+               "           Account Sale Return",
+               "----------------------------------------",
+               "               Quillo Ltd",
+               "               Trading As",
+               "            Quillo Pharmacy",
+               "               4 Main Rd",
+               "                 Centre",
+               "               Port Elwin",
+               "               Tel : 0123",
+               "----------------------------------------",
+               "",
+               "Account No: A100",
+               "Mrs Ann Moyo",
+               "4 Hill Rd",
+               "Northend",
+               "Port Elwin",
+               "",
+               "Date:15/06/2026Time: 10:30:00",
+               "Till Operator : Till Operator",
+               "Till Number : 1",
+               "Trans No: 1002",
+               "----------------------------------------",
+               "102        2 @           30.00",
+               "Product 102                       -10.00 V",
+               "----------------------------------------",
+               "SUB TOTAL EXCL:                    -8.70",
+               "Tax Total     15.0%                -1.30",
+               "TOTAL INCL:                       -10.00",
+               "",
+               "----------------------------------------",
+               "",
+               "",
+               "",
+               cut};
+}
+
+void tst_Returns::refundSlipBytes()
+{
+    QFETCH(int, width);
+    QFETCH(QString, variant);
+    QFETCH(QStringList, lines);
+    RefundSlip s;
+    s.branch.localBranchName = QStringLiteral("Quillo Pharmacy");
+    s.branch.branchStreet = QStringLiteral("4 Main Rd");
+    s.branch.branchArea = QStringLiteral("Centre");
+    s.branch.branchCity = QStringLiteral("Port Elwin");
+    s.branch.branchPhone = QStringLiteral("0123");
+    s.printedAt = QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0));
+    s.operatorName = QStringLiteral("Till Operator");
+    s.authoriserName = QStringLiteral("Shift Supervisor");
+    s.tillNo = 1;
+    s.transNo = 1002;
+    // 2 units of a pack of 6 at 30.00: 10.00.
+    s.lines << RefundSlipLine{QStringLiteral("102"), QStringLiteral("Product 102"), m("2"), m("6"), m("30"), m("15"), QStringLiteral("V")};
+    s.discountPercentText = QStringLiteral("0");
+    s.highestTaxRate = m("15");
+    if (variant == QLatin1String("layby")) {
+        s.kind = ReturnKind::Layby;
+        s.laybyAccountId = QStringLiteral("7");
+        s.holder = {QString(), QStringLiteral("Tom"), QStringLiteral("Dube"), QStringLiteral("9 Vale St"), QStringLiteral("Westgate"),
+                    QStringLiteral("Port Elwin")};
+        s.branch.branchStreet = QStringLiteral("A street longer than the whole slip width");
+        s.discountPercentText = QStringLiteral("10");
+        s.discountPercent = m("10");
+        s.discount = m("1.11");
+        s.branch.printTillSlipMessage = true;
+        s.branch.tillSlipMessage = QStringLiteral("Thank you,,Call again");
+    } else if (variant == QLatin1String("account")) {
+        s.kind = ReturnKind::Account;
+        s.accountNo = QStringLiteral("A100");
+        s.holder = {QStringLiteral("Mrs"), QStringLiteral("Ann"), QStringLiteral("Moyo"), QStringLiteral("4 Hill Rd"), QStringLiteral("Northend"),
+                    QStringLiteral("Port Elwin")};
+        s.branch.organisationName = QStringLiteral("Quillo Ltd");
+    }
+    const QByteArray bytes = refundSlip(s, width);
+    QCOMPARE(bytes, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+QM_TEST_GUILESS_MAIN(tst_Returns)
+#include "tst_returns.moc"
