@@ -8,6 +8,7 @@
 #include "documents/module.h"
 #include "fiscal/ui/module.h"
 #include "ledger/ui/module.h"
+#include "pharmacy/module.h"
 #include "pos/ui/module.h"
 #include "reference/ui/module.h"
 #include "security/ui/module.h"
@@ -31,6 +32,7 @@ const QList<ModuleDescription>& modules()
         catalogue::suppliers::module(),
         debtors::module(),
         documents::module(),
+        pharmacy::module(),
         fiscal::module(),
         tillcash::module(),
     };

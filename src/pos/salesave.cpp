@@ -263,15 +263,13 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
     const Globals& gl = g();
     // Scripts: the pending lines of each script sold are paid, by the patient
     // (the shortfall) or by the medical aid (the rest).
-    if (db.tableExists(QStringLiteral("SCRIPT"))) {
-        for (const SaleLine& l : lines) {
-            if (!l.isScriptLine()) continue;
-            const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
-            if (l.shortfall.value_or(false))
-                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
-            else
-                db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
-        }
+    for (const SaleLine& l : lines) {
+        if (!l.isScriptLine()) continue;
+        const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
+        if (l.shortfall.value_or(false))
+            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
+        else
+            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
     }
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();

@@ -16,30 +16,6 @@ namespace {
 
 const QString kTillCashUpError = QStringLiteral("Till Cash-up Error");
 
-QVariant branchValue(const QString& branchNo)
-{
-    bool ok = false;
-    const int n = branchNo.trimmed().toInt(&ok);
-    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::Int));
-}
-
-// Adds the row, or, when another workstation added the same open row first
-// (the partial unique index answers), updates it instead.
-void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& update,
-                    const QVariantList& updateBinds)
-{
-    if (db.execute(update, updateBinds) > 0) return;
-    try {
-        Savepoint sp(db);
-        db.execute(insert, insertBinds);
-        sp.release();
-        return;
-    } catch (const AppError& e) {
-        if (!isKeyConflict(e)) throw;
-    }
-    db.execute(update, updateBinds);
-}
-
 ComputeResult computeTotals(DbConnection& db, const QString& operatorUserName, int verifierId, const QString& branchNo)
 {
     const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("LASTTILLCASHUP_POINT"), QStringLiteral("NEXTTRANSACTIONNO")});
@@ -65,6 +41,30 @@ void tellComputeResult(ComputeResult r)
 }
 
 }  // namespace
+
+QVariant branchValue(const QString& branchNo)
+{
+    bool ok = false;
+    const int n = branchNo.trimmed().toInt(&ok);
+    return ok ? QVariant(n) : QVariant(QMetaType(QMetaType::Int));
+}
+
+// Adds the row, or, when another workstation added the same open row first
+// (the partial unique index answers), updates it instead.
+void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& update,
+                    const QVariantList& updateBinds)
+{
+    if (db.execute(update, updateBinds) > 0) return;
+    try {
+        Savepoint sp(db);
+        db.execute(insert, insertBinds);
+        sp.release();
+        return;
+    } catch (const AppError& e) {
+        if (!isKeyConflict(e)) throw;
+    }
+    db.execute(update, updateBinds);
+}
 
 Rate shownRate(Rate rate) { return rate.rounded(4, Rounding::HalfAwayFromZero); }
 

@@ -85,6 +85,18 @@ void createCashUp(DbConnection& db)
     db.ddl(QString::fromLatin1(kZReadValues));
 }
 
+// The saved readings: one row per day end and per shift end, keyed by the id
+// the save takes as the highest + 1.
+void createReadingHistory(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE TABLE ZREADHISTORY (ZREADID INTEGER NOT NULL PRIMARY KEY, TRANSFROM INTEGER, TRANSTO INTEGER, "
+                          "USERID SMALLINT, AUTHORIZEDBY SMALLINT, TRANSDATE {DATE})"));
+    db.ddl(QStringLiteral("CREATE TABLE SHIFTENDHISTORY (SHIFTENDID INTEGER NOT NULL PRIMARY KEY, TRANSFROM INTEGER, TRANSTO INTEGER, "
+                          "USERID SMALLINT, AUTHORIZEDBY SMALLINT, TIMETRANS {DATE})"));
+    // The day end sums the shift cash-ups from the day's first document on.
+    db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDSHIFTTOTALS_TRANSFROM ON DAYENDSHIFTTOTALS (TRANSFROM)"));
+}
+
 }  // namespace
 
 SchemaModule tradingPeriodsSchemaModule()
@@ -94,7 +106,7 @@ SchemaModule tradingPeriodsSchemaModule()
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}}};
+    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}, {2, createReadingHistory}}};
 }
 
 }  // namespace qm::tillcash

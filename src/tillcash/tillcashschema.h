@@ -11,7 +11,7 @@ SchemaModule tradingPeriodsSchemaModule();
 // The cash-up: TENDERDENOMINATIONS, DAYENDTOTALS, DAYENDDENOMINATIONS,
 // DAYENDSHIFTTOTALS and the view VIEW_ZREADVALUES over the tender records of
 // the till documents (needs TRANSACTIONS, TRANSACTIONTOTALS, TRANTYPE and
-// TENDERS first).
+// TENDERS first); then ZREADHISTORY and SHIFTENDHISTORY, the saved readings.
 SchemaModule schemaModule();
 
 }  // namespace qm::tillcash

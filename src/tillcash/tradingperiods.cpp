@@ -128,4 +128,13 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
     return SaveResult::Saved;
 }
 
+void TradingPeriods::closeNewest(DbConnection& db, int zReadId, const QDate& today)
+{
+    // The first day's date part against today: before tomorrow, whatever
+    // time of day it may carry.
+    db.execute(QStringLiteral("UPDATE WORKPLANLOGS SET ZREADID = ?, VALIDDAYTO = CASE WHEN VALIDDAYFROM < ? THEN ? ELSE VALIDDAYTO END "
+                              "WHERE WORKPLANID = (SELECT MAX(WORKPLANID) FROM WORKPLANLOGS)"),
+               {zReadId, today.addDays(1), today});
+}
+
 }  // namespace qm::tillcash

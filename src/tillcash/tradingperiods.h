@@ -52,6 +52,11 @@ public:
     // other writers, so two workstations can never open two periods.
     enum class SaveResult { Refused, Saved };
     static SaveResult save(DbConnection& db, const StartOfDayDates& d, int authoriserId, const QDate& today);
+
+    // The Z reading's stamp: the newest period, open or not, takes the
+    // reading's id, and ends today unless it starts after today. Nothing
+    // without a period.
+    static void closeNewest(DbConnection& db, int zReadId, const QDate& today);
 };
 
 }  // namespace qm::tillcash

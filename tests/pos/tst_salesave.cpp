@@ -14,6 +14,7 @@
 #include "ledger/ledgerschema.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
+#include "pharmacy/pharmacyschema.h"
 #include "pos/cashondeliveryschema.h"
 #include "pos/quotationsschema.h"
 #include "pos/salefiscal.h"
@@ -940,8 +941,10 @@ void tst_SaleSave::saleLinks()
     QFETCH(QString, expected);
     Env e;
     DbConnection& db = e.db();
-    db.execute(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, LINENO INTEGER, SELLINGPRICE NUMERIC(19,4), SHORTFALL NUMERIC(19,4), "
-                              "POS_AMOUNTPAID NUMERIC(19,4), POS_MEDAIDPAID NUMERIC(19,4))"));
+    // The script records, as the pharmacy's schema lays them out.
+    SchemaRegistry pharmacyTables;
+    pharmacyTables.add(pharmacy::schemaModule());
+    pharmacyTables.upgrade(db);
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
     QList<qint64> listRefreshedSold;  // SALESTRANSNO of the quotation when the list was told
     SaleState s = shop::cashSale(lines);
@@ -969,7 +972,8 @@ void tst_SaleSave::saleLinks()
         };
     } else {
         // Script 5: two lines pending, one paid already.
-        db.execute(QStringLiteral("INSERT INTO SCRIPT VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
+        db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "
+                                  "VALUES (5, 1, 100, 20, 0, 0), (5, 2, 100, 20, 0, 0), (5, 3, 100, 20, 20, 80)"));
         lines = {shop::line(101, "20.00")};
         lines[0].scriptNo = 5;
         lines[0].shortfall = kind == QLatin1String("script shortfall");
@@ -1000,7 +1004,7 @@ void tst_SaleSave::saleLinks()
         QCOMPARE(listRefreshedSold, QList<qint64>{t});
         got << QStringLiteral("sold");
     } else {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT LINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY LINENO"));
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTLINENO, POS_AMOUNTPAID, POS_MEDAIDPAID FROM SCRIPT ORDER BY SCRIPTLINENO"));
         while (q.next())
             got << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
     }

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
+#include "pharmacy/pharmacyschema.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
@@ -32,7 +33,7 @@ struct Tender {
 
 struct TillFixture {
     TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule()}};
+                 tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()}};
 
     TillFixture()
     {

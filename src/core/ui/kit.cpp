@@ -444,4 +444,9 @@ void tabOrder(std::initializer_list<QWidget*> order)
     }
 }
 
+void placeInTwips(QWidget* w, int left, int top, int width, int height)
+{
+    w->setGeometry(fromTwips(left), fromTwips(top), fromTwips(width), fromTwips(height));
+}
+
 }  // namespace qm::ui

@@ -177,6 +177,11 @@ struct CredentialsPair {
     void place(int labelX, int labelW, int editX, int editW, int y, int rowStep, int height) const;
 };
 
+// Window designs are laid out in twips (1/1440 inch); 15 twips make a pixel.
+constexpr int fromTwips(int twips) { return twips / 15; }
+// Places a control at a design's left, top, width and height in twips.
+void placeInTwips(QWidget* w, int left, int top, int width, int height);
+
 // Sets the tab order along the list.
 void tabOrder(std::initializer_list<QWidget*> order);
 

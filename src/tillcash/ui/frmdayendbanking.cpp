@@ -43,8 +43,6 @@ QLineEdit* readOnly(QLineEdit* e)
     return e;
 }
 
-// Twips of the window's design to pixels (15 twips a pixel).
-int px(int twips) { return twips / 15; }
 
 }  // namespace
 
@@ -92,12 +90,12 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
 
     dgBanking = grid(this, QStringLiteral("dgBanking"), 6);
     dgBanking->setGeometry(8, 70, 624, 180);
-    dgBanking->setColumnWidth(0, px(240));
+    dgBanking->setColumnWidth(0, ui::fromTwips(240));
     dgBanking->setColumnHidden(1, true);
-    dgBanking->setColumnWidth(2, px(2640));
-    dgBanking->setColumnWidth(3, px(1440));
-    dgBanking->setColumnWidth(4, px(2280));
-    dgBanking->setColumnWidth(5, px(2280));
+    dgBanking->setColumnWidth(2, ui::fromTwips(2640));
+    dgBanking->setColumnWidth(3, ui::fromTwips(1440));
+    dgBanking->setColumnWidth(4, ui::fromTwips(2280));
+    dgBanking->setColumnWidth(5, ui::fromTwips(2280));
 
     txtTenderId = ui::namedEdit(this, QStringLiteral("txtTenderId"));
     txtTenderId->setVisible(false);
@@ -128,12 +126,12 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     fmeTenderDenominations->setAutoFillBackground(true);
     dgDenomination = grid(fmeTenderDenominations, QStringLiteral("dgDenomination"), 6);
     dgDenomination->setGeometry(6, 6, 612, 190);
-    dgDenomination->setColumnWidth(0, px(240));
+    dgDenomination->setColumnWidth(0, ui::fromTwips(240));
     dgDenomination->setColumnHidden(1, true);
-    dgDenomination->setColumnWidth(2, px(3480));
+    dgDenomination->setColumnWidth(2, ui::fromTwips(3480));
     dgDenomination->setColumnHidden(3, true);
-    dgDenomination->setColumnWidth(4, px(2040));
-    dgDenomination->setColumnWidth(5, px(3120));
+    dgDenomination->setColumnWidth(4, ui::fromTwips(2040));
+    dgDenomination->setColumnWidth(5, ui::fromTwips(3120));
     txtDenominationId = ui::namedEdit(fmeTenderDenominations, QStringLiteral("txtDenominationId"));
     txtDenominationId->setVisible(false);
     txtDenominationName = readOnly(ui::namedEdit(fmeTenderDenominations, QStringLiteral("txtDenominationName")));
@@ -185,9 +183,9 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
             QPushButton* verifyButton = m_commands->button(QStringLiteral("CmdVerify"));
             verifyButton->setVisible(false);
             verifyButton->setEnabled(false);
-            m_commands->button(QStringLiteral("cmdSave"))->move(px(2760), 480);
-            m_commands->button(QStringLiteral("cmdCancel"))->move(px(4080), 480);
-            m_commands->button(QStringLiteral("cmdClose"))->move(px(5400), 480);
+            m_commands->button(QStringLiteral("cmdSave"))->move(ui::fromTwips(2760), 480);
+            m_commands->button(QStringLiteral("cmdCancel"))->move(ui::fromTwips(4080), 480);
+            m_commands->button(QStringLiteral("cmdClose"))->move(ui::fromTwips(5400), 480);
         }
     });
 

@@ -6,6 +6,7 @@
 #include "tillcash/ui/frmdayendbanking.h"
 #include "tillcash/ui/frmstartofday.h"
 #include "tillcash/ui/frmtenderdenominations.h"
+#include "tillcash/ui/frmzread.h"
 
 namespace qm::tillcash {
 
@@ -22,6 +23,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmStartOfDay"), [] { return new frmStartOfDay; });
         r.registerWindow(QStringLiteral("frmTenderDenominations"), [] { return new frmTenderDenominations; });
         r.registerWindow(QStringLiteral("frmDayEndBanking"), [] { return new frmDayEndBanking; });
+        r.registerWindow(QStringLiteral("frmZRead"), [] { return new frmZRead; });
     };
     return m;
 }

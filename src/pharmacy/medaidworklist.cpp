@@ -1,0 +1,36 @@
+#include "pharmacy/medaidworklist.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::pharmacy {
+
+QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
+{
+    // The condition on what is due repeats the one of the partial index
+    // IX_SCRIPT_MEDAIDDUE word for word, so the list reads that index alone.
+    QSqlQuery q = db.exec(QStringLiteral(
+        "SELECT M.ACCOUNTID, S.SCRIPTNO, S.PRODUCTCODE, S.QUANTITY, S.WAREHOUSEID, H.TENDEREXCHANGERATE, S.COSTPRICE, "
+        "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS "
+        "FROM SCRIPT S LEFT OUTER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE "
+        "LEFT OUTER JOIN SCRIPTHEADERS H ON H.SCRIPTNO = S.SCRIPTNO "
+        "WHERE DELETED = 0 AND (POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL) "
+        "AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
+        "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID"));
+    QList<MedAidScriptLine> list;
+    while (q.next()) {
+        MedAidScriptLine l;
+        if (!q.value(0).isNull()) l.accountId = q.value(0).toLongLong();
+        l.scriptNo = q.value(1).toInt();
+        l.productCode = q.value(2).toInt();
+        l.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
+        l.warehouseId = q.value(4).toInt();
+        if (!q.value(5).isNull()) l.tenderExchangeRate = Rate::fromVariant(q.value(5));
+        l.costPrice = q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6));
+        l.shortfallAmt = Money::fromVariant(q.value(7));
+        l.timeTrans = q.value(8).toDateTime();
+        list << l;
+    }
+    return list;
+}
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,36 @@
+#pragma once
+// The medical-aid work list of the day end: the script lines whose medical
+// aid's part is still to be charged to the society's debtor account.
+
+#include "core/money.h"
+
+#include <QDateTime>
+#include <QList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pharmacy {
+
+// One line of the list.
+struct MedAidScriptLine {
+    std::optional<qint64> accountId;  // the society's debtor account; nothing when the society is unknown
+    int scriptNo = 0;
+    int productCode = 0;
+    Quantity quantity;
+    int warehouseId = 0;
+    std::optional<Rate> tenderExchangeRate;  // the script's rate; nothing without a script header
+    Money costPrice;
+    Money shortfallAmt;  // the medical aid's part: SELLINGPRICE - SHORTFALL
+    QDateTime timeTrans;
+};
+
+// Live (not deleted), dispensed lines whose medical aid's part is above 0 and
+// not yet charged (POS_MEDAIDPAID differs from it), with the society's account
+// and the script's rate; the lines of a script together, in script and line
+// order. Read whole, so its length is known before the first line is used.
+QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db);
+
+}  // namespace qm::pharmacy

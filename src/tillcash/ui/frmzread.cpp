@@ -1,0 +1,118 @@
+#include "tillcash/ui/frmzread.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+
+#include <QCheckBox>
+#include <QLabel>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+
+namespace qm::tillcash {
+
+namespace {
+
+QLabel* caption(QLabel* l)
+{
+    l->setFrameShape(QFrame::Box);
+    l->setAutoFillBackground(true);
+    QPalette p = l->palette();
+    p.setColor(QPalette::Window, QColor(0xC0, 0xC0, 0xFF));
+    l->setPalette(p);
+    return l;
+}
+
+QLineEdit* greyBox(QLineEdit* e)
+{
+    QPalette p = e->palette();
+    p.setColor(QPalette::Base, e->palette().color(QPalette::Button));
+    e->setPalette(p);
+    return e;
+}
+
+}  // namespace
+
+frmZRead::frmZRead(QWidget* parent) : FormWindow(QStringLiteral("frmZRead"), QStringLiteral("Z Read"), parent)
+{
+    setFixedSize(ui::fromTwips(5190), ui::fromTwips(4470));
+    setMaximisable(false);
+    QFont bold(QStringLiteral("MS Sans Serif"), 8);
+    bold.setBold(true);
+    setFont(bold);
+
+    ui::placeInTwips(caption(label(QStringLiteral("Operator "), QStringLiteral("lblOperator"))), 120, 120, 1095, 405);
+    txtOperator = greyBox(ui::namedEdit(this, QStringLiteral("txtOperator")));
+    txtOperator->setReadOnly(true);
+    ui::placeInTwips(txtOperator, 1200, 120, 3855, 405);
+    ui::placeInTwips(caption(label(QStringLiteral("Full Name "), QStringLiteral("lblFullName"))), 120, 600, 1095, 375);
+    txtFullName = greyBox(ui::namedEdit(this, QStringLiteral("txtFullName")));
+    txtFullName->setReadOnly(true);
+    txtFullName->setEnabled(false);
+    ui::placeInTwips(txtFullName, 1200, 600, 3855, 375);
+    cheIsShiftChange = new QCheckBox(QStringLiteral("IsShiftChange"), this);
+    cheIsShiftChange->setObjectName(QStringLiteral("cheIsShiftChange"));
+    ui::placeInTwips(cheIsShiftChange, 120, 2520, 1575, 255);
+    cheIsShiftChange->setEnabled(false);
+    cheIsShiftChange->setVisible(false);
+    Progress = new QProgressBar(this);
+    Progress->setObjectName(QStringLiteral("Progress"));
+    Progress->setRange(0, 100);
+    Progress->setValue(0);
+    Progress->setTextVisible(false);
+    ui::placeInTwips(Progress, 120, 2760, 4935, 255);
+    cmdSave = ui::namedButton(this, QStringLiteral("&Save (F2)"), QStringLiteral("cmdSave"));
+    ui::placeInTwips(cmdSave, 1320, 3480, 1215, 855);
+    cmdClose = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"));
+    ui::placeInTwips(cmdClose, 2640, 3480, 1215, 855);
+
+    on(cmdSave, &QPushButton::clicked, [this] { save(); });
+    on(cmdClose, &QPushButton::clicked, [this] { unload(); });
+    // The keys belong to the operator box alone (the full-name box never
+    // takes the focus): with the box disabled for a shift end they do nothing.
+    ui::onKey(txtOperator, Qt::Key_F2, [this] { save(); });
+    ui::onKey(txtOperator, Qt::Key_F7, [this] { unload(); });
+    ui::onKey(txtOperator, Qt::Key_Escape, [this] { unload(); });
+    ui::onFocusOut(txtOperator, [this] { txtFullName->clear(); });
+    ui::tabOrder({txtOperator, cmdSave, cmdClose});
+
+    m_openingAuthoriser = g().SeekAuthorisation ? g().AuthoriserId : 0;
+
+    // Load.
+    txtOperator->setText(QStringLiteral("ALL"));
+    txtOperator->selectAll();
+    ui::runGuarded([this] {
+        m_medAidSalesTranType = medAidSalesTranType(db());
+        if (m_medAidSalesTranType == 0)
+            msgBox(QStringLiteral("Transaction Type Not Found"), QStringLiteral("Interest Charge Error"), MsgIcon::Stop);
+    });
+}
+
+frmZRead::~frmZRead() = default;
+
+ZReadMode frmZRead::mode() const { return cheIsShiftChange->isChecked() ? ZReadMode::ShiftEnd : ZReadMode::DayEnd; }
+
+void frmZRead::save()
+{
+    ZRead::SaveInput in;
+    in.mode = mode();
+    in.stamp.branchNo = g().LocalBranchNo;
+    in.stamp.userId = g().UserId;
+    // The shift end is opened without an authorisation: whatever one was
+    // left from elsewhere is not its authoriser.
+    in.stamp.authoriserId = in.mode == ZReadMode::DayEnd ? m_openingAuthoriser : 0;
+    in.medAidTranType = m_medAidSalesTranType;
+    in.progress = [this](int percent) { Progress->setValue(percent); };
+    bool computed = false;
+    in.totalsComputed = [&computed] { computed = true; };
+    ZRead::SaveResult r;
+    {
+        ui::BusyPointer busy;
+        r = ZRead::save(db(), in);
+    }
+    // The full name shows once the system totals stand.
+    if (r == ZRead::SaveResult::Saved && computed) txtFullName->setText(g().UserFullName);
+    Progress->setValue(0);
+}
+
+}  // namespace qm::tillcash

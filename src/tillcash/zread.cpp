@@ -1,0 +1,385 @@
+#include "tillcash/zread.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/settingsrow.h"
+#include "core/workstation.h"
+#include "documents/transactiontotals.h"
+#include "tillcash/cashup.h"
+#include "tillcash/tilltakings.h"
+#include "tillcash/tradingperiods.h"
+
+namespace qm::tillcash {
+
+namespace {
+
+// The documents that close with a period: of the till's categories (sale,
+// return, pick-up, account payment) and paid in a money tender.
+const QString kTillCategories = QStringLiteral("(1, 2, 5, 6)");
+
+bool isDayEnd(ZReadMode mode) { return mode == ZReadMode::DayEnd; }
+
+QString errorTitle(ZReadMode mode)
+{
+    return isDayEnd(mode) ? QStringLiteral("Z-Read Error") : QStringLiteral("Shift End Error");
+}
+
+QString pointColumn(ZReadMode mode)
+{
+    return isDayEnd(mode) ? QStringLiteral("LASTTILLCASHUP_POINT") : QStringLiteral("LASTSHIFTCASHUP_POINT");
+}
+
+qint64 orZero(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toLongLong() : 0; }
+
+bool anyDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo)
+{
+    return db.exists(db.dialect().limit(
+                         QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                        "WHERE T.BRANCHNO = ? AND T.TRANSNO BETWEEN ? AND ? AND Y.CATEGORYID IN %1 "
+                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)")
+                             .arg(kTillCategories),
+                         1),
+                     {branchNo.trimmed(), from, to});
+}
+
+// What the save found, to be told once its transaction has ended.
+struct Outcome {
+    ZRead::SaveResult result = ZRead::SaveResult::Saved;
+    QString refusal;  // who has not cashed up
+    int totalsStored = 0;
+    bool silent = false;  // the CONTROLS row vanished meanwhile
+};
+
+Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 pointRead)
+{
+    Outcome out;
+    const QString point = pointColumn(in.mode);
+    // The CONTROLS row is held from here to the end: a second save waits and
+    // then finds the point moved, and every till that took a document number
+    // before has committed its document, so the period holds all of them.
+    const auto row = db.firstRow(db.dialect().selectForUpdate(point + QStringLiteral(", NEXTTRANSACTIONNO"),
+                                                              QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
+    if (!row) {
+        out.result = ZRead::SaveResult::NoControls;
+        out.silent = true;
+        return out;
+    }
+    if (orZero(row->value(0)) != pointRead) {
+        out.result = ZRead::SaveResult::PointMoved;
+        return out;
+    }
+    const qint64 from = pointRead + 1;
+    const qint64 to = orZero(row->value(1)) - 1;
+    if (db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ? WHERE COALESCE(%1, 0) = ?").arg(point), {to, pointRead}) == 0) {
+        out.result = ZRead::SaveResult::PointMoved;
+        return out;
+    }
+
+    if (isDayEnd(in.mode)) CopyShiftTotalsToDayEnd(db, from, in.stamp);
+    if (!anyDocuments(db, from, to, in.stamp.branchNo)) {
+        out.result = ZRead::SaveResult::NoDocuments;
+        return out;
+    }
+    const QList<int> notCashedUp = operatorsNotCashedUp(db, from, in.stamp.branchNo);
+    if (!notCashedUp.isEmpty()) {
+        out.refusal = notCashedUpText(db, notCashedUp);
+        out.result = ZRead::SaveResult::NotCashedUp;
+        return out;
+    }
+
+    // The totals land on the open rows before they are closed, in both modes.
+    out.totalsStored = ComputeZReadTotals(db, in.mode, QStringLiteral("ALL"), from, to, in.stamp);
+    if (in.totalsComputed) in.totalsComputed();
+    CloseZRead(db, in.mode, from, to, in.stamp);
+    if (isDayEnd(in.mode)) PostMedicalAidScripts(db, MedAidPosting{in.medAidTranType, in.stamp, in.progress});
+    out.result = ZRead::SaveResult::Saved;
+    return out;
+}
+
+}  // namespace
+
+int medAidSalesTranType(DbConnection& db)
+{
+    const auto row = db.firstRow(
+        db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE LIKE 'MedAidSales' ORDER BY TRANTYPE"), 1));
+    return row ? row->value(0).toInt() : 0;
+}
+
+QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo)
+{
+    // A till document stores its tender as its transaction type: the type
+    // must itself be a money tender.
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT DISTINCT T.USERID FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                       "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
+                       "WHERE Y.CATEGORYID IN %1 AND T.TRANSNO >= ? AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) "
+                       "AND T.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE D.BRANCHNO = ? AND D.ZREADID = 0) "
+                       "ORDER BY T.USERID")
+            .arg(kTillCategories),
+        {transFrom, branchValue(branchNo)});
+    QList<int> ids;
+    while (q.next()) ids << q.value(0).toInt();
+    return ids;
+}
+
+QString notCashedUpText(DbConnection& db, const QList<int>& userIds)
+{
+    QString text = QStringLiteral("The following Operator(s) have not yet cashed up:\r\n");
+    for (int id : userIds) {
+        const QVariant name = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {id});
+        if (name.isValid()) text += QStringLiteral("\r\n") + name.toString();
+    }
+    return text;
+}
+
+bool CheckOperatorsCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo)
+{
+    QString refusal;
+    try {
+        const QList<int> ids = operatorsNotCashedUp(db, transFrom, branchNo);
+        if (ids.isEmpty()) return true;
+        refusal = notCashedUpText(db, ids);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+    msgBox(refusal, QStringLiteral("Z-Read Error"), MsgIcon::Warning);
+    return false;
+}
+
+void CopyShiftTotalsToDayEnd(DbConnection& db, qint64 transFrom, const ZReadStamp& stamp)
+{
+    const QDate today = Clock::today();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.OPERATORID, S.TENDERTYPEID, SUM(S.ACTUALTOTAL), MAX(Y.TENDEREXCHANGE) "
+                                         "FROM DAYENDSHIFTTOTALS S LEFT OUTER JOIN TRANTYPE Y ON Y.TRANTYPE = S.TENDERTYPEID "
+                                         "WHERE S.TRANSFROM >= ? GROUP BY S.OPERATORID, S.TENDERTYPEID "
+                                         "ORDER BY S.OPERATORID, S.TENDERTYPEID"),
+                          {transFrom});
+    struct Sum {
+        int operatorId;
+        int tenderId;
+        QVariant actual;
+        QVariant rate;
+    };
+    QList<Sum> sums;
+    while (q.next())
+        sums << Sum{q.value(0).toInt(), q.value(1).toInt(), q.value(2).isNull() ? QVariant(0) : q.value(2),
+                    q.value(3).isNull() ? QVariant(0) : q.value(3)};
+    q.finish();
+    for (const Sum& s : sums) {
+        if (db.exists(QStringLiteral("SELECT 1 FROM DAYENDTOTALS WHERE OPERATORID = ? AND TENDERTYPEID = ? AND ZREADID = 0"),
+                      {s.operatorId, s.tenderId}))
+            continue;
+        // A cash-up saved meanwhile at another workstation takes the open
+        // row first (the partial unique index answers): it stays as it is.
+        try {
+            Savepoint sp(db);
+            db.execute(QStringLiteral("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, TENDEREXCHANGE, "
+                                      "BANKEDBY, FORDAY, TIMETRANS, ZREADID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                       {branchValue(stamp.branchNo), s.operatorId, s.tenderId, s.actual, s.rate, stamp.userId, today,
+                        QDateTime(today, QTime(0, 0))});
+            sp.release();
+        } catch (const AppError& e) {
+            if (!isKeyConflict(e)) throw;
+        }
+    }
+}
+
+int ComputeZReadTotals(DbConnection& db, ZReadMode mode, const QString& operatorText, qint64 transFrom, qint64 transTo,
+                       const ZReadStamp& stamp)
+{
+    TakingsRange range;
+    range.branchNo = stamp.branchNo;
+    range.first = transFrom;
+    range.last = transTo;
+    if (operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0)
+        range.operatorId = CashUp::operatorIdOf(db, operatorText).value_or(0);
+    const bool pickupsReported = SettingsRow::setupSwitch(db, QStringLiteral("REPORTCASHPICKUPS"), true);
+    const QList<TenderTakings> takings = tillTakings(db, range, pickupsReported);
+    for (const TenderTakings& t : takings) SaveTenderTotal(db, mode, t.operatorId, t.tenderId, t.total, stamp);
+    return int(takings.size());
+}
+
+void SaveTenderTotal(DbConnection& db, ZReadMode mode, int operatorId, int tenderId, Money total, const ZReadStamp& stamp)
+{
+    const QDateTime now = Clock::now();
+    if (isDayEnd(mode)) {
+        const QDate today = Clock::today();
+        insertOrUpdate(db,
+                       QStringLiteral("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, SYSTEMTOTAL, AUTHORIZEDBY, USERID, "
+                                      "FORDAY, TIMETRANS, ZREADID) VALUES (?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                       {branchValue(stamp.branchNo), operatorId, tenderId, total.toVariant(), stamp.authoriserId, stamp.userId, today,
+                        now},
+                       QStringLiteral("UPDATE DAYENDTOTALS SET SYSTEMTOTAL = ?, AUTHORIZEDBY = ?, USERID = ?, FORDAY = ?, TIMETRANS = ? "
+                                      "WHERE OPERATORID = ? AND TENDERTYPEID = ? AND ZREADID = 0"),
+                       {total.toVariant(), stamp.authoriserId, stamp.userId, today, now, operatorId, tenderId});
+        return;
+    }
+    // An operator may hold several open shift rows of a tender (one per shift
+    // cash-up): the total goes on those of the earliest shift.
+    const int updated = db.execute(
+        QStringLiteral("UPDATE DAYENDSHIFTTOTALS SET SYSTEMTOTAL = ?, AUTHORIZEDBY = ?, USERID = ?, TIMETRANS = ? "
+                       "WHERE OPERATORID = ? AND TENDERTYPEID = ? AND SHIFTENDID = 0 AND TRANSFROM = (SELECT MIN(M.TRANSFROM) "
+                       "FROM DAYENDSHIFTTOTALS M WHERE M.OPERATORID = ? AND M.TENDERTYPEID = ? AND M.SHIFTENDID = 0)"),
+        {total.toVariant(), stamp.authoriserId, stamp.userId, now, operatorId, tenderId, operatorId, tenderId});
+    if (updated > 0) return;
+    db.execute(QStringLiteral("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, SYSTEMTOTAL, AUTHORIZEDBY, USERID, "
+                              "TIMETRANS, SHIFTENDID) VALUES (?, ?, ?, ?, ?, ?, ?, 0)"),
+               {branchValue(stamp.branchNo), operatorId, tenderId, total.toVariant(), stamp.authoriserId, stamp.userId, now});
+}
+
+int CloseZRead(DbConnection& db, ZReadMode mode, qint64 transFrom, qint64 transTo, const ZReadStamp& stamp)
+{
+    const QDate today = Clock::today();
+    if (isDayEnd(mode)) {
+        // The key refuses a second row of the same id outright.
+        const int id = int(orZero(db.scalar(QStringLiteral("SELECT MAX(ZREADID) FROM ZREADHISTORY")))) + 1;
+        db.execute(QStringLiteral("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) "
+                                  "VALUES (?, ?, ?, ?, ?, ?)"),
+                   {id, transFrom, transTo, stamp.userId, stamp.authoriserId, today});
+        // Every open row of every operator and branch.
+        db.execute(QStringLiteral("UPDATE DAYENDTOTALS SET ZREADID = ? WHERE ZREADID = 0"), {id});
+        db.execute(QStringLiteral("UPDATE DAYENDDENOMINATIONS SET ZREADID = ? WHERE ZREADID = 0"), {id});
+        TradingPeriods::closeNewest(db, id, today);
+        return id;
+    }
+    const int id = int(orZero(db.scalar(QStringLiteral("SELECT MAX(SHIFTENDID) FROM SHIFTENDHISTORY")))) + 1;
+    db.execute(QStringLiteral("INSERT INTO SHIFTENDHISTORY (SHIFTENDID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TIMETRANS) "
+                              "VALUES (?, ?, ?, ?, ?, ?)"),
+               {id, transFrom, transTo, stamp.userId, stamp.authoriserId, today});
+    db.execute(QStringLiteral("UPDATE DAYENDSHIFTTOTALS SET SHIFTENDID = ? WHERE SHIFTENDID = 0"), {id});
+    return id;
+}
+
+PostingResult PostMedicalAidScripts(DbConnection& db, const MedAidPosting& posting)
+{
+    if (!SettingsRow::setupSwitch(db, QStringLiteral("AUTOPROCESSMEDAIDSALES"))) return {};
+    // Without the medical-aid sales type the documents would have no type to
+    // be read by: the scripts stay due for the next day end.
+    if (posting.medAidTranType == 0) return {};
+    return postMedAidWorkList(db, pharmacy::MedicalAidAccountScripts(db), posting);
+}
+
+PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidScriptLine>& list, const MedAidPosting& posting)
+{
+    PostingResult result;
+    const int count = int(list.size());
+    if (count == 0) return result;
+    if (posting.progress) posting.progress(0);
+    const Rate baseRate = GetDefaultTenderRate();
+    const int type = posting.medAidTranType;
+    int done = 0;
+    for (int first = 0; first < count;) {
+        // One run of a script's lines; a script ends where its number changes.
+        const int scriptNo = list.at(first).scriptNo;
+        int end = first;
+        while (end < count && list.at(end).scriptNo == scriptNo) ++end;
+        qint64 docNo = 0;
+        qint64 transNo = 0;
+        int lineNo = 0;
+        bool started = false;
+        Money total;
+        for (int i = first; i < end; ++i) {
+            const pharmacy::MedAidScriptLine& l = list.at(i);
+            if (l.accountId && *l.accountId >= 1) {
+                if (!started) {
+                    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
+                    docNo = numbers.at(0);
+                    transNo = numbers.at(1);
+                    lineNo = 1;
+                    started = true;
+                }
+                db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
+                                          "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
+                                          "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
+                                          "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) "
+                                          "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?)"),
+                           {posting.stamp.branchNo.trimmed(), posting.stamp.userId, type, type, l.productCode,
+                            l.quantity.toVariant(), l.warehouseId, *l.accountId,
+                            l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant(), l.quantity.toVariant(),
+                            l.costPrice.toVariant(), l.shortfallAmt.toVariant(), l.shortfallAmt.toVariant(),
+                            l.shortfallAmt.toVariant(), docNo, transNo, lineNo, l.scriptNo, posting.stamp.authoriserId,
+                            baseRate.toVariant(), l.timeTrans.date(), l.timeTrans.time()});
+                total += l.shortfallAmt;
+                ++result.lines;
+            }
+            // Skipped lines count too: between two posted lines they leave a
+            // gap in the line numbers.
+            if (started) ++lineNo;
+            ++done;
+            if (posting.progress) posting.progress(int(qint64(done) * 100 / count));
+        }
+        if (started) {
+            documents::TenderTotal t;
+            t.transNo = transNo;
+            t.tenderType = type;
+            t.transTotal = total;
+            t.amountTendered = total;
+            t.authorisedBy = posting.stamp.authoriserId;
+            t.tenderExchange = Rate(1);
+            documents::WriteTransactionTotal(db, t);
+            SetScriptMedAidPaid(db, scriptNo);
+            ++result.documents;
+        }
+        first = end;
+    }
+    return result;
+}
+
+void SetScriptMedAidPaid(DbConnection& db, int scriptNo)
+{
+    db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = ?"), {scriptNo});
+}
+
+ZRead::SaveResult ZRead::save(DbConnection& db, const SaveInput& in)
+{
+    const bool dayEnd = isDayEnd(in.mode);
+    if (!askYesNo(dayEnd ? QStringLiteral("Do you want to save the Z-Read") : QStringLiteral("Do you want to end the Shift"),
+                  dayEnd ? QStringLiteral("Z-Read") : QStringLiteral("Shift End")))
+        return SaveResult::Cancelled;
+    Outcome out;
+    try {
+        const SettingsRow controls = SettingsRow::controls(db, {pointColumn(in.mode)});
+        if (!controls.exists()) {
+            msgBox(QStringLiteral("Invalid last cash up point"), errorTitle(in.mode), MsgIcon::Stop);
+            return SaveResult::NoControls;
+        }
+        const qint64 pointRead = orZero(controls.value(pointColumn(in.mode)));
+        Transaction tx(db);
+        out = saveInTransaction(db, in, pointRead);
+        if (out.result == SaveResult::Saved) tx.commit();
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return SaveResult::Failed;
+    }
+    switch (out.result) {
+    case SaveResult::NoControls: break;  // the row vanished meanwhile: nothing to say
+    case SaveResult::PointMoved:
+        msgBox(QStringLiteral("The cash-up point was moved by another workstation. Nothing was saved."), errorTitle(in.mode),
+               MsgIcon::Stop);
+        break;
+    case SaveResult::NoDocuments:
+        msgBox(QStringLiteral("Not transactions found"), QStringLiteral("Shift Closing Error"), MsgIcon::Warning);
+        break;
+    case SaveResult::NotCashedUp:
+        msgBox(out.refusal, QStringLiteral("Z-Read Error"), MsgIcon::Warning);
+        break;
+    case SaveResult::Saved:
+        if (out.totalsStored == 0)
+            msgBox(QStringLiteral("No Transactions were found"),
+                   dayEnd ? QStringLiteral("Z-Read (Day-End) Error") : QStringLiteral("Shift Error"), MsgIcon::Warning);
+        if (dayEnd)
+            msgBox(QStringLiteral("Z-Read Till balances saved successfully"), QStringLiteral("Z-Read"), MsgIcon::Information);
+        else
+            msgBox(QStringLiteral("Shift balances saved successfully"), QStringLiteral("Shift End"), MsgIcon::Information);
+        break;
+    case SaveResult::Cancelled:
+    case SaveResult::Failed: break;
+    }
+    return out.result;
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,518 @@
+// The Z reading and the shift end: refused saves that leave everything as it
+// was, saves checked on every table they touch, the medical-aid posting as a
+// table of work lists, a failure in the last step, and two workstations
+// saving at once.
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbsettings.h"
+#include "pharmacy/medaidworklist.h"
+#include "tillcash/zread.h"
+#include "testmain.h"
+#include "tillfixture.h"
+
+#include <QProcess>
+#include <QtTest>
+#include <algorithm>
+
+using namespace qm;
+using namespace qm::tillcash;
+using test::Tender;
+
+namespace {
+
+const QDate kToday(2026, 3, 10);
+constexpr int kMedAid = 31;  // the installed 'MedAidSales' type
+constexpr int kSaver = 3;
+constexpr int kAuthoriser = 5;
+
+QString money(const QVariant& v) { return v.isNull() ? QStringLiteral("-") : Money::fromVariant(v).toString(2); }
+
+// Rows of a statement as "a|b|c" texts, money columns (by index) to two decimals.
+QStringList rows(DbConnection& db, const QString& sql, const QList<int>& moneyColumns = {})
+{
+    QStringList out;
+    QSqlQuery q = db.exec(sql);
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < q.record().count(); ++i) {
+            const QVariant v = q.value(i);
+            if (moneyColumns.contains(i)) cells << money(v);
+            else if (v.isNull()) cells << QStringLiteral("-");
+            else if (v.typeId() == QMetaType::QDate || v.typeId() == QMetaType::QDateTime) cells << v.toDate().toString(Qt::ISODate);
+            else if (v.typeId() == QMetaType::QTime) cells << v.toTime().toString(QStringLiteral("hh:mm:ss"));
+            else if (QTime::fromString(v.toString(), Qt::ISODateWithMs).isValid()) cells << v.toString().left(8);  // SQLite's times
+            else cells << v.toString();
+        }
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// Everything a save may touch, as text, to show that a refused or failed
+// save left it all as it was.
+QStringList snapshot(DbConnection& db)
+{
+    QStringList out;
+    for (const char* table : {"CONTROLS", "DAYENDTOTALS", "DAYENDDENOMINATIONS", "DAYENDSHIFTTOTALS", "ZREADHISTORY",
+                              "SHIFTENDHISTORY", "WORKPLANLOGS", "TRANSACTIONS", "TRANSACTIONTOTALS", "SCRIPT"}) {
+        QStringList r = rows(db, QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+        std::sort(r.begin(), r.end());
+        out << QString::fromLatin1(table) << r;
+    }
+    return out;
+}
+
+ZReadStamp stamp() { return ZReadStamp{QStringLiteral("1"), kSaver, kAuthoriser}; }
+
+ZRead::SaveInput input(ZReadMode mode)
+{
+    ZRead::SaveInput in;
+    in.mode = mode;
+    in.stamp = stamp();
+    in.medAidTranType = kMedAid;
+    return in;
+}
+
+// A day of documents 101 to 199: Anna sold in cash and dollars and cashed up
+// her cash; Ben sold in cash and cashed up by two shifts only. An open
+// denomination count, another branch's open cash-up row, the day's open
+// trading period and seven earlier readings.
+void day(test::TillFixture& f)
+{
+    f.document(101, 1, test::kCash, 0, {{test::kCash, "120", "20"}});
+    f.document(102, 1, test::kCash, 0, {{test::kDollar, "20"}});
+    f.document(103, 2, test::kCash, 0, {{test::kCash, "50"}});
+    f.document(104, 2, test::kAccountSale, 45, {{test::kCash, "80"}});
+    auto& db = f.db();
+    db.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, TENDEREXCHANGE, BANKEDBY, ZREADID) "
+               "VALUES (1, 1, 8, 100, 1, 3, 0), (2, 9, 8, 40, 1, 3, 0), (1, 1, 8, 60, 1, 3, 4)");
+    db.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, ACTUALTOTAL, SHIFTENDID) "
+               "VALUES (1, 2, 8, 101, 102, 30, 0), (1, 2, 8, 103, 103, 20, 1), (1, 2, 8, 50, 60, 999, 1)");
+    const int d = f.denomination(test::kCash, "Ten", "10");
+    db.execute("INSERT INTO DAYENDDENOMINATIONS (BRANCHNO, DENOMINATIONID, DENOMINATIONVALUE, NOOFCOPIES, OPERATORID, ZREADID) "
+               "VALUES (1, ?, 10, 10, 1, 0)",
+               {d});
+    db.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 3, 6), (?, ?, 3, 0)",
+               {kToday.addDays(-1), kToday.addDays(-1), kToday, kToday.addDays(1)});
+    db.execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES (7, 1, 100, 3, 3, ?)",
+               {kToday.addDays(-1)});
+}
+
+// Script lines the dispensing program wrote: "script:line:society:price:shortfall:charged[:deleted[:flag]]".
+void scripts(DbConnection& db, const QStringList& lines)
+{
+    db.execute("INSERT INTO MEDICALAIDSOCIETIES (MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID) VALUES (1, 'Cimas', 45), (2, 'PSMAS', 0)");
+    db.execute("INSERT INTO SCRIPTHEADERS (SCRIPTNO, TENDEREXCHANGERATE) VALUES (5, 1), (6, 2.5)");
+    for (const QString& l : lines) {
+        const QStringList c = l.split(QLatin1Char(':'));
+        db.execute("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEDICALAIDCODE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, "
+                   "QUANTITY, COSTPRICE, SELLINGPRICE, SHORTFALL, POS_MEDAIDPAID, DELETED, DISP_FLAG, TIMETRANS) "
+                   "VALUES (?, ?, 1, ?, 1000, 1, 1, 2, 4, ?, ?, ?, ?, ?, ?)",
+                   {c[0].toInt(), c[1].toInt(), c[2].toInt(), c[3], c[4], c[5], c.size() > 6 ? c[6].toInt() : 0,
+                    c.size() > 7 ? c[7] : QStringLiteral("D"), QDateTime(kToday.addDays(-2), QTime(9, 15))});
+    }
+}
+
+QString boxesOf(test::ScriptedMessages& m)
+{
+    QStringList out;
+    for (const Message& b : m.boxes) out << b.title + QStringLiteral(": ") + b.text;
+    return out.join(QStringLiteral(" / "));
+}
+
+}  // namespace
+
+class TstZRead : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup() { Clock::setFixed(QDateTime()); }
+
+    // Every refusal shows its message and leaves every table as it was,
+    // also the shift totals the day end copies before its checks.
+    void refusedSaves_data()
+    {
+        QTest::addColumn<QString>("kind");
+        QTest::addColumn<bool>("shiftEnd");
+        QTest::addColumn<int>("result");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("not answered Yes") << "no" << false << int(ZRead::SaveResult::Cancelled) << "";
+        QTest::newRow("no CONTROLS row") << "no controls" << false << int(ZRead::SaveResult::NoControls)
+                                         << "Z-Read Error: Invalid last cash up point";
+        QTest::newRow("shift end, no CONTROLS row") << "no controls" << true << int(ZRead::SaveResult::NoControls)
+                                                    << "Shift End Error: Invalid last cash up point";
+        QTest::newRow("nothing since the last reading") << "no documents" << false << int(ZRead::SaveResult::NoDocuments)
+                                                        << "Shift Closing Error: Not transactions found";
+        QTest::newRow("documents of another branch only") << "other branch" << false << int(ZRead::SaveResult::NoDocuments)
+                                                          << "Shift Closing Error: Not transactions found";
+        QTest::newRow("an operator has not cashed up") << "ben not cashed up" << false << int(ZRead::SaveResult::NotCashedUp)
+                                                       << "Z-Read Error: The following Operator(s) have not yet cashed up:\r\n\r\nBen Phiri";
+        QTest::newRow("an operator without a user row: the heading alone")
+            << "unknown user" << false << int(ZRead::SaveResult::NotCashedUp)
+            << "Z-Read Error: The following Operator(s) have not yet cashed up:\r\n";
+        QTest::newRow("shift end: shift cash-ups do not count as cashed up")
+            << "shift" << true << int(ZRead::SaveResult::NotCashedUp)
+            << "Z-Read Error: The following Operator(s) have not yet cashed up:\r\n\r\nBen Phiri";
+        QTest::newRow("an open cash-up of another branch does not count")
+            << "ben at branch 2" << false << int(ZRead::SaveResult::NotCashedUp)
+            << "Z-Read Error: The following Operator(s) have not yet cashed up:\r\n\r\nBen Phiri";
+    }
+    void refusedSaves()
+    {
+        QFETCH(QString, kind);
+        QFETCH(bool, shiftEnd);
+        QFETCH(int, result);
+        QFETCH(QString, box);
+        test::TillFixture f;
+        day(f);
+        auto& db = f.db();
+        if (kind == "no controls") db.execute("DELETE FROM CONTROLS");
+        if (kind == "no documents") db.execute("UPDATE CONTROLS SET LASTTILLCASHUP_POINT = 199");
+        if (kind == "other branch") db.execute("UPDATE TRANSACTIONS SET BRANCHNO = '2'");
+        if (kind == "ben not cashed up") db.execute("DELETE FROM DAYENDSHIFTTOTALS WHERE OPERATORID = 2");
+        if (kind == "unknown user") f.document(105, 42, test::kCash, 0, {{test::kCash, "5"}});
+        if (kind == "shift") db.execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 100");
+        if (kind == "ben at branch 2") {
+            db.execute("DELETE FROM DAYENDSHIFTTOTALS WHERE OPERATORID = 2");
+            db.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (2, 2, 8, 50, 0)");
+        }
+        // Anna's card shift cash-up would be copied into a day-end row.
+        db.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, TRANSFROM, ACTUALTOTAL) VALUES (1, 1, 2, 101, 15)");
+        const QStringList before = snapshot(db);
+        f.env.messages().answer(kind == "no" ? MsgAnswer::No : MsgAnswer::Yes);
+        QCOMPARE(int(ZRead::save(db, input(shiftEnd ? ZReadMode::ShiftEnd : ZReadMode::DayEnd))), result);
+        const QString question = shiftEnd ? QStringLiteral("Shift End: Do you want to end the Shift")
+                                          : QStringLiteral("Z-Read: Do you want to save the Z-Read");
+        QCOMPARE(boxesOf(f.env.messages()), box.isEmpty() ? question : question + " / " + box);
+        QCOMPARE(snapshot(db), before);
+    }
+
+    // The day end: the shift cash-ups become day-end rows, every operator's
+    // system totals stand beside the counted ones (a tender not counted gets
+    // a row of its own), the history row takes the next id, every open row
+    // of every branch and the newest period are closed, and the due scripts
+    // are charged. A second save straight after finds nothing to close.
+    void dayEndSaved()
+    {
+        test::TillFixture f;
+        day(f);
+        auto& db = f.db();
+        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+        db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500");
+        scripts(db, {"5:1:1:100:30:0", "5:2:1:50:10:0"});
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(ZRead::save(db, input(ZReadMode::DayEnd)), ZRead::SaveResult::Saved);
+        QCOMPARE(boxesOf(f.env.messages()),
+                 QStringLiteral("Z-Read: Do you want to save the Z-Read / Z-Read: Z-Read Till balances saved successfully"));
+        QCOMPARE(f.env.messages().boxes.last().icon, MsgIcon::Information);
+
+        QCOMPARE(rows(db, "SELECT LASTTILLCASHUP_POINT, LASTSHIFTCASHUP_POINT FROM CONTROLS"), QStringList{"199|0"});
+        // branch|operator|tender|counted|system|rate|banked by|authorised|user|for day|zread
+        QCOMPARE(rows(db,
+                      "SELECT BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, SYSTEMTOTAL, TENDEREXCHANGE, BANKEDBY, AUTHORIZEDBY, "
+                      "USERID, FORDAY, ZREADID FROM DAYENDTOTALS ORDER BY ZREADID, BRANCHNO, OPERATORID, TENDERTYPEID",
+                      {3, 4, 5}),
+                 (QStringList{"1|1|8|60.00|-|1.00|3|0|0|-|4",
+                              "1|1|3|0.00|20.00|-|0|5|3|2026-03-10|8",
+                              "1|1|8|100.00|100.00|1.00|3|5|3|2026-03-10|8",
+                              "1|2|8|50.00|50.00|1.00|3|5|3|2026-03-10|8",
+                              "2|9|8|40.00|-|1.00|3|0|0|-|8"}));
+        QCOMPARE(rows(db, "SELECT ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE FROM ZREADHISTORY ORDER BY ZREADID"),
+                 (QStringList{"7|1|100|3|3|2026-03-09", "8|101|199|3|5|2026-03-10"}));
+        QCOMPARE(rows(db, "SELECT ZREADID FROM DAYENDDENOMINATIONS"), QStringList{"8"});
+        QCOMPARE(rows(db, "SELECT VALIDDAYFROM, VALIDDAYTO, ZREADID FROM WORKPLANLOGS ORDER BY WORKPLANID"),
+                 (QStringList{"2026-03-09|2026-03-09|6", "2026-03-10|2026-03-10|8"}));
+        // The shift rows stay as the shift end left them.
+        QCOMPARE(rows(db, "SELECT SHIFTENDID, COUNT(*) FROM DAYENDSHIFTTOTALS GROUP BY SHIFTENDID ORDER BY SHIFTENDID"),
+                 (QStringList{"0|1", "1|2"}));
+        // The script, charged in one document under the next numbers, dated
+        // as dispensed, stamped by the saver and the opening's authoriser.
+        QCOMPARE(rows(db,
+                      "SELECT TRANSNO, DOCNO, TRANSLINENO, BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, ACCOUNTID, SCRIPTNO, "
+                      "LINETOTAL, TAXCODE, AUTHORIZEDBY, TIMETRANS, TTIME FROM TRANSACTIONS WHERE TRANTYPE = 31 ORDER BY TRANSLINENO",
+                      {10}),
+                 (QStringList{"200|500|1|1|3|1|31|31|45|5|70.00|1|5|2026-03-08|09:15:00",
+                              "200|500|2|1|3|1|31|31|45|5|40.00|1|5|2026-03-08|09:15:00"}));
+        QCOMPARE(rows(db, "SELECT TRANSNO, TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, AUTHORIZEDBY FROM TRANSACTIONTOTALS "
+                          "WHERE TENDERTYPE = 31", {2, 3, 4}),
+                 QStringList{"200|31|110.00|110.00|0.00|5"});
+        QCOMPARE(rows(db, "SELECT POS_MEDAIDPAID FROM SCRIPT ORDER BY SCRIPTLINENO", {0}), (QStringList{"70.00", "40.00"}));
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), qint64(201));
+
+        const QStringList after = snapshot(db);
+        f.env.messages().clear();
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(ZRead::save(db, input(ZReadMode::DayEnd)), ZRead::SaveResult::NoDocuments);
+        QCOMPARE(snapshot(db), after);
+    }
+
+    // The shift end: its own point and history; the system totals go on the
+    // shift's open rows before they are closed; the day-end rows and the
+    // trading period are not touched.
+    void shiftEndSaved()
+    {
+        test::TillFixture f;
+        day(f);
+        auto& db = f.db();
+        db.execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 102");
+        db.execute("INSERT INTO SHIFTENDHISTORY (SHIFTENDID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (1, 50, 102, 3, 3, ?)",
+                   {kToday.addDays(-1)});
+        // Ben's day-end cash-up lets the check pass; a second open shift row
+        // of his cash (a later shift) keeps its own figures.
+        db.execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 2, 8, 50, 0)");
+        db.execute("INSERT INTO DAYENDSHIFTTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, ACTUALTOTAL, SHIFTENDID) "
+                   "VALUES (1, 2, 8, 104, 104, 5, 0)");
+        const QStringList dayRows = rows(db, "SELECT * FROM DAYENDTOTALS ORDER BY BRANCHNO, OPERATORID, TENDERTYPEID, ZREADID");
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(ZRead::save(db, input(ZReadMode::ShiftEnd)), ZRead::SaveResult::Saved);
+        QCOMPARE(boxesOf(f.env.messages()),
+                 QStringLiteral("Shift End: Do you want to end the Shift / Shift End: Shift balances saved successfully"));
+        QCOMPARE(rows(db, "SELECT LASTTILLCASHUP_POINT, LASTSHIFTCASHUP_POINT FROM CONTROLS"), QStringList{"100|199"});
+        QCOMPARE(rows(db, "SELECT SHIFTENDID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TIMETRANS FROM SHIFTENDHISTORY ORDER BY SHIFTENDID"),
+                 (QStringList{"1|50|102|3|3|2026-03-09", "2|103|199|3|5|2026-03-10"}));
+        // operator|tender|from|counted|system|authorised|user|shift end
+        QCOMPARE(rows(db,
+                      "SELECT OPERATORID, TENDERTYPEID, TRANSFROM, ACTUALTOTAL, SYSTEMTOTAL, AUTHORIZEDBY, USERID, SHIFTENDID "
+                      "FROM DAYENDSHIFTTOTALS ORDER BY SHIFTENDID, OPERATORID, TENDERTYPEID, TRANSFROM",
+                      {3, 4}),
+                 (QStringList{"2|8|50|999.00|-|0|0|1", "2|8|103|20.00|-|0|0|1",
+                              // Documents 103 and 104 of this branch: only the cash sale counts.
+                              "2|8|101|30.00|50.00|5|3|2", "2|8|104|5.00|-|0|0|2"}));
+        QCOMPARE(rows(db, "SELECT * FROM DAYENDTOTALS ORDER BY BRANCHNO, OPERATORID, TENDERTYPEID, ZREADID"), dayRows);
+        QCOMPARE(rows(db, "SELECT ZREADID FROM WORKPLANLOGS ORDER BY WORKPLANID"), (QStringList{"6", "0"}));
+        QCOMPARE(rows(db, "SELECT COUNT(*) FROM ZREADHISTORY"), QStringList{"1"});
+    }
+
+    // The medical-aid posting of a work list: "script:account:amount" per
+    // line ("-" no account); documents as "transno/docno/line/script/amount",
+    // their tender rows as "transno:total", and the scripts marked charged.
+    void posting_data()
+    {
+        QTest::addColumn<QString>("list");
+        QTest::addColumn<QString>("documents");
+        QTest::addColumn<QString>("totals");
+        QTest::addColumn<QString>("charged");
+        QTest::newRow("one script of three lines: one document, lines 1 to 3")
+            << "5:45:10|5:45:20|5:45:5" << "200/500/1/5/10.00 200/500/2/5/20.00 200/500/3/5/5.00" << "200:35.00" << "5";
+        QTest::newRow("two scripts take two numbers of each counter")
+            << "5:45:10|6:46:20" << "200/500/1/5/10.00 201/501/1/6/20.00" << "200:10.00 201:20.00" << "5 6";
+        QTest::newRow("a skipped line between posted ones leaves a gap in the line numbers")
+            << "5:45:10|5:0:99|5:45:20" << "200/500/1/5/10.00 200/500/3/5/20.00" << "200:30.00" << "5";
+        QTest::newRow("a script whose last line is skipped still gets its tender row and its mark")
+            << "5:45:10|5:-:99|6:46:20" << "200/500/1/5/10.00 201/501/1/6/20.00" << "200:10.00 201:20.00" << "5 6";
+        QTest::newRow("the next script's total starts afresh after a skipped last line")
+            << "5:45:10|5:-1:99|6:46:20|6:46:1" << "200/500/1/5/10.00 201/501/1/6/20.00 201/501/2/6/1.00"
+            << "200:10.00 201:21.00" << "5 6";
+        QTest::newRow("a split script becomes two documents")
+            << "5:45:10|6:46:20|5:45:30" << "200/500/1/5/10.00 201/501/1/6/20.00 202/502/1/5/30.00"
+            << "200:10.00 201:20.00 202:30.00" << "5 6";
+        QTest::newRow("a script without an account on any line takes no number and stays due")
+            << "5:-:10|5:-3:20|6:46:20" << "200/500/1/6/20.00" << "200:20.00" << "6";
+        QTest::newRow("a skipped first line: the document still starts at line 1")
+            << "5:0:10|5:45:20" << "200/500/1/5/20.00" << "200:20.00" << "5";
+        QTest::newRow("an empty list takes no number") << "" << "" << "" << "";
+    }
+    void posting()
+    {
+        QFETCH(QString, list);
+        QFETCH(QString, documents);
+        QFETCH(QString, totals);
+        QFETCH(QString, charged);
+        test::TillFixture f;
+        auto& db = f.db();
+        db.execute("UPDATE CONTROLS SET NEXTSALESINVNO = 500");
+        scripts(db, {"5:1:1:100:30:0", "6:1:1:100:30:0"});
+        QList<pharmacy::MedAidScriptLine> lines;
+        for (const QString& item : list.split(QLatin1Char('|'), Qt::SkipEmptyParts)) {
+            const QStringList c = item.split(QLatin1Char(':'));
+            pharmacy::MedAidScriptLine l;
+            l.scriptNo = c[0].toInt();
+            if (c[1] != "-") l.accountId = c[1].toLongLong();
+            l.productCode = 1000;
+            l.quantity = Quantity(2);
+            l.shortfallAmt = *Money::parse(c[2]);
+            l.timeTrans = QDateTime(kToday, QTime(8, 0));
+            lines << l;
+        }
+        QList<int> seen;
+        PostingResult r;
+        {
+            Transaction tx(db);
+            r = postMedAidWorkList(db, lines, MedAidPosting{kMedAid, stamp(), [&seen](int p) { seen << p; }});
+            tx.commit();
+        }
+        QCOMPARE(rows(db, "SELECT TRANSNO, DOCNO, TRANSLINENO, SCRIPTNO, LINETOTAL FROM TRANSACTIONS ORDER BY TRANSNO, TRANSLINENO", {4})
+                     .join(' ').replace('|', '/'),
+                 documents);
+        QCOMPARE(rows(db, "SELECT TRANSNO, TRANSTOTAL FROM TRANSACTIONTOTALS ORDER BY TRANSNO", {1}).join(' ').replace('|', ':'), totals);
+        QCOMPARE(rows(db, "SELECT DISTINCT SCRIPTNO FROM SCRIPT WHERE POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL ORDER BY SCRIPTNO")
+                     .join(' '),
+                 charged);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), qint64(200 + r.documents));
+        QCOMPARE(Counters::peek(db, "NEXTSALESINVNO"), qint64(500 + r.documents));
+        if (!lines.isEmpty()) QCOMPARE(seen.last(), 100);
+    }
+
+    // The work list: which script lines are due to the medical aid, with the
+    // society's account and the script's rate, a script's lines together.
+    // Script lines as "script:line:society:price:shortfall:charged[:deleted[:flag]]";
+    // the list as "script:account:amount:rate".
+    void workList_data()
+    {
+        QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("a due line, with the society's account and the script's rate")
+            << QStringList{"6:1:1:100:30:0"} << "6:45:70.00:2.50";
+        QTest::newRow("a line already charged") << QStringList{"5:1:1:100:30:70"} << "";
+        QTest::newRow("a line charged another amount is still due") << QStringList{"5:1:1:100:30:50"} << "5:45:70.00:1.00";
+        QTest::newRow("nothing left for the medical aid") << QStringList{"5:1:1:100:100:0"} << "";
+        QTest::newRow("the patient paid more than the price") << QStringList{"5:1:1:100:120:0"} << "";
+        QTest::newRow("a returned line") << QStringList{"5:1:1:100:30:0:1"} << "";
+        QTest::newRow("a line not dispensed") << QStringList{"5:1:1:100:30:0:0:ND"} << "";
+        QTest::newRow("an unknown society: listed without an account") << QStringList{"5:1:9:100:30:0"} << "5:-:70.00:1.00";
+        QTest::newRow("a society without an account") << QStringList{"5:1:2:100:30:0"} << "5:0:70.00:1.00";
+        QTest::newRow("no script header: no rate") << QStringList{"7:1:1:100:30:0"} << "7:45:70.00:-";
+        QTest::newRow("a script's lines together, in line order")
+            << QStringList{"6:2:1:90:30:0", "5:1:1:80:30:0", "6:1:1:100:30:0"} << "5:45:50.00:1.00|6:45:70.00:2.50|6:45:60.00:2.50";
+    }
+    void workList()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, expected);
+        test::TillFixture f;
+        scripts(f.db(), lines);
+        QStringList got;
+        for (const pharmacy::MedAidScriptLine& l : pharmacy::MedicalAidAccountScripts(f.db()))
+            got << QStringLiteral("%1:%2:%3:%4")
+                       .arg(l.scriptNo)
+                       .arg(l.accountId ? QString::number(*l.accountId) : QStringLiteral("-"), l.shortfallAmt.toString(2),
+                            l.tenderExchangeRate ? l.tenderExchangeRate->toString(2) : QStringLiteral("-"));
+        QCOMPARE(got.join(QLatin1Char('|')), expected);
+    }
+
+    // The posting runs only with the branch's switch on and the medical-aid
+    // sales type known.
+    void postingNeedsTheSwitchAndTheType_data()
+    {
+        QTest::addColumn<QString>("setup");
+        QTest::addColumn<int>("type");
+        QTest::addColumn<int>("documents");
+        QTest::newRow("switch on") << "UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1" << kMedAid << 1;
+        QTest::newRow("switch off") << "UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 0" << kMedAid << 0;
+        QTest::newRow("switch empty") << "UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = NULL" << kMedAid << 0;
+        QTest::newRow("no SETUP row") << "DELETE FROM SETUP" << kMedAid << 0;
+        QTest::newRow("no medical-aid sales type") << "UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1" << 0 << 0;
+    }
+    void postingNeedsTheSwitchAndTheType()
+    {
+        QFETCH(QString, setup);
+        QFETCH(int, type);
+        QFETCH(int, documents);
+        test::TillFixture f;
+        f.db().execute(setup);
+        scripts(f.db(), {"5:1:1:100:30:0"});
+        const PostingResult r = PostMedicalAidScripts(f.db(), MedAidPosting{type, stamp(), {}});
+        QCOMPARE(r.documents, documents);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), documents);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM SCRIPT WHERE POS_MEDAIDPAID = 70").toInt(), documents);
+    }
+
+    // A failure in the last step (the posting's tender row cannot be
+    // written) shows the error, never success, and leaves every table as it
+    // was: the point, the totals, the closing stamps and the posted lines
+    // all go back.
+    void failureInTheLastStepChangesNothing()
+    {
+        test::TillFixture f;
+        day(f);
+        auto& db = f.db();
+        db.execute("UPDATE SETUP SET AUTOPROCESSMEDAIDSALES = 1");
+        scripts(db, {"5:1:1:100:30:0", "6:1:1:100:30:0"});
+        db.execute("ALTER TABLE TRANSACTIONTOTALS RENAME COLUMN EFTREFERENCENO TO EFTREFERENCE_GONE");
+        const QStringList before = snapshot(db);
+        f.env.messages().answer(MsgAnswer::Yes);
+        QCOMPARE(ZRead::save(db, input(ZReadMode::DayEnd)), ZRead::SaveResult::Failed);
+        QCOMPARE(f.env.messages().boxes.size(), 2);
+        QCOMPARE(f.env.messages().boxes[1].title, QStringLiteral("Application Error"));
+        QCOMPARE(snapshot(db), before);
+    }
+
+    // The cashed-up check on its own: who is listed, and that it fails
+    // closed when it cannot read.
+    void checkOperatorsCashedUp()
+    {
+        test::TillFixture f;
+        day(f);
+        QVERIFY(!CheckOperatorsCashedUp(f.db(), 101, "1"));  // Ben's shift rows are not day-end rows
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("The following Operator(s) have not yet cashed up:\r\n\r\nBen Phiri"));
+        QVERIFY(CheckOperatorsCashedUp(f.db(), 103 + 2, "1"));  // nothing after 104
+        f.env.messages().clear();
+        f.db().execute("ALTER TABLE DAYENDTOTALS RENAME COLUMN OPERATORID TO OPERATOR_GONE");
+        QVERIFY(!CheckOperatorsCashedUp(f.db(), 101, "1"));
+        QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+    }
+
+    // Two workstations save the day end at once: both read the same point
+    // while a third holds the CONTROLS row; once it lets go, exactly one save
+    // goes through and the other is told nothing was saved.
+    void twoSavesAtOnce()
+    {
+        if (!test::onPostgres()) QSKIP("Two workstations at once are a branch server's case (PostgreSQL)");
+        test::TillFixture f;
+        day(f);
+        auto& db = f.db();
+        test::LockHolder holder(f.env);
+        holder.db->exec(holder.db->dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
+        QList<QProcess*> workers;
+        QObject parent;
+        for (int i = 0; i < 2; ++i) {
+            auto* p = new QProcess(&parent);
+            QProcessEnvironment pe = f.env.processEnvironment();
+            pe.insert("QM_ZREAD_WORKER", "1");
+            p->setProcessEnvironment(pe);
+            p->setProgram(QCoreApplication::applicationFilePath());
+            p->setArguments(test::ownProgramArguments({"saveWorker"}));
+            p->start();
+            workers << p;
+        }
+        QVERIFY(test::waitForLockWaiters(db, 2));
+        holder.release();
+        QStringList results;
+        for (QProcess* p : workers) {
+            QVERIFY(p->waitForFinished(60000));
+            const QString out = QString::fromLatin1(p->readAllStandardOutput());
+            const int at = out.indexOf("RESULT ");
+            QVERIFY2(at >= 0, qPrintable(out));
+            results << out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed();
+        }
+        std::sort(results.begin(), results.end());
+        QCOMPARE(results, (QStringList{QString::number(int(ZRead::SaveResult::PointMoved)) + " The cash-up point was moved by another "
+                                                                                             "workstation. Nothing was saved.",
+                                       QString::number(int(ZRead::SaveResult::Saved)) + " Z-Read Till balances saved successfully"}));
+        QCOMPARE(rows(db, "SELECT ZREADID, TRANSFROM, TRANSTO FROM ZREADHISTORY ORDER BY ZREADID"),
+                 (QStringList{"7|1|100", "8|101|199"}));
+        QCOMPARE(rows(db, "SELECT COUNT(*) FROM DAYENDTOTALS WHERE ZREADID = 0"), QStringList{"0"});
+        QCOMPARE(rows(db, "SELECT COUNT(*) FROM DAYENDTOTALS WHERE OPERATORID = 2"), QStringList{"1"});
+        QCOMPARE(rows(db, "SELECT LASTTILLCASHUP_POINT FROM CONTROLS"), QStringList{"199"});
+    }
+
+    void saveWorker()
+    {
+        // Runs only as a helper process of twoSavesAtOnce: one workstation's save.
+        if (qEnvironmentVariableIsEmpty("QM_ZREAD_WORKER")) QSKIP("helper only");
+        auto messages = std::make_shared<test::ScriptedMessages>();
+        messages->answer(MsgAnswer::Yes);
+        setMessageService(messages);
+        Clock::setFixed(QDateTime(kToday, QTime(18, 30)));
+        g().DbConnection = DbConnection::open(DbSettings::load());
+        g().UserId = kSaver;
+        g().LocalBranchNo = "1";
+        const ZRead::SaveResult r = ZRead::save(*g().DbConnection, input(ZReadMode::DayEnd));
+        printf("RESULT %d %s\n", int(r), qPrintable(messages->texts().last()));
+        fflush(stdout);
+        g().DbConnection->close();
+        g().DbConnection.reset();
+    }
+};
+
+QM_TEST_GUILESS_MAIN(TstZRead)
+#include "tst_zread.moc"

@@ -1,0 +1,159 @@
+// The Z-read window driven as the supervisor drives it: its opening, the
+// day end saved from the button and from F2 with the authoriser of the
+// opening, the shift end of the menu's mode, and Esc.
+#include "core/globals.h"
+#include "tillcash/ui/frmzread.h"
+#include "testmain.h"
+#include "tillfixture.h"
+
+#include <QCheckBox>
+#include <QLineEdit>
+#include <QProgressBar>
+#include <QPushButton>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::tillcash;
+
+namespace {
+
+template <class W>
+W* child(QWidget& w, const char* name)
+{
+    W* c = w.findChild<W*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+// Documents 101 and 102 of Anna, who cashed up.
+void cashedUpDay(test::TillFixture& f)
+{
+    f.document(101, 1, test::kCash, 0, {{test::kCash, "100"}});
+    f.document(102, 1, test::kCash, 0, {{test::kCash, "20"}});
+    f.db().execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (1, 1, 8, 120, 0)");
+}
+
+QString history(DbConnection& db, const char* table)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT * FROM %1").arg(QLatin1String(table)));
+    QStringList out;
+    while (q.next()) out << QStringLiteral("%1|%2|%3|%4|%5").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(),
+                                                                 q.value(3).toString(), q.value(4).toString());
+    return out.join(QLatin1Char(' '));
+}
+
+}  // namespace
+
+class TstZReadWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        g().SeekAuthorisation = false;
+        g().AuthoriserId = 0;
+    }
+
+    void opening()
+    {
+        test::TillFixture f;
+        frmZRead w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        QCOMPARE(w.windowTitle(), QStringLiteral("Z Read"));
+        auto* op = child<QLineEdit>(w, "txtOperator");
+        QCOMPARE(op->text(), QStringLiteral("ALL"));
+        QCOMPARE(op->selectedText(), QStringLiteral("ALL"));
+        QVERIFY(op->isReadOnly());
+        QVERIFY(!child<QLineEdit>(w, "txtFullName")->isEnabled());
+        QVERIFY(!child<QCheckBox>(w, "cheIsShiftChange")->isVisible());
+        QCOMPARE(child<QPushButton>(w, "cmdSave")->text(), QStringLiteral("&Save (F2)"));
+        QCOMPARE(child<QPushButton>(w, "cmdClose")->text(), QStringLiteral("&Close (F7)"));
+        QVERIFY(f.env.messages().boxes.isEmpty());  // the medical-aid sales type is installed
+    }
+
+    // Without the medical-aid sales type the window says so and opens all
+    // the same.
+    void openingWithoutTheMedicalAidType()
+    {
+        test::TillFixture f;
+        f.db().execute("UPDATE TRANTYPE SET MODULE = 'Sales' WHERE MODULE = 'MedAidSales'");
+        frmZRead w;
+        QCOMPARE(f.env.messages().texts(), QStringList{"Transaction Type Not Found"});
+        QCOMPARE(f.env.messages().titles(), QStringList{"Interest Charge Error"});
+        QCOMPARE(f.env.messages().boxes[0].icon, MsgIcon::Stop);
+    }
+
+    // The button saves the day end with the authoriser of the opening; the
+    // full name shows once the totals stand; the window stays open.
+    void dayEndFromTheButton()
+    {
+        test::TillFixture f;
+        cashedUpDay(f);
+        g().SeekAuthorisation = true;
+        g().AuthoriserId = 5;
+        g().UserId = 3;
+        g().UserFullName = QStringLiteral("Sue Mwale");
+        frmZRead w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        g().AuthoriserId = 9;  // a later authorisation elsewhere does not count
+        f.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f.env.messages().texts(),
+                 (QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
+        QCOMPARE(history(f.db(), "ZREADHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|3|5"));
+        QCOMPARE(child<QLineEdit>(w, "txtFullName")->text(), QStringLiteral("Sue Mwale"));
+        QCOMPARE(child<QProgressBar>(w, "Progress")->value(), 0);
+        QVERIFY(w.isVisible());
+    }
+
+    // F2 in the operator box saves as the button does; answering No writes
+    // nothing; Esc closes.
+    void keysOfTheOperatorBox()
+    {
+        test::TillFixture f;
+        cashedUpDay(f);
+        frmZRead w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* op = child<QLineEdit>(w, "txtOperator");
+        op->setFocus();
+        f.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(op, Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Do you want to save the Z-Read"});
+        QCOMPARE(history(f.db(), "ZREADHISTORY"), QString());
+        f.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(op, Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Z-Read Till balances saved successfully"));
+        QCOMPARE(history(f.db(), "ZREADHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|1|0"));
+        QTest::keyClick(op, Qt::Key_Escape);
+        QVERIFY(!w.isVisible());
+    }
+
+    // The menu's shift end: the mode box ticked and the operator box
+    // disabled; the save closes the shift, not the day; no authorisation was
+    // asked, so none is recorded.
+    void shiftEnd()
+    {
+        test::TillFixture f;
+        cashedUpDay(f);
+        f.db().execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 100");
+        g().SeekAuthorisation = true;
+        g().AuthoriserId = 5;  // left from an authorisation elsewhere
+        frmZRead w;
+        child<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
+        child<QLineEdit>(w, "txtOperator")->setEnabled(false);
+        w.setWindowTitle(QStringLiteral("Shift End"));
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        f.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(f.env.messages().texts(), (QStringList{"Do you want to end the Shift", "Shift balances saved successfully"}));
+        QCOMPARE(history(f.db(), "SHIFTENDHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|1|0"));
+        QCOMPARE(history(f.db(), "ZREADHISTORY"), QString());
+        QCOMPARE(f.db().scalar("SELECT LASTTILLCASHUP_POINT FROM CONTROLS").toInt(), 100);
+    }
+};
+
+QM_TEST_MAIN(TstZReadWindow)
+#include "tst_zreadwindow.moc"
