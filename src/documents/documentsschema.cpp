@@ -32,11 +32,18 @@ void createV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONTOTALS_POSTED ON TRANSACTIONTOTALS (POSTED, TRANSNO)"));
 }
 
+// The loyalty funding of a sale's change: the funding's TRANSNO on the
+// sale's tender rows, 0 while the change is not funded.
+void loyaltyChange(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD LOYALTYCHANGETRANSNO INTEGER DEFAULT 0 NOT NULL"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}}};
 }
 
 }  // namespace qm::documents

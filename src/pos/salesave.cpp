@@ -146,7 +146,7 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
         bool ok = false;
         const int id = layby.toInt(&ok);
         std::optional<QSqlRecord> r;
-        if (ok && db.tableExists(QStringLiteral("LAYBYACCOUNTS")))
+        if (ok)
             r = db.firstRow(QStringLiteral("SELECT SURNAME, FIRSTNAME, STREET, AREA, CITY FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {id});
         if (!r) throw refused(QStringLiteral("This is not a valid Lay-by account"), kSalesError, MsgIcon::Warning);
         a.laybyId = id;
@@ -281,7 +281,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
                     gl.SelectedArea, gl.SelectedCity, total.toVariant(), now.date()});
     }
     // A cash customer's points, once the customer has a loyalty row.
-    if (s.party.customerId != 0 && db.tableExists(QStringLiteral("CUSTOMERLOYALTYPOINTS"))
+    if (s.party.customerId != 0
         && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId})) {
         const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
         const auto claimed = Money::parse(s.loyaltyPointsClaimed);

@@ -19,6 +19,7 @@
 #include "pos/quotationsschema.h"
 #include "pos/salefiscal.h"
 #include "pos/salesave.h"
+#include "pos/customersschema.h"
 #include "pos/salesscreen.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -55,7 +56,7 @@ struct Env {
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
                                                                  security::schemaModule(), pos::cashOnDeliverySchemaModule(),
-                                                                 pos::quotationsSchemaModule()});
+                                                                 pos::quotationsSchemaModule(), pos::customersSchemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
@@ -323,7 +324,7 @@ void tst_SaleSave::refusedSalesWriteNothing_data()
     QTest::newRow("suspended debtor") << "held" << "Account is suspended. Sales cannot be processed";
     QTest::newRow("over the limit, No") << "overLimit" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
     QTest::newRow("trading day closed") << "dayClosed" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
-    QTest::newRow("no lay-by table yet") << "layby" << "This is not a valid Lay-by account";
+    QTest::newRow("no such lay-by account") << "layby" << "This is not a valid Lay-by account";
 }
 
 void tst_SaleSave::refusedSalesWriteNothing()
@@ -762,9 +763,6 @@ void tst_SaleSave::accountPayments()
     s.accAmountPaid = QStringLiteral("80.00");
     const bool layby = kind == QLatin1String("layby");
     if (layby) {
-        // Stand-in for the lay-by subsystem's table: the columns the till reads.
-        e.db().execute(QStringLiteral("CREATE TABLE LAYBYACCOUNTS (LAYBYACCOUNTID INTEGER PRIMARY KEY, SURNAME VARCHAR(50), "
-                                      "FIRSTNAME VARCHAR(50), STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), CURRENTBALANCE NUMERIC(19,4))"));
         e.db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, CURRENTBALANCE) VALUES (31, 'Dube', 300)"));
         s.party.laybyAccountId = QStringLiteral("31");
     } else {
@@ -930,7 +928,7 @@ void tst_SaleSave::saleLinks_data()
     QTest::addColumn<QString>("expected");
     QTest::newRow("cash on delivery") << "cod" << "4|300|0|Dube|0772";
     QTest::newRow("cash on delivery with a discount") << "cod discount" << "4|270|0|Dube|0772";
-    QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "C9|3|50";
+    QTest::newRow("loyalty: points on what is paid in money") << "loyalty" << "9|3|50";
     QTest::newRow("loyalty: a customer without points yet") << "no loyalty" << "";
     QTest::newRow("quotation sold") << "quotation" << "sold";
     QTest::newRow("script: the patient pays the shortfall") << "script shortfall" << "1:20:0|2:20:0|3:20:80";
@@ -943,8 +941,6 @@ void tst_SaleSave::saleLinks()
     QFETCH(QString, expected);
     Env e;
     DbConnection& db = e.db();
-    db.execute(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(20), CUSTOMERID INTEGER, TRANSNO INTEGER, "
-                              "POINTSEARNED NUMERIC(19,4), POINTSUSED NUMERIC(19,4), USERID INTEGER, TIMETRANS TIMESTAMP)"));
     // The script records, as the pharmacy's schema lays them out.
     SchemaRegistry pharmacyTables;
     pharmacyTables.add(pharmacy::schemaModule());
@@ -961,11 +957,11 @@ void tst_SaleSave::saleLinks()
     } else if (kind.endsWith(QLatin1String("loyalty"))) {
         db.execute(QStringLiteral("UPDATE CONTROLS SET LOYALTYPERCENT = 2"));
         if (kind == QLatin1String("loyalty"))
-            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES ('C9', 17, 0, 10)"));
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED) VALUES (9, 17, 0, 10)"));
         lines = {shop::line(101, "200.00")};
         s = shop::cashSale(lines);
         s.party.customerId = 17;
-        s.party.loyaltyClientId = QStringLiteral("C9");
+        s.party.loyaltyClientId = QStringLiteral("9");
         s.loyaltyPointsClaimed = QStringLiteral("50");
     } else if (kind == QLatin1String("quotation")) {
         db.execute(QStringLiteral("INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO) VALUES (9, 1), (9, 2), (10, 1)"));

@@ -4,11 +4,13 @@
 #include "core/ui/windowregistry.h"
 #include "pos/branchstock.h"
 #include "pos/cashondeliveryschema.h"
+#include "pos/customersschema.h"
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
 #include "pos/paymentsschema.h"
 #include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
+#include "pos/ui/customerwindows.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmotherbranchstock.h"
@@ -37,6 +39,7 @@ ModuleDescription module()
         s.add(paymentsSchemaModule());
         s.add(cashOnDeliverySchemaModule());
         s.add(quotationsSchemaModule());
+        s.add(customersSchemaModule());
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
@@ -52,6 +55,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
         r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
+        registerCustomerWindows();
         r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
         r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
     };

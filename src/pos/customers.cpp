@@ -1,0 +1,131 @@
+#include "pos/customers.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/mainwindow.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+
+#include <QDir>
+
+namespace qm::pos {
+
+namespace {
+const QString kCustomerError = QStringLiteral("Customer Error");
+
+RecordSave refuse(const QString& text, const QString& title, const QString& focus)
+{
+    msgBox(text, title, MsgIcon::Warning);
+    return {false, 0, focus};
+}
+}  // namespace
+
+int recordIdOf(const QString& hiddenBoxText)
+{
+    if (!isNumeric(hiddenBoxText)) return 0;
+    return toInt32(hiddenBoxText);
+}
+
+QVariantList storedTexts(std::initializer_list<QString> texts)
+{
+    QVariantList out;
+    for (const QString& t : texts) out << (t.isNull() ? QStringLiteral("") : t);
+    return out;
+}
+
+int insertWithNextId(DbConnection& db, const QString& table, const QString& idColumn,
+                     const std::function<void(int id)>& insert)
+{
+    const QString highest = QStringLiteral("SELECT MAX(%1) FROM %2").arg(idColumn, table);
+    for (int attempt = 0;; ++attempt) {
+        Savepoint sp(db);
+        try {
+            const int id = db.scalar(highest).toInt() + 1;
+            insert(id);
+            sp.release();
+            return id;
+        } catch (const AppError& e) {
+            // Only a number another till took first is worth another try.
+            if (!isKeyConflict(e) || attempt >= 5) throw;
+        }
+    }
+}
+
+std::optional<Money> customerInitialPoints(DbConnection& db)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT CUSTOMERINITPOINTS FROM CONTROLS"));
+    if (!row) return std::nullopt;
+    return Money::fromVariant(row->value(0));
+}
+
+bool isLoyaltyBarcode(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+void WriteOpeningPoints(DbConnection& db, int customerId, Money initialPoints, int localClientId, int userId)
+{
+    if (db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {customerId})) return;
+    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
+                              "VALUES (?, ?, ?, 0, ?, ?)"),
+               {localClientId, customerId, initialPoints.toVariant(), userId, QDateTime(Clock::today(), QTime(0, 0))});
+}
+
+RecordSave saveCustomer(DbConnection& db, const CustomerForm& f, Money initialPoints, int localClientId, int userId)
+{
+    if (f.surname.trimmed().isEmpty()) return refuse(QStringLiteral("Enter Customer Surname"), kCustomerError, QStringLiteral("txtSurname"));
+    if (f.firstName.trimmed().isEmpty())
+        return refuse(QStringLiteral("Enter Customer firstname"), kCustomerError, QStringLiteral("txtFirstName"));
+    if (f.barcode.trimmed().isEmpty())
+        return refuse(QStringLiteral("Barcode is needed for each Loyalty Customer"), kCustomerError, QStringLiteral("txtFirstName"));
+    if (!isLoyaltyBarcode(f.barcode))
+        return refuse(QStringLiteral("Invalid Barcode. Barcode must consist on only digits"), kCustomerError,
+                      QStringLiteral("txtFirstName"));
+
+    const QVariantList details =
+        storedTexts({f.barcode, f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email, f.vatRegNo, f.tinNo});
+    int id = recordIdOf(f.idText);
+    Transaction tx(db);
+    const bool existing = id != 0 && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERS WHERE CUSTOMERID = ?"), {id});
+    if (existing) {
+        // An existing customer keeps its client id and gets no points row.
+        db.execute(QStringLiteral("UPDATE CUSTOMERS SET LOYALTYBARCODE = ?, SURNAME = ?, FIRSTNAME = ?, STREET = ?, AREA = ?, CITY = ?, "
+                                  "CELLPHONENO = ?, EMAIL = ?, VATREGNO = ?, TINNO = ? WHERE CUSTOMERID = ?"),
+                   details + QVariantList{id});
+    } else {
+        // The customer first, then its opening row, in one transaction: a
+        // failure leaves neither.
+        id = insertWithNextId(db, QStringLiteral("CUSTOMERS"), QStringLiteral("CUSTOMERID"), [&](int next) {
+            db.execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA, "
+                                      "CITY, CELLPHONENO, EMAIL, VATREGNO, TINNO) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       QVariantList{localClientId, next} + details);
+            WriteOpeningPoints(db, next, initialPoints, localClientId, userId);
+        });
+    }
+    tx.commit();
+    msgBox(QStringLiteral("Customer saved successfully"), QStringLiteral("Cash Customer"), MsgIcon::Information);
+    return {true, id, {}};
+}
+
+CustomerTaxNumbers customerTaxNumbers(DbConnection& db, int customerId)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT VATREGNO, TINNO FROM CUSTOMERS WHERE CUSTOMERID = ?"), {customerId});
+    if (!r) return {};
+    return {r->value(0).toString(), r->value(1).toString()};
+}
+
+QString loyaltyCompanionProgram()
+{
+    return QDir(Workstation::programFolder()).filePath(QStringLiteral("Yonderlink/QelYonderlink.exe"));
+}
+
+bool startLoyaltyCompanion(int argument)
+{
+    return startCompanionProgram(loyaltyCompanionProgram(), {QString::number(argument)});
+}
+
+}  // namespace qm::pos

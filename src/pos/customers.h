@@ -1,0 +1,78 @@
+#pragma once
+// Cash and loyalty customers (CUSTOMERS) with their opening points row, and
+// what the three record windows of the till's people share: a new record's
+// number (the highest plus one, retried when another till took it first) and
+// the outcome of a save.
+
+#include "core/money.h"
+
+#include <QString>
+#include <QVariantList>
+#include <functional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+// How a record window's save ended. Refused: the warning was shown and the
+// focus belongs in `focus` (the box's object name); Saved: the record's
+// number, the success message shown.
+struct RecordSave {
+    bool saved = false;
+    int id = 0;
+    QString focus;
+};
+
+// The number a record window's hidden box holds: a whole number, else 0
+// (a new record). A number past the 32-bit range throws AppError 6.
+int recordIdOf(const QString& hiddenBoxText);
+
+// The values of boxes as stored: texts as typed, an empty box as an empty
+// text (never null).
+QVariantList storedTexts(std::initializer_list<QString> texts);
+
+// Inserts a record under the highest `idColumn` of `table` plus one (1 for an
+// empty table). `insert` writes the rows for that number; when another till
+// took the number meanwhile the key refuses it, the savepoint undoes the
+// attempt and the next number is tried. Joins the caller's transaction.
+int insertWithNextId(DbConnection& db, const QString& table, const QString& idColumn,
+                     const std::function<void(int id)>& insert);
+
+// The boxes of the customer window, as typed.
+struct CustomerForm {
+    QString idText;  // txtCustomerID
+    QString surname, firstName, street, area, city, cellPhone, email, barcode, vatRegNo, tinNo;
+};
+
+// The branch's initial points for a new customer (CONTROLS.CUSTOMERINITPOINTS);
+// nothing without a CONTROLS row.
+std::optional<Money> customerInitialPoints(DbConnection& db);
+
+// A loyalty barcode is digits only, as typed (no blank, sign or point).
+bool isLoyaltyBarcode(const QString& text);
+
+// Saves the customer window: the checks in their order (each refusal shows
+// its warning), then an update of the customer in hand, or a new customer
+// with its opening points row, one transaction; then "Customer saved
+// successfully". Texts are written as typed.
+RecordSave saveCustomer(DbConnection& db, const CustomerForm& form, Money initialPoints, int localClientId, int userId);
+
+// The opening points row of a customer number, unless the number already has
+// points rows: earned = the initial points, used 0, today's date.
+void WriteOpeningPoints(DbConnection& db, int customerId, Money initialPoints, int localClientId, int userId);
+
+// VATREGNO and TINNO of a customer; both empty when there is none.
+struct CustomerTaxNumbers {
+    QString vatRegNo, tinNo;
+};
+CustomerTaxNumbers customerTaxNumbers(DbConnection& db, int customerId);
+
+// The online loyalty companion under the program folder, started hidden with
+// its one numeric argument and not waited for; no shell. False when it
+// could not be started (the caller shows the standard error box).
+QString loyaltyCompanionProgram();
+bool startLoyaltyCompanion(int argument);
+
+}  // namespace qm::pos

@@ -1,0 +1,162 @@
+#include "pos/loyaltyfunding.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+#include "documents/transactiontotals.h"
+#include "ledger/postingengine.h"
+#include "security/users.h"
+
+#include <QSqlQuery>
+
+namespace qm::pos {
+
+namespace {
+const QString kFundingError = QStringLiteral("Loyalty Funding Error");
+
+QStringList names(QSqlQuery q)
+{
+    QStringList out;
+    while (q.next()) out << q.value(0).toString();
+    return out;
+}
+}  // namespace
+
+Money pointsFor(Money amount, Rate rate)
+{
+    // One division straight to cents, so the half is judged on the exact
+    // quotient and not on a rounded one.
+    const __int128 num = __int128(amount.units()) * Rate::factor;
+    const __int128 den = __int128(rate.units()) * (Money::factor / 100);
+    return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den, Rounding::HalfEven)) * (Money::factor / 100)));
+}
+
+QStringList tillTenders(DbConnection& db)
+{
+    return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE MODULE LIKE 'POS' ORDER BY TENDERTYPE")));
+}
+
+QStringList saleTenders(DbConnection& db, qint64 saleTransNo)
+{
+    return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE MODULE LIKE 'POS' AND TRANTYPE IN "
+                                        "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY TENDERTYPE"),
+                         {saleTransNo}));
+}
+
+TenderChoice tenderByName(DbConnection& db, const QString& name)
+{
+    const Dialect::Condition c = db.dialect().textMatchesPattern(QStringLiteral("TENDERTYPE"), name);
+    const auto r = db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") + c.sql, c.binds);
+    if (!r) return {};
+    return {r->value(0).toInt(), Rate::fromVariant(r->value(1))};
+}
+
+std::optional<int> loyaltyTranType(DbConnection& db)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION LIKE 'CUSTOMER LOYALTY%' ORDER BY DESCRIPTION"));
+    if (!r) return std::nullopt;
+    return r->value(0).toInt();
+}
+
+namespace {
+// The qualifying tender records of a sale: change given, not yet funded, and
+// the sale has lines of this customer.
+const char* kQualifying =
+    "FROM TRANSACTIONTOTALS T WHERE T.TRANSNO = ? AND T.LOYALTYCHANGETRANSNO = 0 AND T.CHANGEAMOUNT > 0 "
+    "AND EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.TRANSNO = T.TRANSNO AND X.CUSTOMERID = ?)";
+}  // namespace
+
+namespace {
+std::optional<SaleChange> findSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
+{
+    const auto r = db.firstRowPrepared(QStringLiteral("SELECT T.TIMETRANS, T.USERID, T.CHANGEAMOUNT, T.TENDEREXCHANGE ") +
+                                   QString::fromLatin1(kQualifying),
+                               {saleTransNo, customerId});
+    if (!r) return std::nullopt;
+    return SaleChange{r->value(0).toDateTime(), r->value(1).toInt(), QString(), Money::fromVariant(r->value(2)),
+                      Rate::fromVariant(r->value(3))};
+}
+}  // namespace
+
+std::optional<SaleChange> loadSaleChange(DbConnection& db, qint64 saleTransNo, int customerId)
+{
+    std::optional<SaleChange> sale = findSaleChange(db, saleTransNo, customerId);
+    if (sale) sale->operatorName = security::GetUserFullName(sale->userId);
+    return sale;
+}
+
+FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
+{
+    if (f.change == Money() && f.prefund == Money()) {
+        msgBox(QStringLiteral("There is no money specified to fund the customer loyalty account"), kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::NoMoney};
+    }
+    if (f.change < Money() || f.prefund < Money()) {
+        msgBox(QStringLiteral("A negative amount cannot be funded"), kFundingError, MsgIcon::Warning);
+        return {FundingOutcome::NegativeAmount};
+    }
+    const std::optional<int> tranType = loyaltyTranType(db);
+    if (!tranType) throw AppError(AppError::InvalidArgument, QStringLiteral("No CUSTOMER LOYALTY transaction type"));
+    if (!f.tenderId) throw AppError::typeMismatch();
+
+    const Money points = pointsFor(f.change + f.prefund, f.rate);
+    Globals& gl = g();
+    const QDateTime now = Clock::now();
+    Transaction tx(db);
+    if (f.change > Money()) {
+        // The sale's change is funded once: its tender records take the
+        // funding's number below; a second funding finds none to take. The
+        // update holds them until this funding ends, so another till's
+        // funding of the same change waits and then finds them taken.
+        const auto sale = findSaleChange(db, f.saleTransNo, f.customerId);
+        if (!sale) {
+            msgBox(QStringLiteral("The change of this sale has already been funded"), kFundingError, MsgIcon::Warning);
+            return {FundingOutcome::AlreadyFunded};
+        }
+        if (f.change > sale->change) {
+            msgBox(QStringLiteral("The amount is more than the change of the sale"), kFundingError, MsgIcon::Warning);
+            return {FundingOutcome::ChangeTooHigh};
+        }
+    }
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
+    const qint64 paymentNo = numbers[0];
+    const qint64 transNo = numbers[1];
+    if (f.change > Money()) {
+        const int marked = db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET LOYALTYCHANGETRANSNO = ? WHERE TRANSNO = ? "
+                                                     "AND LOYALTYCHANGETRANSNO = 0"),
+                                      {transNo, f.saleTransNo});
+        if (marked == 0 || !db.exists(QStringLiteral("SELECT TRANSNO FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND LOYALTYCHANGETRANSNO = ? "
+                                                     "AND CHANGEAMOUNT >= ?"),
+                                      {f.saleTransNo, transNo, f.change.toVariant()})) {
+            msgBox(QStringLiteral("The change of this sale has already been funded"), kFundingError, MsgIcon::Warning);
+            return {FundingOutcome::AlreadyFunded};
+        }
+    }
+    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, LOYALTYSENT, "
+                              "USERID, TIMETRANS) VALUES (?, ?, ?, ?, 0, 0, ?, ?)"),
+               {f.clientId, f.customerId, transNo, points.toVariant(), gl.UserId, now});
+    ledger::CostAmounts amounts;
+    amounts.tendered = points;
+    ledger::postTranTypeJournal(db, *tranType, amounts, now.date(),
+                                ledger::JournalRef{QStringLiteral("Loyalty Funding -"), transNo, QStringLiteral("Creditor Payment")});
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, DOCNO, ACCOUNTID, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, "
+                              "SUPPLIERCODE, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TILLNO, TRANSNO, "
+                              "TRANSLINENO, USERID, TIMETRANS, TTIME) VALUES (?, ?, 0, 8, 1, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?, ?, 1, ?, ?, ?)"),
+               {gl.LocalBranchNo, paymentNo, *tranType, *f.tenderId, points.toVariant(), gl.TillNo, transNo, gl.UserId,
+                now.date(), now.time()});
+    documents::TenderTotal total;
+    total.transNo = transNo;
+    total.tenderType = *f.tenderId;
+    total.amountTendered = f.change + f.prefund;
+    total.tenderExchange = f.rate;
+    documents::WriteTransactionTotal(db, total);
+    tx.commit();
+    gl.CurrentTransNo = transNo;
+    msgBox(QStringLiteral("Loyalty Points Credited"), QStringLiteral("Customer Loyalty Points"), MsgIcon::Information);
+    return {FundingOutcome::Funded, transNo, paymentNo};
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,86 @@
+#pragma once
+// Loyalty points funding: a customer's change from an earlier sale, or an
+// amount paid in advance, turned into points (one point per unit of the base
+// currency). Each funding is a small document of its own: a points row, a
+// money line (product code 8), a tender record and a ledger journal through
+// the loyalty transaction type, under new transaction and payment numbers,
+// all in one database transaction.
+
+#include "core/money.h"
+
+#include <QDateTime>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+// Points for money paid in a tender: amount / rate, to 2 decimals with a
+// half going to the even digit. A rate of 0 throws "Division by zero".
+Money pointsFor(Money amount, Rate rate);
+
+// TENDERTYPE names of the till tenders (MODULE like 'POS'), in name order.
+QStringList tillTenders(DbConnection& db);
+// The same, only those the sale's tender records were paid in.
+QStringList saleTenders(DbConnection& db, qint64 saleTransNo);
+
+// The tender of a name (the first type whose TENDERTYPE is like it): its id
+// and rate; id 0 and rate 1 when there is none.
+struct TenderChoice {
+    int id = 0;
+    Rate rate = Rate(1);
+};
+TenderChoice tenderByName(DbConnection& db, const QString& name);
+
+// The loyalty transaction type: the first whose DESCRIPTION begins with
+// "CUSTOMER LOYALTY", in description order; nothing when there is none.
+std::optional<int> loyaltyTranType(DbConnection& db);
+
+// A sale's change still to be funded for this customer: its first tender
+// record with change, not yet funded, of a sale with lines of the customer.
+struct SaleChange {
+    QDateTime date;
+    int userId = 0;
+    QString operatorName;  // the till operator's full name
+    Money change;          // tender currency
+    Rate rate = Rate(1);
+};
+std::optional<SaleChange> loadSaleChange(DbConnection& db, qint64 saleTransNo, int customerId);
+
+// What a funding saves. saleTransNo is the sale whose change is funded (0
+// for a prefund). The points are worked out from the money and the rate:
+// pointsFor(change + prefund, rate).
+struct Funding {
+    int customerId = 0;
+    int clientId = 0;
+    qint64 saleTransNo = 0;
+    std::optional<int> tenderId;  // the chosen tender; none refuses the save
+    Rate rate = Rate(1);
+    Money change;   // tender currency
+    Money prefund;  // tender currency
+};
+
+enum class FundingOutcome { Funded, NoMoney, NegativeAmount, AlreadyFunded, ChangeTooHigh };
+struct FundingResult {
+    // Funded: the funding's transaction and payment numbers.
+    FundingOutcome outcome = FundingOutcome::NoMoney;
+    qint64 transNo = 0;
+    qint64 paymentNo = 0;
+};
+
+// Saves the funding: refuses both amounts zero ("There is no money specified
+// to fund the customer loyalty account") and a negative amount with their
+// warnings; a change already funded, or more than the sale's change, with a
+// warning too. Otherwise, in one transaction: the numbers (NEXTPAYMENTNO,
+// NEXTTRANSACTIONNO), the sale's tender records marked with the funding's
+// number (LOYALTYCHANGETRANSNO), the points row, the journal, the money line
+// and the tender record; then "Loyalty Points Credited". CurrentTransNo takes
+// the funding's number. A missing loyalty type or tender, or any failing step,
+// throws AppError and leaves nothing written.
+FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& funding);
+
+}  // namespace qm::pos

@@ -1,0 +1,497 @@
+// The windows of the till's people on the offscreen platform: the pick
+// lists' hand-back (Enter, double-click, Escape, F7, the close box, a row
+// without an id), each record window's save checks in order and its search
+// through the pick list, the lay-by account's Active box behind an
+// authorisation, and the loyalty funding window's two modes.
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "customersfixture.h"
+#include "modalsteps.h"
+#include "pos/ui/customerwindows.h"
+#include "pos/ui/frmcashcustomer.h"
+#include "pos/ui/frmcustomersearch.h"
+#include "pos/ui/frmlaybyaccount.h"
+#include "pos/ui/frmloyaltyprefund.h"
+#include "pos/ui/frmsalesrep.h"
+#include "testmain.h"
+
+#include <QCheckBox>
+#include <QComboBox>
+#include <QDialog>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pos;
+using qm::test::child;
+using qm::test::inNextModal;
+
+namespace {
+
+// Stands in for the authorisation dialog: each showing grants or refuses,
+// counts itself and closes.
+class FakeAuthorise : public QDialog {
+public:
+    FakeAuthorise(const bool* grant, int* shown) : m_grant(grant), m_shown(shown) { setObjectName(QStringLiteral("frmAuthorise")); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        ++*m_shown;
+        g().Authorised = *m_grant;
+        QTimer::singleShot(0, this, &QDialog::accept);
+        QDialog::showEvent(e);
+    }
+
+private:
+    const bool* m_grant;
+    int* m_shown;
+};
+
+struct Windows : test::CustomersFixture {
+    Windows()
+    {
+        registerCustomerWindows();
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmAuthorise"), [this] { return new FakeAuthorise(&grant, &authorisations); });
+        r.installAsOpener();
+        setCompanionStarter([this](const QString& program, const QStringList& args) {
+            started << program.section(QLatin1Char('/'), -2) + QLatin1Char(' ') + args.join(QLatin1Char(' '));
+            return true;
+        });
+        db().execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA, CITY, "
+                                    "CELLPHONENO, EMAIL, VATREGNO, TINNO) VALUES (7, 17, '600123', 'Moyo', 'Ann', 'Main St', 'Avondale', "
+                                    "'Harare', '0772', 'a@b.zw', 'V9', 'T9')"));
+        db().execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (7, 17, 12, 2)"));
+        db().execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, CELLPHONENO, ACTIVE, CURRENTBALANCE) "
+                                    "VALUES (21, 'Moyo', 'Bo', '0733', 1, 1500)"));
+        db().execute(QStringLiteral("INSERT INTO SALESPERSONS (SALESPERSONID, SURNAME, FIRSTNAME, CELLPHONE) VALUES (8, 'Sibanda', 'Jo', '0711')"));
+    }
+    ~Windows()
+    {
+        setWindowOpener(nullptr);
+        setCompanionStarter(nullptr);
+        WindowRegistry::instance().unloadAll();
+    }
+    template <class T>
+    T* open(const QString& name)
+    {
+        auto* w = WindowRegistry::instance().window<T>(name);
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
+        return w;
+    }
+    void setOld()
+    {
+        Globals& gl = g();
+        for (QString* v : {&gl.SelectedSurname, &gl.SelectedFirstName, &gl.SelectedStreet, &gl.SelectedArea, &gl.SelectedCity,
+                           &gl.SelectedCellPhoneNo, &gl.SelectedEmail, &gl.SelectedLoyaltyBarcode, &gl.SelectedClientId})
+            *v = QStringLiteral("old");
+    }
+    bool grant = false;
+    int authorisations = 0;
+    QStringList started;
+};
+
+QTableWidget* gridOf(QWidget* w) { return w->findChild<QTableWidget*>(QStringLiteral("dgCustomer")); }
+
+QString focusName(QWidget* w) { return w->focusWidget() ? w->focusWidget()->objectName() : QString(); }
+
+}  // namespace
+
+class tst_CustomerWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void pickListHandBack_data();
+    void pickListHandBack();
+    void pickListsShowTheirColumns();
+    void recordSaveChecks_data();
+    void recordSaveChecks();
+    void cashCustomerSavesSearchesAndCloses_data();
+    void cashCustomerSavesSearchesAndCloses();
+    void laybyAccountSearchAndSave();
+    void laybyActiveNeedsAuthorisation_data();
+    void laybyActiveNeedsAuthorisation();
+    void salesRepSearchAndSave();
+    void theFundButtonHandsOverTheChosenCustomer();
+    void fundingAPrefund();
+    void fundingASaleChange();
+};
+
+void tst_CustomerWindows::pickListHandBack_data()
+{
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("action");
+    QTest::addColumn<QString>("searchString");
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<bool>("stayedOpen");
+    QTest::newRow("Enter picks the current row") << "Mo" << "enter" << "17" << "Moyo" << false;
+    QTest::newRow("a double-click picks the row") << "Mo" << "double-click" << "17" << "Moyo" << false;
+    QTest::newRow("a scanned card, Enter") << "600123" << "enter" << "17" << "Moyo" << false;
+    QTest::newRow("Escape gives up, the values stay") << "Mo" << "escape" << "" << "old" << false;
+    QTest::newRow("F7 as Escape") << "Mo" << "f7" << "" << "old" << false;
+    QTest::newRow("the close box as Escape: the numeric text is no id") << "600123" << "close box" << "" << "old" << false;
+    QTest::newRow("Enter on the empty row of an empty list") << "Zulu" << "enter" << "" << "" << true;
+}
+
+void tst_CustomerWindows::pickListHandBack()
+{
+    QFETCH(QString, text);
+    QFETCH(QString, action);
+    QFETCH(QString, searchString);
+    QFETCH(QString, surname);
+    QFETCH(bool, stayedOpen);
+    Windows t;
+    t.setOld();
+    bool open = false;
+    int rows = -1;
+    inNextModal([&](QWidget* w) {
+        QTableWidget* grid = gridOf(w);
+        rows = grid->rowCount();
+        QCOMPARE(grid->currentRow(), 0);
+        if (action == QLatin1String("enter")) QTest::keyClick(grid, Qt::Key_Return);
+        if (action == QLatin1String("double-click")) {
+            // The first click selects the row, the second makes it a double-click.
+            const QRect cell = grid->visualRect(grid->model()->index(0, 2));
+            QTest::mouseClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+            QTest::mouseDClick(grid->viewport(), Qt::LeftButton, {}, cell.center());
+        }
+        if (action == QLatin1String("escape")) QTest::keyClick(grid, Qt::Key_Escape);
+        if (action == QLatin1String("f7")) QTest::keyClick(grid, Qt::Key_F7);
+        if (action == QLatin1String("close box")) w->close();
+        open = w->isVisible();
+        if (open) QTest::keyClick(grid, Qt::Key_Escape);
+    });
+    const std::optional<int> id = searchPickList(PickListKind::Customers, text);
+    QCOMPARE(rows, 1);
+    QCOMPARE(open, stayedOpen);
+    QCOMPARE(g().SearchString, searchString);
+    QCOMPARE(g().SelectedSurname, surname);
+    QCOMPARE(bool(id), !searchString.isEmpty());
+    if (searchString == QLatin1String("17")) {
+        QCOMPARE(g().SelectedLoyaltyBarcode, QStringLiteral("600123"));
+        QCOMPARE(g().SelectedClientId, QStringLiteral("7"));
+        QCOMPARE(g().SelectedCellPhoneNo, QStringLiteral("0772"));
+    }
+}
+
+void tst_CustomerWindows::pickListsShowTheirColumns()
+{
+    Windows t;
+    QStringList seen;
+    for (PickListKind kind : {PickListKind::Customers, PickListKind::SalesPersons, PickListKind::LaybyAccounts}) {
+        inNextModal([&](QWidget* w) {
+            QTableWidget* grid = gridOf(w);
+            QStringList shown;
+            for (int c = 0; c < grid->columnCount(); ++c)
+                if (!grid->isColumnHidden(c)) {
+                    const auto* head = grid->horizontalHeaderItem(c);
+                    const QString caption = head ? head->text() : QString();
+                    const auto* cell = grid->item(0, c);
+                    shown << caption + QLatin1Char('=') + (cell ? cell->text() : QString());
+                }
+            seen << w->windowTitle() + QLatin1Char(':') + shown.join(QLatin1Char(','));
+            QTest::keyClick(grid, Qt::Key_Escape);
+        });
+        searchPickList(kind, kind == PickListKind::SalesPersons ? QStringLiteral("S") : QStringLiteral("M"));
+    }
+    QCOMPARE(seen.size(), 3);
+    QCOMPARE(seen[0], QStringLiteral("Cash Customer:=,Surname=Moyo,Firstname=Ann,Street=Main St,Area=Avondale,City=Harare,"
+                                     "Loyalty Points=10"));
+    QCOMPARE(seen[1], QStringLiteral(" Sales Person Search:=,Surname=Sibanda,Firstname=Jo,Street=,Area=,City=,Cellphone=0711"));
+    QCOMPARE(seen[2], QStringLiteral("Layby Accounts:=,Surname=Moyo,Firstname=Bo,Street=,Area=,City=,Balance=1,500.00,Active=True"));
+}
+
+void tst_CustomerWindows::recordSaveChecks_data()
+{
+    QTest::addColumn<QString>("window");
+    QTest::addColumn<QStringList>("typed");  // surname, first name, cellphone, barcode
+    QTest::addColumn<QString>("message");
+    QTest::addColumn<QString>("focus");
+    QTest::newRow("customer: surname first") << "frmCashCustomer" << QStringList{" ", "", "", "x"} << "Enter Customer Surname" << "txtSurname";
+    QTest::newRow("customer: first name") << "frmCashCustomer" << QStringList{"Dube", "", "", "x"} << "Enter Customer firstname"
+                                          << "txtFirstName";
+    QTest::newRow("customer: barcode needed") << "frmCashCustomer" << QStringList{"Dube", "Ann", "", ""}
+                                              << "Barcode is needed for each Loyalty Customer" << "txtFirstName";
+    QTest::newRow("customer: digits only") << "frmCashCustomer" << QStringList{"Dube", "Ann", "", "12.5"}
+                                           << "Invalid Barcode. Barcode must consist on only digits" << "txtFirstName";
+    QTest::newRow("lay-by: surname first") << "frmLayByAccount" << QStringList{"", "Ann", "", ""} << "Enter Customer Surname" << "txtSurname";
+    QTest::newRow("lay-by: first name") << "frmLayByAccount" << QStringList{"Dube", " ", "", ""} << "Enter Customer firstname"
+                                        << "txtFirstName";
+    QTest::newRow("lay-by: cellphone") << "frmLayByAccount" << QStringList{"Dube", "Ann", " ", ""} << "Cellphone is needed for each Customer"
+                                       << "txtFirstName";
+    QTest::newRow("sales rep: surname first") << "frmSalesRep" << QStringList{"", "", "", ""} << "Enter Sales Rep Surname" << "txtSurname";
+    QTest::newRow("sales rep: first name") << "frmSalesRep" << QStringList{"Dube", "", "", ""} << "Enter Sales Rep Firstname"
+                                           << "txtFirstName";
+}
+
+void tst_CustomerWindows::recordSaveChecks()
+{
+    QFETCH(QString, window);
+    QFETCH(QStringList, typed);
+    QFETCH(QString, message);
+    QFETCH(QString, focus);
+    Windows t;
+    auto* w = t.open<QWidget>(window);
+    const char* names[] = {"txtSurname", "txtFirstName", "txtCellPhone", "txtBarcode"};
+    for (int i = 0; i < 4; ++i)
+        if (auto* e = w->findChild<QLineEdit*>(QString::fromLatin1(names[i]))) e->setText(typed[i]);
+    child<QLineEdit>(w, "txtCellPhone")->setFocus();
+    QTest::keyClick(w->focusWidget(), Qt::Key_F2);
+    QCOMPARE(t.env.messages().texts(), QStringList{message});
+    QCOMPARE(focusName(w), focus);
+    QCOMPARE(t.count(QStringLiteral("CUSTOMERS")), 1);
+    QCOMPARE(t.count(QStringLiteral("LAYBYACCOUNTS")), 1);
+    QCOMPARE(t.count(QStringLiteral("SALESPERSONS")), 1);
+}
+
+void tst_CustomerWindows::cashCustomerSavesSearchesAndCloses_data()
+{
+    QTest::addColumn<bool>("centralised");
+    QTest::addColumn<QStringList>("started");
+    QTest::newRow("centralised loyalty: the companion with 4") << true << QStringList{"Yonderlink/QelYonderlink.exe 4"};
+    QTest::newRow("no centralised loyalty: nothing started") << false << QStringList{};
+}
+
+void tst_CustomerWindows::cashCustomerSavesSearchesAndCloses()
+{
+    QFETCH(bool, centralised);
+    QFETCH(QStringList, started);
+    Windows t;
+    g().CentralizedLoyalty = centralised;
+    auto* w = t.open<frmCashCustomer>(QStringLiteral("frmCashCustomer"));
+    QCOMPARE(child<QLineEdit>(w, "txtInitPoints")->text(), QStringLiteral("25.00"));
+    QVERIFY(!child<QLineEdit>(w, "txtInitPoints")->isEnabled());
+    child<QLineEdit>(w, "txtSurname")->setText(QStringLiteral("Dube"));
+    child<QLineEdit>(w, "txtFirstName")->setText(QStringLiteral("Ann"));
+    child<QLineEdit>(w, "txtBarcode")->setText(QStringLiteral("0099"));
+    child<QLineEdit>(w, "txtTinNo")->setText(QStringLiteral("T1"));
+    child<QLineEdit>(w, "txtBarcode")->setFocus();
+    QTest::keyClick(w->focusWidget(), Qt::Key_F2);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Customer saved successfully"});
+    QCOMPARE(t.db().scalar(QStringLiteral("SELECT SURNAME FROM CUSTOMERS WHERE CUSTOMERID = 18")).toString(), QStringLiteral("Dube"));
+    QCOMPARE(t.count(QStringLiteral("CUSTOMERLOYALTYPOINTS"), QStringLiteral("CUSTOMERID = 18")), 1);
+    // The window is empty again, the initial points kept, the focus in the surname.
+    QCOMPARE(child<QLineEdit>(w, "txtTinNo")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "txtCustomerID")->text(), QStringLiteral("0"));
+    QCOMPARE(child<QLineEdit>(w, "txtInitPoints")->text(), QStringLiteral("25.00"));
+    QCOMPARE(focusName(w), QStringLiteral("txtSurname"));
+
+    // Search: the pick list's choice fills the window, VAT and TIN from the table.
+    QTest::keyClicks(child<QLineEdit>(w, "txtSurname"), QStringLiteral("moy"));
+    inNextModal([](QWidget* list) { QTest::keyClick(gridOf(list), Qt::Key_Return); });
+    QTest::keyClick(w->focusWidget(), Qt::Key_F5);
+    QCOMPARE(child<QLineEdit>(w, "txtCustomerID")->text(), QStringLiteral("17"));
+    QCOMPARE(child<QLineEdit>(w, "txtSurname")->text(), QStringLiteral("Moyo"));
+    QCOMPARE(child<QLineEdit>(w, "txtBarcode")->text(), QStringLiteral("600123"));
+    QCOMPARE(child<QLineEdit>(w, "txtVatRegNo")->text(), QStringLiteral("V9"));
+    QCOMPARE(child<QLineEdit>(w, "txtTinNo")->text(), QStringLiteral("T9"));
+    // A search closed without a choice empties the customer boxes.
+    inNextModal([](QWidget* list) { QTest::keyClick(gridOf(list), Qt::Key_Escape); });
+    QTest::keyClick(w->focusWidget(), Qt::Key_F5);
+    QCOMPARE(child<QLineEdit>(w, "txtCustomerID")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "txtBarcode")->text(), QString());
+    QCOMPARE(child<QLineEdit>(w, "txtInitPoints")->text(), QStringLiteral("25.00"));
+
+    // F7 does nothing; Esc closes and tells the companion when loyalty is central.
+    QTest::keyClick(w->focusWidget(), Qt::Key_F7);
+    QVERIFY(w->isVisible());
+    QVERIFY(t.started.isEmpty());
+    QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmCashCustomer")));
+    QCOMPARE(t.started, started);
+}
+
+void tst_CustomerWindows::laybyAccountSearchAndSave()
+{
+    Windows t;
+    auto* w = t.open<frmLayByAccount>(QStringLiteral("frmLayByAccount"));
+    child<QLineEdit>(w, "txtSurname")->setText(QStringLiteral("Mo"));
+    inNextModal([](QWidget* list) { QTest::keyClick(gridOf(list), Qt::Key_Return); });
+    w->Search();
+    QCOMPARE(child<QLineEdit>(w, "txtLayByAccountID")->text(), QStringLiteral("21"));
+    QCOMPARE(child<QLineEdit>(w, "txtCellPhone")->text(), QStringLiteral("0733"));
+    QVERIFY(w->activeBox()->isChecked());
+    child<QLineEdit>(w, "txtCity")->setText(QStringLiteral("Gweru"));
+    w->Save();
+    QCOMPARE(t.env.messages().texts(), QStringList{"Customer saved successfully"});
+    auto a = t.db().firstRow(QStringLiteral("SELECT CITY, ACTIVE, CURRENTBALANCE FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = 21"));
+    QCOMPARE(a->value(0).toString(), QStringLiteral("Gweru"));
+    QCOMPARE(a->value(1).toInt(), 1);
+    QCOMPARE(Money::fromVariant(a->value(2)), Money::fromWhole(1500));
+    QVERIFY(!w->activeBox()->isChecked());
+    QCOMPARE(child<QLineEdit>(w, "txtLayByAccountID")->text(), QStringLiteral("0"));
+}
+
+void tst_CustomerWindows::laybyActiveNeedsAuthorisation_data()
+{
+    QTest::addColumn<QString>("how");
+    QTest::addColumn<bool>("grant");
+    QTest::addColumn<bool>("ticked");
+    QTest::newRow("ticked and refused: unticked again") << "click" << false << false;
+    QTest::newRow("ticked and authorised: stays") << "click" << true << true;
+    QTest::newRow("tabbed through unchanged still asks") << "tab" << false << false;
+    QTest::newRow("the label, authorised, flips the box") << "label" << true << true;
+    QTest::newRow("the label, refused, changes nothing") << "label" << false << false;
+}
+
+void tst_CustomerWindows::laybyActiveNeedsAuthorisation()
+{
+    QFETCH(QString, how);
+    QFETCH(bool, grant);
+    QFETCH(bool, ticked);
+    Windows t;
+    t.grant = grant;
+    auto* w = t.open<frmLayByAccount>(QStringLiteral("frmLayByAccount"));
+    QCheckBox* box = w->activeBox();
+    if (how == QLatin1String("click")) {
+        QTest::mouseClick(box, Qt::LeftButton, {}, QPoint(8, box->height() / 2));
+    } else if (how == QLatin1String("tab")) {
+        child<QLineEdit>(w, "txtEmail")->setFocus();
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+        QCOMPARE(focusName(w), QStringLiteral("cheActive"));
+        QTest::keyClick(w->focusWidget(), Qt::Key_Tab);
+    } else {
+        QTest::mouseClick(w->activeLabel(), Qt::LeftButton);
+    }
+    QCOMPARE(t.authorisations, 1);
+    QCOMPARE(box->isChecked(), ticked);
+    // The new value reaches the table only with a save.
+    QCOMPARE(t.count(QStringLiteral("LAYBYACCOUNTS"), QStringLiteral("LAYBYACCOUNTID <> 21")), 0);
+}
+
+void tst_CustomerWindows::salesRepSearchAndSave()
+{
+    Windows t;
+    g().UserId = 5;
+    auto* w = t.open<frmSalesRep>(QStringLiteral("frmSalesRep"));
+    child<QLineEdit>(w, "txtSurname")->setText(QStringLiteral("sib"));
+    inNextModal([](QWidget* list) { QTest::keyClick(gridOf(list), Qt::Key_Return); });
+    w->Search();
+    QCOMPARE(child<QLineEdit>(w, "txtSalesRepId")->text(), QStringLiteral("8"));
+    QCOMPARE(child<QLineEdit>(w, "txtCellPhone")->text(), QStringLiteral("0711"));
+    child<QLineEdit>(w, "txtStreet")->setText(QStringLiteral("2 Side"));
+    w->Save();
+    QCOMPARE(t.env.messages().texts(), QStringList{"Sales Rep saved successfully"});
+    auto p = t.db().firstRow(QStringLiteral("SELECT STREET, ACTIVE, USERID FROM SALESPERSONS WHERE SALESPERSONID = 8"));
+    QCOMPARE(p->value(0).toString(), QStringLiteral("2 Side"));
+    QCOMPARE(p->value(1).toInt(), 1);
+    QCOMPARE(p->value(2).toInt(), 5);
+    QCOMPARE(t.count(QStringLiteral("SALESPERSONS")), 1);
+}
+
+void tst_CustomerWindows::theFundButtonHandsOverTheChosenCustomer()
+{
+    Windows t;
+    Globals& gl = g();
+    gl.SearchString = QString();
+    QVERIFY(!openLoyaltyFunding());  // no customer chosen: nothing opens
+    QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmLoyaltyPrefund")));
+    gl.SearchString = QStringLiteral("17");
+    gl.SelectedClientId = QStringLiteral("7");
+    gl.SelectedSurname = QStringLiteral("Moyo");
+    gl.SelectedFirstName = QStringLiteral("Ann");
+    gl.SelectedStreet = QStringLiteral("Main St");
+    gl.SelectedArea = QStringLiteral("Avondale");
+    QStringList shown;
+    inNextModal([&](QWidget* w) {
+        for (const char* name : {"txtCustomerID", "txtClientId", "txtCustomerName", "txtAddress"}) shown << child<QLineEdit>(w, name)->text();
+        w->close();
+    });
+    QVERIFY(openLoyaltyFunding());
+    QCOMPARE(shown, (QStringList{"17", "7", "Moyo Ann", "Main St Avondale"}));
+    QCOMPARE(t.env.messages().texts(), QStringList{});
+    QCOMPARE(t.started, QStringList{"Yonderlink/QelYonderlink.exe 3"});
+}
+
+void tst_CustomerWindows::fundingAPrefund()
+{
+    Windows t;
+    auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
+    w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), QStringLiteral("Main St Avondale")});
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QCOMPARE(focusName(w), QStringLiteral("txtTransno"));
+    // Enter on an empty Trans No: the prefund mode.
+    QTest::keyClick(child<QLineEdit>(w, "txtTransno"), Qt::Key_Return);
+    QVERIFY(!child<QLineEdit>(w, "txtChangeAmount")->isEnabled());
+    QCOMPARE(focusName(w), QStringLiteral("cmbTType"));
+    auto* tenders = child<QComboBox>(w, "cmbTType");
+    QVERIFY(tenders->count() > 2);
+    tenders->setCurrentIndex(tenders->findText(QStringLiteral("US Dollar")));
+    QLineEdit* prefund = child<QLineEdit>(w, "txtPrefundAmount");
+    prefund->setFocus();  // leaving the list takes the tender and its rate
+    prefund->selectAll();
+    QTest::keyClicks(prefund, QStringLiteral("100"));
+    child<QLineEdit>(w, "txtPointsEarned")->setFocus();
+    QCOMPARE(prefund->text(), QStringLiteral("100.00"));
+    QCOMPARE(child<QLineEdit>(w, "txtPointsEarned")->text(), QStringLiteral("50.00"));
+    QVERIFY(child<QLineEdit>(w, "txtPointsEarned")->isReadOnly());
+    QTest::keyClick(w->focusWidget(), Qt::Key_F2);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
+    auto row = t.db().firstRow(QStringLiteral("SELECT P.POINTSEARNED, T.AMOUNTTENDERED, T.TENDERTYPE FROM CUSTOMERLOYALTYPOINTS P "
+                                              "INNER JOIN TRANSACTIONTOTALS T ON T.TRANSNO = P.TRANSNO WHERE P.TRANSNO = 900"));
+    QVERIFY(row);
+    QCOMPARE(Money::fromVariant(row->value(0)), Money::fromWhole(50));
+    QCOMPARE(Money::fromVariant(row->value(1)), Money::fromWhole(100));
+    QCOMPARE(row->value(2).toInt(), test::CustomersFixture::UsDollar);
+    // Back to the start: amounts 0.00, Trans No empty and in focus.
+    QCOMPARE(prefund->text(), QStringLiteral("0.00"));
+    QVERIFY(prefund->isEnabled());
+    QCOMPARE(focusName(w), QStringLiteral("txtTransno"));
+    QTest::keyClick(w->focusWidget(), Qt::Key_Escape);
+    QCOMPARE(t.started, QStringList{"Yonderlink/QelYonderlink.exe 3"});
+}
+
+void tst_CustomerWindows::fundingASaleChange()
+{
+    Windows t;
+    auto* w = WindowRegistry::instance().window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"));
+    w->takeInput(FundingCustomer{17, 7, QStringLiteral("Moyo Ann"), QString()});
+    w->show();
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    QLineEdit* transNo = child<QLineEdit>(w, "txtTransno");
+    QLineEdit* change = child<QLineEdit>(w, "txtChangeAmount");
+    QLineEdit* points = child<QLineEdit>(w, "txtPointsEarned");
+    QTest::keyClicks(transNo, QStringLiteral("500"));
+    QTest::keyClick(transNo, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(w, "txtTransDate")->text(), QStringLiteral("14/06/2026"));
+    QCOMPARE(child<QLineEdit>(w, "txtTillOperator")->text(), QStringLiteral("Tendai Moyo"));
+    QCOMPARE(change->text(), QStringLiteral("3.50"));
+    QCOMPARE(points->text(), QStringLiteral("3.50"));
+    QVERIFY(!child<QLineEdit>(w, "txtPrefundAmount")->isEnabled());
+    auto* tenders = child<QComboBox>(w, "cmbTType");
+    QCOMPARE(tenders->count(), 2);  // the sale's tenders
+    // The change can be lowered, never raised; a higher amount puts back the old one.
+    change->setFocus();
+    change->setText(QStringLiteral("9.00"));
+    points->setFocus();
+    QCOMPARE(change->text(), QStringLiteral("3.50"));
+    change->setFocus();
+    change->setText(QStringLiteral("2"));
+    points->setFocus();
+    QCOMPARE(change->text(), QStringLiteral("2.00"));
+    QCOMPARE(points->text(), QStringLiteral("2.00"));
+    QTest::keyClick(w->focusWidget(), Qt::Key_F2);
+    QCOMPARE(t.env.messages().texts(), QStringList{"Loyalty Points Credited"});
+    QCOMPARE(t.count(QStringLiteral("TRANSACTIONTOTALS"), QStringLiteral("TRANSNO = 500 AND LOYALTYCHANGETRANSNO = 900")), 2);
+    // The same sale again: not offered, the window back at its start.
+    QTest::keyClicks(transNo, QStringLiteral("500"));
+    QTest::keyClick(transNo, Qt::Key_Return);
+    QCOMPARE(change->text(), QStringLiteral("0.00"));
+    QCOMPARE(transNo->text(), QString());
+    w->close();
+    QCOMPARE(t.started, QStringList{"Yonderlink/QelYonderlink.exe 3"});
+}
+
+QM_TEST_MAIN(tst_CustomerWindows)
+#include "tst_customerwindows.moc"
