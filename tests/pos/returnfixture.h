@@ -12,6 +12,8 @@
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
+#include "pharmacy/pharmacyschema.h"
+#include "pos/customersschema.h"
 #include "pos/returns.h"
 #include "pos/salesave.h"
 #include "pos/transactionsschema.h"
@@ -34,29 +36,13 @@ constexpr int kSupervisor = 3;
 inline QList<SchemaModule> modules()
 {
     return {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
-            debtors::schemaModule(),   ledger::schemaModule(), documents::schemaModule(), security::schemaModule()};
-}
-
-// The tables of other subsystems a return touches, laid out as far as the
-// return reads and writes them (their owners create the real ones).
-inline void neighbourTables(DbConnection& db)
-{
-    db.ddl(QStringLiteral("CREATE TABLE LAYBYACCOUNTS (LAYBYACCOUNTID INTEGER PRIMARY KEY, SURNAME VARCHAR(50), FIRSTNAME VARCHAR(50), "
-                          "STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), CURRENTBALANCE {MONEY} DEFAULT 0)"));
-    db.ddl(QStringLiteral("CREATE TABLE CUSTOMERS (CUSTOMERID INTEGER PRIMARY KEY, FIRSTNAME VARCHAR(50), SURNAME VARCHAR(50), "
-                          "STREET VARCHAR(50), AREA VARCHAR(50), CITY VARCHAR(50), VATREGNO VARCHAR(50), TINNO VARCHAR(50), "
-                          "CELLPHONENO VARCHAR(50))"));
-    db.ddl(QStringLiteral("CREATE TABLE CUSTOMERLOYALTYPOINTS (CLIENTID VARCHAR(50), CUSTOMERID INTEGER, TRANSNO INTEGER, "
-                          "POINTSEARNED {MONEY}, POINTSUSED {MONEY}, LOYALTYSENT SMALLINT DEFAULT 0, USERID INTEGER, TIMETRANS {DATETIME})"));
-    db.ddl(QStringLiteral("CREATE TABLE SCRIPT (SCRIPTNO INTEGER, PRODUCTCODE INTEGER, QUANTITY {QTY}, PACKSIZE {QTY}, WAREHOUSEID INTEGER, "
-                          "SELLINGPRICE {MONEY}, SHORTFALL {MONEY} DEFAULT 0, POS_AMOUNTPAID {MONEY} DEFAULT 0, POS_MEDAIDPAID {MONEY} DEFAULT 0, "
-                          "DISP_FLAG VARCHAR(1), DELETED SMALLINT DEFAULT 0, DEL_REASON VARCHAR(50))"));
+            debtors::schemaModule(),   ledger::schemaModule(), documents::schemaModule(), security::schemaModule(),
+            pos::customersSchemaModule(), pharmacy::schemaModule()};
 }
 
 inline void seed(DbConnection& db)
 {
     shop::seed(db);
-    neighbourTables(db);
     Transaction tx(db);
     const auto type = [&](int id, const char* desc, const char* module, const char* tender, const char* rate, int category) {
         db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "

@@ -427,10 +427,11 @@ void tst_Returns::scriptLines()
     {
         Env e;
         e.db().execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY) VALUES (108, 30, 1, 50)"));
+        int lineNo = 0;
         for (auto [code, qty, pack, flag] : {std::tuple{107, 10, 1, "D"}, {108, 30, 30, "D"}, {109, 5, 1, "P"}})
-            e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, SELLINGPRICE, DISP_FLAG) "
-                                          "VALUES (900, ?, ?, ?, 1, 10, ?)"),
-                           {code, qty, pack, QString::fromLatin1(flag)});
+            e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, "
+                                          "SELLINGPRICE, DISP_FLAG) VALUES (900, ?, ?, ?, ?, 1, 10, ?)"),
+                           {++lineNo, code, qty, pack, QString::fromLatin1(flag)});
         SaleLine l = shop::line(107, "40.00", "10");
         l.scriptNo = 900;
         const qint64 sale = rt::sell(e.db(), {l});
@@ -453,9 +454,9 @@ void tst_Returns::scriptLines()
         Env e;
         e.db().execute(QStringLiteral("UPDATE SETUP SET DETAILEDSCRIPTPROD = 1"));
         for (int qty : {12, 1})
-            e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, SELLINGPRICE, DISP_FLAG) "
-                                          "VALUES (901, 110, ?, 1, 1, 10, 'D')"),
-                           {qty});
+            e.db().execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, PRODUCTCODE, QUANTITY, PACKSIZE, WAREHOUSEID, "
+                                          "SELLINGPRICE, DISP_FLAG) VALUES (901, ?, 110, ?, 1, 1, 10, 'D')"),
+                           {qty == 12 ? 1 : 2, qty});
         SaleLine l = shop::line(110, "5.00", "12");
         l.scriptNo = 901;
         const qint64 sale = rt::sell(e.db(), {l});
