@@ -256,8 +256,7 @@ Money loyaltyPointsEarned(const SaleState& s, Money percent)
 
 // The records a sale links to, written with the sale: the scripts paid at
 // the till, the cash-on-delivery record, the loyalty points and the
-// quotation sold. Each table belongs to its own subsystem; a database
-// without it has nothing to link.
+// quotation sold, in the sale's transaction.
 void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
 {
     const Globals& gl = g();
