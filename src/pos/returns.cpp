@@ -112,6 +112,17 @@ std::optional<StockKey> stockLineOf(DbConnection& db, const SaleLine& l, int cod
     return key(QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"), {code, l.packSize.toVariant(), warehouseOf(l)});
 }
 
+// A cash customer's points come back as points used, once the customer has
+// a loyalty row.
+void writeLoyaltyReversal(DbConnection& db, int customerId, qint64 transNo, const std::optional<Money>& pointsUsed, int userId,
+                          const QDateTime& at)
+{
+    if (!db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {customerId})) return;
+    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
+                              "VALUES (?, ?, 0, ?, ?, ?)"),
+               {customerId, transNo, pointsUsed ? pointsUsed->toVariant() : QVariant(QMetaType(QMetaType::QString)), userId, at});
+}
+
 const char* kReturnColumns =
     "BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, LAYBYACCOUNTID, ACCOUNTID, CUSTOMERID, QUANTITY, ORIGINALQTY, QTYLEFT, "
     "SELLINGPRICE, ACC_PAYMENT, COSTPRICE, PRICEB4TAX, FOREXEXCHANGERATE, DISCOUNTAMOUNT, TAXCODE, TILLNO, TRANSNO, TRANSLINENO, "
@@ -119,18 +130,6 @@ const char* kReturnColumns =
 constexpr int kReturnColumnCount = 28;
 
 }  // namespace
-
-std::function<void(DbConnection&, const LoyaltyReversal&)>& loyaltyReversalWriter()
-{
-    static std::function<void(DbConnection&, const LoyaltyReversal&)> writer = [](DbConnection& db, const LoyaltyReversal& r) {
-        if (!db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {r.customerId})) return;
-        db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
-                                  "VALUES (?, ?, 0, ?, ?, ?)"),
-                   {r.customerId, r.transNo, r.pointsUsed ? r.pointsUsed->toVariant() : QVariant(QMetaType(QMetaType::QString)),
-                    r.userId, r.at});
-    };
-    return writer;
-}
 
 WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
 {
@@ -287,13 +286,9 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
     if (job.customerId != 0 && job.kind != ReturnKind::Account) {
         const auto percent = db.firstRow(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS"));
         const Money p = percent ? Money::fromVariant(percent->value(0)) : Money();
-        LoyaltyReversal r;
-        r.customerId = job.customerId;
-        r.transNo = out.transNo;
-        if (p > Money()) r.pointsUsed = round2(job.sumBeforeDiscount.mul(p) / 100);
-        r.userId = gl.UserId;
-        r.at = now;
-        if (loyaltyReversalWriter()) loyaltyReversalWriter()(db, r);
+        std::optional<Money> pointsUsed;
+        if (p > Money()) pointsUsed = round2(job.sumBeforeDiscount.mul(p) / 100);
+        writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, gl.UserId, now);
     }
 
     // The credit note's journal by the return type.
@@ -500,21 +495,8 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
 
 }  // namespace
 
-ReturnUi& returnHooks()
+ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& ui)
 {
-    static ReturnUi hooks;
-    return hooks;
-}
-
-ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& windowUi)
-{
-    ReturnUi ui = windowUi;
-    const ReturnUi& hooks = returnHooks();
-    if (!ui.PrintFiscalRefund) ui.PrintFiscalRefund = hooks.PrintFiscalRefund;
-    for (auto [own, installed] : {std::pair{&ui.PrintGraphicRefund, &hooks.PrintGraphicRefund},
-                                  {&ui.openCashDrawer, &hooks.openCashDrawer}, {&ui.printRefund, &hooks.printRefund},
-                                  {&ui.LoadCashCustomer, &hooks.LoadCashCustomer}})
-        if (!*own) *own = *installed;
     Globals& gl = g();
     SaleState& s = screen.state();
     ReturnResult result;

@@ -185,19 +185,6 @@ struct WrittenReturn {
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
 
-// The loyalty reversal row of a cash customer.
-struct LoyaltyReversal {
-    int customerId = 0;
-    qint64 transNo = 0;
-    std::optional<Money> pointsUsed;  // set only when the loyalty percent is above 0
-    int userId = 0;
-    QDateTime at;
-};
-
-// Where the reversal is written; the customers' own writer may take its place.
-// Writes only for a customer that has a loyalty row already.
-std::function<void(DbConnection&, const LoyaltyReversal&)>& loyaltyReversalWriter();
-
 // The writing phase: one transaction (joining the caller's, if any). Throws
 // ReturnRefused (a line already returned, an account without its balance
 // row, a line without a stock line) or AppError; nothing is then written.
@@ -255,11 +242,6 @@ struct ReturnUi {
     std::function<void()> openCashDrawer;      // default: the receipt printer's drawer kick
     std::function<void()> printRefund;         // default: the raw job of the slip file
 };
-
-// The routines of other subsystems a return calls (the cash customer's
-// loading, the fiscal device and the fiscal, graphic and raw printing),
-// installed by their owners; a window's own ReturnUi service takes precedence.
-ReturnUi& returnHooks();
 
 enum class ReturnOutcome { NothingToReturn, Stopped, Skipped, Saved, Refused, Failed };
 struct ReturnResult {
