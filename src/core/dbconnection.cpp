@@ -396,4 +396,21 @@ void Savepoint::release()
     m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name).finish();
 }
 
+int insertUnderNextNumber(DbConnection& db, const std::function<int()>& next, const std::function<void(int number)>& insert,
+                          int attempts)
+{
+    for (int attempt = 1;; ++attempt) {
+        Savepoint sp(db);
+        try {
+            const int number = next();
+            insert(number);
+            sp.release();
+            return number;
+        } catch (const AppError& e) {
+            // Only a number another workstation took first is worth another try.
+            if (!isKeyConflict(e) || attempt >= attempts) throw;
+        }
+    }
+}
+
 }  // namespace qm

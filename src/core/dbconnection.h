@@ -13,6 +13,7 @@
 #include <QSqlRecord>
 #include <QHash>
 #include <QVariant>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -126,5 +127,14 @@ private:
     bool m_failedBefore = false;
     bool m_done = false;
 };
+
+// Writes a record under a number read as the highest + 1: `next` reads the
+// number and `insert` writes the rows for it, under a savepoint inside the
+// caller's transaction. When another workstation took the number meanwhile
+// the key refuses it, the savepoint undoes the attempt and both run again, up
+// to `attempts` tries in all; any other error goes to the caller. Returns the
+// number written.
+int insertUnderNextNumber(DbConnection& db, const std::function<int()>& next, const std::function<void(int number)>& insert,
+                          int attempts);
 
 }  // namespace qm

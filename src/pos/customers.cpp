@@ -38,18 +38,7 @@ int insertWithNextId(DbConnection& db, const QString& table, const QString& idCo
                      const std::function<void(int id)>& insert)
 {
     const QString highest = QStringLiteral("SELECT MAX(%1) FROM %2").arg(idColumn, table);
-    for (int attempt = 0;; ++attempt) {
-        Savepoint sp(db);
-        try {
-            const int id = db.scalar(highest).toInt() + 1;
-            insert(id);
-            sp.release();
-            return id;
-        } catch (const AppError& e) {
-            // Only a number another till took first is worth another try.
-            if (!isKeyConflict(e) || attempt >= 5) throw;
-        }
-    }
+    return insertUnderNextNumber(db, [&] { return db.scalar(highest).toInt() + 1; }, insert, 6);
 }
 
 std::optional<Money> customerInitialPoints(DbConnection& db)

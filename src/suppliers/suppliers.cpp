@@ -119,20 +119,10 @@ void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSe
         code = toInt32(f.code);
         insertSupplier(db, code, glAccountId, f);
     } else {
-        for (int attempt = 1;; ++attempt) {
-            try {
-                Savepoint sp(db);
-                code = nextCode(db);
-                insertSupplier(db, code, glAccountId, f);
-                sp.release();
-                break;
-            } catch (const AppError& e) {
-                // Another workstation took the code between our read and our
-                // insert: read the highest code again and retry. Any other
-                // error is no reason to try again.
-                if (!isKeyConflict(e) || attempt >= kCodeAttempts) throw;
-            }
-        }
+        // Another workstation may take the code between our read and our
+        // insert: the highest code is then read again.
+        code = insertUnderNextNumber(db, [&] { return nextCode(db); }, [&](int c) { insertSupplier(db, c, glAccountId, f); },
+                                     kCodeAttempts);
     }
     if (!db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {code}))
         db.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {code});
