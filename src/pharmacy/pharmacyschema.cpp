@@ -67,11 +67,34 @@ void createV1(DbConnection& db)
                           "WHERE DELETED = 0 AND (POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL)"));
 }
 
+// The register of scripts in open sales: one row per script and kind of
+// money (ISSHORTFALL 1 for the patient's shortfall, 0 for the medical aid's
+// part). Its key lets one till at a time hold a script of a kind.
+const char* kScriptSalesCurrent = R"(CREATE TABLE SCRIPTSALESCURRENT (
+  SCRIPTNO INTEGER NOT NULL, ISSHORTFALL SMALLINT NOT NULL, USERID INTEGER, TIMETRANS {DATE},
+  PRIMARY KEY (SCRIPTNO, ISSHORTFALL)
+))";
+
+void createV2(DbConnection& db)
+{
+    db.ddl(QString::fromLatin1(kScriptSalesCurrent));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPTSALESCURRENT_USER ON SCRIPTSALESCURRENT (USERID)"));
+    // A script's lines in line order; the index keeps its name for the
+    // index rebuild.
+    db.ddl(QStringLiteral("DROP INDEX INDX_SCRIPTNO"));
+    db.ddl(QStringLiteral("CREATE INDEX INDX_SCRIPTNO ON SCRIPT (SCRIPTNO, SCRIPTLINENO)"));
+    // The lines whose shortfall the till's list offers: the list and the day
+    // end's check read them alone, however many lines were paid before. The
+    // lists repeat this condition word for word.
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_SHORTFALLDUE ON SCRIPT (SCRIPTNO, SCRIPTLINENO) "
+                          "WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}}};
 }
 
 }  // namespace qm::pharmacy
