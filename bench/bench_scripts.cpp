@@ -45,8 +45,8 @@ int scripts() { return kLines / kLinesPerScript; }
 int firstDueScript() { return scripts() - kDueLines / kLinesPerScript + 1; }
 
 const char* kShortfallKeys = "SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0";
-const char* kMedAidKeys = "SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE DELETED = 0 AND "
-                          "(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL) AND UNPAID = 0";
+const char* kMedAidKeys = "SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE DELETED = 0 AND UNPAID = 0 AND "
+                          "COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)";
 
 std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
 std::map<QString, std::shared_ptr<DbConnection>> conns;

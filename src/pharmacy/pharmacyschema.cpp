@@ -1,6 +1,7 @@
 #include "pharmacy/pharmacyschema.h"
 
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 
 namespace qm::pharmacy {
 
@@ -83,11 +84,23 @@ void createV2(DbConnection& db)
     // index rebuild.
     db.ddl(QStringLiteral("DROP INDEX INDX_SCRIPTNO"));
     db.ddl(QStringLiteral("CREATE INDEX INDX_SCRIPTNO ON SCRIPT (SCRIPTNO, SCRIPTLINENO)"));
-    // The lines whose shortfall the till's list offers: the list and the day
-    // end's check read them alone, however many lines were paid before. The
-    // lists repeat this condition word for word.
-    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_SHORTFALLDUE ON SCRIPT (SCRIPTNO, SCRIPTLINENO) "
-                          "WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0"));
+    // The lines the till's lists offer, one index for each kind: the lists
+    // and the day end's check read them alone (the index holds every column
+    // they read), however many lines were paid before. The lists repeat
+    // these conditions word for word.
+    const QString listed = QStringLiteral("SCRIPTNO, SCRIPTLINENO, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, DISP_FLAG, "
+                                          "SELLINGPRICE, SHORTFALL, TIMETRANS, DELETED, UNPAID");
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_SHORTFALLDUE ON SCRIPT (%1, POS_AMOUNTPAID) "
+                          "WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
+               .arg(listed));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDLIST ON SCRIPT (%1, POS_MEDAIDPAID) "
+                          "WHERE DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)")
+               .arg(listed));
+    // PostgreSQL cannot tell how few lines are due on the medical aid's side
+    // from the columns' statistics; without these it reads the whole table.
+    if (db.dialect().engine() == Engine::PostgreSQL)
+        db.ddl(QStringLiteral("CREATE STATISTICS ST_SCRIPT_MEDAIDDUE ON ((COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE))) "
+                              "FROM SCRIPT"));
 }
 
 }  // namespace
