@@ -4,6 +4,8 @@
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 
+#include <QSqlRecord>
+
 namespace qm::pharmacy {
 
 namespace {
@@ -37,45 +39,54 @@ QString amountOf(ScriptMoney kind)
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT S.SCRIPTNO, ") + amountOf(kind)
-                          + QStringLiteral(", D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, S.TIMETRANS, M.ACCOUNTID")
-                          + dueLines(kind) + QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO"));
+    // Kept prepared: the window lists often, and the plan of the joins is
+    // made once per connection.
+    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.SCRIPTNO, ") + amountOf(kind)
+                                   + QStringLiteral(", D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, S.TIMETRANS, "
+                                                    "M.ACCOUNTID")
+                                   + dueLines(kind) + QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO"));
     QList<DueScript> rows;
     DueScript group;
     bool open = false;
+    QSqlRecord last;  // the group's last line: the row shows it
     auto close = [&] {
-        if (open && group.amount > Money()) rows << group;
+        if (open && group.amount > Money()) {
+            const QString dependantSurname = last.value(2).toString();
+            group.patient = (dependantSurname.trimmed().isEmpty() ? last.value(3).toString() : dependantSurname) + QLatin1Char(' ')
+                            + last.value(4).toString();
+            group.medicalAid = last.value(5).toString();
+            group.dispensed = last.value(6).toDateTime();
+            group.societyAccountId = last.value(7).toLongLong();
+            rows << group;
+        }
         open = false;
     };
     while (q.next()) {
         const int scriptNo = q.value(0).toInt();
-        const Money amount = q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1));
         if (!open || scriptNo != group.scriptNo) {
             close();
             group = DueScript{};
             group.scriptNo = scriptNo;
             open = true;
         }
-        group.amount += amount;
-        // The row shows the group's last line.
-        const QString dependantSurname = q.value(2).toString().trimmed();
-        const QString surname = dependantSurname.isEmpty() ? q.value(3).toString() : q.value(2).toString();
-        group.patient = surname + QLatin1Char(' ') + q.value(4).toString();
-        group.medicalAid = q.value(5).toString();
-        group.dispensed = q.value(6).toDateTime();
-        group.societyAccountId = q.value(7).toLongLong();
+        const QVariant amount = q.value(1);
+        if (!amount.isNull()) group.amount += Money::fromVariant(amount);
+        last = q.record();
     }
     close();
+    q.finish();
     return rows;
 }
 
 bool HasUnprocessedScripts(DbConnection& db)
 {
     const Dialect& d = db.dialect();
-    if (db.exists(d.limit(QStringLiteral("SELECT S.SCRIPTNO") + dueLines(ScriptMoney::Shortfall), 1))) return true;
-    return db.exists(d.limit(QStringLiteral("SELECT S.SCRIPTNO") + dueLines(ScriptMoney::MedicalAid)
-                                 + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0"),
-                             1));
+    if (db.firstRowPrepared(d.limit(QStringLiteral("SELECT S.SCRIPTNO") + dueLines(ScriptMoney::Shortfall), 1))) return true;
+    return db
+        .firstRowPrepared(d.limit(QStringLiteral("SELECT S.SCRIPTNO") + dueLines(ScriptMoney::MedicalAid)
+                                      + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0"),
+                                  1))
+        .has_value();
 }
 
 std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)
