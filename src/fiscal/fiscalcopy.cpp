@@ -37,15 +37,6 @@ QString centredDown(const QString& t)
     return slip::centred(t, 34);
 }
 
-// "###.00": two decimals, no leading zero before the point.
-QString percentText(Money m)
-{
-    QString t = slip::plain2(m);
-    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
-    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
-    return t;
-}
-
 // One card copy; false when its receipt did not open.
 bool cardCopy(const StoredTransaction& t, const StoredCard& c, const SlipSettings& s, int copy)
 {
@@ -67,7 +58,8 @@ bool cardCopy(const StoredTransaction& t, const StoredCard& c, const SlipSetting
     d.accountType = c.accountType;
     d.terminalId = c.terminalId;
     d.merchant = c.merchant;
-    d.cardNumber = c.accountNo;
+    // Rows stored before numbers were masked still print only the last four digits.
+    d.cardNumber = MaskCardNumber(c.accountNo);
     d.reference = c.transNo;
     d.retrievalRef = c.referenceNo;
     text::printCardBlock(d);
@@ -145,7 +137,7 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
     line(kRule);
     line(QStringLiteral("TOTAL :") + right(slip::money(total), 27) + QLatin1Char('#'));
     if (!discount.isZero()) {
-        line(QStringLiteral("Discount @ ") + percentText((discount * 100).div(total)) + QStringLiteral(" %"));
+        line(QStringLiteral("Discount @ ") + slip::percent2((discount * 100).div(total)) + QStringLiteral(" %"));
         line(QStringLiteral("Discount:") + right(slip::money(discount), 25));
         line(QStringLiteral("Net Total :") + right(slip::money(total - discount), 23));
     }
