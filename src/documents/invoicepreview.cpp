@@ -138,7 +138,8 @@ void InvoicePreview::reRate()
     m_rate = Rate(1);
     // The tender by its exact name, whatever the letter case.
     const auto row = m_db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
-                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")),
+                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
+                                       QStringLiteral(" ORDER BY TRANTYPE"),
                                    {tenderText});
     if (!row) return;
     const int tenderType = row->value(0).toInt();
@@ -152,7 +153,8 @@ void InvoicePreview::reRate()
 
 bool InvoicePreview::IsForexTender()
 {
-    const auto row = m_db.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")),
+    const auto row = m_db.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
+                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
                                    {tenderText});
     return row && row->value(0).toInt() != 0;
 }

@@ -59,15 +59,17 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                 d.tillNo = q.value(8).toInt();
                 d.firstLineTotal = l.lineTotal;
             }
+            d.lastAccountId = q.value(2).toLongLong();
             d.lines << l;
         }
     }
     if (first) return std::nullopt;
     // Further statements only once the lines are read: the connection may
     // stream a forward-only result, which another statement would cut.
-    if (const auto type = db.firstRow(QStringLiteral("SELECT DESCRIPTION FROM TRANTYPE WHERE TRANTYPE = ?"), {d.tranType})) {
+    if (const auto type = db.firstRow(QStringLiteral("SELECT DESCRIPTION, TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {d.tranType})) {
         d.typeFound = true;
         d.description = type->value(0).toString();
+        d.typeTenderName = type->value(1).toString();
     }
     d.tenderName = db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {d.tenderType}).toString();
     d.tenderTypeIsMoney = isMoneyTender(db, d.tenderType);

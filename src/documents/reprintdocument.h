@@ -61,8 +61,11 @@ struct ReprintDocument {
     QTime time;
     int tillNo = 0;  // the till the document was made on
 
+    qint64 lastAccountId = 0;  // ACCOUNTID of the last line
+
     bool typeFound = false;          // a TRANTYPE row for tranType
     QString description;             // its DESCRIPTION
+    QString typeTenderName;          // its TENDERTYPE
     QString tenderName;              // TRANTYPE.TENDERTYPE of tenderType
     bool tenderTypeIsMoney = false;  // TENDERS lists tenderType
     bool tranTypeIsMoney = false;    // TENDERS lists tranType
