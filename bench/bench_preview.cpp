@@ -4,6 +4,7 @@
 //   * opening the window: the load (tender names, settings, the list of the
 //     newest hundred documents), the re-rating and the first page, beside a
 //     bare select of the newest document's lines by TRANSNO;
+//   * the load alone, beside the same floor;
 //   * drawing the 2,000-line document, beside a bare select of its lines by
 //     TRANSNO.
 // The data set is built set-based (one INSERT ... SELECT over a row source)
@@ -91,7 +92,6 @@ void fill(DbConnection& c, const QString& engine)
                           "TENDEREXCHANGE, USERID, TIMETRANS)"),
            QStringLiteral("SELECT 1 + X, 8, 100, 120, 20, 1, 1, ?"), kNewest, {QDate(2026, 3, 10)});
     c.execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?"), {kNewest + 1});
-    c.exec(QStringLiteral("ANALYZE")).finish();
 }
 
 std::shared_ptr<DbConnection> shop(const QString& engine)
@@ -101,14 +101,16 @@ std::shared_ptr<DbConnection> shop(const QString& engine)
     auto& d = dbs[engine];
     d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_preview_%1").arg(kLines));
     c = d->open();
-    if (!d->existedBefore()) {
-        SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
-                              catalogue::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()})
-            r.add(m);
-        r.upgrade(*c);
-        fill(*c, engine);
-    }
+    SchemaRegistry r;
+    for (const auto& m : {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
+                          catalogue::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()})
+        r.add(m);
+    // A kept data set is brought up to the current schema (its indexes).
+    r.upgrade(*c);
+    if (!d->existedBefore()) fill(*c, engine);
+    // Statistics, and on PostgreSQL the visibility map that lets the list
+    // read the index alone (autovacuum's work on a till's server).
+    c->exec(engine == QLatin1String("postgres") ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")).finish();
     return c;
 }
 
@@ -143,6 +145,22 @@ void openWindow(benchmark::State& s, const QString& engine)
     g().DbConnection.reset();
 }
 
+// The load alone (tender names, settings, the list), beside the same floor.
+void loadList(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = shop(engine);
+    g().DbConnection = db;
+    bench::interleaved(
+        s, [&] { bareSelect(*db, kNewest); },
+        [&] {
+            documents::InvoicePreview p(*db);
+            p.load();
+            if (p.noInvoices() != documents::InvoicePreview::Slots) s.SkipWithError("list missing");
+        });
+    g().DbConnection.reset();
+}
+
 void drawBigDocument(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
@@ -171,6 +189,7 @@ void drawBigDocument(benchmark::State& s, const QString& engine)
     BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
 
 QM_BOTH(openWindow, benchmark::kMicrosecond, ->MinTime(2.0))
+QM_BOTH(loadList, benchmark::kMicrosecond, ->MinTime(2.0))
 QM_BOTH(drawBigDocument, benchmark::kMicrosecond, ->MinTime(2.0))
 
 int main(int argc, char** argv)

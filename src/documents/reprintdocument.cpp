@@ -66,14 +66,29 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
     if (first) return std::nullopt;
     // Further statements only once the lines are read: the connection may
     // stream a forward-only result, which another statement would cut.
-    if (const auto type = db.firstRow(QStringLiteral("SELECT DESCRIPTION, TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {d.tranType})) {
-        d.typeFound = true;
-        d.description = type->value(0).toString();
-        d.typeTenderName = type->value(1).toString();
+    // The document's type and its tender's type, whether each is a listed
+    // money tender: one statement.
+    {
+        QSqlQuery y = db.exec(QStringLiteral("SELECT Y.TRANTYPE, Y.DESCRIPTION, Y.TENDERTYPE, N.TENDERTYPE FROM TRANTYPE Y "
+                                             "LEFT JOIN TENDERS N ON N.TENDERTYPE = Y.TRANTYPE WHERE Y.TRANTYPE IN (?, ?)"),
+                              {d.tranType, d.tenderType});
+        while (y.next()) {
+            const int type = y.value(0).toInt();
+            const bool money = !y.value(3).isNull();
+            if (type == d.tranType) {
+                d.typeFound = true;
+                d.description = y.value(1).toString();
+                d.typeTenderName = y.value(2).toString();
+                d.tranTypeIsMoney = money;
+            }
+            if (type == d.tenderType) {
+                d.tenderName = y.value(2).toString();
+                d.tenderTypeIsMoney = money;
+            }
+        }
     }
-    d.tenderName = db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {d.tenderType}).toString();
-    d.tenderTypeIsMoney = isMoneyTender(db, d.tenderType);
-    d.tranTypeIsMoney = d.tranType == d.tenderType ? d.tenderTypeIsMoney : isMoneyTender(db, d.tranType);
+    // A tender whose type row is gone may still be listed in TENDERS.
+    if (d.tenderName.isNull()) d.tenderTypeIsMoney = isMoneyTender(db, d.tenderType);
     d.operatorName = fullNameOf(db, d.userId);
     if (d.authorizedBy != 0) d.authoriserName = fullNameOf(db, d.authorizedBy);
     if (d.accountId != 0) {
