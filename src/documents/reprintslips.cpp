@@ -216,6 +216,32 @@ public:
     ReprintResult& r;
 };
 
+// What the two preview pages share from the transaction number on.
+void pageTail(Drawing& w, int operatorCut, bool full)
+{
+    const ReprintDocument& d = w.d;
+    const SlipSettings& s = w.s;
+    w.line(QStringLiteral("Trans No : ") + QString::number(d.transNo));
+    w.line(QStringLiteral("Operator : ") + cut(d.operatorName, operatorCut));
+    if (d.authorizedBy != 0) w.line(QStringLiteral("Authorized By : ") + d.authoriserName);
+    w.line(w.dateTime(QStringLiteral(" ")));
+    w.dashes();
+    w.items(full);
+    w.dashes();
+    w.totals();
+    w.dashes();
+    w.line(QStringLiteral("Tenders :"));
+    Money change;
+    QString changeTender;
+    const QStringList rates = w.tenders(change, changeTender);
+    w.changeLines(change, changeTender);
+    w.dashes();
+    if (!w.o.applyTenderExchangeRates) w.exchangeBlock(rates);
+    w.line();
+    w.line();
+    if (!s.tillSlipMessage.isEmpty() && s.printTillSlipMessage) w.footer();
+}
+
 void page40(Drawing& w)
 {
     const ReprintDocument& d = w.d;
@@ -236,25 +262,7 @@ void page40(Drawing& w)
     w.line(QStringLiteral("Email: ") + s.branchEmail);
     w.debtorBlock(true, 40);
     w.line();
-    w.line(QStringLiteral("Trans No : ") + QString::number(d.transNo));
-    w.line(QStringLiteral("Operator : ") + cut(d.operatorName, 28));
-    if (d.authorizedBy != 0) w.line(QStringLiteral("Authorized By : ") + d.authoriserName);
-    w.line(w.dateTime(QStringLiteral(" ")));
-    w.dashes();
-    w.items(!s.compressedSlip);
-    w.dashes();
-    w.totals();
-    w.dashes();
-    w.line(QStringLiteral("Tenders :"));
-    Money change;
-    QString changeTender;
-    const QStringList rates = w.tenders(change, changeTender);
-    w.changeLines(change, changeTender);
-    w.dashes();
-    if (!w.o.applyTenderExchangeRates) w.exchangeBlock(rates);
-    w.line();
-    w.line();
-    if (!s.tillSlipMessage.isEmpty() && s.printTillSlipMessage) w.footer();
+    pageTail(w, 28, !s.compressedSlip);
 }
 
 void page32(Drawing& w)
@@ -268,25 +276,7 @@ void page32(Drawing& w)
         w.line(w.even(t));
     w.debtorBlock(false, 32);
     w.line();
-    w.line(QStringLiteral("Trans No : ") + QString::number(d.transNo));
-    w.line(QStringLiteral("Operator : ") + cut(d.operatorName, 20));
-    if (d.authorizedBy != 0) w.line(QStringLiteral("Authorized By : ") + d.authoriserName);
-    w.line(w.dateTime(QStringLiteral(" ")));
-    w.dashes();
-    w.items(true);
-    w.dashes();
-    w.totals();
-    w.dashes();
-    w.line(QStringLiteral("Tenders :"));
-    Money change;
-    QString changeTender;
-    const QStringList rates = w.tenders(change, changeTender);
-    w.changeLines(change, changeTender);
-    w.dashes();
-    if (!w.o.applyTenderExchangeRates) w.exchangeBlock(rates);
-    w.line();
-    w.line();
-    if (!s.tillSlipMessage.isEmpty() && s.printTillSlipMessage) w.footer();
+    pageTail(w, 20, true);
 }
 
 // What the two reprint slips share from the item lines on.
