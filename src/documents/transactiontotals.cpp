@@ -33,11 +33,26 @@ void WriteTransactionTotal(DbConnection& db, const TenderTotal& row)
     mustFit(row.returnReason, widths::ReturnReason, "The return reason");
 
     Transaction tx(db);
+    // The document's branch, type and account from its first line, which
+    // every document writes before its tender records.
+    QVariant branchNo(QMetaType(QMetaType::QString));
+    QVariant tranType(QMetaType(QMetaType::Int));
+    QVariant accountId(QMetaType(QMetaType::Int));
+    if (const auto first = db.firstRowPrepared(
+            db.dialect().limit(QStringLiteral("SELECT BRANCHNO, TRANTYPE, ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = ? "
+                                              "AND TRANSLINENO IS NOT NULL ORDER BY TRANSLINENO"),
+                               1),
+            {row.transNo})) {
+        branchNo = first->value(0);
+        tranType = first->value(1);
+        accountId = first->value(2);
+    }
     db.execute(QStringLiteral(
                    "INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT, "
                    "AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TENDERREF, FISCALTRANSREF, RETURNREASON, "
-                   "EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, EFTREFERENCENO, USERID, TIMETRANS) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                   "EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, EFTREFERENCENO, USERID, TIMETRANS, "
+                   "DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) "
+                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                {row.transNo, row.salesPersonId, row.tenderType, row.transTotal.toVariant(), row.discountFactor.toVariant(),
                 discountOf(row.discountFactor, row.transTotal).toVariant(), row.authorisedBy,
                 row.amountTendered.toVariant(), row.changeAmount.toVariant(), row.tenderExchange.toVariant(),
@@ -46,7 +61,7 @@ void WriteTransactionTotal(DbConnection& db, const TenderTotal& row)
                 row.card.merchant.left(widths::EftMerchantNo),
                 MaskCardNumber(row.card.cardNumber).left(widths::EftAccountNo),
                 row.card.reference.left(widths::EftTransNo), row.card.retrievalRef.left(widths::EftReferenceNo),
-                g().UserId, Clock::now()});
+                g().UserId, Clock::now(), branchNo, tranType, accountId});
     tx.commit();
 }
 

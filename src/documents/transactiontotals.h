@@ -54,7 +54,10 @@ Money discountOf(Money discountFactor, Money transTotal);
 // workstation's clock. It joins the caller's transaction, so a failing row
 // fails the whole document: it throws AppError (a text too long for its
 // column, a database error) and writes nothing. The card number is stored
-// masked to its last four digits.
+// masked to its last four digits. The row also carries the document's branch,
+// transaction type and account as its first line in TRANSACTIONS holds them
+// (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID): write the lines first. A document
+// without lines leaves the three empty.
 void WriteTransactionTotal(DbConnection& db, const TenderTotal& row);
 
 // The fiscal device's answer, set alike on every tender row of the document.
