@@ -106,6 +106,13 @@ void zreadValuesFromRecords(DbConnection& db)
     db.ddl(QStringLiteral("DROP INDEX IX_TRANSACTIONS_DOCLINE"));
 }
 
+// The day end's check for operators not cashed up walks the operators of the
+// documents and asks each for a document of the day.
+void operatorDocuments(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_OPERATOR ON TRANSACTIONS (USERID, TRANSNO)"));
+}
+
 // The saved readings: one row per day end and per shift end, keyed by the id
 // the save takes as the highest + 1.
 void createReadingHistory(DbConnection& db)
@@ -127,7 +134,7 @@ SchemaModule tradingPeriodsSchemaModule()
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}}};
+    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}, {4, operatorDocuments}}};
 }
 
 }  // namespace qm::tillcash

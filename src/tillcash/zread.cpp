@@ -110,16 +110,24 @@ int medAidSalesTranType(DbConnection& db)
 
 QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo)
 {
-    // A till document stores its tender as its transaction type: the type
-    // must itself be a money tender.
+    // The operators are few and the day's lines many: the operators of all
+    // documents are walked on the operator index, one probe each, and each
+    // one without an open day-end row is asked for one till document from
+    // `transFrom` on, so the day's lines are never read one by one. A till
+    // document stores its tender as its transaction type: the type must
+    // itself be a money tender.
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT DISTINCT T.USERID FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+        QStringLiteral("WITH RECURSIVE U(USERID) AS (SELECT MIN(USERID) FROM TRANSACTIONS UNION ALL "
+                       "SELECT (SELECT MIN(L.USERID) FROM TRANSACTIONS L WHERE L.USERID > U.USERID) FROM U WHERE U.USERID IS NOT NULL) "
+                       "SELECT U.USERID FROM U WHERE U.USERID IS NOT NULL "
+                       "AND U.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE D.BRANCHNO = ? AND D.ZREADID = 0) "
+                       "AND EXISTS (SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                        "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
-                       "WHERE Y.CATEGORYID IN %1 AND T.TRANSNO >= ? AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) "
-                       "AND T.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE D.BRANCHNO = ? AND D.ZREADID = 0) "
-                       "ORDER BY T.USERID")
+                       "WHERE T.USERID = U.USERID AND T.TRANSNO >= ? AND Y.CATEGORYID IN %1 "
+                       "AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS)) "
+                       "ORDER BY U.USERID")
             .arg(kTillCategories),
-        {transFrom, branchValue(branchNo)});
+        {branchValue(branchNo), transFrom});
     QList<int> ids;
     while (q.next()) ids << q.value(0).toInt();
     return ids;
