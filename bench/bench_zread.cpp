@@ -202,14 +202,22 @@ void printPlans(DbConnection& db, const QString& engine)
          QStringLiteral("WITH RECURSIVE U(USERID) AS (SELECT MIN(USERID) FROM TRANSACTIONS UNION ALL SELECT (SELECT MIN(L.USERID) "
                         "FROM TRANSACTIONS L WHERE L.USERID > U.USERID) FROM U WHERE U.USERID IS NOT NULL) SELECT U.USERID FROM U "
                         "WHERE U.USERID IS NOT NULL AND U.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE "
-                        "D.BRANCHNO = 1 AND D.ZREADID = 0) AND EXISTS (SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON "
+                        "D.BRANCHNO = 1 AND D.ZREADID = 0) AND (SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON "
                         "Y.TRANTYPE = T.TRANTYPE INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE WHERE T.USERID = U.USERID "
-                        "AND T.TRANSNO >= %1 AND Y.CATEGORYID IN (1, 2, 5, 6) AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS)) "
-                        "ORDER BY U.USERID")},
+                        "AND T.TRANSNO >= %1 AND Y.CATEGORYID IN (1, 2, 5, 6) AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) "
+                        "ORDER BY T.TRANSNO LIMIT 1) IS NOT NULL ORDER BY U.USERID")},
+        {QStringLiteral("not cashed up, all operators open"),
+         QStringLiteral("WITH RECURSIVE U(USERID) AS (SELECT MIN(USERID) FROM TRANSACTIONS UNION ALL SELECT (SELECT MIN(L.USERID) "
+                        "FROM TRANSACTIONS L WHERE L.USERID > U.USERID) FROM U WHERE U.USERID IS NOT NULL) SELECT U.USERID FROM U "
+                        "WHERE U.USERID IS NOT NULL AND U.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE "
+                        "D.BRANCHNO = 2 AND D.ZREADID = 0) AND (SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON "
+                        "Y.TRANTYPE = T.TRANTYPE INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE WHERE T.USERID = U.USERID "
+                        "AND T.TRANSNO >= %1 AND Y.CATEGORYID IN (1, 2, 5, 6) AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) "
+                        "ORDER BY T.TRANSNO LIMIT 1) IS NOT NULL ORDER BY U.USERID")},
         {QStringLiteral("any document"),
          QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE T.BRANCHNO = '1' "
                         "AND T.TRANSNO BETWEEN %1 AND %2 AND Y.CATEGORYID IN (1, 2, 5, 6) AND T.TENDER_TYPE IN "
-                        "(SELECT TENDERTYPE FROM TENDERS) LIMIT 1")},
+                        "(SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO LIMIT 1")},
         {QStringLiteral("shift copy"),
          QStringLiteral("SELECT S.OPERATORID, S.TENDERTYPEID, SUM(S.ACTUALTOTAL), MAX(Y.TENDEREXCHANGE) FROM DAYENDSHIFTTOTALS S "
                         "LEFT OUTER JOIN TRANTYPE Y ON Y.TRANTYPE = S.TENDERTYPEID WHERE S.TRANSFROM >= %1 "
@@ -241,13 +249,13 @@ void printPlans(DbConnection& db, const QString& engine)
     }
 }
 
-// With QM_BENCH_AUTO_EXPLAIN=<ms>, one save on PostgreSQL logs the plan of
+// With QM_BENCH_AUTO_EXPLAIN=<ms> (0: all), one save on PostgreSQL logs the plan of
 // every statement that took at least that long to the server's log
 // (auto_explain, with the real bound values), then rolls back.
 void logSlowStatements(DbConnection& db, const tillcash::ZRead::SaveInput& in)
 {
+    if (!qEnvironmentVariableIsSet("QM_BENCH_AUTO_EXPLAIN") || db.engine() != Engine::PostgreSQL) return;
     const int ms = qEnvironmentVariableIntValue("QM_BENCH_AUTO_EXPLAIN");
-    if (ms <= 0 || db.engine() != Engine::PostgreSQL) return;
     db.exec(QStringLiteral("LOAD 'auto_explain'")).finish();
     db.exec(QStringLiteral("SET auto_explain.log_min_duration = %1").arg(ms)).finish();
     db.exec(QStringLiteral("SET auto_explain.log_analyze = on")).finish();

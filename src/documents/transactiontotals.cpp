@@ -47,7 +47,8 @@ void WriteTransactionTotal(DbConnection& db, const TenderTotal& row)
         tranType = first->value(1);
         accountId = first->value(2);
     }
-    db.execute(QStringLiteral(
+    // Prepared once per connection: every document writes its rows here.
+    db.execPrepared(QStringLiteral(
                    "INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT, "
                    "AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TENDERREF, FISCALTRANSREF, RETURNREASON, "
                    "EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, EFTREFERENCENO, USERID, TIMETRANS, "
@@ -61,7 +62,8 @@ void WriteTransactionTotal(DbConnection& db, const TenderTotal& row)
                 row.card.merchant.left(widths::EftMerchantNo),
                 MaskCardNumber(row.card.cardNumber).left(widths::EftAccountNo),
                 row.card.reference.left(widths::EftTransNo), row.card.retrievalRef.left(widths::EftReferenceNo),
-                g().UserId, Clock::now(), branchNo, tranType, accountId});
+                g().UserId, Clock::now(), branchNo, tranType, accountId})
+        .finish();
     tx.commit();
 }
 

@@ -36,10 +36,12 @@ qint64 orZero(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toLongL
 
 bool anyDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo)
 {
+    // In number order, so the search starts at the period's first document
+    // rather than wherever the table's rows happen to lie (the history).
     return db.exists(db.dialect().limit(
-                         QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                         QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                                         "WHERE T.BRANCHNO = ? AND T.TRANSNO BETWEEN ? AND ? AND Y.CATEGORYID IN %1 "
-                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)")
+                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
                              .arg(kTillCategories),
                          1),
                      {branchNo.trimmed(), from, to});
@@ -121,12 +123,15 @@ QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QStrin
                        "SELECT (SELECT MIN(L.USERID) FROM TRANSACTIONS L WHERE L.USERID > U.USERID) FROM U WHERE U.USERID IS NOT NULL) "
                        "SELECT U.USERID FROM U WHERE U.USERID IS NOT NULL "
                        "AND U.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE D.BRANCHNO = ? AND D.ZREADID = 0) "
-                       "AND EXISTS (SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                       "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
-                       "WHERE T.USERID = U.USERID AND T.TRANSNO >= ? AND Y.CATEGORYID IN %1 "
-                       "AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS)) "
-                       "ORDER BY U.USERID")
-            .arg(kTillCategories),
+                       "AND (%1) IS NOT NULL ORDER BY U.USERID")
+            .arg(// A probe per operator (a subquery the planner keeps as such,
+                 // not a join over every line of the day).
+                 db.dialect().limit(QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                                   "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
+                                                   "WHERE T.USERID = U.USERID AND T.TRANSNO >= ? AND Y.CATEGORYID IN %1 "
+                                                   "AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
+                                        .arg(kTillCategories),
+                                    1)),
         {branchValue(branchNo), transFrom});
     QList<int> ids;
     while (q.next()) ids << q.value(0).toInt();
@@ -300,7 +305,8 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
                     lineNo = 1;
                     started = true;
                 }
-                db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
+                // Prepared once for the whole posting: hundreds of lines go in.
+                db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
                                           "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
                                           "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
                                           "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) "
@@ -310,7 +316,8 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
                             l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant(), l.quantity.toVariant(),
                             l.costPrice.toVariant(), l.shortfallAmt.toVariant(), l.shortfallAmt.toVariant(),
                             l.shortfallAmt.toVariant(), docNo, transNo, lineNo, l.scriptNo, posting.stamp.authoriserId,
-                            baseRate.toVariant(), l.timeTrans.date(), l.timeTrans.time()});
+                            baseRate.toVariant(), l.timeTrans.date(), l.timeTrans.time()})
+                    .finish();
                 total += l.shortfallAmt;
                 ++result.lines;
             }
@@ -339,7 +346,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
 
 void SetScriptMedAidPaid(DbConnection& db, int scriptNo)
 {
-    db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = ?"), {scriptNo});
+    db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = ?"), {scriptNo}).finish();
 }
 
 ZRead::SaveResult ZRead::save(DbConnection& db, const SaveInput& in)
