@@ -191,10 +191,10 @@ void printPlans(DbConnection& db, const QString& engine)
     const QString to = QString::number(lastOfDay());
     const QList<QPair<QString, QString>> reads{
         {QStringLiteral("takings"),
-         QStringLiteral("SELECT USERID, TENDER_TYPEID, CATEGORYID, TRANTYPE, CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 "
-                        "THEN 0 ELSE 1 END, SUM(AMOUNTTENDERED - CHANGEAMOUNT), COUNT(*) FROM VIEW_ZREADVALUES WHERE BRANCHNO = '1' "
-                        "AND TRANSNO BETWEEN %1 AND %2 AND CATEGORYID IN (1, 2, 5, 6) GROUP BY USERID, TENDER_TYPEID, CATEGORYID, "
-                        "TRANTYPE, CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 THEN 0 ELSE 1 END")},
+         QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 THEN 0 ELSE 1 END, "
+                        "SUM(AMOUNTTENDERED - CHANGEAMOUNT), COUNT(*) FROM VIEW_ZREADVALUES WHERE BRANCHNO = '1' "
+                        "AND TRANSNO BETWEEN %1 AND %2 GROUP BY USERID, TENDER_TYPEID, TRANTYPE, "
+                        "CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 THEN 0 ELSE 1 END")},
         {QStringLiteral("floor"),
          QStringLiteral("SELECT USERID, TENDERTYPE, SUM(AMOUNTTENDERED - CHANGEAMOUNT) FROM TRANSACTIONTOTALS "
                         "WHERE TRANSNO BETWEEN %1 AND %2 GROUP BY USERID, TENDERTYPE")},
@@ -283,7 +283,10 @@ void computeTotals(benchmark::State& s, const QString& engine)
     g().DbConnection.reset();
 }
 
-void save(benchmark::State& s, const QString& engine)
+// The day-end save, rolled back after each run; with `posting` false the
+// medical-aid posting is left out (no medical-aid sales type), which shows
+// what the 200 posted scripts cost.
+void runSave(benchmark::State& s, const QString& engine, bool posting)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = day(engine);
@@ -293,9 +296,9 @@ void save(benchmark::State& s, const QString& engine)
     tillcash::ZRead::SaveInput in;
     in.mode = tillcash::ZReadMode::DayEnd;
     in.stamp = stamp();
-    in.medAidTranType = 31;
+    in.medAidTranType = posting ? 31 : 0;
     static std::map<QString, bool> planned;
-    if (!planned[engine]) {
+    if (posting && !planned[engine]) {
         printPlans(*db, engine);
         logSlowStatements(*db, in);
         planned[engine] = true;
@@ -305,12 +308,18 @@ void save(benchmark::State& s, const QString& engine)
         [&] {
             Transaction tx(*db);  // the save joins it; rolled back after each run
             if (tillcash::ZRead::save(*db, in) != tillcash::ZRead::SaveResult::Saved) s.SkipWithError("not saved");
-            if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANTYPE = 31")).toInt() != kDueScripts * 3)
-                s.SkipWithError("scripts not posted");
+            // The posted lines are the only documents after the day's last.
+            const int posted = db->scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO > ? AND TRANTYPE = 31"),
+                                          {lastOfDay()})
+                                   .toInt();
+            if (posted != (posting ? kDueScripts * 3 : 0)) s.SkipWithError("scripts not posted as expected");
         });
     setMessageService(nullptr);
     g().DbConnection.reset();
 }
+
+void save(benchmark::State& s, const QString& engine) { runSave(s, engine, true); }
+void saveWithoutPosting(benchmark::State& s, const QString& engine) { runSave(s, engine, false); }
 
 }  // namespace
 
@@ -320,6 +329,7 @@ void save(benchmark::State& s, const QString& engine)
 
 QM_BOTH(computeTotals, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(save, benchmark::kMillisecond, ->MinTime(2.0))
+QM_BOTH(saveWithoutPosting, benchmark::kMillisecond, ->MinTime(2.0))
 
 int main(int argc, char** argv)
 {
