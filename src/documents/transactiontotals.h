@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "documents/carddetails.h"
 
+#include <QList>
 #include <QString>
 
 namespace qm {
@@ -59,6 +60,9 @@ Money discountOf(Money discountFactor, Money transTotal);
 // (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID): write the lines first. A document
 // without lines leaves the three empty.
 void WriteTransactionTotal(DbConnection& db, const TenderTotal& row);
+// The same for many rows at once (a run that writes many documents), in
+// few statements; all or nothing like one row.
+void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows);
 
 // The fiscal device's answer, set alike on every tender row of the document.
 // The message is cut to its first 200 characters.

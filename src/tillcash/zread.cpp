@@ -284,63 +284,102 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     if (posting.progress) posting.progress(0);
     const Rate baseRate = GetDefaultTenderRate();
     const int type = posting.medAidTranType;
-    int done = 0;
+
+    // The documents first, worked out from the list: a script's run of lines
+    // is one document when at least one of its lines has an account; its
+    // posted lines keep their places (a skipped line between two posted ones
+    // leaves a gap in the line numbers).
+    struct PlannedLine {
+        const pharmacy::MedAidScriptLine* line;
+        int document;
+        int lineNo;
+    };
+    struct PlannedDocument {
+        int scriptNo;
+        Money total;
+    };
+    QList<PlannedLine> lines;
+    QList<PlannedDocument> documents;
     for (int first = 0; first < count;) {
         // One run of a script's lines; a script ends where its number changes.
         const int scriptNo = list.at(first).scriptNo;
         int end = first;
         while (end < count && list.at(end).scriptNo == scriptNo) ++end;
-        qint64 docNo = 0;
-        qint64 transNo = 0;
         int lineNo = 0;
-        bool started = false;
-        Money total;
         for (int i = first; i < end; ++i) {
             const pharmacy::MedAidScriptLine& l = list.at(i);
             if (l.accountId && *l.accountId >= 1) {
-                if (!started) {
-                    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
-                    docNo = numbers.at(0);
-                    transNo = numbers.at(1);
+                if (lineNo == 0) {
+                    documents << PlannedDocument{scriptNo, Money()};
                     lineNo = 1;
-                    started = true;
                 }
-                // Prepared once for the whole posting: hundreds of lines go in.
-                db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
-                                          "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
-                                          "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
-                                          "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) "
-                                          "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                           {posting.stamp.branchNo.trimmed(), posting.stamp.userId, type, type, l.productCode,
-                            l.quantity.toVariant(), l.warehouseId, *l.accountId,
-                            l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant(), l.quantity.toVariant(),
-                            l.costPrice.toVariant(), l.shortfallAmt.toVariant(), l.shortfallAmt.toVariant(),
-                            l.shortfallAmt.toVariant(), docNo, transNo, lineNo, l.scriptNo, posting.stamp.authoriserId,
-                            baseRate.toVariant(), l.timeTrans.date(), l.timeTrans.time()})
-                    .finish();
-                total += l.shortfallAmt;
-                ++result.lines;
+                lines << PlannedLine{&l, int(documents.size()) - 1, lineNo};
+                documents.last().total += l.shortfallAmt;
             }
-            // Skipped lines count too: between two posted lines they leave a
-            // gap in the line numbers.
-            if (started) ++lineNo;
-            ++done;
-            if (posting.progress) posting.progress(int(qint64(done) * 100 / count));
-        }
-        if (started) {
-            documents::TenderTotal t;
-            t.transNo = transNo;
-            t.tenderType = type;
-            t.transTotal = total;
-            t.amountTendered = total;
-            t.authorisedBy = posting.stamp.authoriserId;
-            t.tenderExchange = Rate(1);
-            documents::WriteTransactionTotal(db, t);
-            SetScriptMedAidPaid(db, scriptNo);
-            ++result.documents;
+            if (lineNo > 0) ++lineNo;
         }
         first = end;
     }
+    if (documents.isEmpty()) {
+        if (posting.progress) posting.progress(100);
+        return result;
+    }
+
+    // The numbers of all of them at once, in the order the scripts come.
+    const qint64 firstDocNo = Counters::take(db, QStringLiteral("NEXTSALESINVNO"), int(documents.size()));
+    const qint64 firstTransNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"), int(documents.size()));
+
+    // The lines, many to a statement; the statement texts repeat, so each
+    // stays prepared on the connection.
+    constexpr int kChunk = 20;
+    const QString tuple = QStringLiteral("(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?)");
+    for (int from = 0; from < lines.size(); from += kChunk) {
+        const int n = std::min(kChunk, int(lines.size()) - from);
+        QVariantList binds;
+        for (int i = from; i < from + n; ++i) {
+            const pharmacy::MedAidScriptLine& l = *lines.at(i).line;
+            binds << posting.stamp.branchNo.trimmed() << posting.stamp.userId << type << type << l.productCode << l.quantity.toVariant()
+                  << l.warehouseId << *l.accountId << (l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant())
+                  << l.quantity.toVariant() << l.costPrice.toVariant() << l.shortfallAmt.toVariant() << l.shortfallAmt.toVariant()
+                  << l.shortfallAmt.toVariant() << firstDocNo + lines.at(i).document << firstTransNo + lines.at(i).document
+                  << lines.at(i).lineNo << l.scriptNo << posting.stamp.authoriserId << baseRate.toVariant() << l.timeTrans.date()
+                  << l.timeTrans.time();
+        }
+        db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
+                                       "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
+                                       "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
+                                       "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) VALUES ")
+                            + QStringList(n, tuple).join(QLatin1Char(',')),
+                        binds)
+            .finish();
+        if (posting.progress) posting.progress(int(qint64(from + n) * 90 / lines.size()));
+    }
+    result.lines = int(lines.size());
+
+    // One tender record a document, then the scripts marked charged.
+    QList<documents::TenderTotal> totals;
+    for (int d = 0; d < documents.size(); ++d) {
+        documents::TenderTotal t;
+        t.transNo = firstTransNo + d;
+        t.tenderType = type;
+        t.transTotal = documents.at(d).total;
+        t.amountTendered = documents.at(d).total;
+        t.authorisedBy = posting.stamp.authoriserId;
+        t.tenderExchange = Rate(1);
+        totals << t;
+    }
+    documents::WriteTransactionTotals(db, totals);
+    for (int from = 0; from < documents.size(); from += kChunk) {
+        const int n = std::min(kChunk, int(documents.size()) - from);
+        QVariantList scripts;
+        for (int d = from; d < from + n; ++d) scripts << documents.at(d).scriptNo;
+        db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
+                            .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
+                        scripts)
+            .finish();
+    }
+    result.documents = int(documents.size());
+    if (posting.progress) posting.progress(100);
     return result;
 }
 

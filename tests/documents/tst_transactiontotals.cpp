@@ -251,6 +251,27 @@ private Q_SLOTS:
         QCOMPARE(tst_transactiontotals::documentFields(db(), 40), QStringList({fields, fields}));
     }
 
+    // Many rows in one call (more than one statement holds): each carries its
+    // own document's fields; one bad row anywhere writes none of them.
+    void manyRowsAtOnce()
+    {
+        QList<TenderTotal> rows;
+        for (int doc = 1; doc <= 60; ++doc) {
+            tst_transactiontotals::writeLine(db(), doc, QStringLiteral("1|%1|%2|%3").arg(doc % 3).arg(doc).arg(doc * 10));
+            rows << cashRow(doc, 8) << cashRow(doc, 3);
+        }
+        TenderTotal bad = cashRow(61);
+        bad.tenderRef = QString(60, 'x');
+        QVERIFY_THROWS_EXCEPTION(AppError, WriteTransactionTotals(db(), QList<TenderTotal>(rows) << bad));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS")).toInt(), 0);
+        WriteTransactionTotals(db(), rows);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE DOCTRANTYPE = TRANSNO AND DOCACCOUNTID = TRANSNO * 10 "
+                                            "AND DOCBRANCHNO IS NOT NULL"))
+                     .toInt(),
+                 120);
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 59), QStringList({"2|59|590", "2|59|590"}));
+    }
+
     // Bringing a database up to date fills the records written before from
     // their documents' first lines, in one statement for all of them.
     void upgradeFillsEarlierRecords()
