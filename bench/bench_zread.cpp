@@ -230,11 +230,11 @@ void printPlans(DbConnection& db, const QString& engine)
          QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE DELETED = 0 AND (POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> "
                         "SELLINGPRICE - SHORTFALL) AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
                         "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID")},
-        {QStringLiteral("a posted document's first line (tender record)"),
-         QStringLiteral("SELECT BRANCHNO, TRANTYPE, ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = %2 AND TRANSLINENO IS NOT NULL "
-                        "ORDER BY TRANSLINENO LIMIT 1")},
-        {QStringLiteral("a posted script marked paid"),
-         QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = 33400")},
+        {QStringLiteral("documents' first lines (tender records)"),
+         QStringLiteral("SELECT T.TRANSNO, T.BRANCHNO, T.TRANTYPE, T.ACCOUNTID FROM TRANSACTIONS T WHERE T.TRANSNO IN (%2, 1000) "
+                        "AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = T.TRANSNO)")},
+        {QStringLiteral("posted scripts marked paid"),
+         QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (33400, 33401)")},
     };
     Transaction tx(db);  // never committed
     for (const auto& r : reads) {
