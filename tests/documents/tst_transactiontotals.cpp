@@ -13,10 +13,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace tst_transactiontotals {
+
 using namespace qm;
 using namespace qm::documents;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
@@ -30,10 +30,6 @@ TenderTotal cashRow(qint64 transNo, int tender = 8)
     t.changeAmount = m("9.90");
     return t;
 }
-
-}  // namespace
-
-namespace tst_transactiontotals {
 
 // A line "lineno|branch|type|account" ("-" for an empty value) of a document.
 void writeLine(DbConnection& db, qint64 transNo, const QString& line)
@@ -69,8 +65,6 @@ SchemaModule totalsBeforeDocumentFields()
     while (!m.steps.isEmpty() && m.steps.last().version >= 3) m.steps.removeLast();
     return m;
 }
-
-}  // namespace tst_transactiontotals
 
 class TstTransactionTotals : public QObject {
     Q_OBJECT
@@ -301,5 +295,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstTransactionTotals)
+}  // namespace tst_transactiontotals
+
+QM_TEST_GUILESS_MAIN(tst_transactiontotals::TstTransactionTotals)
 #include "tst_transactiontotals.moc"

@@ -20,12 +20,12 @@
 #include <cstdio>
 #include <QtTest>
 
+namespace tst_returns {
+
 using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
 namespace rt = qm::test::returns;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
@@ -131,10 +131,6 @@ QStringList slipLines(const QByteArray& bytes)
     return out;
 }
 
-}  // namespace
-
-namespace tst_returns {
-
 // Per tender record of a document, by tender: "branch|type|account" it
 // carries, and the same of the document's first line ("-" for empty).
 struct Carried {
@@ -161,8 +157,6 @@ Carried carried(DbConnection& db, qint64 transNo)
     for (int i = 0; i < out.record.size(); ++i) out.firstLine << first;
     return out;
 }
-
-}  // namespace tst_returns
 
 class tst_Returns : public QObject {
     Q_OBJECT
@@ -1090,8 +1084,15 @@ void tst_Returns::tenderRecordsCarryTheFirstLine()
     const QString debtor = QString::number(shop::kDebtorId);
 
     const qint64 split = rt::sell(db, {shop::line(101, "10.00"), shop::line(102, "12.00")}, [](SaleState& s) {
-        s.splitTenders = {SplitTender{QStringLiteral("CASH"), Rate(1), m("12"), shop::Cash},
-                          SplitTender{QStringLiteral("USD"), Rate(2), m("20"), shop::Usd}};
+        const auto split = [](const char* name, int rate, const char* amount, int tender) {
+            SplitTender t;
+            t.tender = QString::fromLatin1(name);
+            t.rate = Rate(rate);
+            t.amount = m(amount);
+            t.tenderId = tender;
+            return t;
+        };
+        s.splitTenders = {split("CASH", 1, "12", shop::Cash), split("USD", 2, "20", shop::Usd)};
     });
     const qint64 accountSale = rt::sell(db, {shop::line(103, "10.00")}, [](SaleState& s) { shop::makeAccountSale(s); });
     SaleLine back = shop::line(101, "10.00");
@@ -1124,5 +1125,7 @@ void tst_Returns::tenderRecordsCarryTheFirstLine()
     }
 }
 
-QM_TEST_GUILESS_MAIN(tst_Returns)
+}  // namespace tst_returns
+
+QM_TEST_GUILESS_MAIN(tst_returns::tst_Returns)
 #include "tst_returns.moc"
