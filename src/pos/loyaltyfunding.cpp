@@ -46,7 +46,7 @@ QStringList saleTenders(DbConnection& db, qint64 saleTransNo)
                          {saleTransNo}));
 }
 
-TenderChoice tenderByName(DbConnection& db, const QString& name)
+NamedTender tenderByName(DbConnection& db, const QString& name)
 {
     const Dialect::Condition c = db.dialect().textMatchesPattern(QStringLiteral("TENDERTYPE"), name);
     const auto r = db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") + c.sql, c.binds);

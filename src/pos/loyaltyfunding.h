@@ -30,11 +30,11 @@ QStringList saleTenders(DbConnection& db, qint64 saleTransNo);
 
 // The tender of a name (the first type whose TENDERTYPE is like it): its id
 // and rate; id 0 and rate 1 when there is none.
-struct TenderChoice {
+struct NamedTender {
     int id = 0;
     Rate rate = Rate(1);
 };
-TenderChoice tenderByName(DbConnection& db, const QString& name);
+NamedTender tenderByName(DbConnection& db, const QString& name);
 
 // The loyalty transaction type: the first whose DESCRIPTION begins with
 // "CUSTOMER LOYALTY", in description order; nothing when there is none.

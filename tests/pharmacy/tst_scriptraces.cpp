@@ -48,10 +48,6 @@ void checkOneWinner(test::ScriptFixture& f, std::vector<Till>& tills, int script
     QCOMPARE(f.registerRows(), QStringLiteral("%1:1:%2").arg(scriptNo).arg(winner));
 }
 
-}  // namespace tst_scriptraces
-
-using namespace tst_scriptraces;
-
 class TstScriptRaces : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -83,5 +79,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstScriptRaces)
+}  // namespace tst_scriptraces
+
+QM_TEST_GUILESS_MAIN(tst_scriptraces::TstScriptRaces)
 #include "tst_scriptraces.moc"

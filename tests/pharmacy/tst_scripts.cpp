@@ -58,10 +58,6 @@ ScriptLoadOptions mode(ScriptMoney kind, bool autoPick = true)
     return o;
 }
 
-}  // namespace tst_scripts
-
-using namespace tst_scripts;
-
 class TstScripts : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -393,5 +389,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstScripts)
+}  // namespace tst_scripts
+
+QM_TEST_GUILESS_MAIN(tst_scripts::TstScripts)
 #include "tst_scripts.moc"

@@ -40,10 +40,6 @@ struct WindowFixture : test::ScriptFixture {
     void goTo(int row) { grid()->setCurrentIndex(w->model()->index(row, 0)); }
 };
 
-}  // namespace tst_scriptswindow
-
-using namespace tst_scriptswindow;
-
 class TstScriptsWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -153,5 +149,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstScriptsWindow)
+}  // namespace tst_scriptswindow
+
+QM_TEST_MAIN(tst_scriptswindow::TstScriptsWindow)
 #include "tst_scriptswindow.moc"

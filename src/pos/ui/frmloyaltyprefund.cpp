@@ -147,7 +147,7 @@ void frmLoyaltyPrefund::fillSaleTenders(qint64 transNo)
 void frmLoyaltyPrefund::tenderChosen()
 {
     if (cmbTType->currentText().isEmpty()) return;
-    const TenderChoice t = tenderByName(db(), cmbTType->currentText());
+    const NamedTender t = tenderByName(db(), cmbTType->currentText());
     txtTenderTypeId->setText(QString::number(t.id));
     txtTenderExchange->setText(t.rate.toString());
 }
