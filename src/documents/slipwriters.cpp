@@ -138,9 +138,7 @@ LineFigures figuresOf(const SlipLine& l, const TillDocument& doc, const SlipSett
 {
     const Money pct = factorPercent(doc, s);
     LineFigures f;
-    const __int128 fUnits = __int128(Money(100).units()) - pct.units();
-    const __int128 priceNum = __int128(l.sellingPrice.units()) * doc.rate.units() * fUnits;
-    f.unitPrice = Money::fromUnits(detail::divRound(priceNum, __int128(1000000000000000000LL), Rounding::HalfAwayFromZero) * 100);
+    f.unitPrice = unitPriceShown(l, doc.rate, pct);
     f.amount = lineAmount(l, doc.rate, pct);
     r.invoiceTotal += f.amount;
     r.vatTotal += GetVatPortion(f.amount, l.taxRate);
@@ -566,6 +564,13 @@ Money lineAmount(const SlipLine& line, Rate rate, Money discountPercent)
     const __int128 num = __int128(line.quantity.units()) * line.sellingPrice.units() * rate.units() * fUnits;
     const __int128 den = __int128(line.packSize.units()) * 1000000000000000000LL;
     return Money::fromUnits(detail::divRound(num, den, Rounding::HalfAwayFromZero) * 100);
+}
+
+Money unitPriceShown(const SlipLine& line, Rate rate, Money discountPercent)
+{
+    const __int128 fUnits = __int128(Money(100).units()) - discountPercent.units();
+    const __int128 priceNum = __int128(line.sellingPrice.units()) * rate.units() * fUnits;
+    return Money::fromUnits(detail::divRound(priceNum, __int128(1000000000000000000LL), Rounding::HalfAwayFromZero) * 100);
 }
 
 SlipResult WriteSalesINV(const TillDocument& doc, const SlipSettings& settings)

@@ -38,5 +38,8 @@ SlipResult WriteSalesReceipt_32Cols(const TillDocument& doc, const SlipSettings&
 // discount factor, to two decimals, halves away from zero. Throws AppError 11
 // for a pack size of 0.
 Money lineAmount(const SlipLine& line, Rate rate, Money factorPercent);
+// The printed unit price of a line: price x rate x discount factor, to two
+// decimals, halves away from zero.
+Money unitPriceShown(const SlipLine& line, Rate rate, Money factorPercent);
 
 }  // namespace qm::documents
