@@ -164,12 +164,7 @@ bool cardCopies(Job& job, const TillDocument& doc, const SlipSettings& s)
             d.line(QStringLiteral("Till Number : ") + QString::number(doc.tillNo));
             d.line(slipDateTime(doc.printedAt));
             d.line(dashes(32));
-            d.line(QStringLiteral("ACCOUNT TYPE: ") + c.accountType);
-            d.line(QStringLiteral("TERMINAL ID: ") + c.terminalId);
-            d.line(QStringLiteral("MERCHANT: ") + c.merchant);
-            d.line(QStringLiteral("CARD NUMBER: ") + MaskCardNumber(c.cardNumber));
-            d.line(QStringLiteral("REF NO : ") + c.reference);
-            d.line(QStringLiteral("RETRIEVAL REF NO : ") + c.retrievalRef);
+            for (const QString& l : cardBlockLines(c)) d.line(l);
             d.line();
             d.line(QStringLiteral("APPROVED AMOUNT: ") + c.approvedAmount);
             d.line();
@@ -187,13 +182,32 @@ bool cardCopies(Job& job, const TillDocument& doc, const SlipSettings& s)
     return true;
 }
 
+// The organisation that trades under the branch's name, when there is one.
+void organisationLines(Drawn& d, const SlipSettings& s)
+{
+    if (s.organisationName.isEmpty()) return;
+    d.line(s.organisationName);
+    d.line(QStringLiteral("Trading As ") + s.localBranchName);
+}
+
+// The branch's tax numbers and e-mail address; on a fiscal-device
+// workstation the device's numbers for the document after them.
+void taxAndDeviceLines(Drawn& d, const SlipSettings& s, const DeviceNumbers& device, const QString& deviceLabel)
+{
+    d.line(QStringLiteral("VAT REG NO: ") + s.vatRegNo);
+    d.line(QStringLiteral("TIN NO: ") + s.tinNo);
+    d.line(QStringLiteral("Email:") + s.branchEmail);
+    if (!s.isRevMax) return;
+    d.line(deviceLabel + device.deviceId);
+    d.line(QStringLiteral("FISCAL DAY COUNT: ") + device.fiscalDay);
+    d.line(QStringLiteral("ZIMRA INVOICE NO: ") + device.invoiceNo);
+    d.line(QStringLiteral("ZIMRA RECEIPT NO: ") + device.receiptNo);
+}
+
 void saleHeader(Drawn& d, const TillDocument& doc, const SlipSettings& s)
 {
     d.type(kTimes, 8);
-    if (!s.organisationName.isEmpty()) {
-        d.line(s.organisationName);
-        d.line(QStringLiteral("Trading As ") + s.localBranchName);
-    }
+    organisationLines(d, s);
     const QString top = s.tillSlipMessageTop.trimmed();
     if (s.printTillSlipMessage && !top.isEmpty()) {
         d.line(centred(top, kWidth));
@@ -209,15 +223,7 @@ void saleHeader(Drawn& d, const TillDocument& doc, const SlipSettings& s)
             d.line(s.branchCity);
             d.line(QStringLiteral("Tel : ") + s.branchPhone);
         }
-        d.line(QStringLiteral("VAT REG NO: ") + s.vatRegNo);
-        d.line(QStringLiteral("TIN NO: ") + s.tinNo);
-        d.line(QStringLiteral("Email:") + s.branchEmail);
-        if (s.isRevMax) {
-            d.line((s.compressedSlip ? QStringLiteral("DEVICE ID: ") : QStringLiteral("DEVICE ID:")) + doc.device.deviceId);
-            d.line(QStringLiteral("FISCAL DAY COUNT: ") + doc.device.fiscalDay);
-            d.line(QStringLiteral("ZIMRA INVOICE NO: ") + doc.device.invoiceNo);
-            d.line(QStringLiteral("ZIMRA RECEIPT NO: ") + doc.device.receiptNo);
-        }
+        taxAndDeviceLines(d, s, doc.device, s.compressedSlip ? QStringLiteral("DEVICE ID: ") : QStringLiteral("DEVICE ID:"));
     }
 }
 
@@ -444,24 +450,13 @@ void creditNotePage(Drawn& d, const CreditNote& n, const SlipSettings& s, Graphi
     d.logo(s.localBranchName, 18);
 
     d.type(kTimes, 8, true);
-    if (!s.organisationName.isEmpty()) {
-        d.line(s.organisationName);
-        d.line(QStringLiteral("Trading As ") + s.localBranchName);
-    }
+    organisationLines(d, s);
     d.bold(false);
     d.line(s.branchStreet);
     d.line(s.branchCity);
     d.line(QStringLiteral("Tel : ") + s.branchPhone);
-    d.line(QStringLiteral("VAT REG NO: ") + s.vatRegNo);
-    d.line(QStringLiteral("TIN NO: ") + s.tinNo);
-    d.line(QStringLiteral("Email:") + s.branchEmail);
-    if (s.isRevMax) {
-        d.line(QStringLiteral("DEVICE ID: ") + n.device.deviceId);
-        d.line(QStringLiteral("FISCAL DAY COUNT: ") + n.device.fiscalDay);
-        d.line(QStringLiteral("ZIMRA INVOICE NO: ") + n.device.invoiceNo);
-        d.line(QStringLiteral("ZIMRA RECEIPT NO: ") + n.device.receiptNo);
-        d.line(QStringLiteral("ORIGINAL INVOICE NO: ") + n.originalInvoiceNo);
-    }
+    taxAndDeviceLines(d, s, n.device, QStringLiteral("DEVICE ID: "));
+    if (s.isRevMax) d.line(QStringLiteral("ORIGINAL INVOICE NO: ") + n.originalInvoiceNo);
     d.rule(false);
 
     d.type(kTimes, 8, false);

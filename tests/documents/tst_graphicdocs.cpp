@@ -15,10 +15,10 @@
 #include "testmain.h"
 
 #include <QDir>
+#include <QFontInfo>
 #include <QFontMetricsF>
 #include <QPaintDevice>
 #include <QPaintEngine>
-#include <QProcess>
 #include <QtTest>
 
 using namespace qm;
@@ -108,19 +108,21 @@ private:
     QList<std::shared_ptr<RecordingDevice>>* m_documents;
 };
 
-// The page's text as pdftotext lays it out, each line with its runs of
-// blanks made single (the columns' exact blanks depend on the face's metrics).
-QStringList pdfLines(const QString& pdf)
+// Every wanted line is on the page whole, and no line holds an unwanted text.
+bool linesAsExpected(const QStringList& lines, const QStringList& present, const QStringList& absent)
 {
-    QProcess p;
-    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
-    if (!p.waitForFinished(30000)) return {};
-    QStringList out;
-    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
-        const QString s = l.simplified();
-        if (!s.isEmpty()) out << s;
-    }
-    return out;
+    for (const QString& want : present)
+        if (!lines.contains(want)) {
+            qWarning("missing line \"%s\" in:\n%s", qPrintable(want), qPrintable(lines.join(QLatin1Char('\n'))));
+            return false;
+        }
+    for (const QString& notWanted : absent)
+        for (const QString& l : lines)
+            if (l.contains(notWanted)) {
+                qWarning("unexpected \"%s\" in line \"%s\"", qPrintable(notWanted), qPrintable(l));
+                return false;
+            }
+    return true;
 }
 
 SlipSettings settings() { return docfixture::branchSettings(); }
@@ -245,7 +247,7 @@ class TstGraphicDocs : public QObject {
     QList<QStringList> printedDocuments() const
     {
         QList<QStringList> docs;
-        for (int n = 1; QFileInfo::exists(pdf(n)); ++n) docs << pdfLines(pdf(n));
+        for (int n = 1; QFileInfo::exists(pdf(n)); ++n) docs << test::pdfTextLines(pdf(n));
         return docs;
     }
     QString pdf(int n) const { return m_out + QStringLiteral("/Receipt-") + QString::number(n) + QStringLiteral(".pdf"); }
@@ -344,12 +346,7 @@ private Q_SLOTS:
         QCOMPARE(r.documents, 1);
         const QList<QStringList> docs = printedDocuments();
         QCOMPARE(docs.size(), 1);
-        const QStringList& lines = docs.first();
-        for (const QString& want : present)
-            if (!lines.contains(want)) QFAIL(qPrintable("missing line \"" + want + "\" in:\n" + lines.join('\n')));
-        for (const QString& notWanted : absent)
-            for (const QString& l : lines)
-                if (l.contains(notWanted)) QFAIL(qPrintable("unexpected \"" + notWanted + "\" in line \"" + l + "\""));
+        QVERIFY(linesAsExpected(docs.first(), present, absent));
         QCOMPARE(cuts(), 0);
     }
 
@@ -525,6 +522,19 @@ private Q_SLOTS:
         QCOMPARE(m_env->messages().boxes.first().title, QStringLiteral("Printing Error"));
     }
 
+    // The typefaces the documents name come out as faces of the same
+    // metrics, and the columns' face has a fixed pitch.
+    void typefacesAreMetricCompatible()
+    {
+        const QFontInfo courier{QFont(QStringLiteral("Courier New"))};
+        QVERIFY(courier.fixedPitch());
+        QVERIFY2((QStringList{"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS"}.contains(courier.family())),
+                 qPrintable(courier.family()));
+        const QFontInfo times{QFont(QStringLiteral("Times New Roman"))};
+        QVERIFY2((QStringList{"Times New Roman", "Liberation Serif", "Tinos", "Nimbus Roman"}.contains(times.family())),
+                 qPrintable(times.family()));
+    }
+
     void amplifierBelowOneIsOne()
     {
         g().PrintFontSizeAmplifier = 0;
@@ -582,12 +592,7 @@ private Q_SLOTS:
         QCOMPARE(r.documents, 1);
         const QList<QStringList> docs = printedDocuments();
         QCOMPARE(docs.size(), 1);
-        const QStringList& lines = docs.first();
-        for (const QString& want : present)
-            if (!lines.contains(want)) QFAIL(qPrintable("missing line \"" + want + "\" in:\n" + lines.join('\n')));
-        for (const QString& notWanted : absent)
-            for (const QString& l : lines)
-                if (l.contains(notWanted)) QFAIL(qPrintable("unexpected \"" + notWanted + "\" in line \"" + l + "\""));
+        QVERIFY(linesAsExpected(docs.first(), present, absent));
         QCOMPARE(cuts(), 1);
     }
 

@@ -8,6 +8,7 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "platform/reporttemplate.h"
 #include "fixture.h"
 #include "pos/productfinder.h"
 #include "pos/ui/frmdiscount.h"
@@ -313,6 +314,22 @@ private Q_SLOTS:
         QTRY_COMPARE(printed, 1);
         QVERIFY(!f.sales->Timer()->isActive());
         saleServices().printCrystalInvoice = nullptr;
+    }
+
+    // Without a hook of its own the tick shows the kept document's report
+    // invoice in the preview.
+    void reportInvoiceFromTheTimer()
+    {
+        WindowFixture f(false);
+        QString title;
+        ReportTemplate::setPreviewHandler([&](const QString& t, const QString&) { title = t; });
+        f.sales->state().reportAccountNo = QStringLiteral("A100");
+        f.sales->state().reportIsReceipt = true;
+        g().CurrentTransNo = 1;
+        f.sales->Timer()->start();
+        QTRY_COMPARE(title, QStringLiteral("Account Payment Receipt"));
+        QVERIFY(!f.sales->Timer()->isActive());
+        ReportTemplate::setPreviewHandler({});
     }
 
     void layoutFits_data()
