@@ -10,6 +10,7 @@
 #include "documents/slipwriters.h"
 
 #include <QFileInfo>
+#include <QGuiApplication>
 #include <QPainter>
 
 namespace qm::documents {
@@ -104,7 +105,13 @@ private:
 // One job: its documents in order, each cut after it when asked.
 class Job {
 public:
-    explicit Job(const GraphicPrint& print) : m_print(print), m_output(printerOutput(print.printerName)) {}
+    // Drawing needs the graphical application; a program without one (a
+    // headless tool) gets a printer error instead of a crash.
+    explicit Job(const GraphicPrint& print) : m_print(print)
+    {
+        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) throw AppError(482, QStringLiteral("Printer error"));
+        m_output = printerOutput(print.printerName);
+    }
 
     // Draws one document; false when the printer would not take it.
     template <typename Draw>

@@ -528,10 +528,10 @@ private Q_SLOTS:
     {
         const QFontInfo courier{QFont(QStringLiteral("Courier New"))};
         QVERIFY(courier.fixedPitch());
-        QVERIFY2((QStringList{"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS"}.contains(courier.family())),
+        QVERIFY2((QStringList{"Courier New", "Liberation Mono", "Cousine", "Nimbus Mono PS"}.contains(courier.family().section(QStringLiteral(" ["), 0, 0))),
                  qPrintable(courier.family()));
         const QFontInfo times{QFont(QStringLiteral("Times New Roman"))};
-        QVERIFY2((QStringList{"Times New Roman", "Liberation Serif", "Tinos", "Nimbus Roman"}.contains(times.family())),
+        QVERIFY2((QStringList{"Times New Roman", "Liberation Serif", "Tinos", "Nimbus Roman"}.contains(times.family().section(QStringLiteral(" ["), 0, 0))),
                  qPrintable(times.family()));
     }
 

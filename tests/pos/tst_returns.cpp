@@ -1070,5 +1070,5 @@ void tst_Returns::refundSlipBytes()
     QCOMPARE(bytes, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
-QM_TEST_GUILESS_MAIN(tst_Returns)
+QM_TEST_MAIN(tst_Returns)
 #include "tst_returns.moc"

@@ -1042,5 +1042,5 @@ void tst_SaleSave::saleLinks()
     QCOMPARE(got.join(QLatin1Char('|')), expected);
 }
 
-QM_TEST_GUILESS_MAIN(tst_SaleSave)
+QM_TEST_MAIN(tst_SaleSave)
 #include "tst_salesave.moc"

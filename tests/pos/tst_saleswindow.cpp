@@ -317,17 +317,24 @@ private Q_SLOTS:
     }
 
     // Without a hook of its own the tick shows the kept document's report
-    // invoice in the preview.
+    // invoice in the preview (here the site's own template).
     void reportInvoiceFromTheTimer()
     {
         WindowFixture f(false);
-        QString title;
-        ReportTemplate::setPreviewHandler([&](const QString& t, const QString&) { title = t; });
+        QDir().mkpath(f.env.file(QStringLiteral("KvorReps")));
+        f.env.writeFile(QStringLiteral("KvorReps/AccReceipt.rpt"),
+                        "#title: Account Payment Receipt\n#param: ACCOUNTNO text\n#body:\n<p>{{ACCOUNTNO}}</p>\n");
+        QString title, html;
+        ReportTemplate::setPreviewHandler([&](const QString& t, const QString& h) {
+            title = t;
+            html = h;
+        });
         f.sales->state().reportAccountNo = QStringLiteral("A100");
         f.sales->state().reportIsReceipt = true;
         g().CurrentTransNo = 1;
         f.sales->Timer()->start();
-        QTRY_COMPARE(title, QStringLiteral("Account Payment Receipt"));
+        QTRY_VERIFY2(title == QStringLiteral("Account Payment Receipt"), qPrintable(f.env.messages().texts().join('|')));
+        QVERIFY(html.contains(QLatin1String("A100")));
         QVERIFY(!f.sales->Timer()->isActive());
         ReportTemplate::setPreviewHandler({});
     }
