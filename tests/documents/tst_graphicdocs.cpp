@@ -233,10 +233,6 @@ CreditNote returnCase(const QString& name, SlipSettings& s)
     return n;
 }
 
-}  // namespace tst_graphicdocs
-
-using namespace tst_graphicdocs;
-
 class TstGraphicDocs : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestEnv> m_env;
@@ -637,5 +633,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstGraphicDocs)
+}  // namespace tst_graphicdocs
+
+QM_TEST_MAIN(tst_graphicdocs::TstGraphicDocs)
 #include "tst_graphicdocs.moc"

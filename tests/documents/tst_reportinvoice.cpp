@@ -36,10 +36,6 @@ ReportInvoiceInputs inputs()
     return in;
 }
 
-}  // namespace tst_reportinvoice
-
-using namespace tst_reportinvoice;
-
 class TstReportInvoice : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestEnv> m_env;
@@ -197,5 +193,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstReportInvoice)
+}  // namespace tst_reportinvoice
+
+QM_TEST_MAIN(tst_reportinvoice::TstReportInvoice)
 #include "tst_reportinvoice.moc"

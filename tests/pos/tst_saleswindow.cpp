@@ -27,12 +27,12 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_saleswindow {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
-
-namespace {
 
 QByteArray poleBytes(const QString& text) { return QByteArray(1, 0x0C) + text.toLatin1(); }
 
@@ -123,8 +123,6 @@ struct WindowFixture : SalesFixture {
     QHash<QString, QString> prices;
     int authoriser = 0;
 };
-
-}  // namespace
 
 class TstSalesWindow : public QObject {
     Q_OBJECT
@@ -367,5 +365,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstSalesWindow)
+}  // namespace tst_saleswindow
+
+QM_TEST_MAIN(tst_saleswindow::TstSalesWindow)
 #include "tst_saleswindow.moc"
