@@ -45,12 +45,7 @@ void cardCopies(SlipText& out, const TillDocument& doc, const SlipSettings& s, c
         out.line(QStringLiteral("Till Number : ") + QString::number(doc.tillNo));
         out.line(slipDateTime(doc.printedAt));
         out.dashLine(32);
-        out.line(QStringLiteral("ACCOUNT TYPE: ") + c.accountType);
-        out.line(QStringLiteral("TERMINAL ID: ") + c.terminalId);
-        out.line(QStringLiteral("MERCHANT: ") + c.merchant);
-        out.line(QStringLiteral("CARD NUMBER: ") + MaskCardNumber(c.cardNumber));
-        out.line(QStringLiteral("REF NO : ") + c.reference);
-        out.line(QStringLiteral("RETRIEVAL REF NO : ") + c.retrievalRef);
+        for (const QString& l : cardBlockLines(c)) out.line(l);
         out.line();
         out.line(QStringLiteral("APPROVED AMOUNT: ") + c.approvedAmount);
         if (form.blankAfterApproved) out.line();
@@ -138,9 +133,7 @@ LineFigures figuresOf(const SlipLine& l, const TillDocument& doc, const SlipSett
 {
     const Money pct = factorPercent(doc, s);
     LineFigures f;
-    const __int128 fUnits = __int128(Money(100).units()) - pct.units();
-    const __int128 priceNum = __int128(l.sellingPrice.units()) * doc.rate.units() * fUnits;
-    f.unitPrice = Money::fromUnits(detail::divRound(priceNum, __int128(1000000000000000000LL), Rounding::HalfAwayFromZero) * 100);
+    f.unitPrice = unitPriceShown(l, doc.rate, pct);
     f.amount = lineAmount(l, doc.rate, pct);
     r.invoiceTotal += f.amount;
     r.vatTotal += GetVatPortion(f.amount, l.taxRate);
@@ -566,6 +559,20 @@ Money lineAmount(const SlipLine& line, Rate rate, Money discountPercent)
     const __int128 num = __int128(line.quantity.units()) * line.sellingPrice.units() * rate.units() * fUnits;
     const __int128 den = __int128(line.packSize.units()) * 1000000000000000000LL;
     return Money::fromUnits(detail::divRound(num, den, Rounding::HalfAwayFromZero) * 100);
+}
+
+QStringList cardBlockLines(const CardDetails& c)
+{
+    return {QStringLiteral("ACCOUNT TYPE: ") + c.accountType,     QStringLiteral("TERMINAL ID: ") + c.terminalId,
+            QStringLiteral("MERCHANT: ") + c.merchant,            QStringLiteral("CARD NUMBER: ") + MaskCardNumber(c.cardNumber),
+            QStringLiteral("REF NO : ") + c.reference,            QStringLiteral("RETRIEVAL REF NO : ") + c.retrievalRef};
+}
+
+Money unitPriceShown(const SlipLine& line, Rate rate, Money discountPercent)
+{
+    const __int128 fUnits = __int128(Money(100).units()) - discountPercent.units();
+    const __int128 priceNum = __int128(line.sellingPrice.units()) * rate.units() * fUnits;
+    return Money::fromUnits(detail::divRound(priceNum, __int128(1000000000000000000LL), Rounding::HalfAwayFromZero) * 100);
 }
 
 SlipResult WriteSalesINV(const TillDocument& doc, const SlipSettings& settings)

@@ -14,6 +14,7 @@
 #include "documents/tilldocument.h"
 
 #include <QByteArray>
+#include <QStringList>
 #include <optional>
 
 namespace qm::documents {
@@ -38,5 +39,12 @@ SlipResult WriteSalesReceipt_32Cols(const TillDocument& doc, const SlipSettings&
 // discount factor, to two decimals, halves away from zero. Throws AppError 11
 // for a pack size of 0.
 Money lineAmount(const SlipLine& line, Rate rate, Money factorPercent);
+// The card block of a card payment copy: account type, terminal, merchant,
+// the masked card number and the two references, one line each.
+QStringList cardBlockLines(const CardDetails& card);
+
+// The printed unit price of a line: price x rate x discount factor, to two
+// decimals, halves away from zero.
+Money unitPriceShown(const SlipLine& line, Rate rate, Money factorPercent);
 
 }  // namespace qm::documents

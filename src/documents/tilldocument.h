@@ -75,6 +75,24 @@ struct DeliveryAddress {
     QString city;
 };
 
+// The cash customer the sales screen shows (name, VAT and TIN numbers,
+// address and telephone).
+struct CashCustomer {
+    QString name;
+    QString vatRegNo;
+    QString tinNo;
+    QString address;
+    QString phone;
+};
+
+// The fiscal device's numbers for the document, as its answer left them.
+struct DeviceNumbers {
+    QString deviceId;
+    QString fiscalDay;
+    QString invoiceNo;
+    QString receiptNo;
+};
+
 struct TillDocument {
     // Header.
     qint64 transNo = 0;
@@ -113,6 +131,12 @@ struct TillDocument {
     std::optional<CardDetails> card;
     // The fiscal device's text for the slip.
     QString revmaxText;
+
+    // For the drawn invoice.
+    CashCustomer customer;    // the cash customer, when the screen names one
+    DeviceNumbers device;     // the fiscal device's numbers
+    bool forexTender = false; // the main tender is a foreign-currency tender
+    QString discountPercentText;  // the discount percent as the screen shows it
 
     SaleKind kind() const
     {

@@ -181,7 +181,7 @@ void ReportTemplate::printToPdf(DbConnection& db, const QMap<QString, QVariant>&
     doc.print(&writer);
 }
 
-void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent) const
+void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent, int copies) const
 {
     const QString html = renderHtml(db, params);
     if (previewHandler()) {
@@ -191,6 +191,7 @@ void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& pa
     QTextDocument doc;
     doc.setHtml(html);
     QPrinter printer(QPrinter::ScreenResolution);
+    printer.setCopyCount(qMax(1, copies));
     QPrintPreviewDialog dlg(&printer, parent);
     dlg.setWindowTitle(m_title);
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&doc](QPrinter* p) { doc.print(p); });

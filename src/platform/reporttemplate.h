@@ -39,8 +39,9 @@ public:
     QString renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const;
     // Writes the report as a PDF file.
     void printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const;
-    // Shows the report in a maximised print preview (modal).
-    void preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent = nullptr) const;
+    // Shows the report in a maximised print preview (modal); printing from it
+    // gives the number of copies asked for (at least one).
+    void preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent = nullptr, int copies = 1) const;
 
     // Tests replace the on-screen preview: the handler receives the title and
     // the HTML instead. An empty handler restores the real preview.

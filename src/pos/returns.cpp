@@ -11,6 +11,7 @@
 #include "core/workstation.h"
 #include "catalogue/lookups.h"
 #include "documents/documentloader.h"
+#include "documents/graphicdocs.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
@@ -493,6 +494,35 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
     return f;
 }
 
+// The same return as the drawn credit note takes it.
+documents::CreditNote creditNoteOf(const RefundSlip& slip, const SalesScreen& screen, const WrittenReturn& w)
+{
+    const SaleState& s = screen.state();
+    documents::CreditNote n;
+    n.transNo = slip.transNo;
+    n.originalInvoiceNo = s.returnTransId;
+    n.userFullName = slip.operatorName;
+    n.tillNo = slip.tillNo;
+    n.printedAt = slip.printedAt;
+    n.accountNo = slip.accountNo;
+    n.laybyAccountId = slip.laybyAccountId;
+    n.holder = slip.holder;
+    n.customer = {s.party.debtorName, s.party.vatRegNo, s.party.tinNo, s.party.debtorAddress, s.party.customerPhoneNo};
+    n.device = {s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+    n.fiscalReference = s.revmax;
+    n.reason = s.returnReason;
+    for (const RefundSlipLine& l : slip.lines)
+        n.lines << documents::CreditNoteLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus};
+    n.rate = Rate::parse(s.tenderExchange).value_or(Rate(1));
+    n.forexTender = screen.isForexTender();
+    n.discountPercentText = slip.discountPercentText;
+    n.discountPercent = slip.discountPercent;
+    n.discountInPrices = slip.discount;
+    n.refundRecorded = w.refundAmount;
+    n.highestTaxRate = slip.highestTaxRate;
+    return n;
+}
+
 }  // namespace
 
 ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& ui)
@@ -665,13 +695,15 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                         if (ui.openCashDrawer) ui.openCashDrawer();
                         else documents::OpenCashDrawer();
                     }
-                    result.slip = refundSlip(slipOf(db, screen, w, holder), gl.Is32ColPrinter ? 32 : 40);
+                    const RefundSlip slip = slipOf(db, screen, w, holder);
+                    result.slip = refundSlip(slip, gl.Is32ColPrinter ? 32 : 40);
                     QFile f(documents::receiptFilePath());
                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
                     f.write(result.slip);
                     f.close();
                     if (gl.GraphicTillPrinter) {
                         if (ui.PrintGraphicRefund) ui.PrintGraphicRefund();
+                        else documents::PrintGraphicRefund(creditNoteOf(slip, screen, w), slip.branch, documents::graphicPrintSettings());
                     } else if (ui.printRefund) {
                         ui.printRefund();
                     } else {

@@ -11,6 +11,7 @@
 #include "core/workstation.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
+#include "documents/graphicdocs.h"
 #include "documents/receiptprint.h"
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
@@ -697,6 +698,19 @@ void commonEnd(SalesScreen& screen, const SaleSaveUi& ui)
     if (ui.focus) ui.focus(QStringLiteral("txtCode"));
 }
 
+QStringList holderList(const documents::AccountHolder& h) { return {h.title, h.firstName, h.surname, h.street, h.area, h.city}; }
+
+// The drawn invoice on a graphic receipt printer; the printed total is left
+// in InvoiceTotal. A failure while drawing shows its box without an icon.
+void printGraphicInvoice(const documents::TillDocument& doc, const documents::SlipSettings& settings)
+{
+    try {
+        g().InvoiceTotal = documents::PrintGraphicSalesINV(doc, settings, documents::graphicPrintSettings()).invoiceTotal;
+    } catch (const AppError& e) {
+        msgBox(e.text(), QStringLiteral("Application Error"), MsgIcon::None);
+    }
+}
+
 // The document of a saved sale and the drawer, after the commit.
 DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenSale& sale)
 {
@@ -722,6 +736,7 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
     case DocumentRule::SmallFiscal: call(ui.printFiscalSalesINV); break;
     case DocumentRule::Report:
         screen.state().reportAccountNo = s.party.accountNo;
+        screen.state().reportHolder = holderList(sale.holder);
         call(ui.startReportTimer);
         break;
     case DocumentRule::Fiscal:
@@ -733,7 +748,9 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
         break;
     case DocumentRule::SmallText:
     case DocumentRule::Text: {
-        if (auto doc = documents::loadTillDocument(db, sale.transNo)) {
+        std::optional<documents::TillDocument> doc = documents::loadTillDocument(db, sale.transNo);
+        documents::SlipSettings settings;
+        if (doc) {
             doc->holder = sale.holder;
             doc->accountNo = s.party.accountNo;
             doc->laybyAccountId = s.party.laybyAccountId;
@@ -741,7 +758,12 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
             doc->delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
             doc->currentBalance = money(s.party.currentBalance);
             doc->toSpend = money(s.party.toSpend);
-            documents::writeSalesSlip(*doc, documents::loadSlipSettings(db));
+            doc->customer = {s.party.debtorName, s.party.vatRegNo, s.party.tinNo, s.party.debtorAddress, s.party.customerPhoneNo};
+            doc->device = {s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+            doc->forexTender = screen.isForexTender();
+            doc->discountPercentText = s.totals.discountPercentText;
+            settings = documents::loadSlipSettings(db);
+            documents::writeSalesSlip(*doc, settings);
         }
         if (plan.drawer) {
             if (ui.openCashDrawer) ui.openCashDrawer();
@@ -749,7 +771,8 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
         }
         if (!plan.printFirst) break;
         if (plan.graphic) {
-            call(ui.printGraphicSalesINV);
+            if (ui.printGraphicSalesINV) ui.printGraphicSalesINV();
+            else if (doc) printGraphicInvoice(*doc, settings);
             break;
         }
         const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
@@ -788,6 +811,7 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui,
     if (gl.Is80ColPrinter) {
         s.reportAccountNo = s.party.accountNo;
         s.reportIsReceipt = true;
+        s.reportHolder = holderList(p.holder);
         call(ui.startReportTimer);
         return;
     }

@@ -156,6 +156,8 @@ struct SaleState {
 
     // The item entry's settings, rate and trading day, read at the first line of a sale and kept for its other lines.
     std::shared_ptr<ItemEntryReadings> itemEntryReadings;
+    // The report invoice's account holder: title, first name, surname, street, area, city.
+    QStringList reportHolder;
 };
 
 }  // namespace qm::pos

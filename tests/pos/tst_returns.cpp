@@ -8,6 +8,7 @@
 #include "core/dbsettings.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
+#include "platform/rawprint.h"
 #include "fiscal/fiscaldevice.h"
 #include "pos/loyaltyfunding.h"
 #include "pos/returns.h"
@@ -182,6 +183,7 @@ private slots:
     void fiscalDevice();
     void documentRoute_data();
     void documentRoute();
+    void graphicCreditNote();
     void refundSlipBytes_data();
     void refundSlipBytes();
     void tenderRecordsCarryTheFirstLine();
@@ -885,6 +887,30 @@ void tst_Returns::documentRoute()
     QCOMPARE(e.screen.lineCount(), 0);
 }
 
+// On a graphic receipt printer the return is drawn as its credit note; the
+// refund shown is the one recorded.
+void tst_Returns::graphicCreditNote()
+{
+    Env e;
+    Globals& gl = g();
+    gl.GraphicTillPrinter = true;
+    gl.PosPrinterName = QStringLiteral("Receipt");
+    e.ui.PrintGraphicRefund = nullptr;
+    const QString printed = e.env->file(QStringLiteral("printed"));
+    QDir().mkpath(printed);
+    platform::setRawPrintFolder(printed);
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    const ReturnResult r = e.process();
+    platform::setRawPrintFolder(QString());
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const QStringList page = test::pdfTextLines(printed + QStringLiteral("/Receipt-1.pdf"));
+    QVERIFY2(page.contains(QStringLiteral("Sales Return / Credit Note")), qPrintable(page.join(QLatin1Char('\n'))));
+    QVERIFY(page.contains(QStringLiteral("Trans No: ") + QString::number(r.written->transNo)));
+    QVERIFY(page.contains(QStringLiteral("TOTAL INCL: -10.00")));
+    QVERIFY(page.contains(QStringLiteral("REFUND : 10.00")));
+}
+
 void tst_Returns::refundSlipBytes_data()
 {
     QTest::addColumn<int>("width");
@@ -1127,5 +1153,5 @@ void tst_Returns::tenderRecordsCarryTheFirstLine()
 
 }  // namespace tst_returns
 
-QM_TEST_GUILESS_MAIN(tst_returns::tst_Returns)
+QM_TEST_MAIN(tst_returns::tst_Returns)
 #include "tst_returns.moc"

@@ -11,6 +11,7 @@
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
+#include "platform/rawprint.h"
 #include "ledger/ledgerschema.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
@@ -127,6 +128,7 @@ private slots:
     void documentDecision_data();
     void documentDecision();
     void slipOfTheSavedSale();
+    void graphicInvoiceOfTheSavedSale();
     void fiscalPrinterDocuments();
     void tillsAtOnce();
     void tillKilledMidSave();
@@ -489,6 +491,35 @@ void tst_SaleSave::slipOfTheSavedSale()
     QVERIFY(has("Invoice Total:                    100.00"));
     QVERIFY(has("50.00"));  // the change
     QVERIFY(slip.contains("\r\n"));
+}
+
+// On a graphic receipt printer the saved sale is drawn as one page, in place
+// of the raw copies; the printed total is left in InvoiceTotal.
+void tst_SaleSave::graphicInvoiceOfTheSavedSale()
+{
+    Env e;
+    g().PrintTaxInvoice = true;
+    g().GraphicTillPrinter = true;
+    g().PosPrinterName = QStringLiteral("Receipt");
+    const QString printed = e.env->file(QStringLiteral("printed"));
+    QDir().mkpath(printed);
+    platform::setRawPrintFolder(printed);
+    const QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2")};
+    SaleState s = shop::cashSale(lines);
+    s.tendered = QStringLiteral("150.00");
+    s.tenderPrintCopies = 2;
+    e.load(lines, s);
+    const SaveResult r = e.save();
+    platform::setRawPrintFolder(QString());
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QVERIFY(e.copies.isEmpty());
+    QCOMPARE(e.drawerKicks, 1);
+    const QStringList page = test::pdfTextLines(printed + QStringLiteral("/Receipt-1.pdf"));
+    QVERIFY2(page.contains(QStringLiteral("Cash Sale")), qPrintable(page.join(QLatin1Char('\n'))));
+    QVERIFY(page.contains(QStringLiteral("Trans No: 1000")));
+    QVERIFY(page.contains(QStringLiteral("Invoice Total: 100.00")));
+    QVERIFY(!QFile::exists(printed + QStringLiteral("/Receipt-2.pdf")));
+    QCOMPARE(g().InvoiceTotal, m("100.00"));
 }
 
 // On a fiscal printer the save registers the sale as a fiscal receipt and
@@ -1021,5 +1052,5 @@ void tst_SaleSave::saleLinks()
 
 }  // namespace tst_salesave
 
-QM_TEST_GUILESS_MAIN(tst_salesave::tst_SaleSave)
+QM_TEST_MAIN(tst_salesave::tst_SaleSave)
 #include "tst_salesave.moc"

@@ -8,6 +8,7 @@
 #include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "platform/reporttemplate.h"
 #include "fixture.h"
 #include "pos/productfinder.h"
 #include "pos/ui/frmdiscount.h"
@@ -311,6 +312,29 @@ private Q_SLOTS:
         QTRY_COMPARE(printed, 1);
         QVERIFY(!f.sales->Timer()->isActive());
         saleServices().printCrystalInvoice = nullptr;
+    }
+
+    // Without a hook of its own the tick shows the kept document's report
+    // invoice in the preview (here the site's own template).
+    void reportInvoiceFromTheTimer()
+    {
+        WindowFixture f(false);
+        QDir().mkpath(f.env.file(QStringLiteral("KvorReps")));
+        f.env.writeFile(QStringLiteral("KvorReps/AccReceipt.rpt"),
+                        "#title: Account Payment Receipt\n#param: ACCOUNTNO text\n#body:\n<p>{{ACCOUNTNO}}</p>\n");
+        QString title, html;
+        ReportTemplate::setPreviewHandler([&](const QString& t, const QString& h) {
+            title = t;
+            html = h;
+        });
+        f.sales->state().reportAccountNo = QStringLiteral("A100");
+        f.sales->state().reportIsReceipt = true;
+        g().CurrentTransNo = 1;
+        f.sales->Timer()->start();
+        QTRY_VERIFY2(title == QStringLiteral("Account Payment Receipt"), qPrintable(f.env.messages().texts().join('|')));
+        QVERIFY(html.contains(QLatin1String("A100")));
+        QVERIFY(!f.sales->Timer()->isActive());
+        ReportTemplate::setPreviewHandler({});
     }
 
     void layoutFits_data()

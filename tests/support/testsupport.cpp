@@ -13,6 +13,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
@@ -418,6 +419,19 @@ bool waitForLockWaiters(DbConnection& db, int sessions)
         QThread::msleep(50);
     }
     return false;
+}
+
+QStringList pdfTextLines(const QString& pdfFile)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdfFile, QStringLiteral("-")});
+    if (!p.waitForFinished(30000)) return {};
+    QStringList out;
+    for (const QString& l : QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\n'))) {
+        const QString simple = l.simplified();
+        if (!simple.isEmpty()) out << simple;
+    }
+    return out;
 }
 
 }  // namespace qm::test

@@ -51,6 +51,11 @@ private:
     QQueue<MsgAnswer> m_answers;
 };
 
+// The text of a PDF file as pdftotext -layout lays it out, one entry per
+// non-empty line with its runs of blanks made single (columns made of blanks
+// keep their order, not their exact widths).
+QStringList pdfTextLines(const QString& pdfFile);
+
 // The engine this run tests on.
 QString engineName();
 bool onPostgres();

@@ -8,6 +8,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
+#include "documents/reportinvoice.h"
 #include "platform/helpviewer.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/productfinder.h"
@@ -508,10 +509,26 @@ void frmSales::reportTick()
 {
     // Once per arming, whatever the printing did.
     m_timer->stop();
-    ui::runGuarded([] {
+    ui::runGuarded([this] {
         if (saleServices().printCrystalInvoice) saleServices().printCrystalInvoice();
+        else PrintCrystalInvoice();
         QApplication::restoreOverrideCursor();
     });
+}
+
+void frmSales::PrintCrystalInvoice()
+{
+    const SaleState& s = m_screen.state();
+    try {
+        const QStringList& h = s.reportHolder;
+        const documents::AccountHolder holder{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
+        const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change));
+        documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
+        clsScreen();
+        refresh();
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+    }
 }
 
 void frmSales::progressTick()

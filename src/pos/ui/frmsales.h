@@ -37,6 +37,9 @@ public:
     void ShowChange();
     void PoleMessage(const QString& text, bool scrolling);
     void ShowPricePreview();
+    // The saved document's report invoice in the print preview, then the
+    // screen cleared; a failure leaves the screen as it is.
+    void PrintCrystalInvoice();
     // Looks the code box's entry up as a product code or barcode and opens
     // the item-detail dialog on the product found ("Product not found" else).
     void FindProductByCode();
