@@ -20,6 +20,7 @@
 #include "fiscal/fiscalcopy.h"
 #include "pos/salefiscal.h"
 #include "pos/salesave.h"
+#include "pos/ui/salepartyframes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -87,6 +88,7 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     keys()->setCloseOnF7Esc(false);
     for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
     build();
+    m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
@@ -360,34 +362,8 @@ void frmSales::build()
     connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
     for (QPushButton* b : accButtons) {
         const QString name = b->objectName();
-        static const QHash<QString, QString> windows{{QStringLiteral("cmdDebtorAcc"), QStringLiteral("frmAccountSearch")},
-                                                     {QStringLiteral("cmdCustomer"), QStringLiteral("fmeCustomer")},
-                                                     {QStringLiteral("cmdLayBy"), QStringLiteral("fmeLayBy")},
-                                                     {QStringLiteral("cmdSaleRep"), QStringLiteral("fmeSalesRep")}};
-        connect(b, &QPushButton::clicked, this, [this, name] {
-            fmeAcc->hide();
-            state().accountFrameShown = false;
-            laterAction(name, windows.value(name));
-        });
+        connect(b, &QPushButton::clicked, this, [this, name] { m_partyFrames->menuButton(name); });
     }
-    connect(cmdShortFall, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] {
-            const bool open = m_screen.shortfallKey();
-            if (open) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
-            if (open || !state().scriptsAllowed) focusCode();
-        });
-    });
-    connect(cmdMedAid, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] {
-            const bool empty = m_screen.lineCount() <= 0 || state().isMedAidSale;
-            if (m_screen.medAidKey()) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
-            if (empty) focusCode();
-        });
-    });
-    connect(cmdReseCurrentRxSales, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] { m_screen.resetRxKey(); });
-        focusCode();
-    });
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
     ui::onFocusOut(txtCode, [this] { codeLeft(); });
     connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -395,6 +371,11 @@ void frmSales::build()
         g().KeyFromTendered = true;
     });
     connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
+    ui::onFocusOut(txtAccAmountPaid, [this] {
+        m_partyFrames->parties().accountAmountLeft();
+        refresh();
+    });
+    connect(txtLoyaltyPointsClaimed, &QLineEdit::textEdited, this, [this](const QString& t) { state().loyaltyPointsClaimed = t; });
     connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
     ui::onFocusIn(cmbTType, [this] { TenderListEntered(m_screen); });
     ui::onFocusOut(cmbTType, [this] { SelectTenderType(); });
@@ -472,6 +453,7 @@ void frmSales::placePopups()
     };
     place(fmeAcc, cmdSearch);
     place(fmeScript, cmdScripts);
+    if (m_partyFrames) m_partyFrames->place(cmdSearch);
 }
 
 void frmSales::resizeEvent(QResizeEvent* e)
@@ -527,6 +509,32 @@ void frmSales::progressTick()
         QApplication::restoreOverrideCursor();
     });
 }
+
+void frmSales::ClearAccountFields()
+{
+    m_partyFrames->parties().clearAccountFields();
+    refresh();
+}
+
+void frmSales::EnableAccountPayment()
+{
+    const bool opened = m_partyFrames->parties().enableAccountPayment();
+    refresh();
+    if (opened) {
+        txtAccAmountPaid->selectAll();
+        txtAccAmountPaid->setFocus();
+    }
+}
+
+void frmSales::DisableAccountPayment()
+{
+    m_screen.disableAccountPayment();
+    refresh();
+}
+
+bool frmSales::NeedsDebtorAuthorization() { return SaleParties::needsDebtorAuthorization(*g().DbConnection, state().party.accountId); }
+
+void frmSales::LoadCashCustomer() { m_partyFrames->loadCashCustomer(); }
 
 void frmSales::PoleMessage(const QString& text, bool scrolling) { m_screen.pole().message(text, scrolling); }
 void frmSales::clsScreen() { m_screen.clsScreen(); }
@@ -749,6 +757,12 @@ void frmSales::codeEnter()
                    MsgIcon::Warning);
             return;
         }
+        // A complete basket: the cash customer's loyalty balance is looked up.
+        if (m_screen.lineCount() > 0 && m_partyFrames->loyaltyCheck()) {
+            txtLoyaltyPointsClaimed->setFocus();
+            txtLoyaltyPointsClaimed->selectAll();
+            return;
+        }
         HandleFunctionKeys(Qt::Key_Return);
         return;
     case CodeEntry::Lookup:
@@ -882,6 +896,13 @@ bool frmSales::eventFilter(QObject* o, QEvent* e)
         }
         if (dispatched) HandleFunctionKeys(key);
         return dispatched;
+    }
+    // The claim box: the claim held before the key is checked first.
+    if (o == txtLoyaltyPointsClaimed) {
+        bool cut = false;
+        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(*g().DbConnection); });
+        refresh();
+        if (cut) txtLoyaltyPointsClaimed->selectAll();
     }
     if (o == txtCode && isEnter(key)) {
         ui::runGuarded([this] { codeEnter(); });
