@@ -114,9 +114,12 @@ QString branchPassword(int branchNo)
 QStringList otherBranchNames(DbConnection& db, const QString& localBranchNo)
 {
     QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO <> ? ORDER BY BRANCHNAME"),
-                          {localBranchNo.trimmed().toInt()});
-    while (q.next()) names << q.value(0).toString();
+    try {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO <> ? ORDER BY BRANCHNAME"),
+                              {localBranchNo.trimmed().toInt()});
+        while (q.next()) names << q.value(0).toString();
+    } catch (const AppError&) {
+    }
     return names;
 }
 

@@ -38,7 +38,8 @@ DbSettings parseBranchConnection(const QString& settingsText);
 // The workstation's password for the branch; empty when it has none.
 QString branchPassword(int branchNo);
 
-// The names of the other branches, by name.
+// The names of the other branches, by name. A failing read ends the list
+// silently with the names read so far.
 QStringList otherBranchNames(DbConnection& db, const QString& localBranchNo);
 // The branch of that name (compared as a literal value): its number and
 // connection settings; nothing when no branch has the name.

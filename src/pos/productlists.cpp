@@ -133,6 +133,17 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
     return d;
 }
 
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry)
+{
+    try {
+        lookUpReprint(db, categoryId, entry);
+        return true;
+    } catch (const AppError& e) {
+        msgBox(e.number() + e.description(), QStringLiteral("Application Error"), MsgIcon::Stop);
+        return false;
+    }
+}
+
 // ---- Extended product search -----------------------------------------------
 
 ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText)

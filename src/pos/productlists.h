@@ -43,6 +43,10 @@ struct ReprintDocument {
 // "Transaction NOT FOUND" shown. An entry that is no number, or too large
 // for a document number, throws (nothing is looked up).
 std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry);
+// Enter in the prompt: the look-up, true when the prompt closes. An error is
+// shown in the prompt's own box (the number and the text with no blank
+// between them) and the prompt stays open.
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry);
 
 // ---- Extended product search and dispensary drug list ----------------------
 struct StockLineRow {

@@ -51,11 +51,7 @@ frmStockEnquiryOtherBranch::frmStockEnquiryOtherBranch(QWidget* parent)
     ui::tabOrder({cboBranchName, txtProduct, m_commands->button(QStringLiteral("cmdSearch")), m_commands->button(QStringLiteral("CmdClose")),
                   dgProducts});
     ui::onFocusOut(cboBranchName, [this] { branchLeft(); });
-    // The list is filled silently: a failure leaves the names read so far.
-    try {
-        cboBranchName->addItems(otherBranchNames(db(), g().LocalBranchNo));
-    } catch (const AppError&) {
-    }
+    cboBranchName->addItems(otherBranchNames(db(), g().LocalBranchNo));
     if (cboBranchName->count() > 0) cboBranchName->setCurrentIndex(0);
 }
 

@@ -1,8 +1,6 @@
 #include "pos/ui/frmtransno.h"
 
-#include "core/apperror.h"
 #include "core/globals.h"
-#include "core/messages.h"
 #include "pos/productlists.h"
 
 #include <QCloseEvent>
@@ -30,13 +28,7 @@ void frmTransNO::enter()
 {
     const QString entry = txtTransNo->text();
     if (entry.isEmpty()) return;
-    try {
-        lookUpReprint(db(), g().ReprintCategoryID, entry);
-    } catch (const AppError& e) {
-        // This prompt's own box: the number and the text without a blank.
-        msgBox(e.number() + e.description(), QStringLiteral("Application Error"), MsgIcon::Stop);
-        return;
-    }
+    if (!reprintNumberEntered(db(), g().ReprintCategoryID, entry)) return;
     m_closing = true;
     close();
 }
