@@ -140,6 +140,20 @@ void tst_PartyWindows::laybyThroughTheFrame()
     QCOMPARE(f.text("txtToSpend"), QStringLiteral("150.00"));
     QCOMPARE(f.sales->focusWidget(), f.w("txtCode"));
     QVERIFY(f.env.messages().texts().isEmpty());
+    // With the basket empty, Enter on the code box opens the amount paid into
+    // the lay-by; leaving it shows the amount.
+    auto* toAccount = child<QLineEdit>(f.sales, "txtAccAmountPaid");
+    QVERIFY(!toAccount->isEnabled());
+    f.sales->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.sales));
+    QTest::keyClick(f.w("txtCode"), Qt::Key_Return);
+    QVERIFY(toAccount->isEnabled());
+    QCOMPARE(toAccount->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.sales->focusWidget(), toAccount);
+    QTest::keyClicks(toAccount, QStringLiteral("1250.5"));
+    f.w("txtCode")->setFocus();
+    QCOMPARE(toAccount->text(), QStringLiteral("1,250.50"));
+    QCOMPARE(f.sales->state().accAmountPaid, QStringLiteral("1,250.50"));
 }
 
 void tst_PartyWindows::salesPersonAndCancelKeys()

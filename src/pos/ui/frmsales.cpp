@@ -752,16 +752,23 @@ void frmSales::codeEnter()
     case CodeEntry::Refused:
         return;
     case CodeEntry::Empty:
-        if (m_screen.lineCount() <= 0 && state().blockAccountPayments) {
-            msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
-                   MsgIcon::Warning);
+        if (m_screen.lineCount() <= 0) {
+            if (state().blockAccountPayments)
+                msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
+                       MsgIcon::Warning);
+            else EnableAccountPayment();
             return;
         }
-        // A complete basket: the cash customer's loyalty balance is looked up.
-        if (m_screen.lineCount() > 0 && m_partyFrames->loyaltyCheck()) {
-            txtLoyaltyPointsClaimed->setFocus();
-            txtLoyaltyPointsClaimed->selectAll();
-            return;
+        {
+            // A complete basket: the cash customer's loyalty balance is looked
+            // up; an opened claim keeps the focus for the amount claimed.
+            const bool claim = m_partyFrames->loyaltyCheck();
+            DisableAccountPayment();
+            if (claim) {
+                txtLoyaltyPointsClaimed->setFocus();
+                txtLoyaltyPointsClaimed->selectAll();
+                return;
+            }
         }
         HandleFunctionKeys(Qt::Key_Return);
         return;
@@ -803,9 +810,9 @@ void frmSales::openItemDetail(int productCode)
     const int before = m_screen.lineCount();
     openAndWait(QStringLiteral("frmItemDetail"));
     if (m_screen.lineCount() > before) showNewLine();
-    // The account payment box is the tender row's business (account
-    // subsystem); with lines in the basket it is closed.
-    refresh();
+    // An empty basket may take a payment into the account on the sale.
+    if (m_screen.lineCount() <= 0) EnableAccountPayment();
+    else DisableAccountPayment();
 }
 
 void frmSales::FindProductByCode()
@@ -841,9 +848,10 @@ void frmSales::codeLeft()
 void frmSales::gridDelete()
 {
     const int row = dgCode->currentIndex().row();
-    if (m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted && m_screen.lineCount() > 0)
-        dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
+    const bool deleted = m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted;
+    if (deleted && m_screen.lineCount() > 0) dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
     focusCode();
+    if (deleted && m_screen.lineCount() == 0) EnableAccountPayment();
 }
 
 void frmSales::gridEnter()
