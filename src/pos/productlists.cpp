@@ -252,11 +252,11 @@ DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const Q
                 const Money cost = numberOr(cells[7], Money());
                 const Money markup = numberOr(cells[9], Money(65));
                 const Money tax = numberOr(cells[10], Money());
+                // This list applies no rounding step to the forex price.
                 if (cost > Money() && markup > Money() && rate != Rate()) {
-                    Money price = cost.mul(rate);
-                    price = price.mul(markup + Money(100)) / 100;
-                    price = price.mul(tax + Money(100)) / 100;
-                    cells[6] = fmt::money(price);
+                    ForexPricing unrounded;
+                    unrounded.exchangeRate = rate;
+                    cells[6] = fmt::money(pos::forexPrice(unrounded, cost, markup, tax));
                 }
             } else if (const auto price = fmt::parseMoney(cells[6])) {
                 cells[6] = fmt::money(*price);
