@@ -52,7 +52,17 @@ void makeReadOnly(DbConnection& c)
     }
 }
 
+void createBranchNameIndex(DbConnection& db)
+{
+    createFoldedIndex(db, QStringLiteral("IX_BRANCHES_NAME_F"), QStringLiteral("BRANCHES"), QStringLiteral("BRANCHNAME"), false);
+}
+
 }  // namespace
+
+SchemaModule otherBranchSchemaModule()
+{
+    return SchemaModule{QStringLiteral("otherbranch"), {{1, createBranchNameIndex}}};
+}
 
 DbSettings parseBranchConnection(const QString& settingsText)
 {

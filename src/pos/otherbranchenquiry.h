@@ -16,6 +16,7 @@
 #include "core/apperror.h"
 #include "core/dbsettings.h"
 #include "core/money.h"
+#include "core/schema.h"
 #include "pos/productfinder.h"
 
 #include <QList>
@@ -30,6 +31,9 @@ class DbConnection;
 }
 
 namespace qm::pos {
+
+// The index behind the look-up of a branch by its name.
+SchemaModule otherBranchSchemaModule();
 
 // Parses a branch's connection settings; throws AppError with the reason
 // (unknown key, driver not allowed, a password in the text, a bad port or

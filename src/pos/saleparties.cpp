@@ -98,7 +98,16 @@ SaleParties::BuyingPower SaleParties::takeDebtor(const std::optional<debtors::Ch
     SaleState& s = m_screen.state();
     SaleParty& p = s.party;
     if (chosen && chosen->none()) {
-        clearAccountFields();
+        // OK without an account (or on an account on hold): the debtor the
+        // chooser would have written is forgotten; a lay-by stays.
+        p.accountId = 0;
+        p.glDebtorAccountId = 0;
+        p.accountNo.clear();
+        p.currentBalance.clear();
+        p.accountForexRate = Rate(1);
+        p.toSpend.clear();
+        p.toSpendCaption.clear();
+        forgetNameAndNumbers(true);
     } else if (chosen) {
         p.accountId = chosen->accountId;
         p.glDebtorAccountId = chosen->glAccountId;

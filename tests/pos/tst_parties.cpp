@@ -143,7 +143,7 @@ void tst_Parties::debtorChoice_data()
     QTest::newRow("no credit, Yes: the amount-to-account box opens")
         << "0" << 0 << true << B::Continued << "D031|21|Banda  Joe|0.00" << true << true;
     QTest::newRow("no credit, No: debtor and lay-by forgotten") << "0" << 2 << false << B::Declined << "|||" << true << false;
-    QTest::newRow("OK without an account (on hold refused): fields emptied") << "none" << 2 << false << B::NotAsked << "|||" << true << false;
+    QTest::newRow("OK without an account (on hold refused): the debtor emptied, the lay-by kept") << "none" << 2 << false << B::NotAsked << "|21||" << false << false;
     QTest::newRow("cancel keeps the lay-by and asks nothing") << "cancel" << 2 << false << B::NotAsked << "|21|Lay Person|" << false << false;
 }
 

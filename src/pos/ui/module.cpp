@@ -8,6 +8,7 @@
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
 #include "pos/loyaltyexchange.h"
+#include "pos/otherbranchenquiry.h"
 #include "pos/paymentsschema.h"
 #include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
@@ -47,6 +48,7 @@ ModuleDescription module()
         s.add(quotationsSchemaModule());
         s.add(customersSchemaModule());
         s.add(loyaltyRequestsSchemaModule());
+        s.add(otherBranchSchemaModule());
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
