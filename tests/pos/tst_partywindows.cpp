@@ -13,6 +13,7 @@
 #include "pos/paymentsschema.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/customerwindows.h"
+#include "pos/ui/frmdrugdetails.h"
 #include "pos/ui/frmdrugformlist.h"
 #include "pos/ui/frmprodsearch.h"
 #include "pos/ui/frmsales.h"
@@ -119,6 +120,7 @@ private slots:
     void dosageFormList();
     void documentNumberPrompt();
     void extendedProductSearch();
+    void dispensaryDrugList();
     void stockEnquiryOnAnotherBranch();
 };
 
@@ -365,6 +367,40 @@ void tst_PartyWindows::extendedProductSearch()
     run(QStringLiteral("Soap"), [](QWidget* list) { list->close(); });
     QCOMPARE(shown.size(), 3);
     QCOMPARE(gl.SearchString, QStringLiteral("Soap"));
+    setWindowOpener(nullptr);
+    WindowRegistry::instance().unloadAll();
+}
+
+void tst_PartyWindows::dispensaryDrugList()
+{
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    DbConnection& d = env.db();
+    d.execute(QStringLiteral("UPDATE SETUP SET USEFOREXFACTOR = 0"));
+    d.execute(QStringLiteral("DELETE FROM TAXCODES"));
+    d.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
+    d.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, STRENGTH, FORMCODE, TAXCODE) VALUES "
+                             "(201, 'Amoxil 250', '250mg', 'CAP', 1), (202, 'Amoxil 500', '500mg', 'CAP', 1)"));
+    d.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE, COSTPRICE) VALUES "
+                             "(201, 2.5, 1, 3, 1310, 200), (202, 1, 1, 4, 3, 2)"));
+    WindowRegistry::instance().registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
+    routeWindows();
+    Globals& gl = g();
+    auto open = [](const QString& typed, std::function<void(QWidget*)> act) {
+        g().SearchString = typed;
+        inNextModal(std::move(act));
+        showWindow(QStringLiteral("frmDrugDetails"), WindowMode::Modal);
+    };
+    open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
+    QCOMPARE(QStringList({gl.SearchString, gl.SelectedPackSize, gl.SelectedSellingPrice, gl.SelectedStrength}).join('|'),
+             QStringLiteral("201|2.5|1,310.00|250mg"));
+    // The close box changes nothing: a numeric text the caller typed stays its code.
+    open(QStringLiteral("202"), [](QWidget* list) { list->close(); });
+    QCOMPARE(gl.SearchString, QStringLiteral("202"));
+    QCOMPARE(gl.SelectedPackSize, QStringLiteral("2.5"));
+    open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
+    QCOMPARE(gl.SearchString, QString());
+    QCOMPARE(gl.StockLocationId, QStringLiteral("1"));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }
