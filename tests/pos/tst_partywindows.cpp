@@ -4,6 +4,7 @@
 // branch (against a second database the test makes).
 #include "catalogue/catalogueschema.h"
 #include "core/globals.h"
+#include "core/mainwindow.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -53,6 +54,19 @@ void routeWindows()
         else if (WindowRegistry::instance().isRegistered(name)) WindowRegistry::instance().show(name, mode);
     });
 }
+
+// A main window whose price-change item is enabled.
+class PriceChangeAllowed : public MainWindowControls {
+public:
+    bool setControlEnabled(const QString&, bool) override { return true; }
+    bool setControlVisible(const QString&, bool) override { return true; }
+    bool isControlEnabled(const QString& name) const override { return name == QLatin1String("menuCostChange"); }
+    bool isControlVisible(const QString&) const override { return true; }
+    void setCaption(const QString&) override {}
+    QString caption() const override { return {}; }
+    void setWindowEnabled(bool) override {}
+    bool isWindowEnabled() const override { return true; }
+};
 
 struct SaleScreenFixture : FreshGlobals {
     SaleScreenFixture()
@@ -367,6 +381,38 @@ void tst_PartyWindows::extendedProductSearch()
     run(QStringLiteral("Soap"), [](QWidget* list) { list->close(); });
     QCOMPARE(shown.size(), 3);
     QCOMPARE(gl.SearchString, QStringLiteral("Soap"));
+
+    // F3 where price changes are allowed: the change window on the line, then
+    // the list again with the new price and the highlight on the same row.
+    PriceChangeAllowed mainWindow;
+    setMainWindowAccessor([&mainWindow](bool) { return &mainWindow; });
+    QStringList changed;
+    setWindowOpener([&](const QString& name, WindowMode mode) {
+        if (name == QLatin1String("frmCostPriceChange")) {
+            changed << gl.SearchString + QLatin1Char('/') + gl.SelectedPackSize;
+            env.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 1600 WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+                             {gl.SearchString.toInt(), gl.SelectedPackSize.toInt()});
+        } else {
+            WindowRegistry::instance().show(name, mode);
+        }
+    });
+    gl.SearchIncludesDiscontinued = false;
+    QString priceAfter;
+    int rowAfter = -1;
+    run(QStringLiteral("Soap"), [&](QWidget* list) {
+        auto* grid = child<QTableWidget>(list, "dgProducts");
+        QVERIFY(child(list, "lblCmd")->isVisible());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_F3);
+        rowAfter = grid->currentRow();
+        priceAfter = grid->item(1, 7)->text();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    QCOMPARE(changed, QStringList{"1234567/12"});
+    QCOMPARE(priceAfter, QStringLiteral("1,600.00"));
+    QCOMPARE(rowAfter, 1);
+    QCOMPARE(gl.SearchString, QString());
+    setMainWindowAccessor(nullptr);
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }
