@@ -592,6 +592,8 @@ void frmSales::ProcessSale()
     ui.authorise = [] { showAuthorisationDialog(); };
     ui.selectTenderType = [this] { SelectTenderType(); };
     ui.validateTendered = [this] { ValidateTendered(); };
+    ui.needsDebtorAuthorization = [this] { return NeedsDebtorAuthorization(); };
+    ui.enableAccountPayment = [this] { EnableAccountPayment(); };
     ui.deliveryAddress = [] {
         auto& registry = WindowRegistry::instance();
         if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
