@@ -13,10 +13,10 @@
 #include <QDir>
 #include <QtTest>
 
+namespace tst_otherbranch {
+
 using namespace qm;
 using namespace qm::pos;
-
-namespace tst_otherbranch {
 
 struct FreshGlobals {
     FreshGlobals() { resetGlobals(); }
@@ -82,10 +82,6 @@ struct Branches : FreshGlobals {
     test::FreshDatabase other;
     QString settings;
 };
-
-}  // namespace tst_otherbranch
-
-using namespace tst_otherbranch;
 
 class tst_OtherBranch : public QObject {
     Q_OBJECT
@@ -264,5 +260,7 @@ void tst_OtherBranch::reorderMarks()
     QCOMPARE(int(reorderMark(Quantity(level), Quantity(stock))), mark);
 }
 
-QM_TEST_GUILESS_MAIN(tst_OtherBranch)
+}  // namespace tst_otherbranch
+
+QM_TEST_GUILESS_MAIN(tst_otherbranch::tst_OtherBranch)
 #include "tst_otherbranch.moc"

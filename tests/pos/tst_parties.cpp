@@ -22,10 +22,13 @@
 #include <QSignalSpy>
 #include <QtTest>
 
-using namespace qm;
-using namespace qm::pos;
+Q_DECLARE_METATYPE(qm::pos::SaleParties::BuyingPower)
+Q_DECLARE_METATYPE(qm::pos::LaybyChoice)
 
 namespace tst_parties {
+
+using namespace qm;
+using namespace qm::pos;
 
 // A sale screen over a database with the customers' and debtors' tables and
 // the loyalty request rows; customer 17 (barcode 600100) of client 7 holds
@@ -89,12 +92,6 @@ debtors::ChosenAccount account(const QString& available)
     return a;
 }
 
-}  // namespace tst_parties
-
-using namespace tst_parties;
-
-Q_DECLARE_METATYPE(SaleParties::BuyingPower)
-Q_DECLARE_METATYPE(LaybyChoice)
 
 class tst_Parties : public QObject {
     Q_OBJECT
@@ -637,5 +634,7 @@ void tst_Parties::refreshRequestRow()
     QCOMPARE(row->value(3).toInt(), 0);
 }
 
-QM_TEST_GUILESS_MAIN(tst_Parties)
+}  // namespace tst_parties
+
+QM_TEST_GUILESS_MAIN(tst_parties::tst_Parties)
 #include "tst_parties.moc"

@@ -35,12 +35,12 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace tst_partywindows {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
-
-namespace tst_partywindows {
 
 struct FreshGlobals {
     FreshGlobals() { resetGlobals(); }
@@ -120,10 +120,6 @@ struct SaleScreenFixture : FreshGlobals {
     test::TestEnv env;
     frmSales* sales = nullptr;
 };
-
-}  // namespace tst_partywindows
-
-using namespace tst_partywindows;
 
 class tst_PartyWindows : public QObject {
     Q_OBJECT
@@ -498,5 +494,7 @@ void tst_PartyWindows::stockEnquiryOnAnotherBranch()
     for (QLineEdit* e : w.findChildren<QLineEdit*>()) QVERIFY(!e->text().contains(QLatin1String("DRIVER")));
 }
 
-QM_TEST_MAIN(tst_PartyWindows)
+}  // namespace tst_partywindows
+
+QM_TEST_MAIN(tst_partywindows::tst_PartyWindows)
 #include "tst_partywindows.moc"

@@ -9,10 +9,10 @@
 
 #include <QtTest>
 
+namespace tst_productlists {
+
 using namespace qm;
 using namespace qm::pos;
-
-namespace tst_productlists {
 
 struct FreshGlobals {
     FreshGlobals() { resetGlobals(); }
@@ -53,10 +53,6 @@ QStringList shown(const DrugList& list)
         rows << QStringList{c[0], c[1], c[2], c[4], c[5], c[6], c[15], c[22]}.join('|');
     return rows;
 }
-
-}  // namespace tst_productlists
-
-using namespace tst_productlists;
 
 class tst_ProductLists : public QObject {
     Q_OBJECT
@@ -135,5 +131,7 @@ void tst_ProductLists::pickAndEscape()
              QStringLiteral("||||1"));
 }
 
-QM_TEST_GUILESS_MAIN(tst_ProductLists)
+}  // namespace tst_productlists
+
+QM_TEST_GUILESS_MAIN(tst_productlists::tst_ProductLists)
 #include "tst_productlists.moc"
