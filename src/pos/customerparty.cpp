@@ -1,5 +1,6 @@
 #include "pos/customerparty.h"
 
+#include "core/apperror.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
@@ -42,30 +43,55 @@ bool takeChosenSalesPerson(SaleParty& party)
     return true;
 }
 
-bool takeChosenLaybyAccount(SaleParty& party)
+namespace {
+
+void forgetLayby(SaleParty& party)
+{
+    party.laybyAccountId.clear();
+    party.toSpendCaption.clear();
+    party.toSpend.clear();
+    party.debtorName.clear();
+    party.debtorAddress.clear();
+    party.vatRegNo.clear();
+    party.tinNo.clear();
+    party.customerPhoneNo.clear();
+    g().SelectedLaybyBalance.clear();
+    g().SelectedLaybyActive.clear();
+}
+
+}  // namespace
+
+LaybyChoice chooseLaybyAccount(SaleParty& party)
 {
     Globals& gl = g();
-    if (!isNumeric(gl.SearchString)) {
-        msgBox(QStringLiteral("No Layby account was selected for processing"), {}, MsgIcon::Warning);
-        return false;
+    const bool picked = isNumeric(gl.SearchString);
+    if (!picked || gl.SelectedLaybyActive.toLower() != QLatin1String("true")) {
+        msgBox(picked ? QStringLiteral("Layby account is not activated. Call Supervisor for Assistance")
+                      : QStringLiteral("No Layby account was selected for processing"),
+               QStringLiteral("Layby Account Error"), MsgIcon::Warning);
+        forgetLayby(party);
+        return LaybyChoice::Refused;
     }
-    if (gl.SelectedLaybyActive.toLower() != QLatin1String("true")) {
-        msgBox(QStringLiteral("Layby account is not activated. Call Supervisor for Assistance"), QStringLiteral("Layby Account Error"),
-               MsgIcon::Warning);
-        return false;
-    }
-    const Money balance = fmt::parseMoney(gl.SelectedLaybyBalance).value_or(Money());
+    // A balance that is no number ends the choice with the standard box.
+    const std::optional<Money> read = fmt::parseMoney(gl.SelectedLaybyBalance);
+    if (!read) throw AppError::typeMismatch();
+    const Money balance = *read;
+    gl.Authorised = true;
     if (balance == Money()) {
-        msgBox(QStringLiteral("Layby account has a balance of zero.\nAuthorize in order to re-open it"), QStringLiteral("Layby Error"),
+        msgBox(QStringLiteral("Layby account has a balance of zero.\r\nAuthorize in order to re-open it"), QStringLiteral("Layby Error"),
                MsgIcon::Warning);
         gl.Authorised = false;
         showAuthorisationDialog();
-        if (!gl.Authorised) return false;
+        if (!gl.Authorised) return LaybyChoice::NotAuthorised;
     }
     party.laybyAccountId = gl.SearchString;
+    party.debtorName = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
+    party.debtorAddress = gl.SelectedStreet + QLatin1Char(' ') + gl.SelectedArea;
     party.toSpendCaption = QStringLiteral("Layby Bal");
     party.toSpend = fmt::money(balance);
-    return true;
+    return LaybyChoice::Taken;
 }
+
+bool takeChosenLaybyAccount(SaleParty& party) { return chooseLaybyAccount(party) == LaybyChoice::Taken; }
 
 }  // namespace qm::pos

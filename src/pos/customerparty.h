@@ -22,8 +22,14 @@ bool takeChosenSalesPerson(SaleParty& party);
 
 // The lay-by account chosen in the lay-by list, used only when it is active;
 // a zero balance first asks for an authorisation ("Layby account has a
-// balance of zero."). Refusals show their messages. True when the account
-// was taken: its number, and "Layby Bal" with the balance.
+// balance of zero."). Taken: its number, name and address, and "Layby Bal"
+// with the balance. Refused (no account picked, or not active): the warning
+// shown and the lay-by forgotten (the account, the balance, the name and
+// address and the customer numbers emptied). NotAuthorised: the supervisor
+// refused to re-open a zero balance; nothing more changes.
+enum class LaybyChoice { Taken, Refused, NotAuthorised };
+LaybyChoice chooseLaybyAccount(SaleParty& party);
+// The same, true when the account was taken.
 bool takeChosenLaybyAccount(SaleParty& party);
 
 }  // namespace qm::pos

@@ -222,10 +222,15 @@ Money ProductFinder::shownPrice(const FinderRow& row, const FinderSettings& s, b
     return price;
 }
 
+ReorderMark reorderMark(Quantity reorderLevel, Quantity stock)
+{
+    if (reorderLevel < stock) return ReorderMark::None;
+    return stock > Quantity() ? ReorderMark::Reorder : ReorderMark::ReorderZero;
+}
+
 ReorderMark ProductFinder::reorderMark(const FinderRow& row)
 {
-    if (!row.reorderLevel || *row.reorderLevel < row.quantity) return ReorderMark::None;
-    return row.quantity > Quantity() ? ReorderMark::Reorder : ReorderMark::ReorderZero;
+    return row.reorderLevel ? pos::reorderMark(*row.reorderLevel, row.quantity) : ReorderMark::None;
 }
 
 QStringList ProductFinder::headers()

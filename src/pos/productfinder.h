@@ -82,6 +82,9 @@ struct FinderRow {
 };
 
 enum class ReorderMark { None, Reorder, ReorderZero };
+// The reorder marker of a stock line in the stock lists: at or under the
+// reorder level with stock, at or under it without stock, or above it.
+ReorderMark reorderMark(Quantity reorderLevel, Quantity stock);
 
 // Grid columns of the finder (column 0 is the reorder marker).
 enum FinderColumn {

@@ -142,6 +142,11 @@ public:
     // Text of the shown amounts.
     static QString shown(Money m);
 
+    // The amount-to-account box closed at "0.00"; the loyalty claim box
+    // hidden and emptied (the amount-to-account box shows again).
+    void disableAccountPayment();
+    void hideLoyaltyClaim();
+
 signals:
     // The state changed in a way the window shows.
     void changed();
@@ -149,8 +154,6 @@ signals:
 private:
     void freshTotals();
     void basketTotalChanged();
-    void disableAccountPayment();
-    void hideLoyaltyClaim();
     void selectFirstTender();
 
     SaleState m_state;

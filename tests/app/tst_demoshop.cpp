@@ -363,14 +363,26 @@ private Q_SLOTS:
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
             {"a window not built yet",
+             [](DemoShop&, frmMenu* menu) { menu->action("mnuPromoMass")->trigger(); },
+             {},
+             [](DemoShop& shop) {
+                 QWidget* w = shop.loaded("frmSalesPromotions");
+                 QVERIFY(w && w->isVisible());
+                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
+                 QVERIFY2(!text.contains("frmSalesPromotions") && text.contains("Promo Price Mass"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Promo Price Mass"));
+             }},
+            {"the stock enquiry on another branch lists the other branches",
              [](DemoShop&, frmMenu* menu) { menu->action("mnuFindRemoteStocks")->trigger(); },
              {},
              [](DemoShop& shop) {
                  QWidget* w = shop.loaded("frmStockEnquiryOtherBranch");
                  QVERIFY(w && w->isVisible());
-                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmStockEnquiryOtherBranch") && text.contains("Find Remote Stocks"), qPrintable(text));
-                 QCOMPARE(w->windowTitle(), QStringLiteral("Find Remote Stocks"));
+                 QCOMPARE(child<QComboBox>(w, "cboBranchName")->count(),
+                          shop.env.db()
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO <> ?"), {g().LocalBranchNo.toInt()})
+                              .toInt());
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Stock Enquiry Other Branch"));
              }},
         };
         for (const Case& c : cases) {

@@ -774,9 +774,9 @@ void tst_Customers::theSaleTakesTheChoice_data()
     QTest::newRow("an inactive lay-by account") << "layby" << QStringList{"21", "1,500.00", "False"} << true << false << "||"
                                                 << QStringList{"Layby account is not activated. Call Supervisor for Assistance"};
     QTest::newRow("a zero balance, authorised") << "layby" << QStringList{"21", "0.00", "True"} << true << true << "21|Layby Bal|0.00"
-                                                << QStringList{"Layby account has a balance of zero.\nAuthorize in order to re-open it"};
+                                                << QStringList{"Layby account has a balance of zero.\r\nAuthorize in order to re-open it"};
     QTest::newRow("a zero balance, refused") << "layby" << QStringList{"21", "0.00", "true"} << false << false << "||"
-                                             << QStringList{"Layby account has a balance of zero.\nAuthorize in order to re-open it"};
+                                             << QStringList{"Layby account has a balance of zero.\r\nAuthorize in order to re-open it"};
     QTest::newRow("no lay-by account chosen") << "layby" << QStringList{"", "5", "True"} << true << false << "||"
                                               << QStringList{"No Layby account was selected for processing"};
 }

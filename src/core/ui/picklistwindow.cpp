@@ -86,10 +86,9 @@ void PickListWindow::showEvent(QShowEvent* e)
 
 void PickListWindow::closeEvent(QCloseEvent* e)
 {
-    // The close box has no meaning of its own: it gives up as Escape does.
     if (!m_decided) {
         m_decided = true;
-        runGuarded([this] { cancel(); });
+        runGuarded([this] { closedByBox(); });
     }
     FormWindow::closeEvent(e);
 }

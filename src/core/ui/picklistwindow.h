@@ -44,6 +44,9 @@ protected:
     virtual void fill() = 0;
     virtual bool pick(const QStringList& cells) = 0;
     virtual void cancel() = 0;
+    // The close box: gives up as Escape does, unless a list says otherwise
+    // (some lists leave every value as it was).
+    virtual void closedByBox() { cancel(); }
     void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
 

@@ -1,5 +1,7 @@
 #include "pos/ui/frmprodfind.h"
 
+#include "pos/ui/reordermarker.h"
+
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/ui/pagedtablemodel.h"
@@ -25,18 +27,6 @@ namespace {
 
 // Column widths in pixels (the grid's widths at 15 twips a pixel); 0 hides.
 const int kFinderWidths[FinderColumnCount] = {17, 53, 220, 60, 60, 67, 120, 0, 0, 0, 77, 0, 87, 0, 13};
-
-// The reorder pictures of the installation; a small painted mark when the
-// program folder has none.
-QIcon markIcon(ReorderMark mark)
-{
-    if (mark == ReorderMark::None) return {};
-    const QString file = Workstation::path(mark == ReorderMark::Reorder ? QStringLiteral("Reorder.bmp") : QStringLiteral("ReorderZero.bmp"));
-    if (QFile::exists(file)) return QIcon(QPixmap(file));
-    QPixmap p(10, 10);
-    p.fill(mark == ReorderMark::Reorder ? QColor(255, 192, 0) : QColor(255, 0, 0));
-    return QIcon(p);
-}
 
 }  // namespace
 
@@ -119,7 +109,7 @@ void frmProdFind::opening()
     }
     auto finder = std::make_shared<ProductFinder>(db(), m_settings, search);
     const FinderSettings settings = m_settings;
-    const QIcon reorder = markIcon(ReorderMark::Reorder), reorderZero = markIcon(ReorderMark::ReorderZero);
+    const QIcon reorder = reorderIcon(ReorderMark::Reorder), reorderZero = reorderIcon(ReorderMark::ReorderZero);
     m_model->reset([finder, settings, reorder, reorderZero](const PagedTableModel::Row* after, int rows) {
         std::optional<FinderRow> from;
         if (after) from = after->key.value<FinderRow>();

@@ -21,6 +21,7 @@
 #include "fiscal/fiscalcopy.h"
 #include "pos/salefiscal.h"
 #include "pos/salesave.h"
+#include "pos/ui/salepartyframes.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -88,6 +89,7 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     keys()->setCloseOnF7Esc(false);
     for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
     build();
+    m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
     m_timer = new QTimer(this);
     m_timer->setObjectName(QStringLiteral("Timer"));
@@ -352,6 +354,8 @@ void frmSales::build()
 
     connect(cmdProcessSale, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F2); });
     connect(cmdSearch, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { accountKey(); }); });
+    // Leaving the party button leaves the amount tendered selected for typing over.
+    ui::onFocusOut(cmdSearch, [this] { txtTendered->setSelection(0, int(txtTendered->text().size())); });
     connect(cmdVoid, &QPushButton::clicked, this, &frmSales::VoidSale);
     connect(cmdCODIn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F8); });
     connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
@@ -361,34 +365,8 @@ void frmSales::build()
     connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
     for (QPushButton* b : accButtons) {
         const QString name = b->objectName();
-        static const QHash<QString, QString> windows{{QStringLiteral("cmdDebtorAcc"), QStringLiteral("frmAccountSearch")},
-                                                     {QStringLiteral("cmdCustomer"), QStringLiteral("fmeCustomer")},
-                                                     {QStringLiteral("cmdLayBy"), QStringLiteral("fmeLayBy")},
-                                                     {QStringLiteral("cmdSaleRep"), QStringLiteral("fmeSalesRep")}};
-        connect(b, &QPushButton::clicked, this, [this, name] {
-            fmeAcc->hide();
-            state().accountFrameShown = false;
-            laterAction(name, windows.value(name));
-        });
+        connect(b, &QPushButton::clicked, this, [this, name] { m_partyFrames->menuButton(name); });
     }
-    connect(cmdShortFall, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] {
-            const bool open = m_screen.shortfallKey();
-            if (open) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
-            if (open || !state().scriptsAllowed) focusCode();
-        });
-    });
-    connect(cmdMedAid, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] {
-            const bool empty = m_screen.lineCount() <= 0 || state().isMedAidSale;
-            if (m_screen.medAidKey()) showWindow(QStringLiteral("frmScriptsInterface"), WindowMode::Modal);
-            if (empty) focusCode();
-        });
-    });
-    connect(cmdReseCurrentRxSales, &QPushButton::clicked, this, [this] {
-        ui::runGuarded([this] { m_screen.resetRxKey(); });
-        focusCode();
-    });
     connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
     ui::onFocusOut(txtCode, [this] { codeLeft(); });
     connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
@@ -396,6 +374,11 @@ void frmSales::build()
         g().KeyFromTendered = true;
     });
     connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
+    ui::onFocusOut(txtAccAmountPaid, [this] {
+        m_partyFrames->parties().accountAmountLeft();
+        refresh();
+    });
+    connect(txtLoyaltyPointsClaimed, &QLineEdit::textEdited, this, [this](const QString& t) { state().loyaltyPointsClaimed = t; });
     connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
     ui::onFocusIn(cmbTType, [this] { TenderListEntered(m_screen); });
     ui::onFocusOut(cmbTType, [this] { SelectTenderType(); });
@@ -473,6 +456,7 @@ void frmSales::placePopups()
     };
     place(fmeAcc, cmdSearch);
     place(fmeScript, cmdScripts);
+    if (m_partyFrames) m_partyFrames->place(cmdSearch);
 }
 
 void frmSales::resizeEvent(QResizeEvent* e)
@@ -545,6 +529,32 @@ void frmSales::progressTick()
     });
 }
 
+void frmSales::ClearAccountFields()
+{
+    m_partyFrames->parties().clearAccountFields();
+    refresh();
+}
+
+void frmSales::EnableAccountPayment()
+{
+    const bool opened = m_partyFrames->parties().enableAccountPayment();
+    refresh();
+    if (opened) {
+        txtAccAmountPaid->selectAll();
+        txtAccAmountPaid->setFocus();
+    }
+}
+
+void frmSales::DisableAccountPayment()
+{
+    m_screen.disableAccountPayment();
+    refresh();
+}
+
+bool frmSales::NeedsDebtorAuthorization() { return SaleParties::needsDebtorAuthorization(*g().DbConnection, state().party.accountId); }
+
+void frmSales::LoadCashCustomer() { m_partyFrames->loadCashCustomer(); }
+
 void frmSales::PoleMessage(const QString& text, bool scrolling) { m_screen.pole().message(text, scrolling); }
 void frmSales::clsScreen() { m_screen.clsScreen(); }
 void frmSales::ResetTotalsPanel() { m_screen.resetTotalsPanel(); }
@@ -599,6 +609,8 @@ void frmSales::ProcessSale()
     ui.authorise = [] { showAuthorisationDialog(); };
     ui.selectTenderType = [this] { SelectTenderType(); };
     ui.validateTendered = [this] { ValidateTendered(); };
+    ui.needsDebtorAuthorization = [this] { return NeedsDebtorAuthorization(); };
+    ui.enableAccountPayment = [this] { EnableAccountPayment(); };
     ui.deliveryAddress = [] {
         auto& registry = WindowRegistry::instance();
         if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
@@ -761,10 +773,23 @@ void frmSales::codeEnter()
     case CodeEntry::Refused:
         return;
     case CodeEntry::Empty:
-        if (m_screen.lineCount() <= 0 && state().blockAccountPayments) {
-            msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
-                   MsgIcon::Warning);
+        if (m_screen.lineCount() <= 0) {
+            if (state().blockAccountPayments)
+                msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
+                       MsgIcon::Warning);
+            else EnableAccountPayment();
             return;
+        }
+        {
+            // A complete basket: the cash customer's loyalty balance is looked
+            // up; an opened claim keeps the focus for the amount claimed.
+            const bool claim = m_partyFrames->loyaltyCheck();
+            DisableAccountPayment();
+            if (claim) {
+                txtLoyaltyPointsClaimed->setFocus();
+                txtLoyaltyPointsClaimed->selectAll();
+                return;
+            }
         }
         HandleFunctionKeys(Qt::Key_Return);
         return;
@@ -806,9 +831,9 @@ void frmSales::openItemDetail(int productCode)
     const int before = m_screen.lineCount();
     openAndWait(QStringLiteral("frmItemDetail"));
     if (m_screen.lineCount() > before) showNewLine();
-    // The account payment box is the tender row's business (account
-    // subsystem); with lines in the basket it is closed.
-    refresh();
+    // An empty basket may take a payment into the account on the sale.
+    if (m_screen.lineCount() <= 0) EnableAccountPayment();
+    else DisableAccountPayment();
 }
 
 void frmSales::FindProductByCode()
@@ -844,9 +869,10 @@ void frmSales::codeLeft()
 void frmSales::gridDelete()
 {
     const int row = dgCode->currentIndex().row();
-    if (m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted && m_screen.lineCount() > 0)
-        dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
+    const bool deleted = m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted;
+    if (deleted && m_screen.lineCount() > 0) dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
     focusCode();
+    if (deleted && m_screen.lineCount() == 0) EnableAccountPayment();
 }
 
 void frmSales::gridEnter()
@@ -899,6 +925,13 @@ bool frmSales::eventFilter(QObject* o, QEvent* e)
         }
         if (dispatched) HandleFunctionKeys(key);
         return dispatched;
+    }
+    // The claim box: the claim held before the key is checked first.
+    if (o == txtLoyaltyPointsClaimed) {
+        bool cut = false;
+        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(*g().DbConnection); });
+        refresh();
+        if (cut) txtLoyaltyPointsClaimed->selectAll();
     }
     if (o == txtCode && isEnter(key)) {
         ui::runGuarded([this] { codeEnter(); });

@@ -16,6 +16,8 @@ class QTimer;
 
 namespace qm::pos {
 
+class SalePartyFrames;
+
 class frmSales : public ui::FormWindow {
     Q_OBJECT
 public:
@@ -53,6 +55,14 @@ public:
     void ProcessReturn();
     // Shows the state after another window changed it.
     void refresh();
+
+    // The party of the sale: the frames of the party menu and their rules.
+    SalePartyFrames& partyFrames() { return *m_partyFrames; }
+    void ClearAccountFields();
+    void EnableAccountPayment();
+    void DisableAccountPayment();
+    bool NeedsDebtorAuthorization();
+    void LoadCashCustomer();
 
     // The save's two timers: the report invoice 2 s after the save (once per
     // arming) and hiding the shared progress window 1 s after a document.
@@ -117,6 +127,7 @@ private:
     QPushButton *cmdShortFall = nullptr, *cmdMedAid = nullptr, *cmdReseCurrentRxSales = nullptr;
     QPushButton* cmdProdFind = nullptr;  // hidden; the code box runs it
     QLineEdit* txtRevmax = nullptr;      // the fiscal device's outcome, shown once a wait has set it
+    SalePartyFrames* m_partyFrames = nullptr;
 };
 
 }  // namespace qm::pos

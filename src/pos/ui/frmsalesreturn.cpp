@@ -304,6 +304,7 @@ void frmSales::ProcessReturn()
         frmSalesReturn::pick(m_screen);
         refresh();
     };
+    ui.LoadCashCustomer = [this] { LoadCashCustomer(); };
     ui.authorise = [] { showAuthorisationDialog(); };
     ui.progress = qm::ui::showProgress;
     ui.hideProgress = [this] {

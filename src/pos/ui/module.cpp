@@ -7,6 +7,8 @@
 #include "pos/customersschema.h"
 #include "pos/demodata.h"
 #include "pos/itemdetail.h"
+#include "pos/loyaltyexchange.h"
+#include "pos/otherbranchenquiry.h"
 #include "pos/paymentsschema.h"
 #include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
@@ -25,6 +27,11 @@
 #include "pos/ui/frmeft.h"
 #include "pos/ui/frmsalescheques.h"
 #include "pos/ui/frmsalestenders.h"
+#include "pos/ui/frmdrugdetails.h"
+#include "pos/ui/frmdrugformlist.h"
+#include "pos/ui/frmprodsearch.h"
+#include "pos/ui/frmstockenquiryotherbranch.h"
+#include "pos/ui/frmtransno.h"
 
 namespace qm::pos {
 
@@ -40,6 +47,8 @@ ModuleDescription module()
         s.add(cashOnDeliverySchemaModule());
         s.add(quotationsSchemaModule());
         s.add(customersSchemaModule());
+        s.add(loyaltyRequestsSchemaModule());
+        s.add(otherBranchSchemaModule());
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
@@ -58,6 +67,11 @@ ModuleDescription module()
         registerCustomerWindows();
         r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
         r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
+        r.registerWindow(QStringLiteral("frmStockEnquiryOtherBranch"), [] { return new frmStockEnquiryOtherBranch; });
+        r.registerWindow(QStringLiteral("frmDrugFormList"), [] { return new frmDrugFormList; });
+        r.registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });
+        r.registerWindow(QStringLiteral("frmProdSearch"), [] { return new frmProdSearch; });
+        r.registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,296 @@
+#include "pos/productlists.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/settingsrow.h"
+#include "core/valueconv.h"
+
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qm::pos {
+
+namespace {
+
+QString listDate(const QVariant& v)
+{
+    const QDate d = v.toDate();
+    return d.isValid() ? fmt::date(d) : v.toString();
+}
+
+QString upToTwoDecimals(const QVariant& v) { return fmt::plain(Quantity::fromVariant(v).rounded(2, Rounding::HalfAwayFromZero)); }
+
+// A cell read as a number; `otherwise` when it is no number.
+Money numberOr(const QString& cell, Money otherwise)
+{
+    const std::optional<Money> m = fmt::parseMoney(cell);
+    return m ? *m : otherwise;
+}
+
+// A cell that must read as a number.
+Quantity numberOf(const QString& cell)
+{
+    const std::optional<Money> m = fmt::parseMoney(cell);
+    if (!m) throw AppError::typeMismatch();
+    return *m;
+}
+
+// The name test of the lists: the name begins with the text (a pattern
+// whose "%" and "_" stay wildcards); a numeric text also finds the barcode
+// and the product code.
+Dialect::Condition nameBarcodeOrCode(DbConnection& db, const QString& searchString, const QString& t, const QString& codeText)
+{
+    Dialect::Condition c = db.dialect().textMatchesPattern(QStringLiteral("P.PRODUCTNAME"), t + QLatin1Char('%'));
+    if (!isNumeric(searchString)) return c;
+    c.sql = QStringLiteral("(%1 OR P.BARCODE = ?").arg(c.sql);
+    c.binds << t;
+    // A number past the range of a product code is looked up by name and
+    // barcode only.
+    try {
+        const int code = toInt32(codeText);
+        c.sql += QStringLiteral(" OR P.PRODUCTCODE = ?");
+        c.binds << code;
+    } catch (const AppError&) {
+    }
+    c.sql += QLatin1Char(')');
+    return c;
+}
+
+QList<QSqlRecord> records(QSqlQuery q)
+{
+    QList<QSqlRecord> out;
+    while (q.next()) out << q.record();
+    return out;
+}
+
+QStringList texts(const QSqlRecord& r)
+{
+    QStringList cells;
+    for (int i = 0; i < r.count(); ++i) cells << (r.value(i).isNull() ? QString() : r.value(i).toString());
+    return cells;
+}
+
+}  // namespace
+
+// ---- Dosage forms ----------------------------------------------------------
+
+QList<FormRow> dosageForms(DbConnection& db, const QString& searchText)
+{
+    const Dialect::Condition c = db.dialect().textMatchesPattern(QStringLiteral("FORMNAME"), searchText + QLatin1Char('%'));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FORMCODE, FORMNAME, USAGE FROM FORM WHERE %1 ORDER BY FORMNAME").arg(c.sql), c.binds);
+    QList<FormRow> rows;
+    while (q.next()) rows << FormRow{q.value(0).toString(), q.value(1).toString(), q.value(2).toString()};
+    return rows;
+}
+
+void handBackForm(const std::optional<FormRow>& form)
+{
+    Globals& gl = g();
+    gl.SearchString = form ? form->code : QString();
+    gl.SelectedFormCode = form ? form->name : QString();
+}
+
+// ---- Document number prompt ------------------------------------------------
+
+std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry)
+{
+    Globals& gl = g();
+    if (!isNumeric(entry)) throw AppError::typeMismatch();
+    gl.CurrentTransNo = toInt32(entry);
+    // The number is compared as typed: 12.7 finds no document 12 or 13.
+    const Money typed = *fmt::parseMoney(entry);
+    std::optional<QSqlRecord> row;
+    if (typed == typed.rounded(0))
+        row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT T.IBT_BRANCH, T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
+                                                            "ON T.TRANTYPE = Y.TRANTYPE WHERE Y.CATEGORYID = ? AND T.TRANSNO = ?"),
+                                             1),
+                          {categoryId, qint64(gl.CurrentTransNo)});
+    if (!row) {
+        gl.CurrentTransNo = 0;
+        gl.ReprintBranchName.clear();
+        gl.ReprintBranchNo.clear();
+        msgBox(QStringLiteral("Transaction NOT FOUND"), QStringLiteral("Inventory Reprints"), MsgIcon::Warning);
+        gl.ReprintCategoryID = 0;
+        return std::nullopt;
+    }
+    ReprintDocument d;
+    d.transNo = row->value(1).toLongLong();
+    // A document that names no other branch counts as branch 0.
+    const int branch = row->value(0).isNull() ? 0 : row->value(0).toInt();
+    d.branchNo = QString::number(branch);
+    if (branch != 0) {
+        const QVariant name = db.scalar(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = ?"), {branch});
+        d.branchName = name.isValid() ? name.toString() : QString();
+    }
+    gl.CurrentTransNo = d.transNo;
+    gl.ReprintBranchNo = d.branchNo;
+    gl.ReprintBranchName = d.branchName;
+    gl.ReprintCategoryID = 0;
+    return d;
+}
+
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry)
+{
+    try {
+        lookUpReprint(db, categoryId, entry);
+        return true;
+    } catch (const AppError& e) {
+        msgBox(e.number() + e.description(), QStringLiteral("Application Error"), MsgIcon::Stop);
+        return false;
+    }
+}
+
+// ---- Extended product search -----------------------------------------------
+
+ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText)
+{
+    ExtendedSearch out;
+    const ForexPricing pricing = readForexPricing(db);
+    out.hideStock = SettingsRow::setup(db, {QStringLiteral("HIDEQUANTITY")}).yesNo(QStringLiteral("HIDEQUANTITY"));
+    const QString t = searchText.trimmed();
+    Dialect::Condition c = nameBarcodeOrCode(db, searchText, t, t.left(7));
+    c.binds << pricing.dispensarySectionId;
+    const QString discontinued = g().SearchIncludesDiscontinued ? QString() : QStringLiteral(" AND P.DISCONTINUEDON IS NULL");
+    const QList<QSqlRecord> found = records(db.exec(
+        QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.UNITOFMEASURE, S.PACKSIZE, S.BATCHNO, S.BATCHEXPIRY, S.SELLINGPRICE, "
+                       "S.QUANTITY, S.COSTINFOREX, P.TAXCODE, P.MARKUP, P.REORDERLEVEL, W.WAREHOUSENAME, S.WAREHOUSEID FROM PRODUCTS P "
+                       "INNER JOIN STOCKMAST S ON P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID "
+                       "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID WHERE %1 AND D.SECTIONID <> ?%2 "
+                       "ORDER BY P.PRODUCTNAME, S.PACKSIZE")
+            .arg(c.sql, discontinued),
+        c.binds));
+    for (const QSqlRecord& r : found) out.rows << StockLineRow{texts(r), ReorderMark::None};
+    for (int i = 0; i < found.size(); ++i) {
+        const QSqlRecord& r = found[i];
+        QStringList& cells = out.rows[i].cells;
+        try {
+            if (pricing.useForexFactor) {
+                const Money cost = numberOr(cells[8], Money());
+                const Money markup = numberOr(cells[10], Money(50));
+                cells[5] = listDate(r.value(5));
+                const Money tax = isNumeric(cells[9]) ? GetTaxRate(toInt16(cells[9])) : Money();
+                if (markup >= Money() && pricing.exchangeRate != Rate())
+                    cells[6] = forexPrice(pricing, cost, markup, tax).toString();
+            } else if (!r.value(5).isNull()) {
+                cells[5] = listDate(r.value(5));
+            }
+            cells[3] = Quantity::fromVariant(r.value(3)).toString(0);
+            const Quantity stock = numberOf(cells[7]);
+            cells[7] = fmt::plain(stock.rounded(2, Rounding::HalfAwayFromZero));
+            out.rows[i].mark = reorderMark(numberOf(cells[11]), stock);
+            cells[6] = fmt::money(numberOf(cells[6]));
+        } catch (const AppError& e) {
+            out.formatError = e;
+            break;
+        }
+    }
+    return out;
+}
+
+void handBackExtendedPick(const QStringList& cells)
+{
+    Globals& gl = g();
+    gl.SearchString = cells.value(0);
+    gl.SelectedProductName = cells.value(1);
+    gl.SelectedUnitOfMeasure = cells.value(2);
+    gl.SelectedPackSize = cells.value(3);
+    gl.StockLocationId = cells.value(13);
+}
+
+void handBackExtendedNothing()
+{
+    Globals& gl = g();
+    gl.SearchString.clear();
+    gl.SelectedPackSize.clear();
+    gl.SelectedUnitOfMeasure.clear();
+}
+
+// ---- Dispensary drug list --------------------------------------------------
+
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse)
+{
+    Globals& gl = g();
+    const bool stocktake = gl.DrugSearchForStocktake;
+    const QString t = searchText.trimmed();
+    Dialect::Condition c = nameBarcodeOrCode(db, searchText, t, t);
+    QString sql = QStringLiteral(
+        "SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.STRENGTH, P.UNITOFMEASURE, S.PACKSIZE, P.FORMCODE, S.SELLINGPRICE, S.COSTINFOREX, "
+        "S.COSTPRICE, P.MARKUP, T.TAXAMOUNT, P.COUNSELLINGCODE, P.DRUGSCHEDULE, P.NAMASCODE, S.PRICEB4TAX, %1, P.STANDARD_DOSAGES, "
+        "P.THERACODE, P.ALT_PRODUCTNAME, S.BATCHNO, S.BATCHEXPIRY, W.WAREHOUSENAME, W.WAREHOUSEID FROM PRODUCTS P "
+        "INNER JOIN STOCKMAST S ON P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN TAXCODES T ON P.TAXCODE = T.TAXCODE "
+        "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID %2 WHERE P.DISCONTINUEDON IS NULL AND %3 AND P.LOCATIONID %4 "
+        "(SELECT LOCATIONID FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 AND STOCKTAKEID = ?)%5 ORDER BY P.PRODUCTNAME, P.PRODUCTCODE, S.PACKSIZE");
+    QVariantList binds = c.binds;
+    binds << gl.CurrentPosStocktakeId;
+    if (stocktake) {
+        // The warehouse being counted must be a number.
+        const int warehouse = isNumeric(countedWarehouse) ? toInt32(countedWarehouse) : throw AppError::typeMismatch();
+        sql = sql.arg(QStringLiteral("K.ACTUALQTY"), QStringLiteral("INNER JOIN STOCKTAKES K ON P.PRODUCTCODE = K.PRODUCTCODE"), c.sql,
+                      QStringLiteral("IN"),
+                      QStringLiteral(" AND K.PACKSIZE = S.PACKSIZE AND K.STOCKTAKEID = ? AND S.WAREHOUSEID = ?"));
+        binds << gl.CurrentPosStocktakeId << warehouse;
+    } else {
+        sql = sql.arg(QStringLiteral("S.QUANTITY"), QString(), c.sql, QStringLiteral("NOT IN"), QString());
+    }
+    DrugList out;
+    const QList<QSqlRecord> found = records(db.exec(sql, binds));
+    for (const QSqlRecord& r : found) out.rows << texts(r);
+    try {
+        const bool forex = SettingsRow::setupSwitch(db, QStringLiteral("USEFOREXFACTOR"));
+        Rate rate;
+        if (forex) {
+            const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE")});
+            if (controls.exists()) rate = Rate::fromVariant(controls.notNull(QStringLiteral("EXCHANGERATE")));
+        }
+        for (int i = 0; i < found.size(); ++i) {
+            QStringList& cells = out.rows[i];
+            if (forex) {
+                const Money cost = numberOr(cells[7], Money());
+                const Money markup = numberOr(cells[9], Money(65));
+                const Money tax = numberOr(cells[10], Money());
+                // This list applies no rounding step to the forex price.
+                if (cost > Money() && markup > Money() && rate != Rate()) {
+                    ForexPricing unrounded;
+                    unrounded.exchangeRate = rate;
+                    cells[6] = fmt::money(pos::forexPrice(unrounded, cost, markup, tax));
+                }
+            } else if (const auto price = fmt::parseMoney(cells[6])) {
+                cells[6] = fmt::money(*price);
+            }
+            cells[4] = upToTwoDecimals(found[i].value(4));
+            cells[15] = found[i].value(15).isNull() ? QString() : upToTwoDecimals(found[i].value(15));
+        }
+    } catch (const AppError& e) {
+        out.formatError = e;
+    }
+    return out;
+}
+
+void handBackDrugPick(const QStringList& cells)
+{
+    Globals& gl = g();
+    gl.SearchString = cells.value(0);
+    gl.SelectedProductName = cells.value(1);
+    gl.SelectedStrength = cells.value(2);
+    gl.SelectedPackSize = cells.value(4);
+    gl.SelectedFormCode = cells.value(5);
+    gl.SelectedSellingPrice = cells.value(6);
+    gl.SelectedCostPrice = cells.value(8);
+    gl.SelectedQuantity = cells.value(15);
+    gl.StockLocationId = cells.value(22);
+}
+
+void handBackDrugNothing()
+{
+    Globals& gl = g();
+    for (QString* v : {&gl.SearchString, &gl.SelectedProductName, &gl.SelectedPackSize, &gl.SelectedStrength, &gl.SelectedFormCode,
+                       &gl.SelectedSellingPrice, &gl.SelectedCostPrice, &gl.SelectedQuantity})
+        v->clear();
+    gl.StockLocationId = QStringLiteral("1");
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,85 @@
+#pragma once
+// The pick lists and the prompt that the back-office windows share: the
+// dosage form list, the extended product search, the dispensary drug list
+// and the document number prompt for reprints. Each list runs its query when
+// it opens and hands the chosen row back through the program-wide values its
+// callers read (SearchString and the Selected... values). Typed search text
+// is a value: a quote is a quote, while "%" and "_" stay wildcards in the
+// name comparisons.
+
+#include "core/money.h"
+#include "pos/otherbranchenquiry.h"
+
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+// ---- Dosage forms ----------------------------------------------------------
+struct FormRow {
+    QString code, name, usage;
+};
+// Forms whose name begins with the text as given (no blanks removed), by name.
+QList<FormRow> dosageForms(DbConnection& db, const QString& searchText);
+// Enter on a form: its code into SearchString, its name into
+// SelectedFormCode. Nothing chosen: both emptied.
+void handBackForm(const std::optional<FormRow>& form);
+
+// ---- Document number prompt ------------------------------------------------
+struct ReprintDocument {
+    qint64 transNo = 0;
+    QString branchNo;    // IBT_BRANCH as text
+    QString branchName;  // "" without another branch
+};
+// The document of the kind (TRANTYPE category) under the number typed:
+// CurrentTransNo, ReprintBranchNo and ReprintBranchName are set, and
+// ReprintCategoryID goes back to 0. Not found: the three emptied (0) and
+// "Transaction NOT FOUND" shown. An entry that is no number, or too large
+// for a document number, throws (nothing is looked up).
+std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry);
+// Enter in the prompt: the look-up, true when the prompt closes. An error is
+// shown in the prompt's own box (the number and the text with no blank
+// between them) and the prompt stays open.
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry);
+
+// ---- Extended product search and dispensary drug list ----------------------
+struct StockLineRow {
+    QStringList cells;  // the list's columns from column 1, as shown
+    ReorderMark mark = ReorderMark::None;
+};
+
+struct ExtendedSearch {
+    QList<StockLineRow> rows;  // code, name, unit, pack, batch, expiry, price, stock, cost, tax, markup, reorder, bin, warehouse id
+    bool hideStock = false;    // SETUP.HIDEQUANTITY
+    std::optional<AppError> formatError;
+};
+// The extended search for the text (SearchIncludesDiscontinued decides on
+// discontinued products); writes the shared pricing values.
+ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText);
+// Enter on a row: code, name, unit, pack size and warehouse id handed back.
+void handBackExtendedPick(const QStringList& cells);
+// Esc: SearchString, SelectedPackSize and SelectedUnitOfMeasure emptied.
+void handBackExtendedNothing();
+
+struct DrugList {
+    // code, name, strength, unit, pack, form, price, forex cost, cost, markup,
+    // tax, counselling, schedule, NAMAS, price before tax, stock or count,
+    // dosages, thera code, other name, batch, expiry, warehouse, warehouse id
+    QList<QStringList> rows;
+    std::optional<AppError> formatError;
+};
+// The drug list for the text: in stocktake mode (DrugSearchForStocktake) the
+// products of the open bins of the running stocktake in the counted
+// warehouse, with the counted quantity; otherwise every other product.
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse = {});
+// Enter on a row and Esc.
+void handBackDrugPick(const QStringList& cells);
+void handBackDrugNothing();
+
+}  // namespace qm::pos

@@ -1,0 +1,24 @@
+#pragma once
+// "Dispensary Drug List": the stock lines matching SearchString with their
+// pharmacy fields; in stocktake mode (DrugSearchForStocktake) the lines of
+// the open bins in the warehouse the stocktake capture counts. Enter hands
+// the line back, Esc hands back nothing (warehouse "1"), the close box
+// changes no value.
+#include "core/ui/picklistwindow.h"
+#include "pos/productlists.h"
+
+namespace qm::pos {
+
+class frmDrugDetails : public ui::PickListWindow {
+    Q_OBJECT
+public:
+    explicit frmDrugDetails(QWidget* parent = nullptr);
+
+protected:
+    void fill() override;
+    bool pick(const QStringList& cells) override;
+    void cancel() override;
+    void closedByBox() override {}
+};
+
+}  // namespace qm::pos

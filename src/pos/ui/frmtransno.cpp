@@ -1,0 +1,54 @@
+#include "pos/ui/frmtransno.h"
+
+#include "core/globals.h"
+#include "pos/productlists.h"
+
+#include <QCloseEvent>
+#include <QLineEdit>
+
+namespace qm::pos {
+
+frmTransNO::frmTransNO(QWidget* parent) : FormWindow(QStringLiteral("frmTransNO"), QStringLiteral("  Trans No"), parent)
+{
+    setMaximisable(false);
+    setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setFixedSize(ui::fromTwips(1725), ui::fromTwips(1140));
+    txtTransNo = ui::namedEdit(this, QStringLiteral("txtTransNo"));
+    QFont f = txtTransNo->font();
+    f.setBold(true);
+    f.setPointSizeF(9.75);
+    txtTransNo->setFont(f);
+    ui::placeInTwips(txtTransNo, 120, 360, 1455, 375);
+    keys()->setEnterAsTab(false);
+    ui::onKey(txtTransNo, Qt::Key_Return, [this] { enter(); });
+    ui::onKey(txtTransNo, Qt::Key_Escape, [this] { escape(); });
+}
+
+void frmTransNO::enter()
+{
+    const QString entry = txtTransNo->text();
+    if (entry.isEmpty()) return;
+    if (!reprintNumberEntered(db(), g().ReprintCategoryID, entry)) return;
+    m_closing = true;
+    close();
+}
+
+void frmTransNO::escape()
+{
+    g().ReprintCategoryID = 0;
+    m_closing = true;
+    close();
+}
+
+void frmTransNO::closeEvent(QCloseEvent* e)
+{
+    // Only Esc and a found or refused number close the prompt.
+    if (!m_closing) {
+        e->ignore();
+        return;
+    }
+    m_closing = false;
+    FormWindow::closeEvent(e);
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,500 @@
+// The sale screen's party frames driven through their widgets, and the
+// back-office lists and prompt: the dosage form list, the document number
+// prompt, the extended product search and the stock enquiry on another
+// branch (against a second database the test makes).
+#include "catalogue/catalogueschema.h"
+#include "core/globals.h"
+#include "core/mainwindow.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "modalsteps.h"
+#include "pos/customersschema.h"
+#include "pos/loyaltyexchange.h"
+#include "pos/paymentsschema.h"
+#include "pos/transactionsschema.h"
+#include "pos/ui/customerwindows.h"
+#include "pos/ui/frmdrugdetails.h"
+#include "pos/ui/frmdrugformlist.h"
+#include "pos/ui/frmprodsearch.h"
+#include "pos/ui/frmsales.h"
+#include "pos/ui/frmstockenquiryotherbranch.h"
+#include "pos/ui/frmtransno.h"
+#include "pos/ui/salepartyframes.h"
+#include "reference/referenceschema.h"
+#include "testmain.h"
+#include "testsupport.h"
+#include "tillcash/tillcashschema.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QtTest>
+
+namespace tst_partywindows {
+
+using namespace qm;
+using namespace qm::pos;
+using qm::test::child;
+using qm::test::inNextModal;
+
+struct FreshGlobals {
+    FreshGlobals() { resetGlobals(); }
+};
+
+// Every window opens through the registry; the authorisation dialog grants.
+void routeWindows()
+{
+    setWindowOpener([](const QString& name, WindowMode mode) {
+        if (name == QLatin1String("frmAuthorise")) g().Authorised = true;
+        else if (WindowRegistry::instance().isRegistered(name)) WindowRegistry::instance().show(name, mode);
+    });
+}
+
+// A main window whose price-change item is enabled.
+class PriceChangeAllowed : public MainWindowControls {
+public:
+    bool setControlEnabled(const QString&, bool) override { return true; }
+    bool setControlVisible(const QString&, bool) override { return true; }
+    bool isControlEnabled(const QString& name) const override { return name == QLatin1String("menuCostChange"); }
+    bool isControlVisible(const QString&) const override { return true; }
+    void setCaption(const QString&) override {}
+    QString caption() const override { return {}; }
+    void setWindowEnabled(bool) override {}
+    bool isWindowEnabled() const override { return true; }
+};
+
+struct SaleScreenFixture : FreshGlobals {
+    SaleScreenFixture()
+        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), paymentsSchemaModule(), customersSchemaModule(),
+               loyaltyRequestsSchemaModule()})
+    {
+        Globals& gl = g();
+        gl.UserId = 2;
+        gl.LocalClientId = 7;
+        DbConnection& d = env.db();
+        d.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0, SEEKAUTHORIZATION = 0, LOYALTYAWARDPOINTS = 10"));
+        d.execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA, VATREGNO) "
+                                 "VALUES (7, 17, '600100', 'Moyo', 'Ann', 'Main St', 'Avondale', 'V-9')"));
+        d.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (7, 17, 60, 0)"));
+        d.execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, ACTIVE, CURRENTBALANCE) "
+                                 "VALUES (21, 'Moyo', 'Ann', 'Main St', 'Avondale', 1, 150)"));
+        d.execute(QStringLiteral("INSERT INTO SALESPERSONS (SALESPERSONID, SURNAME, FIRSTNAME, ACTIVE) VALUES (8, 'Phiri', 'Joe', 1)"));
+        env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\n");
+        env.writeFile(QStringLiteral("Printers.ini"), "IS80COLPRN=0\r\n");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmSales"), [] { return new frmSales; });
+        registerCustomerWindows();
+        routeWindows();
+        sales = r.window<frmSales>(QStringLiteral("frmSales"));
+        sales->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sales));
+    }
+    ~SaleScreenFixture()
+    {
+        setWindowOpener(nullptr);
+        WindowRegistry::instance().unloadAll();
+    }
+    QWidget* w(const char* name) { return child(sales, name); }
+    QString text(const char* name) { return child<QLineEdit>(sales, name)->text(); }
+    QString labelText(const char* name) { return child<QLabel>(sales, name)->text(); }
+    // The party menu, then one of its buttons.
+    void menu(const char* button)
+    {
+        QTest::keyClick(child(sales, "txtCode"), Qt::Key_F5);
+        QVERIFY(w("fmeAcc")->isVisible());
+        child<QPushButton>(sales, button)->click();
+    }
+    // Types into a search box and picks the list's first row.
+    void search(const char* box, const QString& typed)
+    {
+        auto* e = child<QLineEdit>(sales, box);
+        QTest::keyClicks(e, typed);
+        inNextModal([](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
+        QTest::keyClick(e, Qt::Key_Return);
+    }
+    test::TestEnv env;
+    frmSales* sales = nullptr;
+};
+
+class tst_PartyWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void laybyThroughTheFrame();
+    void salesPersonAndCancelKeys();
+    void customerAndLoyaltyClaim();
+    void dosageFormList();
+    void documentNumberPrompt();
+    void extendedProductSearch();
+    void dispensaryDrugList();
+    void stockEnquiryOnAnotherBranch();
+};
+
+void tst_PartyWindows::laybyThroughTheFrame()
+{
+    SaleScreenFixture f;
+    f.menu("cmdLayBy");
+    QVERIFY(f.w("fmeLayBy")->isVisible());
+    QVERIFY(!f.w("fmeAcc")->isVisible());
+    QCOMPARE(f.sales->focusWidget(), f.w("txtLayByAccount"));
+    f.search("txtLayByAccount", QStringLiteral("mo"));
+    QCOMPARE(f.text("txtLayByAccount"), QStringLiteral("Moyo Ann"));
+    QCOMPARE(f.sales->focusWidget(), f.w("cmdLaybyContinue"));
+    QCOMPARE(f.sales->state().party.laybyAccountId, QStringLiteral("21"));  // picked, not yet checked
+    QTest::keyClick(f.w("cmdLaybyContinue"), Qt::Key_Return);
+    QVERIFY(!f.w("fmeLayBy")->isVisible());
+    QCOMPARE(f.labelText("lblDebtor"), QStringLiteral("Moyo Ann"));
+    QCOMPARE(f.labelText("lblToSpend"), QStringLiteral("Layby Bal"));
+    QCOMPARE(f.text("txtToSpend"), QStringLiteral("150.00"));
+    QCOMPARE(f.sales->focusWidget(), f.w("txtCode"));
+    QVERIFY(f.env.messages().texts().isEmpty());
+    // With the basket empty, Enter on the code box opens the amount paid into
+    // the lay-by; leaving it shows the amount.
+    auto* toAccount = child<QLineEdit>(f.sales, "txtAccAmountPaid");
+    QVERIFY(!toAccount->isEnabled());
+    f.sales->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(f.sales));
+    QTest::keyClick(f.w("txtCode"), Qt::Key_Return);
+    QVERIFY(toAccount->isEnabled());
+    QCOMPARE(toAccount->text(), QStringLiteral("0.00"));
+    QCOMPARE(f.sales->focusWidget(), toAccount);
+    QTest::keyClicks(toAccount, QStringLiteral("1250.5"));
+    f.w("txtCode")->setFocus();
+    QCOMPARE(toAccount->text(), QStringLiteral("1,250.50"));
+    QCOMPARE(f.sales->state().accAmountPaid, QStringLiteral("1,250.50"));
+}
+
+void tst_PartyWindows::salesPersonAndCancelKeys()
+{
+    SaleScreenFixture f;
+    f.menu("cmdSaleRep");
+    f.search("txtSalesPerson", QStringLiteral("Ph"));
+    QVERIFY(!f.w("fmeSalesRep")->isVisible());
+    QCOMPARE(f.sales->state().party.salesRepId, 8);
+    QCOMPARE(f.labelText("lblDebtor"), QStringLiteral("Phiri Joe"));
+    // Esc in the search box forgets the sales person (and F7 does not close the sale).
+    f.menu("cmdSaleRep");
+    QTest::keyClick(f.w("txtSalesPerson"), Qt::Key_F7);
+    QVERIFY(f.sales->isVisible());
+    QVERIFY(!f.w("fmeSalesRep")->isVisible());
+    QCOMPARE(f.sales->state().party.salesRepId, 0);
+    QCOMPARE(f.labelText("lblDebtor"), QString());
+    f.menu("cmdLayBy");
+    QTest::keyClick(f.w("cmdNewLaybyAccount"), Qt::Key_Escape);
+    QVERIFY(!f.w("fmeLayBy")->isVisible());
+    QCOMPARE(f.sales->focusWidget(), f.w("txtCode"));
+}
+
+void tst_PartyWindows::customerAndLoyaltyClaim()
+{
+    SaleScreenFixture f;
+    f.menu("cmdCustomer");
+    QVERIFY(f.w("fmeCustomer")->isVisible());
+    f.search("txtCustomer", QStringLiteral("600100"));  // a scanned loyalty card
+    QCOMPARE(f.text("txtCustomer"), QStringLiteral("Moyo Ann"));
+    child<QPushButton>(f.sales, "cmdContinue")->click();
+    QVERIFY(!f.w("fmeCustomer")->isVisible());
+    const SaleParty& p = f.sales->state().party;
+    QCOMPARE(p.customerId, 17);
+    QCOMPARE(p.loyaltyBarcode, QStringLiteral("600100"));
+    QCOMPARE(p.vatRegNo, QStringLiteral("V-9"));
+    // A complete basket: Enter on the empty code box offers the points.
+    SaleLine line;
+    line.productCode = QStringLiteral("101");
+    line.description = QStringLiteral("Soap");
+    line.price = Money(100);
+    f.sales->addLine(line);
+    f.env.messages().answer(MsgAnswer::Yes);
+    QTest::keyClick(f.w("txtCode"), Qt::Key_Return);
+    QCOMPARE(f.env.messages().texts(), QStringList{"Customer has $60.00 worth of Loyalty points. Redeem them?"});
+    QVERIFY(f.w("txtLoyaltyPointsClaimed")->isVisible());
+    QVERIFY(!f.w("txtAccAmountPaid")->isVisible());
+    QCOMPARE(f.text("txtLoyaltyPointsClaimed"), QStringLiteral("60.00"));
+    QCOMPARE(f.sales->focusWidget(), f.w("txtLoyaltyPointsClaimed"));
+    // A claim above the net total is cut at the next key.
+    auto* claim = child<QLineEdit>(f.sales, "txtLoyaltyPointsClaimed");
+    claim->selectAll();
+    QTest::keyClicks(claim, QStringLiteral("250"));
+    QTest::keyClick(claim, Qt::Key_End);
+    QCOMPARE(claim->text(), QStringLiteral("100.00"));
+}
+
+void tst_PartyWindows::dosageFormList()
+{
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    env.db().execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, USAGE) VALUES ('TAB', 'Tablet', 'Oral'), ('CAP', 'Capsule', 'Oral'), "
+                                    "('TAL', 'Talc''s', 'Skin')"));
+    WindowRegistry::instance().registerWindow(QStringLiteral("frmDrugFormList"), [] { return new frmDrugFormList; });
+    Globals& gl = g();
+    auto open = [](const QString& typed, int key) {
+        g().SearchString = typed;
+        inNextModal([key](QWidget* list) {
+            QTest::keyClick(list, Qt::Key_Down);
+            QTest::keyClick(list, Qt::Key(key));
+        });
+        showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
+    };
+    routeWindows();
+    open(QStringLiteral("ta"), Qt::Key_Return);  // Talc's, Tablet: the second after Down
+    QCOMPARE(gl.SearchString, QStringLiteral("TAB"));
+    QCOMPARE(gl.SelectedFormCode, QStringLiteral("Tablet"));
+    open(QStringLiteral("Talc'"), Qt::Key_Escape);
+    QCOMPARE(gl.SearchString, QString());
+    QCOMPARE(gl.SelectedFormCode, QString());
+    // Enter in a list without forms picks nothing: the captions never come back.
+    g().SearchString = QStringLiteral("Zz");
+    inNextModal([](QWidget* list) {
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(list->isVisible());
+        list->close();
+    });
+    showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
+    QCOMPARE(gl.SearchString, QString());
+    setWindowOpener(nullptr);
+    WindowRegistry::instance().unloadAll();
+}
+
+void tst_PartyWindows::documentNumberPrompt()
+{
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), transactionsSchemaModule()});
+    DbConnection& d = env.db();
+    d.execute(QStringLiteral("DELETE FROM BRANCHES"));
+    d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME) VALUES (4, 'Mutare')"));
+    const int despatchType = d.scalar(QStringLiteral("SELECT MIN(TRANTYPE) FROM TRANTYPE WHERE CATEGORYID = 9")).toInt();
+    const int saleType = d.scalar(QStringLiteral("SELECT MIN(TRANTYPE) FROM TRANTYPE WHERE CATEGORYID = 1")).toInt();
+    QVERIFY(despatchType > 0 && saleType > 0);
+    d.execute(QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, TRANTYPE, IBT_BRANCH) VALUES (70, 1, 101, ?, 4), "
+                             "(71, 1, 101, ?, 9), (72, 1, 101, ?, 0)"),
+              {despatchType, despatchType, saleType});
+    WindowRegistry::instance().registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });
+    routeWindows();
+    Globals& gl = g();
+    struct Case {
+        QString typed;
+        qint64 transNo;
+        QString branchNo, branchName;
+        QStringList messages;
+    };
+    const QList<Case> cases{
+        {QStringLiteral("70"), 70, QStringLiteral("4"), QStringLiteral("Mutare"), {}},
+        {QStringLiteral("71"), 71, QStringLiteral("9"), QString(), {}},  // the other branch is not on record
+        {QStringLiteral("72"), 0, QString(), QString(), {QStringLiteral("Transaction NOT FOUND")}},  // a sale, not a despatch
+        {QStringLiteral("12.7"), 0, QString(), QString(), {QStringLiteral("Transaction NOT FOUND")}},
+    };
+    for (const Case& c : cases) {
+        env.messages().clear();
+        gl.CurrentTransNo = 0;
+        gl.ReprintCategoryID = 9;
+        inNextModal([&](QWidget* prompt) {
+            auto* box = child<QLineEdit>(prompt, "txtTransNo");
+            QTest::keyClick(box, Qt::Key_Return);  // empty: nothing
+            QVERIFY(prompt->isVisible());
+            QTest::keyClicks(box, c.typed);
+            QTest::keyClick(box, Qt::Key_Return);
+        });
+        showWindow(QStringLiteral("frmTransNO"), WindowMode::Modal);
+        QCOMPARE(gl.CurrentTransNo, c.transNo);
+        QCOMPARE(gl.ReprintBranchNo, c.branchNo);
+        QCOMPARE(gl.ReprintBranchName, c.branchName);
+        QCOMPARE(gl.ReprintCategoryID, 0);
+        QCOMPARE(env.messages().texts(), c.messages);
+    }
+    // Not a number: the prompt's own box, and it stays open until Esc.
+    env.messages().clear();
+    gl.ReprintCategoryID = 9;
+    gl.ReprintBranchNo = QStringLiteral("kept");
+    inNextModal([](QWidget* prompt) {
+        auto* box = child<QLineEdit>(prompt, "txtTransNo");
+        QTest::keyClicks(box, QStringLiteral("7x"));
+        QTest::keyClick(box, Qt::Key_Return);
+        QVERIFY(prompt->isVisible());
+        prompt->close();  // no close box: refused
+        QVERIFY(prompt->isVisible());
+        QTest::keyClick(box, Qt::Key_Escape);
+    });
+    showWindow(QStringLiteral("frmTransNO"), WindowMode::Modal);
+    QCOMPARE(env.messages().texts(), QStringList{"13Type mismatch"});
+    QCOMPARE(gl.ReprintCategoryID, 0);
+    QCOMPARE(gl.ReprintBranchNo, QStringLiteral("kept"));
+    setWindowOpener(nullptr);
+    WindowRegistry::instance().unloadAll();
+}
+
+void tst_PartyWindows::extendedProductSearch()
+{
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    DbConnection& d = env.db();
+    d.execute(QStringLiteral("UPDATE SETUP SET DISPENSARYSECTIONID = 5, USEFOREXFACTOR = 0, HIDEQUANTITY = 0"));
+    d.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID) VALUES (1, 'Shop', 2), (2, 'Dispensary', 5)"));
+    d.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, UNITOFMEASURE, DEPTID, REORDERLEVEL, DISCONTINUEDON) VALUES "
+                             "(1234567, '600700', 'Soap bar', 'EACH', 1, 2, NULL), (101, NULL, 'Soap old', 'EACH', 1, 2, ?), "
+                             "(102, NULL, 'Soap pills', 'EACH', 2, 2, NULL), (103, NULL, '1234567 Cream', 'TUB', 1, 2, NULL)"),
+              {QDateTime(QDate(2026, 1, 1), QTime(8, 0))});
+    d.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE) VALUES "
+                             "(1234567, 12, 1, 30.5, 1500), (1234567, 1, 1, 1, 2.5), (101, 1, 1, 3, 1), (102, 1, 1, 3, 1), (103, 1, 1, 3, 4)"));
+    WindowRegistry::instance().registerWindow(QStringLiteral("frmProdSearch"), [] { return new frmProdSearch; });
+    routeWindows();
+    Globals& gl = g();
+    QList<QStringList> shown;
+    auto run = [&](const QString& typed, std::function<void(QWidget*)> act) {
+        gl.SearchString = typed;
+        inNextModal([&shown, act](QWidget* list) {
+            auto* grid = child<QTableWidget>(list, "dgProducts");
+            shown.clear();
+            for (int r = 0; r < grid->rowCount(); ++r) {
+                QStringList cells;
+                for (int c = 1; c <= 8; ++c) cells << (grid->item(r, c) ? grid->item(r, c)->text() : QString());
+                shown << cells;
+            }
+            act(list);
+        });
+        showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
+    };
+    // An eight-digit text compares the code with its first seven digits.
+    run(QStringLiteral("12345678"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
+    QCOMPARE(shown, (QList<QStringList>{{"1234567", "Soap bar", "EACH", "1", "", "", "2.50", "1"},
+                                        {"1234567", "Soap bar", "EACH", "12", "", "", "1,500.00", "30.5"}}));
+    QCOMPARE(gl.SearchString, QStringLiteral("1234567"));
+    QCOMPARE(gl.SelectedPackSize, QStringLiteral("1"));
+    QCOMPARE(gl.StockLocationId, QStringLiteral("1"));
+    // Esc: the code, pack and unit emptied, the name kept.
+    gl.StockLocationId = QStringLiteral("9");
+    run(QStringLiteral("soap"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
+    QCOMPARE(shown.size(), 2);  // neither the discontinued nor the dispensary product
+    QCOMPARE(gl.SearchString, QString());
+    QCOMPARE(gl.SelectedPackSize, QString());
+    QCOMPARE(gl.SelectedProductName, QStringLiteral("Soap bar"));
+    QCOMPARE(gl.StockLocationId, QStringLiteral("9"));
+    // Discontinued products when the caller asks; the close box changes nothing.
+    gl.SearchIncludesDiscontinued = true;
+    run(QStringLiteral("Soap"), [](QWidget* list) { list->close(); });
+    QCOMPARE(shown.size(), 3);
+    QCOMPARE(gl.SearchString, QStringLiteral("Soap"));
+
+    // F3 where price changes are allowed: the change window on the line, then
+    // the list again with the new price and the highlight on the same row.
+    PriceChangeAllowed mainWindow;
+    setMainWindowAccessor([&mainWindow](bool) { return &mainWindow; });
+    QStringList changed;
+    setWindowOpener([&](const QString& name, WindowMode mode) {
+        if (name == QLatin1String("frmCostPriceChange")) {
+            changed << gl.SearchString + QLatin1Char('/') + gl.SelectedPackSize;
+            env.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 1600 WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+                             {gl.SearchString.toInt(), gl.SelectedPackSize.toInt()});
+        } else {
+            WindowRegistry::instance().show(name, mode);
+        }
+    });
+    gl.SearchIncludesDiscontinued = false;
+    QString priceAfter;
+    int rowAfter = -1;
+    run(QStringLiteral("Soap"), [&](QWidget* list) {
+        auto* grid = child<QTableWidget>(list, "dgProducts");
+        QVERIFY(child(list, "lblCmd")->isVisible());
+        QTest::keyClick(grid, Qt::Key_Down);
+        QTest::keyClick(list, Qt::Key_F3);
+        rowAfter = grid->currentRow();
+        priceAfter = grid->item(1, 7)->text();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    QCOMPARE(changed, QStringList{"1234567/12"});
+    QCOMPARE(priceAfter, QStringLiteral("1,600.00"));
+    QCOMPARE(rowAfter, 1);
+    QCOMPARE(gl.SearchString, QString());
+    setMainWindowAccessor(nullptr);
+    setWindowOpener(nullptr);
+    WindowRegistry::instance().unloadAll();
+}
+
+void tst_PartyWindows::dispensaryDrugList()
+{
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    DbConnection& d = env.db();
+    d.execute(QStringLiteral("UPDATE SETUP SET USEFOREXFACTOR = 0"));
+    d.execute(QStringLiteral("DELETE FROM TAXCODES"));
+    d.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
+    d.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, STRENGTH, FORMCODE, TAXCODE) VALUES "
+                             "(201, 'Amoxil 250', '250mg', 'CAP', 1), (202, 'Amoxil 500', '500mg', 'CAP', 1)"));
+    d.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE, COSTPRICE) VALUES "
+                             "(201, 2.5, 1, 3, 1310, 200), (202, 1, 1, 4, 3, 2)"));
+    WindowRegistry::instance().registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
+    routeWindows();
+    Globals& gl = g();
+    auto open = [](const QString& typed, std::function<void(QWidget*)> act) {
+        g().SearchString = typed;
+        inNextModal(std::move(act));
+        showWindow(QStringLiteral("frmDrugDetails"), WindowMode::Modal);
+    };
+    open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
+    QCOMPARE(QStringList({gl.SearchString, gl.SelectedPackSize, gl.SelectedSellingPrice, gl.SelectedStrength}).join('|'),
+             QStringLiteral("201|2.5|1,310.00|250mg"));
+    // The close box changes nothing: a numeric text the caller typed stays its code.
+    open(QStringLiteral("202"), [](QWidget* list) { list->close(); });
+    QCOMPARE(gl.SearchString, QStringLiteral("202"));
+    QCOMPARE(gl.SelectedPackSize, QStringLiteral("2.5"));
+    open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
+    QCOMPARE(gl.SearchString, QString());
+    QCOMPARE(gl.StockLocationId, QStringLiteral("1"));
+    setWindowOpener(nullptr);
+    WindowRegistry::instance().unloadAll();
+}
+
+void tst_PartyWindows::stockEnquiryOnAnotherBranch()
+{
+    FreshGlobals fresh;
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    QDir().mkpath(env.file(QStringLiteral("branch2")));
+    test::FreshDatabase other(env.file(QStringLiteral("branch2")), {reference::schemaModule(), catalogue::schemaModule()});
+    Workstation::setProgramFolder(env.folder());
+    {
+        const auto b = DbConnection::open(other.settings());
+        b->execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID) VALUES (1, 'Shop', 2)"));
+        b->execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, UNITOFMEASURE, DEPTID, REORDERLEVEL) VALUES "
+                                  "(101, 'Soap bar', 'EACH', 1, 9)"));
+        b->execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE) VALUES (101, 1, 1, 4, 2.5)"));
+    }
+    const DbSettings& o = other.settings();
+    const QString settings = o.driver == QLatin1String("QSQLITE")
+                                 ? QStringLiteral("DRIVER=QSQLITE;DATABASE=%1").arg(o.sqlitePath())
+                                 : QStringLiteral("DRIVER=QPSQL;HOST=%1;PORT=%2;DATABASE=%3;USER=%4").arg(o.server).arg(o.port).arg(o.database, o.user);
+    if (!o.password.isEmpty()) env.writeFile(QStringLiteral("BranchLogins.ini"), "2=" + o.password.toLatin1() + "\r\n");
+    DbConnection& d = env.db();
+    d.execute(QStringLiteral("DELETE FROM BRANCHES"));
+    d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, CONSETTINGS) VALUES (1, 'Home', NULL), (2, 'Mutare', ?)"), {settings});
+    d.execute(QStringLiteral("UPDATE SETUP SET DISPENSARYSECTIONID = 5, USEFOREXFACTOR = 0"));
+    g().LocalBranchNo = QStringLiteral("1");
+    frmStockEnquiryOtherBranch w;
+    w.show();
+    QVERIFY(QTest::qWaitForWindowExposed(&w));
+    auto* branches = child<QComboBox>(&w, "cboBranchName");
+    QCOMPARE(branches->count(), 1);
+    QCOMPARE(branches->currentText(), QStringLiteral("Mutare"));
+    branches->setFocus();
+    QTest::keyClick(branches, Qt::Key_Return);  // moves on as Tab: the settings are taken
+    QTRY_COMPARE(w.focusWidget(), child(&w, "txtProduct"));
+    QVERIFY(w.chosenBranch());
+    QTest::keyClicks(child(&w, "txtProduct"), QStringLiteral("soap"));
+    QTest::keyClick(child(&w, "txtProduct"), Qt::Key_F5);
+    auto* grid = child<QTableWidget>(&w, "dgProducts");
+    QCOMPARE(grid->rowCount(), 1);
+    QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("Soap bar"));
+    QCOMPARE(grid->item(0, 5)->text(), QStringLiteral("4"));
+    QCOMPARE(grid->item(0, 6)->text(), QStringLiteral("2.50"));
+    QVERIFY(!grid->item(0, 0)->icon().isNull());  // at or under the reorder level
+    QVERIFY(env.messages().texts().isEmpty());
+    // The settings text itself is never on the window.
+    for (QLineEdit* e : w.findChildren<QLineEdit*>()) QVERIFY(!e->text().contains(QLatin1String("DRIVER")));
+}
+
+}  // namespace tst_partywindows
+
+QM_TEST_MAIN(tst_partywindows::tst_PartyWindows)
+#include "tst_partywindows.moc"
