@@ -11,6 +11,7 @@
 #include "tillcash/nosaledrawer.h"
 #include "tillcash/tillfloat.h"
 
+#include <QProcess>
 #include <QtTest>
 
 using namespace qm;
@@ -94,6 +95,37 @@ QStringList floatLines(bool narrow, const QString& name, const QString& amount)
     return {indent + "Till Float Receipt", indent + QString(18, QLatin1Char('=')), "", "Received on: 10/03/2026", "", dashes, "",
             "I " + name, "Accept " + amount + " As Float", "", QStringLiteral("Signature:").leftJustified(w, QLatin1Char('_')), "", "",
             dashes, "", "", "", kCut};
+}
+
+// Two workstations doing the same at once, each a helper process of this
+// test; their printed results ("RESULT ..." lines), sorted.
+QStringList runTwoWorkers(CashMovesFixture& f, const QString& job, test::LockHolder& holder)
+{
+    QList<QProcess*> workers;
+    QObject parent;
+    for (int i = 0; i < 2; ++i) {
+        auto* p = new QProcess(&parent);
+        QProcessEnvironment pe = f.env.processEnvironment();
+        pe.insert("QM_CASHMOVES_WORKER", job);
+        pe.insert("QM_CASHMOVES_AMOUNT", QString::number(100 * (i + 1)));
+        p->setProcessEnvironment(pe);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments(test::ownProgramArguments({"worker"}));
+        p->start();
+        workers << p;
+    }
+    const bool waited = test::waitForLockWaiters(f.db(), 2);
+    holder.release();
+    QStringList results;
+    for (QProcess* p : workers) {
+        p->waitForFinished(60000);
+        const QString out = QString::fromLatin1(p->readAllStandardOutput());
+        const int at = out.indexOf("RESULT ");
+        results << (at < 0 ? "no result: " + out + QString::fromLatin1(p->readAllStandardError()) : out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed());
+    }
+    if (!waited) results << "the workers never waited for the lock";
+    std::sort(results.begin(), results.end());
+    return results;
 }
 
 // The actions the refusal table drives, each against a fresh till.
@@ -498,6 +530,67 @@ private Q_SLOTS:
         QCOMPARE(f.footprint(), before);
         QVERIFY(!drawer);
         QCOMPARE(f.jobs(), QStringList());
+    }
+
+    // Two tills take a pick-up while a third holds the counters row: once it
+    // lets go, each has its own document number and journal, nothing lost.
+    void twoPickUpsAtOnce()
+    {
+        if (!onPostgres()) QSKIP("Two workstations at once are a branch server's case (PostgreSQL)");
+        CashMovesFixture f;
+        test::LockHolder holder(f.env);
+        holder.db->exec(holder.db->dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
+        QCOMPARE(runTwoWorkers(f, "pickup", holder), (QStringList{"200", "201"}));
+        QCOMPARE(f.footprint(), "TRANSACTIONS=2 TRANSACTIONTOTALS=2 ACC_GLTRANSACTIONS=4 TILLFLOAT=0 CASHDRAWER_LOG=0 next=202/52");
+        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 2);
+        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS")), Money(300));
+    }
+
+    // Two tills save the same operator's float while a third is adding that
+    // operator's row: both saves go through and the operator keeps one row.
+    void twoFloatsAtOnce()
+    {
+        if (!onPostgres()) QSKIP("Two workstations at once are a branch server's case (PostgreSQL)");
+        CashMovesFixture f;
+        test::LockHolder holder(f.env);
+        holder.db->execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (2, 50, 1, ?)", {QDate(2026, 3, 10)});
+        QCOMPARE(runTwoWorkers(f, "float", holder), (QStringList{"0", "0"}));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TILLFLOAT WHERE TILLOPERATOR = 2").toInt(), 1);
+        const Money held = Money::fromVariant(f.db().scalar("SELECT AMOUNT FROM TILLFLOAT"));
+        QVERIFY2(held == Money(100) || held == Money(200), qPrintable(held.toString()));
+    }
+
+    void worker()
+    {
+        // Runs only as a helper process of the tests above: one workstation.
+        const QString job = qEnvironmentVariable("QM_CASHMOVES_WORKER");
+        if (job.isEmpty()) QSKIP("helper only");
+        auto messages = std::make_shared<ScriptedMessages>();
+        setMessageService(messages);
+        security::useFastPasswordHashing(true);
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
+        Workstation::setProgramFolder(qEnvironmentVariable("QUILLOMART_HOME"));
+        platform::setRawPrintFolder(qEnvironmentVariable("QUILLOMART_HOME"));
+        g().DbConnection = DbConnection::open(DbSettings::load());
+        g().UserId = 1;
+        g().TillNo = 4;
+        g().LocalBranchNo = "1";
+        g().PosPrinterName = "POS";
+        const QString amount = qEnvironmentVariable("QM_CASHMOVES_AMOUNT");
+        QString result;
+        if (job == "pickup") {
+            PickUpTender state;
+            PickUpHooks hooks;
+            hooks.openCashDrawer = [] {};
+            const auto saved = CashPickUp::save(*g().DbConnection, form("Cash", amount), state, hooks);
+            result = saved ? QString::number(saved->transNo) : messages->texts().join("; ");
+        } else {
+            result = QString::number(int(TillFloat::save(*g().DbConnection, {2, "Ben Phiri", amount})));
+        }
+        printf("RESULT %s\n", qPrintable(result));
+        fflush(stdout);
+        g().DbConnection->close();
+        g().DbConnection.reset();
     }
 
     void amountTexts_data()
