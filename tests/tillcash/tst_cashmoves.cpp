@@ -10,6 +10,7 @@
 #include "tillcash/cashpickupslip.h"
 #include "tillcash/nosaledrawer.h"
 #include "tillcash/tillfloat.h"
+#include "tillcash/tilltakings.h"
 
 #include <QProcess>
 #include <QtTest>
@@ -227,6 +228,25 @@ private Q_SLOTS:
         QCOMPARE(f.jobs(), QStringList{"CashOut"});
     }
 
+    // The cash-up counts a saved pick-up as money out of its tender, in the
+    // tender's own currency, unless pick-ups are reported.
+    void cashUpCountsThePickUp()
+    {
+        CashMovesFixture f;
+        PickUpTender state;
+        PickUpHooks hooks;
+        hooks.openCashDrawer = [] {};
+        QVERIFY(CashPickUp::save(f.db(), form("Cash", "1250"), state, hooks));
+        QVERIFY(CashPickUp::save(f.db(), form("US Dollar", "40"), state, hooks));
+        const TakingsRange range{"1", 200, 201, 1};
+        QStringList totals;
+        for (const TenderTakings& t : tillTakings(f.db(), range, false)) totals << QString::number(t.tenderId) + ":" + t.total.toString(2);
+        QCOMPARE(totals, (QStringList{"3:-40.00", "8:-1250.00"}));
+        totals.clear();
+        for (const TenderTakings& t : tillTakings(f.db(), range, true)) totals << QString::number(t.tenderId) + ":" + t.total.toString(2);
+        QCOMPARE(totals, (QStringList{"3:0.00", "8:0.00"}));
+    }
+
     // The document number taken by two pick-ups in a row, and the journal
     // numbers: nothing taken twice.
     void consecutivePickUpsTakeTheirOwnNumbers()
@@ -331,6 +351,20 @@ private Q_SLOTS:
         text(19);
         expected << "LineFeed()" << separator << "LineFeed()" << "LineFeed()" << "LineFeed()" << "CloseBon()" << "CloseSerialPort()";
         QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, expected);
+    }
+
+    // A fiscal receipt that does not open: its one warning, nothing printed,
+    // the printer freed, and the pick-up stays saved.
+    void fiscalSlipThatDoesNotOpen()
+    {
+        CashMovesFixture f;
+        g().IsFiscalPrinter = true;
+        fiscal::FiscalSimulator::shared().failOn(1, "OpenBon", fiscal::FiscalSimulator::AlreadyOpen);
+        PickUpTender state;
+        QVERIFY(CashPickUp::save(f.db(), form("Cash", "10"), state));
+        QCOMPARE(f.env.messages().texts(), QStringList{"Failed to open non fiscal receipt: 3"});
+        QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, (QStringList{"SetUp(1|9600|3|1000)", "OpenBon(|)", "CloseSerialPort()"}));
+        QCOMPARE(f.footprint(), "TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=2 TILLFLOAT=0 CASHDRAWER_LOG=0 next=201/51");
     }
 
     // The float: one row per operator, replaced by the next save, and its
