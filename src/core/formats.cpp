@@ -4,11 +4,9 @@
 
 namespace qm::fmt {
 
-namespace {
-
-// Groups of three in a plain number's whole part.
-QString groupDigits(QString plain)
+QString grouped(Decimal<6> v, int decimals)
 {
+    QString plain = v.toString(decimals, Rounding::HalfAwayFromZero);
     const bool negative = plain.startsWith(QLatin1Char('-'));
     if (negative) plain.remove(0, 1);
     const int point = plain.indexOf(QLatin1Char('.'));
@@ -21,14 +19,8 @@ QString groupDigits(QString plain)
     return out;
 }
 
-}  // namespace
-
-QString grouped(Decimal<6> v, int decimals) { return groupDigits(v.toString(decimals, Rounding::HalfAwayFromZero)); }
-
-// Straight from the amount's own four decimals: every amount Money holds
-// formats, also those past the six-decimal type's range.
-QString money(Money m) { return groupDigits(m.toString(2, Rounding::HalfAwayFromZero)); }
-QString cost(Money m) { return groupDigits(m.toString(4, Rounding::HalfAwayFromZero)); }
+QString money(Money m) { return grouped(m.convert<6>(), 2); }
+QString cost(Money m) { return grouped(m.convert<6>(), 4); }
 QString rate(Rate r) { return r.toString(6, Rounding::HalfAwayFromZero); }
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 std::optional<Money> parseMoney(const QString& text) { return Money::parseExact(text); }

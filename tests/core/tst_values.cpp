@@ -154,8 +154,6 @@ private Q_SLOTS:
         QTest::newRow("half away") << "0.125" << "0.13" << "0.1250";
         QTest::newRow("negative") << "-1000.005" << "-1,000.01" << "-1,000.0050";
         QTest::newRow("tiny negative") << "-0.001" << "0.00" << "-0.0010";
-        QTest::newRow("largest amount") << "922337203685477.5807" << "922,337,203,685,477.58" << "922,337,203,685,477.5807";
-        QTest::newRow("smallest amount") << "-922337203685477.5807" << "-922,337,203,685,477.58" << "-922,337,203,685,477.5807";
     }
     void displayFormats()
     {

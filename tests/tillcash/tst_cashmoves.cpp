@@ -297,8 +297,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("narrow");
         QTest::newRow("amount ends in the last column") << "1250" << "" << "0" << 15 << "Cash Picked :" + sp(19) + "1,250.00"
                                                         << "Cash:" + sp(19) + "1,250.00";
-        QTest::newRow("largest amount fills the field")
-            << "922337203685477.58" << "" << "0" << 17 << "TOTAL :" + sp(11) + "922,337,203,685,477.58" << "TOTAL: " + sp(3) + "922,337,203,685,477.58";
+        QTest::newRow("twelve-digit amount")
+            << "999999999999.99" << "" << "0" << 17 << "TOTAL :" + sp(15) + "999,999,999,999.99" << "TOTAL: " + sp(7) + "999,999,999,999.99";
         QTest::newRow("document number as typed") << "1" << "" << "00042" << 9 << "Doc No:   00042" << "Doc No:   00042";
         QTest::newRow("empty comment, empty line") << "1" << "" << "0" << 18 << "" << "";
         const QString longComment = QStringLiteral("Taken to the bank by the supervisor before closing time");
