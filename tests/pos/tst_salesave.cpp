@@ -34,11 +34,11 @@
 #include <QThread>
 #include <QtTest>
 
+namespace tst_salesave {
+
 using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
@@ -112,8 +112,6 @@ struct Env {
         return v;
     }
 };
-
-}  // namespace
 
 class tst_SaleSave : public QObject {
     Q_OBJECT
@@ -554,8 +552,6 @@ void tst_SaleSave::fiscalPrinterDocuments()
     QVERIFY(printer.log.contains(QStringLiteral("PrintNonFiscalText(Change:%1)").arg(QStringLiteral("20.00").rightJustified(29))));
 }
 
-namespace {
-
 // Runs helper tills in other processes, each saving `sales` sales; returns
 // their processes (started).
 QList<QProcess*> startTills(const test::TestEnv& env, int tills, int sales, QObject* parent, const QString& mode = QStringLiteral("save"))
@@ -604,8 +600,6 @@ void checkConsistent(Env& e, int expectedDocuments)
     const Money balance = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
     QCOMPARE(balance, owed);
 }
-
-}  // namespace
 
 void tst_SaleSave::tillsAtOnce()
 {
@@ -1011,5 +1005,7 @@ void tst_SaleSave::saleLinks()
     QCOMPARE(got.join(QLatin1Char('|')), expected);
 }
 
-QM_TEST_GUILESS_MAIN(tst_SaleSave)
+}  // namespace tst_salesave
+
+QM_TEST_GUILESS_MAIN(tst_salesave::tst_SaleSave)
 #include "tst_salesave.moc"
