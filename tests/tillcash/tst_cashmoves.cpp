@@ -15,11 +15,11 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace tst_cashmoves {
+
 using namespace qm;
 using namespace qm::test;
 using namespace qm::tillcash;
-
-namespace tst_cashmoves {
 
 QString sp(int n) { return QString(n, QLatin1Char(' ')); }
 
@@ -134,8 +134,9 @@ enum class Action { PickUp, Float, NoSale };
 
 }  // namespace tst_cashmoves
 
-using namespace tst_cashmoves;
 Q_DECLARE_METATYPE(tst_cashmoves::Action)
+
+namespace tst_cashmoves {
 
 class TstCashMoves : public QObject {
     Q_OBJECT
@@ -646,5 +647,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstCashMoves)
+}  // namespace tst_cashmoves
+
+QM_TEST_GUILESS_MAIN(tst_cashmoves::TstCashMoves)
 #include "tst_cashmoves.moc"

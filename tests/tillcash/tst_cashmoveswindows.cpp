@@ -15,10 +15,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_cashmoveswindows {
+
 using namespace qm;
 using namespace qm::tillcash;
-
-namespace tst_cashmoveswindows {
 
 template <class W>
 W* control(QWidget& w, const char* name)
@@ -34,10 +34,6 @@ void typeInto(QLineEdit* e, const QString& text)
     e->selectAll();
     QTest::keyClicks(e, text);
 }
-
-}  // namespace tst_cashmoveswindows
-
-using namespace tst_cashmoveswindows;
 
 class TstCashMovesWindows : public QObject {
     Q_OBJECT
@@ -183,5 +179,7 @@ private:
     }
 };
 
-QM_TEST_MAIN(TstCashMovesWindows)
+}  // namespace tst_cashmoveswindows
+
+QM_TEST_MAIN(tst_cashmoveswindows::TstCashMovesWindows)
 #include "tst_cashmoveswindows.moc"
