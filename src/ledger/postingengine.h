@@ -133,6 +133,10 @@ bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int ten
                        const QDate& postingDate, const QString& refPrefix, const QString& tenderReference,
                        qint64 transNo, const QString& details, const QString& side);
 
+// The cash-book account of a tender: the account of its first setup row;
+// nothing when the tender has no setup row.
+std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType);
+
 // Takes the next journal number. Without a CONTROLS row it warns "Invalid
 // journal ID" and throws, so nothing is posted under journal 0.
 qint64 NextJournalID(DbConnection& db);

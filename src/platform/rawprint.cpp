@@ -27,7 +27,14 @@ public:
 class FileSink : public Sink {
 public:
     explicit FileSink(QString path) : m_file(std::move(path)) {}
-    bool open(const QString&, const QString&) override { return m_file.open(QIODevice::WriteOnly | QIODevice::Append); }
+    bool open(const QString&, const QString& document) override
+    {
+        if (!m_file.open(QIODevice::WriteOnly | QIODevice::Append)) return false;
+        // The job's name, one line per job, beside the bytes.
+        QFile names(m_file.fileName() + QStringLiteral(".jobs"));
+        if (names.open(QIODevice::WriteOnly | QIODevice::Append)) names.write(document.toUtf8() + '\n');
+        return true;
+    }
     void write(const QByteArray& bytes) override { m_file.write(bytes); }
     void close() override { m_file.close(); }
 
@@ -96,6 +103,14 @@ QString rawPrintFile(const QString& printerName)
     name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9._ -]")), QStringLiteral("_"));
     if (name.isEmpty()) name = QStringLiteral("default");
     return QDir(folder).filePath(name + QStringLiteral(".prn"));
+}
+
+QStringList rawPrintJobNames(const QString& printerName)
+{
+    const QString file = rawPrintFile(printerName);
+    QFile names(file + QStringLiteral(".jobs"));
+    if (file.isEmpty() || !names.open(QIODevice::ReadOnly)) return {};
+    return QString::fromUtf8(names.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
 bool SendRawPrintJob(const QString& printerName, const QString& documentName, const QList<QByteArray>& pieces,

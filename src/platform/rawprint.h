@@ -22,6 +22,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <QStringList>
 
 namespace qm::platform {
 
@@ -37,5 +38,8 @@ QString rawPrintFolder();
 // Where a job for this printer would be written as a file; empty when it goes
 // to the spooler.
 QString rawPrintFile(const QString& printerName);
+// The names of the jobs a file sink took, in order (kept in the file's name
+// with ".jobs" added); empty for the spooler.
+QStringList rawPrintJobNames(const QString& printerName);
 
 }  // namespace qm::platform

@@ -125,6 +125,19 @@ void createReadingHistory(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_DAYENDSHIFTTOTALS_TRANSFROM ON DAYENDSHIFTTOTALS (TRANSFROM)"));
 }
 
+// The cash handed to till operators and the drawer's openings outside a
+// sale. TILLFLOAT holds one standing float per operator: the operator is the
+// key, so two workstations saving the same operator's float at once leave
+// one row. CASHDRAWER_LOG is written once per no-sale opening.
+void createCashMoves(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE TABLE TILLFLOAT (TILLOPERATOR SMALLINT NOT NULL PRIMARY KEY, AMOUNT {MONEY} DEFAULT 0, "
+                          "USERID SMALLINT DEFAULT 0, TIMETRANS {DATE})"));
+    db.ddl(QStringLiteral("CREATE TABLE CASHDRAWER_LOG (LOGID {IDENTITY}, USERID SMALLINT, AUTHORIZEDBY SMALLINT, TILLNO SMALLINT, "
+                          "TIMETRANS {DATE}, TTIME TIME)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_CASHDRAWER_LOG_TILL ON CASHDRAWER_LOG (TILLNO, TIMETRANS)"));
+}
+
 }  // namespace
 
 SchemaModule tradingPeriodsSchemaModule()
@@ -134,7 +147,8 @@ SchemaModule tradingPeriodsSchemaModule()
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}, {4, operatorDocuments}}};
+    return SchemaModule{QStringLiteral("tillcash"),
+                        {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}, {4, operatorDocuments}, {5, createCashMoves}}};
 }
 
 }  // namespace qm::tillcash

@@ -11,7 +11,8 @@ SchemaModule tradingPeriodsSchemaModule();
 // The cash-up: TENDERDENOMINATIONS, DAYENDTOTALS, DAYENDDENOMINATIONS,
 // DAYENDSHIFTTOTALS and the view VIEW_ZREADVALUES over the tender records of
 // the till documents (needs TRANSACTIONS, TRANSACTIONTOTALS, TRANTYPE and
-// TENDERS first); then ZREADHISTORY and SHIFTENDHISTORY, the saved readings.
+// TENDERS first); then ZREADHISTORY and SHIFTENDHISTORY, the saved readings;
+// then TILLFLOAT (one float per operator) and CASHDRAWER_LOG (no-sale openings).
 SchemaModule schemaModule();
 
 }  // namespace qm::tillcash

@@ -3,9 +3,12 @@
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "tillcash/tillcashschema.h"
+#include "tillcash/ui/frmcashout.h"
 #include "tillcash/ui/frmdayendbanking.h"
+#include "tillcash/ui/frmopendrawernosale.h"
 #include "tillcash/ui/frmstartofday.h"
 #include "tillcash/ui/frmtenderdenominations.h"
+#include "tillcash/ui/frmtillfloat.h"
 #include "tillcash/ui/frmzread.h"
 
 namespace qm::tillcash {
@@ -24,6 +27,9 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmTenderDenominations"), [] { return new frmTenderDenominations; });
         r.registerWindow(QStringLiteral("frmDayEndBanking"), [] { return new frmDayEndBanking; });
         r.registerWindow(QStringLiteral("frmZRead"), [] { return new frmZRead; });
+        r.registerWindow(QStringLiteral("frmCashOut"), [] { return new frmCashOut; });
+        r.registerWindow(QStringLiteral("frmTillFloat"), [] { return new frmTillFloat; });
+        r.registerWindow(QStringLiteral("frmOpenDrawerNoSale"), [] { return new frmOpenDrawerNoSale; });
     };
     return m;
 }

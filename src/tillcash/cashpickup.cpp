@@ -1,0 +1,215 @@
+#include "tillcash/cashpickup.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/textcheck.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "documents/receiptprint.h"
+#include "documents/transactiontotals.h"
+#include "ledger/chartofaccounts.h"
+#include "ledger/postingengine.h"
+#include "tillcash/cashpickupslip.h"
+
+#include <QSqlQuery>
+
+namespace qm::tillcash {
+
+namespace {
+
+const QString kErrorTitle = QStringLiteral("Cash Pick Up Error");
+
+void refusePickUp(const QString& text, MsgIcon icon = MsgIcon::Warning, const QString& title = kErrorTitle)
+{
+    msgBox(text, title, icon);
+}
+
+// The document number typed: a number that fits the column, rounded to a
+// whole number as the column stores it.
+std::optional<qint32> typedDocNo(const QString& text)
+{
+    if (!isNumeric(text)) return std::nullopt;
+    try {
+        return toInt32(text);
+    } catch (const AppError&) {
+        return std::nullopt;
+    }
+}
+
+}  // namespace
+
+std::optional<Money> typedAmount(const QString& text)
+{
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return fmt::parseMoney(text);
+}
+
+QString formatAmountText(const QString& text)
+{
+    try {
+        if (const auto m = typedAmount(text)) return fmt::money(*m);
+    } catch (const AppError&) {
+        // A number past the money range stays as typed; the save refuses it.
+    }
+    return text;
+}
+
+Money baseValue(Money amount, Rate rate)
+{
+    // amount / rate straight to two decimals, then back to four.
+    const int64_t cents = detail::divRound(__int128(amount.units()) * Rate::factor, __int128(rate.units()) * 100, Rounding::HalfEven);
+    return Money::fromUnits(detail::checked(__int128(cents) * 100));
+}
+
+QList<PickUpTenderChoice> CashPickUp::tenders(DbConnection& db)
+{
+    QList<PickUpTenderChoice> out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
+                              QStringLiteral(" ORDER BY ") + db.dialect().folded(QStringLiteral("TENDERTYPE")) + QStringLiteral(", TRANTYPE"),
+                          {QStringLiteral("POS")});
+    while (q.next()) out << PickUpTenderChoice{q.value(0).toInt(), q.value(1).toString()};
+    return out;
+}
+
+QString CashPickUp::controlAccountId(DbConnection& db)
+{
+    const std::optional<QString> account = ledger::cashControlAccount(db);
+    return account && !account->trimmed().isEmpty() ? *account : QStringLiteral("0");
+}
+
+bool CashPickUp::resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender)
+{
+    if (text.isEmpty()) return true;
+    const QString select = QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ");
+    const std::optional<QSqlRecord> row =
+        listTenderId > 0 ? db.firstRow(select + QStringLiteral("TRANTYPE = ?"), {listTenderId})
+                         : db.firstRow(db.dialect().limit(select + db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
+                                                              QStringLiteral(" ORDER BY TRANTYPE"),
+                                                          1),
+                                       {text});
+    if (row) {
+        tender.tenderType = row->value(0).toInt();
+        tender.rate = Rate::fromVariant(row->value(1));
+        return true;
+    }
+    tender.tenderType = 0;
+    tender.rate = Rate(1);
+    if (text.toUpper() == QLatin1String("COD RETURN")) return true;
+    msgBox(QStringLiteral("Tender Type Not Found"), QStringLiteral("Cash Out Error"), MsgIcon::Stop);
+    return false;
+}
+
+std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& form, PickUpTender& tender, const PickUpHooks& hooks)
+{
+    Globals& gl = g();
+    const std::optional<qint32> docNo = typedDocNo(form.docNo);
+    if (!docNo) {
+        refusePickUp(QStringLiteral("Document No Must be Numeric"));
+        return std::nullopt;
+    }
+    const std::optional<Money> amount = typedAmount(form.amount);
+    if (!amount) {
+        refusePickUp(QStringLiteral("Amount Out Must be Numeric"));
+        return std::nullopt;
+    }
+    if (!IsTradingDayOpen()) {
+        refusePickUp(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), MsgIcon::Warning,
+               QStringLiteral("Receiving Error"));
+        return std::nullopt;
+    }
+    if (*amount <= Money()) {
+        refusePickUp(QStringLiteral("Amount Out Must Be Greater Than Zero"));
+        return std::nullopt;
+    }
+    const QVariant type =
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID = 5 ORDER BY TRANTYPE"), 1));
+    gl.CurrentTranType = type.isNull() ? 0 : type.toInt();
+    if (gl.CurrentTranType == 0) {
+        refusePickUp(QStringLiteral("System failed to get Transaction Type"), MsgIcon::Stop);
+        return std::nullopt;
+    }
+    if (!resolveTender(db, form.tenderText, form.listTenderId, tender) && hooks.tenderNotFound) hooks.tenderNotFound();
+    if (tender.tenderType == 0) {
+        refusePickUp(QStringLiteral("System failed to get Tender Type"), MsgIcon::Stop);
+        return std::nullopt;
+    }
+    // The base value divides by the rate: a tender without one cannot be
+    // taken out, and nothing is written for it.
+    if (tender.rate <= Rate()) {
+        refusePickUp(QStringLiteral("The tender's exchange rate is not set"), MsgIcon::Stop);
+        return std::nullopt;
+    }
+    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) {
+        refusePickUp(QStringLiteral("System failed to get Transaction Number"), MsgIcon::Stop);
+        return std::nullopt;
+    }
+    checkTextFields(db, QStringLiteral("TRANSACTIONS"), {{QStringLiteral("CORPORATEMEMBER"), QStringLiteral("Comment"), form.comment}});
+    // Numbers the rows carry; a value out of range stops here, before any write.
+    const int branch = ledger::localBranchNumber();
+    const int controlAccount = toInt16(form.controlAccountId);
+    const Rate baseRate = GetDefaultTenderRate();
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+
+    SavedPickUp out;
+    out.tranType = gl.CurrentTranType;
+    {
+        Transaction tx(db);
+        out.transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
+        db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, QUANTITY, PRICEB4TAX, "
+                                  "COSTPRICE, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, CORPORATEMEMBER, COMMENT, TILLNO, "
+                                  "TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, AUTHORIZEDBY, TIMETRANS, TTIME) "
+                                  "VALUES (?, 7, 1, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
+                   {gl.LocalBranchNo, out.tranType, tender.tenderType, amount->toVariant(), form.comment, form.comment, gl.TillNo,
+                    out.transNo, *docNo, baseRate.toVariant(), gl.UserId, gl.AuthoriserId, today, now.time()});
+
+        documents::TenderTotal total;
+        total.transNo = out.transNo;
+        total.tenderType = tender.tenderType;
+        total.transTotal = *amount;
+        total.amountTendered = *amount;
+        total.tenderExchange = tender.rate;
+        total.authorisedBy = gl.AuthoriserId;
+        documents::WriteTransactionTotal(db, total);
+
+        out.journalId = ledger::NextJournalID(db);
+        const int period = ledger::GetAccPeriodID(db, today);
+        ledger::GLRow control;
+        control.branchNo = branch;
+        control.journalId = out.journalId;
+        control.lineNo = 1;
+        control.transNo = out.transNo;
+        control.transDate = today;
+        control.periodId = period;
+        control.accountId = controlAccount;
+        control.details = form.comment;
+        control.ref = QStringLiteral("Cash-P-up-") + QString::number(out.transNo);
+        control.debit = baseValue(*amount, tender.rate);
+        control.exchangeRate = Rate(1);
+        QVector<ledger::GLRow> rows{control};
+        if (const std::optional<qint64> cashBook = ledger::tenderCashBookAccount(db, tender.tenderType)) {
+            ledger::GLRow t = control;
+            t.lineNo = 2;
+            t.accountId = *cashBook;
+            t.ref = QStringLiteral("Cash Pick Up") + QString::number(out.transNo);
+            t.debit = Money();
+            t.credit = *amount;
+            t.exchangeRate = tender.rate;
+            rows << t;
+        }
+        ledger::WriteGLTransactions(db, rows);
+        tx.commit();
+    }
+    gl.CurrentTransNo = out.transNo;
+
+    printPickUpSlip(pickUpSlipHere(form.docNo, out.transNo, *amount, form.comment),
+                    hooks.openCashDrawer ? hooks.openCashDrawer : std::function<void()>(&documents::OpenCashDrawer));
+    return out;
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,98 @@
+#pragma once
+// The cash pick-up: an amount of one tender taken out of the drawer during
+// the trading day, saved as a document of category 5 (one TRANSACTIONS row,
+// its tender record and one ledger journal) under a new transaction number,
+// then its slip. The window gathers the typed texts; everything else is here.
+//
+// The save checks everything before it writes: a refused check shows its
+// message and writes nothing. The counters, the rows and the journal are one
+// transaction; the slip and the drawer follow the commit. The journal
+// balances: the cash control account is debited with the base-currency value
+// (line 1, rate 1) and the tender's cash-book account credited with the
+// amount in the tender's currency (line 2, the tender's rate), both in the
+// accounting period of the day. A tender without a cash-book account gives
+// the control line alone.
+
+#include "core/money.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::tillcash {
+
+// A tender of the window's list.
+struct PickUpTenderChoice {
+    int tranType = 0;
+    QString name;
+};
+
+// The tender the window has resolved; kept from one pick-up to the next.
+struct PickUpTender {
+    int tenderType = 0;  // 0: none resolved
+    Rate rate;           // units of the tender per base unit
+};
+
+// What the window holds when "&Give Cash" is pressed.
+struct PickUpForm {
+    QString tenderText;     // the tender box's text
+    int listTenderId = 0;   // the id of the list entry shown, when the text is that entry's
+    QString amount;         // amount out, in the tender's currency
+    QString docNo;          // document number as typed
+    QString comment;
+    QString controlAccountId;
+};
+
+struct SavedPickUp {
+    qint64 transNo = 0;
+    int tranType = 0;
+    qint64 journalId = 0;
+};
+
+struct PickUpHooks {
+    // The drawer before the slip's raw job; default: the receipt printer's kick.
+    std::function<void()> openCashDrawer;
+    // The tender named matched nothing ("Tender Type Not Found" was shown):
+    // the window goes back to its list's first entry.
+    std::function<void()> tenderNotFound;
+};
+
+class CashPickUp {
+public:
+    // The window's tender list: the till's tenders (module POS) by name.
+    static QList<PickUpTenderChoice> tenders(DbConnection& db);
+    // The cash control account as the window shows it: "0" without a setup row.
+    static QString controlAccountId(DbConnection& db);
+
+    // Resolves the tender box's text. An empty text keeps what was resolved.
+    // The list entry shown is taken by its id; a typed name is matched
+    // exactly, whatever its letter case. A name that matches nothing
+    // resolves to no tender (rate 1) and shows "Tender Type Not Found"
+    // unless it is "COD RETURN"; the result is then false and the window
+    // goes back to its first entry.
+    static bool resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender);
+
+    // Checks, saves and prints one pick-up. Nothing when a check refused it.
+    // Leaves CurrentTransNo and CurrentTranType set as the slip reads them.
+    static std::optional<SavedPickUp> save(DbConnection& db, const PickUpForm& form, PickUpTender& tender,
+                                           const PickUpHooks& hooks = {});
+};
+
+// A typed amount read as the money it shows (group separators allowed);
+// nothing when it is no number.
+std::optional<Money> typedAmount(const QString& text);
+
+// An amount box's text once the operator leaves it: a number becomes
+// "###,###,##0.00", other text stays as typed.
+QString formatAmountText(const QString& text);
+
+// The base-currency value of an amount in a tender of that rate, to two
+// decimals, halves to the even digit (one rounding, from the exact quotient).
+Money baseValue(Money amount, Rate rate);
+
+}  // namespace qm::tillcash

@@ -1,0 +1,47 @@
+#include "tillcash/nosaledrawer.h"
+
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "documents/receiptprint.h"
+#include "security/password.h"
+#include "security/users.h"
+
+namespace qm::tillcash {
+
+NoSaleOutcome NoSaleDrawer::open(DbConnection& db, const QString& userName, const QString& password, const NoSaleHooks& hooks)
+{
+    if (password.isEmpty()) return NoSaleOutcome::FocusPassword;
+    if (userName.isEmpty()) return NoSaleOutcome::FocusUserName;
+    if (!IsTradingDayOpen()) {
+        msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"),
+               QStringLiteral("Open Cashdrawer Error"), MsgIcon::Warning);
+        return NoSaleOutcome::Stay;
+    }
+    const QString title = QStringLiteral("Quillomart Login");
+    const std::optional<QSqlRecord> user = security::findUser(userName);
+    if (!user || !yesNo(user->value(QStringLiteral("SUPERVISOR"))) || security::isDeactivated(*user)) {
+        msgBox(QStringLiteral("No Access right"), title, MsgIcon::Information);
+        return NoSaleOutcome::FocusUserName;
+    }
+    if (!security::PasswordMatches(password, user->value(QStringLiteral("PASSWORD")))) {
+        msgBox(QStringLiteral("Invalid Password, try again"), title, MsgIcon::Warning);
+        return NoSaleOutcome::WrongPassword;
+    }
+    const Globals& gl = g();
+    const QDateTime now = Clock::now();
+    {
+        Transaction tx(db);
+        db.execute(QStringLiteral("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (?, ?, ?, ?, ?)"),
+                   {gl.UserId, user->value(QStringLiteral("USERID")).toInt(), gl.TillNo, now.date(), now.time()});
+        tx.commit();
+    }
+    if (hooks.openCashDrawer) hooks.openCashDrawer();
+    else documents::OpenCashDrawer();
+    return NoSaleOutcome::Opened;
+}
+
+}  // namespace qm::tillcash

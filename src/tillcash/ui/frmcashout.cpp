@@ -1,0 +1,80 @@
+#include "tillcash/ui/frmcashout.h"
+
+#include "core/globals.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::tillcash {
+
+frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"), QStringLiteral("Cashing Out"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(400, 190);
+    cboTType = new ui::PopupComboBox(this);
+    cboTType->setObjectName(QStringLiteral("cboTType"));
+    txtAmountOut = ui::namedEdit(this, QStringLiteral("txtAmountOut"), 20);
+    txtDocNo = ui::namedEdit(this, QStringLiteral("txtDocNo"), 11);
+    txtComment = ui::namedEdit(this, QStringLiteral("txtComment"));
+    txtControlAccountId = ui::namedEdit(this, QStringLiteral("txtControlAccountId"));
+    txtControlAccountId->setVisible(false);
+    ui::labelled(this, QStringLiteral("TenderType "), QStringLiteral("lblTType"), cboTType, 8, 10, 110, 220);
+    ui::labelled(this, QStringLiteral("Amount Out "), QStringLiteral("lblAmountOut"), txtAmountOut, 8, 38, 110, 150);
+    ui::labelled(this, QStringLiteral("Document No "), QStringLiteral("lblDocNo"), txtDocNo, 8, 66, 110, 150);
+    ui::labelled(this, QStringLiteral("Comment "), QStringLiteral("lblComment"), txtComment, 8, 94, 110, 260);
+    ui::limitToColumns(QStringLiteral("TRANSACTIONS"), {{txtComment, QStringLiteral("CORPORATEMEMBER")}});
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Give Cash"), QStringLiteral("cmdProcess"), [this] { giveCash(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(196, 140, 92, 27, 4);
+
+    ui::onFocusOut(cboTType, [this] { leaveTender(); });
+    ui::onFocusOut(txtAmountOut, [this] { txtAmountOut->setText(formatAmountText(txtAmountOut->text())); });
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({cboTType, txtAmountOut, txtDocNo, txtComment, b[0], b[1]});
+
+    ui::runGuarded([this] {
+        txtDocNo->setText(QStringLiteral("0"));
+        txtDocNo->selectAll();
+        txtControlAccountId->setText(CashPickUp::controlAccountId(db()));
+        for (const PickUpTenderChoice& t : CashPickUp::tenders(db())) cboTType->addItem(t.name, t.tranType);
+        if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+    });
+}
+
+frmCashOut::~frmCashOut() = default;
+
+int frmCashOut::listTenderId() const
+{
+    const int i = cboTType->currentIndex();
+    if (i < 0 || cboTType->itemText(i) != cboTType->currentText()) return 0;
+    return cboTType->itemData(i).toInt();
+}
+
+void frmCashOut::leaveTender()
+{
+    if (!CashPickUp::resolveTender(db(), cboTType->currentText(), listTenderId(), m_tender)) backToFirstTender();
+}
+
+void frmCashOut::backToFirstTender()
+{
+    if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+    cboTType->setFocus();
+}
+
+void frmCashOut::giveCash()
+{
+    const PickUpForm form{cboTType->currentText(), listTenderId(), txtAmountOut->text(), txtDocNo->text(), txtComment->text(),
+                          txtControlAccountId->text()};
+    PickUpHooks hooks;
+    hooks.tenderNotFound = [this] { backToFirstTender(); };
+    if (!CashPickUp::save(db(), form, m_tender, hooks)) return;
+    txtAmountOut->setText(QStringLiteral("0.00"));
+    txtAmountOut->selectAll();
+    txtDocNo->setText(QStringLiteral("0"));
+    txtDocNo->selectAll();
+    txtComment->clear();
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,33 @@
+#pragma once
+#include "core/ui/formwindow.h"
+#include "tillcash/cashpickup.h"
+
+#include <memory>
+
+class QLineEdit;
+
+namespace qm::tillcash {
+
+// "Cashing Out": an amount of one tender taken out of the drawer.
+class frmCashOut : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmCashOut(QWidget* parent = nullptr);
+    ~frmCashOut() override;
+
+private:
+    int listTenderId() const;
+    void leaveTender();
+    void backToFirstTender();
+    void giveCash();
+
+    ui::PopupComboBox* cboTType;
+    QLineEdit* txtAmountOut;
+    QLineEdit* txtDocNo;
+    QLineEdit* txtComment;
+    QLineEdit* txtControlAccountId;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    PickUpTender m_tender;  // PickUpTenderType and PickUpTenderRate
+};
+
+}  // namespace qm::tillcash

@@ -1,0 +1,96 @@
+#include "tillcash/ui/frmtillfloat.h"
+
+#include "core/formats.h"
+#include "core/globals.h"
+#include "tillcash/cashpickup.h"
+#include "tillcash/tillfloat.h"
+
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::tillcash {
+
+frmTillFloat::frmTillFloat(QWidget* parent) : FormWindow(QStringLiteral("frmTillFloat"), QStringLiteral("Till Float"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(400, 160);
+    cboOperator = new ui::PopupComboBox(this);
+    cboOperator->setObjectName(QStringLiteral("cboOperator"));
+    txtName = ui::namedEdit(this, QStringLiteral("txtName"));
+    txtOpID = ui::namedEdit(this, QStringLiteral("txtOpID"));
+    txtOpID->setVisible(false);
+    txtAmount = ui::namedEdit(this, QStringLiteral("txtAmount"), 20);
+    ui::labelled(this, QStringLiteral("Operator "), QStringLiteral("lblOperator"), cboOperator, 8, 10, 90, 220);
+    ui::labelled(this, QStringLiteral("Name "), QStringLiteral("lblName"), txtName, 8, 38, 90, 260);
+    ui::labelled(this, QStringLiteral("Amount "), QStringLiteral("lblAmount"), txtAmount, 8, 66, 90, 150);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { clear(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(100, 112, 92, 27, 4);
+
+    ui::onFocusOut(cboOperator, [this] { lookUpOperator(); });
+    ui::onFocusOut(txtAmount, [this] { txtAmount->setText(formatAmountText(txtAmount->text())); });
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({cboOperator, txtName, txtAmount, b[0], b[1], b[2]});
+
+    ui::runGuarded([this] {
+        for (const FloatOperatorChoice& o : TillFloat::operators(db())) cboOperator->addItem(o.userName, o.userId);
+        if (cboOperator->count() > 0) cboOperator->setCurrentIndex(0);
+        txtOpID->setText(QStringLiteral("0"));
+        txtAmount->setText(QStringLiteral("0.00"));
+        txtAmount->selectAll();
+    });
+}
+
+frmTillFloat::~frmTillFloat() = default;
+
+int frmTillFloat::listUserId() const
+{
+    const int i = cboOperator->currentIndex();
+    if (i < 0 || cboOperator->itemText(i) != cboOperator->currentText()) return 0;
+    return cboOperator->itemData(i).toInt();
+}
+
+void frmTillFloat::lookUpOperator()
+{
+    const std::optional<FloatOperator> op = TillFloat::lookUp(db(), cboOperator->currentText(), listUserId());
+    if (!op) {
+        txtOpID->setText(QStringLiteral("0"));
+        return;
+    }
+    txtName->setText(op->fullName);
+    txtOpID->setText(QString::number(op->userId));
+    txtAmount->setText(op->amount ? fmt::money(*op->amount) : QStringLiteral("0.00"));
+    txtAmount->selectAll();
+}
+
+void frmTillFloat::save()
+{
+    const TillFloatForm form{txtOpID->text().toInt(), txtName->text(), txtAmount->text()};
+    switch (TillFloat::save(db(), form)) {
+    case TillFloat::Refusal::Amount:
+        txtAmount->setFocus();
+        txtAmount->selectAll();
+        return;
+    case TillFloat::Refusal::Operator:
+        cboOperator->setFocus();
+        return;
+    case TillFloat::Refusal::None:
+        clear();
+        return;
+    }
+}
+
+void frmTillFloat::clear()
+{
+    txtOpID->setText(QStringLiteral("0"));
+    txtName->clear();
+    txtAmount->setText(QStringLiteral("0.00"));
+    txtAmount->selectAll();
+    if (cboOperator->count() > 0) cboOperator->setCurrentIndex(0);
+    cboOperator->setFocus();
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,185 @@
+// The cash movement windows driven as the till's staff drive them: the pick-up
+// with its tender list, amount formatting and reset; the float with its
+// operator look-up; the no-sale drawer's password box. All three open by name.
+#include "cashmovesfixture.h"
+#include "core/ui/windowregistry.h"
+#include "testmain.h"
+#include "tillcash/ui/frmcashout.h"
+#include "tillcash/ui/frmopendrawernosale.h"
+#include "tillcash/ui/frmtillfloat.h"
+#include "tillcash/ui/module.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPointer>
+#include <QPushButton>
+#include <QtTest>
+
+namespace tst_cashmoveswindows {
+
+using namespace qm;
+using namespace qm::tillcash;
+
+template <class W>
+W* control(QWidget& w, const char* name)
+{
+    W* c = w.findChild<W*>(QString::fromLatin1(name));
+    if (!c) qFatal("no control %s", name);
+    return c;
+}
+
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->setFocus();
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+class TstCashMovesWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void pickUpWindow()
+    {
+        test::CashMovesFixture f;
+        frmCashOut w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* tender = control<ui::PopupComboBox>(w, "cboTType");
+        auto* amount = control<QLineEdit>(w, "txtAmountOut");
+        auto* docNo = control<QLineEdit>(w, "txtDocNo");
+        auto* comment = control<QLineEdit>(w, "txtComment");
+        QCOMPARE(w.windowTitle(), "Cashing Out");
+        QCOMPARE(tender->currentText(), "Cash");
+        QCOMPARE(docNo->text(), "0");
+        QCOMPARE(control<QLineEdit>(w, "txtControlAccountId")->text(), "400");
+        QCOMPARE(comment->maxLength(), 50);
+
+        // A name that matches nothing: the box, and the list's first entry back.
+        tender->setFocus();
+        tender->setEditText("Bitcoin");
+        amount->setFocus();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Tender Type Not Found"});
+        QCOMPARE(tender->currentText(), "Cash");
+        f.env.messages().clear();
+
+        tender->setEditText("us dollar");
+        typeInto(amount, "1250");
+        QCOMPARE(f.env.messages().texts(), QStringList());
+        docNo->setFocus();
+        QCOMPARE(amount->text(), "1,250.00");
+        typeInto(docNo, "17");
+        typeInto(comment, "To bank");
+        control<QPushButton>(w, "cmdProcess")->click();
+        QCOMPARE(f.env.messages().texts(), QStringList());
+        const auto row = f.db().firstRow("SELECT TENDER_TYPE, ACC_PAYMENT, DOCNO, COMMENT FROM TRANSACTIONS");
+        QCOMPARE(row->value(0).toInt(), test::kDollarTender);
+        QCOMPARE(Money::fromVariant(row->value(1)), Money(1250));
+        QCOMPARE(row->value(2).toInt(), 17);
+        QCOMPARE(row->value(3).toString(), "To bank");
+        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1")), Money(625));
+        // Ready for the next pick-up; the tender stays.
+        QCOMPARE(amount->text(), "0.00");
+        QCOMPARE(docNo->text(), "0");
+        QCOMPARE(comment->text(), "");
+        QCOMPARE(tender->currentText(), "US Dollar");
+        // A refusal keeps what was typed.
+        typeInto(amount, "-1");
+        control<QPushButton>(w, "cmdProcess")->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Amount Out Must Be Greater Than Zero"});
+        QCOMPARE(amount->text(), "-1");
+    }
+
+    void floatWindow()
+    {
+        test::CashMovesFixture f;
+        f.db().execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (2, 1500, 1, ?)", {QDate(2026, 3, 9)});
+        frmTillFloat w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* op = control<ui::PopupComboBox>(w, "cboOperator");
+        auto* name = control<QLineEdit>(w, "txtName");
+        auto* amount = control<QLineEdit>(w, "txtAmount");
+        auto* save = control<QPushButton>(w, "cmdSave");
+        QCOMPARE(op->currentText(), "ANNA");
+        QCOMPARE(amount->text(), "0.00");
+        // Nobody looked up yet: no float under operator 0.
+        save->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Till Operator not found"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TILLFLOAT").toInt(), 1);
+        f.env.messages().clear();
+
+        // Choosing an operator shows the float held, formatted.
+        op->setFocus();
+        op->setEditText("ben");
+        name->setFocus();
+        QCOMPARE(name->text(), "Ben Phiri");
+        QCOMPARE(control<QLineEdit>(w, "txtOpID")->text(), "2");
+        QCOMPARE(amount->text(), "1,500.00");
+        op->setFocus();
+        op->setCurrentIndex(op->findText("SUE"));
+        name->setFocus();
+        QCOMPARE(amount->text(), "0.00");
+        typeInto(amount, "250");
+        save->click();
+        QCOMPARE(f.env.messages().texts(), QStringList());
+        QCOMPARE(TillFloat_amount(f, 3), Money(250));
+        // Cleared for the next operator.
+        QCOMPARE(name->text(), "");
+        QCOMPARE(amount->text(), "0.00");
+        QCOMPARE(control<QLineEdit>(w, "txtOpID")->text(), "0");
+        QCOMPARE(op->currentText(), "ANNA");
+        QCOMPARE(f.jobs(), QStringList{"Till Float"});
+    }
+
+    void noSaleWindow()
+    {
+        test::CashMovesFixture f;
+        auto* w = new frmOpenDrawerNoSale;
+        w->setAttribute(Qt::WA_DeleteOnClose);
+        QPointer<frmOpenDrawerNoSale> alive(w);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        auto* user = control<QLineEdit>(*w, "txtUserName");
+        auto* password = control<QLineEdit>(*w, "txtPassword");
+        auto* open = control<QPushButton>(*w, "cmdOpen");
+        QCOMPARE(user->echoMode(), QLineEdit::Password);
+        open->click();
+        QVERIFY(QApplication::focusWidget() == password);
+        typeInto(user, "sue");
+        typeInto(password, "wrong1");
+        open->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Invalid Password, try again"});
+        QCOMPARE(password->text(), "");
+        QVERIFY(QApplication::focusWidget() == password);
+        typeInto(password, "secret1");
+        open->click();
+        QTRY_VERIFY(alive.isNull());
+        QCOMPARE(f.db().scalar("SELECT AUTHORIZEDBY FROM CASHDRAWER_LOG").toInt(), 3);
+        QCOMPARE(f.jobs(), QStringList{"OpenDrawer"});
+    }
+
+    // The main menu's items open the windows by these names.
+    void windowsOpenByName()
+    {
+        test::CashMovesFixture f;
+        tillcash::module().windows();
+        auto& r = WindowRegistry::instance();
+        for (const char* name : {"frmCashOut", "frmTillFloat", "frmOpenDrawerNoSale"}) {
+            QVERIFY2(r.isRegistered(QString::fromLatin1(name)), name);
+            QWidget* w = r.window(QString::fromLatin1(name));
+            QCOMPARE(w->objectName(), QString::fromLatin1(name));
+            r.unload(QString::fromLatin1(name));
+        }
+    }
+
+private:
+    static Money TillFloat_amount(test::CashMovesFixture& f, int op)
+    {
+        return Money::fromVariant(f.db().scalar("SELECT AMOUNT FROM TILLFLOAT WHERE TILLOPERATOR = ?", {op}));
+    }
+};
+
+}  // namespace tst_cashmoveswindows
+
+QM_TEST_MAIN(tst_cashmoveswindows::TstCashMovesWindows)
+#include "tst_cashmoveswindows.moc"
