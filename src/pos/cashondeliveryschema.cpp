@@ -19,11 +19,24 @@ void createCodV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPEN ON CODTRANS (UNPAIDBY, SURNAME)"));
 }
 
+// Who closed a delivery with "COD RETURN" (goods back, no money), who
+// authorised it and when. The rows are never deleted, so the open list is
+// served by an index of the open rows only, in surname order; the index of
+// every row by UNPAIDBY gives way to it.
+void addCodReturnV2(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNEDBY SMALLINT DEFAULT 0 NOT NULL"));
+    db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNAUTHORIZEDBY SMALLINT DEFAULT 0 NOT NULL"));
+    db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNDATE {DATE}"));
+    db.ddl(QStringLiteral("DROP INDEX IX_CODTRANS_OPEN"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPENLIST ON CODTRANS (SURNAME) WHERE AMOUNTPAID < TRANSTOTAL AND UNPAIDBY = 0"));
+}
+
 }  // namespace
 
 SchemaModule cashOnDeliverySchemaModule()
 {
-    return SchemaModule{QStringLiteral("cashondelivery"), {{1, createCodV1}}};
+    return SchemaModule{QStringLiteral("cashondelivery"), {{1, createCodV1}, {2, addCodReturnV2}}};
 }
 
 }  // namespace qm::pos

@@ -11,6 +11,8 @@
 #include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/customerwindows.h"
+#include "pos/ui/frmcod.h"
+#include "pos/ui/frmdeliveryaddress.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmotherbranchstock.h"
@@ -58,6 +60,8 @@ ModuleDescription module()
         registerCustomerWindows();
         r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
         r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
+        r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
+        r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
     };
     m.demoRows = &addDemoRows;
     return m;
