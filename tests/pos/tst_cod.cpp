@@ -604,7 +604,9 @@ void tst_Cod::twoTillsPayOneDelivery()
         QStringList outcomes;
         for (QProcess* p : tills) {
             QVERIFY(p->waitForFinished(60000));
-            outcomes << QString::fromLatin1(p->readAllStandardOutput()).trimmed();
+            // The helper's own line among the test program's output.
+            for (const QString& l : QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n')))
+                if (l.startsWith(QLatin1String("PAID ")) || l.startsWith(QLatin1String("REFUSED "))) outcomes << l.trimmed();
         }
         outcomes.sort();
         QCOMPARE(outcomes, (QStringList{QStringLiteral("PAID 30"), QStringLiteral("PAID 70")}));
@@ -624,6 +626,8 @@ void tst_Cod::payAsAnotherTill()
     const QString till = qEnvironmentVariable("QM_COD_TILL");
     if (till.isEmpty()) QSKIP("helper only");
     auto db = DbConnection::open(DbSettings::load());
+    g().DbConnection = db;
+    Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
     tillValues();
     g().TillNo = till.toInt();
     CodPaymentForm f;
