@@ -1,6 +1,7 @@
 #include "pos/cashondelivery.h"
 
 #include "core/dbconnection.h"
+#include "pos/cashondeliveryschema.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -63,8 +64,9 @@ QVector<CodListRow> CashOnDelivery::openDeliveries(DbConnection& db)
 {
     // The condition is the open-list index's own, word for word.
     QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT TRANSNO, SURNAME, FIRSTNAME, CELLPHONENO, TRANSTOTAL - AMOUNTPAID, TIMETRANS, "
-                                                  "ZYMPAYREQUESTID FROM CODTRANS WHERE AMOUNTPAID < TRANSTOTAL AND UNPAIDBY = 0 ORDER BY ")
-                                   + db.dialect().folded(QStringLiteral("SURNAME")) + QStringLiteral(", TRANSNO"));
+                                                  "ZYMPAYREQUESTID FROM CODTRANS WHERE ")
+                                   + codOpenCondition() + QStringLiteral(" ORDER BY ") + db.dialect().folded(QStringLiteral("SURNAME"))
+                                   + QStringLiteral(", TRANSNO"));
     QVector<CodListRow> rows;
     while (q.next()) {
         CodListRow r;

@@ -21,18 +21,25 @@ void createCodV1(DbConnection& db)
 
 // Who closed a delivery with "COD RETURN" (goods back, no money), who
 // authorised it and when. The rows are never deleted, so the open list is
-// served by an index of the open rows only, in surname order; the index of
-// every row by UNPAIDBY gives way to it.
+// served by an index of the open rows only (its condition is the list's,
+// word for word); the index of every row by UNPAIDBY gives way to it.
+// PostgreSQL cannot tell from its column statistics how few rows have
+// something outstanding, and would plan the list for a third of the table:
+// statistics of the outstanding amount tell it.
 void addCodReturnV2(DbConnection& db)
 {
     db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNEDBY SMALLINT DEFAULT 0 NOT NULL"));
     db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNAUTHORIZEDBY SMALLINT DEFAULT 0 NOT NULL"));
     db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNDATE {DATE}"));
     db.ddl(QStringLiteral("DROP INDEX IX_CODTRANS_OPEN"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPENLIST ON CODTRANS (SURNAME) WHERE AMOUNTPAID < TRANSTOTAL AND UNPAIDBY = 0"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPENLIST ON CODTRANS (SURNAME) WHERE ") + codOpenCondition());
+    if (db.engine() == Engine::PostgreSQL)
+        db.ddl(QStringLiteral("CREATE STATISTICS ST_CODTRANS_OUTSTANDING ON (TRANSTOTAL - AMOUNTPAID) FROM CODTRANS"));
 }
 
 }  // namespace
+
+QString codOpenCondition() { return QStringLiteral("TRANSTOTAL - AMOUNTPAID > 0 AND UNPAIDBY = 0"); }
 
 SchemaModule cashOnDeliverySchemaModule()
 {
