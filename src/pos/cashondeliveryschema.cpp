@@ -31,6 +31,9 @@ void addCodReturnV2(DbConnection& db)
     db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNEDBY SMALLINT DEFAULT 0 NOT NULL"));
     db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNAUTHORIZEDBY SMALLINT DEFAULT 0 NOT NULL"));
     db.ddl(QStringLiteral("ALTER TABLE CODTRANS ADD RETURNDATE {DATE}"));
+    // SQL Server takes no arithmetic in an index's condition: it keeps the
+    // index of every row.
+    if (db.engine() == Engine::SqlServer) return;
     db.ddl(QStringLiteral("DROP INDEX IX_CODTRANS_OPEN"));
     db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPENLIST ON CODTRANS (SURNAME) WHERE ") + codOpenCondition());
     if (db.engine() == Engine::PostgreSQL)

@@ -8,6 +8,7 @@
 #include "modalsteps.h"
 #include "pos/codpayment.h"
 #include "pos/deliveryprompt.h"
+#include "pos/salesscreen.h"
 #include "pos/ui/frmcod.h"
 #include "pos/ui/frmdeliveryaddress.h"
 #include "testmain.h"
@@ -18,6 +19,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPlainTextEdit>
+#include <QSqlQuery>
 #include <QTableView>
 #include <QtTest>
 
@@ -88,6 +90,8 @@ private slots:
     void foreignChangeAndRefusal();
     void deleteWritesOff();
     void laterFramesAndWindows();
+    void f8OnTheSaleScreen();
+    void tenderShownIsRecorded();
     void deliveryPanel_data();
     void deliveryPanel();
     void corporatePanel();
@@ -242,6 +246,49 @@ void tst_CodWindows::laterFramesAndWindows()
     QCOMPARE(opened, 1);
     QTest::keyClick(grid, Qt::Key_F7);
     QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmCOD")));
+}
+
+// The tender in the box is the one recorded, also when the program chose it
+// (the first one on opening) or it was typed just before F2, whatever the
+// sale screen's last tender was.
+void tst_CodWindows::tenderShownIsRecorded()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    cod::addDelivery(f.env.db(), 51, "Banda", "100");
+    g().CurrentTranType = 99;
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // Banda's 100.00, the first tender (ACCOUNT)
+    QTest::keyClick(child<QLineEdit>(w, "txtPaying"), Qt::Key_F2);
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // Moyo's 250.00
+    auto* tender = child<QComboBox>(w, "cboTType");
+    tender->setFocus();
+    tender->setCurrentText(QStringLiteral("CASH"));
+    QTest::keyClick(tender, Qt::Key_F2);
+    QSqlQuery q = f.env.db().exec(QStringLiteral("SELECT TENDERTYPE FROM TRANSACTIONTOTALS ORDER BY TRANSNO"));
+    QList<int> types;
+    while (q.next()) types << q.value(0).toInt();
+    QCOMPARE(types, (QList<int>{int(test::shop::AccountSale), int(test::shop::Cash)}));
+}
+
+// The sale screen's F8 opens COD IN modally over the open deliveries.
+void tst_CodWindows::f8OnTheSaleScreen()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    int rows = -1;
+    inNextModal([&](QWidget* w) {
+        QCOMPARE(w->objectName(), QStringLiteral("frmCOD"));
+        rows = child<QTableView>(w, "dgCOD")->model()->rowCount();
+        w->close();
+    });
+    SalesScreen screen;
+    QVERIFY(screen.codKey());
+    QCOMPARE(rows, 1);
 }
 
 void tst_CodWindows::deliveryPanel_data()

@@ -94,7 +94,7 @@ void frmCOD::Open()
     m_codType = codPaymentType(c);
     if (m_codType == 0) msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
     cboTType->setItems(codTenders(c));
-    cboTType->setCurrentIndex(cboTType->count() > 0 ? 0 : -1);
+    selectFirstTender();
     txtTendered->setText(QStringLiteral("0.00"));
     txtTendered->selectAll();
     LoadCodList();
@@ -171,8 +171,17 @@ void frmCOD::Change()
     ShowChange();
 }
 
+// The tender shown is the tender recorded: a tender chosen by the program
+// (on opening, after a payment) or typed just before F2 is applied at once.
+void frmCOD::selectFirstTender()
+{
+    cboTType->setCurrentIndex(cboTType->count() > 0 ? 0 : -1);
+    ApplyCodTender();
+}
+
 void frmCOD::Process()
 {
+    ApplyCodTender();
     CodPaymentForm f;
     f.tender = cboTType->currentText();
     f.tenderType = g().CurrentTranType;
@@ -185,7 +194,7 @@ void frmCOD::Process()
     if (!posted) return;
     // The amount taken, as the delivery finally allowed it.
     txtPaying->setText(fmt::money(posted->payment.paying));
-    if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+    selectFirstTender();
     txtTendered->setText(QStringLiteral("0.00"));
     txtChange->setText(QStringLiteral("0.00"));
     txtNeeded->setText(QStringLiteral("0"));

@@ -44,6 +44,7 @@ public:
 
 private:
     void Open();
+    void selectFirstTender();
     QTableView* dgCOD;
     CodListModel* m_model;
     ui::PopupComboBox* cboTType;
