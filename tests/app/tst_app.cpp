@@ -16,6 +16,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_app {
+
 using namespace qm;
 
 class TstApp : public QObject {
@@ -122,5 +124,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstApp)
+}  // namespace tst_app
+
+QM_TEST_MAIN(tst_app::TstApp)
 #include "tst_app.moc"

@@ -24,9 +24,9 @@
 #include <QToolButton>
 #include <QtTest>
 
-using namespace qm;
+namespace tst_demoshop {
 
-namespace {
+using namespace qm;
 
 template <class T = QLineEdit>
 T* child(QWidget* w, const char* name)
@@ -123,8 +123,6 @@ public:
 };
 
 const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements"};
-
-}  // namespace
 
 class TstDemoShop : public QObject {
     Q_OBJECT
@@ -391,5 +389,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstDemoShop)
+}  // namespace tst_demoshop
+
+QM_TEST_MAIN(tst_demoshop::TstDemoShop)
 #include "tst_demoshop.moc"

@@ -14,9 +14,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-using namespace qm;
+namespace tst_textmatching {
 
-namespace {
+using namespace qm;
 
 enum class Use { Equals, StartsWith, Order };
 
@@ -150,8 +150,6 @@ test::Seed everything()
                 schema.upgrade(db);
             }};
 }
-
-}  // namespace
 
 class TstTextMatching : public QObject {
     Q_OBJECT
@@ -298,5 +296,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstTextMatching)
+}  // namespace tst_textmatching
+
+QM_TEST_MAIN(tst_textmatching::TstTextMatching)
 #include "tst_textmatching.moc"

@@ -9,11 +9,11 @@
 
 #include <QtTest>
 
+namespace tst_lookups {
+
 using namespace qm;
 
-namespace {
 Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
-}
 
 class TstLookups : public QObject {
     Q_OBJECT
@@ -207,5 +207,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstLookups)
+}  // namespace tst_lookups
+
+QM_TEST_MAIN(tst_lookups::TstLookups)
 #include "tst_lookups.moc"

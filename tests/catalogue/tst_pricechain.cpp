@@ -6,6 +6,8 @@
 
 #include <QtTest>
 
+namespace tst_pricechain {
+
 using namespace qm;
 using catalogue::PriceChain;
 using catalogue::PriceFields;
@@ -118,5 +120,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstPriceChain)
+}  // namespace tst_pricechain
+
+QM_TEST_MAIN(tst_pricechain::TstPriceChain)
 #include "tst_pricechain.moc"

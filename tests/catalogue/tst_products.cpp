@@ -15,10 +15,10 @@
 
 #include <QtTest>
 
+namespace tst_products {
+
 using namespace qm;
 using namespace qm::catalogue;
-
-namespace {
 
 ProductFields goodFields()
 {
@@ -48,8 +48,6 @@ ProductFields goodFields()
     f.expiry = "31/12/2027";
     return f;
 }
-
-}  // namespace
 
 class TstProducts : public QObject {
     Q_OBJECT
@@ -585,5 +583,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstProducts)
+}  // namespace tst_products
+
+QM_TEST_MAIN(tst_products::TstProducts)
 #include "tst_products.moc"

@@ -27,10 +27,10 @@
 #include <QTableView>
 #include <QtTest>
 
+namespace tst_windows {
+
 using namespace qm;
 using namespace qm::catalogue;
-
-namespace {
 
 template <class T = QLineEdit>
 T* child(QWidget& w, const char* name)
@@ -72,8 +72,6 @@ protected:
         QTimer::singleShot(0, this, [this] { close(); });
     }
 };
-
-}  // namespace
 
 class TstWindows : public QObject {
     Q_OBJECT
@@ -364,5 +362,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstWindows)
+}  // namespace tst_windows
+
+QM_TEST_MAIN(tst_windows::TstWindows)
 #include "tst_windows.moc"

@@ -10,6 +10,8 @@
 #include <QSet>
 #include <QtTest>
 
+namespace tst_counters {
+
 using namespace qm;
 
 class TstCounters : public QObject {
@@ -101,5 +103,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstCounters)
+}  // namespace tst_counters
+
+QM_TEST_GUILESS_MAIN(tst_counters::TstCounters)
 #include "tst_counters.moc"

@@ -14,6 +14,8 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace tst_database {
+
 using namespace qm;
 
 class TstDatabase : public QObject {
@@ -311,5 +313,7 @@ private:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstDatabase)
+}  // namespace tst_database
+
+QM_TEST_GUILESS_MAIN(tst_database::TstDatabase)
 #include "tst_database.moc"

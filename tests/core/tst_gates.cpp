@@ -10,13 +10,13 @@
 
 #include <QtTest>
 
-using namespace qm;
-using test::Authoriser;
-
 Q_DECLARE_METATYPE(qm::Gate)
 Q_DECLARE_METATYPE(qm::test::Authoriser)
 
-namespace {
+namespace tst_gates {
+
+using namespace qm;
+using test::Authoriser;
 
 const QString kNoAdmin = QStringLiteral("User account does not have administrative rights");
 const QString kOperator = QStringLiteral("Authorization cannot be done by the logged in operator");
@@ -41,8 +41,6 @@ void setUp(Settings s, int previousAuthoriser)
     gl.SupervisorRights = true;
     gl.AuthoriserId = previousAuthoriser;
 }
-
-}  // namespace
 
 class TstGates : public QObject {
     Q_OBJECT
@@ -323,5 +321,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstGates)
+}  // namespace tst_gates
+
+QM_TEST_GUILESS_MAIN(tst_gates::TstGates)
 #include "tst_gates.moc"

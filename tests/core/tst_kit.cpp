@@ -23,9 +23,9 @@
 #include <QPushButton>
 #include <QtTest>
 
-using namespace qm;
+namespace tst_kit {
 
-namespace {
+using namespace qm;
 
 struct Chosen {
     int id = 0;
@@ -67,8 +67,6 @@ public:
 };
 
 QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
-
-}  // namespace
 
 class TstKit : public QObject {
     Q_OBJECT
@@ -421,5 +419,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstKit)
+}  // namespace tst_kit
+
+QM_TEST_MAIN(tst_kit::TstKit)
 #include "tst_kit.moc"

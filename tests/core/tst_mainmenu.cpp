@@ -35,10 +35,10 @@
 #include <QVBoxLayout>
 #include <QtTest>
 
+namespace tst_mainmenu {
+
 using namespace qm;
 using test::Authoriser;
-
-namespace {
 
 // Kind|control|caption (tooltip for buttons)|submenu or top menu|shortcut|start state
 const char* const kDesign =
@@ -258,8 +258,6 @@ protected:
         QMainWindow::closeEvent(e);
     }
 };
-
-}  // namespace
 
 class TstMainMenu : public QObject {
     Q_OBJECT
@@ -630,5 +628,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstMainMenu)
+}  // namespace tst_mainmenu
+
+QM_TEST_MAIN(tst_mainmenu::TstMainMenu)
 #include "tst_mainmenu.moc"

@@ -12,9 +12,9 @@
 #include <QFileInfo>
 #include <QtTest>
 
-using namespace qm;
+namespace tst_mainwindow {
 
-namespace {
+using namespace qm;
 
 class Controls : public MainWindowControls {
 public:
@@ -36,8 +36,6 @@ public:
 };
 
 QList<SchemaModule> modules() { return {reference::schemaModule(), security::schemaModule()}; }
-
-}  // namespace
 
 class TstMainWindow : public QObject {
     Q_OBJECT
@@ -253,5 +251,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstMainWindow)
+}  // namespace tst_mainwindow
+
+QM_TEST_MAIN(tst_mainwindow::TstMainWindow)
 #include "tst_mainwindow.moc"

@@ -15,6 +15,8 @@
 #include <QLocale>
 #include <QtTest>
 
+namespace tst_mainwindowlogic {
+
 using namespace qm;
 
 class TstMainWindowLogic : public QObject {
@@ -211,5 +213,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstMainWindowLogic)
+}  // namespace tst_mainwindowlogic
+
+QM_TEST_GUILESS_MAIN(tst_mainwindowlogic::TstMainWindowLogic)
 #include "tst_mainwindowlogic.moc"

@@ -13,10 +13,10 @@
 #include <QRect>
 #include <QtTest>
 
+namespace tst_menucommands {
+
 using namespace qm;
 using test::Authoriser;
-
-namespace {
 
 void noAuthorisationNeeded()
 {
@@ -62,8 +62,6 @@ bool indexExists(DbConnection& db, const QString& name)
         return db.exists(QStringLiteral("SELECT 1 FROM pg_indexes WHERE indexname = ?"), {name.toLower()});
     return db.exists(QStringLiteral("SELECT 1 FROM sqlite_master WHERE type = 'index' AND name = ?"), {name});
 }
-
-}  // namespace
 
 class TstMenuCommands : public QObject {
     Q_OBJECT
@@ -545,5 +543,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstMenuCommands)
+}  // namespace tst_menucommands
+
+QM_TEST_GUILESS_MAIN(tst_menucommands::TstMenuCommands)
 #include "tst_menucommands.moc"

@@ -16,6 +16,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_odbc {
+
 using namespace qm;
 
 class TstOdbc : public QObject {
@@ -66,5 +68,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstOdbc)
+}  // namespace tst_odbc
+
+QM_TEST_GUILESS_MAIN(tst_odbc::TstOdbc)
 #include "tst_odbc.moc"

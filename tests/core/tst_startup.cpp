@@ -18,6 +18,8 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace tst_startup {
+
 using namespace qm;
 
 class TstStartup : public QObject {
@@ -335,5 +337,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstStartup)
+}  // namespace tst_startup
+
+QM_TEST_GUILESS_MAIN(tst_startup::TstStartup)
 #include "tst_startup.moc"

@@ -12,6 +12,8 @@
 #include <QTemporaryDir>
 #include <QtTest>
 
+namespace tst_values {
+
 using namespace qm;
 
 class TstValues : public QObject {
@@ -257,5 +259,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstValues)
+}  // namespace tst_values
+
+QM_TEST_GUILESS_MAIN(tst_values::TstValues)
 #include "tst_values.moc"

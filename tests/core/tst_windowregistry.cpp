@@ -9,6 +9,8 @@
 #include <QMdiArea>
 #include <QtTest>
 
+namespace tst_windowregistry {
+
 using namespace qm;
 
 class TstWindowRegistry : public QObject {
@@ -66,5 +68,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstWindowRegistry)
+}  // namespace tst_windowregistry
+
+QM_TEST_MAIN(tst_windowregistry::TstWindowRegistry)
 #include "tst_windowregistry.moc"

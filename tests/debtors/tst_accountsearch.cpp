@@ -19,10 +19,10 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace tst_accountsearch {
+
 using namespace qm;
 using namespace qm::debtors;
-
-namespace {
 
 void addLedger(DbConnection& db)
 {
@@ -50,8 +50,6 @@ QStringList numbers(const QList<ChooserListRow>& rows)
     for (const auto& r : rows) n << r.accountNo;
     return n;
 }
-
-}  // namespace
 
 class TstAccountSearch : public QObject {
     Q_OBJECT
@@ -415,5 +413,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstAccountSearch)
+}  // namespace tst_accountsearch
+
+QM_TEST_MAIN(tst_accountsearch::TstAccountSearch)
 #include "tst_accountsearch.moc"

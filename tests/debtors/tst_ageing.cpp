@@ -10,11 +10,11 @@
 
 #include <QtTest>
 
+namespace tst_ageing {
+
 using namespace qm;
 using namespace qm::debtors;
 using fixture::m;
-
-namespace {
 
 QString figures(DbConnection& db, int account)
 {
@@ -41,8 +41,6 @@ void ageMay(DbConnection& db, bool actual = true, const QDate& start = QDate(202
     RecalcDebtorAgeing(db, "A000", "B999", start, end, readDateText(p[1][0]), readDateText(p[2][0]), readDateText(p[3][0]),
                        readDateText(p[4][0]), actual);
 }
-
-}  // namespace
 
 class TstAgeing : public QObject {
     Q_OBJECT
@@ -245,5 +243,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstAgeing)
+}  // namespace tst_ageing
+
+QM_TEST_MAIN(tst_ageing::TstAgeing)
 #include "tst_ageing.moc"

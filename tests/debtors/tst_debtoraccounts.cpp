@@ -24,10 +24,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_debtoraccounts {
+
 using namespace qm;
 using namespace qm::debtors;
-
-namespace {
 
 DebtorRecord record(const QString& no, const QString& surname)
 {
@@ -39,8 +39,6 @@ DebtorRecord record(const QString& no, const QString& surname)
     r.creditLimit = fixture::m("500");
     return r;
 }
-
-}  // namespace
 
 class TstDebtorAccounts : public QObject {
     Q_OBJECT
@@ -455,5 +453,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstDebtorAccounts)
+}  // namespace tst_debtoraccounts
+
+QM_TEST_MAIN(tst_debtoraccounts::TstDebtorAccounts)
 #include "tst_debtoraccounts.moc"

@@ -8,11 +8,13 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(qm::Money)
+
+namespace tst_debtorbalance {
+
 using namespace qm;
 using namespace qm::debtors;
 using fixture::m;
-
-Q_DECLARE_METATYPE(qm::Money)
 
 class TstDebtorBalance : public QObject {
     Q_OBJECT
@@ -152,5 +154,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstDebtorBalance)
+}  // namespace tst_debtorbalance
+
+QM_TEST_MAIN(tst_debtorbalance::TstDebtorBalance)
 #include "tst_debtorbalance.moc"

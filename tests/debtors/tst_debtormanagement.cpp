@@ -7,6 +7,8 @@
 
 #include <QtTest>
 
+namespace tst_debtormanagement {
+
 using namespace qm;
 using namespace qm::debtors;
 
@@ -229,5 +231,7 @@ private:
     std::unique_ptr<test::TestEnv> env;
 };
 
-QM_TEST_GUILESS_MAIN(TstDebtorManagement)
+}  // namespace tst_debtormanagement
+
+QM_TEST_GUILESS_MAIN(tst_debtormanagement::TstDebtorManagement)
 #include "tst_debtormanagement.moc"

@@ -12,10 +12,10 @@
 #include <QProcess>
 #include <QtTest>
 
+namespace tst_debtorraces {
+
 using namespace qm;
 using namespace qm::debtors;
-
-namespace {
 
 QList<SchemaModule> withUsers() { return fixture::modules() << security::schemaModule(); }
 
@@ -57,8 +57,6 @@ void checkAccounts(test::TestEnv& env, std::vector<std::unique_ptr<QProcess>>& p
     QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID > 1").toInt(), numbers);
     QCOMPARE(db.scalar("SELECT COUNT(DISTINCT GLACCOUNTID) FROM DEBTORS WHERE ACCOUNTID > 1").toInt(), numbers);
 }
-
-}  // namespace
 
 class TstDebtorRaces : public QObject {
     Q_OBJECT
@@ -137,5 +135,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstDebtorRaces)
+}  // namespace tst_debtorraces
+
+QM_TEST_GUILESS_MAIN(tst_debtorraces::TstDebtorRaces)
 #include "tst_debtorraces.moc"

@@ -9,10 +9,10 @@
 #include <QDir>
 #include <QtTest>
 
+namespace tst_emailing {
+
 using namespace qm;
 using namespace qm::debtors;
-
-namespace {
 
 QByteArray attachmentOf(const QByteArray& data)
 {
@@ -30,8 +30,6 @@ QByteArray headerOf(const QByteArray& data, const QByteArray& name)
         if (line.startsWith(name + ": ")) return line.mid(name.size() + 2).trimmed();
     return {};
 }
-
-}  // namespace
 
 class TstEmailing : public QObject {
     Q_OBJECT
@@ -270,5 +268,7 @@ private:
     MailSettings settings;
 };
 
-QM_TEST_GUILESS_MAIN(TstEmailing)
+}  // namespace tst_emailing
+
+QM_TEST_GUILESS_MAIN(tst_emailing::TstEmailing)
 #include "tst_emailing.moc"

@@ -21,10 +21,10 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace tst_messagingwindows {
+
 using namespace qm;
 using namespace qm::debtors;
-
-namespace {
 
 template <class T = QLineEdit>
 T* child(QWidget* w, const char* name)
@@ -33,8 +33,6 @@ T* child(QWidget* w, const char* name)
     if (!c) qFatal("no control %s", name);
     return c;
 }
-
-}  // namespace
 
 class TstMessagingWindows : public QObject {
     Q_OBJECT
@@ -333,5 +331,7 @@ private:
     bool grantAuthorisation = true;
 };
 
-QM_TEST_MAIN(TstMessagingWindows)
+}  // namespace tst_messagingwindows
+
+QM_TEST_MAIN(tst_messagingwindows::TstMessagingWindows)
 #include "tst_messagingwindows.moc"

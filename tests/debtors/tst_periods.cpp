@@ -5,6 +5,8 @@
 
 #include <QtTest>
 
+namespace tst_periods {
+
 using namespace qm;
 using namespace qm::debtors;
 
@@ -103,5 +105,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstPeriods)
+}  // namespace tst_periods
+
+QM_TEST_MAIN(tst_periods::TstPeriods)
 #include "tst_periods.moc"

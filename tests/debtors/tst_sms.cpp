@@ -9,6 +9,8 @@
 #include <QSignalSpy>
 #include <QtTest>
 
+namespace tst_sms {
+
 using namespace qm;
 using namespace qm::debtors;
 
@@ -187,5 +189,7 @@ private:
     std::unique_ptr<test::TestEnv> env;
 };
 
-QM_TEST_GUILESS_MAIN(TstSms)
+}  // namespace tst_sms
+
+QM_TEST_GUILESS_MAIN(tst_sms::TstSms)
 #include "tst_sms.moc"

@@ -7,9 +7,9 @@
 #include <QSqlRecord>
 #include <QtTest>
 
-using namespace qm;
+namespace tst_statementfile {
 
-namespace {
+using namespace qm;
 
 QString N(int k) { return QStringLiteral("&nbsp;").repeated(k); }
 
@@ -23,8 +23,6 @@ QString tableLine(const QString& date, const QString& transNo, const QString& de
     return "<PRE>|" + date + "|&nbsp;" + transNo + "&nbsp|&nbsp" + desc + "&nbsp;|&nbsp;" + charges + "&nbsp;|&nbsp;" + payments
            + "&nbsp;|&nbsp;</PRE><PRE></PRE>";
 }
-
-}  // namespace
 
 class TstStatementFile : public QObject {
     Q_OBJECT
@@ -171,5 +169,7 @@ private:
     std::unique_ptr<test::TestEnv> env;
 };
 
-QM_TEST_GUILESS_MAIN(TstStatementFile)
+}  // namespace tst_statementfile
+
+QM_TEST_GUILESS_MAIN(tst_statementfile::TstStatementFile)
 #include "tst_statementfile.moc"

@@ -8,10 +8,10 @@
 #include <QRegularExpression>
 #include <QtTest>
 
+namespace tst_carddetails {
+
 using namespace qm;
 using namespace qm::documents;
-
-namespace {
 
 struct Parsed {
     QString accountType = QStringLiteral("?a");
@@ -28,8 +28,6 @@ Parsed parse(const QString& request, const QString& response)
     ParseEftResponse(request, response, p.accountType, p.cardNumber, p.merchant, p.reference, p.amount, p.retrieval);
     return p;
 }
-
-}  // namespace
 
 class TstCardDetails : public QObject {
     Q_OBJECT
@@ -143,5 +141,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstCardDetails)
+}  // namespace tst_carddetails
+
+QM_TEST_GUILESS_MAIN(tst_carddetails::TstCardDetails)
 #include "tst_carddetails.moc"

@@ -20,6 +20,8 @@
 
 #include <QtTest>
 
+namespace tst_documentloader {
+
 using namespace qm;
 using namespace qm::documents;
 using docfixture::m;
@@ -194,5 +196,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstDocumentLoader)
+}  // namespace tst_documentloader
+
+QM_TEST_GUILESS_MAIN(tst_documentloader::TstDocumentLoader)
 #include "tst_documentloader.moc"

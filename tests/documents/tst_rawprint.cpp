@@ -14,10 +14,10 @@
 #include <QStandardPaths>
 #include <QtTest>
 
+namespace tst_rawprint {
+
 using namespace qm;
 using namespace qm::documents;
-
-namespace {
 
 QByteArray slipOfLines(int n, int markerLine = 0)
 {
@@ -32,8 +32,6 @@ QByteArray joined(const QList<QByteArray>& pieces)
     for (const QByteArray& p : pieces) b += p;
     return b;
 }
-
-}  // namespace
 
 class TstRawPrint : public QObject {
     Q_OBJECT
@@ -217,5 +215,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstRawPrint)
+}  // namespace tst_rawprint
+
+QM_TEST_GUILESS_MAIN(tst_rawprint::TstRawPrint)
 #include "tst_rawprint.moc"

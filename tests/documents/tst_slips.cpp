@@ -12,11 +12,11 @@
 Q_DECLARE_METATYPE(qm::documents::TillDocument)
 Q_DECLARE_METATYPE(qm::documents::SlipSettings)
 
+namespace tst_slips {
+
 using namespace qm;
 using namespace qm::documents;
 using namespace docfixture;
-
-namespace {
 
 using Writer = SlipResult (*)(const TillDocument&, const SlipSettings&);
 
@@ -148,8 +148,6 @@ QString lineWith(const QStringList& lines, const QString& start)
         if (l.startsWith(start)) return l;
     return QStringLiteral("<no line starting with %1>").arg(start);
 }
-
-}  // namespace
 
 class TstSlips : public QObject {
     Q_OBJECT
@@ -497,5 +495,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstSlips)
+}  // namespace tst_slips
+
+QM_TEST_GUILESS_MAIN(tst_slips::TstSlips)
 #include "tst_slips.moc"

@@ -13,10 +13,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace tst_transactiontotals {
+
 using namespace qm;
 using namespace qm::documents;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
@@ -30,8 +30,6 @@ TenderTotal cashRow(qint64 transNo, int tender = 8)
     t.changeAmount = m("9.90");
     return t;
 }
-
-}  // namespace
 
 class TstTransactionTotals : public QObject {
     Q_OBJECT
@@ -195,5 +193,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstTransactionTotals)
+}  // namespace tst_transactiontotals
+
+QM_TEST_GUILESS_MAIN(tst_transactiontotals::TstTransactionTotals)
 #include "tst_transactiontotals.moc"

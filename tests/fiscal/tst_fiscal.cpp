@@ -15,13 +15,13 @@
 
 #include <QtTest>
 
+namespace tst_fiscal {
+
 using namespace qm;
 using namespace qm::fiscal;
 using test::padLeft;
 using test::padRight;
 using test::sp;
-
-namespace {
 
 Money m(const char* t)
 {
@@ -78,8 +78,6 @@ QStringList withoutText(const QStringList& log)
         if (!c.startsWith(QLatin1String("PrintText("))) out << c;
     return out;
 }
-
-}  // namespace
 
 class TstFiscal : public QObject {
     Q_OBJECT
@@ -597,5 +595,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstFiscal)
+}  // namespace tst_fiscal
+
+QM_TEST_GUILESS_MAIN(tst_fiscal::TstFiscal)
 #include "tst_fiscal.moc"

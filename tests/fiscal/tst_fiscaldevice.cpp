@@ -20,10 +20,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace tst_fiscaldevice {
+
 using namespace qm;
 using namespace qm::fiscal;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Quantity q(const char* t) { return *Quantity::parse(QString::fromLatin1(t)); }
@@ -60,8 +60,6 @@ void put(const QString& path, const QByteArray& bytes)
 }
 
 const QByteArray kNone = "<none>";
-
-}  // namespace
 
 class tst_FiscalDevice : public QObject {
     Q_OBJECT
@@ -431,5 +429,7 @@ private slots:
     }
 };
 
-QM_TEST_GUILESS_MAIN(tst_FiscalDevice)
+}  // namespace tst_fiscaldevice
+
+QM_TEST_GUILESS_MAIN(tst_fiscaldevice::tst_FiscalDevice)
 #include "tst_fiscaldevice.moc"

@@ -6,10 +6,10 @@
 #include "devicefixture.h"
 #include "testmain.h"
 
+namespace tst_fiscalsale {
+
 using namespace qm;
 using namespace qm::test;
-
-namespace {
 
 QList<QByteArray> slipLines(const TestEnv& env)
 {
@@ -17,8 +17,6 @@ QList<QByteArray> slipLines(const TestEnv& env)
     for (QByteArray& l : lines) l = l.trimmed();
     return lines;
 }
-
-}  // namespace
 
 class tst_FiscalSale : public QObject {
     Q_OBJECT
@@ -118,5 +116,7 @@ private slots:
     }
 };
 
-QM_TEST_GUILESS_MAIN(tst_FiscalSale)
+}  // namespace tst_fiscalsale
+
+QM_TEST_GUILESS_MAIN(tst_fiscalsale::tst_FiscalSale)
 #include "tst_fiscalsale.moc"

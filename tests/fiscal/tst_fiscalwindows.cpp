@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_fiscalwindows {
+
 using namespace qm;
 using namespace qm::fiscal;
-
-namespace {
 
 template <class W>
 W* child(QWidget& w, const char* name)
@@ -45,8 +45,6 @@ QString storedPair(DbConnection& db, int userId)
     const auto r = db.firstRow(QStringLiteral("SELECT FISCALUSERID, FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = ?"), {userId});
     return r->value(0).toString() + QLatin1Char('/') + r->value(1).toString();
 }
-
-}  // namespace
 
 class TstFiscalWindows : public QObject {
     Q_OBJECT
@@ -178,5 +176,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstFiscalWindows)
+}  // namespace tst_fiscalwindows
+
+QM_TEST_MAIN(tst_fiscalwindows::TstFiscalWindows)
 #include "tst_fiscalwindows.moc"

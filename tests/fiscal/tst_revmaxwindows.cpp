@@ -12,10 +12,10 @@
 #include <QProgressBar>
 #include <QTimer>
 
+namespace tst_revmaxwindows {
+
 using namespace qm;
 using namespace qm::test;
-
-namespace {
 
 void put(const QString& path, const QByteArray& bytes)
 {
@@ -49,8 +49,6 @@ void watch(Seen& seen, QObject* owner, bool tryToClose)
     });
     t->start(5);
 }
-
-}  // namespace
 
 class tst_RevMaxWindows : public QObject {
     Q_OBJECT
@@ -145,5 +143,7 @@ private slots:
     }
 };
 
-QM_TEST_MAIN(tst_RevMaxWindows)
+}  // namespace tst_revmaxwindows
+
+QM_TEST_MAIN(tst_revmaxwindows::tst_RevMaxWindows)
 #include "tst_revmaxwindows.moc"

@@ -28,10 +28,10 @@
 #include <atomic>
 #include <thread>
 
+namespace tst_chartofaccounts {
+
 using namespace qm;
 using namespace qm::ledger;
-
-namespace {
 
 QStringList accounts(DbConnection& db)
 {
@@ -53,8 +53,6 @@ AccountForm form(const QString& number, const QString& name, const QString& open
     f.cashControlAccount = "900";
     return f;
 }
-
-}  // namespace
 
 class TstChartOfAccounts : public QObject {
     Q_OBJECT
@@ -546,5 +544,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstChartOfAccounts)
+}  // namespace tst_chartofaccounts
+
+QM_TEST_MAIN(tst_chartofaccounts::TstChartOfAccounts)
 #include "tst_chartofaccounts.moc"

@@ -11,10 +11,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace tst_posting {
+
 using namespace qm;
 using namespace qm::ledger;
-
-namespace {
 
 struct Row {
     int line;
@@ -46,8 +46,6 @@ CostAmounts goodsCost(Money cost)
 }
 
 JournalRef sale(qint64 transNo) { return {QStringLiteral("SLS-"), transNo, QStringLiteral("Sale")}; }
-
-}  // namespace
 
 class TstPosting : public QObject {
     Q_OBJECT
@@ -461,5 +459,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstPosting)
+}  // namespace tst_posting
+
+QM_TEST_MAIN(tst_posting::TstPosting)
 #include "tst_posting.moc"

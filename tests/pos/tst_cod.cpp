@@ -21,12 +21,13 @@
 #include <QSet>
 #include <QtTest>
 
+
+namespace tst_cod {
+
 using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
 namespace cod = qm::test::cod;
-
-namespace tst_cod {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
@@ -98,9 +99,6 @@ void authorisation(bool granted, int authoriser)
     });
 }
 
-}  // namespace tst_cod
-
-using namespace tst_cod;
 
 class tst_Cod : public QObject {
     Q_OBJECT
@@ -651,5 +649,7 @@ void tst_Cod::payAsAnotherTill()
     fflush(stdout);
 }
 
-QM_TEST_GUILESS_MAIN(tst_Cod)
+}  // namespace tst_cod
+
+QM_TEST_GUILESS_MAIN(tst_cod::tst_Cod)
 #include "tst_cod.moc"

@@ -23,13 +23,14 @@
 #include <QTableView>
 #include <QtTest>
 
+
+namespace tst_codwindows {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
 namespace cod = qm::test::cod;
-
-namespace tst_codwindows {
 
 struct Fixture {
     bool fresh = (resetGlobals(), true);  // before the database connects as the program's
@@ -79,9 +80,6 @@ void typeInto(QLineEdit* e, const QString& text)
     QTest::keyClicks(e, text);
 }
 
-}  // namespace tst_codwindows
-
-using namespace tst_codwindows;
 
 class tst_CodWindows : public QObject {
     Q_OBJECT
@@ -359,5 +357,7 @@ void tst_CodWindows::corporatePanel()
     QCOMPARE(g().SelectedSurname, QStringLiteral("Kept"));  // the corporate panel leaves the delivery values alone
 }
 
-QM_TEST_MAIN(tst_CodWindows)
+}  // namespace tst_codwindows
+
+QM_TEST_MAIN(tst_codwindows::tst_CodWindows)
 #include "tst_codwindows.moc"

@@ -20,11 +20,11 @@
 #include <QThread>
 #include <QtTest>
 
+namespace tst_customers {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::CustomersFixture;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
@@ -73,8 +73,6 @@ void addCustomer(DbConnection& db, int id, const QString& surname, const QString
         db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (7, ?, ?, 0)"),
                    {id, points});
 }
-
-}  // namespace
 
 class tst_Customers : public QObject {
     Q_OBJECT
@@ -335,7 +333,6 @@ void tst_Customers::failedFundingLeavesNothing()
     if (fault != QLatin1String("line")) QVERIFY(loadSaleChange(f.db(), CustomersFixture::Sale, 17));
 }
 
-namespace {
 // Runs `step` as another till: its own connection, on a thread of its own,
 // while this till's connection holds its locks; returns once it is blocked
 // on them (or done).
@@ -362,7 +359,6 @@ struct OtherTill {
         delete thread;
     }
 };
-}  // namespace
 
 void tst_Customers::twoTillsFundOneChange()
 {
@@ -665,7 +661,6 @@ void tst_Customers::pickListRows_data()
     QTest::newRow("lay-by accounts, inactive ones too") << int(PickListKind::LaybyAccounts) << "mo" << QStringList{"21", "22"};
 }
 
-namespace {
 void seedPeople(DbConnection& db)
 {
     addCustomer(db, 1, QStringLiteral("Moyo"), QStringLiteral("111"), QStringLiteral("10"));
@@ -679,7 +674,6 @@ void seedPeople(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, ACTIVE, CURRENTBALANCE, EMAIL) VALUES "
                               "(21, 'Moyo', 'Ann', 1, 1500, 'a@b'), (22, 'Mora', 'Bo', 0, -20.5, ''), (23, 'Dube', 'Cy', 1, 0, '')"));
 }
-}  // namespace
 
 void tst_Customers::pickListRows()
 {
@@ -830,5 +824,7 @@ void tst_Customers::theSaleTakesTheChoice()
     QCOMPARE(env.messages().texts(), messages);
 }
 
-QM_TEST_GUILESS_MAIN(tst_Customers)
+}  // namespace tst_customers
+
+QM_TEST_GUILESS_MAIN(tst_customers::tst_Customers)
 #include "tst_customers.moc"

@@ -27,12 +27,12 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_customerwindows {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
-
-namespace {
 
 // Stands in for the authorisation dialog: each showing grants or refuses,
 // counts itself and closes.
@@ -103,8 +103,6 @@ struct Windows : test::CustomersFixture {
 QTableWidget* gridOf(QWidget* w) { return w->findChild<QTableWidget*>(QStringLiteral("dgCustomer")); }
 
 QString focusName(QWidget* w) { return w->focusWidget() ? w->focusWidget()->objectName() : QString(); }
-
-}  // namespace
 
 class tst_CustomerWindows : public QObject {
     Q_OBJECT
@@ -493,5 +491,7 @@ void tst_CustomerWindows::fundingASaleChange()
     QCOMPARE(t.started, QStringList{"Yonderlink/QelYonderlink.exe 3"});
 }
 
-QM_TEST_MAIN(tst_CustomerWindows)
+}  // namespace tst_customerwindows
+
+QM_TEST_MAIN(tst_customerwindows::tst_CustomerWindows)
 #include "tst_customerwindows.moc"

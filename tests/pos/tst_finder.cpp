@@ -13,11 +13,11 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_finder {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::FinderFixture;
-
-namespace {
 
 QList<int> codesOf(const QList<FinderRow>& rows)
 {
@@ -44,8 +44,6 @@ FinderRow priced(const QString& cost, const QVariant& markup, bool forexRated, c
     r.promotionPrice = *Money::parse(promotion);
     return r;
 }
-
-}  // namespace
 
 class TstFinder : public QObject {
     Q_OBJECT
@@ -380,5 +378,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstFinder)
+}  // namespace tst_finder
+
+QM_TEST_MAIN(tst_finder::TstFinder)
 #include "tst_finder.moc"

@@ -22,11 +22,11 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_finderwindow {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::FinderFixture;
-
-namespace {
 
 // A main window whose price-change menu item is enabled or not.
 class FakeMainWindow : public MainWindowControls {
@@ -107,8 +107,6 @@ struct Till : FinderFixture {
 };
 
 QTableView* gridOf(QWidget* w) { return w->findChild<QTableView*>("dgProducts"); }
-
-}  // namespace
 
 class TstFinderWindow : public QObject {
     Q_OBJECT
@@ -255,5 +253,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstFinderWindow)
+}  // namespace tst_finderwindow
+
+QM_TEST_MAIN(tst_finderwindow::TstFinderWindow)
 #include "tst_finderwindow.moc"

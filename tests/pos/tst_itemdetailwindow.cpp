@@ -21,10 +21,10 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_itemdetailwindow {
+
 using namespace qm;
 using namespace qm::pos;
-
-namespace {
 
 // Runs the steps in the item-detail dialog once it is the modal window.
 void inItemDetail(std::function<void(frmItemDetail*)> steps, bool* ran)
@@ -75,8 +75,6 @@ struct Till : test::ItemFixture {
     frmSales* sales = nullptr;
     QLineEdit* code = nullptr;
 };
-
-}  // namespace
 
 class TstItemDetailWindow : public QObject {
     Q_OBJECT
@@ -227,5 +225,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstItemDetailWindow)
+}  // namespace tst_itemdetailwindow
+
+QM_TEST_MAIN(tst_itemdetailwindow::TstItemDetailWindow)
 #include "tst_itemdetailwindow.moc"

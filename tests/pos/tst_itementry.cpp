@@ -13,20 +13,18 @@
 #include <QtTest>
 #include <thread>
 
+namespace tst_itementry {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::ItemFixture;
 using qm::test::StockLine;
 using qm::test::Supervisor;
 
-namespace {
-
 Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
 
 const QString kNotBarcode = QStringLiteral("Barcode not valid. Search Using Supplier's Barcode");
 const QString kMedAid = QStringLiteral("Medical Aid Scripts cannot be processed with Non-Script items");
-
-}  // namespace
 
 class TstItemEntry : public QObject {
     Q_OBJECT
@@ -668,5 +666,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstItemEntry)
+}  // namespace tst_itementry
+
+QM_TEST_GUILESS_MAIN(tst_itementry::TstItemEntry)
 #include "tst_itementry.moc"

@@ -28,10 +28,10 @@
 #include <QtTest>
 #include <thread>
 
+namespace tst_payments {
+
 using namespace qm;
 using namespace qm::pos;
-
-namespace {
 
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
@@ -105,8 +105,6 @@ void waitFor(const std::function<bool()>& done, int ms = 10000)
     t.start();
     while (!done() && t.elapsed() < ms) QTest::qWait(50);
 }
-
-}  // namespace
 
 class tst_Payments : public QObject {
     Q_OBJECT
@@ -602,5 +600,7 @@ void tst_Payments::chequeSearchTakesTheNameLiterally()
     QVERIFY(findChequeHolders(db, QStringLiteral("100%")).value(0).barred);
 }
 
-QM_TEST_GUILESS_MAIN(tst_Payments)
+}  // namespace tst_payments
+
+QM_TEST_GUILESS_MAIN(tst_payments::tst_Payments)
 #include "tst_payments.moc"

@@ -28,12 +28,12 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_paymentwindows {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
-
-namespace {
 
 struct Fixture {
     test::TestEnv env{{reference::schemaModule(), paymentsSchemaModule()}};
@@ -64,7 +64,6 @@ struct Fixture {
     }
 };
 
-
 // Stands in for the authorisation dialog: each showing grants administrator
 // rights or not, and closes.
 class FakeAuthorise : public QDialog {
@@ -89,8 +88,6 @@ int rowNamed(QTableWidget* grid, const QString& name)
         if (grid->item(r, 2)->text() == name) return r;
     return -1;
 }
-
-}  // namespace
 
 class TstPaymentWindows : public QObject {
     Q_OBJECT
@@ -297,5 +294,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstPaymentWindows)
+}  // namespace tst_paymentwindows
+
+QM_TEST_MAIN(tst_paymentwindows::TstPaymentWindows)
 #include "tst_paymentwindows.moc"

@@ -21,13 +21,13 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+namespace tst_quotation {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::ItemFixture;
 using qm::test::StockLine;
 using qm::test::Supervisor;
-
-namespace {
 
 Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
 
@@ -69,8 +69,6 @@ void failSecondLine(DbConnection& db)
         db.ddl("CREATE TRIGGER TR_FAIL BEFORE INSERT ON QUOTATIONS FOR EACH ROW EXECUTE FUNCTION FAIL_LINE()");
     }
 }
-
-}  // namespace
 
 class TstQuotation : public QObject {
     Q_OBJECT
@@ -878,5 +876,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstQuotation)
+}  // namespace tst_quotation
+
+QM_TEST_GUILESS_MAIN(tst_quotation::TstQuotation)
 #include "tst_quotation.moc"

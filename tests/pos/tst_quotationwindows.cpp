@@ -26,10 +26,10 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_quotationwindows {
+
 using namespace qm;
 using namespace qm::pos;
-
-namespace {
 
 // Stand-ins for the pick lists: each hands back what the test put in.
 std::optional<ChosenProduct> g_product;
@@ -142,8 +142,6 @@ QStringList listIds(frmQuotationMain* list)
     for (int r = 0; r < list->model()->rowCount(); ++r) ids << list->model()->index(r, 1).data().toString();
     return ids;
 }
-
-}  // namespace
 
 class TstQuotationWindows : public QObject {
     Q_OBJECT
@@ -327,5 +325,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstQuotationWindows)
+}  // namespace tst_quotationwindows
+
+QM_TEST_MAIN(tst_quotationwindows::TstQuotationWindows)
 #include "tst_quotationwindows.moc"

@@ -19,12 +19,12 @@
 #include <cstdio>
 #include <QtTest>
 
+namespace tst_returns {
+
 using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
 namespace rt = qm::test::returns;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
@@ -129,8 +129,6 @@ QStringList slipLines(const QByteArray& bytes)
     for (const QByteArray& l : documents::slip::slipFileLines(bytes)) out << QString::fromLatin1(l);
     return out;
 }
-
-}  // namespace
 
 class tst_Returns : public QObject {
     Q_OBJECT
@@ -1044,5 +1042,7 @@ void tst_Returns::refundSlipBytes()
     QCOMPARE(bytes, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 
-QM_TEST_GUILESS_MAIN(tst_Returns)
+}  // namespace tst_returns
+
+QM_TEST_GUILESS_MAIN(tst_returns::tst_Returns)
 #include "tst_returns.moc"

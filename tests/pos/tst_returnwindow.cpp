@@ -21,14 +21,14 @@
 #include <QTableView>
 #include <QtTest>
 
+namespace tst_returnwindow {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
 namespace shop = qm::test::shop;
 namespace rt = qm::test::returns;
-
-namespace {
 
 struct Fixture {
     test::TestEnv env{rt::modules()};
@@ -57,8 +57,6 @@ void tabFrom(QWidget* w)
     w->setFocus(Qt::TabFocusReason);
     QTest::keyClick(w, Qt::Key_Tab);
 }
-
-}  // namespace
 
 class tst_ReturnWindow : public QObject {
     Q_OBJECT
@@ -267,5 +265,7 @@ void tst_ReturnWindow::f10OnTheSaleScreen()
     QTRY_VERIFY_WITH_TIMEOUT(!r.loaded(QStringLiteral("frmProgress")) || !r.loaded(QStringLiteral("frmProgress"))->isVisible(), 3000);
 }
 
-QM_TEST_MAIN(tst_ReturnWindow)
+}  // namespace tst_returnwindow
+
+QM_TEST_MAIN(tst_returnwindow::tst_ReturnWindow)
 #include "tst_returnwindow.moc"

@@ -11,12 +11,12 @@
 
 #include <QtTest>
 
+namespace tst_sales {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
-
-namespace {
 
 Money m(const char* text) { return *Money::parse(QString::fromLatin1(text)); }
 
@@ -29,8 +29,6 @@ void openWithPole(SalesFixture& f, PtyPeer& pty, SalesScreen& s)
     s.pole().setPortName(pty.slaveName());
     s.open();
 }
-
-}  // namespace
 
 class TstSales : public QObject {
     Q_OBJECT
@@ -531,5 +529,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstSales)
+}  // namespace tst_sales
+
+QM_TEST_GUILESS_MAIN(tst_sales::TstSales)
 #include "tst_sales.moc"

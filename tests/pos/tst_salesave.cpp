@@ -35,11 +35,11 @@
 #include <QThread>
 #include <QtTest>
 
+namespace tst_salesave {
+
 using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
-
-namespace {
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
@@ -120,8 +120,6 @@ struct Env {
         return v;
     }
 };
-
-}  // namespace
 
 class tst_SaleSave : public QObject {
     Q_OBJECT
@@ -564,8 +562,6 @@ void tst_SaleSave::fiscalPrinterDocuments()
     QVERIFY(printer.log.contains(QStringLiteral("PrintNonFiscalText(Change:%1)").arg(QStringLiteral("20.00").rightJustified(29))));
 }
 
-namespace {
-
 // Runs helper tills in other processes, each saving `sales` sales; returns
 // their processes (started).
 QList<QProcess*> startTills(const test::TestEnv& env, int tills, int sales, QObject* parent, const QString& mode = QStringLiteral("save"))
@@ -614,8 +610,6 @@ void checkConsistent(Env& e, int expectedDocuments)
     const Money balance = mv(e.db().scalar(QStringLiteral("SELECT COALESCE(SUM(CURRENT_BALANCE), 0) FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId}));
     QCOMPARE(balance, owed);
 }
-
-}  // namespace
 
 void tst_SaleSave::tillsAtOnce()
 {
@@ -1075,5 +1069,7 @@ void tst_SaleSave::deliveryPrompt()
     g().GetDeliveryAddress = false;
 }
 
-QM_TEST_GUILESS_MAIN(tst_SaleSave)
+}  // namespace tst_salesave
+
+QM_TEST_GUILESS_MAIN(tst_salesave::tst_SaleSave)
 #include "tst_salesave.moc"

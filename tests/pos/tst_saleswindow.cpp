@@ -26,12 +26,12 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_saleswindow {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
-
-namespace {
 
 QByteArray poleBytes(const QString& text) { return QByteArray(1, 0x0C) + text.toLatin1(); }
 
@@ -122,8 +122,6 @@ struct WindowFixture : SalesFixture {
     QHash<QString, QString> prices;
     int authoriser = 0;
 };
-
-}  // namespace
 
 class TstSalesWindow : public QObject {
     Q_OBJECT
@@ -343,5 +341,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstSalesWindow)
+}  // namespace tst_saleswindow
+
+QM_TEST_MAIN(tst_saleswindow::TstSalesWindow)
 #include "tst_saleswindow.moc"

@@ -11,15 +11,15 @@
 
 #include <QtTest>
 
+Q_DECLARE_METATYPE(qm::pos::TenderedCheck)
+Q_DECLARE_METATYPE(qm::pos::TenderChoice)
+
+namespace tst_tendering {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
-
-Q_DECLARE_METATYPE(qm::pos::TenderedCheck)
-Q_DECLARE_METATYPE(qm::pos::TenderChoice)
-
-namespace {
 
 Money m(const QString& text) { return *Money::parse(text); }
 
@@ -85,8 +85,6 @@ struct Till : SalesFixture {
     Hooks hooks;
     SalesScreen s;
 };
-
-}  // namespace
 
 class TstTendering : public QObject {
     Q_OBJECT
@@ -628,5 +626,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstTendering)
+}  // namespace tst_tendering
+
+QM_TEST_GUILESS_MAIN(tst_tendering::TstTendering)
 #include "tst_tendering.moc"

@@ -24,14 +24,14 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_tenderwindows {
+
 using namespace qm;
 using namespace qm::pos;
 using qm::test::child;
 using qm::test::inNextModal;
 using qm::test::SalesFixture;
 using qm::test::shopLine;
-
-namespace {
 
 struct WindowsFixture : SalesFixture {
     WindowsFixture()
@@ -62,9 +62,6 @@ struct WindowsFixture : SalesFixture {
         return sales;
     }
 };
-
-
-}  // namespace
 
 class TstTenderWindows : public QObject {
     Q_OBJECT
@@ -278,5 +275,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstTenderWindows)
+}  // namespace tst_tenderwindows
+
+QM_TEST_MAIN(tst_tenderwindows::TstTenderWindows)
 #include "tst_tenderwindows.moc"

@@ -22,12 +22,14 @@
 #include <QPushButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(qm::reference::Branches::SaveResult)
+
+namespace tst_branchlocations {
+
 using namespace qm;
 using reference::BranchRecord;
 using reference::Branches;
 using reference::Locations;
-
-Q_DECLARE_METATYPE(Branches::SaveResult)
 
 class TstBranchLocations : public QObject {
     Q_OBJECT
@@ -282,5 +284,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstBranchLocations)
+}  // namespace tst_branchlocations
+
+QM_TEST_MAIN(tst_branchlocations::TstBranchLocations)
 #include "tst_branchlocations.moc"

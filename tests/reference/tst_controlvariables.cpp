@@ -13,6 +13,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_controlvariables {
+
 using namespace qm;
 using reference::ControlVariables;
 
@@ -111,5 +113,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstControlVariables)
+}  // namespace tst_controlvariables
+
+QM_TEST_MAIN(tst_controlvariables::TstControlVariables)
 #include "tst_controlvariables.moc"

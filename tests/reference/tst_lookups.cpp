@@ -12,9 +12,10 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_lookups {
+
 using namespace qm;
 
-namespace {
 using SwitchFn = bool (*)();
 const QMap<QString, QPair<QString, SwitchFn>>& switches()
 {
@@ -27,7 +28,6 @@ const QMap<QString, QPair<QString, SwitchFn>>& switches()
     return m;
 }
 const QVariant kNoRow = QStringLiteral("no row");
-}  // namespace
 
 class TstLookups : public QObject {
     Q_OBJECT
@@ -230,5 +230,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstLookups)
+}  // namespace tst_lookups
+
+QM_TEST_MAIN(tst_lookups::TstLookups)
 #include "tst_lookups.moc"

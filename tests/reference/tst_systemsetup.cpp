@@ -14,11 +14,11 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_systemsetup {
+
 using namespace qm;
 using reference::SetupForm;
 using reference::SystemSetup;
-
-namespace {
 
 SetupForm sampleForm()
 {
@@ -37,8 +37,6 @@ SetupForm sampleForm()
     f.printers = {" epson tm ", true, false, "zebra"};
     return f;
 }
-
-}  // namespace
 
 class TstSystemSetup : public QObject {
     Q_OBJECT
@@ -259,5 +257,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstSystemSetup)
+}  // namespace tst_systemsetup
+
+QM_TEST_MAIN(tst_systemsetup::TstSystemSetup)
 #include "tst_systemsetup.moc"

@@ -16,6 +16,8 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace tst_tenderrates {
+
 using namespace qm;
 using reference::TenderExchange;
 
@@ -207,5 +209,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstTenderRates)
+}  // namespace tst_tenderrates
+
+QM_TEST_MAIN(tst_tenderrates::TstTenderRates)
 #include "tst_tenderrates.moc"

@@ -17,6 +17,8 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_trantypes {
+
 using namespace qm;
 using reference::TranTypes;
 
@@ -223,5 +225,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstTranTypes)
+}  // namespace tst_trantypes
+
+QM_TEST_MAIN(tst_trantypes::TstTranTypes)
 #include "tst_trantypes.moc"

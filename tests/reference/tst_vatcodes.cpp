@@ -13,10 +13,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(qm::reference::VatCodes::SaveResult)
+
+namespace tst_vatcodes {
+
 using namespace qm;
 using reference::VatCodes;
-
-Q_DECLARE_METATYPE(VatCodes::SaveResult)
 
 class TstVatCodes : public QObject {
     Q_OBJECT
@@ -152,5 +154,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstVatCodes)
+}  // namespace tst_vatcodes
+
+QM_TEST_MAIN(tst_vatcodes::TstVatCodes)
 #include "tst_vatcodes.moc"

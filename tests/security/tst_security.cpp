@@ -12,12 +12,12 @@
 
 #include <QtTest>
 
-using namespace qm;
-using namespace qm::security;
-
 Q_DECLARE_METATYPE(qm::security::LoginOutcome)
 
-namespace {
+namespace tst_security {
+
+using namespace qm;
+using namespace qm::security;
 
 // Makes showWindow("frmAuthorise") run the dialog's logic with the given entry.
 void authoriseWith(const QString& user, const QString& password, int* shown = nullptr)
@@ -29,8 +29,6 @@ void authoriseWith(const QString& user, const QString& password, int* shown = nu
         Authorise::onOk(user, password);
     });
 }
-
-}  // namespace
 
 class TstSecurity : public QObject {
     Q_OBJECT
@@ -538,5 +536,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstSecurity)
+}  // namespace tst_security
+
+QM_TEST_MAIN(tst_security::TstSecurity)
 #include "tst_security.moc"

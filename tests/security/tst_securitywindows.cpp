@@ -21,10 +21,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_securitywindows {
+
 using namespace qm;
 using namespace qm::security;
-
-namespace {
 
 void setUpWorkstation(test::TestEnv& env)
 {
@@ -47,8 +47,6 @@ void type(QWidget* w, const char* box, const QString& text)
 }
 
 void clickOk(QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton); }
-
-}  // namespace
 
 class TstSecurityWindows : public QObject {
     Q_OBJECT
@@ -336,5 +334,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstSecurityWindows)
+}  // namespace tst_securitywindows
+
+QM_TEST_MAIN(tst_securitywindows::TstSecurityWindows)
 #include "tst_securitywindows.moc"

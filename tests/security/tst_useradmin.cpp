@@ -17,13 +17,13 @@
 #include <future>
 #include <thread>
 
-using namespace qm;
-using namespace qm::security;
-
 Q_DECLARE_METATYPE(qm::security::UserAccounts::SaveOutcome)
 Q_DECLARE_METATYPE(qm::security::UserAccounts::LoadOutcome)
 
-namespace {
+namespace tst_useradmin {
+
+using namespace qm;
+using namespace qm::security;
 
 // Answers every authorisation request with the given result; counts them.
 struct FakeAuthoriser {
@@ -75,8 +75,6 @@ UserAccountForm userForm(const QString& name, const QString& password, const QSt
     f.ranking = ranking;
     return f;
 }
-
-}  // namespace
 
 class TstUserAdmin : public QObject {
     Q_OBJECT
@@ -849,5 +847,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstUserAdmin)
+}  // namespace tst_useradmin
+
+QM_TEST_GUILESS_MAIN(tst_useradmin::TstUserAdmin)
 #include "tst_useradmin.moc"

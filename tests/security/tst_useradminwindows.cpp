@@ -19,10 +19,10 @@
 #include <QTableWidget>
 #include <QtTest>
 
+namespace tst_useradminwindows {
+
 using namespace qm;
 using namespace qm::security;
-
-namespace {
 
 int g_authorisations = 0;
 
@@ -81,8 +81,6 @@ QStringList column1(QTableWidget* grid)
     for (int i = 0; i < grid->rowCount(); ++i) names << grid->item(i, 1)->text();
     return names;
 }
-
-}  // namespace
 
 class TstUserAdminWindows : public QObject {
     Q_OBJECT
@@ -367,5 +365,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstUserAdminWindows)
+}  // namespace tst_useradminwindows
+
+QM_TEST_MAIN(tst_useradminwindows::TstUserAdminWindows)
 #include "tst_useradminwindows.moc"

@@ -9,9 +9,9 @@
 #include <QProcess>
 #include <QtTest>
 
-using namespace qm;
+namespace tst_mergeraces {
 
-namespace {
+using namespace qm;
 
 struct Worker {
     std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
@@ -65,8 +65,6 @@ void products(test::SupplierEnv& e, int base)
     e.line(base + 1, "1", 1, "30");
     e.line(base + 2, "1", 1, "4");
 }
-
-}  // namespace
 
 class TstMergeRaces : public QObject {
     Q_OBJECT
@@ -176,5 +174,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstMergeRaces)
+}  // namespace tst_mergeraces
+
+QM_TEST_GUILESS_MAIN(tst_mergeraces::TstMergeRaces)
 #include "tst_mergeraces.moc"

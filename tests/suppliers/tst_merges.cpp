@@ -11,10 +11,10 @@
 #include <QSqlRecord>
 #include <QtTest>
 
+namespace tst_merges {
+
 using namespace qm;
 using namespace qm::catalogue;
-
-namespace {
 
 // Tables that later subsystems lay out, as they would add them.
 void laterTables(test::SupplierEnv& e)
@@ -111,8 +111,6 @@ QStringList snapshot(test::SupplierEnv& e)
     }
     return out;
 }
-
-}  // namespace
 
 class TstMerges : public QObject {
     Q_OBJECT
@@ -340,5 +338,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstMerges)
+}  // namespace tst_merges
+
+QM_TEST_GUILESS_MAIN(tst_merges::TstMerges)
 #include "tst_merges.moc"

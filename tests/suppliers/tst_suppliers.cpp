@@ -10,10 +10,10 @@
 #include <QSqlQuery>
 #include <QtTest>
 
+namespace tst_suppliers {
+
 using namespace qm;
 using namespace qm::catalogue;
-
-namespace {
 
 CreditorAccountSettings creditors() { return {QStringLiteral("200"), QStringLiteral("5")}; }
 
@@ -22,8 +22,6 @@ SupplierFields fields(const QString& name, const QString& code = {})
     return {code, name, QStringLiteral("1 Long Road"), QStringLiteral("Docks"), QStringLiteral("Harbour"), QStringLiteral("555 0101"),
             QStringLiteral("LNK-9")};
 }
-
-}  // namespace
 
 class TstSuppliers : public QObject {
     Q_OBJECT
@@ -271,5 +269,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstSuppliers)
+}  // namespace tst_suppliers
+
+QM_TEST_GUILESS_MAIN(tst_suppliers::TstSuppliers)
 #include "tst_suppliers.moc"

@@ -17,10 +17,10 @@
 #include <QtTest>
 #include <functional>
 
+namespace tst_supplierwindows {
+
 using namespace qm;
 using namespace qm::catalogue;
-
-namespace {
 
 QLineEdit* edit(QWidget* w, const char* name)
 {
@@ -81,8 +81,6 @@ T* openWindow(const char* name)
     if (w && !QTest::qWaitForWindowActive(w)) qWarning("window not active");
     return w;
 }
-
-}  // namespace
 
 class TstSupplierWindows : public QObject {
     Q_OBJECT
@@ -409,5 +407,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstSupplierWindows)
+}  // namespace tst_supplierwindows
+
+QM_TEST_MAIN(tst_supplierwindows::TstSupplierWindows)
 #include "tst_supplierwindows.moc"

@@ -17,11 +17,12 @@
 #include <atomic>
 #include <thread>
 
+namespace tst_tillcash {
+
 using namespace qm;
 using namespace qm::tillcash;
 using test::Tender;
 
-namespace {
 const QDate kToday(2026, 3, 10);
 
 QString takingsOf(const QList<TenderTakings>& list)
@@ -57,7 +58,6 @@ void whileAnotherTillHolds(const DbSettings& settings, const std::function<void(
     }
     other.join();
 }
-}  // namespace
 
 class TstTillCash : public QObject {
     Q_OBJECT
@@ -455,5 +455,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstTillCash)
+}  // namespace tst_tillcash
+
+QM_TEST_GUILESS_MAIN(tst_tillcash::TstTillCash)
 #include "tst_tillcash.moc"

@@ -21,10 +21,11 @@
 #include <QTimer>
 #include <QtTest>
 
+namespace tst_tillcashwindows {
+
 using namespace qm;
 using namespace qm::tillcash;
 
-namespace {
 const QDate kToday(2026, 3, 10);
 
 template <class W>
@@ -50,7 +51,6 @@ QStringList column(QTableWidget* g, int c)
     for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, c) ? g->item(r, c)->text() : QString());
     return out;
 }
-}  // namespace
 
 class TstTillCashWindows : public QObject {
     Q_OBJECT
@@ -464,5 +464,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstTillCashWindows)
+}  // namespace tst_tillcashwindows
+
+QM_TEST_MAIN(tst_tillcashwindows::TstTillCashWindows)
 #include "tst_tillcashwindows.moc"

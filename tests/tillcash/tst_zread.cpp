@@ -14,11 +14,11 @@
 #include <QtTest>
 #include <algorithm>
 
+namespace tst_zread {
+
 using namespace qm;
 using namespace qm::tillcash;
 using test::Tender;
-
-namespace {
 
 const QDate kToday(2026, 3, 10);
 constexpr int kMedAid = 31;  // the installed 'MedAidSales' type
@@ -119,8 +119,6 @@ QString boxesOf(test::ScriptedMessages& m)
     for (const Message& b : m.boxes) out << b.title + QStringLiteral(": ") + b.text;
     return out.join(QStringLiteral(" / "));
 }
-
-}  // namespace
 
 class TstZRead : public QObject {
     Q_OBJECT
@@ -514,5 +512,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_GUILESS_MAIN(TstZRead)
+}  // namespace tst_zread
+
+QM_TEST_GUILESS_MAIN(tst_zread::TstZRead)
 #include "tst_zread.moc"

@@ -12,10 +12,10 @@
 #include <QPushButton>
 #include <QtTest>
 
+namespace tst_zreadwindow {
+
 using namespace qm;
 using namespace qm::tillcash;
-
-namespace {
 
 template <class W>
 W* child(QWidget& w, const char* name)
@@ -41,8 +41,6 @@ QString history(DbConnection& db, const char* table)
                                                                  q.value(3).toString(), q.value(4).toString());
     return out.join(QLatin1Char(' '));
 }
-
-}  // namespace
 
 class TstZReadWindow : public QObject {
     Q_OBJECT
@@ -155,5 +153,7 @@ private Q_SLOTS:
     }
 };
 
-QM_TEST_MAIN(TstZReadWindow)
+}  // namespace tst_zreadwindow
+
+QM_TEST_MAIN(tst_zreadwindow::TstZReadWindow)
 #include "tst_zreadwindow.moc"
