@@ -21,8 +21,9 @@ void createCodV1(DbConnection& db)
 
 // Who closed a delivery with "COD RETURN" (goods back, no money), who
 // authorised it and when. The rows are never deleted, so the open list is
-// served by an index of the open rows only (its condition is the list's,
-// word for word); the index of every row by UNPAIDBY gives way to it.
+// served by an index of the open rows only, in the list's order (its
+// condition is the list's, word for word); the index of every row by
+// UNPAIDBY gives way to it.
 // PostgreSQL cannot tell from its column statistics how few rows have
 // something outstanding, and would plan the list for a third of the table:
 // statistics of the outstanding amount tell it.
@@ -35,7 +36,9 @@ void addCodReturnV2(DbConnection& db)
     // index of every row.
     if (db.engine() == Engine::SqlServer) return;
     db.ddl(QStringLiteral("DROP INDEX IX_CODTRANS_OPEN"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_CODTRANS_OPENLIST ON CODTRANS (SURNAME) WHERE ") + codOpenCondition());
+    db.ddl(db.dialect().foldedIndex(QStringLiteral("IX_CODTRANS_OPENLIST"), QStringLiteral("CODTRANS"), QStringLiteral("SURNAME"),
+                                    QStringLiteral(", TRANSNO"))
+           + QStringLiteral(" WHERE ") + codOpenCondition());
     if (db.engine() == Engine::PostgreSQL)
         db.ddl(QStringLiteral("CREATE STATISTICS ST_CODTRANS_OUTSTANDING ON (TRANSTOTAL - AMOUNTPAID) FROM CODTRANS"));
 }

@@ -56,12 +56,12 @@ bool isCodReturn(const QString& tender) { return tender.toUpper() == QLatin1Stri
 
 int codPaymentType(DbConnection& db)
 {
-    const auto like = db.dialect().textStartsWith(QStringLiteral("TENDERTYPE"), QStringLiteral("COD IN"));
-    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + like.sql
-                                                        + QStringLiteral(" ORDER BY TRANTYPE"),
-                                                    1),
-                                 like.binds);
-    return v.isValid() ? v.toInt() : 0;
+    // The few types of the till, read in their order; the first whose
+    // tender begins with "COD IN" in any letter case.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE ORDER BY TRANTYPE"));
+    while (q.next())
+        if (q.value(1).toString().toUpper().startsWith(QLatin1String("COD IN"))) return q.value(0).toInt();
+    return 0;
 }
 
 QStringList codTenders(DbConnection& db)
