@@ -49,8 +49,20 @@ void open(const QString& window, WindowMode mode = WindowMode::Modeless) { showW
 }  // namespace
 
 
+namespace {
+std::function<bool()>& unprocessedScriptsCheck()
+{
+    static std::function<bool()> check;
+    return check;
+}
+}  // namespace
+
+void setUnprocessedScriptsCheck(std::function<bool()> check) { unprocessedScriptsCheck() = std::move(check); }
+
 MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
 {
+    if (!m_s.hasUnprocessedScripts)
+        m_s.hasUnprocessedScripts = [] { return unprocessedScriptsCheck() ? unprocessedScriptsCheck()() : false; };
     if (!m_s.isStocktakeRunning) m_s.isStocktakeRunning = [] { return IsStocktakeRunning(); };
     if (!m_s.openStocktakeId) m_s.openStocktakeId = [] { return int(GetOpenStocktakeId()); };
     if (!m_s.isItemEnabled) m_s.isItemEnabled = [](const QString&) { return true; };

@@ -37,6 +37,10 @@ struct MenuServices {
     std::function<void()> hideProgress;
 };
 
+// The check hasUnprocessedScripts falls back on, installed by the pharmacy
+// folder's windows; without one the check finds none.
+void setUnprocessedScriptsCheck(std::function<bool()> check);
+
 class MenuCommands {
 public:
     explicit MenuCommands(MenuServices services = {});

@@ -1,7 +1,14 @@
 #include "pharmacy/module.h"
 
+#include "core/globals.h"
+#include "core/menucommands.h"
 #include "core/schema.h"
+#include "core/ui/windowregistry.h"
 #include "pharmacy/pharmacyschema.h"
+#include "pharmacy/scriptlist.h"
+#include "pharmacy/scriptregister.h"
+#include "pharmacy/ui/frmscriptsinterface.h"
+#include "pos/salesscreen.h"
 
 namespace qm::pharmacy {
 
@@ -10,6 +17,11 @@ ModuleDescription module()
     ModuleDescription m;
     m.folder = QStringLiteral("pharmacy");
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.windows = [] {
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmScriptsInterface"), [] { return new frmScriptsInterface; });
+        pos::saleServices().resetScriptsInSale = [](int scriptNo) { ResetScriptsInSale(db(), scriptNo); };
+        setUnprocessedScriptsCheck([] { return HasUnprocessedScripts(db()); });
+    };
     return m;
 }
 

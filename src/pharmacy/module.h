@@ -3,7 +3,8 @@
 
 namespace qm::pharmacy {
 
-// The pharmacy folder's schema (see core/module.h).
+// The pharmacy folder's schema, its window at the till and the services it
+// lends the sale screen and the main menu (see core/module.h).
 ModuleDescription module();
 
 }  // namespace qm::pharmacy

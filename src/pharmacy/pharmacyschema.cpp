@@ -1,6 +1,7 @@
 #include "pharmacy/pharmacyschema.h"
 
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 
 namespace qm::pharmacy {
 
@@ -67,11 +68,46 @@ void createV1(DbConnection& db)
                           "WHERE DELETED = 0 AND (POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL)"));
 }
 
+// The register of scripts in open sales: one row per script and kind of
+// money (ISSHORTFALL 1 for the patient's shortfall, 0 for the medical aid's
+// part). Its key lets one till at a time hold a script of a kind.
+const char* kScriptSalesCurrent = R"(CREATE TABLE SCRIPTSALESCURRENT (
+  SCRIPTNO INTEGER NOT NULL, ISSHORTFALL SMALLINT NOT NULL, USERID INTEGER, TIMETRANS {DATE},
+  PRIMARY KEY (SCRIPTNO, ISSHORTFALL)
+))";
+
+void createV2(DbConnection& db)
+{
+    db.ddl(QString::fromLatin1(kScriptSalesCurrent));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPTSALESCURRENT_USER ON SCRIPTSALESCURRENT (USERID)"));
+    // A script's lines in line order; the index keeps its name for the
+    // index rebuild.
+    db.ddl(QStringLiteral("DROP INDEX INDX_SCRIPTNO"));
+    db.ddl(QStringLiteral("CREATE INDEX INDX_SCRIPTNO ON SCRIPT (SCRIPTNO, SCRIPTLINENO)"));
+    // The lines the till's lists offer, one index for each kind: the lists
+    // and the day end's check read them alone (the index holds every column
+    // they read), however many lines were paid before. The lists repeat
+    // these conditions word for word.
+    const QString listed = QStringLiteral("SCRIPTNO, SCRIPTLINENO, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, DISP_FLAG, "
+                                          "SELLINGPRICE, SHORTFALL, TIMETRANS, DELETED, UNPAID");
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_SHORTFALLDUE ON SCRIPT (%1, POS_AMOUNTPAID) "
+                          "WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
+               .arg(listed));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDLIST ON SCRIPT (%1, POS_MEDAIDPAID) "
+                          "WHERE DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)")
+               .arg(listed));
+    // PostgreSQL cannot tell how few lines are due on the medical aid's side
+    // from the columns' statistics; without these it reads the whole table.
+    if (db.dialect().engine() == Engine::PostgreSQL)
+        db.ddl(QStringLiteral("CREATE STATISTICS ST_SCRIPT_MEDAIDDUE ON ((COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE))) "
+                              "FROM SCRIPT"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}}};
 }
 
 }  // namespace qm::pharmacy

@@ -262,15 +262,19 @@ Money loyaltyPointsEarned(const SaleState& s, Money percent)
 void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
 {
     const Globals& gl = g();
-    // Scripts: the pending lines of each script sold are paid, by the patient
-    // (the shortfall) or by the medical aid (the rest).
+    // Scripts: the lines of each script sold whose part is still due are
+    // paid, by the patient (the shortfall) or by the medical aid (the rest):
+    // the lines the script loader took, and no line another sale paid.
     for (const SaleLine& l : lines) {
         if (!l.isScriptLine()) continue;
-        const QString pending = QStringLiteral(" WHERE SCRIPTNO = ? AND (POS_AMOUNTPAID <> SHORTFALL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))");
+        const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
         if (l.shortfall.value_or(false))
-            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + pending, {l.scriptNo});
+            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
+                       {l.scriptNo});
         else
-            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + pending, {l.scriptNo});
+            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + live
+                           + QStringLiteral("(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))"),
+                       {l.scriptNo});
     }
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();

@@ -937,6 +937,11 @@ void tst_SaleSave::saleLinks_data()
     QTest::newRow("quotation sold") << "quotation" << "sold";
     QTest::newRow("script: the patient pays the shortfall") << "script shortfall" << "1:20:0|2:20:0|3:20:80";
     QTest::newRow("script: the medical aid pays") << "script medaid" << "1:0:80|2:0:80|3:20:80";
+    // Only lines still due are paid: a part never charged (Null) is charged,
+    // a returned line and a line not dispensed stay as they were.
+    QTest::newRow("script: the medical aid pays a part never charged, not a returned line")
+        << "script medaid unset" << "1:0:80|2:0:0|3:0:0";
+    QTest::newRow("script: the patient pays, not a returned line") << "script shortfall unset" << "1:20:0|2:0:0|3:0:0";
 }
 
 void tst_SaleSave::saleLinks()
@@ -972,6 +977,15 @@ void tst_SaleSave::saleLinks()
         saleServices().refreshQuotationList = [&db, &listRefreshedSold] {
             listRefreshedSold << db.scalar(QStringLiteral("SELECT SALESTRANSNO FROM QUOTATIONS WHERE QUOTATIONID = 9")).toLongLong();
         };
+    } else if (kind.endsWith(QLatin1String("unset"))) {
+        // Script 5: a line whose medical-aid part was never set, a returned
+        // line and a line not dispensed.
+        db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID, DELETED, DISP_FLAG) "
+                                  "VALUES (5, 1, 100, 20, 0, NULL, 0, 'D'), (5, 2, 100, 20, 0, 0, 1, 'D'), (5, 3, 100, 20, 0, 0, 0, 'ND')"));
+        lines = {shop::line(101, "20.00")};
+        lines[0].scriptNo = 5;
+        lines[0].shortfall = kind.startsWith(QLatin1String("script shortfall"));
+        s = shop::cashSale(lines);
     } else {
         // Script 5: two lines pending, one paid already.
         db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "

@@ -1,0 +1,232 @@
+#include "pharmacy/scriptloader.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/dialect.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "pharmacy/scriptregister.h"
+#include "pos/salesscreen.h"
+
+namespace qm::pharmacy {
+
+namespace {
+
+// One row of a script's line query.
+struct ScriptRow {
+    int productCode = 0;
+    QString productName;
+    QString mixtureName;
+    Quantity quantity;
+    Money cost, sellingPrice, due;
+    int lineNo = 0;
+    QString warehouse;
+};
+
+Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+// The script's lines whose part of the kind is not yet paid in full, in line
+// order; the amount due is the whole part.
+QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
+{
+    const bool shortfall = kind == ScriptMoney::Shortfall;
+    QSqlQuery q = db.exec(
+        QStringLiteral("SELECT S.PRODUCTCODE, P.PRODUCTNAME, S.MIXTURENAME, S.QUANTITY, S.COSTPRICE, S.SELLINGPRICE, %1 AS SHORTFALLAMT, "
+                       "S.SCRIPTLINENO, S.WAREHOUSEID FROM SCRIPT S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+                       "WHERE S.SCRIPTNO = ? AND S.DISP_FLAG <> 'ND' AND %2 AND S.DELETED = 0 ORDER BY S.SCRIPTLINENO, S.INGREDIENTID")
+            .arg(shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("(S.SELLINGPRICE - S.SHORTFALL)"),
+                 shortfall ? QStringLiteral("S.POS_AMOUNTPAID <> S.SHORTFALL")
+                           : QStringLiteral("(S.POS_MEDAIDPAID IS NULL OR S.POS_MEDAIDPAID <> (S.SELLINGPRICE - S.SHORTFALL))")),
+        {scriptNo});
+    QList<ScriptRow> rows;
+    while (q.next()) {
+        ScriptRow r;
+        r.productCode = q.value(0).toInt();
+        r.productName = q.value(1).toString();
+        r.mixtureName = q.value(2).toString().trimmed();
+        r.quantity = q.value(3).isNull() ? Quantity() : Quantity::fromVariant(q.value(3));
+        r.cost = moneyOf(q.value(4));
+        r.sellingPrice = moneyOf(q.value(5));
+        r.due = moneyOf(q.value(6));
+        r.lineNo = q.value(7).toInt();
+        r.warehouse = q.value(8).toString();
+        rows << r;
+    }
+    return rows;
+}
+
+// The society's debtor account of the script, with its balance, onto the
+// sale; the tendered box as the account chooser leaves it.
+void pickSocietyAccount(DbConnection& db, pos::SalesScreen& sale, int scriptNo)
+{
+    QSqlQuery q = db.exec(db.dialect().limit(
+                              QStringLiteral("SELECT D.ACCOUNTID, D.ACCOUNTNO, D.SURNAME, D.FIRSTNAME, D.STREET, D.AREA, D.GLACCOUNTID, D.CREDITLIMIT, "
+                                             "DB.CURRENT_BALANCE FROM DEBTORS D INNER JOIN DEBTOR_BALS DB ON D.ACCOUNTID = DB.ACCOUNTID "
+                                             "WHERE D.ACCOUNTID IN (SELECT ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN "
+                                             "(SELECT MEDICALAIDCODE FROM SCRIPT WHERE SCRIPTNO = ?)) ORDER BY D.ACCOUNTID"),
+                              1),
+                          {scriptNo});
+    pos::SaleState& s = sale.state();
+    if (q.next()) {
+        pos::SaleParty& p = s.party;
+        p.accountId = q.value(0).toInt();
+        p.glDebtorAccountId = q.value(6).toInt();
+        p.accountNo = q.value(1).toString();
+        p.debtorName = q.value(2).toString() + QStringLiteral("  ") + q.value(3).toString();
+        p.debtorAddress = q.value(4).toString() + QStringLiteral("    ") + q.value(5).toString();
+        const Money balance = moneyOf(q.value(8));
+        p.toSpend = fmt::money(moneyOf(q.value(7)) - balance);
+        p.currentBalance = fmt::plain(balance);
+        p.toSpendCaption = QStringLiteral("To Spend");
+    }
+    s.tenderedEnabled = g().SaleLineCount == 0;
+}
+
+// The totals area as a script load shows it.
+void resetSaleScreenTotals(pos::SalesScreen& sale)
+{
+    pos::SaleState& s = sale.state();
+    s.totals.change = Money();
+    s.totals.changeShown = false;
+    s.totals.sumShown = true;
+    s.totals.discountShown = false;
+    s.revmax.clear();
+    s.revmaxShown = false;
+    g().KeyFromTendered = false;
+}
+
+void markForex(pos::SalesScreen& sale, int productCode)
+{
+    if (!sale.state().forexRated && IsForexRatedProduct(productCode)) sale.state().forexRated = true;
+}
+
+bool addLine(pos::SalesScreen& sale, const pos::SaleLine& line)
+{
+    if (sale.addLine(line) != pos::SalesScreen::AddResult::Added) return false;
+    g().SaleLineCount = sale.lineCount();
+    return true;
+}
+
+// One sale line per script line; the rows of a mixture's ingredients merge
+// into one line with their amounts and costs summed, the rest from the last.
+bool loadDetailed(pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& rows, bool shortfall)
+{
+    for (int i = 0; i < rows.size();) {
+        pos::SaleLine line;
+        const int lineNo = rows.at(i).lineNo;
+        for (; i < rows.size() && rows.at(i).lineNo == lineNo; ++i) {
+            const ScriptRow& r = rows.at(i);
+            markForex(sale, r.productCode);
+            line.productCode = r.mixtureName.isEmpty() ? QString::number(r.productCode) : QString::number(g().MixtureProdCode);
+            line.description = r.mixtureName.isEmpty() ? r.productName : r.mixtureName;
+            line.packSize = r.quantity;
+            line.quantity = r.quantity;
+            line.price += r.due;
+            line.cost += costShare(r.cost, r.due, r.sellingPrice);
+            line.warehouse = r.warehouse;
+        }
+        line.priceExVat = line.price;
+        line.scriptNo = scriptNo;
+        line.vatCode = QStringLiteral("1");
+        line.shortfall = shortfall;
+        if (!addLine(sale, line)) return false;
+        sale.state().tenderedEnabled = true;
+    }
+    return true;
+}
+
+// One sale line for the whole script under the mixture product's stock
+// line; none (and no message) when the product has no stock line.
+bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& rows, bool shortfall)
+{
+    Money selling, cost, due;
+    for (const ScriptRow& r : rows) {
+        markForex(sale, r.productCode);
+        selling += r.sellingPrice;
+        cost += r.cost;
+        due += r.due;
+    }
+    QSqlQuery q = db.exec(db.dialect().limit(QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, STOCKMAST.PACKSIZE, PRODUCTS.PRODUCTNAME, PRODUCTS.TAXCODE, "
+                                                            "STOCKMAST.WAREHOUSEID FROM STOCKMAST INNER JOIN PRODUCTS ON STOCKMAST.PRODUCTCODE = "
+                                                            "PRODUCTS.PRODUCTCODE WHERE STOCKMAST.PRODUCTCODE = ? "
+                                                            "ORDER BY STOCKMAST.WAREHOUSEID, STOCKMAST.PACKSIZE"),
+                                             1),
+                          {g().MixtureProdCode});
+    pos::SaleState& s = sale.state();
+    if (q.next()) {
+        pos::SaleLine line;
+        line.productCode = q.value(0).toString();
+        line.description = q.value(2).toString() + QStringLiteral(" [") + QString::number(scriptNo) + QLatin1Char(']');
+        line.packSize = q.value(1).isNull() ? Quantity(1) : Quantity::fromVariant(q.value(1));
+        // One pack of the mixture product: the line's total is the amount due.
+        line.quantity = line.packSize;
+        line.price = due;
+        line.priceExVat = due;
+        line.cost = costShare(cost, due, selling);
+        line.scriptNo = scriptNo;
+        line.vatCode = q.value(3).toString();
+        line.shortfall = shortfall;
+        line.warehouse = q.value(4).toString();
+        if (!addLine(sale, line)) return false;
+    }
+    if (s.party.hasAccountOrLayby()) {
+        s.tendered = QStringLiteral("0.00");
+        s.tenderedEnabled = false;
+    } else {
+        s.tenderedEnabled = true;
+    }
+    return true;
+}
+
+}  // namespace
+
+Money costShare(Money cost, Money due, Money sellingPrice)
+{
+    if (sellingPrice.isZero() || due == sellingPrice) return cost;
+    return cost.mul(due).div(sellingPrice);
+}
+
+LoadOutcome LoadChosenScripts(DbConnection& db, pos::SalesScreen& sale, const QList<std::optional<int>>& rows, const ScriptLoadOptions& o)
+{
+    const bool shortfall = o.kind == ScriptMoney::Shortfall;
+    pos::SaleState& s = sale.state();
+    if (!shortfall) s.isMedAidSale = true;
+    bool accountPicked = false;
+    try {
+        for (int r = 0; r < rows.size(); ++r) {
+            if (const std::optional<int> n = rows.at(r)) {
+                if (AddScriptToSale(db, *n, shortfall) == ClaimResult::Claimed) {
+                    if (!accountPicked && !shortfall && o.autoPickMedAidAccount) {
+                        accountPicked = true;
+                        pickSocietyAccount(db, sale, *n);
+                    }
+                    const bool detailed = IsDetailedScriptSale();
+                    const QList<ScriptRow> lines = scriptRows(db, *n, o.kind);
+                    if (lines.isEmpty()) {
+                        msgBox(QStringLiteral("Either Script is already paid up, or the Script does not exist."), QStringLiteral("Script Error"),
+                               MsgIcon::Warning);
+                    } else {
+                        g().CurrentScriptNo = *n;
+                        resetSaleScreenTotals(sale);
+                        const bool loaded = detailed ? loadDetailed(sale, *n, lines, shortfall) : loadSummary(db, sale, *n, lines, shortfall);
+                        if (!loaded) return LoadOutcome::Failed;
+                        if (detailed && o.hideProgress) o.hideProgress();
+                        sale.pole().message(pos::PoleDisplay::totalText(s.totals.sum), false);
+                    }
+                }
+            }
+            if (o.showProgress) o.showProgress(int(rows.size()), r + 1, QStringLiteral("Loading Scripts"));
+        }
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+        emit sale.changed();
+        return LoadOutcome::Failed;
+    }
+    emit sale.changed();
+    return LoadOutcome::Finished;
+}
+
+}  // namespace qm::pharmacy

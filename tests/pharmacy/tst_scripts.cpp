@@ -1,0 +1,397 @@
+// The script lists and the day end's check, loading scripts into the sale,
+// the register of scripts in sales, taking sold scripts off the lists, and
+// the Rx barcode.
+#include "core/apperror.h"
+#include "core/formats.h"
+#include "core/gates.h"
+#include "core/menucommands.h"
+#include "core/windows.h"
+#include "pharmacy/scriptlist.h"
+#include "pharmacy/scriptloader.h"
+#include "pharmacy/scriptregister.h"
+#include "pos/salesscreen.h"
+#include "scriptfixture.h"
+#include "testmain.h"
+
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pharmacy;
+
+namespace tst_scripts {
+
+// "script:amount" of a list, in its order.
+QString listed(DbConnection& db, ScriptMoney kind)
+{
+    QStringList out;
+    for (const DueScript& s : dueScripts(db, kind)) out << QStringLiteral("%1:%2").arg(s.scriptNo).arg(fmt::money(s.amount));
+    return out.join(QLatin1Char('|'));
+}
+
+// "code|description|pack|qty|price|cost|script|vat|shortfall|warehouse" of each basket line.
+QStringList basket(const pos::SalesScreen& sale)
+{
+    QStringList out;
+    pos::SalesScreen& s = const_cast<pos::SalesScreen&>(sale);
+    for (int r = 0; r < s.lineCount(); ++r) {
+        const pos::SaleLine& l = s.basket().line(r);
+        out << QStringList{l.productCode, l.description, fmt::plain(l.packSize), fmt::plain(l.quantity), fmt::plain(l.price),
+                           fmt::plain(l.cost), QString::number(l.scriptNo), l.vatCode,
+                           l.shortfall ? (*l.shortfall ? QStringLiteral("T") : QStringLiteral("F")) : QStringLiteral("-"), l.warehouse}
+                   .join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+QList<std::optional<int>> taken(std::initializer_list<int> scripts)
+{
+    QList<std::optional<int>> rows;
+    for (int n : scripts) rows << (n > 0 ? std::optional<int>(n) : std::nullopt);
+    return rows;
+}
+
+ScriptLoadOptions mode(ScriptMoney kind, bool autoPick = true)
+{
+    ScriptLoadOptions o;
+    o.kind = kind;
+    o.autoPickMedAidAccount = autoPick;
+    return o;
+}
+
+}  // namespace tst_scripts
+
+using namespace tst_scripts;
+
+class TstScripts : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void cleanup()
+    {
+        setCheckAuthorisation({});
+        setUnprocessedScriptsCheck({});
+        setWindowOpener({});
+    }
+
+    // What each list offers and whether the day end finds scripts waiting.
+    void dueRules_data()
+    {
+        QTest::addColumn<QString>("lines");     // SCRIPT rows: script, line, product, selling, shortfall, dependant, society
+        QTest::addColumn<QString>("change");    // a statement run after them
+        QTest::addColumn<QString>("shortfalls");
+        QTest::addColumn<QString>("medicalAid");
+        QTest::addColumn<bool>("outstanding");
+        QTest::newRow("a script due on both sides") << "7,1,101,100,30,0,1" << "" << "7:30.00" << "7:70.00" << true;
+        QTest::newRow("highest script first") << "5,1,101,100,30,0,1;8,1,101,50,10,1,1" << "" << "8:10.00|5:30.00" << "8:40.00|5:70.00"
+                                              << true;
+        QTest::newRow("a shortfall of 0: only the medical aid's part") << "7,1,101,100,0,0,1" << "" << "" << "7:100.00" << true;
+        QTest::newRow("lines summing to 0 are not offered, a shortfall line still counts")
+            << "7,1,101,50,20,0,1;7,2,102,-50,-20,0,1" << "" << "" << "" << true;
+        QTest::newRow("a negative shortfall alone keeps the day end waiting") << "7,1,101,-5,-5,0,1" << "" << "" << "" << true;
+        QTest::newRow("codes 11 or below and unknown products leave the sum")
+            << "7,1,101,100,30,0,1;7,2,5,100,30,0,1;7,3,999,100,30,0,1" << "" << "7:30.00" << "7:70.00" << true;
+        QTest::newRow("missing dependant") << "7,1,101,100,30,9,1" << "" << "" << "" << false;
+        QTest::newRow("missing society") << "7,1,101,100,30,0,3" << "" << "" << "" << false;
+        QTest::newRow("missing member") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET MEMBERCODE = 11" << "" << "" << false;
+        QTest::newRow("not dispensed") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DISP_FLAG = 'ND'" << "" << "" << false;
+        QTest::newRow("returned") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DELETED = 1" << "" << "" << false;
+        QTest::newRow("taken off the lists") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET UNPAID = 1" << "" << "" << false;
+        QTest::newRow("both sides paid") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET POS_AMOUNTPAID = 30, POS_MEDAIDPAID = 70" << ""
+                                         << "" << false;
+        QTest::newRow("a part never charged (Null) is due") << "7,1,101,100,30,0,1"
+                                                            << "UPDATE SCRIPT SET POS_AMOUNTPAID = 30, POS_MEDAIDPAID = NULL" << ""
+                                                            << "7:70.00" << true;
+        QTest::newRow("a shortfall partly paid is off the list") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET POS_AMOUNTPAID = 10" << ""
+                                                                 << "7:70.00" << true;
+        QTest::newRow("selling price equal to the shortfall: nothing from the aid")
+            << "7,1,101,100,100,0,1" << "UPDATE SCRIPT SET POS_AMOUNTPAID = 100" << "" << "" << false;
+        QTest::newRow("held for its shortfall: still on the medical-aid list")
+            << "7,1,101,100,30,0,1" << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (7, 1, 2)" << ""
+            << "7:70.00" << true;
+        QTest::newRow("held for the medical aid: still on the shortfall list")
+            << "7,1,101,100,30,0,1" << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (7, 0, 2)" << "7:30.00"
+            << "" << true;
+        QTest::newRow("held on both sides: nothing outstanding")
+            << "7,1,101,100,30,0,1"
+            << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (7, 0, 2), (7, 1, 1)" << "" << "" << false;
+    }
+    void dueRules()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, change);
+        QFETCH(QString, shortfalls);
+        QFETCH(QString, medicalAid);
+        QFETCH(bool, outstanding);
+        test::ScriptFixture f;
+        for (const QString& l : lines.split(QLatin1Char(';'))) {
+            const QStringList v = l.split(QLatin1Char(','));
+            test::ScriptLine s;
+            s.scriptNo = v[0].toInt();
+            s.lineNo = v[1].toInt();
+            s.product = v[2].toInt();
+            s.selling = v[3];
+            s.shortfall = v[4];
+            s.dependent = v[5].toInt();
+            s.society = v[6].toInt();
+            f.add(s);
+        }
+        if (!change.isEmpty()) f.db().execute(change);
+        QCOMPARE(listed(f.db(), ScriptMoney::Shortfall), shortfalls);
+        QCOMPARE(listed(f.db(), ScriptMoney::MedicalAid), medicalAid);
+        QCOMPARE(HasUnprocessedScripts(f.db()), outstanding);
+    }
+
+    // A row shows the patient (the member's surname when the dependant has
+    // none), the society and the day dispensed.
+    void rowShowsPatient()
+    {
+        test::ScriptFixture f;
+        f.add({.scriptNo = 5});
+        f.add({.scriptNo = 8, .dependent = 1});
+        const QList<DueScript> rows = dueScripts(f.db(), ScriptMoney::Shortfall);
+        QCOMPARE(rows.size(), 2);
+        QCOMPARE(rows[0].patient, QStringLiteral("Dube Rudo"));
+        QCOMPARE(rows[1].patient, QStringLiteral("Moyo Tendai"));
+        QCOMPARE(rows[1].medicalAid, QStringLiteral("CIMAS"));
+        QCOMPARE(rows[1].dispensed.date(), QDate(2026, 3, 9));
+        QCOMPARE(rows[1].societyAccountId, 50);
+    }
+
+    // Line by line: a mixture's ingredients make one line under the mixture
+    // product with their amounts and cost shares summed; the shortfall is
+    // taken whole also when part of it was paid.
+    void detailedLoadWithMixture()
+    {
+        test::ScriptFixture f;
+        f.add({.lineNo = 1, .product = 101, .selling = "100", .shortfall = "30", .quantity = "10", .cost = "50"});
+        f.add({.lineNo = 2, .product = 101, .selling = "40", .shortfall = "10", .ingredient = 1, .mixture = "Cough Mix", .quantity = "100",
+               .cost = "20"});
+        f.add({.lineNo = 2, .product = 103, .selling = "60", .shortfall = "20", .ingredient = 2, .mixture = "Cough Mix", .quantity = "200",
+               .cost = "30"});
+        f.db().execute("UPDATE SCRIPT SET POS_AMOUNTPAID = 5 WHERE SCRIPTLINENO = 1");
+        pos::SalesScreen sale;
+        QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::Shortfall)), LoadOutcome::Finished);
+        QCOMPARE(basket(sale), (QStringList{"101|Amoxil 250|10|10|30|15|7|1|T|2", "900|Cough Mix|200|200|30|15|7|1|T|2"}));
+        QCOMPARE(sale.state().totals.sum, Money(60));
+        QCOMPARE(g().CurrentScriptNo, 7);
+        QCOMPARE(g().SaleLineCount, 2);
+        QVERIFY(sale.state().forexRated);  // Ventolin's department is forex-rated
+        QVERIFY(!sale.state().isMedAidSale);
+        QVERIFY(sale.state().tenderedEnabled);
+        QCOMPARE(sale.state().party.accountNo, QString());  // shortfalls never touch the account
+        QCOMPARE(f.registerRows(), QStringLiteral("7:1:1"));
+        QVERIFY(f.env.messages().boxes.isEmpty());
+    }
+
+    // One line for the whole script under the mixture product; the medical
+    // aid's part goes on the society's account.
+    void summaryLoadOnTheSocietyAccount()
+    {
+        test::ScriptFixture f;
+        f.db().execute("UPDATE SETUP SET DETAILEDSCRIPTPROD = 0");
+        f.add({.lineNo = 1, .selling = "100", .shortfall = "30", .cost = "50"});
+        f.add({.lineNo = 2, .selling = "40", .shortfall = "10", .ingredient = 1, .mixture = "Cough Mix", .cost = "20"});
+        f.add({.lineNo = 2, .selling = "60", .shortfall = "20", .ingredient = 2, .mixture = "Cough Mix", .cost = "30"});
+        pos::SalesScreen sale;
+        QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::MedicalAid)), LoadOutcome::Finished);
+        // Due 140 of 200: the cost share is 100 x 140 / 200.
+        QCOMPARE(basket(sale), QStringList{"900|Mixture [7]|1|1|140|70|7|2|F|3"});
+        QCOMPARE(sale.state().totals.sum, Money(140));
+        const pos::SaleParty& p = sale.state().party;
+        QCOMPARE(p.accountId, 50);
+        QCOMPARE(p.accountNo, QStringLiteral("CIM001"));
+        QCOMPARE(p.glDebtorAccountId, 700);
+        QCOMPARE(p.debtorName, QStringLiteral("Cimas  Medical"));
+        QCOMPARE(p.debtorAddress, QStringLiteral("1 Baker Ave    Avondale"));
+        QCOMPARE(p.toSpend, QStringLiteral("750.00"));
+        QCOMPARE(p.toSpendCaption, QStringLiteral("To Spend"));
+        QVERIFY(sale.state().isMedAidSale);
+        QCOMPARE(sale.state().tendered, QStringLiteral("0.00"));
+        QVERIFY(!sale.state().tenderedEnabled);
+        QCOMPARE(f.registerRows(), QStringLiteral("7:0:1"));
+    }
+
+    // Scripts that cannot be loaded: held by another sale, nothing due, a row
+    // without a number; the others still load in list order.
+    void scriptsNotLoaded()
+    {
+        test::ScriptFixture f;
+        f.add({.scriptNo = 9});
+        f.add({.scriptNo = 8, .selling = "50", .shortfall = "12"});
+        f.add({.scriptNo = 6});
+        f.db().execute("UPDATE SCRIPT SET POS_AMOUNTPAID = 30 WHERE SCRIPTNO = 6");
+        f.hold(9, true, 2);
+        pos::SalesScreen sale;
+        QList<int> progress;
+        ScriptLoadOptions o = mode(ScriptMoney::Shortfall);
+        o.showProgress = [&progress](int total, int current, const QString&) { progress << current * 10 + total; };
+        QCOMPARE(LoadChosenScripts(f.db(), sale, taken({9, 0, 8, 6}), o), LoadOutcome::Finished);
+        QCOMPARE(basket(sale), QStringList{"101|Amoxil 250|10|10|12|12|8|1|T|2"});
+        QCOMPARE(f.env.messages().texts(), (QStringList{"Script No 9 is already in a sale held by Ben Phiri",
+                                                        "Either Script is already paid up, or the Script does not exist."}));
+        QCOMPARE(f.env.messages().titles(), (QStringList{"Script Sales Error", "Script Error"}));
+        QCOMPARE(f.registerRows(), QStringLiteral("6:1:1|8:1:1|9:1:2"));  // the paid script keeps its row
+        QCOMPARE(progress, (QList<int>{14, 24, 34, 44}));
+        QCOMPARE(g().CurrentScriptNo, 8);
+    }
+
+    // A medical-aid pick with nothing to load still makes the sale a
+    // medical-aid sale; without the setting, or without a society account,
+    // the account stays as it was.
+    void medicalAidAccountRules_data()
+    {
+        QTest::addColumn<bool>("autoPick");
+        QTest::addColumn<int>("society");
+        QTest::addColumn<QString>("accountNo");
+        QTest::newRow("the society's account replaces the chosen one") << true << 1 << "CIM001";
+        QTest::newRow("setting off") << false << 1 << "OLD1";
+        QTest::newRow("society without an account") << true << 2 << "OLD1";
+    }
+    void medicalAidAccountRules()
+    {
+        QFETCH(bool, autoPick);
+        QFETCH(int, society);
+        QFETCH(QString, accountNo);
+        test::ScriptFixture f;
+        f.add({.society = society});
+        pos::SalesScreen sale;
+        sale.state().party.accountNo = QStringLiteral("OLD1");
+        QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::MedicalAid, autoPick)), LoadOutcome::Finished);
+        QCOMPARE(sale.state().party.accountNo, accountNo);
+        QCOMPARE(sale.lineCount(), 1);
+
+        pos::SalesScreen empty;
+        QCOMPARE(LoadChosenScripts(f.db(), empty, {}, mode(ScriptMoney::MedicalAid, autoPick)), LoadOutcome::Finished);
+        QVERIFY(empty.state().isMedAidSale);
+        QCOMPARE(empty.lineCount(), 0);
+    }
+
+    void costShare_data()
+    {
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("due");
+        QTest::addColumn<QString>("selling");
+        QTest::addColumn<QString>("share");
+        QTest::newRow("all due") << "50" << "100" << "100" << "50";
+        QTest::newRow("no selling price") << "50" << "30" << "0" << "50";
+        QTest::newRow("pro rata") << "50" << "30" << "100" << "15";
+        QTest::newRow("pro rata, rounded to the cent's hundredth") << "10" << "1" << "3" << "3.3333";
+    }
+    void costShare()
+    {
+        QFETCH(QString, cost);
+        QFETCH(QString, due);
+        QFETCH(QString, selling);
+        QFETCH(QString, share);
+        QCOMPARE(fmt::plain(pharmacy::costShare(*Money::parse(cost), *Money::parse(due), *Money::parse(selling))), share);
+    }
+
+    // The register: a claim of a held script is refused; the resets free a
+    // number (both kinds, all operators), the operator's own, or all after
+    // the authorisation.
+    void claimTwice()
+    {
+        test::ScriptFixture f;
+        QCOMPARE(AddScriptToSale(f.db(), 7, true), ClaimResult::Claimed);
+        QCOMPARE(AddScriptToSale(f.db(), 7, false), ClaimResult::Claimed);
+        g().UserId = 2;
+        QCOMPARE(AddScriptToSale(f.db(), 7, true), ClaimResult::Held);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Script No 7 is already in a sale held by Anna Banda"});
+        QCOMPARE(f.registerRows(), QStringLiteral("7:0:1|7:1:1"));
+    }
+
+    void resets_data()
+    {
+        QTest::addColumn<int>("scriptNo");
+        QTest::addColumn<int>("answer");  // 0 none, 1 No, 2 Yes
+        QTest::addColumn<bool>("granted");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("by number: both kinds, all operators") << 7 << 0 << false << "8:1:1|9:0:2";
+        QTest::newRow("all? No: the operator's own") << 0 << 1 << false << "7:0:2|9:0:2";
+        QTest::newRow("all? Yes, authorised") << 0 << 2 << true << "";
+        QTest::newRow("all? Yes, refused") << 0 << 2 << false << "7:0:2|7:1:1|8:1:1|9:0:2";
+    }
+    void resets()
+    {
+        QFETCH(int, scriptNo);
+        QFETCH(int, answer);
+        QFETCH(bool, granted);
+        QFETCH(QString, left);
+        test::ScriptFixture f;
+        f.hold(7, true, 1);
+        f.hold(7, false, 2);
+        f.hold(8, true, 1);
+        f.hold(9, false, 2);
+        if (answer) f.env.messages().answer(answer == 2 ? MsgAnswer::Yes : MsgAnswer::No);
+        setCheckAuthorisation([granted] { return granted; });
+        ResetScriptsInSale(f.db(), scriptNo);
+        QCOMPARE(f.registerRows(), left);
+        if (answer) {
+            QCOMPARE(f.env.messages().texts(), QStringList{"Do you want to reset scripts of all users"});
+            QCOMPARE(f.env.messages().boxes.first().title, QStringLiteral("Reset Rx"));
+        }
+    }
+
+    // The Z-read waits while scripts are due and the branch asks for it.
+    void zReadGuard()
+    {
+        test::ScriptFixture f;
+        f.add({});
+        f.db().execute("UPDATE SETUP SET SALERXB4DAYEND = 1");
+        g().SeekAuthorisation = false;
+        QStringList opened;
+        setWindowOpener([&opened](const QString& name, WindowMode) { opened << name; });
+        setUnprocessedScriptsCheck([&f] { return HasUnprocessedScripts(f.db()); });
+        MenuCommands().run(QStringLiteral("mnuZread"));
+        QCOMPARE(opened, QStringList());
+        QCOMPARE(f.env.messages().texts(), QStringList{"There are scrits that are not yet processed.\nProcess them before proceeding"});
+        f.db().execute("UPDATE SCRIPT SET POS_AMOUNTPAID = 30, POS_MEDAIDPAID = 70");
+        MenuCommands().run(QStringLiteral("mnuZread"));
+        QCOMPARE(opened, QStringList{"frmZRead"});
+    }
+
+    // Who sold a script, whether it was sold in full, and taking sold
+    // scripts off the lists: every line of the script itself, no other.
+    void soldScriptsLeaveTheLists()
+    {
+        test::ScriptFixture f;
+        f.add({.scriptNo = 7});
+        f.add({.scriptNo = 7, .lineNo = 2, .shortfall = "0"});
+        f.add({.scriptNo = 70});
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, SCRIPTNO, USERID, LINETOTAL) VALUES (300, 1, 7, 2, 20), "
+                       "(300, 2, 7, 2, 10), (301, 1, 70, 1, 5)");
+        QCOMPARE(scriptSoldBy(f.db(), 7), std::optional<QString>(QStringLiteral("Ben Phiri")));
+        QCOMPARE(scriptSoldBy(f.db(), 8), std::nullopt);
+        QVERIFY(IsScriptSold(f.db(), 7, Money(30)));
+        QVERIFY(!IsScriptSold(f.db(), 7, Money(31)));
+        QVERIFY(!IsScriptSold(f.db(), 8, Money(0)));
+        takeOffUnpaidList(f.db(), {7}, 2);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM SCRIPT WHERE UNPAID = 1 AND UNPAIDBY = 2 AND SCRIPTNO = 7").toInt(), 2);
+        QCOMPARE(listed(f.db(), ScriptMoney::Shortfall), QStringLiteral("70:30.00"));
+        QCOMPARE(listed(f.db(), ScriptMoney::MedicalAid), QStringLiteral("70:70.00"));
+    }
+
+    void scans_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<int>("scriptNo");  // -1 refused as invalid, -2 an error
+        QTest::newRow("15 characters") << "RX0010001234999" << 1234;
+        QTest::newRow("blanks around 15 characters") << "  RX0010001234999 " << 1234;
+        QTest::newRow("14 characters") << "RX001000123499" << -1;
+        QTest::newRow("16 characters") << "RX00100012349999" << -1;
+        QTest::newRow("no number in the slice") << "RX001ABC1234999" << -2;
+    }
+    void scans()
+    {
+        QFETCH(QString, scan);
+        QFETCH(int, scriptNo);
+        try {
+            const std::optional<int> n = scannedScriptNo(scan);
+            QCOMPARE(n.value_or(-1), scriptNo);
+        } catch (const AppError&) {
+            QCOMPARE(scriptNo, -2);
+        }
+    }
+};
+
+QM_TEST_GUILESS_MAIN(TstScripts)
+#include "tst_scripts.moc"

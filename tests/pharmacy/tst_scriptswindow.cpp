@@ -1,0 +1,157 @@
+// The scripts picking window driven by its keys: marks, loading the current
+// and marked rows, F3, Delete, the scan box and closing without a load.
+#include "core/globals.h"
+#include "core/gates.h"
+#include "core/windows.h"
+#include "pharmacy/ui/frmscriptsinterface.h"
+#include "pharmacy/ui/scriptlistmodel.h"
+#include "pos/salesscreen.h"
+#include "scriptfixture.h"
+#include "testmain.h"
+
+#include <QLineEdit>
+#include <QTableView>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pharmacy;
+
+namespace tst_scriptswindow {
+
+struct WindowFixture : test::ScriptFixture {
+    pos::SalesScreen sale;
+    std::unique_ptr<frmScriptsInterface> w;
+
+    explicit WindowFixture(bool shortfall = true, bool byBarcode = false)
+    {
+        add({.scriptNo = 5});
+        add({.scriptNo = 6, .selling = "50", .shortfall = "12"});
+        add({.scriptNo = 8, .selling = "40", .shortfall = "10"});
+        g().PayScriptShortfall = shortfall;
+        g().SearchByBarcode = byBarcode;
+        w = std::make_unique<frmScriptsInterface>();
+        w->setSale(&sale);
+        w->show();
+        QVERIFY(QTest::qWaitForWindowExposed(w.get()));
+    }
+    ~WindowFixture() { g().SearchByBarcode = false; }
+    QTableView* grid() const { return w->findChild<QTableView*>(QStringLiteral("dgScripts")); }
+    void key(Qt::Key k) { QTest::keyClick(grid(), k); }
+    void goTo(int row) { grid()->setCurrentIndex(w->model()->index(row, 0)); }
+};
+
+}  // namespace tst_scriptswindow
+
+using namespace tst_scriptswindow;
+
+class TstScriptsWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Space marks and unmarks the current row (magenta); Enter loads the
+    // current row and the marked ones, top to bottom, and closes the window.
+    void marksAndLoad()
+    {
+        WindowFixture f;
+        QCOMPARE(f.w->model()->scriptCount(), 3);
+        QCOMPARE(f.w->model()->script(0).scriptNo, 8);
+        f.goTo(2);
+        f.key(Qt::Key_Space);
+        QVERIFY(f.w->model()->isMarked(2));
+        QCOMPARE(f.w->model()->index(2, ScriptListModel::ColScriptNo).data(Qt::BackgroundRole).value<QColor>(), QColor(255, 0, 255));
+        f.goTo(1);
+        f.key(Qt::Key_Space);
+        f.key(Qt::Key_Space);
+        QVERIFY(!f.w->model()->isMarked(1));
+        f.goTo(0);
+        f.key(Qt::Key_Return);
+        QCOMPARE(f.sale.lineCount(), 2);
+        QCOMPARE(f.sale.basket().line(0).scriptNo, 8);
+        QCOMPARE(f.sale.basket().line(1).scriptNo, 5);
+        QCOMPARE(f.registerRows(), QStringLiteral("5:1:1|8:1:1"));
+        QVERIFY(!f.w->isVisible());
+    }
+
+    void whoSoldIt()
+    {
+        WindowFixture f;
+        f.key(Qt::Key_F3);
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, SCRIPTNO, USERID, LINETOTAL) VALUES (300, 1, 8, 2, 10)");
+        f.key(Qt::Key_F3);
+        QCOMPARE(f.env.messages().texts(), (QStringList{"!!!   Script not yet sold Out   !!!", "!!!   Rx sold by Ben Phiri   !!!"}));
+        QCOMPARE(f.env.messages().titles(), (QStringList{"Rx Sales", "Rx Sales"}));
+    }
+
+    // Delete takes sold scripts off the lists once authorised; one unsold
+    // script among those taken stops it before anything is written.
+    void deleteSoldScripts()
+    {
+        WindowFixture f;
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, SCRIPTNO, USERID, LINETOTAL) VALUES (300, 1, 8, 2, 10), "
+                       "(301, 1, 6, 2, 12)");
+        f.goTo(2);  // script 5, not sold
+        f.key(Qt::Key_Space);
+        f.goTo(0);
+        f.key(Qt::Key_Delete);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Script not yet sold. You cannot delete such a script"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM SCRIPT WHERE UNPAID = 1").toInt(), 0);
+
+        f.env.messages().clear();
+        // Script 8 (current) and 6 (marked) are both sold.
+        f.w->model()->setMarked(2, false);
+        f.w->model()->setMarked(1, true);
+        f.env.messages().answer(MsgAnswer::Yes);
+        setWindowOpener([](const QString& name, WindowMode) {
+            if (name == QLatin1String("frmAuthorise")) {
+                g().Authorised = true;
+                g().AuthoriserId = 2;
+            }
+        });
+        f.key(Qt::Key_Delete);
+        setWindowOpener({});
+        QCOMPARE(f.env.messages().texts(), (QStringList{"Are you sure you want to delete the script(s) from the list of unpaid scripts",
+                                                        "2 Scripts successfully deleted from unpaid scripts"}));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM SCRIPT WHERE UNPAID = 1 AND UNPAIDBY = 2").toInt(), 2);
+        QCOMPARE(f.w->model()->scriptCount(), 1);  // the list was built again
+    }
+
+    // The scan box (barcode sites): 15 characters find and load the script.
+    void scan_data()
+    {
+        QTest::addColumn<QString>("scan");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("lines");
+        QTest::newRow("found") << " RX0010000006999 " << "" << 1;
+        QTest::newRow("14 characters") << "RX001000000699" << "Invalid Script information" << 0;
+        QTest::newRow("16 characters") << "RX00100000069999" << "Invalid Script information" << 0;
+        QTest::newRow("not listed") << "RX0010000004999" << "Script not found" << 0;
+    }
+    void scan()
+    {
+        QFETCH(QString, scan);
+        QFETCH(QString, message);
+        QFETCH(int, lines);
+        WindowFixture f(true, true);
+        auto* box = f.w->findChild<QLineEdit*>(QStringLiteral("txtScanRxBarcode"));
+        QVERIFY(box->isVisible() && box->isEnabled());
+        box->setText(scan);
+        QTest::keyClick(box, Qt::Key_Return);
+        QCOMPARE(f.env.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+        QCOMPARE(f.sale.lineCount(), lines);
+        if (lines) QCOMPARE(f.sale.basket().line(0).scriptNo, 6);
+    }
+
+    // F7 and Esc close the window without loading anything.
+    void closeWithoutLoading()
+    {
+        WindowFixture f(false);
+        g().CurrentScriptNo = 5;
+        f.key(Qt::Key_Escape);
+        QVERIFY(!f.w->isVisible());
+        QCOMPARE(g().CurrentScriptNo, 0);
+        QCOMPARE(f.sale.lineCount(), 0);
+        QCOMPARE(f.registerRows(), QString());
+    }
+};
+
+QM_TEST_MAIN(TstScriptsWindow)
+#include "tst_scriptswindow.moc"
