@@ -7,5 +7,7 @@ namespace qm::pos {
 // stays for good and settles as AMOUNTPAID grows or the delivery is marked
 // unpaid.
 SchemaModule cashOnDeliverySchemaModule();
+// The condition of the open deliveries, as their index has it.
+QString codOpenCondition();
 
 }  // namespace qm::pos

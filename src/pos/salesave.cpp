@@ -16,6 +16,8 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
+#include "pos/cashondelivery.h"
+#include "pos/deliveryprompt.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
@@ -279,10 +281,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
     const QString layby = s.party.laybyAccountId.trimmed();
     if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))) {
         const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
-        db.execute(QStringLiteral("INSERT INTO CODTRANS (TRANSNO, TRANSLINENO, SURNAME, FIRSTNAME, CELLPHONENO, STREET, AREA, CITY, "
-                                  "TRANSTOTAL, AMOUNTPAID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0, ?)"),
-                   {transNo, int(lines.size()) + 1, gl.SelectedSurname, gl.SelectedFirstName, gl.SelectedCellPhoneNo, gl.SelectedStreet,
-                    gl.SelectedArea, gl.SelectedCity, total.toVariant(), now.date()});
+        CashOnDelivery::create(db, transNo, int(lines.size()) + 1, selectedDeliveryAddress(), total, now.date());
     }
     // A cash customer's points, once the customer has a loyalty row.
     if (s.party.customerId != 0
@@ -949,15 +948,20 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         }
         // 16-17: the progress window and the delivery address.
         if (ui.progress) ui.progress(10, QStringLiteral("Writing Transaction"));
+        // The prompt starts from nothing, so an earlier customer's or
+        // lay-by's pick is never taken for this sale's delivery; a
+        // cash-on-delivery sale that will open a delivery record goes back to
+        // its tender without an accepted address.
+        clearSelectedDeliveryAddress();
         if (gl.GetDeliveryAddress || cod) {
             call(ui.deliveryAddress);
-        } else {
-            gl.SelectedSurname.clear();
-            gl.SelectedFirstName.clear();
-            gl.SelectedCellPhoneNo.clear();
-            gl.SelectedStreet.clear();
-            gl.SelectedArea.clear();
-            gl.SelectedCity.clear();
+            const QString layby = s.party.laybyAccountId.trimmed();
+            const bool opensRecord = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
+            if (opensRecord && !deliveryAddressAccepted()) {
+                call(ui.hideProgress);
+                return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
+                            QStringLiteral("cmbTType"));
+            }
         }
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {

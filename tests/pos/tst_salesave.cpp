@@ -17,6 +17,7 @@
 #include "fiscal/fiscalsimulator.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pos/cashondeliveryschema.h"
+#include "pos/deliveryprompt.h"
 #include "pos/quotationsschema.h"
 #include "pos/salefiscal.h"
 #include "pos/salesave.h"
@@ -65,8 +66,15 @@ struct Env {
         ui.requestPOSLogin = [] { g().Authorised = true; };
         ui.openCashDrawer = [this] { ++drawerKicks; };
         ui.printSalesINV = [this](int c) { copies << c; };
+        ui.deliveryAddress = [this] {
+            ++prompts;
+            if (promptAnswer) acceptDeliveryAddress(*promptAnswer);
+        };
     }
     ~Env() { Clock::setFixed(QDateTime()); }
+    // What the delivery prompt accepts; nothing: it is closed unanswered.
+    std::optional<DeliveryAddress> promptAnswer = DeliveryAddress{QStringLiteral("Dube"), {}, QStringLiteral("0772")};
+    int prompts = 0;
     DbConnection& db() const { return env->db(); }
     test::ScriptedMessages& messages() { return env->messages(); }
 
@@ -141,6 +149,8 @@ private slots:
     void paymentsAtOnceKeepTheBalance();
     void saleLinks_data();
     void saleLinks();
+    void deliveryPrompt_data();
+    void deliveryPrompt();
 };
 
 void tst_SaleSave::cashSaleWritesTheWholeDocument()
@@ -978,8 +988,6 @@ void tst_SaleSave::saleLinks()
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
     QList<qint64> listRefreshedSold;  // SALESTRANSNO of the quotation when the list was told
     SaleState s = shop::cashSale(lines);
-    g().SelectedSurname = QStringLiteral("Dube");
-    g().SelectedCellPhoneNo = QStringLiteral("0772");
     if (kind.startsWith(QLatin1String("cod"))) {
         s.tenderIndex = 2;
         s.tenderTranType = shop::CodOut;
@@ -1048,6 +1056,62 @@ void tst_SaleSave::saleLinks()
             got << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), fmt::plain(mv(q.value(1))), fmt::plain(mv(q.value(2))));
     }
     QCOMPARE(got.join(QLatin1Char('|')), expected);
+}
+
+
+void tst_SaleSave::deliveryPrompt_data()
+{
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<bool>("onAccount");
+    QTest::addColumn<bool>("askEverySale");  // GetDeliveryAddress
+    QTest::addColumn<bool>("answered");      // the prompt accepts Dube
+    QTest::addColumn<int>("prompts");
+    QTest::addColumn<bool>("saved");
+    QTest::addColumn<QString>("surnameAfter");  // SelectedSurname after the save
+    QTest::newRow("cod, address accepted") << "COD OUT" << false << false << true << 1 << true << "Dube";
+    QTest::newRow("cod, prompt closed: an earlier pick is not taken, not saved") << "COD OUT" << false << false << false << 1 << false << "";
+    QTest::newRow("cod on a debtor account, prompt closed: no record, saved") << "COD OUT" << true << false << false << 1 << true << "";
+    QTest::newRow("cash, setting off: no prompt, values emptied") << "CASH" << false << false << true << 0 << true << "";
+    QTest::newRow("cash, setting on, prompt closed: values emptied") << "CASH" << false << true << false << 1 << true << "";
+}
+
+void tst_SaleSave::deliveryPrompt()
+{
+    QFETCH(QString, tender);
+    QFETCH(bool, onAccount);
+    QFETCH(bool, askEverySale);
+    QFETCH(bool, answered);
+    QFETCH(int, prompts);
+    QFETCH(bool, saved);
+    QFETCH(QString, surnameAfter);
+    Env e;
+    const QList<SaleLine> lines{shop::line(101, "100.00")};
+    SaleState s = shop::cashSale(lines);
+    if (tender == QLatin1String("COD OUT")) {
+        s.tenderIndex = 2;
+        s.tenderTranType = shop::CodOut;
+        s.tendered = QStringLiteral("0");
+    }
+    if (onAccount) shop::makeAccountSale(s);
+    g().GetDeliveryAddress = askEverySale;
+    // A customer picked for an earlier sale.
+    g().SelectedSurname = QStringLiteral("Earlier");
+    g().SelectedStreet = QStringLiteral("Old Rd");
+    if (!answered) e.promptAnswer.reset();
+    e.load(lines, s);
+    const SaveResult r = e.save();
+    QCOMPARE(e.prompts, prompts);
+    QCOMPARE(r.outcome == SaveOutcome::SaleSaved, saved);
+    QCOMPARE(g().SelectedSurname, surnameAfter);
+    QCOMPARE(g().SelectedStreet, QString());
+    const bool record = saved && tender == QLatin1String("COD OUT") && !onAccount;
+    QCOMPARE(e.count("CODTRANS"), record ? 1 : 0);
+    if (!saved) {
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("A COD OUT sale needs the recipient's name and address")});
+        QCOMPARE(e.count("TRANSACTIONS"), 0);
+        QCOMPARE(e.screen.lineCount(), 1);
+    }
+    g().GetDeliveryAddress = false;
 }
 
 }  // namespace tst_salesave

@@ -13,6 +13,8 @@
 #include "pos/quotationsschema.h"
 #include "pos/transactionsschema.h"
 #include "pos/ui/customerwindows.h"
+#include "pos/ui/frmcod.h"
+#include "pos/ui/frmdeliveryaddress.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
 #include "pos/ui/frmotherbranchstock.h"
@@ -72,6 +74,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });
         r.registerWindow(QStringLiteral("frmProdSearch"), [] { return new frmProdSearch; });
         r.registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
+        r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
+        r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,655 @@
+// Cash on delivery: the record's states and open list, the COD IN amount
+// rules, Process (checks, part payments, foreign tenders, "COD RETURN",
+// printing), the write-off, the slip's bytes and the fiscal slip, and two
+// tills paying one delivery at once.
+#include "core/counters.h"
+#include "core/formats.h"
+#include "core/gates.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "fiscal/fiscallayer.h"
+#include "fiscal/fiscalsimulator.h"
+#include "documents/sliptext.h"
+#include "platform/rawprint.h"
+#include "pos/cashondelivery.h"
+#include "pos/codpayment.h"
+#include "codfixture.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QSet>
+#include <QtTest>
+
+
+namespace tst_cod {
+
+using namespace qm;
+using namespace qm::pos;
+namespace shop = qm::test::shop;
+namespace cod = qm::test::cod;
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+Money mv(const QVariant& v) { return Money::fromVariant(v); }
+
+using cod::kCodIn;
+using cod::kToday;
+using cod::seedCod;
+using cod::tillValues;
+
+struct Env {
+    std::unique_ptr<test::TestEnv> env;
+    Env()
+    {
+        resetGlobals();
+        env = std::make_unique<test::TestEnv>(cod::modules());
+        Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
+        seedCod(db());
+        tillValues();
+        platform::setRawPrintFolder(env->folder());
+    }
+    ~Env()
+    {
+        Clock::setFixed(QDateTime());
+        platform::setRawPrintFolder(QString());
+        setCheckAuthorisation(nullptr);
+    }
+    DbConnection& db() const { return env->db(); }
+    test::ScriptedMessages& messages() { return env->messages(); }
+
+    void delivery(qint64 no, const char* surname, const char* total, const char* paid = "0", int unpaidBy = 0, qint64 request = 0)
+    {
+        cod::addDelivery(db(), no, surname, total, paid, unpaidBy, request);
+    }
+    // The window's values for a payment of a delivery in a tender.
+    CodPaymentForm form(qint64 no, const char* tender, const char* paying, const char* tendered)
+    {
+        CodPaymentForm f;
+        f.tender = QString::fromLatin1(tender);
+        if (const auto t = findCodTender(db(), f.tender)) {
+            f.tenderType = t->tranType;
+            f.rate = t->rate;
+        }
+        f.codType = codPaymentType(db());
+        f.paying = QString::fromLatin1(paying);
+        f.tendered = QString::fromLatin1(tendered);
+        f.transNo = no ? QString::number(no) : QString();
+        return f;
+    }
+    Money paid(qint64 no) const { return mv(db().scalar(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ?"), {no})); }
+    int count(const QString& sql, const QVariantList& binds = {}) const { return db().scalar(sql, binds).toInt(); }
+    // Everything a payment writes, to prove that a refusal wrote nothing.
+    QList<qint64> footprint() const
+    {
+        return {count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS")),
+                count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), Counters::peek(db(), QStringLiteral("NEXTTRANSACTIONNO")),
+                Counters::peek(db(), QStringLiteral("NEXTSALESINVNO")),
+                mv(db().scalar(QStringLiteral("SELECT SUM(AMOUNTPAID) FROM CODTRANS"))).units()};
+    }
+    QByteArray printed() const { return env->readFile(QStringLiteral("POS.prn")); }
+};
+
+// The authorisation dialog's answer, as security's check would give it.
+void authorisation(bool granted, int authoriser)
+{
+    setCheckAuthorisation([granted, authoriser] {
+        g().AuthoriserId = authoriser;
+        g().Authorised = granted;
+        return granted;
+    });
+}
+
+
+class tst_Cod : public QObject {
+    Q_OBJECT
+private slots:
+    void states_data();
+    void states();
+    void openList();
+    void amountRules_data();
+    void amountRules();
+    void refusals_data();
+    void refusals();
+    void partPayments();
+    void foreignTender();
+    void typedNumberIsCapped();
+    void codReturn_data();
+    void codReturn();
+    void markUnpaid_data();
+    void markUnpaid();
+    void textSlip();
+    void slipFields_data();
+    void slipFields();
+    void fiscalSlip();
+    void twoTillsPayOneDelivery();
+    void payAsAnotherTill();
+};
+
+void tst_Cod::states_data()
+{
+    QTest::addColumn<QString>("total");
+    QTest::addColumn<QString>("paid");
+    QTest::addColumn<int>("unpaidBy");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("listed");  // the outstanding amount in the list; "" when not listed
+    QTest::newRow("new: open at its full total") << "100" << "0" << 0 << int(CodState::Open) << "100";
+    QTest::newRow("part paid: the rest outstanding") << "100" << "40" << 0 << int(CodState::Open) << "60";
+    QTest::newRow("paid in full: settled") << "100" << "100" << 0 << int(CodState::Settled) << "";
+    QTest::newRow("total of nothing: settled from the start") << "0" << "0" << 0 << int(CodState::Settled) << "";
+    QTest::newRow("written off: gone whatever was paid") << "100" << "40" << 3 << int(CodState::WrittenOff) << "";
+}
+
+void tst_Cod::states()
+{
+    QFETCH(QString, total);
+    QFETCH(QString, paid);
+    QFETCH(int, unpaidBy);
+    QFETCH(int, state);
+    QFETCH(QString, listed);
+    Env e;
+    e.delivery(50, "Moyo", qPrintable(total), qPrintable(paid), unpaidBy);
+    const auto d = CashOnDelivery::find(e.db(), 50);
+    QVERIFY(d);
+    QCOMPARE(int(d->state()), state);
+    const QVector<CodListRow> rows = CashOnDelivery::openDeliveries(e.db());
+    QCOMPARE(rows.size(), listed.isEmpty() ? 0 : 1);
+    if (!listed.isEmpty()) QCOMPARE(rows.first().outstanding, *Money::parse(listed));
+}
+
+// The list: open rows by surname (letter case aside), with the platform's
+// request id or 0; a new row has nobody recorded as closing it.
+void tst_Cod::openList()
+{
+    Env e;
+    e.delivery(52, "moyo", "30");
+    e.delivery(50, "Banda", "100", "40", 0, 8812);
+    e.delivery(51, "chari", "75.5");
+    e.delivery(53, "Adams", "10", "10");
+    QStringList got;
+    for (const CodListRow& r : CashOnDelivery::openDeliveries(e.db()))
+        got << QStringLiteral("%1|%2|%3|%4|%5|%6").arg(r.transNo).arg(r.surname, r.cellPhoneNo, fmt::plain(r.outstanding),
+                                                                        r.timeTrans.toString(Qt::ISODate)).arg(r.requestId);
+    QCOMPARE(got, (QStringList{QStringLiteral("50|Banda|0772 111|60|2026-06-13|8812"), QStringLiteral("51|chari|0772 111|75.5|2026-06-13|0"),
+                               QStringLiteral("52|moyo|0772 111|30|2026-06-13|0")}));
+    const auto d = CashOnDelivery::find(e.db(), 52);
+    QCOMPARE(QStringLiteral("%1|%2|%3|%4|%5").arg(d->unpaidBy).arg(d->authorizedBy).arg(d->returnedBy).arg(d->returnAuthorizedBy)
+                 .arg(d->returnDate.isValid()),
+             QStringLiteral("0|0|0|0|0"));
+}
+
+void tst_Cod::amountRules_data()
+{
+    QTest::addColumn<QString>("rule");
+    QTest::addColumn<QString>("a");
+    QTest::addColumn<QString>("b");
+    QTest::addColumn<QString>("c");
+    QTest::addColumn<QString>("expected");
+    // paying: text, outstanding -> Paying
+    QTest::newRow("paying above outstanding is cut") << "paying" << "300" << "250" << "" << "250";
+    QTest::newRow("paying not a number becomes outstanding") << "paying" << "abc" << "250" << "" << "250";
+    QTest::newRow("paying with separators") << "paying" << "1,200.50" << "2000" << "" << "1200.5";
+    // change: tendered, rate, paying -> change|other change|foreign
+    QTest::newRow("rate 1") << "change" << "120" << "1" << "100" << "20|0|0";
+    QTest::newRow("rate 2: converted 125") << "change" << "250" << "2" << "100" << "25|50|1";
+    QTest::newRow("rate 2: converted below paying") << "change" << "150" << "2" << "100" << "0|0|0";
+    QTest::newRow("conversion halves to even, down") << "change" << "0.25" << "2" << "0" << "0.12|0.24|1";
+    QTest::newRow("conversion halves to even, up") << "change" << "0.75" << "2" << "0" << "0.38|0.76|1";
+}
+
+void tst_Cod::amountRules()
+{
+    QFETCH(QString, rule);
+    QFETCH(QString, a);
+    QFETCH(QString, b);
+    QFETCH(QString, c);
+    QFETCH(QString, expected);
+    if (rule == QLatin1String("paying")) {
+        QCOMPARE(fmt::plain(payingRule(a, *Money::parse(b))), expected);
+        return;
+    }
+    const CodChange r = codChange(*Money::parse(a), *Rate::parse(b), *Money::parse(c));
+    QCOMPARE(QStringLiteral("%1|%2|%3").arg(fmt::plain(r.change), fmt::plain(r.otherChange)).arg(int(r.foreign)), expected);
+}
+
+void tst_Cod::refusals_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("tender");
+    QTest::addColumn<QString>("paying");
+    QTest::addColumn<QString>("tendered");
+    QTest::addColumn<qlonglong>("delivery");
+    QTest::addColumn<QString>("text");
+    QTest::addColumn<QString>("title");
+    QTest::newRow("tender not applied") << "noTender" << "CASH" << "50" << "50" << 50LL << "Select tender type" << "COD IN Error";
+    QTest::newRow("no COD payment type") << "noCodType" << "CASH" << "50" << "50" << 50LL
+                                         << "Transaction type is Invalid\rExit and rerun the program" << "COD In Error";
+    QTest::newRow("tendered not a number") << "" << "CASH" << "50" << "5O" << 50LL << "Invalid Amount Paid" << "COD IN Error";
+    QTest::newRow("tendered nothing") << "" << "CASH" << "50" << "0" << 50LL << "Amount must be more than zero" << "COD In Error";
+    QTest::newRow("tendered below zero") << "" << "CASH" << "50" << "-5" << 50LL << "Amount must be more than zero" << "COD In Error";
+    QTest::newRow("no delivery chosen") << "" << "CASH" << "50" << "50" << 0LL << "Select transaction" << "COD Error";
+    QTest::newRow("outside the trading days") << "closedDay" << "CASH" << "50" << "50" << 50LL
+                                              << "Invalid Transaction Date. Your Date is outside the trading day(s) range" << "COD In Error";
+    QTest::newRow("no such delivery") << "" << "CASH" << "50" << "50" << 99LL << "Invalid COD Transaction" << "COD Error";
+    QTest::newRow("delivery written off") << "writtenOff" << "CASH" << "50" << "50" << 50LL << "Invalid COD Transaction" << "COD Error";
+    QTest::newRow("delivery settled") << "settled" << "CASH" << "50" << "50" << 50LL << "Invalid COD Transaction" << "COD Error";
+    QTest::newRow("paying nothing") << "" << "CASH" << "0" << "50" << 50LL << "Amount must be more than zero" << "COD In Error";
+    QTest::newRow("paying below zero") << "" << "CASH" << "-10" << "50" << 50LL << "Amount must be more than zero" << "COD In Error";
+    QTest::newRow("tendered below paying") << "" << "CASH" << "50" << "49.99" << 50LL << "Amount tendered is less than the amount paying"
+                                           << "COD IN Error";
+    QTest::newRow("converted tendered below paying") << "" << "USD" << "100" << "150" << 50LL
+                                                     << "Amount tendered is less than the amount paying" << "COD IN Error";
+}
+
+void tst_Cod::refusals()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, tender);
+    QFETCH(QString, paying);
+    QFETCH(QString, tendered);
+    QFETCH(qlonglong, delivery);
+    QFETCH(QString, text);
+    QFETCH(QString, title);
+    Env e;
+    e.delivery(50, "Moyo", "250", setup == QLatin1String("settled") ? "250" : "0", setup == QLatin1String("writtenOff") ? 4 : 0);
+    if (setup == QLatin1String("noCodType")) e.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {kCodIn});
+    if (setup == QLatin1String("closedDay")) e.db().execute(QStringLiteral("UPDATE WORKPLANLOGS SET VALIDDAYTO = ?"), {kToday.addDays(-1)});
+    CodPaymentForm f = e.form(delivery, qPrintable(tender), qPrintable(paying), qPrintable(tendered));
+    if (setup == QLatin1String("noTender")) f.tenderType = 0;
+    g().PrintTaxInvoice = true;
+    const QList<qint64> before = e.footprint();
+    QVERIFY(!ProcessCodPayment(e.db(), f, m("250")));
+    QCOMPARE(e.messages().texts(), QStringList{text});
+    QCOMPARE(e.messages().titles(), QStringList{title});
+    QCOMPARE(e.footprint(), before);
+    QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
+    QVERIFY(e.printed().isEmpty());
+}
+
+// 40.00 and then 60.00 on 100.00: each payment its own document (money
+// row, tender record, journal, numbers), the delivery settled by the second.
+void tst_Cod::partPayments()
+{
+    Env e;
+    e.delivery(50, "Moyo", "100");
+    e.delivery(51, "Banda", "20");
+    for (const char* amount : {"40.00", "60.00"}) {
+        const auto posted = ProcessCodPayment(e.db(), e.form(50, "CASH", amount, "100.00"), m("100"));
+        QVERIFY2(posted, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    }
+    QCOMPARE(e.paid(50), m("100"));
+    QCOMPARE(CashOnDelivery::openDeliveries(e.db()).size(), 1);  // Banda's
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT TRANSNO, DOCNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, PACKSIZE, ACC_PAYMENT, TILLNO, "
+                                             "TRANSLINENO, TAXCODE, USERID, BRANCHNO, ACCOUNTID, LINETOTAL, TIMETRANS FROM TRANSACTIONS "
+                                             "ORDER BY TRANSNO"));
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1|%2|%3|%4|%5|%6|%7|%8|%9|%10|%11|%12|%13|%14|%15")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
+                         fmt::plain(mv(q.value(5))), fmt::plain(mv(q.value(6))), q.value(7).toString(), q.value(8).toString())
+                    .arg(q.value(9).toString(), q.value(10).toString(), q.value(11).toString(), q.value(12).toString(),
+                         fmt::plain(mv(q.value(13))), q.value(14).toDate().toString(Qt::ISODate));
+    QCOMPARE(rows, (QStringList{QStringLiteral("1000|500|6|1|3|1|40|1|1|1|2|3|0|0|2026-06-15"),
+                                QStringLiteral("1001|501|6|1|3|1|60|1|1|1|2|3|0|0|2026-06-15")}));
+    QSqlQuery t = e.db().exec(QStringLiteral("SELECT TRANSNO, TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, DISCOUNT "
+                                             "FROM TRANSACTIONTOTALS ORDER BY TRANSNO"));
+    QStringList totals;
+    while (t.next())
+        totals << QStringLiteral("%1|%2|%3|%4|%5|%6|%7")
+                      .arg(t.value(0).toString(), t.value(1).toString(), fmt::plain(mv(t.value(2))), fmt::plain(mv(t.value(3))),
+                           fmt::plain(mv(t.value(4))), fmt::plain(Rate::fromVariant(t.value(5))), fmt::plain(mv(t.value(6))));
+    QCOMPARE(totals, (QStringList{QStringLiteral("1000|1|40|100|60|1|0"), QStringLiteral("1001|1|60|100|40|1|0")}));
+    QSqlQuery j = e.db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, REF, DETAILS FROM ACC_GLTRANSACTIONS ORDER BY REF"));
+    QStringList journal;
+    while (j.next())
+        journal << QStringLiteral("%1|%2|%3|%4|%5").arg(j.value(0).toString(), fmt::plain(mv(j.value(1))), fmt::plain(mv(j.value(2))),
+                                                       j.value(3).toString(), j.value(4).toString());
+    QCOMPARE(journal, (QStringList{QStringLiteral("15|40|0|COD-IN-1000|COD In"), QStringLiteral("15|60|0|COD-IN-1001|COD In")}));
+    QCOMPARE(g().CurrentTransNo, 1001);
+    QCOMPARE(g().CurrentDocNo, 501);
+    // Printing off: posted, nothing printed, no drawer.
+    QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
+    QVERIFY(e.printed().isEmpty());
+}
+
+// USD at 2 per base unit: 100.00 paid with 250.00 USD, change 25.00 in the
+// base currency, 50.00 USD recorded; and the slip printed with the drawer.
+void tst_Cod::foreignTender()
+{
+    Env e;
+    g().PrintTaxInvoice = true;
+    e.delivery(50, "Moyo", "250");
+    const auto posted = ProcessCodPayment(e.db(), e.form(50, "usd", "100", "250"), m("250"));
+    QVERIFY2(posted, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(posted->change, m("25"));
+    QCOMPARE(posted->changeInTender, m("50"));
+    QCOMPARE(e.paid(50), m("100"));
+    const auto r = e.db().firstRow(QStringLiteral("SELECT TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE FROM TRANSACTIONTOTALS"));
+    QVERIFY(r);
+    QCOMPARE(r->value(0).toInt(), int(shop::Usd));
+    QCOMPARE(mv(r->value(1)), m("100"));
+    QCOMPARE(mv(r->value(2)), m("250"));
+    QCOMPARE(mv(r->value(3)), m("50"));
+    QCOMPARE(Rate::fromVariant(r->value(4)), Rate(2));
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = ?"), {int(shop::GlUsd)})), m("100"));
+    // The drawer's own job, then the slip job (which kicks it again).
+    const QByteArray job = e.printed();
+    QVERIFY(job.startsWith(documents::codes::drawerKick() + QByteArray("\x1b\x70\x00\x19\xfa\r\n", 7)));
+    QVERIFY(job.contains(QByteArray("usd") + QByteArray(31, ' ') + "250.00\r\n"));
+    QVERIFY(job.contains("CHANGE :                           25.00\r\n"));
+    QVERIFY(job.endsWith(QByteArray("\x1d\x56\x31\r\n")));
+}
+
+// A number typed into Trans No is paid by its own outstanding amount, not by
+// the one chosen in the list.
+void tst_Cod::typedNumberIsCapped()
+{
+    Env e;
+    e.delivery(50, "Moyo", "250");
+    e.delivery(51, "Banda", "100", "70");
+    const auto posted = ProcessCodPayment(e.db(), e.form(51, "CASH", "250.00", "250.00"), m("250"));
+    QVERIFY(posted);
+    QCOMPARE(posted->payment.paying, m("30"));
+    QCOMPARE(posted->change, m("220"));
+    QCOMPARE(e.paid(51), m("100"));
+    QCOMPARE(e.paid(50), m("0"));
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT ACC_PAYMENT FROM TRANSACTIONS"))), m("30"));
+}
+
+void tst_Cod::codReturn_data()
+{
+    QTest::addColumn<bool>("seek");       // SeekAuthorisation
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<QString>("paid");    // AMOUNTPAID afterwards
+    QTest::addColumn<QString>("closed");  // RETURNEDBY|RETURNAUTHORIZEDBY|RETURNDATE
+    QTest::newRow("authorised by a supervisor") << true << true << "250" << "2|9|2026-06-15";
+    QTest::newRow("authorisation refused: nothing") << true << false << "0" << "0|0|";
+    QTest::newRow("no authorisation asked: authoriser 0") << false << true << "250" << "2|0|2026-06-15";
+}
+
+// "COD RETURN" closes the delivery without money: no rows, no numbers, no
+// journal, no print; who closed it is recorded.
+void tst_Cod::codReturn()
+{
+    QFETCH(bool, seek);
+    QFETCH(bool, granted);
+    QFETCH(QString, paid);
+    QFETCH(QString, closed);
+    Env e;
+    Globals& gl = g();
+    gl.PrintTaxInvoice = true;
+    gl.SeekAuthorisation = seek;
+    gl.AuthoriserId = 7;  // an earlier authorisation
+    authorisation(granted, 9);
+    e.delivery(50, "Moyo", "250");
+    const QList<qint64> before = e.footprint();
+    CodPaymentForm f = e.form(50, "COD RETURN", "250", "1");
+    QCOMPARE(f.tenderType, 0);
+    const auto posted = ProcessCodPayment(e.db(), f, m("250"));
+    QCOMPARE(posted.has_value(), granted);
+    QCOMPARE(e.paid(50), *Money::parse(paid));
+    QList<qint64> after = e.footprint();
+    after.removeLast();
+    QList<qint64> unchanged = before;
+    unchanged.removeLast();
+    QCOMPARE(after, unchanged);
+    const auto d = CashOnDelivery::find(e.db(), 50);
+    QCOMPARE(QStringLiteral("%1|%2|%3").arg(d->returnedBy).arg(d->returnAuthorizedBy).arg(d->returnDate.toString(Qt::ISODate)), closed);
+    QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
+    QVERIFY(e.printed().isEmpty());
+    QVERIFY(e.messages().texts().isEmpty());
+}
+
+void tst_Cod::markUnpaid_data()
+{
+    QTest::addColumn<bool>("seek");
+    QTest::addColumn<bool>("granted");
+    QTest::addColumn<QString>("row");       // the list row's Trans No
+    QTest::addColumn<QString>("paid");      // AMOUNTPAID of delivery 50 before
+    QTest::addColumn<QString>("marked");    // UNPAIDBY|AUTHORIZEDBY|UNPAIDDATE of 50 afterwards
+    QTest::addColumn<bool>("reload");
+    QTest::addColumn<QString>("message");
+    QTest::newRow("authorised") << true << true << "50" << "0" << "2|9|2026-06-15" << true << "";
+    QTest::newRow("authorisation refused: nothing, list reloaded") << true << false << "50" << "0" << "0|0|" << true << "";
+    QTest::newRow("no authorisation asked: authoriser 0") << false << true << "50" << "0" << "2|0|2026-06-15" << true << "";
+    QTest::newRow("settled meanwhile: stays settled") << true << true << "50" << "250" << "0|0|" << true << "";
+    QTest::newRow("no such row: box, no reload") << true << true << "77" << "0" << "0|0|" << false << "Invalid COD Transaction";
+    QTest::newRow("no row chosen") << true << true << "" << "0" << "0|0|" << true << "";
+}
+
+void tst_Cod::markUnpaid()
+{
+    QFETCH(bool, seek);
+    QFETCH(bool, granted);
+    QFETCH(QString, row);
+    QFETCH(QString, paid);
+    QFETCH(QString, marked);
+    QFETCH(bool, reload);
+    QFETCH(QString, message);
+    Env e;
+    g().SeekAuthorisation = seek;
+    g().AuthoriserId = 7;
+    authorisation(granted, 9);
+    e.delivery(50, "Moyo", "250", qPrintable(paid));
+    QCOMPARE(MarkCodUnpaid(e.db(), row), reload);
+    QCOMPARE(e.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
+    const auto d = CashOnDelivery::find(e.db(), 50);
+    QCOMPARE(QStringLiteral("%1|%2|%3").arg(d->unpaidBy).arg(d->authorizedBy).arg(d->unpaidDate.toString(Qt::ISODate)), marked);
+    QCOMPARE(d->amountPaid, *Money::parse(paid));
+}
+
+// The 40-column slip, byte for byte, for a four-letter tender: 120.00
+// tendered on 100.00 outstanding.
+void tst_Cod::textSlip()
+{
+    CodSlipValues v;
+    v.branchName = QStringLiteral("Centre ");  // 7 characters: 16 blanks before it
+    v.branchStreet = QStringLiteral("12 Fife Avenue");
+    v.branchArea = QString(40, QLatin1Char('A'));
+    v.branchCity = QStringLiteral("Harare");
+    v.branchPhone = QStringLiteral("024 2700");
+    v.date = kToday;
+    v.time = QTime(10, 30, 5);
+    v.transNo = 1000;
+    v.operatorName = QStringLiteral("Tendai Moyo");
+    v.tillNo = 1;
+    v.tender = QStringLiteral("CASH");
+    v.tendered = m("120");
+    v.paying = m("100");
+    v.outstanding = m("100");
+    v.change = m("20");
+    const QString dash(40, QLatin1Char('-'));
+    const QStringList lines{QStringLiteral("                COD IN"),
+                            dash,
+                            QStringLiteral("                Centre "),
+                            QStringLiteral("             12 Fife Avenue"),
+                            QString(40, QLatin1Char('A')),
+                            QStringLiteral("                 Harare"),
+                            QStringLiteral("             Tel : 024 2700"),
+                            dash,
+                            QStringLiteral("15-Jun-2026 Time: 10:30:05"),
+                            QStringLiteral("Trans No: 1000"),
+                            QStringLiteral("Till Operator : Tendai Moyo"),
+                            QStringLiteral("Till Number : 1"),
+                            dash,
+                            QString(),
+                            QStringLiteral("CASH") + QString(16, QLatin1Char(' ')) + QString(14, QLatin1Char(' ')) + QStringLiteral("120.00"),
+                            dash,
+                            QStringLiteral("TOTAL :") + QString(27, QLatin1Char(' ')) + QStringLiteral("100.00"),
+                            QStringLiteral("CHANGE :") + QString(27, QLatin1Char(' ')) + QStringLiteral("20.00"),
+                            dash,
+                            QString(),
+                            QString(),
+                            QString()};
+    const QByteArray text = codSlipText(v);
+    QCOMPARE(text, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+    // The job: drawer kick, every line, the cut, each followed by CR LF.
+    const QList<QByteArray> job = codSlipJob(text);
+    QCOMPARE(job.size(), lines.size() + 2);
+    QCOMPARE(job.first(), QByteArray("\x1b\x70\x00\x19\xfa\r\n", 7));
+    QCOMPARE(job.at(15), QByteArray("CASH                              120.00\r\n"));
+    QCOMPARE(job.last(), QByteArray("\x1d\x56\x31\r\n"));
+}
+
+void tst_Cod::slipFields_data()
+{
+    QTest::addColumn<QString>("field");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<int>("line");  // 0-based line of the text slip
+    QTest::addColumn<QString>("expected");
+    QTest::newRow("TOTAL is the tendered amount when less") << "tendered" << "80" << 16 << QStringLiteral("TOTAL :") + QString(28, QLatin1Char(' ')) + QStringLiteral("80.00");
+    QTest::newRow("thousands separated") << "tendered" << "1234.5" << 14 << "CASH                            1,234.50";
+    QTest::newRow("tender too wide is cut") << "tender" << "A VERY LONG TENDER NAME" << 14 << "A VERY LONG TENDER N              120.00";
+    QTest::newRow("branch too wide is cut") << "branch" << QString(45, QLatin1Char('B')) << 2 << QString(40, QLatin1Char('B'));
+    QTest::newRow("telephone too wide is cut") << "phone" << QString(36, QLatin1Char('9')) << 6
+                                               << QStringLiteral("Tel : ") + QString(34, QLatin1Char('9'));
+}
+
+void tst_Cod::slipFields()
+{
+    QFETCH(QString, field);
+    QFETCH(QString, value);
+    QFETCH(int, line);
+    QFETCH(QString, expected);
+    CodSlipValues v;
+    v.tender = QStringLiteral("CASH");
+    v.tendered = m("120");
+    v.paying = m("100");
+    v.outstanding = m("100");
+    if (field == QLatin1String("tendered")) v.tendered = *Money::parse(value);
+    if (field == QLatin1String("tender")) v.tender = value;
+    if (field == QLatin1String("branch")) v.branchName = value;
+    if (field == QLatin1String("phone")) v.branchPhone = value;
+    const QList<QByteArray> lines = documents::slip::slipFileLines(codSlipText(v));
+    QCOMPARE(QString::fromLatin1(lines.at(line)), expected);
+}
+
+// On a fiscal till the slip is non-fiscal text on the fiscal printer, with
+// the amount paid as TOTAL and the tendered amount on a second tender line;
+// no drawer, no slip file.
+void tst_Cod::fiscalSlip()
+{
+    Env e;
+    Globals& gl = g();
+    gl.PrintTaxInvoice = true;
+    gl.IsFiscalPrinter = true;
+    gl.PrinterTypeID = 2;
+    gl.FiscalPort = 1;
+    gl.BaudRate = 9600;
+    gl.UseFirstFiscalPrinter = true;
+    fiscal::FiscalSimulator::shared().reset();
+    fiscal::FiscalLayer::instance().reset();
+    e.delivery(50, "Moyo", "100");
+    QVERIFY(ProcessCodPayment(e.db(), e.form(50, "CASH", "100", "80"), m("100")) == std::nullopt);  // tendered too little
+    e.messages().clear();
+    QVERIFY(ProcessCodPayment(e.db(), e.form(50, "CASH", "100", "120"), m("100")));
+    const fiscal::FiscalSimulator::Device& printer = fiscal::FiscalSimulator::shared().device(1);
+    QCOMPARE(printer.nonFiscalReceipts, 1);
+    QCOMPARE(int(printer.receipt), int(fiscal::FiscalSimulator::Receipt::None));
+    QStringList texts = printer.printed;
+    const QStringList expected{QStringLiteral("              COD IN"),
+                               QStringLiteral("               Centre"),
+                               QStringLiteral("           12 Fife Avenue"),
+                               QStringLiteral("              Avondale"),
+                               QStringLiteral("               Harare"),
+                               QStringLiteral("           Tel : 024 2700"),
+                               QStringLiteral("15-Jun-2026 Time: 10:30:05"),
+                               QStringLiteral("Trans No: 1000"),
+                               QStringLiteral("Till Operator : Tendai Moyo"),
+                               QStringLiteral("Till Number : 1"),
+                               QStringLiteral("CASH                          100.00"),
+                               QStringLiteral("TOTAL :") + QString(23, QLatin1Char(' ')) + QStringLiteral("100.00"),
+                               QStringLiteral("CASH                          120.00"),
+                               QStringLiteral("CHANGE :") + QString(23, QLatin1Char(' ')) + QStringLiteral("20.00")};
+    // The separators and feeds between the texts are the driver's own.
+    texts.removeIf([](const QString& t) { return t.trimmed().isEmpty() || t.count(QLatin1Char('-')) == t.size(); });
+    QCOMPARE(texts, expected);
+    QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
+    QVERIFY(e.printed().isEmpty());
+}
+
+// Two tills pay 70.00 each on one delivery of 100.00 at once: the second
+// takes only what the first left (30.00), never more than the total, and
+// each document has numbers of its own. Round 0 holds the delivery's row
+// until both tills wait on it; the later rounds run free.
+void tst_Cod::twoTillsPayOneDelivery()
+{
+    if (!test::onPostgres()) QSKIP("Two tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    for (int round = 0; round < 6; ++round) {
+        const qint64 no = 50 + round;
+        e.delivery(no, "Moyo", "100");
+        std::unique_ptr<test::LockHolder> holder;
+        if (round == 0) {
+            holder = std::make_unique<test::LockHolder>(*e.env);
+            holder->db->exec(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ? FOR UPDATE"), {no});
+        }
+        QObject parent;
+        QList<QProcess*> tills;
+        for (int till = 1; till <= 2; ++till) {
+            auto* p = new QProcess(&parent);
+            QProcessEnvironment pe = e.env->processEnvironment();
+            pe.insert(QStringLiteral("QM_COD_TILL"), QString::number(till));
+            pe.insert(QStringLiteral("QM_COD_DELIVERY"), QString::number(no));
+            p->setProcessEnvironment(pe);
+            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+            p->start(QCoreApplication::applicationFilePath(), test::ownProgramArguments({QStringLiteral("payAsAnotherTill")}));
+            tills << p;
+        }
+        if (holder) {
+            QVERIFY(test::waitForLockWaiters(e.db(), 2));
+            holder->release();
+        }
+        QStringList outcomes;
+        for (QProcess* p : tills) {
+            QVERIFY(p->waitForFinished(60000));
+            // The helper's own line among the test program's output.
+            for (const QString& l : QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n')))
+                if (l.startsWith(QLatin1String("PAID ")) || l.startsWith(QLatin1String("REFUSED "))) outcomes << l.trimmed();
+        }
+        outcomes.sort();
+        QCOMPARE(outcomes, (QStringList{QStringLiteral("PAID 30"), QStringLiteral("PAID 70")}));
+        QCOMPARE(e.paid(no), m("100"));
+    }
+    // Twelve payments, twelve numbers of each kind, and the money adds up.
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS")), 12);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS")), 12);
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONTOTALS")), 12);
+    QCOMPARE(Counters::peek(e.db(), QStringLiteral("NEXTTRANSACTIONNO")), 1012);
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS"))), m("600"));
+}
+
+void tst_Cod::payAsAnotherTill()
+{
+    // Runs only as the helper process of twoTillsPayOneDelivery.
+    const QString till = qEnvironmentVariable("QM_COD_TILL");
+    if (till.isEmpty()) QSKIP("helper only");
+    auto db = DbConnection::open(DbSettings::load());
+    g().DbConnection = db;
+    Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
+    tillValues();
+    g().TillNo = till.toInt();
+    CodPaymentForm f;
+    f.tender = QStringLiteral("CASH");
+    f.tenderType = shop::Cash;
+    f.codType = kCodIn;
+    f.paying = QStringLiteral("70");
+    f.tendered = QStringLiteral("70");
+    f.transNo = qEnvironmentVariable("QM_COD_DELIVERY");
+    auto checked = checkCodPayment(*db, f);
+    if (auto* r = std::get_if<CodRefusal>(&checked)) {
+        printf("REFUSED %s\n", qPrintable(r->text));
+    } else {
+        try {
+            const CodPosted p = postCodPayment(*db, std::get<CodPayment>(checked), {});
+            printf("PAID %s\n", qPrintable(fmt::plain(p.payment.paying)));
+        } catch (const CodRefused& r) {
+            printf("REFUSED %s\n", qPrintable(r.refusal.text));
+        }
+    }
+    fflush(stdout);
+}
+
+}  // namespace tst_cod
+
+QM_TEST_GUILESS_MAIN(tst_cod::tst_Cod)
+#include "tst_cod.moc"

@@ -1,0 +1,363 @@
+// The COD IN window and the delivery prompt driven by their keys on the
+// offscreen platform.
+#include "codfixture.h"
+#include "core/gates.h"
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "modalsteps.h"
+#include "pos/codpayment.h"
+#include "pos/deliveryprompt.h"
+#include "pos/salesscreen.h"
+#include "pos/ui/frmcod.h"
+#include "pos/ui/frmdeliveryaddress.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QSqlQuery>
+#include <QTableView>
+#include <QtTest>
+
+
+namespace tst_codwindows {
+
+using namespace qm;
+using namespace qm::pos;
+using qm::test::child;
+using qm::test::inNextModal;
+namespace cod = qm::test::cod;
+
+struct Fixture {
+    bool fresh = (resetGlobals(), true);  // before the database connects as the program's
+    test::TestEnv env{cod::modules()};
+    Fixture()
+    {
+        Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 0)));
+        cod::seedCod(env.db());
+        cod::tillValues();
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
+        r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
+        r.installAsOpener();
+    }
+    ~Fixture()
+    {
+        setWindowOpener(nullptr);
+        setCheckAuthorisation(nullptr);
+        WindowRegistry::instance().unloadAll();
+        Clock::setFixed(QDateTime());
+    }
+    Money paid(qint64 no) { return Money::fromVariant(env.db().scalar(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ?"), {no})); }
+    // The window shown and active.
+    frmCOD* openCod()
+    {
+        auto* w = WindowRegistry::instance().window<frmCOD>(QStringLiteral("frmCOD"));
+        w->show();
+        w->activateWindow();
+        if (!QTest::qWaitForWindowActive(w)) qWarning("COD IN not active");
+        return w;
+    }
+};
+
+QString cell(QTableView* grid, int row, int column) { return grid->model()->index(row, column).data().toString(); }
+
+// Leaves a box as Tab does, so its focus-out handler runs.
+void tabFrom(QWidget* w)
+{
+    w->setFocus(Qt::TabFocusReason);
+    QTest::keyClick(w, Qt::Key_Tab);
+}
+
+void typeInto(QLineEdit* e, const QString& text)
+{
+    e->setFocus(Qt::TabFocusReason);
+    e->selectAll();
+    QTest::keyClicks(e, text);
+}
+
+
+class tst_CodWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void chooseAndPay();
+    void foreignChangeAndRefusal();
+    void deleteWritesOff();
+    void laterFramesAndWindows();
+    void f8OnTheSaleScreen();
+    void tenderShownIsRecorded();
+    void deliveryPanel_data();
+    void deliveryPanel();
+    void corporatePanel();
+};
+
+void tst_CodWindows::chooseAndPay()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    cod::addDelivery(f.env.db(), 51, "Banda", "100", "40", 0, 8812);
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    auto* paying = child<QLineEdit>(w, "txtPaying");
+    auto* tendered = child<QLineEdit>(w, "txtTendered");
+    auto* needed = child<QLineEdit>(w, "txtNeeded");
+    auto* change = child<QLineEdit>(w, "txtChange");
+    QCOMPARE(w->windowTitle(), QStringLiteral("COD IN"));
+    QCOMPARE(child<QComboBox>(w, "cboTType")->currentText(), QStringLiteral("ACCOUNT"));  // the first tender by name
+    QCOMPARE(tendered->text(), QStringLiteral("0.00"));
+    QCOMPARE(grid->model()->rowCount(), 2);
+    QCOMPARE(grid->model()->headerData(5, Qt::Horizontal).toString(), QStringLiteral("Total"));
+    QCOMPARE(QStringList({cell(grid, 0, 1), cell(grid, 0, 2), cell(grid, 0, 4), cell(grid, 0, 5), cell(grid, 0, 6), cell(grid, 0, 7)}),
+             (QStringList{"51", "Banda", "0772 111", "60.00", "13/06/2026", "8812"}));
+    QCOMPARE(grid->currentIndex().row(), 0);
+    // Choose Moyo's delivery with Enter.
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QTest::keyClick(grid, Qt::Key_Return);
+    QCOMPARE(child<QLineEdit>(w, "txtTransNo")->text(), QStringLiteral("50"));
+    for (QLineEdit* e : {paying, tendered, needed}) QCOMPARE(e->text(), QStringLiteral("250.00"));
+    QCOMPARE(QApplication::focusWidget(), paying);
+    QVERIFY(needed->isVisible() && !change->isVisible());
+    QCOMPARE(SelectedCodOutstanding(), Money(250));
+    // The tender, then Paying above the outstanding amount is cut to it.
+    auto* tender = child<QComboBox>(w, "cboTType");
+    tender->setCurrentText(QStringLiteral("CASH"));
+    typeInto(paying, QStringLiteral("300"));
+    tabFrom(paying);
+    QCOMPARE(paying->text(), QStringLiteral("250.00"));
+    typeInto(paying, QStringLiteral("100"));
+    tabFrom(paying);
+    typeInto(tendered, QStringLiteral("120"));
+    tabFrom(tendered);
+    QCOMPARE(tendered->text(), QStringLiteral("120.00"));
+    QCOMPARE(change->text(), QStringLiteral("20.00"));
+    QVERIFY(change->isVisible() && !needed->isVisible());
+    QCOMPARE(child<QLabel>(w, "lblOtherChange")->text(), QString());
+    // F2: paid, the list shows the rest, the boxes are reset.
+    QTest::keyClick(tendered, Qt::Key_F2);
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(f.paid(50), Money(100));
+    QCOMPARE(cell(grid, 1, 5), QStringLiteral("150.00"));
+    QCOMPARE(child<QLineEdit>(w, "txtTransNo")->text(), QString());
+    QCOMPARE(tendered->text(), QStringLiteral("0.00"));
+    QCOMPARE(needed->text(), QStringLiteral("0"));
+    QCOMPARE(paying->text(), QStringLiteral("100.00"));
+    QCOMPARE(tender->currentIndex(), 0);
+    // Process again: nothing tendered any more.
+    QTest::keyClick(grid, Qt::Key_F2);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Amount must be more than zero")});
+}
+
+void tst_CodWindows::foreignChangeAndRefusal()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    child<QComboBox>(w, "cboTType")->setCurrentText(QStringLiteral("USD"));
+    auto* paying = child<QLineEdit>(w, "txtPaying");
+    auto* tendered = child<QLineEdit>(w, "txtTendered");
+    typeInto(paying, QStringLiteral("100"));
+    tabFrom(paying);
+    QCOMPARE(w->tenderExchange(), Rate(2));
+    typeInto(tendered, QStringLiteral("250"));
+    tabFrom(tendered);
+    QCOMPARE(child<QLineEdit>(w, "txtChange")->text(), QStringLiteral("25.00"));
+    QCOMPARE(child<QLabel>(w, "lblOtherChange")->text(), QStringLiteral("USD : 50.00"));
+    // 150 USD is 75.00: too little for 100.00, nothing written.
+    typeInto(tendered, QStringLiteral("150"));
+    tabFrom(tendered);
+    QCOMPARE(child<QLineEdit>(w, "txtChange")->text(), QStringLiteral("0.00"));
+    QTest::keyClick(tendered, Qt::Key_F2);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Amount tendered is less than the amount paying")});
+    QCOMPARE(f.paid(50), Money());
+    QCOMPARE(child<QLineEdit>(w, "txtTransNo")->text(), QStringLiteral("50"));  // the choice stays
+    // A tender that does not exist.
+    f.env.messages().clear();
+    auto* tender = child<QComboBox>(w, "cboTType");
+    tender->setCurrentText(QStringLiteral("BITCOIN"));
+    tabFrom(tender);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Tender Type Not Found")});
+    QCOMPARE(tender->currentIndex(), 0);
+    QCOMPARE(g().CurrentTranType, 0);
+}
+
+void tst_CodWindows::deleteWritesOff()
+{
+    Fixture f;
+    g().SeekAuthorisation = true;
+    int asked = 0;
+    bool grant = false;
+    setCheckAuthorisation([&] {
+        ++asked;
+        g().AuthoriserId = 9;
+        return grant;
+    });
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    cod::addDelivery(f.env.db(), 51, "Banda", "100");
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Delete);  // refused: nothing
+    QCOMPARE(asked, 1);
+    QCOMPARE(grid->model()->rowCount(), 2);
+    grant = true;
+    grid->setCurrentIndex(grid->model()->index(1, 1));
+    QTest::keyClick(grid, Qt::Key_Delete);
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(cell(grid, 0, 2), QStringLiteral("Banda"));
+    const auto d = CashOnDelivery::find(f.env.db(), 50);
+    QCOMPARE(d->unpaidBy, 2);
+    QCOMPARE(d->authorizedBy, 9);
+    QVERIFY(f.env.messages().texts().isEmpty());
+}
+
+// F4 without a choice says so; with one, the conversion window and the
+// payment-platform frame are opened by name, and until they are built the
+// status line says they are not there.
+void tst_CodWindows::laterFramesAndWindows()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    auto* status = child<QLabel>(w, "lblStatus");
+    QTest::keyClick(grid, Qt::Key_F4);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("First Select the COD Transaction")});
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_F4);
+    QVERIFY(status->text().contains(QStringLiteral("not available")));
+    status->clear();
+    QTest::keyClick(grid, Qt::Key_F3);
+    QVERIFY(status->text().contains(QStringLiteral("not available")));
+    int opened = 0;
+    frmCOD::frames().insert(QStringLiteral("fmeZymPay"), [&](frmCOD&) { ++opened; });
+    QTest::keyClick(grid, Qt::Key_F3);
+    frmCOD::frames().remove(QStringLiteral("fmeZymPay"));
+    QCOMPARE(opened, 1);
+    QTest::keyClick(grid, Qt::Key_F7);
+    QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmCOD")));
+}
+
+// The tender in the box is the one recorded, also when the program chose it
+// (the first one on opening) or it was typed just before F2, whatever the
+// sale screen's last tender was.
+void tst_CodWindows::tenderShownIsRecorded()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    cod::addDelivery(f.env.db(), 51, "Banda", "100");
+    g().CurrentTranType = 99;
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // Banda's 100.00, the first tender (ACCOUNT)
+    QTest::keyClick(child<QLineEdit>(w, "txtPaying"), Qt::Key_F2);
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // Moyo's 250.00
+    auto* tender = child<QComboBox>(w, "cboTType");
+    tender->setFocus();
+    tender->setCurrentText(QStringLiteral("CASH"));
+    QTest::keyClick(tender, Qt::Key_F2);
+    QSqlQuery q = f.env.db().exec(QStringLiteral("SELECT TENDERTYPE FROM TRANSACTIONTOTALS ORDER BY TRANSNO"));
+    QList<int> types;
+    while (q.next()) types << q.value(0).toInt();
+    QCOMPARE(types, (QList<int>{int(test::shop::AccountSale), int(test::shop::Cash)}));
+}
+
+// The sale screen's F8 opens COD IN modally over the open deliveries.
+void tst_CodWindows::f8OnTheSaleScreen()
+{
+    Fixture f;
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    int rows = -1;
+    inNextModal([&](QWidget* w) {
+        QCOMPARE(w->objectName(), QStringLiteral("frmCOD"));
+        rows = child<QTableView>(w, "dgCOD")->model()->rowCount();
+        w->close();
+    });
+    SalesScreen screen;
+    QVERIFY(screen.codKey());
+    QCOMPARE(rows, 1);
+}
+
+void tst_CodWindows::deliveryPanel_data()
+{
+    QTest::addColumn<QString>("surname");
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("accepted");
+    QTest::newRow("Enter in the city box accepts") << "Dube" << int(Qt::Key_Return) << true;
+    QTest::newRow("Esc in the city box accepts too") << "Dube" << int(Qt::Key_Escape) << true;
+    QTest::newRow("no surname: stays open") << "" << int(Qt::Key_Return) << false;
+}
+
+void tst_CodWindows::deliveryPanel()
+{
+    QFETCH(QString, surname);
+    QFETCH(int, key);
+    QFETCH(bool, accepted);
+    Fixture f;
+    // What an earlier pick left.
+    g().SelectedSurname = QStringLiteral("Earlier");
+    g().SelectedCity = QStringLiteral("Mutare");
+    bool stayedOpen = false;
+    inNextModal([&](QWidget* w) {
+        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        w->activateWindow();
+        QVERIFY(QTest::qWaitForWindowActive(w));
+        QVERIFY(child<QFrame>(w, "fmeDeliveryAddress")->isVisible());
+        QVERIFY(!child<QFrame>(w, "fmeCoporateMember")->isVisible());
+        QCOMPARE(g().SelectedSurname, QString());  // cleared as the panel opened
+        QCOMPARE(child<QLineEdit>(w, "txtSurname")->maxLength(), 20);
+        child<QLineEdit>(w, "txtSurname")->setText(surname);
+        child<QLineEdit>(w, "txtStreet")->setText(QStringLiteral("4 Hill Rd"));
+        child<QLineEdit>(w, "txtArea")->setText(QStringLiteral("Northend"));
+        auto* city = child<QLineEdit>(w, "txtCity");
+        city->setText(QStringLiteral("Harare"));
+        city->setFocus();
+        QTest::keyClick(city, Qt::Key(key));
+        stayedOpen = w->isVisible();
+        if (stayedOpen) QCOMPARE(QApplication::focusWidget(), city);
+    });
+    auto& registry = WindowRegistry::instance();
+    registry.window(QStringLiteral("frmDeliveryAddress"))->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))->setVisible(true);
+    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    QCOMPARE(stayedOpen, !accepted);
+    QCOMPARE(deliveryAddressAccepted(), accepted);
+    const DeliveryAddress a = selectedDeliveryAddress();
+    const QStringList got{a.surname, a.firstName, a.cellPhoneNo, a.street, a.area, a.city};
+    const QStringList expected = accepted ? QStringList{"Dube", "", "", "4 Hill Rd", "Northend", "Harare"} : QStringList(6, QString());
+    QCOMPARE(got, expected);
+}
+
+void tst_CodWindows::corporatePanel()
+{
+    Fixture f;
+    g().SelectedSurname = QStringLiteral("Kept");
+    inNextModal([&](QWidget* w) {
+        auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
+        QVERIFY(child<QFrame>(w, "fmeCoporateMember")->isVisible());
+        auto* text = child<QPlainTextEdit>(w, "txtCoporateMember");
+        text->setFocus();
+        QTest::keyClick(text, Qt::Key_Escape);
+        QVERIFY(!w->isVisible());
+    });
+    auto& registry = WindowRegistry::instance();
+    registry.window(QStringLiteral("frmDeliveryAddress"))->findChild<QWidget*>(QStringLiteral("fmeCoporateMember"))->setVisible(true);
+    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    QVERIFY(!registry.loaded(QStringLiteral("frmDeliveryAddress")));
+    QCOMPARE(g().SelectedSurname, QStringLiteral("Kept"));  // the corporate panel leaves the delivery values alone
+}
+
+}  // namespace tst_codwindows
+
+QM_TEST_MAIN(tst_codwindows::tst_CodWindows)
+#include "tst_codwindows.moc"
