@@ -187,12 +187,7 @@ void frmScriptsInterface::deleteScripts()
 void frmScriptsInterface::scan()
 {
     std::optional<int> n;
-    try {
-        n = scannedScriptNo(txtScanRxBarcode->text());
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-        return;
-    }
+    if (!ui::runGuarded([&] { n = scannedScriptNo(txtScanRxBarcode->text()); }, ui::ErrorBox::TwoBlanks)) return;
     if (!n) {
         msgBox(QStringLiteral("Invalid Script information"), QStringLiteral("Script Sales Error"), MsgIcon::Information);
         return;

@@ -502,17 +502,18 @@ void frmSales::reportTick()
 
 void frmSales::PrintCrystalInvoice()
 {
-    const SaleState& s = m_screen.state();
-    try {
-        const QStringList& h = s.reportHolder;
-        const documents::AccountHolder holder{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
-        const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change));
-        documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
-        clsScreen();
-        refresh();
-    } catch (const AppError& e) {
-        showStandardErrorTwoBlanks(e);
-    }
+    // A failure shows the two-blank box and leaves the screen as it is.
+    ui::runGuarded(
+        [this] {
+            const SaleState& s = m_screen.state();
+            const QStringList& h = s.reportHolder;
+            const documents::AccountHolder holder{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
+            const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change));
+            documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
+            clsScreen();
+            refresh();
+        },
+        ui::ErrorBox::TwoBlanks);
 }
 
 void frmSales::progressTick()
