@@ -41,7 +41,7 @@ struct ScriptListLine {
     int dependentId = 0;
     int societyCode = 0;
     int productCode = 0;
-    QDateTime dispensed;
+    QVariant dispensed;  // read as a date only for the line a row shows
 };
 
 struct ListedPatient {
@@ -57,10 +57,9 @@ struct ListedSociety {
 
 // Runs a look-up by a set of keys in slices, each slice's IN list padded to
 // a power of two (repeating its last key) so few statement texts are kept
-// prepared. `sql` holds %1 where the list of placeholders goes, as many
-// times as `copies` says.
+// prepared. `sql` holds %1 where the list of placeholders goes.
 template <typename Row>
-void scriptKeyLookUp(DbConnection& db, const QString& sql, int copies, const QList<int>& keys, Row&& row)
+void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row)
 {
     constexpr int kSlice = 512;
     for (qsizetype from = 0; from < keys.size(); from += kSlice) {
@@ -71,9 +70,7 @@ void scriptKeyLookUp(DbConnection& db, const QString& sql, int copies, const QLi
         for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
         QString marks = QStringLiteral("?");
         for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
-        QVariantList binds;
-        for (int c = 0; c < copies; ++c) binds += slice;
-        QSqlQuery& q = db.execPrepared(sql.arg(marks), binds);
+        QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
         while (q.next()) row(q);
         q.finish();
     }
@@ -108,7 +105,7 @@ DueScriptLines readDueLines(DbConnection& db, ScriptMoney kind)
             l.dependentId = q.value(3).toInt();
             l.societyCode = q.value(4).toInt();
             l.productCode = q.value(5).toInt();
-            l.dispensed = q.value(6).toDateTime();
+            l.dispensed = q.value(6);
             members << l.memberCode;
             societies << l.societyCode;
             products << l.productCode;
@@ -117,19 +114,26 @@ DueScriptLines readDueLines(DbConnection& db, ScriptMoney kind)
         q.finish();
     }
     if (due.lines.isEmpty()) return due;
+    // Members and dependants apart: a join of the two lets PostgreSQL read
+    // all members, and SQLite tries every key of a second list per row.
+    const QList<int> memberKeys = distinctScriptKeys(members);
+    QHash<int, QString> memberSurnames;
+    scriptKeyLookUp(db, QStringLiteral("SELECT MEMBERCODE, SURNAME FROM PATIENTS WHERE MEMBERCODE IN (%1)"), memberKeys,
+                    [&](QSqlQuery& q) { memberSurnames.insert(q.value(0).toInt(), q.value(1).toString()); });
     scriptKeyLookUp(db,
-           QStringLiteral("SELECT D.MEMBERCODE, D.DEPENDENTID, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME "
-                          "FROM PATIENTDEPENDENTS D INNER JOIN PATIENTS P ON P.MEMBERCODE = D.MEMBERCODE "
-                          "WHERE D.MEMBERCODE IN (%1) AND P.MEMBERCODE IN (%1)"),
-           2, distinctScriptKeys(members), [&](QSqlQuery& q) {
-               due.patients.insert({q.value(0).toInt(), q.value(1).toInt()},
-                                   ListedPatient{q.value(2).toString(), q.value(3).toString(), q.value(4).toString()});
-           });
-    scriptKeyLookUp(db, QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN (%1)"), 1,
+                    QStringLiteral("SELECT MEMBERCODE, DEPENDENTID, DEPENDENTSURNAME, DEPENDENTFIRSTNAME FROM PATIENTDEPENDENTS "
+                                   "WHERE MEMBERCODE IN (%1)"),
+                    memberKeys, [&](QSqlQuery& q) {
+                        const int member = q.value(0).toInt();
+                        const auto surname = memberSurnames.constFind(member);
+                        if (surname == memberSurnames.cend()) return;
+                        due.patients.insert({member, q.value(1).toInt()}, ListedPatient{q.value(2).toString(), *surname, q.value(3).toString()});
+                    });
+    scriptKeyLookUp(db, QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN (%1)"),
            distinctScriptKeys(societies),
            [&](QSqlQuery& q) { due.societies.insert(q.value(0).toInt(), ListedSociety{q.value(1).toString(), q.value(2).toLongLong()}); });
     QSet<int> known;
-    scriptKeyLookUp(db, QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTCODE IN (%1)"), 1, distinctScriptKeys(products),
+    scriptKeyLookUp(db, QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTCODE IN (%1)"), distinctScriptKeys(products),
            [&](QSqlQuery& q) { known << q.value(0).toInt(); });
     due.lines.removeIf([&](const ScriptListLine& l) {
         return !known.contains(l.productCode) || !due.patients.contains({l.memberCode, l.dependentId}) || !due.societies.contains(l.societyCode);
@@ -158,7 +162,7 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
         const ListedSociety& m = due.societies.value(last.societyCode);
         group.medicalAid = m.name;
         group.societyAccountId = m.accountId;
-        group.dispensed = last.dispensed;
+        group.dispensed = last.dispensed.toDateTime();
         rows << group;
     }
     return rows;
