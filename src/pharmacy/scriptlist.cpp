@@ -18,20 +18,23 @@ namespace {
 // kind's condition on what is due repeats the index's word for word. Lines
 // of a script held by an open sale of the same kind (the register) are left
 // out. The names come after, for just these lines' keys.
-QString dueLinesSql(ScriptMoney kind)
+QString dueCondition(ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
-    QString sql = QStringLiteral("SELECT S.SCRIPTNO, ");
-    sql += shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
-    sql += QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.PRODUCTCODE, S.TIMETRANS FROM SCRIPT S WHERE ");
-    sql += shortfall ? QStringLiteral("DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
-                     : QStringLiteral("DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)");
+    QString sql = shortfall ? QStringLiteral("DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
+                            : QStringLiteral("DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)");
     sql += QStringLiteral(
         " AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11"
         " AND NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = S.SCRIPTNO AND R.ISSHORTFALL ");
     sql += shortfall ? QStringLiteral("<> 0)") : QStringLiteral("= 0)");
-    sql += QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO");
     return sql;
+}
+
+QString dueLinesSql(ScriptMoney kind)
+{
+    return QStringLiteral("SELECT S.SCRIPTNO, ") + (kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL"))
+           + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.PRODUCTCODE, S.TIMETRANS FROM SCRIPT S WHERE ") + dueCondition(kind)
+           + QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO");
 }
 
 struct ScriptListLine {
@@ -170,8 +173,23 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 
 bool HasUnprocessedScripts(DbConnection& db)
 {
-    if (!readDueLines(db, ScriptMoney::Shortfall).lines.isEmpty()) return true;
-    return !dueScripts(db, ScriptMoney::MedicalAid).isEmpty();
+    // One statement per side that stops at the first line (or script) that
+    // counts: the register is looked at before the names, so with every due
+    // script held no patient, society or product is read.
+    const Dialect& d = db.dialect();
+    auto counted = [](ScriptMoney kind) {
+        QString sql = QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE ") + dueCondition(kind);
+        sql += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM PRODUCTS PR WHERE PR.PRODUCTCODE = S.PRODUCTCODE)"
+            " AND EXISTS (SELECT 1 FROM PATIENTDEPENDENTS D WHERE D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID)"
+            " AND EXISTS (SELECT 1 FROM PATIENTS P WHERE P.MEMBERCODE = S.MEMBERCODE)"
+            " AND EXISTS (SELECT 1 FROM MEDICALAIDSOCIETIES M WHERE M.MEDICALAIDCODE = S.MEDICALAIDCODE)");
+        return sql;
+    };
+    if (db.firstRowPrepared(d.limit(counted(ScriptMoney::Shortfall), 1))) return true;
+    return db
+        .firstRowPrepared(d.limit(counted(ScriptMoney::MedicalAid) + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0"), 1))
+        .has_value();
 }
 
 std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)
