@@ -33,12 +33,13 @@ QString dueCondition(ScriptMoney kind)
 QString dueLinesSql(ScriptMoney kind)
 {
     return QStringLiteral("SELECT S.SCRIPTNO, ") + (kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL"))
-           + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.PRODUCTCODE, S.TIMETRANS FROM SCRIPT S WHERE ") + dueCondition(kind)
-           + QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO");
+           + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.PRODUCTCODE, S.TIMETRANS, S.SCRIPTLINENO FROM SCRIPT S WHERE ")
+           + dueCondition(kind);
 }
 
 struct ScriptListLine {
     int scriptNo = 0;
+    int lineNo = 0;
     QVariant amount;
     int memberCode = 0;
     int dependentId = 0;
@@ -109,6 +110,7 @@ DueScriptLines readDueLines(DbConnection& db, ScriptMoney kind)
             l.societyCode = q.value(4).toInt();
             l.productCode = q.value(5).toInt();
             l.dispensed = q.value(6);
+            l.lineNo = q.value(7).toInt();
             members << l.memberCode;
             societies << l.societyCode;
             products << l.productCode;
@@ -117,6 +119,11 @@ DueScriptLines readDueLines(DbConnection& db, ScriptMoney kind)
         q.finish();
     }
     if (due.lines.isEmpty()) return due;
+    // Sorted here rather than by the database: the index's order is ascending
+    // and a sort there costs more than the reading.
+    std::stable_sort(due.lines.begin(), due.lines.end(), [](const ScriptListLine& a, const ScriptListLine& b) {
+        return a.scriptNo != b.scriptNo ? a.scriptNo > b.scriptNo : a.lineNo < b.lineNo;
+    });
     // Members and dependants apart: a join of the two lets PostgreSQL read
     // all members, and SQLite tries every key of a second list per row.
     const QList<int> memberKeys = distinctScriptKeys(members);
