@@ -79,13 +79,13 @@ std::shared_ptr<DbConnection> period(const QString& engine)
         const int records = kDocuments + kDocuments / 2;
         bench::bulkInsert(*c,
                           QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT, "
-                                         "TENDEREXCHANGE, USERID, TIMETRANS) VALUES "),
-                          7, records, [&](int i, QVariantList& v) {
+                                         "TENDEREXCHANGE, USERID, TIMETRANS, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) VALUES "),
+                          10, records, [&](int i, QVariantList& v) {
                               const int doc = i < kDocuments ? i : (i - kDocuments) * 2;
                               const bool dollar = i >= kDocuments;
                               v << kFirst + doc << (dollar ? 3 : 8) << (dollar ? QStringLiteral("20") : QStringLiteral("520"))
                                 << (dollar ? QStringLiteral("0") : QStringLiteral("20")) << (dollar ? 2 : 1) << 1 + doc % kOperators
-                                << QDateTime(kDay, QTime(12, 0));
+                                << QDateTime(kDay, QTime(12, 0)) << QStringLiteral("1") << typeOf(doc) << (doc % 40 == 0 ? 45 : 0);
                           });
         for (int tender : {3, 8})
             c->execute(QStringLiteral("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) "

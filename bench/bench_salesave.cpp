@@ -100,7 +100,8 @@ void floorSale(DbConnection& db, const QList<pos::SaleLine>& lines, qint64 n)
     }
     db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES ").arg(lineCols) + tuples.join(QLatin1Char(',')), binds);
     db.execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT, "
-                              "AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, USERID, TIMETRANS) VALUES (?, 0, 1, 100, 0, 0, 0, 100, 0, 1, 2, ?)"),
+                              "AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, USERID, TIMETRANS, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) "
+                              "VALUES (?, 0, 1, 100, 0, 0, 0, 100, 0, 1, 2, ?, '3', 1, 0)"),
                {n, now});
     for (int j = 0; j < 2; ++j)
         db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID + 1")).finish();

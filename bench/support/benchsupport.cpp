@@ -3,6 +3,7 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QSqlQuery>
 #include <QUuid>
 
 #include <algorithm>
@@ -102,6 +103,31 @@ void bulkInsert(DbConnection& db, const QString& head, int columns, int total, c
         }
         tx.commit();
     }
+}
+
+QString numbers(DbConnection& db, qint64 count)
+{
+    if (db.engine() == Engine::PostgreSQL) return QStringLiteral("generate_series(0, %1) AS S(I)").arg(count - 1);
+    return QStringLiteral("(WITH RECURSIVE R(I) AS (SELECT 0 UNION ALL SELECT I + 1 FROM R WHERE I < %1) SELECT I FROM R) S")
+        .arg(count - 1);
+}
+
+void withIndexesAfter(DbConnection& db, const QStringList& tables, const std::function<void()>& load)
+{
+    QList<QPair<QString, QString>> indexes;  // name, definition
+    for (const QString& table : tables) {
+        QSqlQuery q = db.engine() == Engine::PostgreSQL
+                          ? db.exec(QStringLiteral("SELECT indexname, indexdef FROM pg_indexes WHERE schemaname = current_schema() "
+                                                   "AND tablename = ? AND indexname NOT IN (SELECT conname FROM pg_constraint)"),
+                                    {table.toLower()})
+                          : db.exec(QStringLiteral("SELECT name, sql FROM sqlite_master WHERE type = 'index' AND tbl_name = ? "
+                                                   "AND sql IS NOT NULL"),
+                                    {table});
+        while (q.next()) indexes << qMakePair(q.value(0).toString(), q.value(1).toString());
+    }
+    for (const auto& i : indexes) db.exec(QStringLiteral("DROP INDEX %1").arg(i.first)).finish();
+    load();
+    for (const auto& i : indexes) db.exec(i.second).finish();
 }
 
 BenchDatabase::BenchDatabase(const QString& engine, const QString& keepName)

@@ -42,6 +42,15 @@ void interleaved(benchmark::State& state, const std::function<void()>& floor, co
 // transaction; `row` appends the values of row i.
 void bulkInsert(DbConnection& db, const QString& head, int columns, int total, const std::function<void(int, QVariantList&)>& row);
 
+// A row source of the numbers 0 .. count - 1 in the column I, for building
+// large tables set-based: "INSERT INTO T (A) SELECT I * 2 FROM " + numbers(db, n).
+QString numbers(DbConnection& db, qint64 count);
+
+// Runs `load` with the tables' indexes dropped and creates them again from
+// their own definitions after it (a large load is much quicker so). Indexes
+// that back a constraint stay.
+void withIndexesAfter(DbConnection& db, const QStringList& tables, const std::function<void()>& load);
+
 // Whether a PostgreSQL bench database named for reuse is kept after the run
 // (QM_BENCH_KEEP=1); by default it is dropped like every other.
 bool keepDatabases();

@@ -5,7 +5,7 @@
 #include "core/schema.h"
 #include "core/ui/module.h"
 #include "debtors/ui/module.h"
-#include "documents/module.h"
+#include "documents/ui/module.h"
 #include "fiscal/ui/module.h"
 #include "ledger/ui/module.h"
 #include "pharmacy/module.h"

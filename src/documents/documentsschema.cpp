@@ -39,11 +39,28 @@ void loyaltyChange(DbConnection& db)
     db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD LOYALTYCHANGETRANSNO INTEGER DEFAULT 0 NOT NULL"));
 }
 
+// The document's own branch, transaction type and debtor account, as its
+// first line (lowest TRANSLINENO) holds them, on each of its tender records:
+// the cash-up and the Z reading read them here instead of looking the line
+// up for every record. Records of earlier documents take them from their
+// first lines; a record whose document has no line keeps them empty.
+void documentFields(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD DOCBRANCHNO VARCHAR(10)"));
+    db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD DOCTRANTYPE INTEGER"));
+    db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD DOCACCOUNTID INTEGER"));
+    if (!db.tableExists(QStringLiteral("TRANSACTIONS"))) return;
+    db.execute(QStringLiteral(
+        "UPDATE TRANSACTIONTOTALS SET (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) = "
+        "(SELECT L.BRANCHNO, L.TRANTYPE, L.ACCOUNTID FROM TRANSACTIONS L WHERE L.TRANSNO = TRANSACTIONTOTALS.TRANSNO "
+        "AND L.TRANSLINENO IS NOT NULL ORDER BY L.TRANSLINENO LIMIT 1)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}}};
+    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}, {3, documentFields}}};
 }
 
 }  // namespace qm::documents

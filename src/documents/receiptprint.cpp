@@ -104,6 +104,23 @@ void PrintSalesINV(int copyNumber)
     }
 }
 
+QList<QByteArray> receiptFileJob(const QByteArray& slipFile)
+{
+    QList<QByteArray> pieces{QByteArray("\r\n")};
+    for (const QByteArray& l : slip::slipFileLines(slipFile)) pieces << l + QByteArray("\r\n");
+    pieces << codes::paperCut();
+    return pieces;
+}
+
+void PrintReceiptFile()
+{
+    try {
+        sendSlip(receiptFileJob(readSlipFile()));
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
 void Re_PrintSalesINV()
 {
     try {

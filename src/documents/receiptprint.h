@@ -46,6 +46,10 @@ QList<QByteArray> reprintJob(const QByteArray& slipFile, bool is32Columns);
 // standard error box. None raises to its caller, except CutReceiptPaper,
 // which has no trap of its own.
 void PrintSalesINV(int copyNumber);
+// The invoice preview's reprint: a line end, then every line of Receipt.txt
+// followed by CR LF, then the paper cut (job "Receipt").
+QList<QByteArray> receiptFileJob(const QByteArray& slipFile);
+void PrintReceiptFile();
 void Re_PrintSalesINV();
 void PrintRefund();
 void CutReceiptPaper();

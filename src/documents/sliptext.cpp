@@ -23,6 +23,17 @@ QString left(const QString& text, int n)
 
 QString right(const QString& text, int n) { return blanks(n - text.size()) + text; }
 
+QString rightCut(const QString& text, int n) { return right(cut(text, n), n); }
+
+QString centredEven(const QString& text, int width)
+{
+    const int spare = width - int(text.size());
+    if (spare < -1) return cut(text, width);
+    int n = spare / 2;  // towards zero: -0.5 gives 0
+    if (spare > 0 && spare % 2 != 0 && n % 2 != 0) ++n;
+    return blanks(n) + text;
+}
+
 QString centred(const QString& text, int width)
 {
     const QString t = cut(text, width);
@@ -32,6 +43,22 @@ QString centred(const QString& text, int width)
 QString money(Money m) { return fmt::money(m); }
 QString longMoney(Money m) { return fmt::money(m); }
 QString plain2(Money m) { return m.toString(2, Rounding::HalfAwayFromZero); }
+
+QString percent2(Money m)
+{
+    QString t = plain2(m);
+    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
+    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
+    return t;
+}
+
+Money rated2(Money amount, Rate rate)
+{
+    // units x rate units / (rate factor x 100): whole cents, then back to units.
+    const __int128 num = __int128(amount.units()) * rate.units();
+    const __int128 den = __int128(Rate::factor) * (Money::factor / 100);
+    return Money::fromUnits(detail::divRound(num, den, Rounding::HalfAwayFromZero) * (Money::factor / 100));
+}
 
 QString rate00(Money percent)
 {
@@ -56,6 +83,7 @@ QString slipDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy"
 QString slipTime(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
 QString slipDateTime(const QDateTime& t) { return slipDate(t.date()) + QLatin1Char(' ') + slipTime(t.time()); }
 QString slipDateMonthName(const QDate& d) { return QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy")); }
+QString slipTime12(const QTime& t) { return QLocale::c().toString(t, QStringLiteral("hh:mm AP")); }
 
 QByteArray toSlipBytes(const QString& text) { return text.toLatin1(); }
 

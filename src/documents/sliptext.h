@@ -45,6 +45,12 @@ QString cut(const QString& text, int n);
 QString left(const QString& text, int n);
 QString right(const QString& text, int n);
 QString centred(const QString& text, int width);
+// Centred with the blank count (w - length) / 2 rounded half to even (13.5
+// gives 14, 14.5 gives 14, -0.5 gives 0). A text for which even that count
+// would be negative is cut to the line.
+QString centredEven(const QString& text, int width);
+// right(), but a text wider than the field is cut to its first n characters.
+QString rightCut(const QString& text, int n);
 QString blanks(int n);
 QString dashes(int n);
 
@@ -56,6 +62,10 @@ QString longMoney(Money m);
 QString plain2(Money m);
 // "00.0": at least two whole digits and one decimal (VAT rates).
 QString rate00(Money percent);
+// "###.00": two decimals, no digit before the point below 1 (".50").
+QString percent2(Money m);
+// An amount times a rate, exact, to two decimals with halves away from zero.
+Money rated2(Money amount, Rate rate);
 // A number as typed: no trailing zeros ("10", "12.5"); percents, quantities.
 QString plainNumber(Money number);
 // A value rounded to two decimals, halves to the even digit (closing balances,
@@ -71,6 +81,7 @@ QString slipDate(const QDate& d);         // dd/MM/yyyy
 QString slipTime(const QTime& t);         // HH:mm:ss
 QString slipDateTime(const QDateTime& t); // dd/MM/yyyy HH:mm:ss
 QString slipDateMonthName(const QDate& d);  // dd-MMM-yyyy, English month
+QString slipTime12(const QTime& t);         // hh:mm AM/PM
 
 // A slip under construction: lines joined by CR LF in the single-byte code
 // page. Control codes travel inside the text as their characters.

@@ -5,6 +5,9 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 namespace qm::documents {
 
 namespace {
@@ -26,27 +29,66 @@ Money discountOf(Money discountFactor, Money transTotal)
     return Money::fromUnits(cents * 100);
 }
 
-void WriteTransactionTotal(DbConnection& db, const TenderTotal& row)
-{
-    mustFit(row.tenderRef, widths::TenderRef, "The tender reference");
-    mustFit(row.fiscalMessage, widths::FiscalTransRef, "The fiscal message");
-    mustFit(row.returnReason, widths::ReturnReason, "The return reason");
+void WriteTransactionTotal(DbConnection& db, const TenderTotal& row) { WriteTransactionTotals(db, {row}); }
 
+void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
+{
+    for (const TenderTotal& row : rows) {
+        mustFit(row.tenderRef, widths::TenderRef, "The tender reference");
+        mustFit(row.fiscalMessage, widths::FiscalTransRef, "The fiscal message");
+        mustFit(row.returnReason, widths::ReturnReason, "The return reason");
+    }
+    // Statements of up to this many rows; their texts repeat, so each stays
+    // prepared on the connection.
+    constexpr int kChunk = 50;
+    const QDateTime now = Clock::now();
     Transaction tx(db);
-    db.execute(QStringLiteral(
-                   "INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT, "
-                   "AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TENDERREF, FISCALTRANSREF, RETURNREASON, "
-                   "EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, EFTREFERENCENO, USERID, TIMETRANS) "
-                   "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {row.transNo, row.salesPersonId, row.tenderType, row.transTotal.toVariant(), row.discountFactor.toVariant(),
-                discountOf(row.discountFactor, row.transTotal).toVariant(), row.authorisedBy,
-                row.amountTendered.toVariant(), row.changeAmount.toVariant(), row.tenderExchange.toVariant(),
-                row.tenderRef, row.fiscalMessage, row.returnReason,
-                row.card.accountType.left(widths::EftAccountType), row.card.terminalId.left(widths::EftTerminalId),
-                row.card.merchant.left(widths::EftMerchantNo),
-                MaskCardNumber(row.card.cardNumber).left(widths::EftAccountNo),
-                row.card.reference.left(widths::EftTransNo), row.card.retrievalRef.left(widths::EftReferenceNo),
-                g().UserId, Clock::now()});
+    for (int from = 0; from < rows.size(); from += kChunk) {
+        const QList<TenderTotal> chunk = rows.mid(from, kChunk);
+        // Each document's branch, type and account from its first line, which
+        // every document writes before its tender records.
+        QList<qint64> documents;
+        for (const TenderTotal& row : chunk)
+            if (!documents.contains(row.transNo)) documents << row.transNo;
+        QVariantList keys;
+        for (qint64 n : documents) keys << n;
+        struct DocumentFields {
+            QVariant branchNo = QVariant(QMetaType(QMetaType::QString));
+            QVariant tranType = QVariant(QMetaType(QMetaType::Int));
+            QVariant accountId = QVariant(QMetaType(QMetaType::Int));
+        };
+        QHash<qint64, DocumentFields> fields;
+        {
+            QSqlQuery& q = db.execPrepared(
+                QStringLiteral("SELECT T.TRANSNO, T.BRANCHNO, T.TRANTYPE, T.ACCOUNTID FROM TRANSACTIONS T WHERE T.TRANSNO IN (%1) "
+                               "AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = T.TRANSNO)")
+                    .arg(QStringList(documents.size(), QStringLiteral("?")).join(QLatin1Char(','))),
+                keys);
+            while (q.next())
+                if (!fields.contains(q.value(0).toLongLong()))
+                    fields.insert(q.value(0).toLongLong(), DocumentFields{q.value(1), q.value(2), q.value(3)});
+            q.finish();
+        }
+        QVariantList binds;
+        for (const TenderTotal& row : chunk) {
+            const DocumentFields f = fields.value(row.transNo);
+            binds << row.transNo << row.salesPersonId << row.tenderType << row.transTotal.toVariant() << row.discountFactor.toVariant()
+                  << discountOf(row.discountFactor, row.transTotal).toVariant() << row.authorisedBy << row.amountTendered.toVariant()
+                  << row.changeAmount.toVariant() << row.tenderExchange.toVariant() << row.tenderRef << row.fiscalMessage
+                  << row.returnReason << row.card.accountType.left(widths::EftAccountType)
+                  << row.card.terminalId.left(widths::EftTerminalId) << row.card.merchant.left(widths::EftMerchantNo)
+                  << MaskCardNumber(row.card.cardNumber).left(widths::EftAccountNo) << row.card.reference.left(widths::EftTransNo)
+                  << row.card.retrievalRef.left(widths::EftReferenceNo) << g().UserId << now << f.branchNo << f.tranType << f.accountId;
+        }
+        const QString tuple = QStringLiteral("(") + QStringList(24, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, "
+                                       "DISCOUNT, AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TENDERREF, FISCALTRANSREF, "
+                                       "RETURNREASON, EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, "
+                                       "EFTREFERENCENO, USERID, TIMETRANS, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) VALUES ")
+                            + QStringList(chunk.size(), tuple).join(QLatin1Char(',')),
+                        binds)
+            .finish();
+    }
     tx.commit();
 }
 

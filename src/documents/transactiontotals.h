@@ -7,6 +7,7 @@
 #include "core/money.h"
 #include "documents/carddetails.h"
 
+#include <QList>
 #include <QString>
 
 namespace qm {
@@ -54,8 +55,14 @@ Money discountOf(Money discountFactor, Money transTotal);
 // workstation's clock. It joins the caller's transaction, so a failing row
 // fails the whole document: it throws AppError (a text too long for its
 // column, a database error) and writes nothing. The card number is stored
-// masked to its last four digits.
+// masked to its last four digits. The row also carries the document's branch,
+// transaction type and account as its first line in TRANSACTIONS holds them
+// (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID): write the lines first. A document
+// without lines leaves the three empty.
 void WriteTransactionTotal(DbConnection& db, const TenderTotal& row);
+// The same for many rows at once (a run that writes many documents), in
+// few statements; all or nothing like one row.
+void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows);
 
 // The fiscal device's answer, set alike on every tender row of the document.
 // The message is cut to its first 200 characters.

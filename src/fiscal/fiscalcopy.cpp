@@ -11,7 +11,6 @@
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscaltext.h"
 
-#include <QSqlQuery>
 
 namespace qm::fiscal {
 
@@ -37,17 +36,8 @@ QString centredDown(const QString& t)
     return slip::centred(t, 34);
 }
 
-// "###.00": two decimals, no leading zero before the point.
-QString percentText(Money m)
-{
-    QString t = slip::plain2(m);
-    if (t.startsWith(QLatin1String("0."))) t.remove(0, 1);
-    else if (t.startsWith(QLatin1String("-0."))) t.remove(1, 1);
-    return t;
-}
-
 // One card copy; false when its receipt did not open.
-bool cardCopy(const StoredTransaction& t, const StoredCard& c, const SlipSettings& s, int copy)
+bool cardCopy(const StoredTransaction& t, const ReprintTender& c, const SlipSettings& s, int copy)
 {
     const Globals& gl = g();
     ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
@@ -64,12 +54,13 @@ bool cardCopy(const StoredTransaction& t, const StoredCard& c, const SlipSetting
     line(slip::slipDateTime(Clock::now()));
     PrintFiscalSeparator(QStringLiteral("1"));
     CardDetails d;
-    d.accountType = c.accountType;
-    d.terminalId = c.terminalId;
-    d.merchant = c.merchant;
-    d.cardNumber = c.accountNo;
-    d.reference = c.transNo;
-    d.retrievalRef = c.referenceNo;
+    d.accountType = c.eftAccountType;
+    d.terminalId = c.eftTerminalId;
+    d.merchant = c.eftMerchantNo;
+    // Rows stored before numbers were masked still print only the last four digits.
+    d.cardNumber = MaskCardNumber(c.eftAccountNo);
+    d.reference = c.eftTransNo;
+    d.retrievalRef = c.eftReferenceNo;
     text::printCardBlock(d);
     FeedFiscalPaper(QStringLiteral("1"));
     line(QStringLiteral("APPROVED AMOUNT: ") + slip::longMoney(c.amountTendered));
@@ -123,7 +114,7 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
     line(kRule);
 
     Money total, vat, discount;
-    for (const StoredLine& l : t.lines) {
+    for (const ReprintLine& l : t.lines) {
         line(left(QString::number(l.productCode), 7) + right(slip::plainNumber(l.quantity), 5) + QStringLiteral(" @") +
              right(slip::plain2(l.sellingPrice * rate), 17));
         const Money charged = (l.lineTotal + l.accPayment) * rate;
@@ -145,17 +136,24 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
     line(kRule);
     line(QStringLiteral("TOTAL :") + right(slip::money(total), 27) + QLatin1Char('#'));
     if (!discount.isZero()) {
-        line(QStringLiteral("Discount @ ") + percentText((discount * 100).div(total)) + QStringLiteral(" %"));
+        line(QStringLiteral("Discount @ ") + slip::percent2((discount * 100).div(total)) + QStringLiteral(" %"));
         line(QStringLiteral("Discount:") + right(slip::money(discount), 25));
         line(QStringLiteral("Net Total :") + right(slip::money(total - discount), 23));
     }
-    QString tenderName = t.tenderName;
-    if (t.changeRecord && t.changeRecord->tendered > Money()) {
-        tenderName = t.changeRecord->tenderName;
-        line(left(cut(tenderName, 13), 14) + right(slip::money(t.changeRecord->tendered), 20));
-        if (t.changeRecord->change > Money()) {
+    // The tender row that gave change, the first in tender order.
+    QString tenderName = t.typeTenderName;
+    const ReprintTender* changeRow = nullptr;
+    for (const ReprintTender& r : t.tenders)
+        if (r.changeAmount > Money()) {
+            changeRow = &r;
+            break;
+        }
+    if (changeRow && changeRow->amountTendered > Money()) {
+        tenderName = changeRow->tenderName;
+        line(left(cut(tenderName, 13), 14) + right(slip::money(changeRow->amountTendered), 20));
+        if (changeRow->changeAmount > Money()) {
             line(QStringLiteral("Change:"));
-            line(left(cut(tenderName, 11), 12) + right(slip::money(t.changeRecord->change), 22));
+            line(left(cut(tenderName, 11), 12) + right(slip::money(changeRow->changeAmount), 22));
         }
     }
     line(QStringLiteral("VAT: ") + right(slip::money(vat), 29));
@@ -182,91 +180,19 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
 
 }  // namespace
 
-std::optional<StoredTransaction> loadStoredTransaction(DbConnection& db, qint64 transNo)
-{
-    StoredTransaction t;
-    t.transNo = transNo;
-    bool first = true;
-    {
-        // Line order is the order the lines were saved in.
-        QSqlQuery q = db.exec(
-            QStringLiteral("SELECT T.TRANTYPE, T.USERID, T.AUTHORIZEDBY, T.ACCOUNTID, T.CORPORATEMEMBER, T.TIMETRANS, T.TTIME, "
-                           "T.PRODUCTCODE, P.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, "
-                           "T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT "
-                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
-                           "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-            {transNo});
-        while (q.next()) {
-            if (first) {
-                first = false;
-                t.tranType = q.value(0).toInt();
-                t.userId = q.value(1).toInt();
-                t.authorizedBy = q.value(2).toInt();
-                t.accountId = q.value(3).toInt();
-                t.corporateMember = q.value(4).toString();
-                t.date = q.value(5).toDate();
-                t.time = q.value(6).toTime();
-            }
-            t.lastAccountId = q.value(3).toInt();
-            StoredLine l;
-            l.productCode = q.value(7).toInt();
-            if (!q.value(8).isNull()) l.productName = q.value(9).toString();
-            l.quantity = Quantity::fromVariant(q.value(10));
-            l.sellingPrice = Money::fromVariant(q.value(11));
-            l.packSize = Quantity::fromVariant(q.value(12));
-            l.scriptNo = q.value(13).toInt();
-            l.lineTotal = Money::fromVariant(q.value(14));
-            l.accPayment = Money::fromVariant(q.value(15));
-            l.discountAmount = Money::fromVariant(q.value(16));
-            l.taxRate = Money::fromVariant(q.value(17));
-            t.lines << l;
-        }
-    }
-    if (first) return std::nullopt;
-
-    if (const auto type = db.firstRow(QStringLiteral("SELECT TRANTYPE, DESCRIPTION, TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"),
-                                      {t.tranType})) {
-        t.typeFound = true;
-        t.description = type->value(1).toString();
-        t.tenderName = type->value(2).toString();
-    }
-    t.operatorName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {t.userId}).toString();
-    if (t.authorizedBy != 0)
-        t.authoriserName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {t.authorizedBy}).toString();
-    {
-        QSqlQuery c = db.exec(QStringLiteral("SELECT EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, "
-                                             "EFTREFERENCENO, AMOUNTTENDERED FROM TRANSACTIONTOTALS "
-                                             "WHERE EFTTRANSNO <> '' AND TRANSNO = ? ORDER BY TENDERTYPE"),
-                              {transNo});
-        while (c.next())
-            t.cards << StoredCard{c.value(0).toString(), c.value(1).toString(), c.value(2).toString(), c.value(3).toString(),
-                                  c.value(4).toString(), c.value(5).toString(), Money::fromVariant(c.value(6))};
-    }
-    if (const auto ch = db.firstRow(QStringLiteral("SELECT TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, Y.TENDERTYPE FROM TRANSACTIONTOTALS TT "
-                                                   "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
-                                                   "WHERE TT.TRANSNO = ? AND TT.CHANGEAMOUNT > 0 ORDER BY TT.TENDERTYPE"),
-                                    {transNo}))
-        t.changeRecord = StoredChange{Money::fromVariant(ch->value(0)), Money::fromVariant(ch->value(1)), ch->value(2).toString()};
-    if (t.accountId != 0) {
-        if (const auto d = db.firstRow(QStringLiteral("SELECT ACCOUNTID, TITLE, SURNAME, STREET, AREA, CITY FROM DEBTORS WHERE ACCOUNTID = ?"),
-                                       {t.accountId}))
-            t.debtor = StoredDebtor{d->value(0).toInt(), d->value(1).toString(), d->value(2).toString(),
-                                    d->value(3).toString(), d->value(4).toString(), d->value(5).toString()};
-    }
-    return t;
-}
-
 void printStoredTransaction(const StoredTransaction& t, const SlipSettings& settings, Rate tenderRate)
 {
     g().CurrentTranType = t.tranType;
     try {
-        for (const StoredCard& c : t.cards)
+        for (const ReprintTender& c : t.tenders) {
+            if (c.eftTransNo.isEmpty()) continue;
             for (int copy = 1; copy <= 2; ++copy)
                 if (!cardCopy(t, c, settings, copy)) {
                     // The receipt did not open: free the port and print nothing more.
                     AbandonFiscalReceipt();
                     return;
                 }
+        }
         if (!transactionCopy(t, settings, tenderRate)) AbandonFiscalReceipt();
     } catch (const AppError& e) {
         showStandardError(e);
@@ -277,7 +203,7 @@ void printStoredTransaction(const StoredTransaction& t, const SlipSettings& sett
 void PrintFiscalTransactionSlip(DbConnection& db, qint64 transNo, Rate tenderRate)
 {
     try {
-        const auto t = loadStoredTransaction(db, transNo);
+        const auto t = loadReprintDocument(db, transNo);
         if (!t) {
             msgBox(QStringLiteral("Transaction not found"), kCodError, MsgIcon::Warning);
             return;

@@ -47,11 +47,20 @@ void historyAndDayIndexes(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_DAY ON TRANSACTIONS (TIMETRANS, TILLNO, TRANSNO)"));
 }
 
+// A document's lines with their tender type: the invoice preview's list of
+// the newest sales, returns and payments reads the index alone (replacing
+// the index on the number, which this one's first column serves as well).
+void documentTenderIndex(DbConnection& db)
+{
+    db.ddl(QStringLiteral("DROP INDEX IX_TRANSACTIONS_TRANSNO"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO, TENDER_TYPE)"));
+}
+
 }  // namespace
 
 SchemaModule transactionsSchemaModule()
 {
-    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}, {2, historyAndDayIndexes}}};
+    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}}};
 }
 
 }  // namespace qm::pos

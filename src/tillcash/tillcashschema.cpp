@@ -85,6 +85,34 @@ void createCashUp(DbConnection& db)
     db.ddl(QString::fromLatin1(kZReadValues));
 }
 
+// The view reads each tender record alone: the record carries its
+// document's branch, type and account (taken from the document's first line
+// when the record is written), and only the category of that type and the
+// tender's name are joined, from their small tables. The first-line index
+// served the earlier view only.
+const char* kZReadValuesFromRecords = R"(CREATE VIEW VIEW_ZREADVALUES AS
+SELECT TT.DOCBRANCHNO AS BRANCHNO, TT.TRANSNO AS TRANSNO, TT.USERID AS USERID, Y.CATEGORYID AS CATEGORYID,
+       TT.DOCTRANTYPE AS TRANTYPE, TT.DOCACCOUNTID AS ACCOUNTID, TT.TENDERTYPE AS TENDER_TYPEID, N.TENDERNAME AS TENDERNAME,
+       TT.AMOUNTTENDERED AS AMOUNTTENDERED, TT.CHANGEAMOUNT AS CHANGEAMOUNT, TT.TENDEREXCHANGE AS TENDEREXCHANGE,
+       TT.TIMETRANS AS TIMETRANS
+FROM TRANSACTIONTOTALS TT
+LEFT OUTER JOIN TRANTYPE Y ON Y.TRANTYPE = TT.DOCTRANTYPE
+LEFT OUTER JOIN TENDERS N ON N.TENDERTYPE = TT.TENDERTYPE)";
+
+void zreadValuesFromRecords(DbConnection& db)
+{
+    db.ddl(QStringLiteral("DROP VIEW VIEW_ZREADVALUES"));
+    db.ddl(QString::fromLatin1(kZReadValuesFromRecords));
+    db.ddl(QStringLiteral("DROP INDEX IX_TRANSACTIONS_DOCLINE"));
+}
+
+// The day end's check for operators not cashed up walks the operators of the
+// documents and asks each for a document of the day.
+void operatorDocuments(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_OPERATOR ON TRANSACTIONS (USERID, TRANSNO)"));
+}
+
 // The saved readings: one row per day end and per shift end, keyed by the id
 // the save takes as the highest + 1.
 void createReadingHistory(DbConnection& db)
@@ -106,7 +134,7 @@ SchemaModule tradingPeriodsSchemaModule()
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}, {2, createReadingHistory}}};
+    return SchemaModule{QStringLiteral("tillcash"), {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}, {4, operatorDocuments}}};
 }
 
 }  // namespace qm::tillcash

@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 
+#include <QHash>
 #include <QMap>
 #include <QPair>
 #include <QSet>
@@ -20,44 +21,56 @@ TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported)
 
 QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bool pickupsReported)
 {
-    // The records are summed by everything the rules look at (the account as
-    // empty, 0 or other), so the rules run once per group, not per record.
+    // The records are summed by everything the rules look at (the document's
+    // type, the account as empty, 0 or other), so the rules run once per
+    // group, not per record.
     const QString account = QStringLiteral("CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 THEN 0 ELSE 1 END");
-    QString sql = QStringLiteral("SELECT USERID, TENDER_TYPEID, CATEGORYID, TRANTYPE, %1, SUM(AMOUNTTENDERED - CHANGEAMOUNT), "
-                                 "COUNT(*) FROM VIEW_ZREADVALUES WHERE BRANCHNO = ? AND TRANSNO BETWEEN ? AND ? "
-                                 "AND CATEGORYID IN (1, 2, 5, 6)")
+    QString sql = QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, %1, SUM(AMOUNTTENDERED - CHANGEAMOUNT), COUNT(*) "
+                                 "FROM VIEW_ZREADVALUES WHERE BRANCHNO = ? AND TRANSNO BETWEEN ? AND ?")
                       .arg(account);
     QVariantList binds{range.branchNo.trimmed(), range.first, range.last};
     if (range.operatorId) {
         sql += QStringLiteral(" AND USERID = ?");
         binds << *range.operatorId;
     }
-    sql += QStringLiteral(" GROUP BY USERID, TENDER_TYPEID, CATEGORYID, TRANTYPE, %1").arg(account);
+    sql += QStringLiteral(" GROUP BY USERID, TENDER_TYPEID, TRANTYPE, %1").arg(account);
 
-    // Only the money tenders count; the few of them are read once here
-    // rather than looked up for every record.
+    // Only the money tenders and the till's categories count; the few
+    // tenders and types are read once here rather than joined to every
+    // record (a type without a TRANTYPE row has no category and counts
+    // nothing).
     QSet<int> moneyTenders;
     QSqlQuery tenders = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TENDERS"));
     while (tenders.next()) moneyTenders.insert(tenders.value(0).toInt());
+    tenders.finish();
+    QHash<int, int> categoryOf;
+    QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN (%1, %2, %3, %4)")
+                                  .arg(category::Sale)
+                                  .arg(category::SalesReturn)
+                                  .arg(category::CashPickup)
+                                  .arg(category::AccountPayment));
+    while (types.next()) categoryOf.insert(types.value(0).toInt(), types.value(1).toInt());
+    types.finish();
 
     QMap<QPair<int, int>, TenderTakings> totals;
     QSqlQuery q = db.exec(sql, binds);
     while (q.next()) {
         const QPair<int, int> key(q.value(0).toInt(), q.value(1).toInt());
-        if (!moneyTenders.contains(key.second)) continue;
+        if (!moneyTenders.contains(key.second) || q.value(2).isNull()) continue;
+        const auto category = categoryOf.constFind(q.value(2).toInt());
+        if (category == categoryOf.cend()) continue;
         TenderTakings& t = totals[key];
         t.operatorId = key.first;
         t.tenderId = key.second;
-        const int accountClass = q.value(4).toInt();
-        const TakingsRow row{q.value(2).toInt(), q.value(3).toInt(),
-                             accountClass < 0 ? std::nullopt : std::optional<int>(accountClass)};
-        const Money money = q.value(5).isNull() ? Money() : Money::fromVariant(q.value(5));
+        const int accountClass = q.value(3).toInt();
+        const TakingsRow row{*category, q.value(2).toInt(), accountClass < 0 ? std::nullopt : std::optional<int>(accountClass)};
+        const Money money = q.value(4).isNull() ? Money() : Money::fromVariant(q.value(4));
         switch (takingsEffect(row, pickupsReported)) {
         case TakingsEffect::Add: t.total += money; break;
         case TakingsEffect::Subtract: t.total -= money; break;
         case TakingsEffect::None: break;
         }
-        t.records += q.value(6).toInt();
+        t.records += q.value(5).toInt();
     }
     return totals.values();
 }

@@ -36,10 +36,12 @@ qint64 orZero(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toLongL
 
 bool anyDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo)
 {
+    // In number order, so the search starts at the period's first document
+    // rather than wherever the table's rows happen to lie (the history).
     return db.exists(db.dialect().limit(
-                         QStringLiteral("SELECT 1 FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                         QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                                         "WHERE T.BRANCHNO = ? AND T.TRANSNO BETWEEN ? AND ? AND Y.CATEGORYID IN %1 "
-                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)")
+                                        "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
                              .arg(kTillCategories),
                          1),
                      {branchNo.trimmed(), from, to});
@@ -110,16 +112,27 @@ int medAidSalesTranType(DbConnection& db)
 
 QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QString& branchNo)
 {
-    // A till document stores its tender as its transaction type: the type
-    // must itself be a money tender.
+    // The operators are few and the day's lines many: the operators of all
+    // documents are walked on the operator index, one probe each, and each
+    // one without an open day-end row is asked for one till document from
+    // `transFrom` on, so the day's lines are never read one by one. A till
+    // document stores its tender as its transaction type: the type must
+    // itself be a money tender.
     QSqlQuery q = db.exec(
-        QStringLiteral("SELECT DISTINCT T.USERID FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-                       "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
-                       "WHERE Y.CATEGORYID IN %1 AND T.TRANSNO >= ? AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) "
-                       "AND T.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE D.BRANCHNO = ? AND D.ZREADID = 0) "
-                       "ORDER BY T.USERID")
-            .arg(kTillCategories),
-        {transFrom, branchValue(branchNo)});
+        QStringLiteral("WITH RECURSIVE U(USERID) AS (SELECT MIN(USERID) FROM TRANSACTIONS UNION ALL "
+                       "SELECT (SELECT MIN(L.USERID) FROM TRANSACTIONS L WHERE L.USERID > U.USERID) FROM U WHERE U.USERID IS NOT NULL) "
+                       "SELECT U.USERID FROM U WHERE U.USERID IS NOT NULL "
+                       "AND U.USERID NOT IN (SELECT D.OPERATORID FROM DAYENDTOTALS D WHERE D.BRANCHNO = ? AND D.ZREADID = 0) "
+                       "AND (%1) IS NOT NULL ORDER BY U.USERID")
+            .arg(// A probe per operator (a subquery the planner keeps as such,
+                 // not a join over every line of the day).
+                 db.dialect().limit(QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                                   "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
+                                                   "WHERE T.USERID = U.USERID AND T.TRANSNO >= ? AND Y.CATEGORYID IN %1 "
+                                                   "AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
+                                        .arg(kTillCategories),
+                                    1)),
+        {branchValue(branchNo), transFrom});
     QList<int> ids;
     while (q.next()) ids << q.value(0).toInt();
     return ids;
@@ -271,67 +284,108 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     if (posting.progress) posting.progress(0);
     const Rate baseRate = GetDefaultTenderRate();
     const int type = posting.medAidTranType;
-    int done = 0;
+
+    // The documents first, worked out from the list: a script's run of lines
+    // is one document when at least one of its lines has an account; its
+    // posted lines keep their places (a skipped line between two posted ones
+    // leaves a gap in the line numbers).
+    struct PlannedLine {
+        const pharmacy::MedAidScriptLine* line;
+        int document;
+        int lineNo;
+    };
+    struct PlannedDocument {
+        int scriptNo;
+        Money total;
+    };
+    QList<PlannedLine> lines;
+    QList<PlannedDocument> documents;
     for (int first = 0; first < count;) {
         // One run of a script's lines; a script ends where its number changes.
         const int scriptNo = list.at(first).scriptNo;
         int end = first;
         while (end < count && list.at(end).scriptNo == scriptNo) ++end;
-        qint64 docNo = 0;
-        qint64 transNo = 0;
         int lineNo = 0;
-        bool started = false;
-        Money total;
         for (int i = first; i < end; ++i) {
             const pharmacy::MedAidScriptLine& l = list.at(i);
             if (l.accountId && *l.accountId >= 1) {
-                if (!started) {
-                    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
-                    docNo = numbers.at(0);
-                    transNo = numbers.at(1);
+                if (lineNo == 0) {
+                    documents << PlannedDocument{scriptNo, Money()};
                     lineNo = 1;
-                    started = true;
                 }
-                db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
-                                          "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
-                                          "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
-                                          "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) "
-                                          "VALUES (?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?)"),
-                           {posting.stamp.branchNo.trimmed(), posting.stamp.userId, type, type, l.productCode,
-                            l.quantity.toVariant(), l.warehouseId, *l.accountId,
-                            l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant(), l.quantity.toVariant(),
-                            l.costPrice.toVariant(), l.shortfallAmt.toVariant(), l.shortfallAmt.toVariant(),
-                            l.shortfallAmt.toVariant(), docNo, transNo, lineNo, l.scriptNo, posting.stamp.authoriserId,
-                            baseRate.toVariant(), l.timeTrans.date(), l.timeTrans.time()});
-                total += l.shortfallAmt;
-                ++result.lines;
+                lines << PlannedLine{&l, int(documents.size()) - 1, lineNo};
+                documents.last().total += l.shortfallAmt;
             }
-            // Skipped lines count too: between two posted lines they leave a
-            // gap in the line numbers.
-            if (started) ++lineNo;
-            ++done;
-            if (posting.progress) posting.progress(int(qint64(done) * 100 / count));
-        }
-        if (started) {
-            documents::TenderTotal t;
-            t.transNo = transNo;
-            t.tenderType = type;
-            t.transTotal = total;
-            t.amountTendered = total;
-            t.authorisedBy = posting.stamp.authoriserId;
-            t.tenderExchange = Rate(1);
-            documents::WriteTransactionTotal(db, t);
-            SetScriptMedAidPaid(db, scriptNo);
-            ++result.documents;
+            if (lineNo > 0) ++lineNo;
         }
         first = end;
     }
+    if (documents.isEmpty()) {
+        if (posting.progress) posting.progress(100);
+        return result;
+    }
+
+    // The numbers of all of them at once, in the order the scripts come.
+    const qint64 firstDocNo = Counters::take(db, QStringLiteral("NEXTSALESINVNO"), int(documents.size()));
+    const qint64 firstTransNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"), int(documents.size()));
+
+    // The lines, many to a statement; the statement texts repeat, so each
+    // stays prepared on the connection.
+    constexpr int kChunk = 20;
+    const QString tuple = QStringLiteral("(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?)");
+    for (int from = 0; from < lines.size(); from += kChunk) {
+        const int n = std::min(kChunk, int(lines.size()) - from);
+        QVariantList binds;
+        for (int i = from; i < from + n; ++i) {
+            const pharmacy::MedAidScriptLine& l = *lines.at(i).line;
+            binds << posting.stamp.branchNo.trimmed() << posting.stamp.userId << type << type << l.productCode << l.quantity.toVariant()
+                  << l.warehouseId << *l.accountId << (l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant())
+                  << l.quantity.toVariant() << l.costPrice.toVariant() << l.shortfallAmt.toVariant() << l.shortfallAmt.toVariant()
+                  << l.shortfallAmt.toVariant() << firstDocNo + lines.at(i).document << firstTransNo + lines.at(i).document
+                  << lines.at(i).lineNo << l.scriptNo << posting.stamp.authoriserId << baseRate.toVariant() << l.timeTrans.date()
+                  << l.timeTrans.time();
+        }
+        db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
+                                       "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
+                                       "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
+                                       "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) VALUES ")
+                            + QStringList(n, tuple).join(QLatin1Char(',')),
+                        binds)
+            .finish();
+        if (posting.progress) posting.progress(int(qint64(from + n) * 90 / lines.size()));
+    }
+    result.lines = int(lines.size());
+
+    // One tender record a document, then the scripts marked charged.
+    QList<documents::TenderTotal> totals;
+    for (int d = 0; d < documents.size(); ++d) {
+        documents::TenderTotal t;
+        t.transNo = firstTransNo + d;
+        t.tenderType = type;
+        t.transTotal = documents.at(d).total;
+        t.amountTendered = documents.at(d).total;
+        t.authorisedBy = posting.stamp.authoriserId;
+        t.tenderExchange = Rate(1);
+        totals << t;
+    }
+    documents::WriteTransactionTotals(db, totals);
+    for (int from = 0; from < documents.size(); from += kChunk) {
+        const int n = std::min(kChunk, int(documents.size()) - from);
+        QVariantList scripts;
+        for (int d = from; d < from + n; ++d) scripts << documents.at(d).scriptNo;
+        db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
+                            .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
+                        scripts)
+            .finish();
+    }
+    result.documents = int(documents.size());
+    if (posting.progress) posting.progress(100);
     return result;
 }
 
 void SetScriptMedAidPaid(DbConnection& db, int scriptNo)
 {
-    db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = ?"), {scriptNo});
+    db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = ?"), {scriptNo}).finish();
 }
 
 ZRead::SaveResult ZRead::save(DbConnection& db, const SaveInput& in)

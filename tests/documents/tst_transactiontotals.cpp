@@ -31,6 +31,41 @@ TenderTotal cashRow(qint64 transNo, int tender = 8)
     return t;
 }
 
+// A line "lineno|branch|type|account" ("-" for an empty value) of a document.
+void writeLine(DbConnection& db, qint64 transNo, const QString& line)
+{
+    const QStringList c = line.split(QLatin1Char('|'));
+    const auto value = [&](int i, QMetaType::Type type) {
+        return c.at(i) == QLatin1String("-") ? QVariant(QMetaType(type)) : QVariant(c.at(i));
+    };
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, BRANCHNO, TRANTYPE, ACCOUNTID, PRODUCTCODE) "
+                              "VALUES (?, ?, ?, ?, ?, 101)"),
+               {transNo, value(0, QMetaType::Int), value(1, QMetaType::QString), value(2, QMetaType::Int), value(3, QMetaType::Int)});
+}
+
+// "branch|type|account" of each tender record of a document, by tender.
+QStringList documentFields(DbConnection& db, qint64 transNo)
+{
+    QStringList out;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID FROM TRANSACTIONTOTALS WHERE TRANSNO = ? "
+                                         "ORDER BY TENDERTYPE"),
+                          {transNo});
+    while (q.next()) {
+        QStringList cells;
+        for (int i = 0; i < 3; ++i) cells << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString().trimmed());
+        out << cells.join(QLatin1Char('|'));
+    }
+    return out;
+}
+
+// The tender records' module one step short of the document fields.
+SchemaModule totalsBeforeDocumentFields()
+{
+    SchemaModule m = documents::schemaModule();
+    while (!m.steps.isEmpty() && m.steps.last().version >= 3) m.steps.removeLast();
+    return m;
+}
+
 class TstTransactionTotals : public QObject {
     Q_OBJECT
     std::unique_ptr<test::TestEnv> m_env;
@@ -183,6 +218,73 @@ private Q_SLOTS:
         // The connection is usable afterwards.
         WriteTransactionTotal(db(), cashRow(81));
         QCOMPARE(rows(81), 1);
+    }
+
+    // Each tender record carries the branch, type and account of its
+    // document's first line (lowest line number), whatever order the lines
+    // were written in; an empty account stays empty (it is not 0), and a
+    // document without lines leaves the three empty.
+    void documentFieldsFromFirstLine_data()
+    {
+        QTest::addColumn<QStringList>("lines");  // in the order written
+        QTest::addColumn<QString>("fields");
+        QTest::newRow("lines in order") << QStringList{"1|2|8|0", "2|3|9|5"} << "2|8|0";
+        QTest::newRow("first line written last") << QStringList{"3|3|9|5", "2|3|9|5", "1|4|10|45"} << "4|10|45";
+        QTest::newRow("empty account") << QStringList{"1|1|14|-", "2|1|14|0"} << "1|14|-";
+        QTest::newRow("a line without a number is not the first") << QStringList{"-|9|9|9", "2|1|8|0"} << "1|8|0";
+        QTest::newRow("no line") << QStringList{} << "-|-|-";
+    }
+    void documentFieldsFromFirstLine()
+    {
+        QFETCH(QStringList, lines);
+        QFETCH(QString, fields);
+        for (const QString& l : lines) tst_transactiontotals::writeLine(db(), 40, l);
+        tst_transactiontotals::writeLine(db(), 41, QStringLiteral("1|7|7|7"));  // the next document's line is no concern
+        WriteTransactionTotal(db(), cashRow(40, 8));
+        WriteTransactionTotal(db(), cashRow(40, 3));
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 40), QStringList({fields, fields}));
+    }
+
+    // Many rows in one call (more than one statement holds): each carries its
+    // own document's fields; one bad row anywhere writes none of them.
+    void manyRowsAtOnce()
+    {
+        QList<TenderTotal> rows;
+        for (int doc = 1; doc <= 60; ++doc) {
+            tst_transactiontotals::writeLine(db(), doc, QStringLiteral("1|%1|%2|%3").arg(doc % 3).arg(doc).arg(doc * 10));
+            rows << cashRow(doc, 8) << cashRow(doc, 3);
+        }
+        TenderTotal bad = cashRow(61);
+        bad.tenderRef = QString(60, 'x');
+        QVERIFY_THROWS_EXCEPTION(AppError, WriteTransactionTotals(db(), QList<TenderTotal>(rows) << bad));
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS")).toInt(), 0);
+        WriteTransactionTotals(db(), rows);
+        QCOMPARE(db().scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE DOCTRANTYPE = TRANSNO AND DOCACCOUNTID = TRANSNO * 10 "
+                                            "AND DOCBRANCHNO IS NOT NULL"))
+                     .toInt(),
+                 120);
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 59), QStringList({"2|59|590", "2|59|590"}));
+    }
+
+    // Bringing a database up to date fills the records written before from
+    // their documents' first lines, in one statement for all of them.
+    void upgradeFillsEarlierRecords()
+    {
+        m_env.reset();
+        m_env = std::make_unique<test::TestEnv>(
+            QList<SchemaModule>{pos::transactionsSchemaModule(), tst_transactiontotals::totalsBeforeDocumentFields()});
+        QVERIFY(!db().columnExists(QStringLiteral("TRANSACTIONTOTALS"), QStringLiteral("DOCTRANTYPE")));
+        for (const char* l : {"2|1|8|0", "1|1|8|-"}) tst_transactiontotals::writeLine(db(), 50, QString::fromLatin1(l));
+        tst_transactiontotals::writeLine(db(), 51, QStringLiteral("1|2|11|45"));
+        for (int tender : {8, 3}) db().execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE) VALUES (50, ?)"), {tender});
+        db().execute(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE) VALUES (51, 8), (52, 8)"));
+        SchemaRegistry full;
+        full.add(pos::transactionsSchemaModule());
+        full.add(documents::schemaModule());
+        full.upgrade(db());
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 50), QStringList({"1|8|-", "1|8|-"}));
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 51), QStringList{"2|11|45"});
+        QCOMPARE(tst_transactiontotals::documentFields(db(), 52), QStringList{"-|-|-"});
     }
 
     // A database failure (here: the table is gone) throws as well.

@@ -439,6 +439,22 @@ private Q_SLOTS:
         QVERIFY(log.lastIndexOf(t3("........REPRINT........")) < log.indexOf(t3("        ********COPY********")));
     }
 
+    // A card row stored with the whole number (before numbers were masked)
+    // prints on the copy with its last four digits only.
+    void copyMasksAStoredWholeCardNumber()
+    {
+        f->db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TRANTYPE, PRODUCTCODE, QUANTITY, SELLINGPRICE, PACKSIZE, "
+                        "TAXCODE, LINETOTAL, USERID, TIMETRANS, TTIME) VALUES (703, 1, 2, 1001, 1, 10, 1, 1, 10, 1, ?, ?)",
+                        {QDate(2026, 3, 9), QTime(9, 0)});
+        f->db().execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, EFTACCOUNTNO, EFTTRANSNO, "
+                        "USERID, TIMETRANS) VALUES (703, 2, 10, 10, '4242424242424242', 'R56', 1, ?)",
+                        {QDate(2026, 3, 9)});
+        PrintFiscalTransactionSlip(f->db(), 703, Rate(1));
+        const QStringList log = f->printer(1).log;
+        QCOMPARE(log.count(t3("CARD NUMBER: ************4242")), 2);
+        QVERIFY(log.filter("4242424242424242").isEmpty());
+    }
+
     void copyOfNothing_data()
     {
         QTest::addColumn<int>("tranType");

@@ -9,6 +9,7 @@
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscaldevice.h"
+#include "pos/loyaltyfunding.h"
 #include "pos/returns.h"
 #include "pos/salesscreen.h"
 #include "returnfixture.h"
@@ -130,6 +131,33 @@ QStringList slipLines(const QByteArray& bytes)
     return out;
 }
 
+// Per tender record of a document, by tender: "branch|type|account" it
+// carries, and the same of the document's first line ("-" for empty).
+struct Carried {
+    QStringList record;
+    QStringList firstLine;
+};
+Carried carried(DbConnection& db, qint64 transNo)
+{
+    const auto cells = [](const QSqlQuery& q) {
+        QStringList c;
+        for (int i = 0; i < 3; ++i) c << (q.value(i).isNull() ? QStringLiteral("-") : q.value(i).toString().trimmed());
+        return c.join(QLatin1Char('|'));
+    };
+    Carried out;
+    QSqlQuery r = db.exec(QStringLiteral("SELECT DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID FROM TRANSACTIONTOTALS WHERE TRANSNO = ? "
+                                         "ORDER BY TENDERTYPE"),
+                          {transNo});
+    while (r.next()) out.record << cells(r);
+    QSqlQuery l = db.exec(db.dialect().limit(QStringLiteral("SELECT BRANCHNO, TRANTYPE, ACCOUNTID FROM TRANSACTIONS WHERE TRANSNO = ? "
+                                                            "ORDER BY TRANSLINENO"),
+                                             1),
+                          {transNo});
+    const QString first = l.next() ? cells(l) : QStringLiteral("none");
+    for (int i = 0; i < out.record.size(); ++i) out.firstLine << first;
+    return out;
+}
+
 class tst_Returns : public QObject {
     Q_OBJECT
 private slots:
@@ -156,6 +184,7 @@ private slots:
     void documentRoute();
     void refundSlipBytes_data();
     void refundSlipBytes();
+    void tenderRecordsCarryTheFirstLine();
 };
 
 void tst_Returns::cashReturnWritesTheWholeDocument()
@@ -1040,6 +1069,60 @@ void tst_Returns::refundSlipBytes()
     }
     const QByteArray bytes = refundSlip(s, width);
     QCOMPARE(bytes, (lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+// Every tender record carries its document's branch, type and account as
+// the first line holds them, for each kind of till document that writes
+// tender records: a sale split over two tenders, an account sale, a return,
+// an account payment and a loyalty funding.
+void tst_Returns::tenderRecordsCarryTheFirstLine()
+{
+    Env e;
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
+                              "(11, 'ACCOUNT PAYMENT', 'System', 6, 'Account Payment'), (40, 'CUSTOMER LOYALTY', 'POS', 6, 'Loyalty')"));
+    const QString debtor = QString::number(shop::kDebtorId);
+
+    const qint64 split = rt::sell(db, {shop::line(101, "10.00"), shop::line(102, "12.00")}, [](SaleState& s) {
+        const auto split = [](const char* name, int rate, const char* amount, int tender) {
+            SplitTender t;
+            t.tender = QString::fromLatin1(name);
+            t.rate = Rate(rate);
+            t.amount = m(amount);
+            t.tenderId = tender;
+            return t;
+        };
+        s.splitTenders = {split("CASH", 1, "12", shop::Cash), split("USD", 2, "20", shop::Usd)};
+    });
+    const qint64 accountSale = rt::sell(db, {shop::line(103, "10.00")}, [](SaleState& s) { shop::makeAccountSale(s); });
+    SaleLine back = shop::line(101, "10.00");
+    back.returnOfLine = 1;
+    const qint64 refund = writeReturn(db, rt::cashJob(split, {back})).transNo;
+    SaleState pay = shop::cashSale({});
+    shop::makeAccountSale(pay);
+    pay.tranTypes.accountPayment = QStringLiteral("11");
+    pay.accAmountPaid = QStringLiteral("80.00");
+    pay.tendered = QStringLiteral("80.00");
+    const qint64 payment = writeAccountPayment(db, pay).transNo;
+    Funding f;
+    f.customerId = rt::kCustomer;
+    f.tenderId = int(shop::Cash);
+    f.prefund = m("10");
+    const FundingResult funded = fundLoyaltyPoints(db, f);
+    QCOMPARE(funded.outcome, FundingOutcome::Funded);
+
+    const QList<std::pair<qint64, QStringList>> documents{
+        {split, {"3|1|0", "3|1|0"}},
+        {accountSale, {"3|3|" + debtor}},
+        {refund, {QStringLiteral("3|%1|0").arg(int(rt::PosReturn))}},
+        {payment, {"3|11|" + debtor}},
+        {funded.transNo, {"3|40|0"}},
+    };
+    for (const auto& [transNo, expected] : documents) {
+        const tst_returns::Carried c = tst_returns::carried(db, transNo);
+        QCOMPARE(c.record, c.firstLine);
+        QCOMPARE(c.record, expected);
+    }
 }
 
 }  // namespace tst_returns

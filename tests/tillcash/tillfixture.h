@@ -59,10 +59,14 @@ struct TillFixture {
             db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
                          "USERID, TIMETRANS, LINETOTAL) VALUES (?, 1000, ?, ?, ?, ?, ?, ?, ?, 10)",
                          {branch, tranType, tranType, account, transNo, l, user, Clock::today()});
+        // The records carry the first line's branch, type and account, as the
+        // writer gives them; nothing when the document has no line.
+        const auto docField = [&](const QVariant& v, QMetaType::Type type) { return lines > 0 ? v : QVariant(QMetaType(type)); };
         for (const Tender& t : tenders)
             db().execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, USERID, "
-                         "TIMETRANS) VALUES (?, ?, ?, ?, 1, ?, ?)",
-                         {transNo, t.tender, t.tendered, t.change, user, Clock::now()});
+                         "TIMETRANS, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) VALUES (?, ?, ?, ?, 1, ?, ?, ?, ?, ?)",
+                         {transNo, t.tender, t.tendered, t.change, user, Clock::now(), docField(branch, QMetaType::QString),
+                          docField(tranType, QMetaType::Int), docField(account, QMetaType::Int)});
     }
 
     int denomination(int tender, const QString& name, const QString& value)

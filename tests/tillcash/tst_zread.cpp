@@ -434,6 +434,54 @@ private Q_SLOTS:
         QCOMPARE(snapshot(db), before);
     }
 
+    // Who the check lists, from document 101 on: documents "transno:user:type"
+    // ("-" for a line without an operator) and day-end rows
+    // "operator:branch:zreadid". A line without an operator names nobody to
+    // cash up: it is passed over (it used to stop the save as operator 0, but
+    // only while the branch had no open row at all).
+    void whoIsNotCashedUp_data()
+    {
+        QTest::addColumn<QStringList>("documents");
+        QTest::addColumn<QStringList>("rows");
+        QTest::addColumn<QList<int>>("listed");
+        const QString cash = QString::number(test::kCash);
+        QTest::newRow("no documents") << QStringList{} << QStringList{} << QList<int>{};
+        QTest::newRow("a till document, no row") << QStringList{"101:2:" + cash} << QStringList{} << QList<int>{2};
+        QTest::newRow("documents before the range only") << QStringList{"90:2:" + cash, "100:2:" + cash} << QStringList{}
+                                                         << QList<int>{};
+        QTest::newRow("an open row here") << QStringList{"101:2:" + cash} << QStringList{"2:1:0"} << QList<int>{};
+        QTest::newRow("an open row at another branch") << QStringList{"101:2:" + cash} << QStringList{"2:2:0"} << QList<int>{2};
+        QTest::newRow("a closed row only") << QStringList{"101:2:" + cash} << QStringList{"2:1:4"} << QList<int>{2};
+        QTest::newRow("goods received only") << QStringList{"101:2:" + QString::number(test::kGoodsReceived)} << QStringList{}
+                                             << QList<int>{};
+        QTest::newRow("type not a money tender") << QStringList{"101:2:" + QString::number(test::kAccountSale)} << QStringList{}
+                                                 << QList<int>{};
+        QTest::newRow("a line without an operator") << QStringList{"101:-:" + cash} << QStringList{} << QList<int>{};
+        QTest::newRow("several, by id, history between")
+            << QStringList{"101:7:" + cash, "102:3:" + cash, "60:4:" + cash, "103:12:" + cash, "104:5:" + cash,
+                           "105:9:" + QString::number(test::kGoodsReceived), "106:9:" + cash}
+            << QStringList{"5:1:0", "4:1:4"} << QList<int>{3, 7, 9, 12};
+    }
+    void whoIsNotCashedUp()
+    {
+        QFETCH(QStringList, documents);
+        QFETCH(QStringList, rows);
+        QFETCH(QList<int>, listed);
+        test::TillFixture f;
+        for (const QString& d : documents) {
+            const QStringList c = d.split(':');
+            f.db().execute("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TRANSNO, TRANSLINENO, "
+                           "USERID) VALUES ('1', 1000, ?, ?, 0, ?, 1, ?)",
+                           {c[2].toInt(), c[2].toInt(), c[0].toInt(), c[1] == "-" ? QVariant(QMetaType(QMetaType::Int)) : c[1].toInt()});
+        }
+        for (const QString& r : rows) {
+            const QStringList c = r.split(':');
+            f.db().execute("INSERT INTO DAYENDTOTALS (BRANCHNO, OPERATORID, TENDERTYPEID, ACTUALTOTAL, ZREADID) VALUES (?, ?, 8, 0, ?)",
+                           {c[1].toInt(), c[0].toInt(), c[2].toInt()});
+        }
+        QCOMPARE(operatorsNotCashedUp(f.db(), 101, "1"), listed);
+    }
+
     // The cashed-up check on its own: who is listed, and that it fails
     // closed when it cannot read.
     void checkOperatorsCashedUp()

@@ -3,7 +3,7 @@
 
 namespace qm::documents {
 
-// The documents folder's schema, windows and demo rows (see core/module.h).
+// The documents folder's schema and windows (see core/module.h).
 ModuleDescription module();
 
 }  // namespace qm::documents

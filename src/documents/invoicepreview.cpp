@@ -1,0 +1,353 @@
+#include "documents/invoicepreview.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/dialect.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/settingsrow.h"
+#include "core/workstation.h"
+#include "documents/documentloader.h"
+#include "documents/receiptprint.h"
+
+#include <QSaveFile>
+#include <QSqlQuery>
+
+namespace qm::documents {
+
+namespace {
+
+const QString kPreviewError = QStringLiteral("Invoice Preview Error");
+
+void warn(const QString& text, const QString& title) { msgBox(text, title, MsgIcon::Warning); }
+
+void notAvailable(const QString& form)
+{
+    warn(form + QStringLiteral(" is not available on this workstation."), kPreviewError);
+}
+
+}  // namespace
+
+NavButtons navButtons(int arrayIndex, int noInvoices)
+{
+    NavButtons b;
+    if (noInvoices <= 0) return b;
+    b.prev = b.first = arrayIndex < noInvoices;
+    b.next = b.last = arrayIndex > 1;
+    return b;
+}
+
+std::optional<qint64> parseTransNo(const QString& text)
+{
+    const auto n = Rate::parse(text.trimmed());
+    if (!n) return std::nullopt;
+    const Rate whole = n->rounded(0, Rounding::HalfEven);
+    const qint64 v = whole.units() / Rate::factor;
+    if (v > INT32_MAX || v < INT32_MIN) throw AppError(6, QStringLiteral("Overflow"));
+    return v;
+}
+
+PrintPlan planPrint(bool is80ColPrinter, bool isFiscalPrinter, bool is32ColPrinter, bool isRevMax, const QString& qrText)
+{
+    if (is80ColPrinter) return {PrintRoute::Report, false, false};
+    if (isFiscalPrinter) return {PrintRoute::Fiscal, true, false};
+    if (is32ColPrinter) return {PrintRoute::Slip32, true, false};
+    return {PrintRoute::Slip40, true, isRevMax && !qrText.trimmed().isEmpty()};
+}
+
+InvoicePreviewHooks& invoicePreviewHooks()
+{
+    static InvoicePreviewHooks hooks;
+    return hooks;
+}
+
+InvoicePreview::InvoicePreview(DbConnection& db) : m_db(db) {}
+
+void InvoicePreview::load()
+{
+    m_index = 0;
+    m_tenderNames.clear();
+    {
+        QSqlQuery q = m_db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE")) +
+                                    QStringLiteral(" ORDER BY TENDERTYPE"),
+                                {QStringLiteral("POS")});
+        while (q.next()) m_tenderNames << q.value(0).toString();
+    }
+    tenderText = m_tenderNames.value(0);
+
+    Globals& gl = g();
+    if (SettingsRow::controlsExists(m_db)) {
+        m_lowerBound = Counters::peek(m_db, QStringLiteral("NEXTTRANSACTIONNO")) - 101;
+    } else {
+        transNoText.clear();
+        m_lowerBound = 0;
+    }
+    gl.CurrentTransNo = m_lowerBound;
+
+    const SettingsRow setup = SettingsRow::setup(m_db, {QStringLiteral("TILLSLIPCOMPRESSED"), QStringLiteral("PRINTTENDEREDAMOUNT"),
+                                                        QStringLiteral("PRINTBRANCHNAME"), QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"),
+                                                        QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE")});
+    if (setup.exists()) {
+        tillSlipCompressed = setup.yesNo(QStringLiteral("TILLSLIPCOMPRESSED"));
+        printTenderedAmount = setup.yesNo(QStringLiteral("PRINTTENDEREDAMOUNT"));
+        gl.PrintBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"));
+        useTenderRate = setup.yesNo(QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"));
+        useFirstTenderRate = setup.yesNo(QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"));
+    }
+
+    // The newest qualifying numbers from the bound on: sales, sales returns
+    // and account payments, by the category of the line's tender.
+    m_list.clear();
+    QSqlQuery q = m_db.exec(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
+                                                                 "ON T.TENDER_TYPE = Y.TRANTYPE WHERE T.TRANSNO >= ? "
+                                                                 "AND Y.CATEGORYID IN (1, 2, 6) ORDER BY T.TRANSNO DESC"),
+                                                  Slots),
+                            {m_lowerBound});
+    while (q.next()) m_list << q.value(0).toLongLong();
+    if (!m_list.isEmpty()) transNoText = QString::number(m_list.first());
+    m_index = 1;
+}
+
+Rate InvoicePreview::GetTransactionRate(int tenderType, qint64 transNo)
+{
+    const auto row = m_db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = ?"),
+                                   {transNo, tenderType});
+    if (!row) return Rate();
+    if (useFirstTenderRate) return Rate::fromVariant(row->value(0));
+    if (useTenderRate)
+        return Rate::fromVariant(m_db.scalar(m_db.dialect().limit(QStringLiteral("SELECT BASECURRENCYRATE FROM TRANSACTIONS "
+                                                                                 "WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
+                                                                  1),
+                                             {transNo}));
+    return Rate();
+}
+
+QString InvoicePreview::GetTransactionTenderType(qint64 transNo, int& tenderType)
+{
+    tenderType = m_db.scalar(m_db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1),
+                             {transNo})
+                     .toInt();
+    return tenderType != 0 ? GetTranTypeTender(int16_t(tenderType)) : QString();
+}
+
+void InvoicePreview::reRate()
+{
+    if (tenderText.isEmpty()) return;
+    m_rate = Rate(1);
+    // The tender by its exact name, whatever the letter case.
+    const auto row = m_db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
+                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
+                                       QStringLiteral(" ORDER BY TRANTYPE"),
+                                   {tenderText});
+    if (!row) return;
+    const int tenderType = row->value(0).toInt();
+    const auto no = parseTransNo(transNoText);
+    if (!no) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
+    else if (useTenderRate) m_rate = GetDefaultTenderRate();
+    const Rate stored = GetTransactionRate(tenderType, *no);
+    if (stored > Rate()) m_rate = stored;
+}
+
+bool InvoicePreview::IsForexTender()
+{
+    const auto row = m_db.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
+                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
+                                   {tenderText});
+    return row && row->value(0).toInt() != 0;
+}
+
+bool InvoicePreview::first()
+{
+    if (noInvoices() == 0) return false;
+    m_index = noInvoices();
+    transNoText = QString::number(m_list.at(m_index - 1));
+    return true;
+}
+
+bool InvoicePreview::last()
+{
+    if (noInvoices() == 0) return false;
+    m_index = 1;
+    transNoText = QString::number(m_list.at(0));
+    return true;
+}
+
+bool InvoicePreview::next()
+{
+    if (m_index <= 1) return false;  // already at the newest: no slot before it
+    --m_index;
+    transNoText = QString::number(m_list.at(m_index - 1));
+    return true;
+}
+
+bool InvoicePreview::prev()
+{
+    if (m_index >= noInvoices()) return false;  // already at the oldest: no slot after it
+    ++m_index;
+    const qint64 no = m_list.at(m_index - 1);
+    transNoText = QString::number(no);
+    int type = 0;
+    const QString name = GetTransactionTenderType(no, type);
+    if (!name.isEmpty() && TenderExists(type)) {
+        tenderText = name;
+        reRate();
+    }
+    return true;
+}
+
+SlipSettings InvoicePreview::slipSettings()
+{
+    SlipSettings s = loadSlipSettings(m_db);
+    s.compressedSlip = tillSlipCompressed;
+    s.printTenderedAmount = printTenderedAmount;
+    s.printBranchName = g().PrintBranchName;
+    return s;
+}
+
+ReprintOptions InvoicePreview::options() const
+{
+    ReprintOptions o;
+    o.applyTenderExchangeRates = useTenderRate;
+    o.workstationTill = g().TillNo;
+    o.transNoText = transNoText;
+    o.now = Clock::now();
+    return o;
+}
+
+void InvoicePreview::showMissingProducts(int n) const
+{
+    for (int i = 0; i < n; ++i)
+        warn(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kPreviewError);
+}
+
+std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFoundTitle, bool& numeric)
+{
+    const auto no = parseTransNo(transNoText);
+    numeric = no.has_value();
+    if (!no) {
+        warn(QStringLiteral("Invalid Transaction Number"), kPreviewError);
+        return std::nullopt;
+    }
+    auto doc = loadReprintDocument(m_db, *no);
+    if (!doc) {
+        warn(QStringLiteral("Transaction not found"), notFoundTitle);
+        return std::nullopt;
+    }
+    if (!doc->typeFound) {
+        warn(QStringLiteral("Tender Type Not Found"), kPreviewError);
+        g().CurrentTranType = 0;
+        return std::nullopt;
+    }
+    return doc;
+}
+
+std::optional<QStringList> InvoicePreview::drawPage()
+{
+    const bool narrow = g().Is32ColPrinter;
+    bool numeric = false;
+    const auto doc = loadChecked(QStringLiteral("Reprint Error"), numeric);
+    if (numeric) {
+        sums = ReprintSums();
+        if (!narrow) {
+            qrCode.clear();
+            revMaxDeviceId.clear();
+            fiscalDayCount.clear();
+            zimraInvoiceNo.clear();
+            zimraReceiptNo.clear();
+        }
+    }
+    if (!doc) return std::nullopt;
+    if (!narrow) {
+        qrCode = doc->fiscalTransRef;
+        revMaxDeviceId = doc->revMaxDeviceId;
+        fiscalDayCount = doc->fiscalDayCount;
+        zimraInvoiceNo = doc->zimraInvoiceNo;
+        zimraReceiptNo = doc->zimraReceiptNo;
+    }
+    // The page names the transaction's tender in the tender box without
+    // re-rating: the 40-column page when that tender is a money tender, the
+    // 32-column page when the transaction's own type is one.
+    g().CurrentTranType = narrow ? doc->tranType : doc->tenderType;
+    if (narrow ? doc->tranTypeIsMoney : doc->tenderTypeIsMoney) tenderText = doc->tenderName;
+    const ReprintResult r = narrow ? PreviewInvoice_32Cols(*doc, slipSettings(), options(), m_rate)
+                                   : PreviewInvoice(*doc, slipSettings(), options(), m_rate);
+    sums = r.sums;
+    showMissingProducts(r.missingProducts);
+    if (r.error) showStandardError(*r.error);
+    return r.lines;
+}
+
+void InvoicePreview::writeReprint(bool narrow)
+{
+    bool numeric = false;
+    const auto doc = loadChecked(kPreviewError, numeric);
+    if (numeric) sums = ReprintSums();
+    if (!doc) return;
+    g().CurrentTranType = doc->tranType;
+    operatorName = doc->operatorName;
+    const ReprintResult r = narrow ? WriteReprintINV_32Cols(*doc, slipSettings(), options(), m_rate)
+                                   : WriteReprintINV(*doc, slipSettings(), options(), m_rate);
+    sums = r.sums;
+    showMissingProducts(r.missingProducts);
+    QSaveFile f(receiptFilePath());
+    const QByteArray bytes = r.bytes();
+    if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()))
+        throw AppError(75, QStringLiteral("Path/File access error"));
+    if (r.error) {
+        // What was written before the failure stays in the file; nothing is printed.
+        showStandardError(*r.error);
+        return;
+    }
+    if (!narrow && g().GraphicTillPrinter) {
+        if (invoicePreviewHooks().PrintGraphicReprint) invoicePreviewHooks().PrintGraphicReprint(m_rate);
+        else notAvailable(QStringLiteral("The graphic slip copy"));
+        return;
+    }
+    PrintReceiptFile();
+}
+
+void InvoicePreview::print()
+{
+    const Globals& gl = g();
+    const PrintPlan plan = planPrint(gl.Is80ColPrinter, gl.IsFiscalPrinter, gl.Is32ColPrinter, gl.IsRevMax, qrCode);
+    const InvoicePreviewHooks& hooks = invoicePreviewHooks();
+    if (plan.route == PrintRoute::Report) {
+        if (hooks.PrintCrystalReprint) hooks.PrintCrystalReprint();
+        else notAvailable(QStringLiteral("The report invoice copy"));
+        return;
+    }
+    // A failed re-rating shows its box; the print goes on with the rate as
+    // far as it was set, and reports a bad number itself.
+    try {
+        reRate();
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    switch (plan.route) {
+    case PrintRoute::Fiscal: {
+        const auto no = parseTransNo(transNoText);
+        if (!no) {
+            warn(QStringLiteral("Invalid Transaction Number"), kPreviewError);
+            return;
+        }
+        if (hooks.PrintFiscalTransactionSlip) hooks.PrintFiscalTransactionSlip(*no, m_rate);
+        else notAvailable(QStringLiteral("The fiscal printer copy"));
+        return;
+    }
+    case PrintRoute::Slip32:
+        writeReprint(true);
+        return;
+    default:
+        break;
+    }
+    if (plan.requestQr) {
+        if (!hooks.RequestRevMaxQRCode) notAvailable(QStringLiteral("The fiscal device's QR code"));
+        else if (!hooks.RequestRevMaxQRCode(qrCode)) return;
+    }
+    writeReprint(false);
+}
+
+}  // namespace qm::documents

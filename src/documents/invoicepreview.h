@@ -1,0 +1,139 @@
+#pragma once
+// The invoice preview behind frmInvoicePreview: the list of the newest
+// sales, sales returns and account payments, the navigation through it, the
+// tender and exchange rate the copies are shown in, the drawing of the shown
+// number and the print dispatch. Widget-free; the window shows what this
+// holds and calls it from its handlers.
+
+#include "core/money.h"
+#include "documents/reprintdocument.h"
+#include "documents/reprintslips.h"
+#include "documents/tilldocument.h"
+
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::documents {
+
+// Which navigation buttons are on. Prev and First are off at the oldest
+// slot, Next and Last at the newest, all four with an empty list.
+struct NavButtons {
+    bool first = false, prev = false, next = false, last = false;
+    bool operator==(const NavButtons&) const = default;
+};
+NavButtons navButtons(int arrayIndex, int noInvoices);
+
+// The number in the number box: any number, rounded half to even; empty
+// when the text is no number. A number beyond 32 bits throws "6 Overflow".
+std::optional<qint64> parseTransNo(const QString& text);
+
+// Where Print sends the copy, in the order the workstation's switches are
+// tested: a report, a non-fiscal copy on the fiscal printer, or a text slip
+// of 32 or 40 columns.
+enum class PrintRoute { Report, Fiscal, Slip32, Slip40 };
+struct PrintPlan {
+    PrintRoute route = PrintRoute::Slip40;
+    bool reRate = false;     // the tender's rate is read again first
+    bool requestQr = false;  // the fiscal device's QR image is asked for first
+};
+PrintPlan planPrint(bool is80ColPrinter, bool isFiscalPrinter, bool is32ColPrinter, bool isRevMax, const QString& qrText);
+
+// The copy forms of the next issue's routines. Unset, Print says the form is
+// not available on this workstation and prints nothing of that form.
+struct InvoicePreviewHooks {
+    std::function<void()> PrintCrystalReprint;         // the report reprint
+    std::function<void(Rate tenderRate)> PrintGraphicReprint;
+    // Asks the fiscal device for the QR image of the shown document and waits
+    // for it; false stops the print.
+    std::function<bool(const QString& fiscalTransRef)> RequestRevMaxQRCode;
+    // The non-fiscal copy on the fiscal printer.
+    std::function<void(qint64 transNo, Rate tenderRate)> PrintFiscalTransactionSlip;
+};
+InvoicePreviewHooks& invoicePreviewHooks();
+
+class InvoicePreview {
+public:
+    static constexpr int Slots = 100;
+
+    explicit InvoicePreview(DbConnection& db);
+
+    // The load: tender names, the list's lower bound (kept in
+    // CurrentTransNo), the SETUP switches and the list, newest first. The
+    // number box shows the newest; nothing when the list is empty.
+    void load();
+
+    QStringList tenderNames() const { return m_tenderNames; }
+    const QVector<qint64>& list() const { return m_list; }  // slot 1 first
+    int noInvoices() const { return int(m_list.size()); }
+    int arrayIndex() const { return m_index; }
+    NavButtons buttons() const { return navButtons(m_index, noInvoices()); }
+    qint64 lowerBound() const { return m_lowerBound; }
+
+    // The number box and the tender box, as the window shows them.
+    QString transNoText;
+    QString tenderText;
+
+    // Re-rating: the chosen tender's rate for the shown number. An empty
+    // tender leaves the rate; an unknown tender makes it 1.
+    void reRate();
+    Rate tenderRate() const { return m_rate; }
+    void setTenderRate(Rate r) { m_rate = r; }
+
+    // The exchange rate stored with the transaction for the tender, 0 when
+    // it was not paid in it (or neither rate setting is on).
+    Rate GetTransactionRate(int tenderType, qint64 transNo);
+    // The tender name of the transaction's type ("" when none) and the type.
+    QString GetTransactionTenderType(qint64 transNo, int& tenderType);
+    // Whether the tender in the tender box is a foreign-currency tender.
+    bool IsForexTender();
+
+    // Navigation; each moves the slot and puts its number into the number
+    // box. False when nothing is to be drawn. Prev adopts the tender of the
+    // transaction's own type and re-rates.
+    bool first();
+    bool last();
+    bool next();
+    bool prev();
+
+    // Draws the shown number at the workstation's width (messages shown);
+    // nothing when the drawing did not start, so the page stays as it was.
+    std::optional<QStringList> drawPage();
+
+    // Print: the plan for this workstation, carried out.
+    void print();
+
+    // What the last drawing or reprint left for the window.
+    QString qrCode;  // FISCALTRANSREF of the shown document
+    QString revMaxDeviceId, fiscalDayCount, zimraInvoiceNo, zimraReceiptNo;
+    ReprintSums sums;
+    QString operatorName;
+
+    // Switches read at the load.
+    bool tillSlipCompressed = false;
+    bool printTenderedAmount = false;
+    bool useTenderRate = false;
+    bool useFirstTenderRate = false;
+
+private:
+    std::optional<ReprintDocument> loadChecked(const QString& notFoundTitle, bool& numeric);
+    SlipSettings slipSettings();
+    ReprintOptions options() const;
+    void showMissingProducts(int n) const;
+    void writeReprint(bool narrow);
+
+    DbConnection& m_db;
+    QStringList m_tenderNames;
+    QVector<qint64> m_list;
+    int m_index = 0;
+    qint64 m_lowerBound = 0;
+    Rate m_rate = Rate(1);
+};
+
+}  // namespace qm::documents

@@ -1,0 +1,87 @@
+#pragma once
+// A stored document read back for the invoice preview and its text reprints:
+// its lines with their product names and tax rates (one joined statement),
+// its type and tender, the people named on it, the debtor, and its tender
+// rows with their tender names (one joined statement). The preview pages and
+// reprint slips (reprintslips.h) are pure functions of this value.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVector>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::documents {
+
+struct ReprintLine {
+    qint64 productCode = 0;
+    std::optional<QString> productName;  // nothing when the product is gone
+    Quantity quantity;
+    Money sellingPrice;  // per pack
+    Quantity packSize;
+    qint64 scriptNo = 0;
+    Money lineTotal;
+    Money accPayment;
+    Money discountAmount;
+    Money taxRate;  // percent of the line's tax code; 0 without a code
+};
+
+struct ReprintTender {
+    int tenderType = 0;
+    QString tenderName;  // TRANTYPE.TENDERTYPE of the tender; empty when unknown
+    Money amountTendered;
+    Money changeAmount;
+    Rate tenderExchange;
+    // The payment terminal's answer; eftTransNo is empty on other tenders.
+    QString eftTransNo, eftAccountType, eftTerminalId, eftMerchantNo, eftAccountNo, eftReferenceNo;
+};
+
+struct ReprintDebtor {
+    qint64 accountId = 0;
+    QString accountNo, title, surname, street, area, city;
+};
+
+struct ReprintDocument {
+    qint64 transNo = 0;
+    // Of the first line.
+    int tranType = 0;
+    int tenderType = 0;  // TENDER_TYPE
+    qint64 accountId = 0;
+    Money firstLineTotal;
+    int userId = 0;
+    int authorizedBy = 0;
+    QString corporateMember;
+    QDate date;
+    QTime time;
+    int tillNo = 0;  // the till the document was made on
+
+    qint64 lastAccountId = 0;  // ACCOUNTID of the last line
+
+    bool typeFound = false;          // a TRANTYPE row for tranType
+    QString description;             // its DESCRIPTION
+    QString typeTenderName;          // its TENDERTYPE
+    QString tenderName;              // TRANTYPE.TENDERTYPE of tenderType
+    bool tenderTypeIsMoney = false;  // TENDERS lists tenderType
+    bool tranTypeIsMoney = false;    // TENDERS lists tranType
+    QString operatorName;            // "" when the user is gone
+    QString authoriserName;
+    std::optional<ReprintDebtor> debtor;
+
+    QVector<ReprintLine> lines;      // in line order
+    QVector<ReprintTender> tenders;  // in tender order
+
+    // The fiscal device's results, from the first tender row ("" without one).
+    QString revMaxDeviceId, fiscalDayCount, fiscalTransRef, zimraInvoiceNo, zimraReceiptNo;
+};
+
+// The document by its number; nothing when it has no lines. Statements bind
+// every value.
+std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo);
+
+}  // namespace qm::documents

@@ -1,0 +1,61 @@
+#pragma once
+// The invoice preview's drawings of a stored document and its text reprints,
+// each 40 or 32 columns wide: the preview page (lines shown in a monospace
+// view) and the COPY slip (the bytes of Receipt.txt, with the card copies of
+// every electronic payment in front). All four are pure functions of the
+// loaded document, the slip settings and the exchange rate chosen in the
+// window: prices, line amounts and the sums are re-rated by it; tendered
+// amounts, change, approved amounts and stored exchange rates are not.
+//
+// A value wider than its field is cut to the field and the document goes on;
+// values that fit keep the exact layout. Card numbers print with their last
+// four digits only. A pack size of 0, or a discount on a total of 0, stops
+// the document there: the result carries the error and what was written so
+// far.
+
+#include "core/apperror.h"
+#include "documents/reprintdocument.h"
+#include "documents/tilldocument.h"
+
+#include <QByteArray>
+#include <QDateTime>
+#include <QStringList>
+#include <optional>
+
+namespace qm::documents {
+
+// What the window holds beside the slip settings.
+struct ReprintOptions {
+    // SETUP.PRICEBASEDONTENDEREXCHANGERATE: amounts are already priced in
+    // the tender's rate, so no exchange-rate block is printed.
+    bool applyTenderExchangeRates = false;
+    int workstationTill = 0;  // the till that reprints (card copies)
+    QString transNoText;      // the number as typed (card copies)
+    QDateTime now;            // the moment of the reprint (card copies)
+};
+
+// The three running sums of a drawing (re-rated).
+struct ReprintSums {
+    Money total;
+    Money vat;
+    Money discount;
+};
+
+struct ReprintResult {
+    QStringList lines;  // the page, or the slip's lines
+    ReprintSums sums;
+    int missingProducts = 0;  // items whose product is gone (no name line)
+    std::optional<AppError> error;
+    // The slip file's bytes: every line ended by CR LF, in the slip code page.
+    QByteArray bytes() const;
+};
+
+// The title of the document: its type's description, or the account words.
+QString reprintTitle(const ReprintDocument& doc);
+
+ReprintResult PreviewInvoice(const ReprintDocument& doc, const SlipSettings& s, const ReprintOptions& o, Rate tenderRate);
+ReprintResult PreviewInvoice_32Cols(const ReprintDocument& doc, const SlipSettings& s, const ReprintOptions& o, Rate tenderRate);
+ReprintResult WriteReprintINV(const ReprintDocument& doc, const SlipSettings& s, const ReprintOptions& o, Rate tenderRate);
+ReprintResult WriteReprintINV_32Cols(const ReprintDocument& doc, const SlipSettings& s, const ReprintOptions& o, Rate tenderRate);
+
+}  // namespace qm::documents

@@ -1,0 +1,400 @@
+// The invoice preview on a database: the list of the newest sales, returns
+// and account payments and its bounds, the navigation buttons at the ends of
+// the list, re-rating into a chosen tender, the drawing's messages and what
+// it leaves for the window, the print dispatch (raw COPY slip to a file
+// sink, the forms still missing on this workstation, the fiscal copy's
+// number), and the window itself opened by the till's reprint key.
+#include "catalogue/catalogueschema.h"
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "core/workstation.h"
+#include "debtors/debtorsschema.h"
+#include "documents/documentsschema.h"
+#include "documents/invoicepreview.h"
+#include "documents/receiptprint.h"
+#include "documents/ui/frminvoicepreview.h"
+#include "documents/ui/module.h"
+#include "ledger/ledgerschema.h"
+#include "pos/salesscreen.h"
+#include "pos/transactionsschema.h"
+#include "reference/referenceschema.h"
+#include "security/securityschema.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QApplication>
+#include <QFile>
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+Q_DECLARE_METATYPE(qm::documents::NavButtons)
+Q_DECLARE_METATYPE(qm::documents::PrintRoute)
+
+using namespace qm;
+using namespace qm::documents;
+
+namespace tst_invoicepreview {
+
+// Tender types: 1 Cash (base currency, sale category), 5 ZWL (foreign, rate
+// 13), 6 RAND (rate 18), 3 a category that is neither sale, return nor
+// payment. Cash and ZWL are listed money tenders.
+void seedTypes(DbConnection& db)
+{
+    db.execute("DELETE FROM TENDERS");
+    db.execute("DELETE FROM TRANTYPE");
+    db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, ISFOREX, ISDEFAULTTENDER) "
+               "VALUES (1, 'Cash Sale', 'POS', 1, 'Cash', 1, 0, 1), (5, 'ZWL Sale', 'POS', 1, 'ZWL', 13, 1, 0), "
+               "(6, 'Rand Sale', 'POS', 2, 'RAND', 18, 1, 0), (3, 'Stock Move', 'STOCK', 3, 'Move', 1, 0, 0)");
+    db.execute("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME) VALUES (1, 'Cash'), (5, 'ZWL')");
+    db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'VT')");
+    db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (10021, 'Paracetamol 500mg Tablets')");
+    db.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (2, 'tina', 'Tina Till')");
+}
+
+// Documents from..to, one line each, of the given tender type; set-based.
+void addDocuments(DbConnection& db, int from, int to, int tenderType)
+{
+    db.execute("WITH RECURSIVE N(X) AS (SELECT CAST(? AS INTEGER) UNION ALL SELECT X + 1 FROM N WHERE X < ?) "
+               "INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, QUANTITY, SELLINGPRICE, "
+               "PACKSIZE, TAXCODE, LINETOTAL, USERID, TILLNO, TIMETRANS, TTIME, ACCOUNTID, AUTHORIZEDBY, BASECURRENCYRATE) "
+               "SELECT X, 1, ?, ?, 10021, 2, 3.5, 1, 1, 7, 2, 3, ?, ?, 0, 0, 26 FROM N",
+               {from, to, tenderType, tenderType, QDate(2026, 3, 14), QTime(9, 30)});
+}
+
+void addTender(DbConnection& db, int transNo, int tenderType, const char* amount, const char* rate, const char* card = "")
+{
+    db.execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, "
+               "EFTTRANSNO, EFTACCOUNTNO, FISCALTRANSREF, USERID, TIMETRANS) VALUES (?, ?, 7, ?, 0, ?, ?, ?, 'FR-9', 2, ?)",
+               {transNo, tenderType, QString::fromLatin1(amount), QString::fromLatin1(rate), QString::fromLatin1(card).isEmpty() ? "" : "57",
+                QString::fromLatin1(card), QDate(2026, 3, 14)});
+}
+
+}  // namespace tst_invoicepreview
+
+using namespace tst_invoicepreview;
+
+class TstInvoicePreview : public QObject {
+    Q_OBJECT
+    std::unique_ptr<test::TestEnv> m_env;
+    DbConnection& db() { return m_env->db(); }
+    QString sinkPath() const { return m_env->file("receipt.prn"); }
+    QByteArray sink() const
+    {
+        QFile f(sinkPath());
+        return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray();
+    }
+
+private Q_SLOTS:
+    void init()
+    {
+        m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{
+            reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+            ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()});
+        seedTypes(db());
+        Globals& gl = g();
+        gl.UserId = 2;
+        gl.TillNo = 5;
+        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = gl.GraphicTillPrinter = false;
+        gl.PosPrinterName = QStringLiteral("file:") + sinkPath();
+        gl.SeekAuthorisation = false;
+        gl.GetUserForEachPosTrans = false;
+        invoicePreviewHooks() = InvoicePreviewHooks();
+    }
+    void cleanup()
+    {
+        invoicePreviewHooks() = InvoicePreviewHooks();
+        m_env.reset();
+    }
+
+    // The list: from NEXTTRANSACTIONNO - 101 on, at most the 100 newest
+    // qualifying numbers, newest first; other categories are skipped.
+    void listBounds_data()
+    {
+        QTest::addColumn<int>("next");     // 0: no CONTROLS row
+        QTest::addColumn<int>("from");
+        QTest::addColumn<int>("to");
+        QTest::addColumn<bool>("oddsElsewhere");  // odd numbers of another category
+        QTest::addColumn<qint64>("bound");
+        QTest::addColumn<int>("size");
+        QTest::addColumn<qint64>("newest");
+        QTest::addColumn<qint64>("oldest");
+        QTest::newRow("101 in range, 100 kept") << 500 << 399 << 499 << false << qint64(399) << 100 << qint64(499) << qint64(400);
+        QTest::newRow("bound below 0") << 60 << 1 << 59 << false << qint64(-41) << 59 << qint64(59) << qint64(1);
+        QTest::newRow("no settings row") << 0 << 1 << 5 << false << qint64(0) << 5 << qint64(5) << qint64(1);
+        QTest::newRow("other categories skipped") << 500 << 450 << 499 << true << qint64(399) << 25 << qint64(498) << qint64(450);
+        QTest::newRow("nothing in range") << 900 << 1 << 5 << false << qint64(799) << 0 << qint64(0) << qint64(0);
+    }
+    void listBounds()
+    {
+        QFETCH(int, next);
+        QFETCH(int, from);
+        QFETCH(int, to);
+        QFETCH(bool, oddsElsewhere);
+        QFETCH(qint64, bound);
+        QFETCH(int, size);
+        QFETCH(qint64, newest);
+        QFETCH(qint64, oldest);
+        if (next == 0) db().execute("DELETE FROM CONTROLS");
+        else db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?", {next});
+        addDocuments(db(), from, to, 1);
+        if (oddsElsewhere) db().execute("UPDATE TRANSACTIONS SET TENDER_TYPE = 3 WHERE TRANSNO - (TRANSNO / 2) * 2 = 1");
+        InvoicePreview p(db());
+        p.load();
+        QCOMPARE(p.lowerBound(), bound);
+        QCOMPARE(g().CurrentTransNo, bound);
+        QCOMPARE(p.noInvoices(), size);
+        QCOMPARE(p.transNoText, size ? QString::number(newest) : QString());
+        if (size) {
+            QCOMPARE(p.list().first(), newest);
+            QCOMPARE(p.list().last(), oldest);
+        }
+        QCOMPARE(p.arrayIndex(), 1);
+    }
+
+    // Prev and First off at the oldest slot, Next and Last at the newest.
+    void navButtons_data()
+    {
+        QTest::addColumn<int>("index");
+        QTest::addColumn<int>("count");
+        QTest::addColumn<NavButtons>("buttons");
+        QTest::newRow("empty list") << 1 << 0 << NavButtons{false, false, false, false};
+        QTest::newRow("one document") << 1 << 1 << NavButtons{false, false, false, false};
+        QTest::newRow("newest of three") << 1 << 3 << NavButtons{true, true, false, false};
+        QTest::newRow("middle of three") << 2 << 3 << NavButtons{true, true, true, true};
+        QTest::newRow("oldest of three") << 3 << 3 << NavButtons{false, false, true, true};
+    }
+    void navButtons()
+    {
+        QFETCH(int, index);
+        QFETCH(int, count);
+        QFETCH(NavButtons, buttons);
+        QCOMPARE(documents::navButtons(index, count), buttons);
+    }
+
+    // Walking the list never reads past its ends; Prev adopts the tender of
+    // the older document and re-rates.
+    void walkTheList()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 104");
+        db().execute("UPDATE SETUP SET PRICEBASEDONFIRSTTENDEREXCHANGERATE = 1");
+        addDocuments(db(), 101, 101, 5);
+        addTender(db(), 101, 5, "100", "12.5");
+        addDocuments(db(), 102, 103, 1);
+        InvoicePreview p(db());
+        p.load();
+        QCOMPARE(p.list(), (QVector<qint64>{103, 102, 101}));
+        QVERIFY(!p.next());
+        QVERIFY(p.prev());
+        QCOMPARE(p.transNoText, QStringLiteral("102"));
+        QCOMPARE(p.tenderText, QStringLiteral("Cash"));
+        QVERIFY(p.prev());
+        QCOMPARE(p.transNoText, QStringLiteral("101"));
+        QCOMPARE(p.tenderText, QStringLiteral("ZWL"));
+        QCOMPARE(p.tenderRate(), Rate(25) / 2);
+        QVERIFY(!p.prev());
+        QCOMPARE(p.arrayIndex(), 3);
+        QVERIFY(p.last());
+        QCOMPARE(p.transNoText, QStringLiteral("103"));
+        QVERIFY(p.first());
+        QCOMPARE(p.transNoText, QStringLiteral("101"));
+    }
+
+    // The rate a chosen tender gives for a document paid in ZWL at 12.5
+    // (ZWL's rate now 13; the lines' base-currency rate 26).
+    void reRating_data()
+    {
+        QTest::addColumn<bool>("useFirst");
+        QTest::addColumn<bool>("useTender");
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("rate");
+        QTest::newRow("neither setting") << false << false << "ZWL" << "1";
+        QTest::newRow("first rate, paid in it, any case") << true << false << "zwl" << "12.5";
+        QTest::newRow("first rate, not paid in it") << true << false << "RAND" << "18";
+        QTest::newRow("tender rate, paid in it") << false << true << "ZWL" << "26";
+        QTest::newRow("tender rate, not paid in it") << false << true << "RAND" << "1";
+        QTest::newRow("both: first wins") << true << true << "ZWL" << "12.5";
+        QTest::newRow("a pattern is no name") << true << false << "Z%" << "1";
+        QTest::newRow("a quote is no trouble") << true << false << "Z'WL" << "1";
+        QTest::newRow("empty: rate unchanged") << true << false << "" << "7";
+    }
+    void reRating()
+    {
+        QFETCH(bool, useFirst);
+        QFETCH(bool, useTender);
+        QFETCH(QString, tender);
+        QFETCH(QString, rate);
+        addDocuments(db(), 700, 700, 5);
+        addTender(db(), 700, 5, "100", "12.5");
+        db().execute("UPDATE SETUP SET PRICEBASEDONFIRSTTENDEREXCHANGERATE = ?, PRICEBASEDONTENDEREXCHANGERATE = ?",
+                     {int(useFirst), int(useTender)});
+        InvoicePreview p(db());
+        p.load();
+        p.setTenderRate(Rate(7));
+        p.transNoText = QStringLiteral("700");
+        p.tenderText = tender;
+        p.reRate();
+        QCOMPARE(p.tenderRate(), *Rate::parse(rate));
+        const bool forex = tender.compare("ZWL", Qt::CaseInsensitive) == 0 || tender == "RAND";
+        QCOMPARE(p.IsForexTender(), forex);
+    }
+
+    // The drawing's messages, and what a drawing leaves for the window.
+    void drawing_data()
+    {
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<QString>("box");
+        QTest::newRow("not a number") << "abc" << "Invalid Transaction Number/Invoice Preview Error";
+        QTest::newRow("not found") << "699" << "Transaction not found/Reprint Error";
+        QTest::newRow("type gone") << "701" << "Tender Type Not Found/Invoice Preview Error";
+        QTest::newRow("a half goes to the even number") << "700.5" << "";
+    }
+    void drawing()
+    {
+        QFETCH(QString, number);
+        QFETCH(QString, box);
+        addDocuments(db(), 700, 700, 5);
+        addTender(db(), 700, 5, "100", "12.5");
+        addDocuments(db(), 701, 701, 5);
+        db().execute("UPDATE TRANSACTIONS SET TRANTYPE = 99 WHERE TRANSNO = 701");
+        InvoicePreview p(db());
+        p.load();
+        p.tenderText = QStringLiteral("Cash");
+        p.transNoText = number;
+        g().CurrentTranType = 42;
+        const auto page = p.drawPage();
+        const QList<Message> boxes = m_env->messages().boxes;
+        QCOMPARE(boxes.isEmpty() ? QString() : boxes.first().text + '/' + boxes.first().title, box);
+        QCOMPARE(page.has_value(), box.isEmpty());
+        if (page) {
+            QVERIFY(page->contains(QStringLiteral("Trans No : 700")));
+            QCOMPARE(p.tenderText, QStringLiteral("ZWL"));
+            QCOMPARE(p.qrCode, QStringLiteral("FR-9"));
+            QCOMPARE(g().CurrentTranType, 5);
+            QCOMPARE(p.sums.total, Money(7));
+        } else if (number == "701") {
+            QCOMPARE(g().CurrentTranType, 0);
+        }
+    }
+
+    void printPlans_data()
+    {
+        QTest::addColumn<int>("switches");  // 80 col, fiscal, 32 col, fiscal device
+        QTest::addColumn<QString>("qr");
+        QTest::addColumn<PrintRoute>("route");
+        QTest::addColumn<bool>("reRate");
+        QTest::addColumn<bool>("requestQr");
+        QTest::newRow("report wins over fiscal") << 0b1100 << "" << PrintRoute::Report << false << false;
+        QTest::newRow("fiscal") << 0b0101 << "FR" << PrintRoute::Fiscal << true << false;
+        QTest::newRow("32 columns") << 0b0011 << "FR" << PrintRoute::Slip32 << true << false;
+        QTest::newRow("40 columns with QR") << 0b0001 << "FR" << PrintRoute::Slip40 << true << true;
+        QTest::newRow("40 columns, blank reference") << 0b0001 << "  " << PrintRoute::Slip40 << true << false;
+    }
+    void printPlans()
+    {
+        QFETCH(int, switches);
+        QFETCH(QString, qr);
+        QFETCH(PrintRoute, route);
+        QFETCH(bool, reRate);
+        QFETCH(bool, requestQr);
+        const PrintPlan plan = planPrint(switches & 8, switches & 4, switches & 2, switches & 1, qr);
+        QCOMPARE(plan.route, route);
+        QCOMPARE(plan.reRate, reRate);
+        QCOMPARE(plan.requestQr, requestQr);
+    }
+
+    // The 40-column COPY slip goes to the receipt printer as one raw job:
+    // a line end, the slip file's lines each with CR LF, the paper cut.
+    void printRawCopy()
+    {
+        addDocuments(db(), 700, 700, 1);
+        addTender(db(), 700, 1, "7", "1", "4242424242424242");
+        InvoicePreview p(db());
+        p.load();
+        p.print();
+        QCOMPARE(m_env->messages().texts(), QStringList());
+        QFile f(receiptFilePath());
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray file = f.readAll();
+        QVERIFY(file.contains("CARD NUMBER: ************4242\r\n"));
+        QCOMPARE(sink(), QByteArray("\r\n") + file + QByteArray("\x1d\x56\x31"));
+        QCOMPARE(p.operatorName, QStringLiteral("Tina Till"));
+        QCOMPARE(g().CurrentTranType, 1);
+    }
+
+    // Forms of the next issue: Print says they are not there and prints
+    // nothing of them; the fiscal copy is handed the reprinted number.
+    void missingFormsAndFiscalNumber()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 800");
+        addDocuments(db(), 700, 702, 1);
+        InvoicePreview p(db());
+        p.load();
+        QCOMPARE(g().CurrentTransNo, qint64(699));
+
+        g().Is80ColPrinter = true;
+        p.print();
+        QCOMPARE(m_env->messages().texts(), QStringList{"The report invoice copy is not available on this workstation."});
+        g().Is80ColPrinter = false;
+
+        m_env->messages().clear();
+        g().GraphicTillPrinter = true;
+        p.print();
+        QCOMPARE(m_env->messages().texts(), QStringList{"The graphic slip copy is not available on this workstation."});
+        QVERIFY(QFile::exists(receiptFilePath()));
+        QVERIFY(sink().isEmpty());
+
+        g().IsFiscalPrinter = true;
+        qint64 printed = 0;
+        invoicePreviewHooks().PrintFiscalTransactionSlip = [&](qint64 no, Rate) { printed = no; };
+        QVERIFY(p.prev());
+        p.print();
+        QCOMPARE(printed, qint64(701));
+    }
+
+    // F9 at the till opens the window modally on the newest document;
+    // Prev steps back, Print sends the COPY slip to the file sink, Close
+    // returns to the till.
+    void windowFromTheReprintKey()
+    {
+        addDocuments(db(), 700, 702, 1);
+        db().execute("UPDATE SETUP SET PRINTBRANCHNAME = 1");
+        frmInvoicePreview::setRefreshInterval(5);
+        auto& reg = WindowRegistry::instance();
+        documents::module().windows();
+        reg.installAsOpener();
+        m_env->messages().answer(MsgAnswer::No);  // not the last invoice: browse
+        QStringList seen;
+        bool nextWasOff = false;
+        QTimer::singleShot(0, [&] {
+            QWidget* w = QApplication::activeModalWidget();
+            QVERIFY2(w, "no modal window");
+            QCOMPARE(w->objectName(), QStringLiteral("frmInvoicePreview"));
+            auto* number = w->findChild<QLineEdit*>("txtTransNo");
+            auto* page = w->findChild<QPlainTextEdit*>("picInvoice");
+            seen << number->text();
+            QVERIFY(page->toPlainText().contains("Trans No : 702"));
+            nextWasOff = !w->findChild<QPushButton*>("cmdNext")->isEnabled();
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdPrev"), Qt::LeftButton);
+            seen << number->text();
+            QVERIFY(page->toPlainText().contains("Trans No : 701"));
+            QTest::qWait(20);  // the one-shot refresh redraws the same number
+            QVERIFY(page->toPlainText().contains("Trans No : 701"));
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+            QTest::mouseClick(w->findChild<QPushButton*>("cmdClose"), Qt::LeftButton);
+        });
+        pos::SalesScreen screen;
+        QVERIFY(screen.reprintKey());
+        QCOMPARE(seen, (QStringList{"702", "701"}));
+        QVERIFY(nextWasOff);
+        QCOMPARE(m_env->messages().texts(), QStringList{"Print Last Invoice"});
+        QVERIFY(sink().contains("Trans No : 701\r\n"));
+        QVERIFY(sink().endsWith("\x1d\x56\x31"));
+        reg.unloadAll();
+    }
+};
+
+QM_TEST_MAIN(TstInvoicePreview)
+#include "tst_invoicepreview.moc"
