@@ -103,11 +103,21 @@ void createV2(DbConnection& db)
                               "FROM SCRIPT"));
 }
 
+// The Z reading's work list in the form the expression statistic covers, so
+// PostgreSQL knows how few lines the index holds (with the older form it
+// planned for all of SCRIPT: parallel workers and JIT for a few hundred lines).
+void createV3(DbConnection& db)
+{
+    db.ddl(QStringLiteral("DROP INDEX IX_SCRIPT_MEDAIDDUE"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDDUE ON SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID) "
+                          "WHERE DELETED = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}}};
+    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}}};
 }
 
 }  // namespace qm::pharmacy

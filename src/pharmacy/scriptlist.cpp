@@ -4,88 +4,198 @@
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 
+#include <QHash>
+#include <QSet>
+#include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace qm::pharmacy {
 
 namespace {
 
-// The lines of a list: what both kinds share, the kind's own condition on
-// what is due (word for word the condition of its partial index, so the list
-// reads that index alone), and the register's exclusion of held scripts.
-QString dueLines(ScriptMoney kind)
+// The lines due on one side, read from that side's partial index alone: the
+// kind's condition on what is due repeats the index's word for word. Lines
+// of a script held by an open sale of the same kind (the register) are left
+// out. The names come after, for just these lines' keys.
+QString dueCondition(ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
-    QString sql = QStringLiteral(
-        " FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID"
-        " INNER JOIN PATIENTS P ON P.MEMBERCODE = S.MEMBERCODE"
-        " INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE WHERE ");
-    sql += shortfall ? QStringLiteral("DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
-                     : QStringLiteral("DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)");
+    QString sql = shortfall ? QStringLiteral("DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
+                            : QStringLiteral("DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)");
     sql += QStringLiteral(
         " AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11"
-        " AND EXISTS (SELECT 1 FROM PRODUCTS PR WHERE PR.PRODUCTCODE = S.PRODUCTCODE)"
         " AND NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = S.SCRIPTNO AND R.ISSHORTFALL ");
     sql += shortfall ? QStringLiteral("<> 0)") : QStringLiteral("= 0)");
     return sql;
 }
 
-QString amountOf(ScriptMoney kind)
+QString dueLinesSql(ScriptMoney kind)
 {
-    return kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    return QStringLiteral("SELECT S.SCRIPTNO, ") + (kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL"))
+           + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.PRODUCTCODE, S.TIMETRANS, S.SCRIPTLINENO FROM SCRIPT S WHERE ")
+           + dueCondition(kind);
+}
+
+struct ScriptListLine {
+    int scriptNo = 0;
+    int lineNo = 0;
+    QVariant amount;
+    int memberCode = 0;
+    int dependentId = 0;
+    int societyCode = 0;
+    int productCode = 0;
+    QVariant dispensed;  // read as a date only for the line a row shows
+};
+
+struct ListedPatient {
+    QString dependantSurname;
+    QString memberSurname;
+    QString firstName;
+};
+
+struct ListedSociety {
+    QString name;
+    qint64 accountId = 0;
+};
+
+// Runs a look-up by a set of keys in slices, each slice's IN list padded to
+// a power of two (repeating its last key) so few statement texts are kept
+// prepared. `sql` holds %1 where the list of placeholders goes.
+template <typename Row>
+void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row)
+{
+    constexpr int kSlice = 512;
+    for (qsizetype from = 0; from < keys.size(); from += kSlice) {
+        const qsizetype n = std::min<qsizetype>(kSlice, keys.size() - from);
+        int width = 8;
+        while (width < n) width *= 2;
+        QVariantList slice;
+        for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
+        QString marks = QStringLiteral("?");
+        for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
+        QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
+        while (q.next()) row(q);
+        q.finish();
+    }
+}
+
+QList<int> distinctScriptKeys(QSet<int> keys)
+{
+    QList<int> list(keys.begin(), keys.end());
+    std::sort(list.begin(), list.end());
+    return list;
+}
+
+// The due lines of a kind that have their patient, member, society and an
+// existing product, in list order, with the names they show.
+struct DueScriptLines {
+    QList<ScriptListLine> lines;
+    QHash<QPair<int, int>, ListedPatient> patients;
+    QHash<int, ListedSociety> societies;
+};
+
+DueScriptLines readDueLines(DbConnection& db, ScriptMoney kind)
+{
+    DueScriptLines due;
+    QSet<int> members, societies, products;
+    {
+        QSqlQuery& q = db.execPrepared(dueLinesSql(kind));
+        while (q.next()) {
+            ScriptListLine l;
+            l.scriptNo = q.value(0).toInt();
+            l.amount = q.value(1);
+            l.memberCode = q.value(2).toInt();
+            l.dependentId = q.value(3).toInt();
+            l.societyCode = q.value(4).toInt();
+            l.productCode = q.value(5).toInt();
+            l.dispensed = q.value(6);
+            l.lineNo = q.value(7).toInt();
+            members << l.memberCode;
+            societies << l.societyCode;
+            products << l.productCode;
+            due.lines << l;
+        }
+        q.finish();
+    }
+    if (due.lines.isEmpty()) return due;
+    // Sorted here rather than by the database: the index's order is ascending
+    // and a sort there costs more than the reading.
+    std::stable_sort(due.lines.begin(), due.lines.end(), [](const ScriptListLine& a, const ScriptListLine& b) {
+        return a.scriptNo != b.scriptNo ? a.scriptNo > b.scriptNo : a.lineNo < b.lineNo;
+    });
+    // Members and dependants apart: a join of the two lets PostgreSQL read
+    // all members, and SQLite tries every key of a second list per row.
+    const QList<int> memberKeys = distinctScriptKeys(members);
+    QHash<int, QString> memberSurnames;
+    scriptKeyLookUp(db, QStringLiteral("SELECT MEMBERCODE, SURNAME FROM PATIENTS WHERE MEMBERCODE IN (%1)"), memberKeys,
+                    [&](QSqlQuery& q) { memberSurnames.insert(q.value(0).toInt(), q.value(1).toString()); });
+    scriptKeyLookUp(db,
+                    QStringLiteral("SELECT MEMBERCODE, DEPENDENTID, DEPENDENTSURNAME, DEPENDENTFIRSTNAME FROM PATIENTDEPENDENTS "
+                                   "WHERE MEMBERCODE IN (%1)"),
+                    memberKeys, [&](QSqlQuery& q) {
+                        const int member = q.value(0).toInt();
+                        const auto surname = memberSurnames.constFind(member);
+                        if (surname == memberSurnames.cend()) return;
+                        due.patients.insert({member, q.value(1).toInt()}, ListedPatient{q.value(2).toString(), *surname, q.value(3).toString()});
+                    });
+    scriptKeyLookUp(db, QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN (%1)"),
+           distinctScriptKeys(societies),
+           [&](QSqlQuery& q) { due.societies.insert(q.value(0).toInt(), ListedSociety{q.value(1).toString(), q.value(2).toLongLong()}); });
+    QSet<int> known;
+    scriptKeyLookUp(db, QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTCODE IN (%1)"), distinctScriptKeys(products),
+           [&](QSqlQuery& q) { known << q.value(0).toInt(); });
+    due.lines.removeIf([&](const ScriptListLine& l) {
+        return !known.contains(l.productCode) || !due.patients.contains({l.memberCode, l.dependentId}) || !due.societies.contains(l.societyCode);
+    });
+    return due;
 }
 
 }  // namespace
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
-    // Kept prepared: the window lists often, and the plan of the joins is
-    // made once per connection.
-    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT S.SCRIPTNO, ") + amountOf(kind)
-                                   + QStringLiteral(", D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, S.TIMETRANS, "
-                                                    "M.ACCOUNTID")
-                                   + dueLines(kind) + QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO"));
+    const DueScriptLines due = readDueLines(db, kind);
     QList<DueScript> rows;
-    DueScript group;
-    bool open = false;
-    QSqlRecord last;  // the group's last line: the row shows it
-    auto close = [&] {
-        if (open && group.amount > Money()) {
-            const QString dependantSurname = last.value(2).toString();
-            group.patient = (dependantSurname.trimmed().isEmpty() ? last.value(3).toString() : dependantSurname) + QLatin1Char(' ')
-                            + last.value(4).toString();
-            group.medicalAid = last.value(5).toString();
-            group.dispensed = last.value(6).toDateTime();
-            group.societyAccountId = last.value(7).toLongLong();
-            rows << group;
-        }
-        open = false;
-    };
-    while (q.next()) {
-        const int scriptNo = q.value(0).toInt();
-        if (!open || scriptNo != group.scriptNo) {
-            close();
-            group = DueScript{};
-            group.scriptNo = scriptNo;
-            open = true;
-        }
-        const QVariant amount = q.value(1);
-        if (!amount.isNull()) group.amount += Money::fromVariant(amount);
-        last = q.record();
+    // Lines come per script in line order; the row shows the script's last line.
+    for (qsizetype i = 0; i < due.lines.size();) {
+        DueScript group;
+        group.scriptNo = due.lines.at(i).scriptNo;
+        qsizetype j = i;
+        for (; j < due.lines.size() && due.lines.at(j).scriptNo == group.scriptNo; ++j)
+            if (!due.lines.at(j).amount.isNull()) group.amount += Money::fromVariant(due.lines.at(j).amount);
+        const ScriptListLine& last = due.lines.at(j - 1);
+        i = j;
+        if (!(group.amount > Money())) continue;
+        const ListedPatient& p = due.patients.value({last.memberCode, last.dependentId});
+        group.patient = (p.dependantSurname.trimmed().isEmpty() ? p.memberSurname : p.dependantSurname) + QLatin1Char(' ') + p.firstName;
+        const ListedSociety& m = due.societies.value(last.societyCode);
+        group.medicalAid = m.name;
+        group.societyAccountId = m.accountId;
+        group.dispensed = last.dispensed.toDateTime();
+        rows << group;
     }
-    close();
-    q.finish();
     return rows;
 }
 
 bool HasUnprocessedScripts(DbConnection& db)
 {
+    // One statement per side that stops at the first line (or script) that
+    // counts: the register is looked at before the names, so with every due
+    // script held no patient, society or product is read.
     const Dialect& d = db.dialect();
-    if (db.firstRowPrepared(d.limit(QStringLiteral("SELECT S.SCRIPTNO") + dueLines(ScriptMoney::Shortfall), 1))) return true;
+    auto counted = [](ScriptMoney kind) {
+        QString sql = QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE ") + dueCondition(kind);
+        sql += QStringLiteral(
+            " AND EXISTS (SELECT 1 FROM PRODUCTS PR WHERE PR.PRODUCTCODE = S.PRODUCTCODE)"
+            " AND EXISTS (SELECT 1 FROM PATIENTDEPENDENTS D WHERE D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID)"
+            " AND EXISTS (SELECT 1 FROM PATIENTS P WHERE P.MEMBERCODE = S.MEMBERCODE)"
+            " AND EXISTS (SELECT 1 FROM MEDICALAIDSOCIETIES M WHERE M.MEDICALAIDCODE = S.MEDICALAIDCODE)");
+        return sql;
+    };
+    if (db.firstRowPrepared(d.limit(counted(ScriptMoney::Shortfall), 1))) return true;
     return db
-        .firstRowPrepared(d.limit(QStringLiteral("SELECT S.SCRIPTNO") + dueLines(ScriptMoney::MedicalAid)
-                                      + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0"),
-                                  1))
+        .firstRowPrepared(d.limit(counted(ScriptMoney::MedicalAid) + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0"), 1))
         .has_value();
 }
 

@@ -88,6 +88,8 @@ private Q_SLOTS:
         QTest::newRow("missing dependant") << "7,1,101,100,30,9,1" << "" << "" << "" << false;
         QTest::newRow("missing society") << "7,1,101,100,30,0,3" << "" << "" << "" << false;
         QTest::newRow("missing member") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET MEMBERCODE = 11" << "" << "" << false;
+        QTest::newRow("a line of a missing dependant leaves its script's sum")
+            << "7,1,101,100,30,0,1;7,2,102,100,30,9,1;7,3,103,100,30,0,3" << "" << "7:30.00" << "7:70.00" << true;
         QTest::newRow("not dispensed") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DISP_FLAG = 'ND'" << "" << "" << false;
         QTest::newRow("returned") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DELETED = 1" << "" << "" << false;
         QTest::newRow("taken off the lists") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET UNPAID = 1" << "" << "" << false;
@@ -150,6 +152,46 @@ private Q_SLOTS:
         QCOMPARE(rows[1].medicalAid, QStringLiteral("CIMAS"));
         QCOMPARE(rows[1].dispensed.date(), QDate(2026, 3, 9));
         QCOMPARE(rows[1].societyAccountId, 50);
+    }
+
+    // The row shows the last line that is listed: a later line without its
+    // patient or society is left out of the names as well as of the sum.
+    void rowShowsLastListedLine()
+    {
+        test::ScriptFixture f;
+        f.add({.scriptNo = 8, .lineNo = 1, .dependent = 1});
+        f.add({.scriptNo = 8, .lineNo = 2, .dependent = 9});
+        f.add({.scriptNo = 8, .lineNo = 3, .society = 3});
+        const QList<DueScript> rows = dueScripts(f.db(), ScriptMoney::MedicalAid);
+        QCOMPARE(rows.size(), 1);
+        QCOMPARE(rows[0].patient, QStringLiteral("Dube Rudo"));
+        QCOMPARE(rows[0].amount, Money(70));
+        QCOMPARE(rows[0].societyAccountId, 50);
+    }
+
+    // Many patients at once: every script finds its own patient's name
+    // however many are listed together.
+    void manyPatients()
+    {
+        test::ScriptFixture f;
+        const int n = 1100;
+        f.db().execute("INSERT INTO PATIENTS (MEMBERCODE, SURNAME) WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
+                       "SELECT 1000 + I, 'Member' FROM N",
+                       {n});
+        f.db().execute("INSERT INTO PATIENTDEPENDENTS (MEMBERCODE, DEPENDENTID, DEPENDENTSURNAME, DEPENDENTFIRSTNAME) "
+                       "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) SELECT 1000 + I, 0, '', 'P' || I FROM N",
+                       {n});
+        f.db().execute("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, "
+                       "PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, SELLINGPRICE, SHORTFALL, TIMETRANS) "
+                       "WITH RECURSIVE N(I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < ?) "
+                       "SELECT I, 1, 1, 1000 + I, 0, 1, 101, 1, 2, 1, 5, 100, I, ? FROM N",
+                       {n, QDateTime(QDate(2026, 3, 9), QTime(9, 15))});
+        const QList<DueScript> rows = dueScripts(f.db(), ScriptMoney::Shortfall);
+        QCOMPARE(rows.size(), n);
+        for (const DueScript& r : rows) {
+            QCOMPARE(r.patient, QStringLiteral("Member P%1").arg(r.scriptNo));
+            QCOMPARE(r.amount, Money(r.scriptNo));
+        }
     }
 
     // Line by line: a mixture's ingredients make one line under the mixture
