@@ -30,14 +30,9 @@ using namespace qm;
 
 namespace {
 
-int sizeFromEnvironment(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
-const int kDocuments = sizeFromEnvironment("QM_BENCH_DOCUMENTS", 100000);
-const int kLinesPerDocument = sizeFromEnvironment("QM_BENCH_LINES_PER_DOCUMENT", 50);
+const int kDocuments = bench::sizeFromEnvironment("QM_BENCH_DOCUMENTS", 100000);
+const int kLinesPerDocument = bench::sizeFromEnvironment("QM_BENCH_LINES_PER_DOCUMENT", 50);
 constexpr int kOperators = 20;
 constexpr int kOperator = 7;
 constexpr int kFirst = 1001;

@@ -27,13 +27,8 @@ using namespace qm;
 
 namespace {
 
-int sizeFromEnvironment(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
-const int kDeliveries = sizeFromEnvironment("QM_BENCH_DELIVERIES", 1000000);
+const int kDeliveries = bench::sizeFromEnvironment("QM_BENCH_DELIVERIES", 1000000);
 constexpr int kOpenEvery = 3333;
 
 QString bareOpen() { return QStringLiteral("SELECT * FROM CODTRANS WHERE ") + pos::codOpenCondition(); }

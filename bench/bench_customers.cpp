@@ -33,14 +33,9 @@ using namespace qm;
 
 namespace {
 
-int sizeFromEnvironment(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
-const int kCustomers = sizeFromEnvironment("QM_BENCH_CUSTOMERS", 100000);
-const int kPoints = sizeFromEnvironment("QM_BENCH_POINTS", 5000000);
+const int kCustomers = bench::sizeFromEnvironment("QM_BENCH_CUSTOMERS", 100000);
+const int kPoints = bench::sizeFromEnvironment("QM_BENCH_POINTS", 5000000);
 constexpr int kSales = 20000;  // sales to customers, every other one with change still to fund
 
 const char* kStems[] = {"Smith", "Naidoo", "Dlamini", "Botha", "Moyo", "Pillay", "Van Wyk", "Khumalo",

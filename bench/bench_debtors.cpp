@@ -34,14 +34,9 @@ using namespace qm;
 
 namespace {
 
-int sizeFromEnvironment(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
-const int kDebtors = sizeFromEnvironment("QM_BENCH_DEBTORS", 50000);
-const int kTransactions = sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
+const int kDebtors = bench::sizeFromEnvironment("QM_BENCH_DEBTORS", 50000);
+const int kTransactions = bench::sizeFromEnvironment("QM_BENCH_TRANSACTIONS", 5000000);
 constexpr int kBusyAccount = 2;
 const int kBusyRows = std::max(1, std::min(10000, kTransactions / 500));
 const QDate kFirstDay(2023, 1, 1);

@@ -31,13 +31,8 @@ using namespace qm::pharmacy;
 
 namespace {
 
-int sizeFromEnvironment(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
-const int kLines = sizeFromEnvironment("QM_BENCH_SCRIPT_LINES", 2000000);
+const int kLines = bench::sizeFromEnvironment("QM_BENCH_SCRIPT_LINES", 2000000);
 constexpr int kLinesPerScript = 4;
 constexpr int kDueLines = 500;
 constexpr int kMembers = 5000;

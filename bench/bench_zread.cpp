@@ -44,16 +44,11 @@ using namespace qm;
 
 namespace {
 
-int sizeFromEnvironment(const char* name, int fallback)
-{
-    const int n = qEnvironmentVariableIntValue(name);
-    return n > 0 ? n : fallback;
-}
 
-const int kDocuments = sizeFromEnvironment("QM_BENCH_DOCUMENTS", 200000);
-const int kLinesPerDocument = sizeFromEnvironment("QM_BENCH_LINES_PER_DOCUMENT", 25);
-const int kHistory = sizeFromEnvironment("QM_BENCH_HISTORY_DOCUMENTS", 1000000);
-const int kHistoryLinesPerDocument = sizeFromEnvironment("QM_BENCH_HISTORY_LINES_PER_DOCUMENT", 5);
+const int kDocuments = bench::sizeFromEnvironment("QM_BENCH_DOCUMENTS", 200000);
+const int kLinesPerDocument = bench::sizeFromEnvironment("QM_BENCH_LINES_PER_DOCUMENT", 25);
+const int kHistory = bench::sizeFromEnvironment("QM_BENCH_HISTORY_DOCUMENTS", 1000000);
+const int kHistoryLinesPerDocument = bench::sizeFromEnvironment("QM_BENCH_HISTORY_LINES_PER_DOCUMENT", 5);
 constexpr int kOperators = 20;
 constexpr int kDueScripts = 200;
 constexpr int kChargedScripts = 100000 / 3;

@@ -27,6 +27,12 @@ DbSettings server(const QString& database)
 }
 }  // namespace
 
+int sizeFromEnvironment(const char* name, int fallback)
+{
+    const int n = qEnvironmentVariableIntValue(name);
+    return n > 0 ? n : fallback;
+}
+
 bool postgresConfigured() { return qEnvironmentVariableIsSet("QM_BENCH_PGPORT"); }
 
 bool skipUnavailable(benchmark::State& state, const QString& engine)

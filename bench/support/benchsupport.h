@@ -21,6 +21,9 @@ bool postgresConfigured();
 // Marks the case skipped when its engine is PostgreSQL and no server is set.
 bool skipUnavailable(benchmark::State& state, const QString& engine);
 
+// A data-set size from the environment (QM_BENCH_...), else `fallback`.
+int sizeFromEnvironment(const char* name, int fallback);
+
 // The machine's one-minute load average (the machine is shared: figures are
 // read beside it).
 double loadAverage();
