@@ -146,8 +146,6 @@ private:
     int m_done = 0;
 };
 
-QString holderName(const AccountHolder& h) { return h.title + QLatin1Char(' ') + h.firstName + QLatin1Char(' ') + h.surname; }
-
 QString discountText(const QString& shown, Money percent) { return shown.isEmpty() ? plainNumber(percent) : shown; }
 
 // The two card payment copies, each a document of its own.

@@ -14,11 +14,6 @@ const QString kMerchantCopy = QStringLiteral(".....MERCHANT COPY.....");
 
 AppError divisionByZero() { return AppError(11, QStringLiteral("Division by zero")); }
 
-QString holderName(const AccountHolder& h)
-{
-    return h.title + QLatin1Char(' ') + h.firstName + QLatin1Char(' ') + h.surname;
-}
-
 // The two card copies in front of a slip: the merchant's, then the
 // customer's, each ended by five empty lines and the cut. The print step
 // skips both for the second and later copies of the slip.
@@ -549,6 +544,11 @@ SlipResult run(Body body)
 }
 
 }  // namespace
+
+QString holderName(const AccountHolder& h)
+{
+    return h.title + QLatin1Char(' ') + h.firstName + QLatin1Char(' ') + h.surname;
+}
 
 Money lineAmount(const SlipLine& line, Rate rate, Money discountPercent)
 {

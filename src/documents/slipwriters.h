@@ -42,6 +42,8 @@ Money lineAmount(const SlipLine& line, Rate rate, Money factorPercent);
 // The card block of a card payment copy: account type, terminal, merchant,
 // the masked card number and the two references, one line each.
 QStringList cardBlockLines(const CardDetails& card);
+// An account holder as the documents print it: title, first name, surname.
+QString holderName(const AccountHolder& h);
 
 // The printed unit price of a line: price x rate x discount factor, to two
 // decimals, halves away from zero.

@@ -142,7 +142,6 @@ QString zReportPath(const DeviceSettings& settings, int n)
     return exchangePath(settings, QStringLiteral("QelRevmaxZRead") + QString::number(n) + QStringLiteral(".txt"));
 }
 
-QString qrImagePath() { return Workstation::path(QStringLiteral("Online/QelRevMax/QRCode/QelRevmaxResponseQRCode.jpeg")); }
 
 QString saleRequestText(const DeviceDocument& doc)
 {

@@ -66,8 +66,6 @@ DeviceSettings currentSettings();
 // A file of the exchange folder (the program folder when none is set).
 QString exchangePath(const DeviceSettings& settings, const QString& fileName);
 QString zReportPath(const DeviceSettings& settings, int n);
-// Where the companion leaves the QR image of a QRCODE request.
-QString qrImagePath();
 
 // The sales screen's five fiscal boxes: txtRevmax (and whether it is shown),
 // txtRevMaxDeviceId, txtFiscalDay, txtZimraInvoiceNo, txtZimraReceiptNo.

@@ -35,8 +35,6 @@ ReturnRefused refused(const QString& text, const QString& title = kReturnError, 
     return ReturnRefused{text, title, int(icon)};
 }
 
-Money round2(Money m) { return m.rounded(2, Rounding::HalfEven); }
-
 int wholeNumber(const QString& text)
 {
     const auto v = Money::parse(text.trimmed());
@@ -197,7 +195,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         }
 
         const Money value = l.exactTotal();
-        const Money credited = round2(value);
+        const Money credited = documents::slip::round2Even(value);
         const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         db.execute(insert, {gl.LocalBranchNo, code, l.packSize.toVariant(), rowType, rowTender, job.laybyAccountId, job.accountId,
@@ -207,7 +205,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
                             baseRate.toVariant(), gl.UserId, now.date(), now.time()});
         out.costTotal += lineCost;
         out.priceSum += value;
-        out.taxTotal += round2(tax.rate.mul(value) / 100);
+        out.taxTotal += documents::slip::round2Even(tax.rate.mul(value) / 100);
         out.refundTotal += credited;
 
         // A whole script comes back: every dispensed line to its own stock line.
@@ -263,7 +261,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         break;
     }
     }
-    out.refundAmount = round2(out.refundTotal.mul(out.refundRate));
+    out.refundAmount = documents::slip::round2Even(out.refundTotal.mul(out.refundRate));
 
     // The tender record.
     documents::TenderTotal total;
@@ -288,13 +286,13 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         const auto percent = db.firstRow(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS"));
         const Money p = percent ? Money::fromVariant(percent->value(0)) : Money();
         std::optional<Money> pointsUsed;
-        if (p > Money()) pointsUsed = round2(job.sumBeforeDiscount.mul(p) / 100);
+        if (p > Money()) pointsUsed = documents::slip::round2Even(job.sumBeforeDiscount.mul(p) / 100);
         writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, gl.UserId, now);
     }
 
     // The credit note's journal by the return type.
-    out.costTotal = round2(out.costTotal);
-    out.priceSum = round2(out.priceSum);
+    out.costTotal = documents::slip::round2Even(out.costTotal);
+    out.priceSum = documents::slip::round2Even(out.priceSum);
     ledger::CostAmounts amounts;
     amounts.goodsCost = out.costTotal;
     amounts.vat = out.taxTotal;
@@ -376,7 +374,7 @@ QByteArray refundSlip(const RefundSlip& in, int width)
         s.packSize = l.packSize;
         const Money value = s.exactTotal();
         total += value;
-        if (wide && l.taxRate > Money()) tax += GetVatPortion(round2(value), l.taxRate);
+        if (wide && l.taxRate > Money()) tax += GetVatPortion(documents::slip::round2Even(value), l.taxRate);
         out.line(left(l.productCode, 7) + right(fmt::plain(l.quantity), 5) + QStringLiteral(" @") + right(plain2(l.price), wide ? 16 : 18));
         if (wide)
             out.line(left(cut(l.description, 23), 23) + right(plain2(-value), 17) + QLatin1Char(' ') + l.taxStatus);

@@ -113,14 +113,9 @@ void frmCOD::Choose()
     if (!current.isValid() || current.row() >= m_model->rows().size()) return;
     const CodListRow& r = m_model->rows().at(current.row());
     txtTransNo->setText(QString::number(r.transNo));
-    m_surname = r.surname;
-    m_firstName = r.firstName;
-    m_cellPhoneNo = r.cellPhoneNo;
     SelectedCodOutstanding() = r.outstanding;
     m_outstanding = r.outstanding;
     for (QLineEdit* e : {txtTendered, txtNeeded, txtPaying}) e->setText(fmt::money(r.outstanding));
-    m_invoiceDate = r.timeTrans;
-    m_responseId = r.requestId;
     ShowOutstanding();
     txtPaying->setFocus();
     txtPaying->selectAll();
@@ -162,10 +157,8 @@ void frmCOD::Change()
     const CodChange c = codChange(*tendered, m_rate, fmt::parseMoney(txtPaying->text()).value_or(Money()));
     txtChange->setText(fmt::money(c.change));
     if (c.foreign) {
-        m_otherChange = c.otherChange;
         lblOtherChange->setText(cboTType->currentText() + QStringLiteral(" : ") + fmt::money(c.otherChange));
     } else {
-        m_otherChange = Money();
         lblOtherChange->clear();
     }
     ShowChange();

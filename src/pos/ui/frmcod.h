@@ -54,11 +54,7 @@ private:
     // The hidden values of the chosen delivery and tender.
     int m_codType = 0;         // txtTtype
     Rate m_rate = Rate(1);     // txtTenderExchange
-    Money m_otherChange;       // txtOtherChange
     Money m_outstanding;       // txtNeeded as a value
-    QString m_surname, m_firstName, m_cellPhoneNo;
-    QDate m_invoiceDate;
-    qint64 m_responseId = 0;
 };
 
 }  // namespace qm::pos

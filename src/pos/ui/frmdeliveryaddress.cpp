@@ -58,13 +58,11 @@ frmDeliveryAddress::frmDeliveryAddress(QWidget* parent) : FormWindow(QStringLite
 
     const auto acceptFromCity = [this] {
         if (txtSurname->text().trimmed().isEmpty()) return;
-        RespondToKeys = true;
         AcceptDeliveryAddress();
     };
     ui::onKey(txtCity, Qt::Key_Return, acceptFromCity);
     ui::onKey(txtCity, Qt::Key_Escape, acceptFromCity);
     ui::onKey(txtCoporateMember, Qt::Key_Return, [this] {
-        RespondToKeys = true;
         AcceptCorporateMember();
     });
     ui::onKey(txtCoporateMember, Qt::Key_Escape, [this] { unload(); });
@@ -87,23 +85,19 @@ void frmDeliveryAddress::showEvent(QShowEvent* e)
 
 void frmDeliveryAddress::AcceptDeliveryAddress()
 {
-    if (!RespondToKeys) return;
     const DeliveryAddress a{txtSurname->text(), txtFirstName->text(), txtCellPhoneNo->text(),
                             txtStreet->text(),  txtArea->text(),      txtCity->text()};
     if (!acceptDeliveryAddress(a)) return;
     setResult(a);
-    RespondToKeys = false;
     unload();
 }
 
 void frmDeliveryAddress::AcceptCorporateMember()
 {
-    if (!RespondToKeys) return;
     if (auto* sales = qobject_cast<frmSales*>(WindowRegistry::instance().loaded(QStringLiteral("frmSales")))) {
         sales->state().party.corporateMember = txtCoporateMember->toPlainText();
         sales->refresh();
     }
-    RespondToKeys = false;
     unload();
 }
 

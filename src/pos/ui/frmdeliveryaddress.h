@@ -31,7 +31,6 @@ private:
     QFrame* fmeCoporateMember;
     QLineEdit *txtFirstName, *txtSurname, *txtCellPhoneNo, *txtStreet, *txtArea, *txtCity;
     QPlainTextEdit* txtCoporateMember;
-    bool RespondToKeys = false;
 };
 
 }  // namespace qm::pos
