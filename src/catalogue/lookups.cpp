@@ -46,6 +46,13 @@ Money GetTaxRate(int16_t taxCode)
     }
 }
 
+Money TaxRates::of(int16_t taxCode)
+{
+    auto it = m_rates.constFind(taxCode);
+    if (it == m_rates.constEnd()) it = m_rates.insert(taxCode, GetTaxRate(taxCode));
+    return *it;
+}
+
 QString GetTaxStatus(int16_t taxCode)
 {
     try {

@@ -7,6 +7,7 @@
 
 #include "core/money.h"
 
+#include <QHash>
 #include <QString>
 #include <QVariant>
 #include <cstdint>
@@ -15,6 +16,14 @@ namespace qm {
 
 // VAT percent of the code; 0 when no such code.
 Money GetTaxRate(int16_t taxCode);
+// GetTaxRate with each code read once, for lists that price many rows.
+class TaxRates {
+public:
+    Money of(int16_t taxCode);
+
+private:
+    QHash<int16_t, Money> m_rates;
+};
 // TAXSTATUS of the code; "NV" when no such code.
 QString GetTaxStatus(int16_t taxCode);
 // The largest VAT percent; 0 when there are no codes.

@@ -216,6 +216,7 @@ std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const Br
         out.rows << OtherBranchStockRow{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
                                         r.value(4).toString(),  r.value(5).toString(), r.value(9).toString()};
     }
+    TaxRates taxRates;
     for (int i = 0; i < records.size(); ++i) {
         const QSqlRecord& r = records[i];
         OtherBranchStockRow& row = out.rows[i];
@@ -226,7 +227,7 @@ std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const Br
                 const Money cost = r.value(6).isNull() ? Money() : Money::fromVariant(r.value(6));
                 const Money markup = r.value(8).isNull() ? Money(50) : Money::fromVariant(r.value(8));
                 row.expiry = shownDate(r.value(9));
-                const Money tax = r.value(7).isNull() ? Money() : GetTaxRate(int16_t(r.value(7).toInt()));
+                const Money tax = r.value(7).isNull() ? Money() : taxRates.of(int16_t(r.value(7).toInt()));
                 if (markup >= Money() && pricing.exchangeRate != Rate()) price = forexPrice(pricing, cost, markup, tax);
             } else {
                 row.expiry = shownDate(r.value(9));

@@ -164,6 +164,7 @@ ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText
             .arg(c.sql, discontinued),
         c.binds));
     for (const QSqlRecord& r : found) out.rows << StockLineRow{texts(r), ReorderMark::None};
+    TaxRates taxRates;
     for (int i = 0; i < found.size(); ++i) {
         const QSqlRecord& r = found[i];
         QStringList& cells = out.rows[i].cells;
@@ -172,7 +173,7 @@ ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText
                 const Money cost = numberOr(cells[8], Money());
                 const Money markup = numberOr(cells[10], Money(50));
                 cells[5] = listDate(r.value(5));
-                const Money tax = isNumeric(cells[9]) ? GetTaxRate(toInt16(cells[9])) : Money();
+                const Money tax = isNumeric(cells[9]) ? taxRates.of(toInt16(cells[9])) : Money();
                 if (markup >= Money() && pricing.exchangeRate != Rate())
                     cells[6] = forexPrice(pricing, cost, markup, tax).toString();
             } else if (!r.value(5).isNull()) {

@@ -26,7 +26,6 @@ PickListWindow::PickListWindow(const QString& name, const QString& caption, QWid
 
 void PickListWindow::setColumns(const QList<PickColumn>& columns)
 {
-    m_columns = columns;
     m_grid->setColumnCount(int(columns.size()));
     for (int c = 0; c < columns.size(); ++c) {
         auto* head = new QTableWidgetItem(columns[c].caption);

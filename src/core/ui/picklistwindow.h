@@ -52,7 +52,6 @@ protected:
 
 private:
     QTableWidget* m_grid;
-    QList<PickColumn> m_columns;
     bool m_decided = false;
 };
 
