@@ -69,17 +69,25 @@ void InvoicePreview::load()
 {
     m_index = 0;
     m_tenderNames.clear();
+    // The till's tender names, and with them whether any allows a discount
+    // (for the slips).
     {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE")) +
-                                    QStringLiteral(" ORDER BY TENDERTYPE"),
-                                {QStringLiteral("POS")});
-        while (q.next()) m_tenderNames << q.value(0).toString();
+        QSqlQuery& q = m_db.execPrepared(QStringLiteral("SELECT TENDERTYPE, CASE WHEN MAXDISCOUNT <> 0 THEN 1 ELSE 0 END FROM TRANTYPE WHERE ") +
+                                             m_db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY TENDERTYPE"),
+                                         {QStringLiteral("POS")});
+        bool discount = false;
+        while (q.next()) {
+            m_tenderNames << q.value(0).toString();
+            discount = discount || q.value(1).toInt() != 0;
+        }
+        q.finish();
+        m_tenderDiscount = discount;
     }
     tenderText = m_tenderNames.value(0);
 
     Globals& gl = g();
-    if (SettingsRow::controlsExists(m_db)) {
-        m_lowerBound = Counters::peek(m_db, QStringLiteral("NEXTTRANSACTIONNO")) - 101;
+    if (const auto controls = m_db.firstRow(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS"))) {
+        m_lowerBound = controls->value(0).toLongLong() - 101;
     } else {
         transNoText.clear();
         m_lowerBound = 0;
@@ -100,27 +108,32 @@ void InvoicePreview::load()
     // The newest qualifying numbers from the bound on: sales, sales returns
     // and account payments, by the category of the line's tender.
     m_list.clear();
-    QSqlQuery q = m_db.exec(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
+    QSqlQuery& q = m_db.execPrepared(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
                                                                  "ON T.TENDER_TYPE = Y.TRANTYPE WHERE T.TRANSNO >= ? "
                                                                  "AND Y.CATEGORYID IN (1, 2, 6) ORDER BY T.TRANSNO DESC"),
                                                   Slots),
                             {m_lowerBound});
     while (q.next()) m_list << q.value(0).toLongLong();
+    q.finish();
     if (!m_list.isEmpty()) transNoText = QString::number(m_list.first());
     m_index = 1;
 }
 
 Rate InvoicePreview::GetTransactionRate(int tenderType, qint64 transNo)
 {
-    const auto row = m_db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = ?"),
-                                   {transNo, tenderType});
-    if (!row) return Rate();
-    if (useFirstTenderRate) return Rate::fromVariant(row->value(0));
-    if (useTenderRate)
-        return Rate::fromVariant(m_db.scalar(m_db.dialect().limit(QStringLiteral("SELECT BASECURRENCYRATE FROM TRANSACTIONS "
-                                                                                 "WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
-                                                                  1),
-                                             {transNo}));
+    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = ?"),
+                                           {transNo, tenderType});
+    return row ? storedRate(row->value(0), transNo) : Rate();
+}
+
+Rate InvoicePreview::storedRate(const QVariant& tenderExchange, qint64 transNo)
+{
+    if (useFirstTenderRate) return Rate::fromVariant(tenderExchange);
+    if (useTenderRate) {
+        const auto first = m_db.firstRowPrepared(
+            m_db.dialect().limit(QStringLiteral("SELECT BASECURRENCYRATE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
+        return Rate::fromVariant(first ? first->value(0) : QVariant());
+    }
     return Rate();
 }
 
@@ -136,24 +149,35 @@ void InvoicePreview::reRate()
 {
     if (tenderText.isEmpty()) return;
     m_rate = Rate(1);
-    // The tender by its exact name, whatever the letter case.
-    const auto row = m_db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
-                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
-                                       QStringLiteral(" ORDER BY TRANTYPE"),
-                                   {tenderText});
+    // A bad number counts only once the tender is known.
+    std::optional<qint64> no;
+    std::optional<AppError> badNumber;
+    try {
+        no = parseTransNo(transNoText);
+    } catch (const AppError& e) {
+        badNumber = e;
+    }
+    // The tender by its exact name, whatever the letter case, with the rate
+    // stored with the transaction for it (TT.TRANSNO is Null when it was not
+    // paid in it): one statement.
+    const auto row = m_db.firstRowPrepared(
+        m_db.dialect().limit(QStringLiteral("SELECT Y.TRANTYPE, Y.TENDEREXCHANGE, TT.TRANSNO, TT.TENDEREXCHANGE FROM TRANTYPE Y "
+                                            "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE WHERE ") +
+                                 m_db.dialect().textEquals(QStringLiteral("Y.TENDERTYPE")) + QStringLiteral(" ORDER BY Y.TRANTYPE"),
+                             1),
+        {no ? QVariant(*no) : QVariant(QMetaType(QMetaType::LongLong)), tenderText});
     if (!row) return;
-    const int tenderType = row->value(0).toInt();
-    const auto no = parseTransNo(transNoText);
+    if (badNumber) throw *badNumber;
     if (!no) throw AppError(13, QStringLiteral("Type mismatch"));
     if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
     else if (useTenderRate) m_rate = GetDefaultTenderRate();
-    const Rate stored = GetTransactionRate(tenderType, *no);
+    const Rate stored = row->value(2).isNull() ? Rate() : storedRate(row->value(3), *no);
     if (stored > Rate()) m_rate = stored;
 }
 
 bool InvoicePreview::IsForexTender()
 {
-    const auto row = m_db.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
+    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
                                        m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
                                    {tenderText});
     return row && row->value(0).toInt() != 0;
@@ -200,7 +224,12 @@ bool InvoicePreview::prev()
 
 SlipSettings InvoicePreview::slipSettings()
 {
-    SlipSettings s = loadSlipSettings(m_db);
+    // The workstation's part once per window; the tender-discount flag came
+    // with the tender names.
+    if (!m_slipSettings) m_slipSettings = workstationSlipSettings();
+    if (!m_tenderDiscount) m_tenderDiscount = loadSlipSettings(m_db).tenderDiscount;
+    SlipSettings s = *m_slipSettings;
+    s.tenderDiscount = *m_tenderDiscount;
     s.compressedSlip = tillSlipCompressed;
     s.printTenderedAmount = printTenderedAmount;
     s.printBranchName = g().PrintBranchName;

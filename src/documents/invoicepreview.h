@@ -123,6 +123,8 @@ public:
 
 private:
     std::optional<ReprintDocument> loadChecked(const QString& notFoundTitle, bool& numeric);
+    // GetTransactionRate's answer once its TRANSACTIONTOTALS row is found.
+    Rate storedRate(const QVariant& tenderExchange, qint64 transNo);
     SlipSettings slipSettings();
     ReprintOptions options() const;
     void showMissingProducts(int n) const;
@@ -134,6 +136,8 @@ private:
     int m_index = 0;
     qint64 m_lowerBound = 0;
     Rate m_rate = Rate(1);
+    std::optional<SlipSettings> m_slipSettings;  // the workstation's part, once per window
+    std::optional<bool> m_tenderDiscount;        // read with the tender names
 };
 
 }  // namespace qm::documents
