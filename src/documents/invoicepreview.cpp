@@ -213,9 +213,15 @@ bool InvoicePreview::prev()
     ++m_index;
     const qint64 no = m_list.at(m_index - 1);
     transNoText = QString::number(no);
-    int type = 0;
-    const QString name = GetTransactionTenderType(no, type);
-    if (!name.isEmpty() && TenderExists(type)) {
+    // The document is read here for its type's tender and kept for the
+    // drawing that follows.
+    m_doc = loadReprintDocument(m_db, no);
+    m_reuseDoc = true;
+    const int type = m_doc ? m_doc->tranType : 0;
+    QString name;
+    if (type != 0 && m_doc->typeFound)
+        name = m_doc->typeTenderName.isNull() ? GetTranTypeTender(int16_t(type)) : m_doc->typeTenderName;  // a Null name shows its box
+    if (!name.isEmpty() && m_doc->tranTypeIsMoney) {
         tenderText = name;
         reRate();
     }
@@ -257,10 +263,16 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
     const auto no = parseTransNo(transNoText);
     numeric = no.has_value();
     if (!no) {
+        m_reuseDoc = false;
         warn(QStringLiteral("Invalid Transaction Number"), kPreviewError);
         return std::nullopt;
     }
-    auto doc = loadReprintDocument(m_db, *no);
+    // The document prev() or the last drawing read, when asked for and still
+    // the one in the number box; else read now.
+    const bool reuse = m_reuseDoc && m_doc && m_doc->transNo == *no;
+    m_reuseDoc = false;
+    if (!reuse) m_doc = loadReprintDocument(m_db, *no);
+    const auto& doc = m_doc;
     if (!doc) {
         warn(QStringLiteral("Transaction not found"), notFoundTitle);
         return std::nullopt;
@@ -271,6 +283,12 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
         return std::nullopt;
     }
     return doc;
+}
+
+std::optional<QStringList> InvoicePreview::redrawPage()
+{
+    m_reuseDoc = true;
+    return drawPage();
 }
 
 std::optional<QStringList> InvoicePreview::drawPage()
@@ -312,6 +330,7 @@ std::optional<QStringList> InvoicePreview::drawPage()
 void InvoicePreview::writeReprint(bool narrow)
 {
     bool numeric = false;
+    m_reuseDoc = false;  // a copy is printed from what is stored now
     const auto doc = loadChecked(kPreviewError, numeric);
     if (numeric) sums = ReprintSums();
     if (!doc) return;

@@ -104,7 +104,11 @@ public:
 
     // Draws the shown number at the workstation's width (messages shown);
     // nothing when the drawing did not start, so the page stays as it was.
+    // The document is read again, except right after prev(), which read it.
     std::optional<QStringList> drawPage();
+    // The same, drawn from the document last read while the number box still
+    // names it (a click into the page).
+    std::optional<QStringList> redrawPage();
 
     // Print: the plan for this workstation, carried out.
     void print();
@@ -136,6 +140,8 @@ private:
     int m_index = 0;
     qint64 m_lowerBound = 0;
     Rate m_rate = Rate(1);
+    std::optional<ReprintDocument> m_doc;  // the document last read
+    bool m_reuseDoc = false;               // the next drawing may use m_doc
     std::optional<SlipSettings> m_slipSettings;  // the workstation's part, once per window
     std::optional<bool> m_tenderDiscount;        // read with the tender names
 };

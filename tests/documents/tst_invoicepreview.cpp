@@ -319,6 +319,34 @@ private Q_SLOTS:
         if (d->debtor) QCOMPARE(d->debtor->city, QStringLiteral("Harare"));
     }
 
+    // A click into the page draws the document in hand again; Prev reads the
+    // older document once for its tender and its drawing. Any other drawing
+    // reads it again, and so does a click once the number box names another.
+    void documentInHand()
+    {
+        addDocuments(db(), 700, 701, 5);
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 702");
+        InvoicePreview p(db());
+        p.load();
+        p.transNoText = QStringLiteral("701");
+        const auto page = p.drawPage();
+        QVERIFY(page);
+        db().execute("DELETE FROM TRANSACTIONS WHERE TRANSNO = 701");
+        QCOMPARE(p.redrawPage(), page);
+        QVERIFY(m_env->messages().boxes.isEmpty());
+        QVERIFY(!p.drawPage());
+        QCOMPARE(m_env->messages().boxes.value(0).text, QStringLiteral("Transaction not found"));
+
+        QVERIFY(p.prev());
+        QCOMPARE(p.transNoText, QStringLiteral("700"));
+        db().execute("DELETE FROM TRANSACTIONS WHERE TRANSNO = 700");
+        const auto older = p.drawPage();
+        QVERIFY(older && older->contains(QStringLiteral("Trans No : 700")));
+        p.transNoText = QStringLiteral("701");
+        QVERIFY(!p.redrawPage());
+        QCOMPARE(m_env->messages().boxes.size(), 2);
+    }
+
     // The drawing's messages, and what a drawing leaves for the window.
     void drawing_data()
     {

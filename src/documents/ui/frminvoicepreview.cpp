@@ -70,7 +70,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     });
     ui::onFocusOut(cmbTType, [this] { reRate(); });
     ui::onFocusIn(picInvoice, [this] {
-        drawPage();
+        drawPage(true);
         txtTransNo->setSelection(0, int(txtTransNo->text().size()));
         txtTransNo->setFocus();
     });
@@ -139,11 +139,11 @@ void frmInvoicePreview::reRate()
     ui::runGuarded([this] { m_preview.reRate(); });
 }
 
-void frmInvoicePreview::drawPage()
+void frmInvoicePreview::drawPage(bool again)
 {
     takeBoxes();
     std::optional<QStringList> page;
-    ui::runGuarded([&] { page = m_preview.drawPage(); });
+    ui::runGuarded([&] { page = again ? m_preview.redrawPage() : m_preview.drawPage(); });
     if (page) picInvoice->setPlainText(page->join(QLatin1Char('\n')));
     showState();
 }
