@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "pharmacy/scriptdue.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,14 +16,13 @@ namespace qm::pharmacy {
 namespace {
 
 // The lines due on one side, read from that side's partial index alone: the
-// kind's condition on what is due repeats the index's word for word. Lines
+// kind's condition on what is due is the index's own (scriptdue.h). Lines
 // of a script held by an open sale of the same kind (the register) are left
 // out. The names come after, for just these lines' keys.
 QString dueCondition(ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
-    QString sql = shortfall ? QStringLiteral("DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
-                            : QStringLiteral("DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)");
+    QString sql = shortfall ? due::shortfallListed() : due::medicalAidListed();
     sql += QStringLiteral(
         " AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11"
         " AND NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = S.SCRIPTNO AND R.ISSHORTFALL ");
