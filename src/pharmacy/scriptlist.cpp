@@ -220,6 +220,33 @@ bool IsScriptSold(DbConnection& db, int scriptNo, Money amount)
     return sold >= amount;
 }
 
+bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts)
+{
+    if (scripts.isEmpty()) return false;
+    QSet<int> numbers;
+    for (const auto& s : scripts) numbers << s.first;
+    // Per script, the sum of the operator whose first sale line comes first.
+    struct FirstSeller {
+        qint64 firstTransNo = 0;
+        Money sold;
+    };
+    QHash<int, FirstSeller> sellers;
+    scriptKeyLookUp(db,
+                    QStringLiteral("SELECT T.SCRIPTNO, MIN(T.TRANSNO), SUM(T.LINETOTAL) FROM TRANSACTIONS T "
+                                   "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO IN (%1) GROUP BY T.SCRIPTNO, T.USERID"),
+                    distinctScriptKeys(numbers), [&](QSqlQuery& q) {
+                        const FirstSeller s{q.value(1).toLongLong(), q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2))};
+                        const auto it = sellers.find(q.value(0).toInt());
+                        if (it == sellers.end()) sellers.insert(q.value(0).toInt(), s);
+                        else if (s.firstTransNo < it->firstTransNo) *it = s;
+                    });
+    for (const auto& s : scripts) {
+        const auto it = sellers.constFind(s.first);
+        if (it == sellers.cend() || !(it->sold >= s.second)) return false;
+    }
+    return true;
+}
+
 void takeOffUnpaidList(DbConnection& db, const QList<int>& scriptNos, int authoriserId)
 {
     Transaction tx(db);
