@@ -176,6 +176,13 @@ public:
     {
         for (const ReprintTender& t : d.tenders) {
             if (t.eftTransNo.isEmpty()) continue;
+            const QStringList cardLines = cardBlockLines({.accountType = t.eftAccountType,
+                                                          .terminalId = t.eftTerminalId,
+                                                          .merchant = t.eftMerchantNo,
+                                                          .cardNumber = t.eftAccountNo,
+                                                          .reference = t.eftTransNo,
+                                                          .approvedAmount = {},
+                                                          .retrievalRef = t.eftReferenceNo});
             for (int copy = 1; copy <= 2; ++copy) {
                 line(QStringLiteral("Online Receipt"));
                 line(s.localBranchName);
@@ -187,12 +194,7 @@ public:
                 line(QStringLiteral("Till Number : ") + QString::number(o.workstationTill));
                 line(slipDateTime(o.now));
                 line(slip::dashes(32));
-                line(QStringLiteral("ACCOUNT TYPE: ") + t.eftAccountType);
-                line(QStringLiteral("TERMINAL ID: ") + t.eftTerminalId);
-                line(QStringLiteral("MERCHANT: ") + t.eftMerchantNo);
-                line(QStringLiteral("CARD NUMBER: ") + MaskCardNumber(t.eftAccountNo));
-                line(QStringLiteral("REF NO : ") + t.eftTransNo);
-                line(QStringLiteral("RETRIEVAL REF NO : ") + t.eftReferenceNo);
+                for (const QString& l : cardLines) line(l);
                 line();
                 line(QStringLiteral("APPROVED AMOUNT: ") + longMoney(t.amountTendered));
                 line();
