@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "docfixture.h"
+#include "recordingpage.h"
 #include "documents/graphicdocs.h"
 #include "documents/graphicpage.h"
 #include "documents/sliptext.h"
@@ -27,86 +28,11 @@ using docfixture::m;
 
 namespace tst_graphicdocs {
 
-struct DrawnText {
-    QPointF baseline;  // device dots
-    QString text;
-    QFont font;
-};
-struct DrawnPicture {
-    QRectF rect;  // device dots
-    QSize size;
-};
-
-// Ten dots a millimetre, and a page long enough never to turn.
-constexpr int kDpi = 254;
-constexpr double kDotsPerMm = 10.0;
-
-class RecordingEngine : public QPaintEngine {
-public:
-    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF&) override { pictures << DrawnPicture{r, pm.size()}; }
-    void drawImage(const QRectF& r, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        pictures << DrawnPicture{r, image.size()};
-    }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override { texts << DrawnText{p, item.text(), item.font()}; }
-    Type type() const override { return QPaintEngine::User; }
-
-    QList<DrawnText> texts;
-    QList<DrawnPicture> pictures;
-};
-
-class RecordingDevice : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable RecordingEngine engine;
-
-    // The first text drawn that contains the given one.
-    const DrawnText* text(const QString& part) const
-    {
-        for (const DrawnText& t : engine.texts)
-            if (t.text.contains(part)) return &t;
-        return nullptr;
-    }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return 1000;
-        case PdmHeight: return 200000;
-        case PdmWidthMM: return 100;
-        case PdmHeightMM: return 20000;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return kDpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-};
-
-// Every document of the job on a recording device of its own.
-class RecordingOutput : public GraphicOutput {
-public:
-    explicit RecordingOutput(QList<std::shared_ptr<RecordingDevice>>* documents) : m_documents(documents) {}
-    QPaintDevice* beginDocument(const QString&, const QSizeF&) override
-    {
-        m_documents->append(std::make_shared<RecordingDevice>());
-        return m_documents->last().get();
-    }
-    void endDocument() override {}
-
-private:
-    QList<std::shared_ptr<RecordingDevice>>* m_documents;
-};
+using recordingpage::DrawnPicture;
+using recordingpage::DrawnText;
+using recordingpage::kDotsPerMm;
+using recordingpage::RecordingDevice;
+using recordingpage::RecordingOutput;
 
 // Every wanted line is on the page whole, and no line holds an unwanted text.
 bool linesAsExpected(const QStringList& lines, const QStringList& present, const QStringList& absent)

@@ -364,6 +364,9 @@ private Q_SLOTS:
         frmInvoicePreview::setRefreshInterval(5);
         auto& reg = WindowRegistry::instance();
         documents::module().windows();
+        // The module gives Print every copy form: none is left unset.
+        const InvoicePreviewHooks& hooks = invoicePreviewHooks();
+        QVERIFY(hooks.PrintCrystalReprint && hooks.PrintGraphicReprint && hooks.RequestRevMaxQRCode && hooks.PrintFiscalTransactionSlip);
         reg.installAsOpener();
         m_env->messages().answer(MsgAnswer::No);  // not the last invoice: browse
         QStringList seen;
