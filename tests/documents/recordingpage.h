@@ -2,8 +2,15 @@
 // A paint device that records what a drawn document paints (texts with their
 // fonts and baselines, pictures with their rectangles) at ten dots a
 // millimetre on a page that never turns, and a graphic output that hands
-// every document of a job such a device.
+// every document of a job such a device; and what the printer "Receipt" left
+// in a raw print folder: its documents as PDF text and its paper cuts.
 #include "documents/graphicpage.h"
+#include "documents/sliptext.h"
+#include "testsupport.h"
+
+#include <QFile>
+#include <QFileInfo>
+#include <QStringList>
 
 #include <QFont>
 #include <QList>
@@ -97,5 +104,40 @@ public:
 private:
     QList<std::shared_ptr<RecordingDevice>>* m_documents;
 };
+
+// Every wanted line is on the page whole, and no line holds an unwanted text.
+inline bool linesAsExpected(const QStringList& lines, const QStringList& present, const QStringList& absent)
+{
+    for (const QString& want : present)
+        if (!lines.contains(want)) {
+            qWarning("missing line \"%s\" in:\n%s", qPrintable(want), qPrintable(lines.join(QLatin1Char('\n'))));
+            return false;
+        }
+    for (const QString& notWanted : absent)
+        for (const QString& l : lines)
+            if (l.contains(notWanted)) {
+                qWarning("unexpected \"%s\" in line \"%s\"", qPrintable(notWanted), qPrintable(l));
+                return false;
+            }
+    return true;
+}
+
+// The PDF documents of the printer "Receipt" in the folder, in the order printed.
+inline QString receiptPdf(const QString& folder, int n)
+{
+    return folder + QStringLiteral("/Receipt-") + QString::number(n) + QStringLiteral(".pdf");
+}
+inline QList<QStringList> printedDocuments(const QString& folder)
+{
+    QList<QStringList> docs;
+    for (int n = 1; QFileInfo::exists(receiptPdf(folder, n)); ++n) docs << qm::test::pdfTextLines(receiptPdf(folder, n));
+    return docs;
+}
+// The paper cuts the printer's raw jobs sent.
+inline int paperCuts(const QString& folder)
+{
+    QFile f(folder + QStringLiteral("/Receipt.prn"));
+    return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(codes::paperCut())) : 0;
+}
 
 }  // namespace recordingpage

@@ -31,25 +31,9 @@ namespace tst_graphicdocs {
 using recordingpage::DrawnPicture;
 using recordingpage::DrawnText;
 using recordingpage::kDotsPerMm;
+using recordingpage::linesAsExpected;
 using recordingpage::RecordingDevice;
 using recordingpage::RecordingOutput;
-
-// Every wanted line is on the page whole, and no line holds an unwanted text.
-bool linesAsExpected(const QStringList& lines, const QStringList& present, const QStringList& absent)
-{
-    for (const QString& want : present)
-        if (!lines.contains(want)) {
-            qWarning("missing line \"%s\" in:\n%s", qPrintable(want), qPrintable(lines.join(QLatin1Char('\n'))));
-            return false;
-        }
-    for (const QString& notWanted : absent)
-        for (const QString& l : lines)
-            if (l.contains(notWanted)) {
-                qWarning("unexpected \"%s\" in line \"%s\"", qPrintable(notWanted), qPrintable(l));
-                return false;
-            }
-    return true;
-}
 
 SlipSettings settings() { return docfixture::branchSettings(); }
 
@@ -165,19 +149,8 @@ class TstGraphicDocs : public QObject {
     QString m_out;
     QList<std::shared_ptr<RecordingDevice>> m_recorded;
 
-    // The PDF documents of the printer "Receipt", in the order printed.
-    QList<QStringList> printedDocuments() const
-    {
-        QList<QStringList> docs;
-        for (int n = 1; QFileInfo::exists(pdf(n)); ++n) docs << test::pdfTextLines(pdf(n));
-        return docs;
-    }
-    QString pdf(int n) const { return m_out + QStringLiteral("/Receipt-") + QString::number(n) + QStringLiteral(".pdf"); }
-    int cuts() const
-    {
-        QFile f(m_out + QStringLiteral("/Receipt.prn"));
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(codes::paperCut())) : 0;
-    }
+    QList<QStringList> printedDocuments() const { return recordingpage::printedDocuments(m_out); }
+    int cuts() const { return recordingpage::paperCuts(m_out); }
     void record()
     {
         setGraphicOutputFactory([this](const QString&) { return std::make_unique<RecordingOutput>(&m_recorded); });

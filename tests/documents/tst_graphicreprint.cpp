@@ -28,24 +28,9 @@ namespace tst_graphicreprint {
 
 using recordingpage::DrawnText;
 using recordingpage::kDotsPerMm;
+using recordingpage::linesAsExpected;
 using recordingpage::RecordingDevice;
 using recordingpage::RecordingOutput;
-
-bool hasLines(const QStringList& lines, const QStringList& present, const QStringList& absent)
-{
-    for (const QString& want : present)
-        if (!lines.contains(want)) {
-            qWarning("missing line \"%s\" in:\n%s", qPrintable(want), qPrintable(lines.join(QLatin1Char('\n'))));
-            return false;
-        }
-    for (const QString& notWanted : absent)
-        for (const QString& l : lines)
-            if (l.contains(notWanted)) {
-                qWarning("unexpected \"%s\" in line \"%s\"", qPrintable(notWanted), qPrintable(l));
-                return false;
-            }
-    return true;
-}
 
 }  // namespace tst_graphicreprint
 
@@ -58,18 +43,8 @@ class TstGraphicReprint : public QObject {
     QList<std::shared_ptr<RecordingDevice>> m_recorded;
     DbConnection& db() { return m_env->db(); }
 
-    QList<QStringList> printedDocuments() const
-    {
-        QList<QStringList> docs;
-        for (int n = 1; QFileInfo::exists(pdf(n)); ++n) docs << test::pdfTextLines(pdf(n));
-        return docs;
-    }
-    QString pdf(int n) const { return m_out + QStringLiteral("/Receipt-") + QString::number(n) + QStringLiteral(".pdf"); }
-    int cuts() const
-    {
-        QFile f(m_out + QStringLiteral("/Receipt.prn"));
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(codes::paperCut())) : 0;
-    }
+    QList<QStringList> printedDocuments() const { return recordingpage::printedDocuments(m_out); }
+    int cuts() const { return recordingpage::paperCuts(m_out); }
 
     GraphicReprintInputs inputs(qint64 transNo, bool compressed = false, bool revMax = false)
     {
@@ -157,7 +132,7 @@ private Q_SLOTS:
         QCOMPARE(r.sums.vat, m("0.91"));
         const QList<QStringList> docs = printedDocuments();
         QCOMPARE(docs.size(), 1);
-        QVERIFY(hasLines(docs.first(), present, absent));
+        QVERIFY(linesAsExpected(docs.first(), present, absent));
         QCOMPARE(cuts(), 0);
     }
 
@@ -168,7 +143,7 @@ private Q_SLOTS:
         const auto doc = loadReprintDocument(db(), 700);
         const GraphicReprintResult r = PrintGraphicReprint(*doc, inputs(700), Rate(2));
         QCOMPARE(r.sums.total, m("24.00"));
-        QVERIFY(hasLines(printedDocuments().first(), {"10021 2 @ 7.00", "Paracetamol 500mg Tabl* 14.00 VT", "TOTAL : 24.00", "Cash 20.00",
+        QVERIFY(linesAsExpected(printedDocuments().first(), {"10021 2 @ 7.00", "Paracetamol 500mg Tabl* 14.00 VT", "TOTAL : 24.00", "Cash 20.00",
                                                       "Cash 8.00", "Cash 1.00"},
                          {}));
     }
@@ -186,9 +161,9 @@ private Q_SLOTS:
                                "Till Operator : Tina Till", "Till Number : 5", "ACCOUNT TYPE: CHEQUE", "TERMINAL ID: T0042",
                                "MERCHANT: M-778", "CARD NUMBER: ************4242", "REF NO : 57", "RETRIEVAL REF NO : RR900",
                                "APPROVED AMOUNT: 12.00", "........REPRINT........"};
-        QVERIFY(hasLines(docs.at(0), copy + QStringList{"PURCHASE", ".....MERCHANT COPY....."}, {"4111111111114242", "CUSTOMER"}));
-        QVERIFY(hasLines(docs.at(1), copy + QStringList{".....CUSTOMER COPY....."}, {"4111111111114242", "PURCHASE", "MERCHANT COPY"}));
-        QVERIFY(hasLines(docs.at(2), {"********COPY********", "TOTAL : 12.00"}, {"Online Receipt"}));
+        QVERIFY(linesAsExpected(docs.at(0), copy + QStringList{"PURCHASE", ".....MERCHANT COPY....."}, {"4111111111114242", "CUSTOMER"}));
+        QVERIFY(linesAsExpected(docs.at(1), copy + QStringList{".....CUSTOMER COPY....."}, {"4111111111114242", "PURCHASE", "MERCHANT COPY"}));
+        QVERIFY(linesAsExpected(docs.at(2), {"********COPY********", "TOTAL : 12.00"}, {"Online Receipt"}));
         QCOMPARE(cuts(), 2);
     }
 
@@ -267,7 +242,7 @@ private Q_SLOTS:
         QCOMPARE(p.sums.total, m("12.00"));
         const QList<QStringList> docs = printedDocuments();
         QCOMPARE(docs.size(), 1);
-        QVERIFY(hasLines(docs.first(), {"********COPY********", "Paracetamol 500mg Tabl* 7.00 VT"}, {}));
+        QVERIFY(linesAsExpected(docs.first(), {"********COPY********", "Paracetamol 500mg Tabl* 7.00 VT"}, {}));
         QCOMPARE(cuts(), 0);
         gl.GraphicTillPrinter = gl.ForcedPaperCut = false;
     }
