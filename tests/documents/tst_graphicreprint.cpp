@@ -246,6 +246,37 @@ private Q_SLOTS:
         QCOMPARE(cuts(), 0);
         gl.GraphicTillPrinter = gl.ForcedPaperCut = false;
     }
+
+    // On a fiscal-device workstation the square holds the picture the QR
+    // request of this very print brought; a later print that asks for none
+    // (no fiscal reference) draws no picture, not the earlier one.
+    void qrOnlyFromThisPrintsRequest()
+    {
+        setGraphicOutputFactory([this](const QString&) { return std::make_unique<RecordingOutput>(&m_recorded); });
+        int asked = 0;
+        invoicePreviewHooks().PrintGraphicReprint = &printGraphicReprintFor;
+        invoicePreviewHooks().RequestRevMaxQRCode = [&](InvoicePreview& p) {
+            ++asked;
+            p.qrPicture = QImage(50, 50, QImage::Format_RGB32);
+            p.qrPicture.fill(Qt::black);
+            return true;
+        };
+        Globals& gl = g();
+        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.PrintBranchName = false;
+        gl.IsRevMax = gl.GraphicTillPrinter = true;
+        InvoicePreview p(db());
+        p.transNoText = QStringLiteral("700");
+        p.qrCode = QStringLiteral("FR-9");
+        p.print();
+        p.qrCode.clear();
+        p.print();
+        QCOMPARE(asked, 1);
+        QCOMPARE(m_recorded.size(), 2);
+        QCOMPARE(m_recorded.at(0)->engine.pictures.size(), 1);
+        QCOMPARE(m_recorded.at(0)->engine.pictures.first().rect.size(), QSizeF(30 * kDotsPerMm, 30 * kDotsPerMm));
+        QCOMPARE(m_recorded.at(1)->engine.pictures.size(), 0);
+        gl.IsRevMax = gl.GraphicTillPrinter = false;
+    }
 };
 
 QM_TEST_MAIN(TstGraphicReprint)

@@ -354,6 +354,33 @@ private Q_SLOTS:
         QCOMPARE(printed, qint64(701));
     }
 
+    // Print on a fiscal-device workstation asks for the QR picture of a
+    // document with a fiscal reference, then prints the copy; the window
+    // shows what the wait reported.
+    void qrWaitOutcomeInTheWindow()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 701");
+        addDocuments(db(), 700, 700, 1);
+        addTender(db(), 700, 1, "7", "1");
+        g().IsRevMax = true;
+        QString askedFor;
+        invoicePreviewHooks().RequestRevMaxQRCode = [&](InvoicePreview& p) {
+            askedFor = p.qrCode;
+            p.revmaxText = QStringLiteral("!!! Revmax QRCode Error !!!");
+            p.revmaxShown = true;
+            return true;
+        };
+        frmInvoicePreview w;
+        auto* box = w.findChild<QLineEdit*>("txtRevmax");
+        QVERIFY(box->isHidden());
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QCOMPARE(askedFor, QStringLiteral("FR-9"));
+        QCOMPARE(box->text(), QStringLiteral("!!! Revmax QRCode Error !!!"));
+        QVERIFY(!box->isHidden());
+        QVERIFY(sink().contains("********COPY********"));
+        g().IsRevMax = false;
+    }
+
     // F9 at the till opens the window modally on the newest document;
     // Prev steps back, Print sends the COPY slip to the file sink, Close
     // returns to the till.
