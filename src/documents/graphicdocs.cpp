@@ -11,7 +11,6 @@
 #include "documents/slipwriters.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 
 namespace qm::documents {

@@ -324,8 +324,9 @@ private Q_SLOTS:
         QCOMPARE(g().CurrentTranType, 1);
     }
 
-    // Forms of the next issue: Print says they are not there and prints
-    // nothing of them; the fiscal copy is handed the reprinted number.
+    // Forms whose routines are not set (no documents module in the program):
+    // Print says they are not there and prints nothing of them; the fiscal
+    // copy is handed the reprinted number.
     void missingFormsAndFiscalNumber()
     {
         db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 800");
