@@ -149,29 +149,17 @@ void InvoicePreview::reRate()
 {
     if (tenderText.isEmpty()) return;
     m_rate = Rate(1);
-    // A bad number counts only once the tender is known.
-    std::optional<qint64> no;
-    std::optional<AppError> badNumber;
-    try {
-        no = parseTransNo(transNoText);
-    } catch (const AppError& e) {
-        badNumber = e;
-    }
-    // The tender by its exact name, whatever the letter case, with the rate
-    // stored with the transaction for it (TT.TRANSNO is Null when it was not
-    // paid in it): one statement.
-    const auto row = m_db.firstRowPrepared(
-        m_db.dialect().limit(QStringLiteral("SELECT Y.TRANTYPE, Y.TENDEREXCHANGE, TT.TRANSNO, TT.TENDEREXCHANGE FROM TRANTYPE Y "
-                                            "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE WHERE ") +
-                                 m_db.dialect().textEquals(QStringLiteral("Y.TENDERTYPE")) + QStringLiteral(" ORDER BY Y.TRANTYPE"),
-                             1),
-        {no ? QVariant(*no) : QVariant(QMetaType(QMetaType::LongLong)), tenderText});
+    // The tender by its exact name, whatever the letter case.
+    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
+                                               m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
+                                           {tenderText});
     if (!row) return;
-    if (badNumber) throw *badNumber;
+    const int tenderType = row->value(0).toInt();
+    const auto no = parseTransNo(transNoText);
     if (!no) throw AppError(13, QStringLiteral("Type mismatch"));
     if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
     else if (useTenderRate) m_rate = GetDefaultTenderRate();
-    const Rate stored = row->value(2).isNull() ? Rate() : storedRate(row->value(3), *no);
+    const Rate stored = GetTransactionRate(tenderType, *no);
     if (stored > Rate()) m_rate = stored;
 }
 
