@@ -57,17 +57,10 @@ std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& na
     return t;
 }
 
-Money baseOfTendered(Money amount, Rate rate)
-{
-    if (rate.isZero()) detail::throwDivisionByZero();
-    const int64_t cents = detail::divRound(__int128(amount.units()) * Rate::factor, __int128(rate.units()) * 100, Rounding::HalfEven);
-    return Money::fromUnits(detail::checked(__int128(cents) * 100));
-}
-
 Money remittanceBaseTotal(const QList<RemittanceLine>& lines)
 {
     Money total;
-    for (const RemittanceLine& l : lines) total += baseOfTendered(l.awarded, l.rate);
+    for (const RemittanceLine& l : lines) total += ledger::baseAtRate(l.awarded, l.rate);
     return total;
 }
 
@@ -129,10 +122,10 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
 
         for (int row = 0; row < form.lines.size(); ++row) {
             const RemittanceLine& l = form.lines.at(row);
-            const Money baseAward = baseOfTendered(l.awarded, l.rate);
+            const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
             // A later award comes off the patient's unpaid amount; a first one
             // leaves the part not awarded on it.
-            const Money unpaid = baseOfTendered(l.prevAwards > Money() ? -l.awarded : l.claimed - l.awarded, l.rate);
+            const Money unpaid = ledger::baseAtRate(l.prevAwards > Money() ? -l.awarded : l.claimed - l.awarded, l.rate);
             db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = COALESCE(UNPAIDSCRIPTS, 0) + ? "
                                       "WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
                        {unpaid.toVariant(), l.memberCode, l.dependentId});

@@ -69,11 +69,8 @@ struct RemittanceSaveResult {
     std::optional<SavedRemittance> saved;
 };
 
-// Base currency of an amount at a script's rate: amount / rate, rounded to
-// two decimals with halves to the even digit.
-Money baseOfTendered(Money amount, Rate rate);
-
-// RemittanceBaseTotal: the base awards of the lines summed.
+// RemittanceBaseTotal: the awards of the lines each brought to the base
+// currency at its script's rate (to cents, halves to even), summed.
 Money remittanceBaseTotal(const QList<RemittanceLine>& lines);
 
 // SaveRemittancePayments. After a save the receipt is printed (when the

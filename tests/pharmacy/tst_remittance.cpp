@@ -8,6 +8,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "ledger/postingengine.h"
 #include "pharmacy/remittance.h"
 #include "pharmacy/remittancereceipt.h"
 #include "pharmacy/remittancesave.h"
@@ -276,8 +277,32 @@ private Q_SLOTS:
     {
         const RemittanceLine third{300, {}, Money(60), Money(10), 10, {}, 1, Rate(3)};
         QCOMPARE(remittanceBaseTotal({third, third, third}), *Money::parse("9.99"));
-        QCOMPARE(baseOfTendered(*Money::parse("0.125"), Rate(1)), *Money::parse("0.12"));
-        QCOMPARE(baseOfTendered(*Money::parse("0.135"), Rate(1)), *Money::parse("0.14"));
+        QCOMPARE(ledger::baseAtRate(*Money::parse("0.125"), Rate(1)), *Money::parse("0.12"));
+        QCOMPARE(ledger::baseAtRate(*Money::parse("0.135"), Rate(1)), *Money::parse("0.14"));
+    }
+
+    // Another till changes the same script, patient and balance after the
+    // lines were captured: the save moves each by its own amount and keeps
+    // the other till's change.
+    void concurrentChangesAreKept()
+    {
+        test::RemitFixture f;
+        RemittanceCapture c;
+        enter(f, c, 100, "80");
+        {
+            const auto other = f.env.openSecond();
+            Transaction tx(*other);
+            other->execute("UPDATE SCRIPT SET MEDAIDAWARD = MEDAIDAWARD + 10 WHERE SCRIPTNO = 100");
+            other->execute("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = UNPAIDSCRIPTS + 5 WHERE MEMBERCODE = 10 AND DEPENDENTID = 0");
+            other->execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE - 25 WHERE ACCOUNTID = 50");
+            Counters::take(*other, "NEXTTRANSACTIONNO");
+            tx.commit();
+        }
+        QCOMPARE(SaveRemittancePayments(f.db(), formFor(c)).status, RemittanceSaveStatus::Saved);
+        QCOMPARE(f.money("SELECT MEDAIDAWARD FROM SCRIPT WHERE SCRIPTNO = 100"), Money(90));
+        QCOMPARE(f.money("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE DEPENDENTID = 0"), Money(25));
+        QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(145));
+        QCOMPARE(f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toInt(), 9001);
     }
 
     // An account without a balance row gets one; without a ledger account
