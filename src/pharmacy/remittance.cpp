@@ -57,12 +57,10 @@ RemittanceChoices loadRemittanceChoices(DbConnection& db)
                           {QStringLiteral("POS")});
     while (t.next()) out.tenders << t.value(0).toString();
 
-    const QVariant type = db.scalar(
-        db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("DESCRIPTION")) +
-                               QStringLiteral(" ORDER BY TRANTYPE"),
-                           1),
-        {QStringLiteral("ACCOUNT PAYMENT")});
-    if (type.isValid() && !type.isNull()) out.accountPaymentType = type.toInt();
+    // The type list is a few dozen rows: the descriptions are compared whole here.
+    QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE ORDER BY TRANTYPE"));
+    while (!out.accountPaymentType && types.next())
+        if (types.value(1).toString().toUpper() == QLatin1String("ACCOUNT PAYMENT")) out.accountPaymentType = types.value(0).toInt();
 
     QSqlQuery s = db.exec(QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME FROM MEDICALAIDSOCIETIES ORDER BY MEDICALAIDCODE"));
     while (s.next()) out.societies << MedicalAidSociety{s.value(0).toInt(), s.value(1).toString()};
@@ -71,13 +69,12 @@ RemittanceChoices loadRemittanceChoices(DbConnection& db)
 
 std::optional<int> societyCodeByName(DbConnection& db, const QString& name)
 {
-    const QVariant code = db.scalar(db.dialect().limit(QStringLiteral("SELECT MEDICALAIDCODE FROM MEDICALAIDSOCIETIES WHERE ") +
-                                                           db.dialect().textEquals(QStringLiteral("MEDICALAIDNAME")) +
-                                                           QStringLiteral(" ORDER BY MEDICALAIDCODE"),
-                                                       1),
-                                    {name.trimmed()});
-    if (!code.isValid() || code.isNull()) return std::nullopt;
-    return code.toInt();
+    // A branch deals with a handful of societies: the names are compared whole here.
+    const QString wanted = Dialect::fold(name.trimmed());
+    QSqlQuery q = db.exec(QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME FROM MEDICALAIDSOCIETIES ORDER BY MEDICALAIDCODE"));
+    while (q.next())
+        if (Dialect::fold(q.value(1).toString().trimmed()) == wanted) return q.value(0).toInt();
+    return std::nullopt;
 }
 
 std::optional<RemittanceAccount> findRemittanceAccount(DbConnection& db, const QString& accountNo)

@@ -3,7 +3,6 @@
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/workstation.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "platform/rawprint.h"
@@ -30,19 +29,20 @@ struct Form {
 QByteArray write(const RemittanceReceipt& r, const Form& f)
 {
     const int w = f.width;
+    const documents::SlipSettings& s = r.slip;
     const QString on = f.emphasis ? codes::EmphasisOn : QString();
     const QString off = f.emphasis ? codes::EmphasisOff : QString();
     SlipText out;
     out.line(on + f.title);
     out.line(off + dashes(w));
-    if (r.printTillSlipMessage && !r.tillSlipMessageTop.isEmpty()) {
-        out.line(centred(r.tillSlipMessageTop, w));
+    if (s.printTillSlipMessage && !s.tillSlipMessageTop.isEmpty()) {
+        out.line(centred(s.tillSlipMessageTop, w));
         out.line();
     }
-    out.line(on + centred(r.branchName, w));
-    out.line(off + centred(r.branchStreet, w));
-    out.line(centred(r.branchArea, w));
-    out.line(centred(QStringLiteral("Tel : ") + r.branchPhone, w));
+    out.line(on + centred(s.localBranchName, w));
+    out.line(off + centred(s.branchStreet, w));
+    out.line(centred(s.branchArea, w));
+    out.line(centred(QStringLiteral("Tel : ") + s.branchPhone, w));
     out.dashLine(w);
     if (!r.accountNo.isEmpty()) {
         const documents::AccountHolder& h = r.holder;
@@ -67,31 +67,14 @@ QByteArray write(const RemittanceReceipt& r, const Form& f)
     // The amount paid less itself.
     out.line(QStringLiteral("Change:") + right(money(r.amountPaid - r.amountPaid), f.changeField));
     out.dashLine(w);
-    if (r.printTillSlipMessage)
-        for (const QString& piece : commaPieces(r.tillSlipMessage)) out.line(centred(piece, w));
+    if (s.printTillSlipMessage)
+        for (const QString& piece : commaPieces(s.tillSlipMessage)) out.line(centred(piece, w));
     out.blankLines(8);
     out.line(codes::PaperCut);
     return out.bytes();
 }
 
 }  // namespace remittancereceipt
-
-RemittanceReceipt receiptFromWorkstation()
-{
-    const Globals& gl = g();
-    RemittanceReceipt r;
-    r.userFullName = gl.UserFullName;
-    r.tillNo = gl.TillNo;
-    r.branchName = gl.LocalBranchName;
-    r.branchStreet = gl.BranchStreet;
-    r.branchArea = gl.BranchArea;
-    r.branchPhone = gl.BranchPhone;
-    r.printTillSlipMessage = gl.PrintTillSlipMessage;
-    r.tillSlipMessageTop = gl.TillSlipMessageTop;
-    r.tillSlipMessage = gl.TillSlipMessage;
-    r.printedAt = Clock::now();
-    return r;
-}
 
 QByteArray WriteSalesReceipt(const RemittanceReceipt& r)
 {

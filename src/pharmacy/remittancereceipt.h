@@ -25,15 +25,9 @@ struct RemittanceReceipt {
     qint64 transNo = 0;
     QString userFullName;
     int tillNo = 0;
-    QString branchName, branchStreet, branchArea, branchPhone;
-    bool printTillSlipMessage = false;
-    QString tillSlipMessageTop;
-    QString tillSlipMessage;
     QDateTime printedAt;
+    documents::SlipSettings slip;  // the branch and the slip messages
 };
-
-// The operator, till, branch and slip messages of this workstation, now.
-RemittanceReceipt receiptFromWorkstation();
 
 QByteArray WriteSalesReceipt(const RemittanceReceipt& r);
 QByteArray WriteSalesReceipt_32Cols(const RemittanceReceipt& r);

@@ -12,6 +12,7 @@
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
+#include "documents/documentloader.h"
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
@@ -180,7 +181,11 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     gl.CurrentDocNo = out.docNo;
     gl.CurrentTransNo = out.transNo;
 
-    RemittanceReceipt receipt = receiptFromWorkstation();
+    RemittanceReceipt receipt;
+    receipt.slip = documents::loadSlipSettings(db);
+    receipt.userFullName = gl.UserFullName;
+    receipt.tillNo = gl.TillNo;
+    receipt.printedAt = Clock::now();
     receipt.amountPaid = out.baseTotal;
     receipt.accountNo = form.accountNo;
     receipt.holder = out.holder;

@@ -103,13 +103,13 @@ RemittanceReceipt sampleReceipt()
     r.transNo = 9000;
     r.userFullName = QStringLiteral("Anna Banda");
     r.tillNo = 4;
-    r.branchName = QStringLiteral("Main Pharmacy");
-    r.branchStreet = QStringLiteral("5 Jason Moyo");
-    r.branchArea = QStringLiteral("CBD");
-    r.branchPhone = QStringLiteral("0242 700");
-    r.printTillSlipMessage = true;
-    r.tillSlipMessageTop = QStringLiteral("Welcome");
-    r.tillSlipMessage = QStringLiteral("Thank you,,Get well");
+    r.slip.localBranchName = QStringLiteral("Main Pharmacy");
+    r.slip.branchStreet = QStringLiteral("5 Jason Moyo");
+    r.slip.branchArea = QStringLiteral("CBD");
+    r.slip.branchPhone = QStringLiteral("0242 700");
+    r.slip.printTillSlipMessage = true;
+    r.slip.tillSlipMessageTop = QStringLiteral("Welcome");
+    r.slip.tillSlipMessage = QStringLiteral("Thank you,,Get well");
     r.printedAt = QDateTime(QDate(2026, 3, 10), QTime(10, 5, 7));
     return r;
 }
@@ -117,6 +117,28 @@ RemittanceReceipt sampleReceipt()
 class TstRemittance : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // What the window lists and looks up: exact names and numbers in any
+    // letter case, no wildcards, never the system account.
+    void lookUps()
+    {
+        test::RemitFixture f;
+        const RemittanceChoices c = loadRemittanceChoices(f.db());
+        QCOMPARE(c.accountPaymentType, 11);
+        QCOMPARE(c.tenders.first(), "Cash");
+        QVERIFY(c.tenders.contains("US Dollar"));
+        QVERIFY(!c.tenders.contains("RTGS"));
+        QCOMPARE(c.societies.size(), 3);
+        QCOMPARE(societyCodeByName(f.db(), " psmas"), 2);
+        QCOMPARE(societyCodeByName(f.db(), "PS%"), std::nullopt);
+        QCOMPARE(findRemittanceAccount(f.db(), "cim001")->society->name, "CIMAS");
+        QVERIFY(!findRemittanceAccount(f.db(), "psm001")->society);
+        QVERIFY(!findRemittanceAccount(f.db(), "CIM%"));
+        QVERIFY(!findRemittanceAccount(f.db(), "SYS001"));
+        QCOMPARE(findRemittanceTender(f.db(), "us dollar")->rate, *Rate::parse("2.5"));
+        QVERIFY(findRemittanceTender(f.db(), "cheque")->holderDetails);
+        QVERIFY(!findRemittanceTender(f.db(), "C%"));
+    }
+
     // The claim of a script in its tender's currency and the awards before.
     void scriptClaims_data()
     {
@@ -498,7 +520,7 @@ private Q_SLOTS:
         // Without slip messages neither message prints; values too wide for
         // their fields are cut to them.
         RemittanceReceipt plain = sampleReceipt();
-        plain.printTillSlipMessage = false;
+        plain.slip.printTillSlipMessage = false;
         plain.tenderName = QStringLiteral("A very long tender name indeed");
         plain.reference = QString(50, 'R');
         const QByteArray p = WriteSalesReceipt_32Cols(plain);
