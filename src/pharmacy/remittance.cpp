@@ -214,10 +214,10 @@ RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry
 
     if (m_editingLine && m_editRow >= 0 && m_editRow < m_lines.size()) {
         m_lines[m_editRow] = line;
-        m_lastRow = m_editRow;
+        m_currentRow = m_editRow;
     } else {
         m_lines << line;
-        m_lastRow = int(m_lines.size()) - 1;
+        m_currentRow = int(m_lines.size()) - 1;
     }
     m_total += *award;
     e.clear();
@@ -248,6 +248,7 @@ void RemittanceCapture::removeClaimLine(int row)
     if (row < 0 || row >= m_lines.size()) return;
     m_total -= m_lines.at(row).awarded;
     m_lines.removeAt(row);
+    m_currentRow = m_lines.isEmpty() ? -1 : std::min(row, int(m_lines.size()) - 1);
     // A line taken back for editing moves with its neighbours.
     if (m_editingLine) {
         if (m_editRow == row) {
@@ -265,7 +266,7 @@ void RemittanceCapture::clear()
     m_total = Money();
     m_editRow = 0;
     m_editingLine = false;
-    m_lastRow = -1;
+    m_currentRow = -1;
 }
 
 void RemittanceCapture::startImport()

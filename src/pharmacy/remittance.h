@@ -118,8 +118,9 @@ public:
     // shows its message (the script box takes the focus); NoScript empties
     // the award box silently.
     EnterResult enterClaimLine(RemittanceEntry& entry);
-    // Row the last entered line went to.
-    int lastEnteredRow() const { return m_lastRow; }
+    // The grid's current row: where the last line was entered, or the row
+    // that took a removed one's place; -1 for none.
+    int currentRow() const { return m_currentRow; }
 
     // EditClaimLine: the row goes back into the entry and out of the total.
     void editClaimLine(int row, RemittanceEntry& entry);
@@ -135,7 +136,7 @@ private:
     Money m_total;
     int m_editRow = 0;
     bool m_editingLine = false;
-    int m_lastRow = -1;
+    int m_currentRow = -1;
 };
 
 // A society's remittance file layout.

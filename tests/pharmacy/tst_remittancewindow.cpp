@@ -5,6 +5,7 @@
 #include "remitfixture.h"
 #include "testmain.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QLineEdit>
 #include <QPushButton>
@@ -123,6 +124,29 @@ private Q_SLOTS:
         QCOMPARE(f.edit("txtTotal")->text(), "0.00");
         QCOMPARE(f.edit("txtAccountNo")->text(), "");
         QCOMPARE(f.edit("txtReference")->text(), "");
+    }
+
+    // F6 empties the capture, also a line taken back for editing; the next
+    // line is added as a new one. The thirteenth line brings row 4 to the top.
+    void cancelAndScroll()
+    {
+        WindowFixture f;
+        typeInto(f.edit("txtAccountNo"), "CIM001");
+        f.line("100", "80");
+        f.grid()->setCurrentIndex(f.grid()->model()->index(0, 0));
+        QTest::keyClick(f.grid(), Qt::Key_Return);
+        typeInto(f.edit("txtReference"), "EFT 1");
+        QTest::keyClick(f.edit("txtReference"), Qt::Key_F6);
+        QCOMPARE(f.grid()->model()->rowCount(), 0);
+        QCOMPARE(f.edit("txtTotal")->text(), "0.00");
+        QCOMPARE(f.edit("txtAccountNo")->text(), "");
+        QCOMPARE(f.edit("txtReference")->text(), "");
+        QCOMPARE(QApplication::focusWidget(), f.edit("txtAccountNo"));
+        f.env.messages().clear();
+        for (int i = 0; i < 13; ++i) f.line(i % 2 ? "200" : "300", "1");
+        QCOMPARE(f.grid()->model()->rowCount(), 13);
+        QCOMPARE(f.edit("txtTotal")->text(), "13.00");
+        QCOMPARE(f.grid()->rowAt(0), 4);
     }
 
     // Enter on a script box that holds no number ends the capture at the reference.

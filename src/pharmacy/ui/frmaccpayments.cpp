@@ -95,14 +95,15 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     dgClaims->setObjectName(QStringLiteral("dgClaims"));
     m_model = new RemittanceModel(m_capture, this);
     dgClaims->setModel(m_model);
-    dgClaims->setGeometry(8, 166, x - 8 + 18, 220);
     dgClaims->setFocusPolicy(Qt::ClickFocus);
     dgClaims->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgClaims->setSelectionMode(QAbstractItemView::SingleSelection);
     dgClaims->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgClaims->horizontalHeader()->setVisible(false);
     dgClaims->verticalHeader()->setVisible(false);
-    dgClaims->verticalHeader()->setDefaultSectionSize(20);
+    // Nine rows in sight: from the twelfth line on, the last nine show.
+    dgClaims->verticalHeader()->setDefaultSectionSize(24);
+    dgClaims->setGeometry(8, 166, x - 8 + 18, 9 * 24 + 2 * dgClaims->frameWidth());
 
     txtReference = ui::namedEdit(this, QStringLiteral("txtReference"));
     ui::labelled(this, QStringLiteral(" Reference"), QStringLiteral("lblReference"), txtReference, 8, 394, 80, 200);
@@ -194,6 +195,8 @@ void frmAccPayments::showEntry(const RemittanceEntry& e)
 void frmAccPayments::showLines()
 {
     m_model->refresh();
+    if (m_capture.currentRow() >= 0 && m_capture.currentRow() < m_model->rowCount())
+        dgClaims->setCurrentIndex(m_model->index(m_capture.currentRow(), 0));
     const int rows = m_model->rowCount();
     if (rows >= 12) dgClaims->verticalScrollBar()->setValue(rows - 9);
     txtTotal->setText(fmt::money(m_capture.total()));
@@ -272,7 +275,6 @@ void frmAccPayments::EnterClaimLine()
     }
     if (r != RemittanceCapture::EnterResult::Entered) return;
     showLines();
-    dgClaims->setCurrentIndex(m_model->index(m_capture.lastEnteredRow(), 0));
     ClearScriptEntry();
 }
 
