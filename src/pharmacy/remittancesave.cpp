@@ -181,18 +181,24 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     gl.CurrentDocNo = out.docNo;
     gl.CurrentTransNo = out.transNo;
 
-    RemittanceReceipt receipt;
-    receipt.slip = documents::loadSlipSettings(db);
-    receipt.userFullName = gl.UserFullName;
-    receipt.tillNo = gl.TillNo;
-    receipt.printedAt = Clock::now();
-    receipt.amountPaid = out.baseTotal;
-    receipt.accountNo = form.accountNo;
-    receipt.holder = out.holder;
-    receipt.reference = form.reference;
-    receipt.tenderName = form.tenderName;
-    receipt.transNo = out.transNo;
-    printRemittanceReceipt(receipt);
+    // The payment is saved: a receipt that fails shows its error and the
+    // window still empties, so the remittance is never saved twice.
+    try {
+        RemittanceReceipt receipt;
+        receipt.slip = documents::loadSlipSettings(db);
+        receipt.userFullName = gl.UserFullName;
+        receipt.tillNo = gl.TillNo;
+        receipt.printedAt = Clock::now();
+        receipt.amountPaid = out.baseTotal;
+        receipt.accountNo = form.accountNo;
+        receipt.holder = out.holder;
+        receipt.reference = form.reference;
+        receipt.tenderName = form.tenderName;
+        receipt.transNo = out.transNo;
+        printRemittanceReceipt(receipt);
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
     return {RemittanceSaveStatus::Saved, out};
 }
 

@@ -5,6 +5,8 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/dbsettings.h"
+#include "core/messages.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
@@ -16,6 +18,8 @@
 #include "remitfixture.h"
 #include "testmain.h"
 
+#include <QCoreApplication>
+#include <QProcess>
 #include <QSqlQuery>
 #include <QtTest>
 
@@ -112,6 +116,38 @@ RemittanceReceipt sampleReceipt()
     r.slip.tillSlipMessage = QStringLiteral("Thank you,,Get well");
     r.printedAt = QDateTime(QDate(2026, 3, 10), QTime(10, 5, 7));
     return r;
+}
+
+// Two back offices saving a remittance at once, each a helper process of
+// this test, held back by another till's lock on the counters row until
+// both wait; their printed results ("RESULT ..." lines), sorted.
+QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
+{
+    QList<QProcess*> tills;
+    QObject parent;
+    const QStringList jobs{"100:80", "200:100"};
+    for (const QString& job : jobs) {
+        auto* p = new QProcess(&parent);
+        QProcessEnvironment pe = f.env.processEnvironment();
+        pe.insert("QM_REMIT_WORKER", job);
+        p->setProcessEnvironment(pe);
+        p->setProgram(QCoreApplication::applicationFilePath());
+        p->setArguments(test::ownProgramArguments({"worker"}));
+        p->start();
+        tills << p;
+    }
+    const bool waited = test::waitForLockWaiters(f.db(), 2);
+    holder.release();
+    QStringList results;
+    for (QProcess* p : tills) {
+        p->waitForFinished(60000);
+        const QString out = QString::fromLatin1(p->readAllStandardOutput());
+        const int at = out.indexOf("RESULT ");
+        results << (at < 0 ? "no result: " + out + QString::fromLatin1(p->readAllStandardError()) : out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed());
+    }
+    if (!waited) results << "the tills never waited for the lock";
+    std::sort(results.begin(), results.end());
+    return results;
 }
 
 class TstRemittance : public QObject {
@@ -327,6 +363,58 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toInt(), 9001);
     }
 
+    // Two remittances saved at once while another till holds the counters:
+    // each gets its own numbers and journals, and both move the balance.
+    void twoTillsSaveAtOnce()
+    {
+        test::RemitFixture f;
+        test::LockHolder holder(f.env);
+        holder.db->execute("UPDATE CONTROLS SET NEXTJOURNALID = NEXTJOURNALID");
+        QCOMPARE(runTwoTills(f, holder), (QStringList{"9000", "9001"}));
+        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS").toInt(), 2);
+        QCOMPARE(f.db().scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 6);
+        QCOMPARE(f.count("ACC_GLTRANSACTIONS"), 6);
+        QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(130));
+        QCOMPARE(f.money("SELECT SUM(MEDAIDAWARD) FROM SCRIPT"), Money(120));
+        QCOMPARE(Counters::peek(f.db(), "NEXTJOURNALID"), 78);
+    }
+
+    void worker()
+    {
+        // Runs only as a helper process of the test above: one back office.
+        const QString job = qEnvironmentVariable("QM_REMIT_WORKER");
+        if (job.isEmpty()) QSKIP("helper only");
+        auto messages = std::make_shared<test::ScriptedMessages>();
+        setMessageService(messages);
+        Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
+        Workstation::setProgramFolder(qEnvironmentVariable("QUILLOMART_HOME"));
+        g().DbConnection = DbConnection::open(DbSettings::load());
+        g().UserId = 1;
+        g().TillNo = 4;
+        g().LocalBranchNo = "3";
+        DbConnection& db = *g().DbConnection;
+        RemittanceCapture c;
+        RemittanceEntry e;
+        e.scriptNo = job.section(':', 0, 0);
+        c.loadScriptClaim(db, e);
+        e.awarded = job.section(':', 1, 1);
+        c.enterClaimLine(e);
+        RemittanceForm form;
+        form.accountNo = "CIM001";
+        form.surname = "Cimas";
+        form.accountId = "50";
+        form.glAccountId = 700;
+        form.accountPaymentType = 11;
+        form.reference = "EFT";
+        form.tenderName = "Cash";
+        form.lines = c.lines();
+        const RemittanceSaveResult r = SaveRemittancePayments(db, form);
+        printf("RESULT %s\n", qPrintable(r.saved ? QString::number(r.saved->transNo) : messages->texts().join("; ")));
+        fflush(stdout);
+        g().DbConnection->close();
+        g().DbConnection.reset();
+    }
+
     // An account without a balance row gets one; without a ledger account
     // it gets no debtor line, the other two journals still post.
     void accountWithoutBalanceOrLedgerAccount()
@@ -487,6 +575,22 @@ private Q_SLOTS:
             const QByteArray printed = f.env.readFile("POS.prn");
             QCOMPARE(printed, slip + slip);
         }
+    }
+
+    // A receipt that cannot be made after the commit shows its error; the
+    // save still reports the payment saved, so the window empties.
+    void receiptFailureAfterCommit()
+    {
+        test::RemitFixture f;
+        RemittanceCapture c;
+        enter(f, c, 100, "80");
+        f.db().execute("ALTER TABLE SETUP RENAME TO SETUP_OFF");
+        const RemittanceSaveResult r = SaveRemittancePayments(f.db(), formFor(c));
+        f.db().execute("ALTER TABLE SETUP_OFF RENAME TO SETUP");
+        QCOMPARE(r.status, RemittanceSaveStatus::Saved);
+        QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+        QCOMPARE(f.count("TRANSACTIONS"), 1);
+        QCOMPARE(f.count("ACC_GLTRANSACTIONS"), 3);
     }
 
     // The receipt's bytes at both widths.
