@@ -85,6 +85,19 @@ std::optional<CodTender> findCodTender(DbConnection& db, const QString& name)
     return CodTender{r->value(0).toInt(), Rate::fromVariant(r->value(1))};
 }
 
+CodTenderChoice chooseCodTender(DbConnection& db, const QString& name)
+{
+    CodTenderChoice c;
+    c.name = name;
+    if (const auto t = findCodTender(db, name)) {
+        c.tranType = t->tranType;
+        c.rate = t->rate;
+    } else {
+        c.notFound = !isCodReturn(name);
+    }
+    return c;
+}
+
 Money convertTendered(Money tendered, Rate rate) { return tendered.div(rate, Rounding::HalfEven).rounded(2, Rounding::HalfEven); }
 
 Money payingRule(const QString& payingText, Money outstanding)

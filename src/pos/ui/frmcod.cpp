@@ -121,22 +121,24 @@ void frmCOD::Choose()
     txtPaying->selectAll();
 }
 
+// The tender is decided when its name has changed since it was last decided;
+// otherwise the choice made then is applied again.
 void frmCOD::ApplyCodTender()
 {
     const QString tender = cboTType->currentText();
     if (tender.isEmpty()) return;
-    if (const auto t = findCodTender(db(), tender)) {
-        g().CurrentTranType = t->tranType;
-        m_rate = t->rate;
-        return;
+    if (m_tender.name.isEmpty() || m_tender.name != tender) {
+        m_tender = chooseCodTender(db(), tender);
+        if (m_tender.notFound) {
+            // Decided again next time, so a name typed again is refused again.
+            m_tender.name.clear();
+            msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
+            if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+            cboTType->setFocus();
+        }
     }
-    if (!isCodReturn(tender)) {
-        msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
-        if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
-        cboTType->setFocus();
-    }
-    g().CurrentTranType = 0;
-    m_rate = Rate(1);
+    g().CurrentTranType = m_tender.tranType;
+    m_rate = m_tender.rate;
 }
 
 void frmCOD::PayingRule()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/money.h"
 #include "core/ui/formwindow.h"
+#include "pos/codpayment.h"
 
 #include <QDate>
 #include <QHash>
@@ -55,6 +56,7 @@ private:
     int m_codType = 0;         // txtTtype
     Rate m_rate = Rate(1);     // txtTenderExchange
     Money m_outstanding;       // txtNeeded as a value
+    CodTenderChoice m_tender;  // the tender last decided, by its name
 };
 
 }  // namespace qm::pos
