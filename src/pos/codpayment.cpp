@@ -282,6 +282,14 @@ namespace {
 
 // The slip's heading block for a width: branch lines centred, the
 // telephone after "Tel : " centred as a pair. Texts too wide are cut.
+QStringList codOperatorLines(const CodSlipValues& v)
+{
+    return {sl::slipDateMonthName(v.date) + QStringLiteral(" Time: ") + sl::slipTime(v.time), QStringLiteral("Trans No: ") + QString::number(v.transNo),
+            QStringLiteral("Till Operator : ") + v.operatorName, QStringLiteral("Till Number : ") + QString::number(v.tillNo)};
+}
+
+}  // namespace
+
 QStringList codHeading(const CodSlipValues& v, int width)
 {
     QStringList out;
@@ -290,14 +298,6 @@ QStringList codHeading(const CodSlipValues& v, int width)
     out << sl::blanks((width - 6 - phone.size()) / 2) + QStringLiteral("Tel : ") + phone;
     return out;
 }
-
-QStringList codOperatorLines(const CodSlipValues& v)
-{
-    return {sl::slipDateMonthName(v.date) + QStringLiteral(" Time: ") + sl::slipTime(v.time), QStringLiteral("Trans No: ") + QString::number(v.transNo),
-            QStringLiteral("Till Operator : ") + v.operatorName, QStringLiteral("Till Number : ") + QString::number(v.tillNo)};
-}
-
-}  // namespace
 
 QByteArray codSlipText(const CodSlipValues& v)
 {

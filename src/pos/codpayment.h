@@ -175,6 +175,9 @@ struct CodSlipValues {
 // program-wide values, the workstation's clock.
 CodSlipValues codSlipValues(const CodPosted& posted, Money outstanding);
 
+// The branch heading of the COD slips: name, street, area and city centred,
+// then "Tel : " and the phone centred as a whole.
+QStringList codHeading(const CodSlipValues& v, int width);
 // The 40-column slip text as Receipt.txt holds it.
 QByteArray codSlipText(const CodSlipValues& v);
 // The raw job: drawer kick, each slip line, paper cut, each followed by CR LF.

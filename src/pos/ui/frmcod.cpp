@@ -63,6 +63,8 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     lblOtherChange->setGeometry(300, 354, 300, 21);
     lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
     lblStatus->setGeometry(8, 392, 500, 21);
+    txtResponseId = ui::namedEdit(this, QStringLiteral("txtResponseId"));
+    txtResponseId->hide();
 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
@@ -113,6 +115,8 @@ void frmCOD::Choose()
     if (!current.isValid() || current.row() >= m_model->rows().size()) return;
     const CodListRow& r = m_model->rows().at(current.row());
     txtTransNo->setText(QString::number(r.transNo));
+    txtResponseId->setText(QString::number(r.requestId));
+    m_chosen = r;
     SelectedCodOutstanding() = r.outstanding;
     m_outstanding = r.outstanding;
     for (QLineEdit* e : {txtTendered, txtNeeded, txtPaying}) e->setText(fmt::money(r.outstanding));
@@ -134,7 +138,12 @@ void frmCOD::ApplyCodTender()
             m_tender.name.clear();
             msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
             if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+            // Moving the focus may decide the first tender meanwhile; this
+            // choice still ends with no tender.
             cboTType->setFocus();
+            g().CurrentTranType = 0;
+            m_rate = Rate(1);
+            return;
         }
     }
     g().CurrentTranType = m_tender.tranType;
@@ -196,6 +205,8 @@ void frmCOD::Process()
     m_outstanding = Money();
     txtTendered->selectAll();
     txtTransNo->clear();
+    txtResponseId->clear();
+    m_chosen.reset();
     lblOtherChange->clear();
     LoadCodList();
 }
@@ -225,6 +236,31 @@ void frmCOD::ZymPay()
     const auto opener = frames().value(QStringLiteral("fmeZymPay"));
     if (opener) opener(*this);
     else lblStatus->setText(QStringLiteral("The invoice payment platform is not available on this till"));
+}
+
+QString frmCOD::chosenTransNo() const { return txtTransNo->text(); }
+
+std::optional<ZymPayDelivery> frmCOD::chosenDelivery() const
+{
+    if (!m_chosen) return std::nullopt;
+    ZymPayDelivery d;
+    d.transNo = m_chosen->transNo;
+    d.firstName = m_chosen->firstName;
+    d.surname = m_chosen->surname;
+    d.cellPhoneNo = m_chosen->cellPhoneNo;
+    d.saleDay = m_chosen->timeTrans;
+    d.requestId = txtResponseId->text().toLongLong();
+    d.amount = fmt::parseMoney(txtPaying->text()).value_or(Money());
+    return d;
+}
+
+void frmCOD::setStatus(const QString& text) { lblStatus->setText(text); }
+
+void frmCOD::setResponseId(qint64 transNo, qint64 requestId)
+{
+    if (!m_chosen || m_chosen->transNo != transNo) return;
+    m_chosen->requestId = requestId;
+    txtResponseId->setText(QString::number(requestId));
 }
 
 void frmCOD::ShowOutstanding()
