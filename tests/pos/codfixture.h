@@ -3,17 +3,23 @@
 // type, cash-book postings of the amount paid (cost type 5) for CASH and USD,
 // and the till's operator, branch and receipt printer.
 #include "catalogue/catalogueschema.h"
+#include "core/gates.h"
 #include "core/schema.h"
+#include "core/workstation.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "pos/cashondelivery.h"
 #include "pos/cashondeliveryschema.h"
+#include "platform/rawprint.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "shopseed.h"
+#include "testsupport.h"
 #include "tillcash/tillcashschema.h"
+
+#include <memory>
 
 namespace qm::test::cod {
 
@@ -50,6 +56,29 @@ inline void tillValues()
     gl.BranchPhone = QStringLiteral("024 2700");
     gl.PosPrinterName = QStringLiteral("POS");
 }
+
+// A test's own database with the shop, the till's values, the clock at
+// kToday 10:30:05 and raw print jobs written to the test's folder.
+struct Shop {
+    std::unique_ptr<TestEnv> env;
+    Shop()
+    {
+        resetGlobals();
+        env = std::make_unique<TestEnv>(modules());
+        Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
+        seedCod(db());
+        tillValues();
+        platform::setRawPrintFolder(env->folder());
+    }
+    ~Shop()
+    {
+        Clock::setFixed(QDateTime());
+        platform::setRawPrintFolder(QString());
+        setCheckAuthorisation(nullptr);
+    }
+    DbConnection& db() const { return env->db(); }
+    ScriptedMessages& messages() { return env->messages(); }
+};
 
 // A delivery sold two days before, with what has been paid, who wrote it
 // off and the payment platform's request.

@@ -37,25 +37,7 @@ using cod::kToday;
 using cod::seedCod;
 using cod::tillValues;
 
-struct Env {
-    std::unique_ptr<test::TestEnv> env;
-    Env()
-    {
-        resetGlobals();
-        env = std::make_unique<test::TestEnv>(cod::modules());
-        Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
-        seedCod(db());
-        tillValues();
-        platform::setRawPrintFolder(env->folder());
-    }
-    ~Env()
-    {
-        Clock::setFixed(QDateTime());
-        platform::setRawPrintFolder(QString());
-        setCheckAuthorisation(nullptr);
-    }
-    DbConnection& db() const { return env->db(); }
-    test::ScriptedMessages& messages() { return env->messages(); }
+struct Env : cod::Shop {
 
     void delivery(qint64 no, const char* surname, const char* total, const char* paid = "0", int unpaidBy = 0, qint64 request = 0)
     {

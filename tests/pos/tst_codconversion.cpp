@@ -25,26 +25,8 @@ Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 
 constexpr qint64 kSale = 50;
 
-struct Env {
-    std::unique_ptr<test::TestEnv> env;
-    Env()
-    {
-        resetGlobals();
-        env = std::make_unique<test::TestEnv>(cod::modules());
-        Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 5)));
-        cod::seedCod(db());
-        cod::tillValues();
-        platform::setRawPrintFolder(env->folder());
-        cod::conversionSetup(db());
-    }
-    ~Env()
-    {
-        Clock::setFixed(QDateTime());
-        platform::setRawPrintFolder(QString());
-    }
-    DbConnection& db() const { return env->db(); }
-    test::ScriptedMessages& messages() { return env->messages(); }
-
+struct Env : cod::Shop {
+    Env() { cod::conversionSetup(db()); }
     void sale(qint64 no = kSale) { cod::addCodOutSale(db(), no); }
     Money balance(int id = shop::kDebtorId) const
     {
@@ -127,6 +109,8 @@ void tst_CodConversion::convertsOnRows()
     Env e;
     e.sale();
     e.sale(kSale + 1);  // another delivery stays as it is
+    // This month a year ago is another month too.
+    cod::addSaleLine(e.db(), kSale, 3, 103, "1", "0", "0", "0", "0", cod::kToday.addYears(-1));
     SelectedCodOutstanding() = m("112");
     const auto out = ProcessCodConversion(e.db(), e.form(), {});
     QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
@@ -135,7 +119,7 @@ void tst_CodConversion::convertsOnRows()
     QVERIFY(CashOnDelivery::openDeliveries(e.db()).size() == 1);
     const QString today = cod::kToday.toString(Qt::ISODate);
     QCOMPARE(e.lines(), (QStringList{QStringLiteral("3|3|5|2|") + cod::kToday.addDays(-2).toString(Qt::ISODate),
-                                     QStringLiteral("3|3|5|2|") + today}));
+                                     QStringLiteral("3|3|5|2|") + today, QStringLiteral("3|3|5|2|") + today}));
     QCOMPARE(e.lines(kSale + 1).first(), QStringLiteral("4|4|0|1|") + cod::kToday.addDays(-2).toString(Qt::ISODate));
     QCOMPARE(e.balance(), m("212"));  // 100 + 120 - 8
     QCOMPARE(e.paid(kSale + 1), Money());

@@ -22,24 +22,8 @@ using namespace qm;
 using namespace qm::pos;
 namespace cod = qm::test::cod;
 
-struct Env {
-    std::unique_ptr<test::TestEnv> env;
-    Env()
-    {
-        resetGlobals();
-        env = std::make_unique<test::TestEnv>(cod::modules());
-        Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 5)));
-        cod::seedCod(db());
-        cod::tillValues();
-        Workstation::setProgramFolder(env->folder());
-    }
-    ~Env()
-    {
-        Clock::setFixed(QDateTime());
-        qunsetenv("QM_FAKE_ZYMPAY");
-    }
-    DbConnection& db() const { return env->db(); }
-    test::ScriptedMessages& messages() { return env->messages(); }
+struct Env : cod::Shop {
+    ~Env() { qunsetenv("QM_FAKE_ZYMPAY"); }
     QString file(const QString& name) const { return QDir(env->folder()).filePath(name); }
     // The fake companion as the program folder's QelZimPay.exe.
     void companion(const char* mode, QFile::Permissions extra = {})
