@@ -197,6 +197,10 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
         return r.refusal;
     }
     SelectedCodOutstanding() = Money();
+    // A product that is gone leaves its name line out; the slip goes on.
+    for (const ConversionLine& l : c.lines)
+        if (!l.productName)
+            msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kConversionError, MsgIcon::Warning);
     documents::SlipResult slip;
     slip.bytes = conversionSlipText(c, conversionSlipValues());
     if (documents::saveSlip(slip, documents::SlipFailureBox::Standard)) {

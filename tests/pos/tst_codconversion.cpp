@@ -103,18 +103,19 @@ void tst_CodConversion::accountLookUp()
 // The delivery is settled at its total, every line becomes the debtor's
 // account sale by this operator (a line of another month dated today), the
 // balance rises by the net amount; the slip prints as "DrawerOpen" without
-// a drawer kick.
+// a drawer kick, and a line whose product is gone is said and printed
+// without its name.
 void tst_CodConversion::convertsOnRows()
 {
     Env e;
     e.sale();
     e.sale(kSale + 1);  // another delivery stays as it is
-    // This month a year ago is another month too.
-    cod::addSaleLine(e.db(), kSale, 3, 103, "1", "0", "0", "0", "0", cod::kToday.addYears(-1));
+    // This month a year ago is another month too; its product is gone.
+    cod::addSaleLine(e.db(), kSale, 3, 999, "1", "0", "0", "0", "0", cod::kToday.addYears(-1));
     SelectedCodOutstanding() = m("112");
     const auto out = ProcessCodConversion(e.db(), e.form(), {});
     QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
-    QVERIFY(e.messages().texts().isEmpty());
+    QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Failed getting product description\r       Click OK to Continue")});
     QCOMPARE(e.paid(), m("112"));
     QVERIFY(CashOnDelivery::openDeliveries(e.db()).size() == 1);
     const QString today = cod::kToday.toString(Qt::ISODate);
@@ -133,6 +134,7 @@ void tst_CodConversion::convertsOnRows()
     QVERIFY(job.open(QIODevice::ReadOnly));
     const QByteArray printed = job.readAll();
     QVERIFY(printed.startsWith("\r\n       COD-To-Account Conversion\r\n"));
+    QVERIFY(printed.contains("\r\n999  1   @           0.00           0.00\r\n" + QByteArray(40, '-')));
     QVERIFY(!printed.contains(QByteArray("\x1bp", 2)));
     QVERIFY(printed.endsWith(QByteArray("\x1dV1\r\n")));
 }
