@@ -300,8 +300,9 @@ void tst_CodWindows::f8OnTheSaleScreen()
 
 // F4 on a chosen delivery: the conversion window with its number, the
 // account looked up as the box is left, Process converts and empties the
-// window, Close goes back to a list without the delivery. An unknown account
-// empties every box, the number included.
+// window, Close goes back to a list without the delivery. A sale that is no
+// COD OUT sale is refused as its box is left; an unknown account empties
+// every box, the number included.
 void tst_CodWindows::convertToAccount()
 {
     Fixture f;
@@ -342,7 +343,14 @@ void tst_CodWindows::convertToAccount()
     inNextModal([&](QWidget* m) {
         QVERIFY(QTest::qWaitForWindowActive(m));
         auto* account = child<QLineEdit>(m, "txtAccountNo");
-        seen << child<QLineEdit>(m, "txtTransNo")->text();
+        auto* trans = child<QLineEdit>(m, "txtTransNo");
+        seen << trans->text();
+        // 51 is no COD OUT sale: the box is emptied as it is left.
+        trans->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(trans, Qt::Key_Tab);
+        seen << trans->text();
+        trans->setText(QStringLiteral("51"));
+        account->setFocus(Qt::TabFocusReason);
         QTest::keyClicks(account, QStringLiteral("Z9"));
         QTest::keyClick(account, Qt::Key_Tab);
         seen << child<QLineEdit>(m, "txtTransNo")->text() + account->text();
@@ -350,8 +358,9 @@ void tst_CodWindows::convertToAccount()
         QTest::keyClick(account, Qt::Key_Escape);
     });
     QTest::keyClick(grid, Qt::Key_F4);
-    QCOMPARE(seen, (QStringList{QStringLiteral("51"), QString()}));
-    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Invalid Transaction Number")});
+    QCOMPARE(seen, (QStringList{QStringLiteral("51"), QString(), QString()}));
+    QCOMPARE(f.env.messages().texts(),
+             (QStringList{QStringLiteral("Invalid Transaction Type"), QStringLiteral("Invalid Transaction Number")}));
     QCOMPARE(f.paid(51), Money());
     platform::setRawPrintFolder(QString());
 }
