@@ -15,6 +15,11 @@ bool startCompanion(const QString& program, const QStringList& arguments)
         qWarning().noquote() << "companion not started, no such program:" << program;
         return false;
     }
+    // A program others could have replaced is never run.
+    if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+        qWarning().noquote() << "companion not started, users other than its owner can write it:" << program;
+        return false;
+    }
     QProcess p;
     p.setProgram(info.absoluteFilePath());
     p.setArguments(arguments);

@@ -9,7 +9,8 @@
 namespace qm::platform {
 
 // Starts the program detached. False (and a warning in the log) when the
-// program does not exist or cannot be started.
+// program does not exist, users other than its owner can write it, or it
+// cannot be started.
 bool startCompanion(const QString& program, const QStringList& arguments);
 
 // Whether users other than the program file's owner may write it (its group

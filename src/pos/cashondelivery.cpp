@@ -123,4 +123,9 @@ bool CashOnDelivery::markUnpaid(DbConnection& db, qint64 transNo, const CodActor
            == 1;
 }
 
+bool CashOnDelivery::linkRequest(DbConnection& db, qint64 transNo, qint64 requestId)
+{
+    return db.execute(QStringLiteral("UPDATE CODTRANS SET ZYMPAYREQUESTID = ? WHERE TRANSNO = ?"), {requestId, transNo}) == 1;
+}
+
 }  // namespace qm::pos

@@ -94,6 +94,9 @@ public:
     // Writes an open delivery off. False when the row is missing or no
     // longer open.
     static bool markUnpaid(DbConnection& db, qint64 transNo, const CodActor& by);
+    // Records the payment platform's id of an accepted invoice. False when
+    // the row is missing.
+    static bool linkRequest(DbConnection& db, qint64 transNo, qint64 requestId);
 };
 
 }  // namespace qm::pos

@@ -85,6 +85,19 @@ std::optional<CodTender> findCodTender(DbConnection& db, const QString& name)
     return CodTender{r->value(0).toInt(), Rate::fromVariant(r->value(1))};
 }
 
+CodTenderChoice chooseCodTender(DbConnection& db, const QString& name)
+{
+    CodTenderChoice c;
+    c.name = name;
+    if (const auto t = findCodTender(db, name)) {
+        c.tranType = t->tranType;
+        c.rate = t->rate;
+    } else {
+        c.notFound = !isCodReturn(name);
+    }
+    return c;
+}
+
 Money convertTendered(Money tendered, Rate rate) { return tendered.div(rate, Rounding::HalfEven).rounded(2, Rounding::HalfEven); }
 
 Money payingRule(const QString& payingText, Money outstanding)
@@ -269,6 +282,14 @@ namespace {
 
 // The slip's heading block for a width: branch lines centred, the
 // telephone after "Tel : " centred as a pair. Texts too wide are cut.
+QStringList codOperatorLines(const CodSlipValues& v)
+{
+    return {sl::slipDateMonthName(v.date) + QStringLiteral(" Time: ") + sl::slipTime(v.time), QStringLiteral("Trans No: ") + QString::number(v.transNo),
+            QStringLiteral("Till Operator : ") + v.operatorName, QStringLiteral("Till Number : ") + QString::number(v.tillNo)};
+}
+
+}  // namespace
+
 QStringList codHeading(const CodSlipValues& v, int width)
 {
     QStringList out;
@@ -277,14 +298,6 @@ QStringList codHeading(const CodSlipValues& v, int width)
     out << sl::blanks((width - 6 - phone.size()) / 2) + QStringLiteral("Tel : ") + phone;
     return out;
 }
-
-QStringList codOperatorLines(const CodSlipValues& v)
-{
-    return {sl::slipDateMonthName(v.date) + QStringLiteral(" Time: ") + sl::slipTime(v.time), QStringLiteral("Trans No: ") + QString::number(v.transNo),
-            QStringLiteral("Till Operator : ") + v.operatorName, QStringLiteral("Till Number : ") + QString::number(v.tillNo)};
-}
-
-}  // namespace
 
 QByteArray codSlipText(const CodSlipValues& v)
 {

@@ -47,6 +47,18 @@ struct CodTender {
 // The tender of exactly that name (letter case aside); nullopt when none.
 std::optional<CodTender> findCodTender(DbConnection& db, const QString& name);
 
+// The tender named in the window, decided once per change of the name: a
+// tender's type and rate; "COD RETURN" (unless a tender has that name) with
+// no type and rate 1; any other name is not found ("Tender Type Not Found")
+// and leaves no type and rate 1 too.
+struct CodTenderChoice {
+    QString name;           // as named in the window
+    int tranType = 0;       // CurrentTranType
+    Rate rate = Rate(1);    // txtTenderExchange
+    bool notFound = false;
+};
+CodTenderChoice chooseCodTender(DbConnection& db, const QString& name);
+
 // ---- The window's amount rules -----------------------------------------------
 
 // Tendered in the base currency: Tendered / rate, two decimals, halves to even.
@@ -163,6 +175,9 @@ struct CodSlipValues {
 // program-wide values, the workstation's clock.
 CodSlipValues codSlipValues(const CodPosted& posted, Money outstanding);
 
+// The branch heading of the COD slips: name, street, area and city centred,
+// then "Tel : " and the phone centred as a whole.
+QStringList codHeading(const CodSlipValues& v, int width);
 // The 40-column slip text as Receipt.txt holds it.
 QByteArray codSlipText(const CodSlipValues& v);
 // The raw job: drawer kick, each slip line, paper cut, each followed by CR LF.

@@ -137,9 +137,7 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
             throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
                           QStringLiteral("txtAccountNo"), true);
         const QSqlRecord& r = rows.first();
-        if (r.value(7).toInt() != 0 && withLines)
-            throw refused(QStringLiteral("Account is suspended. Sales cannot be processed"), QStringLiteral("Account Sales Error"),
-                          MsgIcon::Stop, {}, true);
+        if (r.value(7).toInt() != 0 && withLines) throw SaveRefused{suspendedAccountRefusal()};
         a.accountId = r.value(0).toInt();
         a.holder = {r.value(1).toString(), r.value(3).toString(), r.value(2).toString(),
                     r.value(4).toString(), r.value(5).toString(), r.value(6).toString()};
@@ -343,6 +341,29 @@ DocumentPlan planDocument(const DocumentInputs& in)
         if (!p.graphic) p.extraCopies = extra;
     }
     return p;
+}
+
+SaveRefusal suspendedAccountRefusal()
+{
+    return SaveRefusal{QStringLiteral("Account is suspended. Sales cannot be processed"), QStringLiteral("Account Sales Error"),
+                       int(MsgIcon::Stop), {}, true};
+}
+
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise)
+{
+    Globals& gl = g();
+    const auto authorised = [&] {
+        gl.Authorised = false;
+        if (!gl.SeekAuthorisation) return true;
+        if (authorise) authorise();
+        return gl.Authorised;
+    };
+    if (classAsksAuthorisation) return authorised();
+    if (net <= toSpend) return true;
+    if (msgBox(QStringLiteral("Invoice total exceeds your limit.\rDo you wish to continue ?"), {}, MsgIcon::Warning, MsgButtons::YesNo)
+        != MsgAnswer::Yes)
+        return false;
+    return authorised();
 }
 
 WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
@@ -928,22 +949,10 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         if (s.splitTenders.isEmpty() && ((accountChosen && lineCount == 0 && money(s.accAmountPaid) > Money()) || !accountChosen))
             call(ui.validateTendered);
         // 15: the debtor's credit.
-        if (!s.party.accountNo.isEmpty()) {
+        if (!s.party.accountNo.isEmpty() && lineCount > 0) {
             if (const auto toSpend = Money::parse(s.party.toSpend)) {
-                const auto authorise = [&] {
-                    gl.Authorised = false;
-                    if (!gl.SeekAuthorisation) return true;
-                    call(ui.authorise);
-                    return gl.Authorised;
-                };
-                if (ui.needsDebtorAuthorization && ui.needsDebtorAuthorization() && lineCount > 0) {
-                    if (!authorise()) return result;
-                } else if (lineCount > 0 && net > *toSpend) {
-                    if (msgBox(QStringLiteral("Invoice total exceeds your limit.\rDo you wish to continue ?"), {}, MsgIcon::Warning,
-                               MsgButtons::YesNo) != MsgAnswer::Yes)
-                        return result;
-                    if (!authorise()) return result;
-                }
+                const bool classAsks = ui.needsDebtorAuthorization && ui.needsDebtorAuthorization();
+                if (!confirmDebtorCredit(net, *toSpend, classAsks, ui.authorise)) return result;
             }
         }
         // 16-17: the progress window and the delivery address.

@@ -124,6 +124,15 @@ struct SaveRefused {
 };
 WrittenSale writeSale(DbConnection& db, const SaleState& state, const QList<SaleLine>& lines);
 
+// The debtor checks of a sale put on an account (also one put there later):
+// a suspended account is refused ...
+SaveRefusal suspendedAccountRefusal();
+// ... and a total above what the account may still spend asks "Invoice total
+// exceeds your limit." and, when the operator goes on, the authorisation (the
+// dialog through `authorise` when SeekAuthorisation is set); a debtor whose
+// class asks for it is authorised whatever the total. False: stop.
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise);
+
 // A payment into a debtor or lay-by account at the till (no basket lines):
 // its numbers, one money row, the tender records, the tender, payment-type
 // and debtor ledger postings and the account's balance, in one transaction.

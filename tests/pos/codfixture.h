@@ -3,17 +3,23 @@
 // type, cash-book postings of the amount paid (cost type 5) for CASH and USD,
 // and the till's operator, branch and receipt printer.
 #include "catalogue/catalogueschema.h"
+#include "core/gates.h"
 #include "core/schema.h"
+#include "core/workstation.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "pos/cashondelivery.h"
 #include "pos/cashondeliveryschema.h"
+#include "platform/rawprint.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "shopseed.h"
+#include "testsupport.h"
 #include "tillcash/tillcashschema.h"
+
+#include <memory>
 
 namespace qm::test::cod {
 
@@ -51,6 +57,29 @@ inline void tillValues()
     gl.PosPrinterName = QStringLiteral("POS");
 }
 
+// A test's own database with the shop, the till's values, the clock at
+// kToday 10:30:05 and raw print jobs written to the test's folder.
+struct Shop {
+    std::unique_ptr<TestEnv> env;
+    Shop()
+    {
+        resetGlobals();
+        env = std::make_unique<TestEnv>(modules());
+        Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
+        seedCod(db());
+        tillValues();
+        platform::setRawPrintFolder(env->folder());
+    }
+    ~Shop()
+    {
+        Clock::setFixed(QDateTime());
+        platform::setRawPrintFolder(QString());
+        setCheckAuthorisation(nullptr);
+    }
+    DbConnection& db() const { return env->db(); }
+    ScriptedMessages& messages() { return env->messages(); }
+};
+
 // A delivery sold two days before, with what has been paid, who wrote it
 // off and the payment platform's request.
 inline void addDelivery(DbConnection& db, qint64 no, const char* surname, const char* total, const char* paid = "0", int unpaidBy = 0,
@@ -61,6 +90,37 @@ inline void addDelivery(DbConnection& db, qint64 no, const char* surname, const 
                                 *Money::parse(QString::fromLatin1(total)), kToday.addDays(-2));
     db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = ?, UNPAIDBY = ?, ZYMPAYREQUESTID = ? WHERE TRANSNO = ?"),
                {Money::parse(QString::fromLatin1(paid))->toVariant(), unpaidBy, request, no});
+}
+
+// For a conversion to an account sale: the COD OUT and account sale types
+// named as the reference data names them, a credit limit of 1000 for the
+// debtor A100 and balance rows of 100 for it and the suspended H200.
+inline void conversionSetup(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'COD OUT' WHERE TRANTYPE = ?"), {int(shop::CodOut)});
+    db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDERTYPE = 'Account Sale' WHERE TRANTYPE = ?"), {int(shop::AccountSale)});
+    db.execute(QStringLiteral("UPDATE DEBTORS SET CREDITLIMIT = 1000 WHERE ACCOUNTID = ?"), {shop::kDebtorId});
+    for (int id : {shop::kDebtorId, 6})
+        db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)"), {id});
+}
+
+inline void addSaleLine(DbConnection& db, qint64 no, int lineNo, int code, const char* qty, const char* price, const char* ex,
+                        const char* total, const char* disc, const QDate& day)
+{
+    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, QUANTITY, SELLINGPRICE, PRICEB4TAX, "
+                              "LINETOTAL, DISCOUNTAMOUNT, TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 1, ?)"),
+               {no, lineNo, code, QString::fromLatin1(qty), QString::fromLatin1(price), QString::fromLatin1(ex),
+                QString::fromLatin1(total), QString::fromLatin1(disc), int(shop::CodOut), int(shop::CodOut), day});
+}
+
+// A COD OUT sale of two lines (one with a discount of 8.00, one sold last
+// month), 120.00 before the discount, and its open delivery of 112.00.
+inline void addCodOutSale(DbConnection& db, qint64 no)
+{
+    addSaleLine(db, no, 1, 101, "2", "40", "34.78", "80", "8", kToday.addDays(-2));
+    addSaleLine(db, no, 2, 102, "1", "40", "34.78", "40", "0", kToday.addMonths(-1));
+    addDelivery(db, no, "Moyo", "112");
 }
 
 }  // namespace qm::test::cod

@@ -37,25 +37,7 @@ using cod::kToday;
 using cod::seedCod;
 using cod::tillValues;
 
-struct Env {
-    std::unique_ptr<test::TestEnv> env;
-    Env()
-    {
-        resetGlobals();
-        env = std::make_unique<test::TestEnv>(cod::modules());
-        Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
-        seedCod(db());
-        tillValues();
-        platform::setRawPrintFolder(env->folder());
-    }
-    ~Env()
-    {
-        Clock::setFixed(QDateTime());
-        platform::setRawPrintFolder(QString());
-        setCheckAuthorisation(nullptr);
-    }
-    DbConnection& db() const { return env->db(); }
-    test::ScriptedMessages& messages() { return env->messages(); }
+struct Env : cod::Shop {
 
     void delivery(qint64 no, const char* surname, const char* total, const char* paid = "0", int unpaidBy = 0, qint64 request = 0)
     {
@@ -108,6 +90,8 @@ private slots:
     void openList();
     void amountRules_data();
     void amountRules();
+    void tenderChoice_data();
+    void tenderChoice();
     void refusals_data();
     void refusals();
     void partPayments();
@@ -209,6 +193,41 @@ void tst_Cod::amountRules()
     }
     const CodChange r = codChange(*Money::parse(a), *Rate::parse(b), *Money::parse(c));
     QCOMPARE(QStringLiteral("%1|%2|%3").arg(fmt::plain(r.change), fmt::plain(r.otherChange)).arg(int(r.foreign)), expected);
+}
+
+// The tender named in the window: a tender's type and rate in any letter
+// case, "COD RETURN" without a type, anything else not found; a tender that
+// happens to be called "COD RETURN" is taken as that tender.
+void tst_Cod::tenderChoice_data()
+{
+    QTest::addColumn<QString>("name");
+    QTest::addColumn<bool>("returnTender");
+    QTest::addColumn<int>("type");
+    QTest::addColumn<QString>("rate");
+    QTest::addColumn<bool>("notFound");
+    QTest::newRow("cash") << "CASH" << false << int(shop::Cash) << "1" << false;
+    QTest::newRow("foreign, lower case") << "usd" << false << int(shop::Usd) << "2" << false;
+    QTest::newRow("cod return") << "Cod Return" << false << 0 << "1" << false;
+    QTest::newRow("unknown") << "BITCOIN" << false << 0 << "1" << true;
+    QTest::newRow("a tender called cod return") << "COD RETURN" << true << 77 << "3" << false;
+}
+
+void tst_Cod::tenderChoice()
+{
+    QFETCH(QString, name);
+    QFETCH(bool, returnTender);
+    QFETCH(int, type);
+    QFETCH(QString, rate);
+    QFETCH(bool, notFound);
+    Env e;
+    if (returnTender)
+        e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                      "ISDEFAULTTENDER, ISLOYALTY) VALUES (77, 'RETURNS', 'POS', 1, 'COD RETURN', 3, 0, 0)"));
+    const CodTenderChoice c = chooseCodTender(e.db(), name);
+    QCOMPARE(c.name, name);
+    QCOMPARE(c.tranType, type);
+    QCOMPARE(c.rate, *Rate::parse(rate));
+    QCOMPARE(c.notFound, notFound);
 }
 
 void tst_Cod::refusals_data()

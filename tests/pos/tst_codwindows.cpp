@@ -9,12 +9,19 @@
 #include "pos/codpayment.h"
 #include "pos/deliveryprompt.h"
 #include "pos/salesscreen.h"
+#include "platform/rawprint.h"
+#include "pos/ui/fmezympay.h"
 #include "pos/ui/frmcod.h"
+#include "pos/ui/frmcodtoacc.h"
 #include "pos/ui/frmdeliveryaddress.h"
 #include "testmain.h"
 #include "testsupport.h"
 
+#include <QApplication>
 #include <QComboBox>
+#include <QPushButton>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -90,6 +97,8 @@ private slots:
     void laterFramesAndWindows();
     void f8OnTheSaleScreen();
     void tenderShownIsRecorded();
+    void convertToAccount();
+    void zymPayFrame();
     void deliveryPanel_data();
     void deliveryPanel();
     void corporatePanel();
@@ -287,6 +296,109 @@ void tst_CodWindows::f8OnTheSaleScreen()
     SalesScreen screen;
     QVERIFY(screen.codKey());
     QCOMPARE(rows, 1);
+}
+
+// F4 on a chosen delivery: the conversion window with its number, the
+// account looked up as the box is left, Process converts and empties the
+// window, Close goes back to a list without the delivery. A sale that is no
+// COD OUT sale is refused as its box is left; an unknown account empties
+// every box, the number included.
+void tst_CodWindows::convertToAccount()
+{
+    Fixture f;
+    cod::conversionSetup(f.env.db());
+    cod::addCodOutSale(f.env.db(), 50);
+    cod::addDelivery(f.env.db(), 51, "Banda", "100");
+    WindowRegistry::instance().registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
+    platform::setRawPrintFolder(f.env.folder());
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    grid->setFocus();
+    grid->setCurrentIndex(grid->model()->index(1, 1));  // Moyo's 50
+    QTest::keyClick(grid, Qt::Key_Return);
+    QStringList seen;
+    inNextModal([&](QWidget* m) {
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto* trans = child<QLineEdit>(m, "txtTransNo");
+        auto* account = child<QLineEdit>(m, "txtAccountNo");
+        seen << trans->text() << QString::number(m->focusWidget() == account);
+        QTest::keyClicks(account, QStringLiteral("a100"));
+        QTest::keyClick(account, Qt::Key_Tab);
+        seen << account->text() << child<QLineEdit>(m, "txtSurname")->text() << child<QLineEdit>(m, "txtCity")->text();
+        QTest::keyClick(account, Qt::Key_F2);
+        seen << trans->text() + account->text();
+        QTest::keyClick(account, Qt::Key_F7);
+    });
+    QTest::keyClick(grid, Qt::Key_F4);
+    QCOMPARE(seen, (QStringList{QStringLiteral("50"), QStringLiteral("1"), QStringLiteral("A100"), QStringLiteral("Moyo"),
+                                QStringLiteral("Port Elwin"), QString()}));
+    QVERIFY2(f.env.messages().texts().isEmpty(), qPrintable(f.env.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(f.paid(50), Money(112));
+    QCOMPARE(grid->model()->rowCount(), 1);
+    QCOMPARE(platform::rawPrintJobNames(QStringLiteral("POS")), QStringList{QStringLiteral("DrawerOpen")});
+
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);  // Banda's 51
+    seen.clear();
+    inNextModal([&](QWidget* m) {
+        QVERIFY(QTest::qWaitForWindowActive(m));
+        auto* account = child<QLineEdit>(m, "txtAccountNo");
+        auto* trans = child<QLineEdit>(m, "txtTransNo");
+        seen << trans->text();
+        // 51 is no COD OUT sale: the box is emptied as it is left.
+        trans->setFocus(Qt::MouseFocusReason);
+        QTest::keyClick(trans, Qt::Key_Tab);
+        seen << trans->text();
+        trans->setText(QStringLiteral("51"));
+        account->setFocus(Qt::TabFocusReason);
+        QTest::keyClicks(account, QStringLiteral("Z9"));
+        QTest::keyClick(account, Qt::Key_Tab);
+        seen << child<QLineEdit>(m, "txtTransNo")->text() + account->text();
+        QTest::keyClick(account, Qt::Key_F2);
+        QTest::keyClick(account, Qt::Key_Escape);
+    });
+    QTest::keyClick(grid, Qt::Key_F4);
+    QCOMPARE(seen, (QStringList{QStringLiteral("51"), QString(), QString()}));
+    QCOMPARE(f.env.messages().texts(),
+             (QStringList{QStringLiteral("Invalid Transaction Type"), QStringLiteral("Invalid Transaction Number")}));
+    QCOMPARE(f.paid(51), Money());
+    platform::setRawPrintFolder(QString());
+}
+
+// F3 shows the frame with the focus on "Zympay Req"; the request hides it,
+// the companion's answer lands in the status line, the list and the hidden
+// request id; a second request for the delivery is refused.
+void tst_CodWindows::zymPayFrame()
+{
+    Fixture f;
+    registerZymPayFrame();
+    cod::addDelivery(f.env.db(), 50, "Moyo", "250");
+    const QString companion = QDir(f.env.folder()).filePath(QStringLiteral("QelZimPay.exe"));
+    QVERIFY(QFile::copy(QStringLiteral(QM_FAKE_ZYMPAY), companion));
+    QVERIFY(QFile::setPermissions(companion, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner));
+    qputenv("QM_FAKE_ZYMPAY", "accept");
+    frmCOD* w = f.openCod();
+    auto* grid = child<QTableView>(w, "dgCOD");
+    auto* status = child<QLabel>(w, "lblStatus");
+    grid->setFocus();
+    QTest::keyClick(grid, Qt::Key_Return);
+    QTest::keyClick(grid, Qt::Key_F3);
+    auto* frame = child<QFrame>(w, "fmeZymPay");
+    auto* request = child<QPushButton>(w, "cmdZympayReq");
+    QVERIFY(frame->isVisible());
+    QCOMPARE(QApplication::focusWidget(), request);
+    QTest::mouseClick(request, Qt::LeftButton);
+    QVERIFY(!frame->isVisible());
+    QTRY_COMPARE_WITH_TIMEOUT(status->text(), QStringLiteral("Zympay Invoice Status : Pending. "), 15000);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Zympay Invoice Status : Pending. ")});
+    QCOMPARE(cell(grid, 0, 7), QStringLiteral("4711"));
+    QCOMPARE(child<QLineEdit>(w, "txtResponseId")->text(), QStringLiteral("4711"));
+    f.env.messages().clear();
+    QTest::keyClick(grid, Qt::Key_F3);
+    QTest::mouseClick(request, Qt::LeftButton);
+    QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("This Invoice have been sent for processing already!!!")});
+    frmCOD::frames().remove(QStringLiteral("fmeZymPay"));
+    qunsetenv("QM_FAKE_ZYMPAY");
 }
 
 void tst_CodWindows::deliveryPanel_data()

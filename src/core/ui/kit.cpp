@@ -412,6 +412,15 @@ void maskWithZeros(QLineEdit* edit)
     edit->setEchoMode(QLineEdit::Password);
 }
 
+void lockBox(QLineEdit* edit)
+{
+    edit->setReadOnly(true);
+    edit->setFocusPolicy(Qt::ClickFocus);
+    QPalette p = edit->palette();
+    p.setColor(QPalette::Base, p.color(QPalette::Button));
+    edit->setPalette(p);
+}
+
 CredentialsPair CredentialsPair::make(QWidget* parent, const QString& userCaption, const QString& userLabelName,
                                       const QString& passwordCaption, const QString& passwordLabelName)
 {

@@ -160,6 +160,10 @@ private:
 // Shows each typed character as "0", as the sign-in boxes do.
 void maskWithZeros(QLineEdit* edit);
 
+// A box the program fills and the operator only reads: read-only, on the
+// button-face colour, out of the Tab sequence (a click still reaches it).
+void lockBox(QLineEdit* edit);
+
 // The user-name and password pair of the sign-in windows: labels "&User Name"
 // and "&Password" (lblLabels_0/1, unless told otherwise) with their boxes
 // (txtUserName, txtPassword) as buddies, both boxes masked.

@@ -63,6 +63,8 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     lblOtherChange->setGeometry(300, 354, 300, 21);
     lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
     lblStatus->setGeometry(8, 392, 500, 21);
+    txtResponseId = ui::namedEdit(this, QStringLiteral("txtResponseId"));
+    txtResponseId->hide();
 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
@@ -113,6 +115,8 @@ void frmCOD::Choose()
     if (!current.isValid() || current.row() >= m_model->rows().size()) return;
     const CodListRow& r = m_model->rows().at(current.row());
     txtTransNo->setText(QString::number(r.transNo));
+    txtResponseId->setText(QString::number(r.requestId));
+    m_chosen = r;
     SelectedCodOutstanding() = r.outstanding;
     m_outstanding = r.outstanding;
     for (QLineEdit* e : {txtTendered, txtNeeded, txtPaying}) e->setText(fmt::money(r.outstanding));
@@ -121,22 +125,29 @@ void frmCOD::Choose()
     txtPaying->selectAll();
 }
 
+// The tender is decided when its name has changed since it was last decided;
+// otherwise the choice made then is applied again.
 void frmCOD::ApplyCodTender()
 {
     const QString tender = cboTType->currentText();
     if (tender.isEmpty()) return;
-    if (const auto t = findCodTender(db(), tender)) {
-        g().CurrentTranType = t->tranType;
-        m_rate = t->rate;
-        return;
+    if (m_tender.name.isEmpty() || m_tender.name != tender) {
+        m_tender = chooseCodTender(db(), tender);
+        if (m_tender.notFound) {
+            // Decided again next time, so a name typed again is refused again.
+            m_tender.name.clear();
+            msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
+            if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
+            // Moving the focus may decide the first tender meanwhile; this
+            // choice still ends with no tender.
+            cboTType->setFocus();
+            g().CurrentTranType = 0;
+            m_rate = Rate(1);
+            return;
+        }
     }
-    if (!isCodReturn(tender)) {
-        msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
-        if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
-        cboTType->setFocus();
-    }
-    g().CurrentTranType = 0;
-    m_rate = Rate(1);
+    g().CurrentTranType = m_tender.tranType;
+    m_rate = m_tender.rate;
 }
 
 void frmCOD::PayingRule()
@@ -194,6 +205,8 @@ void frmCOD::Process()
     m_outstanding = Money();
     txtTendered->selectAll();
     txtTransNo->clear();
+    txtResponseId->clear();
+    m_chosen.reset();
     lblOtherChange->clear();
     LoadCodList();
 }
@@ -223,6 +236,31 @@ void frmCOD::ZymPay()
     const auto opener = frames().value(QStringLiteral("fmeZymPay"));
     if (opener) opener(*this);
     else lblStatus->setText(QStringLiteral("The invoice payment platform is not available on this till"));
+}
+
+QString frmCOD::chosenTransNo() const { return txtTransNo->text(); }
+
+std::optional<ZymPayDelivery> frmCOD::chosenDelivery() const
+{
+    if (!m_chosen) return std::nullopt;
+    ZymPayDelivery d;
+    d.transNo = m_chosen->transNo;
+    d.firstName = m_chosen->firstName;
+    d.surname = m_chosen->surname;
+    d.cellPhoneNo = m_chosen->cellPhoneNo;
+    d.saleDay = m_chosen->timeTrans;
+    d.requestId = txtResponseId->text().toLongLong();
+    d.amount = fmt::parseMoney(txtPaying->text()).value_or(Money());
+    return d;
+}
+
+void frmCOD::setStatus(const QString& text) { lblStatus->setText(text); }
+
+void frmCOD::setResponseId(qint64 transNo, qint64 requestId)
+{
+    if (!m_chosen || m_chosen->transNo != transNo) return;
+    m_chosen->requestId = requestId;
+    txtResponseId->setText(QString::number(requestId));
 }
 
 void frmCOD::ShowOutstanding()

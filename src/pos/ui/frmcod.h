@@ -1,6 +1,8 @@
 #pragma once
 #include "core/money.h"
 #include "core/ui/formwindow.h"
+#include "pos/codpayment.h"
+#include "pos/zympayexchange.h"
 
 #include <QDate>
 #include <QHash>
@@ -40,6 +42,15 @@ public:
     void ShowOutstanding();
     void ShowChange();
     CodListModel* model() const { return m_model; }
+    // txtTransNo: the delivery chosen.
+    QString chosenTransNo() const;
+    // The chosen delivery as the payment platform is sent it (the list row
+    // chosen, txtResponseId and the Paying amount); nullopt before a choice.
+    std::optional<ZymPayDelivery> chosenDelivery() const;
+    // lblStatus.
+    void setStatus(const QString& text);
+    // txtResponseId, when that delivery is still the one chosen.
+    void setResponseId(qint64 transNo, qint64 requestId);
     Rate tenderExchange() const { return m_rate; }
 
 private:
@@ -50,11 +61,14 @@ private:
     ui::PopupComboBox* cboTType;
     QLineEdit *txtTransNo, *txtPaying, *txtTendered, *txtNeeded, *txtChange;
     QLabel *lblNeeded, *lblChange, *lblOtherChange, *lblStatus;
+    QLineEdit* txtResponseId;
+    std::optional<CodListRow> m_chosen;  // the hidden copies of the chosen row
     std::unique_ptr<ui::CommandRow> m_commands;
     // The hidden values of the chosen delivery and tender.
     int m_codType = 0;         // txtTtype
     Rate m_rate = Rate(1);     // txtTenderExchange
     Money m_outstanding;       // txtNeeded as a value
+    CodTenderChoice m_tender;  // the tender last decided, by its name
 };
 
 }  // namespace qm::pos

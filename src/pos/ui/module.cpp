@@ -14,6 +14,8 @@
 #include "pos/transactionsschema.h"
 #include "pos/ui/customerwindows.h"
 #include "pos/ui/frmcod.h"
+#include "pos/ui/frmcodtoacc.h"
+#include "pos/ui/fmezympay.h"
 #include "pos/ui/frmdeliveryaddress.h"
 #include "pos/ui/frmdiscount.h"
 #include "pos/ui/frmitemdetail.h"
@@ -75,6 +77,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmProdSearch"), [] { return new frmProdSearch; });
         r.registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
         r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
+        r.registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
+        registerZymPayFrame();
         r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
     };
     m.demoRows = &addDemoRows;

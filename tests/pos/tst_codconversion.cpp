@@ -1,0 +1,323 @@
+// A cash-on-delivery sale put on a debtor's account: the rows it changes,
+// the refusals that leave every row as it was, the slip's bytes and its raw
+// job, and two tills converting one delivery at once.
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "platform/rawprint.h"
+#include "pos/cashondelivery.h"
+#include "pos/codconversion.h"
+#include "codfixture.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QProcess>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace tst_codconversion {
+
+using namespace qm;
+using namespace qm::pos;
+namespace shop = qm::test::shop;
+namespace cod = qm::test::cod;
+
+Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
+
+constexpr qint64 kSale = 50;
+
+struct Env : cod::Shop {
+    Env() { cod::conversionSetup(db()); }
+    void sale(qint64 no = kSale) { cod::addCodOutSale(db(), no); }
+    Money balance(int id = shop::kDebtorId) const
+    {
+        return Money::fromVariant(db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {id}));
+    }
+    Money paid(qint64 no = kSale) const
+    {
+        return Money::fromVariant(db().scalar(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ?"), {no}));
+    }
+    // Every line as "type|tender|account|user|day".
+    QStringList lines(qint64 no = kSale) const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT TRANTYPE, TENDER_TYPE, ACCOUNTID, USERID, TIMETRANS FROM TRANSACTIONS "
+                                               "WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
+                                {no});
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(q.value(0).toInt())
+                       .arg(q.value(1).toInt())
+                       .arg(q.value(2).toInt())
+                       .arg(q.value(3).toInt())
+                       .arg(q.value(4).toDate().toString(Qt::ISODate));
+        return out;
+    }
+    ConversionForm form(const char* account = "a100", qint64 no = kSale)
+    {
+        ConversionForm f;
+        f.transNo = QString::number(no);
+        f.accountNo = QString::fromLatin1(account);
+        if (const auto a = findConversionAccount(db(), f.accountNo)) f.surname = a->surname;
+        return f;
+    }
+};
+
+class tst_CodConversion : public QObject {
+    Q_OBJECT
+private slots:
+    void accountLookUp_data();
+    void accountLookUp();
+    void convertsOnRows();
+    void refusals_data();
+    void refusals();
+    void slipBytes();
+    void twoTillsConvertOneDelivery();
+    void convertAsAnotherTill();
+};
+
+// The account box: the exact number in any letter case, never the system
+// account nor a pattern.
+void tst_CodConversion::accountLookUp_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("found");
+    QTest::newRow("exact") << "A100" << "A100";
+    QTest::newRow("letter case aside") << "a100" << "A100";
+    QTest::newRow("a pattern is no number") << "A%" << "";
+    QTest::newRow("the system account") << "SYS1" << "";
+    QTest::newRow("unknown") << "Z999" << "";
+}
+
+void tst_CodConversion::accountLookUp()
+{
+    QFETCH(QString, typed);
+    QFETCH(QString, found);
+    Env e;
+    e.db().execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, ONHOLD) VALUES (7, 'SYS1', 'System', 0)"));
+    e.db().execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (7, 0, 0)"));
+    const auto a = findConversionAccount(e.db(), typed);
+    QCOMPARE(a ? a->accountNo : QString(), found);
+    if (a) QCOMPARE(a->title + QLatin1Char(' ') + a->surname + QLatin1Char(' ') + a->city, QStringLiteral("Mrs Moyo Port Elwin"));
+}
+
+// The delivery is settled at its total, every line becomes the debtor's
+// account sale by this operator (a line of another month dated today), the
+// balance rises by the net amount; the slip prints as "DrawerOpen" without
+// a drawer kick, and a line whose product is gone is said and printed
+// without its name.
+void tst_CodConversion::convertsOnRows()
+{
+    Env e;
+    e.sale();
+    e.sale(kSale + 1);  // another delivery stays as it is
+    // This month a year ago is another month too; its product is gone.
+    cod::addSaleLine(e.db(), kSale, 3, 999, "1", "0", "0", "0", "0", cod::kToday.addYears(-1));
+    SelectedCodOutstanding() = m("112");
+    const auto out = ProcessCodConversion(e.db(), e.form(), {});
+    QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Failed getting product description\r       Click OK to Continue")});
+    QCOMPARE(e.paid(), m("112"));
+    QVERIFY(CashOnDelivery::openDeliveries(e.db()).size() == 1);
+    const QString today = cod::kToday.toString(Qt::ISODate);
+    QCOMPARE(e.lines(), (QStringList{QStringLiteral("3|3|5|2|") + cod::kToday.addDays(-2).toString(Qt::ISODate),
+                                     QStringLiteral("3|3|5|2|") + today, QStringLiteral("3|3|5|2|") + today}));
+    QCOMPARE(e.lines(kSale + 1).first(), QStringLiteral("4|4|0|1|") + cod::kToday.addDays(-2).toString(Qt::ISODate));
+    QCOMPARE(e.balance(), m("212"));  // 100 + 120 - 8
+    QCOMPARE(e.paid(kSale + 1), Money());
+    QCOMPARE(SelectedCodOutstanding(), Money());
+    QCOMPARE(g().CurrentTranType, int(shop::AccountSale));
+    // No journal and no new transaction.
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")).toInt(), 0);
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS")).toInt(), 2);
+    QCOMPARE(platform::rawPrintJobNames(QStringLiteral("POS")), QStringList{QStringLiteral("DrawerOpen")});
+    QFile job(platform::rawPrintFile(QStringLiteral("POS")));
+    QVERIFY(job.open(QIODevice::ReadOnly));
+    const QByteArray printed = job.readAll();
+    QVERIFY(printed.startsWith("\r\n       COD-To-Account Conversion\r\n"));
+    QVERIFY(printed.contains("\r\n999  1   @           0.00           0.00\r\n" + QByteArray(40, '-')));
+    QVERIFY(!printed.contains(QByteArray("\x1bp", 2)));
+    QVERIFY(printed.endsWith(QByteArray("\x1dV1\r\n")));
+}
+
+// Every refusal leaves the delivery, the lines and the balance as they were.
+void tst_CodConversion::refusals_data()
+{
+    QTest::addColumn<QString>("setup");
+    QTest::addColumn<QString>("account");
+    QTest::addColumn<QString>("text");
+    QTest::newRow("partly paid") << "paid 40" << "A100" << "This delivery cannot be converted";
+    QTest::newRow("converted twice") << "converted" << "A100" << "This delivery cannot be converted";
+    QTest::newRow("written off") << "unpaid" << "A100" << "This delivery cannot be converted";
+    QTest::newRow("a line no longer COD OUT") << "cash line" << "A100" << "This delivery cannot be converted";
+    QTest::newRow("on hold") << "" << "H200" << "Account is suspended. Sales cannot be processed";
+    QTest::newRow("over the limit, not carried on") << "limit 50" << "A100" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
+    QTest::newRow("no delivery record") << "no delivery" << "A100" << "Invalid COD Transaction";
+    QTest::newRow("no account") << "" << "" << "Invalid Account Number";
+    QTest::newRow("no account-sale type") << "no account type" << "A100" << "Tender Type Not Found";
+    QTest::newRow("trading day closed") << "closed" << "A100" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+}
+
+void tst_CodConversion::refusals()
+{
+    QFETCH(QString, setup);
+    QFETCH(QString, account);
+    QFETCH(QString, text);
+    Env e;
+    e.sale();
+    DbConnection& db = e.db();
+    if (setup == QLatin1String("paid 40")) db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = 40"));
+    if (setup == QLatin1String("unpaid")) db.execute(QStringLiteral("UPDATE CODTRANS SET UNPAIDBY = 3"));
+    if (setup == QLatin1String("cash line")) db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ? WHERE TRANSLINENO = 2"), {int(shop::Cash)});
+    if (setup == QLatin1String("limit 50")) {
+        db.execute(QStringLiteral("UPDATE DEBTORS SET CREDITLIMIT = 50"));
+        e.messages().answer(MsgAnswer::No);
+    }
+    if (setup == QLatin1String("no delivery")) db.execute(QStringLiteral("DELETE FROM CODTRANS"));
+    if (setup == QLatin1String("no account type")) db.execute(QStringLiteral("UPDATE TRANTYPE SET TENDERTYPE = 'ON ACCOUNT' WHERE TRANTYPE = 3"));
+    if (setup == QLatin1String("closed")) db.execute(QStringLiteral("DELETE FROM WORKPLANLOGS"));
+    if (setup == QLatin1String("converted")) QVERIFY(std::holds_alternative<Conversion>(ProcessCodConversion(db, e.form(), {})));
+    const Money paid = e.paid();
+    const QStringList lines = e.lines();
+    const Money balance = e.balance();
+    const Money held = e.balance(6);
+    const auto out = ProcessCodConversion(db, e.form(qPrintable(account)), {});
+    QVERIFY(std::holds_alternative<ConversionRefusal>(out));
+    const ConversionRefusal r = std::get<ConversionRefusal>(out);
+    const QString shown = r.text.isEmpty() ? e.messages().texts().value(0) : r.text;
+    QCOMPARE(shown, text);
+    QCOMPARE(e.paid(), paid);
+    QCOMPARE(e.lines(), lines);
+    QCOMPARE(e.balance(), balance);
+    QCOMPARE(e.balance(6), held);
+}
+
+// The slip of a fixed conversion, byte for byte: the heading centred, the
+// debtor's address, a line per item with its name (none for a product that
+// is gone), the discount block and the cut.
+void tst_CodConversion::slipBytes()
+{
+    Conversion c;
+    c.transNo = 1042;
+    c.account = {5, QStringLiteral("A100"), QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("Mrs"),
+                 QStringLiteral("4 Hill Rd"), QStringLiteral("Northend"), QStringLiteral("Harare")};
+    ConversionLine a;
+    a.productCode = QStringLiteral("101");
+    a.quantity = Quantity(2);
+    a.sellingPrice = m("40");
+    a.priceB4Tax = m("34.78");
+    a.lineTotal = m("80");
+    a.discount = m("8");
+    a.productName = QStringLiteral("Paracetamol 500");
+    ConversionLine b = a;
+    b.productCode = QStringLiteral("123456");
+    b.quantity = Quantity(12);
+    b.lineTotal = m("480");
+    b.discount = Money();
+    b.productName.reset();
+    c.lines = {a, b};
+    c.totals = conversionTotals(c.lines);
+    QCOMPARE(c.totals.vat, m("73.08"));
+    const ConversionSlipValues v{QStringLiteral("Centre"), QStringLiteral("12 Fife Avenue"), QStringLiteral("Avondale"), QStringLiteral("Harare"),
+                                 QStringLiteral("024 2700"), QStringLiteral("Tendai Moyo"), QDateTime(QDate(2026, 6, 15), QTime(10, 30, 5))};
+    const QByteArray dashes(40, '-');
+    const QList<QByteArray> expected{
+        "       COD-To-Account Conversion",
+        dashes,
+        "                 Centre",
+        "             12 Fife Avenue",
+        "                Avondale",
+        "                 Harare",
+        "             Tel : 024 2700",
+        dashes,
+        "",
+        "Account No: A100",
+        "Mrs Moyo",
+        "4 Hill Rd",
+        "Northend",
+        "Harare",
+        "",
+        "Trans No :1042",
+        "Operator : Tendai Moyo",
+        "15/06/2026 10:30:05",
+        dashes,
+        "101  2   @          40.00          80.00",
+        "Paracetamol 500",
+        "12345612  @          40.00         480.00",
+        dashes,
+        "TOTAL :                           560.00",
+        "Discount @ 1.4285714286 %",
+        "Discount:                           8.00",
+        "Net Total:                        552.00",
+        "VAT   :                            73.08",
+        dashes,
+        "",
+        "",
+        "",
+        "\x1dV1",
+    };
+    const QByteArray text = conversionSlipText(c, v);
+    QVERIFY(text.endsWith("\r\n"));
+    QCOMPARE(text.chopped(2).split('\n'), QByteArray(expected.join("\r\n")).split('\n'));
+    const QList<QByteArray> job = conversionSlipJob(conversionSlipText(c, v));
+    QCOMPARE(job.first(), QByteArray("\r\n"));
+    QCOMPARE(job.size(), expected.size() + 1);
+}
+
+// Two tills convert one delivery while a third session holds its row: one
+// converts, the other is refused, and the balance rises once.
+void tst_CodConversion::twoTillsConvertOneDelivery()
+{
+    if (!test::onPostgres()) QSKIP("Two tills at once are a branch server's case (PostgreSQL)");
+    Env e;
+    e.sale();
+    auto holder = std::make_unique<test::LockHolder>(*e.env);
+    holder->db->exec(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ? FOR UPDATE"), {kSale});
+    QObject parent;
+    QList<QProcess*> tills;
+    for (int till = 1; till <= 2; ++till) {
+        auto* p = new QProcess(&parent);
+        QProcessEnvironment pe = e.env->processEnvironment();
+        pe.insert(QStringLiteral("QM_CONVERT_TILL"), QString::number(till));
+        p->setProcessEnvironment(pe);
+        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+        p->start(QCoreApplication::applicationFilePath(), test::ownProgramArguments({QStringLiteral("convertAsAnotherTill")}));
+        tills << p;
+    }
+    QVERIFY(test::waitForLockWaiters(e.db(), 2));
+    holder->release();
+    QStringList outcomes;
+    for (QProcess* p : tills) {
+        QVERIFY(p->waitForFinished(60000));
+        for (const QString& l : QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n')))
+            if (l.startsWith(QLatin1String("CONVERTED")) || l.startsWith(QLatin1String("REFUSED "))) outcomes << l.trimmed();
+    }
+    outcomes.sort();
+    QCOMPARE(outcomes, (QStringList{QStringLiteral("CONVERTED"), QStringLiteral("REFUSED This delivery cannot be converted")}));
+    QCOMPARE(e.balance(), m("212"));
+    QCOMPARE(e.paid(), m("112"));
+}
+
+void tst_CodConversion::convertAsAnotherTill()
+{
+    // Runs only as the helper process of twoTillsConvertOneDelivery.
+    const QString till = qEnvironmentVariable("QM_CONVERT_TILL");
+    if (till.isEmpty()) QSKIP("helper only");
+    auto db = DbConnection::open(DbSettings::load());
+    g().DbConnection = db;
+    Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 5)));
+    cod::tillValues();
+    g().TillNo = till.toInt();
+    const auto account = findConversionAccount(*db, QStringLiteral("A100"));
+    try {
+        convertCodToAccount(*db, kSale, *account, shop::AccountSale, 2, cod::kToday);
+        printf("CONVERTED\n");
+    } catch (const ConversionRefused& r) {
+        printf("REFUSED %s\n", qPrintable(r.refusal.text));
+    }
+    fflush(stdout);
+}
+
+}  // namespace tst_codconversion
+
+QM_TEST_GUILESS_MAIN(tst_codconversion::tst_CodConversion)
+#include "tst_codconversion.moc"
