@@ -16,7 +16,7 @@ bool startCompanion(const QString& program, const QStringList& arguments)
         return false;
     }
     // A program others could have replaced is never run.
-    if (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther)) {
+    if (writableByOthers(program)) {
         qWarning().noquote() << "companion not started, users other than its owner can write it:" << program;
         return false;
     }
