@@ -214,13 +214,14 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 }
 
 struct XReadRows::Impl {
+    explicit Impl(DbConnection& c) : db(c) {}
     DbConnection& db;
     QString where;
     QVariantList binds;
     QSqlQuery q;
 };
 
-XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : d(std::make_unique<Impl>(Impl{db, {}, {}, {}}))
+XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : d(std::make_unique<Impl>(db))
 {
     d->binds = {request.from, request.to};
     QString order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");

@@ -220,13 +220,15 @@ qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeadin
 }
 
 struct ZReadRows::Impl {
+    explicit Impl(DbConnection& c) : db(c) {}
     DbConnection& db;
     QVariantList binds;
     QSqlQuery q;
 };
 
-ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : d(std::make_unique<Impl>(Impl{db, {choice.transFrom, choice.transTo}, {}}))
+ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : d(std::make_unique<Impl>(db))
 {
+    d->binds = {choice.transFrom, choice.transTo};
     d->q = db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, "
                                   "CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO")
                        + QLatin1String(kZReadFrom) + QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"),

@@ -32,6 +32,8 @@ constexpr int kPosReturn = 14;
 constexpr int kPickup = 17;
 constexpr int kAccountPayment = 11;
 constexpr int kAccountSale = 10;
+// A card tender whose id comes after cash's, so its group follows the cash group.
+constexpr int kLateCard = 99;
 }  // namespace readingsfixture
 
 // The lines a reading forms, with the markers of the fiscal layouts
@@ -81,6 +83,10 @@ struct ReadingsFixture {
                      "(1, 'CASHIER1', 'Cashier One', 0, 0), (2, 'BEN', 'Ben Phiri', 0, 0), (3, 'SUE', 'Sue Mwale', 1, 0), "
                      "(4, 'MAX', 'Max Tembo', 0, 1)");
         db().execute("UPDATE SETUP SET REPORTCASHPICKUPS = 0, ADDACTUALZREADCASHVALUES = 0");
+        db().execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE) "
+                     "VALUES (?, 'CARD', 'POS', 1, 'Credit Card', 1)",
+                     {readingsfixture::kLateCard});
+        db().execute("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME, USERID) VALUES (?, 'Credit Card', 0)", {readingsfixture::kLateCard});
     }
     ~ReadingsFixture()
     {

@@ -2,6 +2,8 @@
 // reprint of a range of dates, the ticks that print the report files, the
 // give-up, and a fake companion started with an argument list.
 #include "core/apperror.h"
+#include "core/mainwindow.h"
+#include "platform/companion.h"
 #include "readingsfixture.h"
 #include "testmain.h"
 #include "tillcash/devicezreports.h"
@@ -172,6 +174,7 @@ private Q_SLOTS:
     // writing the report, which the next tick prints.
     void companionAnswers()
     {
+        platform::installCompanionStarter();
         Device d(true);
         QFile script(d.file("QelRevMax.exe"));
         QVERIFY(script.open(QIODevice::WriteOnly));
@@ -183,10 +186,12 @@ private Q_SLOTS:
         QTRY_VERIFY_WITH_TIMEOUT(QFile::exists(d.file("QelRevmaxZRead1.txt")), 10000);
         QCOMPARE(d.wait->tick(), DeviceZReportWait::TickResult::Printed);
         QCOMPARE(d.printed, QStringList{"COMPANION Z"});
+        setCompanionStarter({});
     }
 
     void companionMissingIsAnError()
     {
+        platform::installCompanionStarter();
         Device d(true);
         try {
             d.wait->requestZReport();
@@ -196,6 +201,7 @@ private Q_SLOTS:
         }
         QVERIFY(!d.wait->armed());
         QCOMPARE(d.request().left(5), QByteArray("ZREAD"));
+        setCompanionStarter({});
     }
 
     void tillnoSettings_data()
@@ -226,13 +232,6 @@ private Q_SLOTS:
         }
     }
 };
-
-int runBoth(int argc, char** argv)
-{
-    TstReadings readings;
-    TstDeviceZReports device;
-    return QTest::qExec(&readings, argc, argv) | QTest::qExec(&device, argc, argv);
-}
 
 }  // namespace tst_devicezreports
 

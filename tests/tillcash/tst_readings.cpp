@@ -51,7 +51,7 @@ void seedXExample(ReadingsFixture& f)
     f.line(10457, 1, kCash, kCash, "1000.00", "0", "0", 0, QTime(8, 31, 0));
     f.line(10457, 1, kCash, kCash, "250.50", "0", "0", 0, QTime(8, 31, 40));
     f.line(10460, 1, kPosReturn, kCash, "0", "40.00", "0", 0, QTime(9, 2, 11));
-    f.line(10466, 1, kCard, kCard, "2300.00", "0", "0", 0, QTime(10, 20, 5));
+    f.line(10466, 1, kLateCard, kLateCard, "2300.00", "0", "0", 0, QTime(10, 20, 5));
 }
 
 const QStringList kXHeading40{kEmpty, "MAIN STREET BRANCH", "X-Read", "Date(s) From : 01/12/2026", "          TO : 01/12/2026", kEmpty,
@@ -124,6 +124,9 @@ QStringList xGolden(ReadingForm form, const QString& type)
                              kRule};
     QStringList fiscal{kEmpty, "X-Read", "Date(s) From : 01/12/2026", "          TO : 01/12/2026", kEmpty, "Operator: Cashier One", kEmpty, kRule,
                        kXColumns40, kRule};
+    if (type != "Detailed")
+        return fiscal + QStringList{"Cash:                       1,335.50", "Credit Card:                2,300.00", kRule,
+                                    "Operator Total:             3,635.50", kRule, kEmpty, "Grand Total:                3,635.50", kRule};
     return fiscal + QStringList{"08:15:02  10452               125.00",
                                 "08:31:40  10457             1,250.50",
                                 "09:02:11  10460               -40.00",
@@ -215,7 +218,7 @@ QStringList zGolden(ReadingForm form)
     }
     const QString cols = "Tender" + sp(22) + "Amount";
     return zHeading(cols, kRule)
-           + QStringList{"Till Float:                 100.00", "Cash:                        41.75", "Credit Card:                 100.00",
+           + QStringList{"Till Float:                 100.00", "Cash:                        41.75", "Credit Card:                100.00",
                          "US Dollar:                   20.00", kRule, "Operator Total:             251.75", kRule}
            + zHeading(cols, kRule, "Ben Phiri")
            + QStringList{"Cash:                        30.00", kRule, "Operator Total:              30.00", kRule, kEmpty,

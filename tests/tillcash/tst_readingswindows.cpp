@@ -153,6 +153,7 @@ private Q_SLOTS:
     {
         ReadingsFixture f;
         seedReadings(f);
+        f.env.writeFile("Tillno.ini", "TILLNO=4\r\n");
         QStringList previews;
         ReportTemplate::setPreviewHandler([&](const QString& title, const QString&) { previews << title; });
         frmZreadReprint w;
