@@ -10,6 +10,7 @@
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <utility>
@@ -218,35 +219,42 @@ struct XReadRows::Impl {
     DbConnection& db;
     QString where;
     QVariantList binds;
+    QString order;
+    qint64 count = 0;
+    bool opened = false;
     QSqlQuery q;
 };
 
 XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : d(std::make_unique<Impl>(db))
 {
     d->binds = {request.from, request.to};
-    QString order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
+    d->order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     if (!allOperators(request.operatorText)) {
         d->where = QStringLiteral(" AND T.USERID = ?");
         d->binds << security::GetUserIdByName(request.operatorText.trimmed());
-        order = QStringLiteral(" ORDER BY T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
+        d->order = QStringLiteral(" ORDER BY T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     }
-    d->q = db.exec(QString::fromLatin1(kXReadSelect) + d->where + order, d->binds);
+    // The lines of the days, for the progress bar, counted from the days'
+    // index before the walk starts.
+    d->count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS T WHERE T.TIMETRANS BETWEEN ? AND ?") + d->where, d->binds)
+                   .toLongLong();
+}
+
+bool XReadRows::isEmpty()
+{
+    return !d->db.exists(d->db.dialect().limit(QString::fromLatin1(kXReadSelect) + d->where, 1), d->binds);
 }
 
 XReadRows::~XReadRows() = default;
 
-qint64 XReadRows::count()
-{
-    if (d->q.size() >= 0) return d->q.size();
-    const QString sql = QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS T INNER JOIN TENDERS N ON T.TENDER_TYPE = N.TENDERTYPE "
-                                       "INNER JOIN TRANTYPE Y ON T.TRANTYPE = Y.TRANTYPE "
-                                       "WHERE Y.CATEGORYID IN (1, 2, 5, 6) AND T.TIMETRANS BETWEEN ? AND ?")
-                        + d->where;
-    return d->db.scalar(sql, d->binds).toLongLong();
-}
+qint64 XReadRows::count() { return d->count; }
 
 std::optional<XReadRow> XReadRows::next()
 {
+    if (!d->opened) {
+        d->q = d->db.exec(QString::fromLatin1(kXReadSelect) + d->where + d->order, d->binds);
+        d->opened = true;
+    }
     QSqlQuery& q = d->q;
     if (!q.next()) return std::nullopt;
     XReadRow r;
@@ -263,6 +271,18 @@ std::optional<XReadRow> XReadRows::next()
     r.time = q.value(10).toTime();
     r.day = q.value(11).toDate();
     return r;
+}
+
+std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db)
+{
+    QHash<int, QString> names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS"));
+    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
+    return [names](int userId) -> std::optional<QString> {
+        const auto it = names.constFind(userId);
+        if (it == names.constEnd()) return std::nullopt;
+        return *it;
+    };
 }
 
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName)
@@ -282,28 +302,20 @@ ReadingOutcome PrintXRead(DbConnection& db, ReadingForm form, const XReadRequest
     };
     try {
         report(0);
+        XReadHooks hooks;
+        hooks.fullName = operatorFullNames(db);
         XReadRows rows(db, request);
-        std::optional<XReadRow> first = rows.next();
-        if (!first) {
+        if (rows.isEmpty()) {
             report(0);
             msgBox(narrow ? QStringLiteral("No Transactions were found") : QStringLiteral("No Transactions Were Found"),
                    narrow ? QStringLiteral("X read Error") : QStringLiteral("X Read Error"), MsgIcon::Warning);
             return ReadingOutcome::NoRows;
         }
         const qint64 total = rows.count();
-        XReadHooks hooks;
-        hooks.fullName = [&db](int userId) -> std::optional<QString> {
-            const auto r = db.firstRow(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {userId});
-            if (!r) return std::nullopt;
-            return r->value(0).toString();
-        };
         hooks.progress = [&](qint64 done) {
             if (total > 0) report(int(qMin<qint64>(100, (done * 100 + total / 2) / total)));
         };
-        auto source = [&, pending = std::move(first)]() mutable -> std::optional<XReadRow> {
-            if (pending) return std::exchange(pending, std::nullopt);
-            return rows.next();
-        };
+        auto source = [&rows] { return rows.next(); };
         if (form == ReadingForm::Fiscal) {
             FiscalReceiptOutput out;
             out.start(g().FiscalPort, g().BaudRate);

@@ -73,15 +73,25 @@ struct XReadHooks {
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);
 
+// The full names of the users, read at once: the readings look them up
+// while their own selection is being read, when no other statement may run
+// on the connection.
+std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
+
 // The rows of the request, read forward from the database: every till, the
 // categories 1, 2, 5 and 6, the whole days from..to; one operator by user
-// name (exact, any case) or all of them.
+// name (exact, any case) or all of them. While the rows are read no other
+// statement may run on the connection (a server that streams the rows ends
+// the walk otherwise): whatever the reading needs besides the rows is read
+// before the first next().
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
     ~XReadRows();
+    bool isEmpty();
     std::optional<XReadRow> next();
-    // How many rows the selection holds (for the progress bar).
+    // About how many rows the selection holds (the lines of the days, for
+    // the progress bar), counted before the rows are read.
     qint64 count();
 
 private:

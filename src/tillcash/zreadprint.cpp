@@ -11,6 +11,7 @@
 #include "documents/sliptext.h"
 #include "tillcash/tilltakings.h"
 
+#include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <utility>
@@ -223,28 +224,36 @@ struct ZReadRows::Impl {
     explicit Impl(DbConnection& c) : db(c) {}
     DbConnection& db;
     QVariantList binds;
+    qint64 count = 0;
+    bool opened = false;
     QSqlQuery q;
 };
 
 ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : d(std::make_unique<Impl>(db))
 {
     d->binds = {choice.transFrom, choice.transTo};
-    d->q = db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, "
-                                  "CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO")
-                       + QLatin1String(kZReadFrom) + QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"),
-                   d->binds);
+    // The range's tender records, for the progress bar, before the walk.
+    d->count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"), d->binds).toLongLong();
+}
+
+bool ZReadRows::isEmpty()
+{
+    return !d->db.exists(d->db.dialect().limit(QStringLiteral("SELECT TRANSNO") + QLatin1String(kZReadFrom), 1), d->binds);
 }
 
 ZReadRows::~ZReadRows() = default;
 
-qint64 ZReadRows::count()
-{
-    if (d->q.size() >= 0) return d->q.size();
-    return d->db.scalar(QStringLiteral("SELECT COUNT(*)") + QLatin1String(kZReadFrom), d->binds).toLongLong();
-}
+qint64 ZReadRows::count() { return d->count; }
 
 std::optional<ZReadRow> ZReadRows::next()
 {
+    if (!d->opened) {
+        d->q = d->db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, "
+                                         "CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO")
+                              + QLatin1String(kZReadFrom) + QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"),
+                          d->binds);
+        d->opened = true;
+    }
     QSqlQuery& q = d->q;
     if (!q.next()) return std::nullopt;
     ZReadRow r;
@@ -286,36 +295,31 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         return ReadingOutcome::NothingChosen;
     }
     try {
+        const Globals& gl = g();
+        ZReadHooks hooks;
+        hooks.pickupsReported = IsCashPickupReported();
+        hooks.fullName = operatorFullNames(db);
+        QHash<int, Money> floats;
+        QSqlQuery fq = db.exec(QStringLiteral("SELECT TILLOPERATOR, AMOUNT FROM TILLFLOAT WHERE AMOUNT > 0"));
+        while (fq.next()) floats.insert(fq.value(0).toInt(), zMoney(fq.value(1)));
+        hooks.tillFloat = [floats](int userId) -> std::optional<Money> {
+            const auto it = floats.constFind(userId);
+            if (it == floats.constEnd()) return std::nullopt;
+            return *it;
+        };
         ZReadRows rows(db, choice);
-        std::optional<ZReadRow> first = rows.next();
-        if (!first) {
+        if (rows.isEmpty()) {
             if (form != ReadingForm::Slip32)
                 msgBox(QStringLiteral("No Transactions were found"), QStringLiteral("Z-Read Printing Error"), MsgIcon::Warning);
             return ReadingOutcome::NoRows;
         }
         report(0);
         const qint64 total = rows.count();
-        const Globals& gl = g();
         const ZReadHeading heading{gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.UserFullName};
-        ZReadHooks hooks;
-        hooks.pickupsReported = IsCashPickupReported();
-        hooks.fullName = [&db](int userId) -> std::optional<QString> {
-            const auto r = db.firstRow(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {userId});
-            if (!r) return std::nullopt;
-            return r->value(0).toString();
-        };
-        hooks.tillFloat = [&db](int userId) -> std::optional<Money> {
-            const auto r = db.firstRow(QStringLiteral("SELECT AMOUNT FROM TILLFLOAT WHERE TILLOPERATOR = ? AND AMOUNT > 0"), {userId});
-            if (!r) return std::nullopt;
-            return zMoney(r->value(0));
-        };
         hooks.progress = [&](qint64 done) {
             if (total > 0) report(int(qMin<qint64>(100, (done * 100 + total / 2) / total)));
         };
-        auto source = [&, pending = std::move(first)]() mutable -> std::optional<ZReadRow> {
-            if (pending) return std::exchange(pending, std::nullopt);
-            return rows.next();
-        };
+        auto source = [&rows] { return rows.next(); };
         if (form == ReadingForm::Fiscal) {
             FiscalReceiptOutput out;
             out.start(gl.FiscalPort, gl.BaudRate);

@@ -95,11 +95,13 @@ Money countedValue(Money amount, Rate rate, bool addActualCashValues);
 qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeading& heading,
                   const std::function<std::optional<ZReadRow>()>& next, const ZReadHooks& hooks, ReadingOutput& out);
 
-// The records of the chosen range in tenders of TENDERS, read forward.
+// The records of the chosen range in tenders of TENDERS, read forward (as
+// the X reading's rows: nothing else runs on the connection meanwhile).
 class ZReadRows {
 public:
     ZReadRows(DbConnection& db, const ZReadChoice& choice);
     ~ZReadRows();
+    bool isEmpty();
     std::optional<ZReadRow> next();
     qint64 count();
 

@@ -159,19 +159,16 @@ XReadRequest xRequest(const QString& type, const QString& operatorText = QString
 XReadHooks namesOf(DbConnection& db)
 {
     XReadHooks h;
-    h.fullName = [&db](int id) -> std::optional<QString> {
-        const auto r = db.firstRow("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?", {id});
-        if (!r) return std::nullopt;
-        return r->value(0).toString();
-    };
+    h.fullName = operatorFullNames(db);
     return h;
 }
 
 QStringList xLines(ReadingsFixture& f, ReadingForm form, const XReadRequest& r)
 {
     LinesOutput out;
+    const XReadHooks hooks = namesOf(f.db());  // nothing else runs while the rows are read
     XReadRows rows(f.db(), r);
-    writeXRead(form, r, [&] { return rows.next(); }, namesOf(f.db()), out);
+    writeXRead(form, r, [&] { return rows.next(); }, hooks, out);
     return out.lines;
 }
 
@@ -451,10 +448,9 @@ private Q_SLOTS:
         ZReadHooks hooks;
         hooks.pickupsReported = false;
         hooks.fullName = namesOf(f.db()).fullName;
-        hooks.tillFloat = [&](int id) -> std::optional<Money> {
-            const auto r = f.db().firstRow("SELECT AMOUNT FROM TILLFLOAT WHERE TILLOPERATOR = ? AND AMOUNT > 0", {id});
-            if (!r) return std::nullopt;
-            return Money::fromVariant(r->value(0));
+        hooks.tillFloat = [](int id) -> std::optional<Money> {
+            if (id == 1) return Money::fromWhole(100);
+            return std::nullopt;
         };
         const ZReadHeading heading{"MAIN STREET BRANCH", "12 Long Road", "Northend", "Sue Mwale"};
         LinesOutput out;
