@@ -543,6 +543,37 @@ private Q_SLOTS:
         QVERIFY(!fiscal::FiscalSimulator::shared().device(1).connected);
     }
 
+    // An error part-way (a record whose rate is 0 while values are
+    // converted) stops the printout with the standard box; the job is ended,
+    // the file closed, the fiscal receipt closed and the printer free.
+    void zReadErrorEndsWhatItStarted_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("40") << int(ReadingForm::Slip40);
+        QTest::newRow("fiscal") << int(ReadingForm::Fiscal);
+    }
+    void zReadErrorEndsWhatItStarted()
+    {
+        QFETCH(int, form);
+        ReadingsFixture f;
+        seedZExample(f);
+        f.tender(504, 2, kDollar, kDollar, "10.00", "0", "0");
+        QCOMPARE(PrintZRead(f.db(), ReadingForm(form), zChoice()), ReadingOutcome::Failed);
+        QCOMPARE(f.env.messages().texts().last(), "11 Division by zero");
+        QCOMPARE(f.env.messages().titles().last(), "Application Error");
+        const auto& device = fiscal::FiscalSimulator::shared().device(1);
+        QCOMPARE(device.receipt, fiscal::FiscalSimulator::Receipt::None);
+        QVERIFY(!device.connected);
+        if (form == int(ReadingForm::Slip40)) {
+            QCOMPARE(f.jobs(), QStringList{"Receipt"});
+            QVERIFY(f.printed().contains("Operator: Ben Phiri"));
+            // The file holds the lines up to the failing record, closed.
+            QVERIFY(f.env.readFile("Zread.txt").endsWith("Cash:                              30.00\r\n\r\n"));
+        } else {
+            QVERIFY(device.log.contains("CloseBon()"));
+        }
+    }
+
     void countedValues_data()
     {
         QTest::addColumn<QString>("amount");
