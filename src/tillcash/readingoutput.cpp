@@ -1,6 +1,9 @@
 #include "tillcash/readingoutput.h"
 
 #include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 
@@ -96,6 +99,58 @@ void FiscalReceiptOutput::finish()
     note();
     // A close that failed leaves the printer connected: free it.
     if (m_failed) fiscal::AbandonFiscalReceipt();
+}
+
+ReadingForm workstationReadingForm()
+{
+    const Globals& gl = g();
+    if (gl.IsFiscalPrinter) return ReadingForm::Fiscal;
+    return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
+}
+
+ReadingRows::ReadingRows(DbConnection& db, QString select, QString order, QVariantList binds, const QString& countSql)
+    : m_db(db), m_select(std::move(select)), m_order(std::move(order)), m_binds(std::move(binds))
+{
+    m_count = db.scalar(countSql, m_binds).toLongLong();
+}
+
+bool ReadingRows::isEmpty() { return !m_db.exists(m_db.dialect().limit(m_select, 1), m_binds); }
+
+bool ReadingRows::next()
+{
+    if (!m_opened) {
+        m_q = m_db.exec(m_select + m_order, m_binds);
+        m_opened = true;
+    }
+    return m_q.next();
+}
+
+Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+int readingPercent(qint64 done, qint64 total)
+{
+    if (total <= 0) return 0;
+    return int(qMin<qint64>(100, (done * 100 + total / 2) / total));
+}
+
+ReadingOutcome printReading(const ReadingPrint& print, const std::function<void(ReadingOutput&)>& write)
+{
+    const Globals& gl = g();
+    if (print.form == ReadingForm::Fiscal) {
+        FiscalReceiptOutput out;
+        out.start(gl.FiscalPort, gl.BaudRate);
+        write(out);
+        out.finish();
+        if (!out.failed()) return ReadingOutcome::Printed;
+        msgBox(print.failureText + QString::number(out.errorCode()), print.failureTitle, MsgIcon::Stop);
+        return ReadingOutcome::FiscalFailed;
+    }
+    SlipOutput out(gl.PosPrinterName, print.form == ReadingForm::Slip32 ? 32 : 40);
+    if (!out.open()) return ReadingOutcome::PrinterNotReady;
+    if (!print.copyFile.isEmpty()) out.copyTo(print.copyFile);
+    write(out);
+    out.finish();
+    return ReadingOutcome::Printed;
 }
 
 }  // namespace qm::tillcash

@@ -8,14 +8,37 @@
 // closed, the fiscal receipt closed (or given up and the printer freed), also
 // when the reading stops on an error part-way.
 
+#include "core/money.h"
 #include "platform/rawprint.h"
 
 #include <QByteArray>
 #include <QFile>
+#include <QSqlQuery>
 #include <QString>
+#include <QVariant>
+#include <functional>
 #include <memory>
 
+namespace qm {
+class DbConnection;
+}
+
 namespace qm::tillcash {
+
+enum class ReadingForm { Slip40, Slip32, Fiscal };
+
+// The form the workstation prints readings in: the fiscal printer, else the
+// 32-column slip, else the 40-column one.
+ReadingForm workstationReadingForm();
+
+enum class ReadingOutcome {
+    Printed,
+    NothingChosen,    // no Z reading taken
+    NoRows,           // the selection is empty
+    PrinterNotReady,  // the receipt printer could not be opened
+    FiscalFailed,     // a fiscal printer operation failed: the reading is not whole
+    Failed,           // an error stopped the printout (the standard box was shown)
+};
 
 class ReadingOutput {
 public:
@@ -84,5 +107,51 @@ private:
     bool m_failed = false;
     int m_code = 0;
 };
+
+// A reading's rows, read forward in one pass. While they are read no other
+// statement may run on the connection (a server that streams the rows ends
+// the walk otherwise): whatever the reading needs besides its rows is read
+// before the first next(). The count (for the progress bar) and the test for
+// an empty selection run before the walk too.
+class ReadingRows {
+public:
+    // select: the statement without its ORDER BY; countSql: a cheaper count
+    // of about as many rows; both take the same bound values.
+    ReadingRows(DbConnection& db, QString select, QString order, QVariantList binds, const QString& countSql);
+    qint64 count() const { return m_count; }
+    bool isEmpty();
+    // Moves to the next row; false at the end.
+    bool next();
+    QVariant value(int i) const { return m_q.value(i); }
+
+private:
+    DbConnection& m_db;
+    QString m_select;
+    QString m_order;
+    QVariantList m_binds;
+    qint64 m_count = 0;
+    bool m_opened = false;
+    QSqlQuery m_q;
+};
+
+// An amount of a row: an empty one counts as 0.
+Money readingAmount(const QVariant& v);
+
+// Rows done as a whole percentage of the total, rounded; 0 without a total.
+int readingPercent(qint64 done, qint64 total);
+
+// Prints a reading in its form, `write` forming the lines: on the fiscal
+// printer one non-fiscal receipt (a failed operation shows failureText, the
+// code after it, under failureTitle), else a raw slip "Receipt" of its width
+// whose body lines also go to copyFile when one is named. Whatever was
+// started is ended, also when `write` throws. Returns Printed,
+// PrinterNotReady or FiscalFailed.
+struct ReadingPrint {
+    ReadingForm form = ReadingForm::Slip40;
+    QString copyFile;
+    QString failureText;
+    QString failureTitle;
+};
+ReadingOutcome printReading(const ReadingPrint& print, const std::function<void(ReadingOutput&)>& write);
 
 }  // namespace qm::tillcash

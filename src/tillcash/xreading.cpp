@@ -195,17 +195,8 @@ const char* kXReadSelect =
 
 bool allOperators(const QString& operatorText) { return operatorText.trimmed().toUpper() == QLatin1String("ALL"); }
 
-Money moneyOrZero(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
 }  // namespace xreading
 using namespace xreading;
-
-ReadingForm workstationReadingForm()
-{
-    const Globals& gl = g();
-    if (gl.IsFiscalPrinter) return ReadingForm::Fiscal;
-    return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
-}
 
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out)
@@ -214,48 +205,30 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
     return w.run(next);
 }
 
-struct XReadRows::Impl {
-    explicit Impl(DbConnection& c) : db(c) {}
-    DbConnection& db;
+XReadRows::XReadRows(DbConnection& db, const XReadRequest& request)
+{
+    QVariantList binds{request.from, request.to};
     QString where;
-    QVariantList binds;
-    QString order;
-    qint64 count = 0;
-    bool opened = false;
-    QSqlQuery q;
-};
-
-XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : d(std::make_unique<Impl>(db))
-{
-    d->binds = {request.from, request.to};
-    d->order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
+    QString order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     if (!allOperators(request.operatorText)) {
-        d->where = QStringLiteral(" AND T.USERID = ?");
-        d->binds << security::GetUserIdByName(request.operatorText.trimmed());
-        d->order = QStringLiteral(" ORDER BY T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
+        where = QStringLiteral(" AND T.USERID = ?");
+        binds << security::GetUserIdByName(request.operatorText.trimmed());
+        order = QStringLiteral(" ORDER BY T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     }
-    // The lines of the days, for the progress bar, counted from the days'
-    // index before the walk starts.
-    d->count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS T WHERE T.TIMETRANS BETWEEN ? AND ?") + d->where, d->binds)
-                   .toLongLong();
-}
-
-bool XReadRows::isEmpty()
-{
-    return !d->db.exists(d->db.dialect().limit(QString::fromLatin1(kXReadSelect) + d->where, 1), d->binds);
+    // The count: the lines of the days, from the days' index.
+    m_rows = std::make_unique<ReadingRows>(db, QString::fromLatin1(kXReadSelect) + where, order, binds,
+                                           QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS T WHERE T.TIMETRANS BETWEEN ? AND ?") + where);
 }
 
 XReadRows::~XReadRows() = default;
 
-qint64 XReadRows::count() { return d->count; }
+qint64 XReadRows::count() { return m_rows->count(); }
+
+bool XReadRows::isEmpty() { return m_rows->isEmpty(); }
 
 std::optional<XReadRow> XReadRows::next()
 {
-    if (!d->opened) {
-        d->q = d->db.exec(QString::fromLatin1(kXReadSelect) + d->where + d->order, d->binds);
-        d->opened = true;
-    }
-    QSqlQuery& q = d->q;
+    ReadingRows& q = *m_rows;
     if (!q.next()) return std::nullopt;
     XReadRow r;
     r.userId = q.value(0).toInt();
@@ -264,9 +237,9 @@ std::optional<XReadRow> XReadRows::next()
     r.category = q.value(3).toInt();
     r.tranType = q.value(4).toInt();
     if (!q.value(5).isNull()) r.accountId = q.value(5).toInt();
-    r.lineTotal = moneyOrZero(q.value(6));
-    r.accPayment = moneyOrZero(q.value(7));
-    r.discount = moneyOrZero(q.value(8));
+    r.lineTotal = readingAmount(q.value(6));
+    r.accPayment = readingAmount(q.value(7));
+    r.discount = readingAmount(q.value(8));
     r.transNo = q.value(9).toLongLong();
     r.time = q.value(10).toTime();
     r.day = q.value(11).toDate();
@@ -312,31 +285,13 @@ ReadingOutcome PrintXRead(DbConnection& db, ReadingForm form, const XReadRequest
             return ReadingOutcome::NoRows;
         }
         const qint64 total = rows.count();
-        hooks.progress = [&](qint64 done) {
-            if (total > 0) report(int(qMin<qint64>(100, (done * 100 + total / 2) / total)));
-        };
-        auto source = [&rows] { return rows.next(); };
-        if (form == ReadingForm::Fiscal) {
-            FiscalReceiptOutput out;
-            out.start(g().FiscalPort, g().BaudRate);
-            writeXRead(form, request, source, hooks, out);
-            out.finish();
-            report(0);
-            if (out.failed()) {
-                msgBox(QStringLiteral("X Read not printed in full: the fiscal printer reported error ") + QString::number(out.errorCode()),
-                       QStringLiteral("X Read Error"), MsgIcon::Stop);
-                return ReadingOutcome::FiscalFailed;
-            }
-        } else {
-            SlipOutput out(g().PosPrinterName, narrow ? 32 : 40);
-            if (!out.open()) {
-                report(0);
-                return ReadingOutcome::PrinterNotReady;
-            }
-            writeXRead(form, request, source, hooks, out);
-            out.finish();
-            report(0);
-        }
+        hooks.progress = [&](qint64 done) { report(readingPercent(done, total)); };
+        const ReadingOutcome outcome =
+            printReading({form, QString(), QStringLiteral("X Read not printed in full: the fiscal printer reported error "),
+                          QStringLiteral("X Read Error")},
+                         [&](ReadingOutput& out) { writeXRead(form, request, [&rows] { return rows.next(); }, hooks, out); });
+        report(0);
+        if (outcome != ReadingOutcome::Printed) return outcome;
         msgBox(narrow ? QStringLiteral("X Read Extracted successfully") : QStringLiteral("X Read Extracted Successfully"), title,
                MsgIcon::Information);
         return ReadingOutcome::Printed;

@@ -30,12 +30,6 @@ class DbConnection;
 
 namespace qm::tillcash {
 
-enum class ReadingForm { Slip40, Slip32, Fiscal };
-
-// The form the workstation prints readings in: the fiscal printer, else the
-// 32-column slip, else the 40-column one.
-ReadingForm workstationReadingForm();
-
 struct XReadRequest {
     QDate from;
     QDate to;
@@ -80,10 +74,7 @@ std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection
 
 // The rows of the request, read forward from the database: every till, the
 // categories 1, 2, 5 and 6, the whole days from..to; one operator by user
-// name (exact, any case) or all of them. While the rows are read no other
-// statement may run on the connection (a server that streams the rows ends
-// the walk otherwise): whatever the reading needs besides the rows is read
-// before the first next().
+// name (exact, any case) or all of them (see ReadingRows).
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
@@ -95,8 +86,7 @@ public:
     qint64 count();
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<ReadingRows> m_rows;
 };
 
 // The active user of that name (exact, any case), for the operator box.
@@ -105,15 +95,6 @@ struct ReadingOperator {
     QString fullName;
 };
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName);
-
-enum class ReadingOutcome {
-    Printed,
-    NothingChosen,    // no Z reading taken
-    NoRows,           // the selection is empty
-    PrinterNotReady,  // the receipt printer could not be opened
-    FiscalFailed,     // a fiscal printer operation failed: the reading is not whole
-    Failed,           // an error stopped the printout (the standard box was shown)
-};
 
 // The X reading in the form asked for, with its messages: "No Transactions
 // Were Found" for an empty selection, the success message at the end, or the

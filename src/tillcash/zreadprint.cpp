@@ -183,11 +183,6 @@ private:
     Money m_tender, m_operator, m_grand;
 };
 
-const char* kZReadFrom = " FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? AND CATEGORYID IN (1, 2, 5, 6) "
-                         "AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)";
-
-Money zMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
-
 }  // namespace zreadprint
 using namespace zreadprint;
 
@@ -220,41 +215,27 @@ qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeadin
     return w.run(next);
 }
 
-struct ZReadRows::Impl {
-    explicit Impl(DbConnection& c) : db(c) {}
-    DbConnection& db;
-    QVariantList binds;
-    qint64 count = 0;
-    bool opened = false;
-    QSqlQuery q;
-};
-
-ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : d(std::make_unique<Impl>(db))
+ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
 {
-    d->binds = {choice.transFrom, choice.transTo};
-    // The range's tender records, for the progress bar, before the walk.
-    d->count = db.scalar(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"), d->binds).toLongLong();
-}
-
-bool ZReadRows::isEmpty()
-{
-    return !d->db.exists(d->db.dialect().limit(QStringLiteral("SELECT TRANSNO") + QLatin1String(kZReadFrom), 1), d->binds);
+    // The count: the range's tender records, from their own index.
+    m_rows = std::make_unique<ReadingRows>(
+        db,
+        QStringLiteral("SELECT USERID, TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, "
+                       "TENDEREXCHANGE, TRANSNO FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
+                       "AND CATEGORYID IN (1, 2, 5, 6) AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)"),
+        QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"), QVariantList{choice.transFrom, choice.transTo},
+        QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"));
 }
 
 ZReadRows::~ZReadRows() = default;
 
-qint64 ZReadRows::count() { return d->count; }
+qint64 ZReadRows::count() { return m_rows->count(); }
+
+bool ZReadRows::isEmpty() { return m_rows->isEmpty(); }
 
 std::optional<ZReadRow> ZReadRows::next()
 {
-    if (!d->opened) {
-        d->q = d->db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, "
-                                         "CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO")
-                              + QLatin1String(kZReadFrom) + QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"),
-                          d->binds);
-        d->opened = true;
-    }
-    QSqlQuery& q = d->q;
+    ReadingRows& q = *m_rows;
     if (!q.next()) return std::nullopt;
     ZReadRow r;
     r.userId = q.value(0).toInt();
@@ -263,8 +244,8 @@ std::optional<ZReadRow> ZReadRows::next()
     r.category = q.value(3).toInt();
     r.tranType = q.value(4).toInt();
     if (!q.value(5).isNull()) r.accountId = q.value(5).toInt();
-    r.amountTendered = zMoney(q.value(6));
-    r.changeAmount = zMoney(q.value(7));
+    r.amountTendered = readingAmount(q.value(6));
+    r.changeAmount = readingAmount(q.value(7));
     r.rate = q.value(8).isNull() ? Rate(1) : Rate::fromVariant(q.value(8));
     r.transNo = q.value(9).toLongLong();
     return r;
@@ -301,7 +282,7 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         hooks.fullName = operatorFullNames(db);
         QHash<int, Money> floats;
         QSqlQuery fq = db.exec(QStringLiteral("SELECT TILLOPERATOR, AMOUNT FROM TILLFLOAT WHERE AMOUNT > 0"));
-        while (fq.next()) floats.insert(fq.value(0).toInt(), zMoney(fq.value(1)));
+        while (fq.next()) floats.insert(fq.value(0).toInt(), readingAmount(fq.value(1)));
         hooks.tillFloat = [floats](int userId) -> std::optional<Money> {
             const auto it = floats.constFind(userId);
             if (it == floats.constEnd()) return std::nullopt;
@@ -316,34 +297,15 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         report(0);
         const qint64 total = rows.count();
         const ZReadHeading heading{gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.UserFullName};
-        hooks.progress = [&](qint64 done) {
-            if (total > 0) report(int(qMin<qint64>(100, (done * 100 + total / 2) / total)));
-        };
-        auto source = [&rows] { return rows.next(); };
-        if (form == ReadingForm::Fiscal) {
-            FiscalReceiptOutput out;
-            out.start(gl.FiscalPort, gl.BaudRate);
-            writeZRead(form, choice, heading, source, hooks, out);
-            out.finish();
-            report(0);
-            if (out.failed()) {
-                msgBox(QStringLiteral("Z-Read not printed in full: the fiscal printer reported error ") + QString::number(out.errorCode()),
-                       QStringLiteral("Z-Read Printing Error"), MsgIcon::Stop);
-                return ReadingOutcome::FiscalFailed;
-            }
-            msgBox(QStringLiteral("Z-Read printed Successfully"), QStringLiteral("Z-Read Printing"), MsgIcon::Information);
-            return ReadingOutcome::Printed;
-        }
-        SlipOutput out(gl.PosPrinterName, form == ReadingForm::Slip32 ? 32 : 40);
-        if (!out.open()) {
-            report(0);
-            return ReadingOutcome::PrinterNotReady;
-        }
-        out.copyTo(zReadFilePath(form));
-        writeZRead(form, choice, heading, source, hooks, out);
-        out.finish();
+        hooks.progress = [&](qint64 done) { report(readingPercent(done, total)); };
+        const ReadingOutcome outcome = printReading(
+            {form, form == ReadingForm::Fiscal ? QString() : zReadFilePath(form),
+             QStringLiteral("Z-Read not printed in full: the fiscal printer reported error "), QStringLiteral("Z-Read Printing Error")},
+            [&](ReadingOutput& out) { writeZRead(form, choice, heading, [&rows] { return rows.next(); }, hooks, out); });
         report(0);
-        return ReadingOutcome::Printed;
+        if (outcome == ReadingOutcome::Printed && form == ReadingForm::Fiscal)
+            msgBox(QStringLiteral("Z-Read printed Successfully"), QStringLiteral("Z-Read Printing"), MsgIcon::Information);
+        return outcome;
     } catch (const AppError& e) {
         report(0);
         showStandardError(e);

@@ -106,8 +106,7 @@ public:
     qint64 count();
 
 private:
-    struct Impl;
-    std::unique_ptr<Impl> d;
+    std::unique_ptr<ReadingRows> m_rows;
 };
 
 QString zReadFilePath(ReadingForm form);
