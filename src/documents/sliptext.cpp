@@ -23,6 +23,10 @@ QString left(const QString& text, int n)
 
 QString right(const QString& text, int n) { return blanks(n - text.size()) + text; }
 
+QString leftWhole(const QString& text, int n) { return text + blanks(n - text.size()); }
+
+QString signedNumber(qint64 n) { return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n); }
+
 QString rightCut(const QString& text, int n) { return right(cut(text, n), n); }
 
 QString centredEven(const QString& text, int width)

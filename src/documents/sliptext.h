@@ -53,6 +53,12 @@ QString centredEven(const QString& text, int width);
 QString rightCut(const QString& text, int n);
 QString blanks(int n);
 QString dashes(int n);
+// The text, then blanks up to n characters; a longer text is written whole
+// (a number is never cut to its field).
+QString leftWhole(const QString& text, int n);
+// A whole number as signed text: a blank before a positive number or 0, a
+// minus before a negative one (" 10452", "-7").
+QString signedNumber(qint64 n);
 
 // "###,###,###,##0.00"
 QString money(Money m);

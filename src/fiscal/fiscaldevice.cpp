@@ -249,12 +249,12 @@ int takeZReports(const DeviceSettings& settings, const std::function<void(const 
     return taken;
 }
 
-void printZReport(const QStringList& lines)
+bool printZReport(const QStringList& lines)
 {
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
     for (int i = 0; i < 5; ++i) bytes += "\r\n";
-    platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("RevMaxZReport"), {bytes, documents::codes::paperCut()});
+    return platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("RevMaxZReport"), {bytes, documents::codes::paperCut()});
 }
 
 const PollTiming& pollTiming() { return timing(); }

@@ -133,8 +133,9 @@ void startCompanionIfAsked(const DeviceSettings& settings);
 // printer (its lines as they stand) and then deleted. Returns how many.
 int takeZReports(const DeviceSettings& settings, const std::function<void(const QStringList& lines)>& print);
 // The raw job of one Z report on the receipt printer: each line with CR LF,
-// five empty lines and the paper cut.
-void printZReport(const QStringList& lines);
+// five empty lines and the paper cut. False when the printer could not be
+// opened (after "Receipt printer Not Ready").
+bool printZReport(const QStringList& lines);
 
 // How the waits pace their polls. The screens tick on a timer of the
 // interval; without a screen the wait pauses through `pause`. Tests shorten

@@ -7,24 +7,25 @@
 #include <QFileInfo>
 #include <QRegularExpression>
 #include <cups/cups.h>
+#include <memory>
 
 namespace qm::platform {
+
+// One open job on one destination.
+class RawSink {
+public:
+    virtual ~RawSink() = default;
+    virtual bool open(const QString& printer, const QString& document) = 0;
+    virtual void write(const QByteArray& bytes) = 0;
+    virtual void close() = 0;
+};
 
 namespace {
 
 QString g_folder;
 bool g_folderSet = false;
 
-// One open job on one destination.
-class Sink {
-public:
-    virtual ~Sink() = default;
-    virtual bool open(const QString& printer, const QString& document) = 0;
-    virtual void write(const QByteArray& bytes) = 0;
-    virtual void close() = 0;
-};
-
-class FileSink : public Sink {
+class FileSink : public RawSink {
 public:
     explicit FileSink(QString path) : m_file(std::move(path)) {}
     bool open(const QString&, const QString& document) override
@@ -42,7 +43,7 @@ private:
     QFile m_file;
 };
 
-class CupsSink : public Sink {
+class CupsSink : public RawSink {
 public:
     ~CupsSink() override
     {
@@ -113,19 +114,44 @@ QStringList rawPrintJobNames(const QString& printerName)
     return QString::fromUtf8(names.readAll()).split(QLatin1Char('\n'), Qt::SkipEmptyParts);
 }
 
-bool SendRawPrintJob(const QString& printerName, const QString& documentName, const QList<QByteArray>& pieces,
-                     const QString& notReadyText)
+RawPrintJob::RawPrintJob() = default;
+
+RawPrintJob::~RawPrintJob() { end(); }
+
+bool RawPrintJob::open(const QString& printerName, const QString& documentName, const QString& notReadyText)
 {
+    end();
     const QString file = rawPrintFile(printerName);
-    std::unique_ptr<Sink> sink;
+    std::unique_ptr<RawSink> sink;
     if (file.isEmpty()) sink = std::make_unique<CupsSink>();
     else sink = std::make_unique<FileSink>(file);
     if (!sink->open(printerName, documentName)) {
         msgBox(notReadyText, QStringLiteral("Printing Error"), MsgIcon::Warning);
         return false;
     }
-    for (const QByteArray& piece : pieces) sink->write(piece);
-    sink->close();
+    m_sink = std::move(sink);
+    return true;
+}
+
+void RawPrintJob::write(const QByteArray& bytes)
+{
+    if (m_sink) m_sink->write(bytes);
+}
+
+void RawPrintJob::end()
+{
+    if (!m_sink) return;
+    m_sink->close();
+    m_sink.reset();
+}
+
+bool SendRawPrintJob(const QString& printerName, const QString& documentName, const QList<QByteArray>& pieces,
+                     const QString& notReadyText)
+{
+    RawPrintJob job;
+    if (!job.open(printerName, documentName, notReadyText)) return false;
+    for (const QByteArray& piece : pieces) job.write(piece);
+    job.end();
     return true;
 }
 

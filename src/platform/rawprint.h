@@ -23,8 +23,32 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 
 namespace qm::platform {
+
+class RawSink;
+
+// One job written piece by piece while its caller forms the lines. The job
+// is ended and the printer closed by end() or, at the latest, when the object
+// goes: a caller stopped by an error part-way never leaves a job open.
+class RawPrintJob {
+public:
+    RawPrintJob();
+    ~RawPrintJob();
+    RawPrintJob(const RawPrintJob&) = delete;
+    RawPrintJob& operator=(const RawPrintJob&) = delete;
+    // Opens the printer and starts the document; false (after the not-ready
+    // message) when the printer cannot be opened.
+    bool open(const QString& printerName, const QString& documentName,
+              const QString& notReadyText = QStringLiteral("Receipt printer Not Ready"));
+    bool isOpen() const { return bool(m_sink); }
+    void write(const QByteArray& bytes);
+    void end();
+
+private:
+    std::unique_ptr<RawSink> m_sink;
+};
 
 // Sends one job; the pieces are written one by one, as they stand. False when
 // the printer could not be opened (the message has then been shown).

@@ -138,6 +138,13 @@ void createCashMoves(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_CASHDRAWER_LOG_TILL ON CASHDRAWER_LOG (TILLNO, TIMETRANS)"));
 }
 
+// The X reading takes the lines of a range of days, of every operator or
+// of one.
+void readingDays(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_DAYUSER ON TRANSACTIONS (TIMETRANS, USERID)"));
+}
+
 }  // namespace
 
 SchemaModule tradingPeriodsSchemaModule()
@@ -148,7 +155,8 @@ SchemaModule tradingPeriodsSchemaModule()
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("tillcash"),
-                        {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}, {4, operatorDocuments}, {5, createCashMoves}}};
+                        {{1, createCashUp}, {2, createReadingHistory}, {3, zreadValuesFromRecords}, {4, operatorDocuments}, {5, createCashMoves},
+                         {6, readingDays}}};
 }
 
 }  // namespace qm::tillcash

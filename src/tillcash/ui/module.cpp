@@ -4,12 +4,14 @@
 #include "core/ui/windowregistry.h"
 #include "tillcash/tillcashschema.h"
 #include "tillcash/ui/frmcashout.h"
+#include "tillcash/ui/frmdayend.h"
 #include "tillcash/ui/frmdayendbanking.h"
 #include "tillcash/ui/frmopendrawernosale.h"
 #include "tillcash/ui/frmstartofday.h"
 #include "tillcash/ui/frmtenderdenominations.h"
 #include "tillcash/ui/frmtillfloat.h"
 #include "tillcash/ui/frmzread.h"
+#include "tillcash/ui/frmzreadreprint.h"
 
 namespace qm::tillcash {
 
@@ -30,6 +32,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmCashOut"), [] { return new frmCashOut; });
         r.registerWindow(QStringLiteral("frmTillFloat"), [] { return new frmTillFloat; });
         r.registerWindow(QStringLiteral("frmOpenDrawerNoSale"), [] { return new frmOpenDrawerNoSale; });
+        r.registerWindow(QStringLiteral("frmDayEnd"), [] { return new frmDayEnd; });
+        r.registerWindow(QStringLiteral("frmZreadReprint"), [] { return new frmZreadReprint; });
     };
     return m;
 }

@@ -1,0 +1,156 @@
+#include "tillcash/readingoutput.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
+
+namespace qm::tillcash {
+
+namespace readingoutput {
+const QByteArray kCrLf("\r\n");
+}  // namespace readingoutput
+using namespace readingoutput;
+
+SlipOutput::SlipOutput(QString printerName, int width) : m_printer(std::move(printerName)), m_width(width) {}
+
+SlipOutput::~SlipOutput() { finish(); }
+
+bool SlipOutput::open() { return m_job.open(m_printer, QStringLiteral("Receipt")); }
+
+void SlipOutput::copyTo(const QString& path)
+{
+    auto f = std::make_unique<QFile>(path);
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+    m_file = std::move(f);
+}
+
+void SlipOutput::send(const QByteArray& bytes, bool toFile)
+{
+    m_job.write(bytes);
+    if (toFile && m_file && m_file->write(bytes + kCrLf) < 0) throw AppError(57, QStringLiteral("Device I/O error"));
+}
+
+void SlipOutput::text(const QString& line) { send(documents::slip::toSlipBytes(line) + kCrLf, !heading()); }
+
+void SlipOutput::rule() { text(documents::slip::dashes(m_width)); }
+
+void SlipOutput::codes(const QByteArray& bytes, bool toFile) { send(bytes, toFile); }
+
+void SlipOutput::finish()
+{
+    m_job.end();
+    if (m_file) m_file->close();
+    m_file.reset();
+}
+
+FiscalReceiptOutput::~FiscalReceiptOutput()
+{
+    if (m_started && !m_finished) fiscal::AbandonFiscalReceipt();
+}
+
+void FiscalReceiptOutput::note()
+{
+    // Each operation leaves its code in the layer; a fresh 0 before the next
+    // one, so a code is counted once and a stale one never.
+    const int code = fiscal::FiscalErrorCode();
+    if (code != 0 && !m_failed) {
+        m_failed = true;
+        m_code = code;
+    }
+    fiscal::FiscalLayer::instance().setErrorCode(0);
+}
+
+void FiscalReceiptOutput::start(int port, int baud)
+{
+    fiscal::FiscalLayer::instance().setErrorCode(0);
+    m_started = true;
+    fiscal::ConnectFiscalPrinter(port, baud);
+    note();
+    fiscal::OpenNonFiscalReceipt();
+    note();
+}
+
+void FiscalReceiptOutput::text(const QString& line)
+{
+    fiscal::PrintNonFiscalText(line);
+    note();
+}
+
+void FiscalReceiptOutput::empty()
+{
+    fiscal::FeedFiscalPaper(QStringLiteral("1"));
+    note();
+}
+
+void FiscalReceiptOutput::rule()
+{
+    fiscal::PrintFiscalSeparator(QStringLiteral("1"));
+    note();
+}
+
+void FiscalReceiptOutput::finish()
+{
+    if (!m_started || m_finished) return;
+    m_finished = true;
+    fiscal::CloseNonFiscalReceipt();
+    note();
+    // A close that failed leaves the printer connected: free it.
+    if (m_failed) fiscal::AbandonFiscalReceipt();
+}
+
+ReadingForm workstationReadingForm()
+{
+    const Globals& gl = g();
+    if (gl.IsFiscalPrinter) return ReadingForm::Fiscal;
+    return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
+}
+
+ReadingRows::ReadingRows(DbConnection& db, QString select, QString order, QVariantList binds, const QString& countSql)
+    : m_db(db), m_select(std::move(select)), m_order(std::move(order)), m_binds(std::move(binds))
+{
+    m_count = db.scalar(countSql, m_binds).toLongLong();
+}
+
+bool ReadingRows::isEmpty() { return !m_db.exists(m_db.dialect().limit(m_select, 1), m_binds); }
+
+bool ReadingRows::next()
+{
+    if (!m_opened) {
+        m_q = m_db.exec(m_select + m_order, m_binds);
+        m_opened = true;
+    }
+    return m_q.next();
+}
+
+Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+int readingPercent(qint64 done, qint64 total)
+{
+    if (total <= 0) return 0;
+    return int(qMin<qint64>(100, (done * 100 + total / 2) / total));
+}
+
+ReadingOutcome printReading(const ReadingPrint& print, const std::function<void(ReadingOutput&)>& write)
+{
+    const Globals& gl = g();
+    if (print.form == ReadingForm::Fiscal) {
+        FiscalReceiptOutput out;
+        out.start(gl.FiscalPort, gl.BaudRate);
+        write(out);
+        out.finish();
+        if (!out.failed()) return ReadingOutcome::Printed;
+        msgBox(print.failureText + QString::number(out.errorCode()), print.failureTitle, MsgIcon::Stop);
+        return ReadingOutcome::FiscalFailed;
+    }
+    SlipOutput out(gl.PosPrinterName, print.form == ReadingForm::Slip32 ? 32 : 40);
+    if (!out.open()) return ReadingOutcome::PrinterNotReady;
+    if (!print.copyFile.isEmpty()) out.copyTo(print.copyFile);
+    write(out);
+    out.finish();
+    return ReadingOutcome::Printed;
+}
+
+}  // namespace qm::tillcash

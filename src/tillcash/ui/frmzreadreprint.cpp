@@ -1,0 +1,226 @@
+#include "tillcash/ui/frmzreadreprint.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/workstation.h"
+#include "core/ui/frmprogress.h"
+#include "fiscal/fiscaldevice.h"
+#include "fiscal/fiscallayer.h"
+#include "platform/reporttemplate.h"
+
+#include <QCloseEvent>
+#include <QDateEdit>
+#include <QFile>
+#include <QHeaderView>
+#include <QPushButton>
+#include <QTableWidget>
+#include <QTimer>
+
+namespace qm::tillcash {
+
+namespace frmzreadreprint {
+
+// A cell of the grid as a whole number; nothing for an empty or other cell.
+std::optional<qint64> cellNumber(QTableWidget* grid, int row, int column)
+{
+    const QTableWidgetItem* item = grid->item(row, column);
+    bool ok = false;
+    const qint64 n = item ? item->text().trimmed().toLongLong(&ok) : 0;
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+ReportTemplate templateAt(const QString& path, const QString& builtIn)
+{
+    return QFile::exists(path) ? ReportTemplate::fromFile(path) : ReportTemplate::fromText(builtIn);
+}
+
+}  // namespace frmzreadreprint
+using namespace frmzreadreprint;
+
+frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("frmZreadReprint"), QStringLiteral("Z-Read Print"), parent)
+{
+    resize(560, 380);
+    dtpSDate = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
+    ui::labelled(this, QStringLiteral("From "), QStringLiteral("lblFrom"), dtpSDate, 8, 8, 40, 110);
+    dtpEDate = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
+    ui::labelled(this, QStringLiteral("TO "), QStringLiteral("lblTo"), dtpEDate, 170, 8, 30, 110);
+    dgZread = new QTableWidget(1, 7, this);
+    dgZread->setObjectName(QStringLiteral("dgZread"));
+    dgZread->setGeometry(8, 40, 544, 270);
+    dgZread->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgZread->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgZread->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgZread->verticalHeader()->hide();
+    cmdRefresh = ui::namedButton(this, QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"));
+    cmdPreview = ui::namedButton(this, QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"));
+    cmdPrint = ui::namedButton(this, QStringLiteral("&Print"), QStringLiteral("cmdPrint"));
+    cmdReprint = ui::namedButton(this, QStringLiteral("&Revmax ZPrint"), QStringLiteral("cmdReprint"));
+    cmdClose = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("cmdClose"));
+    int x = 8;
+    for (QPushButton* b : {cmdRefresh, cmdPreview, cmdPrint, cmdReprint, cmdClose}) {
+        b->setGeometry(x, 320, 100, 40);
+        x += 108;
+    }
+    timerQelRevMaxZRead = new QTimer(this);
+    timerQelRevMaxZRead->setObjectName(QStringLiteral("timerQelRevMaxZRead"));
+    timerQelRevMaxZRead->setInterval(1000);
+
+    on(cmdRefresh, &QPushButton::clicked, [this] { LoadZReadHistory(dtpSDate->date(), dtpEDate->date()); });
+    on(cmdPreview, &QPushButton::clicked, [this] { preview(); });
+    on(cmdPrint, &QPushButton::clicked, [this] { print(); });
+    on(cmdReprint, &QPushButton::clicked, [this] { reprint(); });
+    on(cmdClose, &QPushButton::clicked, [this] {
+        stopDeviceWait();
+        unload();
+    });
+    on(dgZread, &QTableWidget::cellDoubleClicked, [this] { takeRow(); });
+    ui::onKey(dgZread, Qt::Key_Return, [this] { takeRow(); });
+    ui::onFocusOut(dgZread, [this] { leaveGrid(); });
+    on(timerQelRevMaxZRead, &QTimer::timeout, [this] { tick(); });
+    ui::tabOrder({dtpSDate, dtpEDate, dgZread, cmdRefresh, cmdPreview, cmdPrint, cmdReprint, cmdClose});
+
+    const QDate today = Clock::today();
+    dtpSDate->setDate(today);
+    dtpEDate->setDate(today);
+    ui::runGuarded([this, today] { LoadZReadHistory(today, today); });
+    ui::runGuarded([this] { loadSettings(); });
+}
+
+frmZreadReprint::~frmZreadReprint() { timerQelRevMaxZRead->stop(); }
+
+void frmZreadReprint::stopDeviceWait()
+{
+    timerQelRevMaxZRead->stop();
+    m_wait.reset();
+}
+
+void frmZreadReprint::closeEvent(QCloseEvent* e)
+{
+    stopDeviceWait();
+    FormWindow::closeEvent(e);
+}
+
+void frmZreadReprint::loadSettings()
+{
+    RevMaxStartCompanion = false;
+    AddActualZReadCashValues = addActualZReadCashValues(db());
+    const DeviceZReportSettings s = readDeviceZReportSettings(Workstation::path(QStringLiteral("Tillno.ini")));
+    RevMaxFolder = s.folder;
+    RevMaxStartCompanion = s.startCompanion;
+    if (!g().IsRevMax) cmdReprint->setEnabled(false);
+}
+
+void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
+{
+    dgZread->clearContents();
+    dgZread->setRowCount(1);
+    const QList<ZReadListEntry> list = zReadList(db(), from, to);
+    dgZread->setRowCount(qMax(1, int(list.size())));
+    for (int row = 0; row < list.size(); ++row) {
+        const ZReadListEntry& e = list.at(row);
+        const QStringList cells{QString(), QString::number(e.zreadId), QString::number(e.transFrom), QString::number(e.transTo),
+                                e.userName, e.authorisedBy, e.transDate.toString(QStringLiteral("dd/MM/yyyy"))};
+        for (int c = 0; c < cells.size(); ++c) dgZread->setItem(row, c, new QTableWidgetItem(cells.at(c)));
+    }
+    dgZread->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("User"),
+                                        QStringLiteral("Authorized By"), QStringLiteral("Date")});
+    const int widths[] = {200, 0, 1200, 1200, 2000, 2000, 1500};
+    for (int c = 0; c < 7; ++c) dgZread->setColumnWidth(c, ui::fromTwips(widths[c]));
+    dgZread->setColumnHidden(1, true);
+    dgZread->setCurrentCell(0, 2);
+}
+
+void frmZreadReprint::takeRow()
+{
+    const int row = dgZread->currentRow();
+    const std::optional<qint64> id = cellNumber(dgZread, row, 1);
+    if (!id) throw AppError::typeMismatch();
+    const std::optional<qint64> from = cellNumber(dgZread, row, 2);
+    const std::optional<qint64> to = cellNumber(dgZread, row, 3);
+    if (!from || !to) throw AppError::typeMismatch();
+    SelectedZReadId = int(*id);
+    SelectedTransFrom = *from;
+    SelectedTransTo = *to;
+    preview();
+}
+
+void frmZreadReprint::leaveGrid()
+{
+    const int row = dgZread->currentRow();
+    if (row < 0) return;
+    const std::optional<qint64> id = cellNumber(dgZread, row, 1);
+    if (!id) {
+        SelectedZReadId = 0;
+        return;
+    }
+    SelectedZReadId = int(*id);
+    const std::optional<qint64> from = cellNumber(dgZread, row, 2);
+    SelectedTransFrom = from ? *from : 0;
+    SelectedTransTo = from ? cellNumber(dgZread, row, 3).value_or(0) : 0;
+}
+
+ZReadChoice frmZreadReprint::choice() const
+{
+    return ZReadChoice{SelectedZReadId, SelectedTransFrom, SelectedTransTo, AddActualZReadCashValues};
+}
+
+void frmZreadReprint::preview()
+{
+    if (SelectedTransTo == 0) {
+        msgBox(QStringLiteral("Select the Z-Read to Print"), QStringLiteral("Z-Read History"), MsgIcon::Warning);
+        return;
+    }
+    const QString branch = g().LocalBranchName;
+    templateAt(zReadValidationTemplatePath(), zReadValidationTemplateText())
+        .preview(db(), zReadValidationParameters(SelectedZReadId, branch), this);
+    templateAt(zReadTemplatePath(), zReadTemplateText()).preview(db(), zReadParameters(choice(), branch, IsCashPickupReported()), this);
+}
+
+DeviceZReportWait& frmZreadReprint::deviceWait()
+{
+    if (!m_wait) {
+        DeviceZReportWait::Hooks hooks;
+        hooks.print = [](const QStringList& lines) { return fiscal::printZReport(lines); };
+        hooks.highestTaxRate = [] { return GetHighestTaxRate(); };
+        hooks.today = [] { return Clock::today(); };
+        hooks.arm = [this](bool on) {
+            if (on && !timerQelRevMaxZRead->isActive()) timerQelRevMaxZRead->start();
+            if (!on) timerQelRevMaxZRead->stop();
+        };
+        m_wait = std::make_unique<DeviceZReportWait>(fiscal::DeviceSettings{true, RevMaxFolder, RevMaxStartCompanion}, hooks);
+    }
+    return *m_wait;
+}
+
+void frmZreadReprint::print()
+{
+    if (g().IsRevMax) {
+        m_wait.reset();
+        deviceWait().requestZReport();
+    }
+    const ReadingForm form = workstationReadingForm();
+    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("0"), QString(), QString());
+    ui::BusyPointer busy;
+    ui::ProgressWindow progress;
+    PrintZRead(db(), form, choice(), progress.reporter());
+}
+
+void frmZreadReprint::reprint()
+{
+    ui::BusyPointer busy;
+    LoadZReadHistory(dtpSDate->date(), dtpEDate->date());
+    m_wait.reset();
+    deviceWait().requestReprint(dtpSDate->date(), dtpEDate->date());
+}
+
+void frmZreadReprint::tick()
+{
+    if (m_wait) m_wait->tick();
+    else timerQelRevMaxZRead->stop();
+}
+
+}  // namespace qm::tillcash

@@ -1,0 +1,106 @@
+#pragma once
+// The X reading: a till's takings over a range of whole days, per operator
+// and tender, printed at any time and any number of times; it reads
+// TRANSACTIONS and writes nothing. It prints in one of three forms: a slip of
+// 40 or of 32 columns on the receipt printer, or a non-fiscal receipt on the
+// fiscal printer (36-column body lines).
+//
+// The rows come in operator, tender and document order; one pass with a
+// look-ahead of one row groups them. A row counts by its category:
+//   a sale not on account and not of type 14: + LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT
+//   a cash pick-up, unless pick-ups are reported apart: - ACC_PAYMENT
+//   an account payment: + ACC_PAYMENT
+//   a return of type 14 not on account: - ACC_PAYMENT + DISCOUNTAMOUNT
+// anything else counts nothing but still takes part in the grouping. An
+// empty amount counts as 0. A value wider than its field prints whole,
+// without the blanks in front of it.
+
+#include "core/money.h"
+#include "tillcash/readingoutput.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::tillcash {
+
+struct XReadRequest {
+    QDate from;
+    QDate to;
+    QString operatorText;  // "ALL" in any case, or one user name
+    QString reportType;    // "Detailed" prints transaction lines; anything else the summary
+    QString branchName;    // printed on the slips' headings
+    bool pickupsReported = true;
+};
+
+struct XReadRow {
+    int userId = 0;
+    int tenderType = 0;
+    QString tenderName;
+    int category = 0;
+    int tranType = 0;
+    std::optional<int> accountId;  // nothing: empty, which is not 0
+    Money lineTotal;
+    Money accPayment;
+    Money discount;
+    qint64 transNo = 0;
+    QTime time;
+    QDate day;
+};
+
+struct XReadHooks {
+    // The operator's full name; nothing when there is no such user.
+    std::function<std::optional<QString>(int userId)> fullName;
+    // Rows handled so far.
+    std::function<void(qint64 rowsRead)> progress;
+};
+
+// Writes the reading of the rows that `next` hands out (nothing: the end) to
+// `out`. A missing operator shows "User ID: <id> Not found" (title
+// "X-Read Error") and gets no heading. Returns the rows read.
+qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
+                  const XReadHooks& hooks, ReadingOutput& out);
+
+// The full names of the users, read at once: the readings look them up
+// while their own selection is being read, when no other statement may run
+// on the connection.
+std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
+
+// The rows of the request, read forward from the database: every till, the
+// categories 1, 2, 5 and 6, the whole days from..to; one operator by user
+// name (exact, any case) or all of them (see ReadingRows).
+class XReadRows {
+public:
+    XReadRows(DbConnection& db, const XReadRequest& request);
+    ~XReadRows();
+    bool isEmpty();
+    std::optional<XReadRow> next();
+    // About how many rows the selection holds (the lines of the days, for
+    // the progress bar), counted before the rows are read.
+    qint64 count();
+
+private:
+    std::unique_ptr<ReadingRows> m_rows;
+};
+
+// The active user of that name (exact, any case), for the operator box.
+struct ReadingOperator {
+    QString userName;
+    QString fullName;
+};
+std::optional<ReadingOperator> activeOperatorNamed(const QString& userName);
+
+// The X reading in the form asked for, with its messages: "No Transactions
+// Were Found" for an empty selection, the success message at the end, or the
+// fiscal printer's failure. The progress callback takes a percentage. The
+// print job is always ended and the fiscal receipt always closed.
+ReadingOutcome PrintXRead(DbConnection& db, ReadingForm form, const XReadRequest& request,
+                          const std::function<void(const QString&, int)>& progress = {});
+
+}  // namespace qm::tillcash

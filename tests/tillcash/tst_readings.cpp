@@ -1,0 +1,629 @@
+// The till readings, headless: the X reading's slips at 40 and 32 columns
+// and on the fiscal printer, the Z reading's printouts with the operators'
+// floats, the readings list, and the fiscal device's Z reports with a fake
+// companion.
+#include "core/apperror.h"
+#include "core/messages.h"
+#include "documents/sliptext.h"
+#include "readingsfixture.h"
+#include "testmain.h"
+#include "tillcash/xreading.h"
+#include "tillcash/zreadprint.h"
+
+#include <QFile>
+#include <QtTest>
+
+namespace tst_readings {
+
+using namespace qm;
+using namespace qm::test;
+using namespace qm::test::readingsfixture;
+using namespace qm::tillcash;
+
+QString sp(int n) { return QString(n, QLatin1Char(' ')); }
+const QString kEmpty = QStringLiteral("(empty line)");
+const QString kRule = QStringLiteral("(rule)");
+const QByteArray kCut("\x1d" "V1");
+const QByteArray kKick("\x1b" "p" "\x00" "\x19" "\xfa", 5);
+
+QByteArray crlf(const QStringList& lines)
+{
+    QByteArray out;
+    for (const QString& l : lines) out += l.toLatin1() + "\r\n";
+    return out;
+}
+
+// The lines of a slip: the markers become the slip's empty line and dashes.
+QStringList onSlip(QStringList lines, int width)
+{
+    for (QString& l : lines) {
+        if (l == kEmpty) l.clear();
+        else if (l == kRule) l = QString(width, QLatin1Char('-'));
+    }
+    return lines;
+}
+
+// The example day: Cashier One takes cash for three documents (one of two
+// lines, one a till return) and a card payment.
+void seedXExample(ReadingsFixture& f)
+{
+    f.line(10452, 1, kCash, kCash, "125.00", "0", "0", 0, QTime(8, 15, 2));
+    f.line(10457, 1, kCash, kCash, "1000.00", "0", "0", 0, QTime(8, 31, 0));
+    f.line(10457, 1, kCash, kCash, "250.50", "0", "0", 0, QTime(8, 31, 40));
+    f.line(10460, 1, kPosReturn, kCash, "0", "40.00", "0", 0, QTime(9, 2, 11));
+    f.line(10466, 1, kLateCard, kLateCard, "2300.00", "0", "0", 0, QTime(10, 20, 5));
+}
+
+const QStringList kXHeading40{kEmpty, "MAIN STREET BRANCH", "X-Read", "Date(s) From : 01/12/2026", "          TO : 01/12/2026", kEmpty,
+                              "Operator: Cashier One", kEmpty, kRule};
+const QString kXColumns40 = QStringLiteral("Trans Time  Ref             Total Amount");
+
+QStringList xGolden(ReadingForm form, const QString& type)
+{
+    if (form == ReadingForm::Slip40 && type == "Detailed")
+        return kXHeading40
+               + QStringList{kXColumns40,
+                             kRule,
+                             "08:15:02  10452                   125.00",
+                             "08:31:40  10457                 1,250.50",
+                             "09:02:11  10460                   -40.00",
+                             kRule,
+                             "Cash:                           1,335.50",
+                             kRule,
+                             "10:20:05  10466                 2,300.00",
+                             kRule,
+                             "Credit Card:                    2,300.00",
+                             kRule,
+                             "Operator Total:                 3,635.50",
+                             kRule,
+                             kEmpty,
+                             "Grand Total:                    3,635.50",
+                             kRule};
+    if (form == ReadingForm::Slip40)
+        return kXHeading40
+               + QStringList{kXColumns40,
+                             kRule,
+                             "Cash:                           1,335.50",
+                             "Credit Card:                    2,300.00",
+                             kRule,
+                             "Operator Total:                 3,635.50",
+                             kRule,
+                             kEmpty,
+                             "Grand Total:                    3,635.50",
+                             kRule};
+    if (form == ReadingForm::Slip32 && type == "Detailed")
+        return kXHeading40
+               + QStringList{"Time   Trans No     Total Amount",
+                             kRule,
+                             "08:15  10452              125.00",
+                             "08:31  10457            1,250.50",
+                             "09:02  10460              -40.00",
+                             kRule,
+                             "Cash:                   1,335.50",
+                             kRule,
+                             "10:20  10466            2,300.00",
+                             kRule,
+                             "Credit Card:            2,300.00",
+                             kRule,
+                             "Operator Total          3,635.50",
+                             kRule,
+                             kEmpty,
+                             "Grand Total:            3,635.50",
+                             kRule};
+    if (form == ReadingForm::Slip32)
+        return kXHeading40
+               + QStringList{type == "Summary" ? "Tender              Total Amount" : "Time   Trans No     Total Amount",
+                             kRule,
+                             "Cash:                   1,335.50",
+                             "Credit Card:            2,300.00",
+                             kRule,
+                             "Operator Total          3,635.50",
+                             kRule,
+                             kEmpty,
+                             "Grand Total:            3,635.50",
+                             kRule};
+    QStringList fiscal{kEmpty, "X-Read", "Date(s) From : 01/12/2026", "          TO : 01/12/2026", kEmpty, "Operator: Cashier One", kEmpty, kRule,
+                       kXColumns40, kRule};
+    if (type != "Detailed")
+        return fiscal + QStringList{"Cash:                       1,335.50", "Credit Card:                2,300.00", kRule,
+                                    "Operator Total:             3,635.50", kRule, kEmpty, "Grand Total:                3,635.50", kRule};
+    return fiscal + QStringList{"08:15:02  10452               125.00",
+                                "08:31:40  10457             1,250.50",
+                                "09:02:11  10460               -40.00",
+                                kRule,
+                                "Cash:                       1,335.50",
+                                kRule,
+                                "10:20:05  10466             2,300.00",
+                                kRule,
+                                "Credit Card:                2,300.00",
+                                kRule,
+                                "Operator Total:             3,635.50",
+                                kRule,
+                                kEmpty,
+                                "Grand Total:                3,635.50",
+                                kRule};
+}
+
+XReadRequest xRequest(const QString& type, const QString& operatorText = QStringLiteral("ALL"))
+{
+    XReadRequest r;
+    r.from = QDate(2026, 12, 1);
+    r.to = QDate(2026, 12, 1);
+    r.operatorText = operatorText;
+    r.reportType = type;
+    r.branchName = QStringLiteral("MAIN STREET BRANCH");
+    r.pickupsReported = false;
+    return r;
+}
+
+XReadHooks namesOf(DbConnection& db)
+{
+    XReadHooks h;
+    h.fullName = operatorFullNames(db);
+    return h;
+}
+
+QStringList xLines(ReadingsFixture& f, ReadingForm form, const XReadRequest& r)
+{
+    LinesOutput out;
+    const XReadHooks hooks = namesOf(f.db());  // nothing else runs while the rows are read
+    XReadRows rows(f.db(), r);
+    writeXRead(form, r, [&] { return rows.next(); }, hooks, out);
+    return out.lines;
+}
+
+// The reading of the example day: two operators' cash with floats, a card
+// and a dollar sale at rate 2.
+void seedZExample(ReadingsFixture& f)
+{
+    f.tender(500, 1, kCash, kCash, "50.00", "8.25");
+    f.tender(501, 1, kCard, kCard, "100.00");
+    f.tender(502, 1, kDollar, kDollar, "20.00", "0", "2");
+    f.tender(503, 2, kCash, kCash, "30.00");
+    f.tender(520, 2, kCash, kCash, "999.00");  // after the reading
+    f.tillFloat(1, "100.00");
+    f.tillFloat(2, "0");
+}
+
+QStringList zHeading(const QString& columns, const QString& firstLine = kEmpty, const QString& operatorName = "Cashier One")
+{
+    return {firstLine, "MAIN STREET BRANCH", "12 Long Road", "Northend", "Z-Read", "Trans From: 500", "        TO: 510",
+            "Supervisor: Sue Mwale", "Date: 01/12/2026", "Time: 18:30:00", kEmpty, "Operator: " + operatorName, kEmpty, kRule,
+            columns, kRule};
+}
+
+QStringList zGolden(ReadingForm form)
+{
+    if (form == ReadingForm::Slip40) {
+        const QString cols = "Tender" + sp(28) + "Amount";
+        return zHeading(cols)
+               + QStringList{"Till Float:                       100.00", "Cash:                              41.75",
+                             "Credit Card:                      100.00", "US Dollar:                         20.00", kRule,
+                             "Operator Total:                   251.75", kRule}
+               + zHeading(cols, kEmpty, "Ben Phiri")
+               + QStringList{"Cash:                              30.00", kRule, "Operator Total:                    30.00", kRule, kEmpty,
+                             "Grand Total:                      281.75", kRule};
+    }
+    if (form == ReadingForm::Slip32) {
+        const QString cols = "Tender" + sp(20) + "Amount";
+        return zHeading(cols)
+               + QStringList{"Till Float :              100.00", "Cash:                      41.75", "Credit Card:              100.00",
+                             "US Dollar:                 20.00", kRule, "Operator Total            261.75", kRule}
+               + zHeading(cols, kEmpty, "Ben Phiri")
+               + QStringList{"Cash:                      30.00", kRule, "Operator Total             30.00", kRule, kEmpty,
+                             "Grand Total:              291.75", kRule};
+    }
+    const QString cols = "Tender" + sp(22) + "Amount";
+    return zHeading(cols, kRule)
+           + QStringList{"Till Float:                 100.00", "Cash:                        41.75", "Credit Card:                100.00",
+                         "US Dollar:                   20.00", kRule, "Operator Total:             251.75", kRule}
+           + zHeading(cols, kRule, "Ben Phiri")
+           + QStringList{"Cash:                        30.00", kRule, "Operator Total:              30.00", kRule, kEmpty,
+                         "Grand Total:                281.75", kRule};
+}
+
+ZReadChoice zChoice(bool addActual = false) { return ZReadChoice{7, 500, 510, addActual}; }
+
+// What the simulator's type-3 printer logs for the lines of a non-fiscal
+// receipt.
+QStringList fiscalLog(const QStringList& lines)
+{
+    QStringList log{"SetUp(1|9600|3|1000)", "OpenBon(|)"};
+    for (const QString& l : lines) {
+        if (l == kEmpty) log << "LineFeed()";
+        else if (l == kRule) log << "PrintText(" + QString(34, '-') + "|0)";
+        else log << "PrintText(" + l + "|0)";
+    }
+    return log << "CloseBon()" << "CloseSerialPort()";
+}
+
+class TstReadings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void xReadLines_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("type");
+        QTest::newRow("40 detailed") << int(ReadingForm::Slip40) << "Detailed";
+        QTest::newRow("40 summary") << int(ReadingForm::Slip40) << "Summary";
+        QTest::newRow("40 other type prints the summary") << int(ReadingForm::Slip40) << "summary";
+        QTest::newRow("32 detailed") << int(ReadingForm::Slip32) << "Detailed";
+        QTest::newRow("32 summary") << int(ReadingForm::Slip32) << "Summary";
+        QTest::newRow("32 other type: transaction heading, summary body") << int(ReadingForm::Slip32) << "Other";
+        QTest::newRow("fiscal detailed") << int(ReadingForm::Fiscal) << "Detailed";
+        QTest::newRow("fiscal summary") << int(ReadingForm::Fiscal) << "Summary";
+    }
+    void xReadLines()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, type);
+        ReadingsFixture f;
+        seedXExample(f);
+        f.line(10470, 1, kCash, kCash, "77.00", "0", "0", 0, QTime(9, 0), QDate(2026, 12, 2));  // the next day
+        QCOMPARE(xLines(f, ReadingForm(form), xRequest(type)), xGolden(ReadingForm(form), type));
+    }
+
+    // The rules by which a row counts, one row each: the grand total line,
+    // or none when the row counts nothing.
+    void xReadCounting_data()
+    {
+        QTest::addColumn<int>("tranType");
+        QTest::addColumn<QString>("lineTotal");
+        QTest::addColumn<QString>("accPayment");
+        QTest::addColumn<QString>("discount");
+        QTest::addColumn<QVariant>("account");
+        QTest::addColumn<bool>("pickupsReported");
+        QTest::addColumn<QString>("grand");
+        QTest::newRow("cash sale") << kCash << "100.00" << "5.00" << "2.50" << QVariant(0) << true << "102.50";
+        QTest::newRow("sale on account") << kAccountSale << "100.00" << "0" << "0" << QVariant(12) << true << "";
+        QTest::newRow("sale with an empty account") << kCash << "100.00" << "0" << "0" << QVariant() << true << "";
+        QTest::newRow("pick-up not reported apart") << kPickup << "0" << "60.00" << "0" << QVariant(0) << false << "-60.00";
+        QTest::newRow("pick-up reported apart") << kPickup << "0" << "60.00" << "0" << QVariant(0) << true << "";
+        QTest::newRow("account payment") << kAccountPayment << "0" << "75.00" << "0" << QVariant(12) << true << "75.00";
+        QTest::newRow("till return") << kPosReturn << "0" << "40.00" << "4.00" << QVariant(0) << true << "-36.00";
+        QTest::newRow("account return") << 12 << "0" << "40.00" << "0" << QVariant(0) << true << "";
+        QTest::newRow("empty amounts count as 0") << kCash << QString() << "5.00" << QString() << QVariant(0) << true << "5.00";
+    }
+    void xReadCounting()
+    {
+        QFETCH(int, tranType);
+        QFETCH(QString, lineTotal);
+        QFETCH(QString, accPayment);
+        QFETCH(QString, discount);
+        QFETCH(QVariant, account);
+        QFETCH(bool, pickupsReported);
+        QFETCH(QString, grand);
+        ReadingsFixture f;
+        f.line(900, 1, tranType, kCash, lineTotal, accPayment, discount, account);
+        XReadRequest r = xRequest("Summary");
+        r.pickupsReported = pickupsReported;
+        const QStringList lines = xLines(f, ReadingForm::Slip40, r);
+        const QString last = lines.last() == kRule ? lines.at(lines.size() - 2) : QString();
+        if (grand.isEmpty()) QVERIFY2(!last.startsWith("Grand Total"), qPrintable(last));
+        else QCOMPARE(last, "Grand Total: " + documents::slip::right(grand, 27));
+    }
+
+    // A document paid partly by card and partly in cash: the 40-column and
+    // fiscal readings drop its card part from the transaction line, the
+    // 32-column reading carries it over.
+    void xReadDocumentAcrossTenders_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("line");
+        QTest::newRow("40") << int(ReadingForm::Slip40) << "09:00:00  700" + sp(22) + "10.00";
+        QTest::newRow("32") << int(ReadingForm::Slip32) << "09:00  700" + sp(17) + "30.00";
+        QTest::newRow("fiscal") << int(ReadingForm::Fiscal) << "09:00:00  700" + sp(18) + "10.00";
+    }
+    void xReadDocumentAcrossTenders()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, line);
+        ReadingsFixture f;
+        f.line(700, 1, kCard, kCard, "20.00");
+        f.line(700, 1, kCash, kCash, "10.00");
+        const QStringList lines = xLines(f, ReadingForm(form), xRequest("Detailed"));
+        const QStringList transactionLines = lines.filter(QRegularExpression("^09:00"));
+        QCOMPARE(transactionLines, QStringList{line});
+    }
+
+    // More rows than a 16-bit count holds, and a document number wider than
+    // its field: all rows are read and the number prints whole.
+    void xReadPastShortCountWithWideNumber()
+    {
+        ReadingsFixture f;
+        const qint64 rowCount = 40000;
+        qint64 handed = 0;
+        auto next = [&]() -> std::optional<XReadRow> {
+            if (handed == rowCount) return std::nullopt;
+            XReadRow r;
+            r.userId = 1;
+            r.tenderType = kCash;
+            r.tenderName = "Cash";
+            r.category = 1;
+            r.tranType = kCash;
+            r.accountId = 0;
+            r.lineTotal = Money::fromWhole(1);
+            r.transNo = 123456789 + handed / 2;
+            r.time = QTime(9, 0);
+            r.day = QDate(2026, 12, 1);
+            ++handed;
+            return r;
+        };
+        LinesOutput out;
+        QCOMPARE(writeXRead(ReadingForm::Slip40, xRequest("Detailed"), next, namesOf(f.db()), out), rowCount);
+        QCOMPARE(out.lines.at(11), "09:00:00  123456789" + sp(18) + "2.00");
+        QCOMPARE(out.lines.filter(QRegularExpression("^09:00:00")).size(), int(rowCount / 2));
+        QCOMPARE(out.lines.at(out.lines.size() - 2), "Grand Total: " + sp(18) + "40,000.00");
+    }
+
+    // The printout as a whole: the job on the receipt printer, the
+    // messages, the operator chosen by name, an operator with no user row.
+    void xReadPrintout()
+    {
+        ReadingsFixture f;
+        seedXExample(f);
+        f.line(10480, 2, kCash, kCash, "5.00");
+        f.line(10481, 9, kCash, kCash, "6.00");
+        XReadRequest r = xRequest("Detailed", "cashier1");
+        QCOMPARE(PrintXRead(f.db(), ReadingForm::Slip40, r), ReadingOutcome::Printed);
+        QCOMPARE(f.printed(), crlf(onSlip(xGolden(ReadingForm::Slip40, "Detailed"), 40)));
+        QCOMPARE(f.jobs(), QStringList{"Receipt"});
+        QCOMPARE(f.env.messages().texts(), QStringList{"X Read Extracted Successfully"});
+        f.env.messages().clear();
+
+        // Every operator: the one without a user row prints without heading.
+        QFile::remove(f.env.file("POS.prn"));
+        QCOMPARE(PrintXRead(f.db(), ReadingForm::Slip32, xRequest("Summary")), ReadingOutcome::Printed);
+        QCOMPARE(f.env.messages().texts(), (QStringList{"User ID: 9 Not found", "X Read Extracted successfully"}));
+        QCOMPARE(f.env.messages().titles().first(), "X-Read Error");
+        const QStringList printed = QString::fromLatin1(f.printed()).split("\r\n");
+        QCOMPARE(printed.filter("Operator: ").size(), 2);
+        const QString dashes(32, '-');
+        QCOMPARE(printed.mid(printed.size() - 8), (QStringList{"Cash:" + sp(23) + "6.00", dashes, "Operator Total" + sp(14) + "6.00", dashes,
+                                                               "", "Grand Total: " + sp(11) + "3,646.50", dashes, ""}));
+    }
+
+    void xReadNothingFound_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("operatorText");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("40, no such user") << int(ReadingForm::Slip40) << "NOBODY" << "No Transactions Were Found" << "X Read Error";
+        QTest::newRow("32, another day") << int(ReadingForm::Slip32) << "ALL" << "No Transactions were found" << "X read Error";
+        QTest::newRow("fiscal, a user without rows") << int(ReadingForm::Fiscal) << "ben" << "No Transactions Were Found" << "X Read Error";
+    }
+    void xReadNothingFound()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, operatorText);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        ReadingsFixture f;
+        f.line(10452, 1, kCash, kCash, "125.00", "0", "0", 0, QTime(8, 15), QDate(2026, 11, 30));
+        if (operatorText != "ALL") f.line(10453, 1, kCash, kCash, "125.00");
+        QCOMPARE(PrintXRead(f.db(), ReadingForm(form), xRequest("Detailed", operatorText)), ReadingOutcome::NoRows);
+        QCOMPARE(f.env.messages().texts(), QStringList{text});
+        QCOMPARE(f.env.messages().titles(), QStringList{title});
+        QVERIFY(!QFile::exists(f.env.file("POS.prn")));
+        QVERIFY(fiscal::FiscalSimulator::shared().device(1).log.isEmpty());
+    }
+
+    // On the fiscal printer: one non-fiscal receipt; a failing call is
+    // reported as a failure and the receipt is still closed.
+    void xReadFiscal()
+    {
+        ReadingsFixture f;
+        seedXExample(f);
+        QCOMPARE(PrintXRead(f.db(), ReadingForm::Fiscal, xRequest("Detailed")), ReadingOutcome::Printed);
+        auto& device = fiscal::FiscalSimulator::shared().device(1);
+        QCOMPARE(device.log, fiscalLog(xGolden(ReadingForm::Fiscal, "Detailed")));
+        QCOMPARE(f.env.messages().texts(), QStringList{"X Read Extracted Successfully"});
+
+        f.env.messages().clear();
+        fiscal::FiscalSimulator::shared().reset();
+        fiscal::FiscalSimulator::shared().failOn(1, "PrintText", fiscal::FiscalSimulator::NotOpen, 3);
+        QCOMPARE(PrintXRead(f.db(), ReadingForm::Fiscal, xRequest("Summary")), ReadingOutcome::FiscalFailed);
+        QCOMPARE(f.env.messages().texts().last(), "X Read not printed in full: the fiscal printer reported error 4");
+        QVERIFY(!f.env.messages().texts().contains("X Read Extracted Successfully"));
+        const auto& after = fiscal::FiscalSimulator::shared().device(1);
+        QCOMPARE(after.receipt, fiscal::FiscalSimulator::Receipt::None);
+        QVERIFY(!after.connected);
+    }
+
+    void zReadLines_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("addActual");
+        QTest::newRow("40, counted values converted") << int(ReadingForm::Slip40) << false;
+        QTest::newRow("32, actual values") << int(ReadingForm::Slip32) << true;
+        QTest::newRow("fiscal, counted values converted") << int(ReadingForm::Fiscal) << false;
+    }
+    void zReadLines()
+    {
+        QFETCH(int, form);
+        QFETCH(bool, addActual);
+        ReadingsFixture f;
+        seedZExample(f);
+        ZReadHooks hooks;
+        hooks.pickupsReported = false;
+        hooks.fullName = namesOf(f.db()).fullName;
+        hooks.tillFloat = [](int id) -> std::optional<Money> {
+            if (id == 1) return Money::fromWhole(100);
+            return std::nullopt;
+        };
+        const ZReadHeading heading{"MAIN STREET BRANCH", "12 Long Road", "Northend", "Sue Mwale"};
+        LinesOutput out;
+        ZReadRows rows(f.db(), zChoice(addActual));
+        QCOMPARE(writeZRead(ReadingForm(form), zChoice(addActual), heading, [&] { return rows.next(); }, hooks, out), qint64(4));
+        QCOMPARE(out.lines, zGolden(ReadingForm(form)));
+    }
+
+    // The slips' job and text file: body lines only in the file, each with
+    // a further line end; the feed and cut closing both; the 32-column
+    // drawer kick on the printer alone.
+    void zReadSlipPrintout_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("file");
+        QTest::newRow("40") << int(ReadingForm::Slip40) << "Zread.txt";
+        QTest::newRow("32") << int(ReadingForm::Slip32) << "Zread32.txt";
+    }
+    void zReadSlipPrintout()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, file);
+        ReadingsFixture f;
+        seedZExample(f);
+        f.db().execute("UPDATE SETUP SET REPORTCASHPICKUPS = 0");
+        const int width = form == int(ReadingForm::Slip40) ? 40 : 32;
+        QCOMPARE(PrintZRead(f.db(), ReadingForm(form), zChoice()), ReadingOutcome::Printed);
+        QCOMPARE(f.jobs(), QStringList{"Receipt"});
+        const QByteArray feedCut = QByteArray("\r\n\r\n\r\n\r\n\r\n") + kCut;
+        QByteArray want = crlf(onSlip(zGolden(ReadingForm::Slip40), 40)) + feedCut;
+        if (form == int(ReadingForm::Slip32)) {
+            // Converted values on the narrow slip: the dollars count half.
+            QStringList lines = onSlip(zGolden(ReadingForm::Slip32), 32);
+            lines.replaceInStrings("Operator Total            261.75", "Operator Total            251.75");
+            lines.replaceInStrings("Grand Total:              291.75", "Grand Total:              281.75");
+            want = crlf(lines) + feedCut + kKick + "\r\n";
+        }
+        QCOMPARE(f.printed(), want);
+        const QByteArray text = f.env.readFile(file);
+        QVERIFY(!text.contains("Z-Read\r\n"));
+        QVERIFY(text.startsWith(width == 40 ? "Till Float:                       100.00\r\n\r\nCash:" : "Till Float :              100.00\r\n\r\nCash:"));
+        QVERIFY(text.endsWith(feedCut + "\r\n"));
+        QVERIFY(!text.contains(kKick));
+    }
+
+    void zReadRefusals_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<qint64>("from");
+        QTest::addColumn<QStringList>("texts");
+        QTest::newRow("40, nothing chosen") << int(ReadingForm::Slip40) << qint64(0) << QStringList{"Select The Z-Read To Print"};
+        QTest::newRow("32, nothing chosen") << int(ReadingForm::Slip32) << qint64(0) << QStringList{"Select the Z-Read to print"};
+        QTest::newRow("fiscal, nothing chosen") << int(ReadingForm::Fiscal) << qint64(0) << QStringList{"Select Z-Read to print"};
+        QTest::newRow("40, no rows") << int(ReadingForm::Slip40) << qint64(800) << QStringList{"No Transactions were found"};
+        QTest::newRow("32, no rows: silent") << int(ReadingForm::Slip32) << qint64(800) << QStringList{};
+        QTest::newRow("fiscal, no rows") << int(ReadingForm::Fiscal) << qint64(800) << QStringList{"No Transactions were found"};
+    }
+    void zReadRefusals()
+    {
+        QFETCH(int, form);
+        QFETCH(qint64, from);
+        QFETCH(QStringList, texts);
+        ReadingsFixture f;
+        seedZExample(f);
+        f.env.writeFile("Zread.txt", "earlier");
+        f.env.writeFile("Zread32.txt", "earlier");
+        const ReadingOutcome outcome = PrintZRead(f.db(), ReadingForm(form), ZReadChoice{1, from, 810, false});
+        QCOMPARE(outcome, from ? ReadingOutcome::NoRows : ReadingOutcome::NothingChosen);
+        QCOMPARE(f.env.messages().texts(), texts);
+        QVERIFY(!QFile::exists(f.env.file("POS.prn")));
+        QCOMPARE(f.env.readFile("Zread.txt"), QByteArray("earlier"));
+        QCOMPARE(f.env.readFile("Zread32.txt"), QByteArray("earlier"));
+        QVERIFY(fiscal::FiscalSimulator::shared().device(1).log.isEmpty());
+    }
+
+    void zReadFiscal()
+    {
+        ReadingsFixture f;
+        seedZExample(f);
+        QCOMPARE(PrintZRead(f.db(), ReadingForm::Fiscal, zChoice()), ReadingOutcome::Printed);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Z-Read printed Successfully"});
+        const QStringList log = fiscal::FiscalSimulator::shared().device(1).log;
+        QCOMPARE(log, fiscalLog(zGolden(ReadingForm::Fiscal)));
+
+        f.env.messages().clear();
+        fiscal::FiscalSimulator::shared().reset();
+        fiscal::FiscalSimulator::shared().failOn(1, "CloseBon", fiscal::FiscalSimulator::NotConnected);
+        QCOMPARE(PrintZRead(f.db(), ReadingForm::Fiscal, zChoice()), ReadingOutcome::FiscalFailed);
+        QCOMPARE(f.env.messages().texts().last(), "Z-Read not printed in full: the fiscal printer reported error 2");
+        QVERIFY(!fiscal::FiscalSimulator::shared().device(1).connected);
+    }
+
+    // An error part-way (a record whose rate is 0 while values are
+    // converted) stops the printout with the standard box; the job is ended,
+    // the file closed, the fiscal receipt closed and the printer free.
+    void zReadErrorEndsWhatItStarted_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::newRow("40") << int(ReadingForm::Slip40);
+        QTest::newRow("fiscal") << int(ReadingForm::Fiscal);
+    }
+    void zReadErrorEndsWhatItStarted()
+    {
+        QFETCH(int, form);
+        ReadingsFixture f;
+        seedZExample(f);
+        f.tender(504, 2, kDollar, kDollar, "10.00", "0", "0");
+        QCOMPARE(PrintZRead(f.db(), ReadingForm(form), zChoice()), ReadingOutcome::Failed);
+        QCOMPARE(f.env.messages().texts().last(), "11 Division by zero");
+        QCOMPARE(f.env.messages().titles().last(), "Application Error");
+        const auto& device = fiscal::FiscalSimulator::shared().device(1);
+        QCOMPARE(device.receipt, fiscal::FiscalSimulator::Receipt::None);
+        QVERIFY(!device.connected);
+        if (form == int(ReadingForm::Slip40)) {
+            QCOMPARE(f.jobs(), QStringList{"Receipt"});
+            QVERIFY(f.printed().contains("Operator: Ben Phiri"));
+            // The file holds the lines up to the failing record, closed.
+            QVERIFY(f.env.readFile("Zread.txt").endsWith("Cash:                              30.00\r\n\r\n"));
+        } else {
+            QVERIFY(device.log.contains("CloseBon()"));
+        }
+    }
+
+    void countedValues_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("rate");
+        QTest::addColumn<bool>("actual");
+        QTest::addColumn<QString>("counted");
+        QTest::newRow("a half cent to the even cent, down") << "0.25" << "2" << false << "0.12";
+        QTest::newRow("a half cent to the even cent, up") << "0.75" << "2" << false << "0.38";
+        QTest::newRow("negative") << "-0.75" << "2" << false << "-0.38";
+        QTest::newRow("a third") << "10.00" << "3" << false << "3.33";
+        QTest::newRow("actual values unconverted") << "100.00" << "2" << true << "100.00";
+    }
+    void countedValues()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, rate);
+        QFETCH(bool, actual);
+        QFETCH(QString, counted);
+        QCOMPARE(countedValue(*Money::parse(amount), *Rate::parse(rate), actual), *Money::parse(counted));
+    }
+
+    void countedValueOfRateZeroIsAnError()
+    {
+        try {
+            countedValue(Money::fromWhole(5), Rate(), false);
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), "11");
+        }
+    }
+
+    // A reading saved without an authorisation, or by a user since removed,
+    // is listed all the same; the newest first.
+    void zReadListKeepsEveryReading()
+    {
+        ReadingsFixture f;
+        f.db().execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES "
+                       "(1, 100, 199, 1, 3, ?), (2, 200, 299, 1, 0, ?), (3, 300, 399, 9, 3, ?), (4, 400, 499, 1, 3, ?)",
+                       {QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 2), QDate(2026, 12, 3)});
+        const QList<ZReadListEntry> list = zReadList(f.db(), QDate(2026, 12, 1), QDate(2026, 12, 2));
+        QStringList got;
+        for (const ZReadListEntry& e : list)
+            got << QStringLiteral("%1:%2-%3:%4:%5:%6").arg(e.zreadId).arg(e.transFrom).arg(e.transTo).arg(e.userName, e.authorisedBy,
+                                                                                                       e.transDate.toString("dd/MM/yyyy"));
+        QCOMPARE(got, (QStringList{"3:300-399::Sue Mwale:02/12/2026", "2:200-299:Cashier One::01/12/2026",
+                                   "1:100-199:Cashier One:Sue Mwale:01/12/2026"}));
+    }
+};
+
+}  // namespace tst_readings
+
+QM_TEST_GUILESS_MAIN(tst_readings::TstReadings)
+#include "tst_readings.moc"
