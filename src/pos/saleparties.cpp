@@ -271,23 +271,25 @@ SaleParties::LoyaltyCheck SaleParties::loyaltyCheck(DbConnection& db)
         return LoyaltyCheck::Hidden;
     }
     if (g().CentralizedLoyalty) return LoyaltyCheck::AskService;
-    p.loyaltyPoints = fmt::plain(getLoyaltyPoints(db, g().LocalClientId, p.customerId));
+    // A customer's points are earned and spent under the client id that
+    // registered the customer, so the balance is read under that id, once:
+    // the check and the offer judge the same figure.
+    p.loyaltyPoints = fmt::plain(getLoyaltyPoints(db, toInt16(p.loyaltyClientId), p.customerId));
     evaluateLoyalty(db);
     return LoyaltyCheck::Evaluated;
 }
 
 void SaleParties::evaluateLoyalty(DbConnection& db)
 {
-    if (isLoyaltyRedeemable(db)) offerLoyaltyRedemption(db);
+    if (isLoyaltyRedeemable(db)) offerLoyaltyRedemption();
     else hideLoyaltyClaim();
 }
 
-bool SaleParties::offerLoyaltyRedemption(DbConnection& db)
+bool SaleParties::offerLoyaltyRedemption()
 {
     SaleState& s = m_screen.state();
     SaleParty& p = s.party;
     try {
-        if (!g().CentralizedLoyalty) p.loyaltyPoints = fmt::plain(getLoyaltyPoints(db, toInt16(p.loyaltyClientId), p.customerId));
         const Money points = amountOf(p.loyaltyPoints);
         if (points <= Money()) return false;
         if (!askYesNo(QStringLiteral("Customer has $%1 worth of Loyalty points. Redeem them?").arg(fmt::money(points)),

@@ -98,8 +98,9 @@ public:
     // The balance in the points box decides: the offer or the claim hidden.
     void evaluateLoyalty(DbConnection& db);
     // "Customer has $... worth of Loyalty points. Redeem them?"; Yes opens the
-    // claim with the whole balance (true: the window focuses the claim box).
-    bool offerLoyaltyRedemption(DbConnection& db);
+    // claim with the whole balance in the points box (true: the window
+    // focuses the claim box).
+    bool offerLoyaltyRedemption();
     void hideLoyaltyClaim();
     // The first tender type containing "Loyalty"; "" and the setup warning
     // when there is none.

@@ -385,20 +385,26 @@ void tst_Parties::loadCashCustomer()
 void tst_Parties::branchLoyaltyCheck_data()
 {
     QTest::addColumn<int>("clientId");  // whose points the customer holds
+    QTest::addColumn<int>("customerClient");  // the client that registered the customer
     QTest::addColumn<QString>("points");
     QTest::addColumn<QVariant>("least");  // SETUP.LOYALTYAWARDPOINTS
     QTest::addColumn<bool>("offered");
-    QTest::newRow("exactly the least balance is offered") << 7 << "50" << QVariant(50) << true;
-    QTest::newRow("just below it is not") << 7 << "49.99" << QVariant(50) << false;
-    QTest::newRow("any balance with the setting at 0") << 7 << "0.5" << QVariant(0) << true;
-    QTest::newRow("a negative setting offers nothing") << 7 << "80" << QVariant(-1) << false;
-    QTest::newRow("no balance") << 7 << "0" << QVariant(0) << false;
-    QTest::newRow("points under another client are never offered") << 9 << "80" << QVariant(0) << false;
+    QTest::newRow("exactly the least balance is offered") << 7 << 7 << "50" << QVariant(50) << true;
+    QTest::newRow("just below it is not") << 7 << 7 << "49.99" << QVariant(50) << false;
+    QTest::newRow("any balance with the setting at 0") << 7 << 7 << "0.5" << QVariant(0) << true;
+    QTest::newRow("a negative setting offers nothing") << 7 << 7 << "80" << QVariant(-1) << false;
+    QTest::newRow("no balance") << 7 << 7 << "0" << QVariant(0) << false;
+    // A customer registered at another client earns and spends under that
+    // client's id: the balance there is the one checked and offered.
+    QTest::newRow("a customer of another client: that client's points are offered") << 9 << 9 << "80" << QVariant(50) << true;
+    QTest::newRow("another client's points are not this customer's") << 9 << 7 << "80" << QVariant(0) << false;
+    QTest::newRow("the branch's points are not another client's customer's") << 7 << 9 << "80" << QVariant(0) << false;
 }
 
 void tst_Parties::branchLoyaltyCheck()
 {
     QFETCH(int, clientId);
+    QFETCH(int, customerClient);
     QFETCH(QString, points);
     QFETCH(QVariant, least);
     QFETCH(bool, offered);
@@ -407,7 +413,7 @@ void tst_Parties::branchLoyaltyCheck()
     t.awardPoints(least);
     SaleParty& p = t.party();
     p.customerId = 17;
-    p.loyaltyClientId = QString::number(clientId);
+    p.loyaltyClientId = QString::number(customerClient);
     p.loyaltyBarcode = QStringLiteral("600100");
     t.screen.state().loyaltyClaimShown = true;  // an earlier claim
     t.env.messages().answer(MsgAnswer::Yes);
