@@ -17,10 +17,12 @@
 #include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
 #include "pos/cashondelivery.h"
+#include "pos/customers.h"
 #include "pos/deliveryprompt.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -794,7 +796,7 @@ void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
     const QStringList lines{QString::number(s.party.customerId), line(s.party.loyaltyBarcode), QString::number(transNo),
                             fmt::plain(loyaltyPointsEarned(s, percent)), claimed ? fmt::plain(*claimed) : QStringLiteral("0"),
                             QString::number(gl.UserId), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
-    const QString path = Workstation::path(QStringLiteral("Yonderlink/QelLoyaltyRequest.txt"));
+    const QString path = QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelLoyaltyRequest.txt"));
     QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw AppError(76, QStringLiteral("Path not found"));

@@ -9,6 +9,7 @@
 #include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "platform/companion.h"
+#include "pos/customers.h"
 #include "pos/customersschema.h"
 #include "pos/loyaltyexchange.h"
 #include "pos/saleparties.h"
@@ -546,8 +547,8 @@ void tst_Parties::companionExchange()
     QFETCH(bool, claim);
     Till t;
     Workstation::setProgramFolder(t.env.folder());
-    QDir().mkpath(LoyaltyExchange::companionFolder());
-    QVERIFY(QFile::copy(QStringLiteral(QM_FAKE_LOYALTY), LoyaltyExchange::companionProgram()));
+    QDir().mkpath(loyaltyCompanionFolder());
+    QVERIFY(QFile::copy(QStringLiteral(QM_FAKE_LOYALTY), loyaltyCompanionProgram()));
     platform::installCompanionStarter();
     // A stale answer from an earlier request must not be read.
     t.env.writeFile(QStringLiteral("Yonderlink/LoyaltyResponse.txt"), "BALANCE=999\r\n");
