@@ -4,8 +4,9 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "core/ui/windowregistry.h"
+#include "core/lookups.h"
 #include "core/messages.h"
+#include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "pos/customers.h"
 #include "pos/loyaltyfunding.h"
@@ -124,7 +125,7 @@ void frmLoyaltyPrefund::takeInput(const FundingCustomer& c)
 
 void frmLoyaltyPrefund::fillTillTenders()
 {
-    const QStringList names = tillTenders(db());
+    const QStringList names = tillTenderNames(db());
     if (names.isEmpty()) return;
     cmbTType->clear();
     cmbTType->addItems(names);
