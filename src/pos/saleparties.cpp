@@ -63,6 +63,13 @@ bool SaleParties::enableAccountPayment()
 
 void SaleParties::disableAccountPayment() { m_screen.disableAccountPayment(); }
 
+bool SaleParties::accountPaymentFollowsBasket(bool keepWithLines)
+{
+    if (m_screen.lineCount() <= 0) return enableAccountPayment();
+    if (!keepWithLines) disableAccountPayment();
+    return false;
+}
+
 void SaleParties::accountAmountLeft()
 {
     SaleState& s = m_screen.state();
@@ -165,23 +172,7 @@ void SaleParties::cancelSalesRep(bool fromSearchBox)
     forgetNameAndNumbers(!fromSearchBox);
 }
 
-bool SaleParties::newRecordPermission()
-{
-    Globals& gl = g();
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-    } else {
-        gl.Authorised = true;
-    }
-    if (!gl.Authorised) return false;
-    if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
-        msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
-               MsgIcon::Warning);
-        return false;
-    }
-    return true;
-}
+bool SaleParties::newRecordPermission() { return passGate(Gate::Authorisation); }
 
 std::optional<QString> SaleParties::customerPicked()
 {

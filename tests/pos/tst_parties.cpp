@@ -115,6 +115,8 @@ private slots:
     void claimKey();
     void accountAmountLeavesAsAmount_data();
     void accountAmountLeavesAsAmount();
+    void accountPaymentFollowsBasket_data();
+    void accountPaymentFollowsBasket();
     void answerFileIsReadStrictly_data();
     void answerFileIsReadStrictly();
     void companionExchange_data();
@@ -289,7 +291,9 @@ void tst_Parties::newRecordPermission()
     QStringList opened;
     setWindowOpener([&](const QString& name, WindowMode) {
         opened << name;
+        // The dialog names the authoriser whose password it accepted.
         g().Authorised = grant;
+        g().AuthoriserId = grant ? authoriser : 0;
     });
     QCOMPARE(SaleParties::newRecordPermission(), permitted);
     QCOMPARE(opened, seek ? QStringList{"frmAuthorise"} : QStringList{});
@@ -496,6 +500,40 @@ void tst_Parties::accountAmountLeavesAsAmount()
     t.parties.accountAmountLeft();
     QCOMPARE(t.screen.state().accAmountPaid, shown);
     QVERIFY(!t.screen.state().keepTendered);
+}
+
+void tst_Parties::accountPaymentFollowsBasket_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("onAccount");  // a debtor account on the sale
+    QTest::addColumn<bool>("keepWithLines");
+    QTest::addColumn<bool>("openBefore");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("openAfter");
+    QTest::newRow("an empty basket opens the box") << 0 << true << false << false << true << true;
+    QTest::newRow("an empty basket without an account leaves it closed") << 0 << false << false << false << false << false;
+    QTest::newRow("a basket with lines closes it") << 2 << true << false << true << false << false;
+    QTest::newRow("lines left after a delete keep it open") << 1 << true << true << true << false << true;
+    QTest::newRow("the last line deleted opens it") << 0 << true << true << false << true << true;
+}
+
+void tst_Parties::accountPaymentFollowsBasket()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, onAccount);
+    QFETCH(bool, keepWithLines);
+    QFETCH(bool, openBefore);
+    QFETCH(bool, opened);
+    QFETCH(bool, openAfter);
+    Till t;
+    for (int i = 0; i < lines; ++i) t.addLine();
+    if (onAccount) t.party().accountNo = QStringLiteral("D031");
+    SaleState& s = t.screen.state();
+    s.accAmountPaidEnabled = openBefore;
+    s.accAmountPaid = QStringLiteral("12.00");
+    QCOMPARE(t.parties.accountPaymentFollowsBasket(keepWithLines), opened);
+    QCOMPARE(s.accAmountPaidEnabled, openAfter);
+    if (opened) QCOMPARE(s.accAmountPaid, QStringLiteral("0.00"));
 }
 
 void tst_Parties::answerFileIsReadStrictly_data()

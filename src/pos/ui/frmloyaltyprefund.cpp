@@ -188,15 +188,7 @@ void frmLoyaltyPrefund::changeEntered() { m_changeWhenEntered = txtChangeAmount-
 
 void frmLoyaltyPrefund::changeLeft()
 {
-    // The change can only be lowered: a higher amount or no number puts back
-    // what the box held when it was entered.
-    std::optional<Money> typed = amountIn(txtChangeAmount);
-    const std::optional<Money> before = fmt::parseMoney(m_changeWhenEntered.trimmed());
-    if (!typed || (before && *typed > *before)) {
-        txtChangeAmount->setText(m_changeWhenEntered);
-        typed = amountIn(txtChangeAmount);
-    }
-    const Money change = typed.value_or(Money());
+    const Money change = loweredChange(txtChangeAmount->text(), m_changeWhenEntered);
     txtChangeAmount->setText(fmt::money(change));
     showPoints(change);
 }
@@ -209,7 +201,7 @@ void frmLoyaltyPrefund::prefundEntered()
 
 void frmLoyaltyPrefund::prefundLeft()
 {
-    const Money prefund = amountIn(txtPrefundAmount).value_or(Money());
+    const Money prefund = fundingAmount(txtPrefundAmount->text());
     txtPrefundAmount->setText(fmt::money(prefund));
     showPoints(prefund);
 }
@@ -224,8 +216,8 @@ void frmLoyaltyPrefund::Save()
     f.saleTransNo = isNumeric(txtTransno->text()) ? toInt32(txtTransno->text()) : 0;
     if (isNumeric(txtTenderTypeId->text())) f.tenderId = toInt32(txtTenderTypeId->text());
     f.rate = rateIn(txtTenderExchange);
-    f.change = *amountIn(txtChangeAmount);
-    f.prefund = *amountIn(txtPrefundAmount);
+    f.change = fundingAmount(txtChangeAmount->text());
+    f.prefund = fundingAmount(txtPrefundAmount->text());
     if (fundLoyaltyPoints(db(), f).outcome == FundingOutcome::Funded) Cancel();
 }
 
