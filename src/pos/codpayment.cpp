@@ -313,16 +313,7 @@ void WriteCodSlip(const CodSlipValues& v)
     documents::saveSlip(r, documents::SlipFailureBox::Standard);
 }
 
-void PrintCodSlip()
-{
-    try {
-        QFile f(documents::receiptFilePath());
-        if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-        platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("COD Copy"), codSlipJob(f.readAll()));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
+void PrintCodSlip() { documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("COD Copy"), codSlipJob); }
 
 void PrintFiscalCodSlip(const CodSlipValues& v)
 {

@@ -6,6 +6,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
 #include "tillcash/cashup.h"
