@@ -159,6 +159,7 @@ FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
     total.tenderType = *f.tenderId;
     total.amountTendered = f.change + f.prefund;
     total.tenderExchange = f.rate;
+    total.head = documents::DocumentHead{gl.LocalBranchNo, *tranType, 0};
     documents::WriteTransactionTotal(db, total);
     tx.commit();
     gl.CurrentTransNo = transNo;

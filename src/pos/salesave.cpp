@@ -228,8 +228,8 @@ TenderPart splitPart(const SplitTender& st, bool noChange)
 
 // Writes the tender records of a document and debits each tender's cash
 // book with the money kept, in its currency.
-void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo, const ledger::JournalRef& ref,
-                  const QDate& today)
+void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
+                  const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
 {
     const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
     for (const TenderPart& t : tenders) {
@@ -245,6 +245,7 @@ void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>&
         row.changeAmount = t.change;
         if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
         row.tenderRef = t.ref;
+        row.head = head;
         documents::WriteTransactionTotal(db, row);
         ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
     }
@@ -559,7 +560,9 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // The tender records and their cash-book journals.
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
     const QDate today = Clock::today();
-    writeTenders(db, s, tenders, out.transNo, ref, today);
+    std::optional<documents::DocumentHead> head;
+    if (!lines.isEmpty()) head = documents::DocumentHead{gl.LocalBranchNo, saleType, account.accountId};
+    writeTenders(db, s, tenders, out.transNo, head, ref, today);
     writeSaleLinks(db, s, lines, out.transNo, now);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
@@ -656,7 +659,7 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     if (!s.eftResponse.isEmpty())
         prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
     const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
-    writeTenders(db, s, tenders, out.transNo, ref, today);
+    writeTenders(db, s, tenders, out.transNo, documents::DocumentHead{gl.LocalBranchNo, rowType, account.accountId}, ref, today);
     ledger::CostAmounts amounts;
     amounts.tendered = m;
     ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});

@@ -177,6 +177,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         total.amountTendered = *amount;
         total.tenderExchange = tender.rate;
         total.authorisedBy = gl.AuthoriserId;
+        total.head = documents::DocumentHead{gl.LocalBranchNo, out.tranType, 0};  // the line leaves ACCOUNTID at its default
         documents::WriteTransactionTotal(db, total);
 
         out.journalId = ledger::NextJournalID(db);

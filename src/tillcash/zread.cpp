@@ -369,10 +369,15 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     }
     result.lines = int(lines.size());
 
-    // One tender record a document, then the scripts marked charged.
+    // One tender record a document, with its first line's account, then the
+    // scripts marked charged.
+    QList<int> firstAccount(documents.size(), 0);
+    for (const PlannedLine& p : lines)
+        if (p.lineNo == 1) firstAccount[p.document] = *p.line->accountId;
     QList<documents::TenderTotal> totals;
     for (int d = 0; d < documents.size(); ++d) {
         documents::TenderTotal t;
+        t.head = documents::DocumentHead{posting.stamp.branchNo.trimmed(), type, firstAccount.at(d)};
         t.transNo = firstTransNo + d;
         t.tenderType = type;
         t.transTotal = documents.at(d).total;
