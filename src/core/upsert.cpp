@@ -13,11 +13,11 @@ void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList&
         Savepoint sp(db);
         db.execute(insert, insertBinds);
         sp.release();
-        return;
     } catch (const AppError& e) {
         if (!isKeyConflict(e)) throw;
+        // The row that took the key must be the one the update finds.
+        if (db.execute(update, updateBinds) < 1) throw;
     }
-    db.execute(update, updateBinds);
 }
 
 }  // namespace qm

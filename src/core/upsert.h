@@ -11,7 +11,8 @@ class DbConnection;
 // Runs `update`; when it changed no row, adds the row with `insert` under a
 // savepoint. When another workstation added the same row first (a unique
 // key, or a partial unique index, refuses the insert), updates that row
-// instead. Any other error goes to the caller. Run it inside the caller's
+// instead; when that update finds no row either, the key conflict goes to
+// the caller, as does any other error. Run it inside the caller's
 // transaction.
 void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& update,
                     const QVariantList& updateBinds);

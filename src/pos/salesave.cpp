@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
@@ -159,23 +160,6 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
                     r->value(2).toString(), r->value(3).toString(), r->value(4).toString()};
     }
     return a;
-}
-
-// Adds an amount to a balance row, adding the row when it is missing (a
-// second till adding it meanwhile makes the insert a key conflict, and the
-// update then finds it).
-void raiseBalance(DbConnection& db, const QString& update, const QString& insert, const QVariantList& updateBinds,
-                  const QVariantList& insertBinds)
-{
-    if (db.execute(update, updateBinds) > 0) return;
-    try {
-        Savepoint sp(db);
-        db.execute(insert, insertBinds);
-        sp.release();
-    } catch (const AppError& e) {
-        if (!isKeyConflict(e)) throw;
-        if (db.execute(update, updateBinds) < 1) throw;
-    }
 }
 
 // The debtor's own ledger row of a document (no setup gives it): a journal
@@ -485,9 +469,11 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // The account's balance grows by the sale's net total.
     const Money net = sum - s.totals.discount;
     if (!lines.isEmpty() && debtorSale) {
-        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
-                     {net.toVariant(), account.accountId}, {account.accountId, net.toVariant()});
+        // A second till adding the missing row meanwhile: its row takes the amount.
+        insertOrUpdate(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
+                       {account.accountId, net.toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                       {net.toVariant(), account.accountId});
     } else if (!lines.isEmpty() && laybySale) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
                    {net.toVariant(), account.laybyId});
@@ -668,9 +654,11 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
 
     // The balance falls by the amount paid.
     if (debtor) {
-        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                     {(-m).toVariant(), account.accountId}, {account.accountId, (-m).toVariant()});
+        insertOrUpdate(db,
+                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                       {account.accountId, (-m).toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                       {(-m).toVariant(), account.accountId});
     } else if (account.laybyId != 0) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
                    {m.toVariant(), account.laybyId});
