@@ -302,7 +302,7 @@ void InvoicePreview::writeReprint(bool narrow)
         return;
     }
     if (!narrow && g().GraphicTillPrinter) {
-        if (invoicePreviewHooks().PrintGraphicReprint) invoicePreviewHooks().PrintGraphicReprint(m_rate);
+        if (invoicePreviewHooks().PrintGraphicReprint) invoicePreviewHooks().PrintGraphicReprint(*this, *doc, m_rate);
         else notAvailable(QStringLiteral("The graphic slip copy"));
         return;
     }
@@ -314,8 +314,9 @@ void InvoicePreview::print()
     const Globals& gl = g();
     const PrintPlan plan = planPrint(gl.Is80ColPrinter, gl.IsFiscalPrinter, gl.Is32ColPrinter, gl.IsRevMax, qrCode);
     const InvoicePreviewHooks& hooks = invoicePreviewHooks();
+    qrPicture = QImage();  // a picture is drawn only when this print asked for it
     if (plan.route == PrintRoute::Report) {
-        if (hooks.PrintCrystalReprint) hooks.PrintCrystalReprint();
+        if (hooks.PrintCrystalReprint) hooks.PrintCrystalReprint(*this);
         else notAvailable(QStringLiteral("The report invoice copy"));
         return;
     }
@@ -345,7 +346,7 @@ void InvoicePreview::print()
     }
     if (plan.requestQr) {
         if (!hooks.RequestRevMaxQRCode) notAvailable(QStringLiteral("The fiscal device's QR code"));
-        else if (!hooks.RequestRevMaxQRCode(qrCode)) return;
+        else if (!hooks.RequestRevMaxQRCode(*this)) return;
     }
     writeReprint(false);
 }

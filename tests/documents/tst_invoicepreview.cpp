@@ -324,8 +324,9 @@ private Q_SLOTS:
         QCOMPARE(g().CurrentTranType, 1);
     }
 
-    // Forms of the next issue: Print says they are not there and prints
-    // nothing of them; the fiscal copy is handed the reprinted number.
+    // Forms whose routines are not set (no documents module in the program):
+    // Print says they are not there and prints nothing of them; the fiscal
+    // copy is handed the reprinted number.
     void missingFormsAndFiscalNumber()
     {
         db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 800");
@@ -354,6 +355,33 @@ private Q_SLOTS:
         QCOMPARE(printed, qint64(701));
     }
 
+    // Print on a fiscal-device workstation asks for the QR picture of a
+    // document with a fiscal reference, then prints the copy; the window
+    // shows what the wait reported.
+    void qrWaitOutcomeInTheWindow()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 701");
+        addDocuments(db(), 700, 700, 1);
+        addTender(db(), 700, 1, "7", "1");
+        g().IsRevMax = true;
+        QString askedFor;
+        invoicePreviewHooks().RequestRevMaxQRCode = [&](InvoicePreview& p) {
+            askedFor = p.qrCode;
+            p.revmaxText = QStringLiteral("!!! Revmax QRCode Error !!!");
+            p.revmaxShown = true;
+            return true;
+        };
+        frmInvoicePreview w;
+        auto* box = w.findChild<QLineEdit*>("txtRevmax");
+        QVERIFY(box->isHidden());
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QCOMPARE(askedFor, QStringLiteral("FR-9"));
+        QCOMPARE(box->text(), QStringLiteral("!!! Revmax QRCode Error !!!"));
+        QVERIFY(!box->isHidden());
+        QVERIFY(sink().contains("********COPY********"));
+        g().IsRevMax = false;
+    }
+
     // F9 at the till opens the window modally on the newest document;
     // Prev steps back, Print sends the COPY slip to the file sink, Close
     // returns to the till.
@@ -364,6 +392,9 @@ private Q_SLOTS:
         frmInvoicePreview::setRefreshInterval(5);
         auto& reg = WindowRegistry::instance();
         documents::module().windows();
+        // The module gives Print every copy form: none is left unset.
+        const InvoicePreviewHooks& hooks = invoicePreviewHooks();
+        QVERIFY(hooks.PrintCrystalReprint && hooks.PrintGraphicReprint && hooks.RequestRevMaxQRCode && hooks.PrintFiscalTransactionSlip);
         reg.installAsOpener();
         m_env->messages().answer(MsgAnswer::No);  // not the last invoice: browse
         QStringList seen;

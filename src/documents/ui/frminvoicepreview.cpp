@@ -124,6 +124,8 @@ void frmInvoicePreview::showState()
     txtTransNo->setText(m_preview.transNoText);
     if (cmbTType->currentText() != m_preview.tenderText) cmbTType->setEditText(m_preview.tenderText);
     txtQRCode->setText(m_preview.qrCode);
+    txtRevmax->setText(m_preview.revmaxText);
+    if (m_preview.revmaxShown) txtRevmax->show();
     const NavButtons b = m_preview.buttons();
     m_nav->button(QStringLiteral("cmdFirst"))->setEnabled(b.first);
     m_nav->button(QStringLiteral("cmdPrev"))->setEnabled(b.prev);
