@@ -179,4 +179,14 @@ QString GetRemoteBranchName(int16_t branchNo)
     }
 }
 
+QStringList tillTenderNames(DbConnection& db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
+                              .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
+                          {QStringLiteral("POS")});
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
 }  // namespace qm

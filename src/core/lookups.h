@@ -14,6 +14,7 @@
 
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QVariant>
 #include <cstdint>
 
@@ -45,5 +46,13 @@ int32_t GetOpenStocktakeId();
 // The name of another branch; empty for an unknown number and for the local
 // branch's own number.
 QString GetRemoteBranchName(int16_t branchNo);
+
+class DbConnection;
+// The names of the till's tenders: the TENDERTYPE of every transaction type
+// of the module "POS" (in any letter case), in name order. The tender boxes
+// of the cash-up, cash on delivery, loyalty funding and account payments
+// list these. Unlike the lookups above it asks the connection it is given
+// and lets a database error go to the caller.
+QStringList tillTenderNames(DbConnection& db);
 
 }  // namespace qm

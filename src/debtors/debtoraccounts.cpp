@@ -91,16 +91,6 @@ int classCodeByName(DbConnection& db, const QString& name)
     return v.isValid() ? v.toInt() : 1;
 }
 
-QStringList posTenderNames(DbConnection& db)
-{
-    QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                              .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
-                          {QStringLiteral("POS")});
-    while (q.next()) names << q.value(0).toString();
-    return names;
-}
-
 int tenderIdByName(DbConnection& db, const QString& tenderName)
 {
     if (tenderName.isEmpty()) return 8;

@@ -42,8 +42,6 @@ QStringList classNames(DbConnection& db);
 std::optional<QString> classNameOf(DbConnection& db, int classCode);
 // The class of that name, 1 when no class has it.
 int classCodeByName(DbConnection& db, const QString& name);
-// Tender names of the point-of-sale types, in name order.
-QStringList posTenderNames(DbConnection& db);
 // The type id of a tender name, 8 when there is none.
 int tenderIdByName(DbConnection& db, const QString& tenderName);
 std::optional<QString> tenderNameOf(DbConnection& db, int tranType);

@@ -13,13 +13,6 @@ namespace qm::documents {
 
 namespace {
 
-QByteArray readSlipFile()
-{
-    QFile f(receiptFilePath());
-    if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-    return f.readAll();
-}
-
 // Every line from the given one on (counting from 1), each preceded by CR LF.
 QList<QByteArray> linesAfter(const QList<QByteArray>& lines, int skip)
 {
@@ -31,12 +24,21 @@ QList<QByteArray> linesAfter(const QList<QByteArray>& lines, int skip)
     return pieces;
 }
 
-void sendSlip(const QList<QByteArray>& pieces)
-{
-    platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("Receipt"), pieces);
-}
+// Receipt.txt as the job "Receipt".
+void printReceiptSlip(const SlipJob& pieces) { printSlipFile(receiptFilePath(), QStringLiteral("Receipt"), pieces); }
 
 }  // namespace
+
+void printSlipFile(const QString& path, const QString& jobName, const SlipJob& pieces)
+{
+    try {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
+        platform::SendRawPrintJob(g().PosPrinterName, jobName, pieces(f.readAll()));
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
 
 QString receiptFilePath() { return Workstation::path(QStringLiteral("Receipt.txt")); }
 
@@ -97,11 +99,7 @@ QList<QByteArray> reprintJob(const QByteArray& slipFile, bool is32Columns)
 
 void PrintSalesINV(int copyNumber)
 {
-    try {
-        sendSlip(salesInvoiceJob(readSlipFile(), copyNumber));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    printReceiptSlip([copyNumber](const QByteArray& slipFile) { return salesInvoiceJob(slipFile, copyNumber); });
 }
 
 QList<QByteArray> receiptFileJob(const QByteArray& slipFile)
@@ -112,31 +110,17 @@ QList<QByteArray> receiptFileJob(const QByteArray& slipFile)
     return pieces;
 }
 
-void PrintReceiptFile()
-{
-    try {
-        sendSlip(receiptFileJob(readSlipFile()));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
+void PrintReceiptFile() { printReceiptSlip(receiptFileJob); }
 
 void Re_PrintSalesINV()
 {
-    try {
-        sendSlip(reprintJob(readSlipFile(), g().Is32ColPrinter));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    const bool narrow = g().Is32ColPrinter;
+    printReceiptSlip([narrow](const QByteArray& slipFile) { return reprintJob(slipFile, narrow); });
 }
 
 void PrintRefund()
 {
-    try {
-        sendSlip(salesInvoiceJob(readSlipFile(), 1));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    printReceiptSlip([](const QByteArray& slipFile) { return salesInvoiceJob(slipFile, 1); });
 }
 
 void CutReceiptPaper()

@@ -11,6 +11,7 @@
 #include <QByteArray>
 #include <QList>
 #include <QString>
+#include <functional>
 
 namespace qm::documents {
 
@@ -40,6 +41,13 @@ QList<QByteArray> salesInvoiceJob(const QByteArray& slipFile, int copyNumber);
 // The copy banner (5 blanks on a 32-column printer, else 10, then
 // "********COPY********") and the whole slip.
 QList<QByteArray> reprintJob(const QByteArray& slipFile, bool is32Columns);
+
+// Prints a slip file on the receipt printer (PosPrinterName) as one raw job
+// named `jobName`: the file read, `pieces` makes the job from its bytes, the
+// job sent. A file that cannot be read shows the standard error box and
+// sends nothing; nothing is raised to the caller.
+using SlipJob = std::function<QList<QByteArray>(const QByteArray& slipFile)>;
+void printSlipFile(const QString& path, const QString& jobName, const SlipJob& pieces);
 
 // The raw jobs, all to PosPrinterName. A printer that cannot be opened shows
 // "Receipt printer Not Ready"; another failure (no slip file) shows the

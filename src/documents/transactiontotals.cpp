@@ -45,11 +45,12 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
     Transaction tx(db);
     for (int from = 0; from < rows.size(); from += kChunk) {
         const QList<TenderTotal> chunk = rows.mid(from, kChunk);
-        // Each document's branch, type and account from its first line, which
-        // every document writes before its tender records.
+        // Each document's branch, type and account from its first line: as the
+        // caller hands them over, else read back (every document writes its
+        // lines before its tender records).
         QList<qint64> documents;
         for (const TenderTotal& row : chunk)
-            if (!documents.contains(row.transNo)) documents << row.transNo;
+            if (!row.head && !documents.contains(row.transNo)) documents << row.transNo;
         QVariantList keys;
         for (qint64 n : documents) keys << n;
         struct DocumentFields {
@@ -58,7 +59,7 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
             QVariant accountId = QVariant(QMetaType(QMetaType::Int));
         };
         QHash<qint64, DocumentFields> fields;
-        {
+        if (!documents.isEmpty()) {
             QSqlQuery& q = db.execPrepared(
                 QStringLiteral("SELECT T.TRANSNO, T.BRANCHNO, T.TRANTYPE, T.ACCOUNTID FROM TRANSACTIONS T WHERE T.TRANSNO IN (%1) "
                                "AND T.TRANSLINENO = (SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = T.TRANSNO)")
@@ -71,7 +72,10 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
         }
         QVariantList binds;
         for (const TenderTotal& row : chunk) {
-            const DocumentFields f = fields.value(row.transNo);
+            const DocumentFields f = row.head ? DocumentFields{row.head->branchNo, row.head->tranType,
+                                                               row.head->accountId ? QVariant(*row.head->accountId)
+                                                                                   : QVariant(QMetaType(QMetaType::Int))}
+                                              : fields.value(row.transNo);
             binds << row.transNo << row.salesPersonId << row.tenderType << row.transTotal.toVariant() << row.discountFactor.toVariant()
                   << discountOf(row.discountFactor, row.transTotal).toVariant() << row.authorisedBy << row.amountTendered.toVariant()
                   << row.changeAmount.toVariant() << row.tenderExchange.toVariant() << row.tenderRef << row.fiscalMessage

@@ -9,12 +9,21 @@
 
 #include <QList>
 #include <QString>
+#include <optional>
 
 namespace qm {
 class DbConnection;
 }
 
 namespace qm::documents {
+
+// The document's first line in TRANSACTIONS as its save wrote it: the tender
+// record repeats these (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID).
+struct DocumentHead {
+    QString branchNo;
+    int tranType = 0;
+    std::optional<int> accountId;  // none: the line's account is empty
+};
 
 // One tender row as the saving document hands it over.
 struct TenderTotal {
@@ -31,6 +40,9 @@ struct TenderTotal {
     QString tenderRef;
     QString fiscalMessage;
     QString returnReason;
+    // The document's first line, which its save has just written; none: it
+    // is read back from TRANSACTIONS.
+    std::optional<DocumentHead> head;
 };
 
 // Widths of the text columns. The card values are cut to theirs; the three
@@ -57,8 +69,9 @@ Money discountOf(Money discountFactor, Money transTotal);
 // column, a database error) and writes nothing. The card number is stored
 // masked to its last four digits. The row also carries the document's branch,
 // transaction type and account as its first line in TRANSACTIONS holds them
-// (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID): write the lines first. A document
-// without lines leaves the three empty.
+// (DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID): given in `head`, or else read
+// back, so write the lines first. A document without lines and without a
+// head leaves the three empty.
 void WriteTransactionTotal(DbConnection& db, const TenderTotal& row);
 // The same for many rows at once (a run that writes many documents), in
 // few statements; all or nothing like one row.

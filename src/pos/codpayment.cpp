@@ -64,15 +64,7 @@ int codPaymentType(DbConnection& db)
     return 0;
 }
 
-QStringList codTenders(DbConnection& db)
-{
-    QStringList out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE"))
-                              + QStringLiteral(" ORDER BY TENDERTYPE"),
-                          {QStringLiteral("POS")});
-    while (q.next()) out << q.value(0).toString();
-    return out;
-}
+QStringList codTenders(DbConnection& db) { return tillTenderNames(db); }
 
 std::optional<CodTender> findCodTender(DbConnection& db, const QString& name)
 {
@@ -334,16 +326,7 @@ void WriteCodSlip(const CodSlipValues& v)
     documents::saveSlip(r, documents::SlipFailureBox::Standard);
 }
 
-void PrintCodSlip()
-{
-    try {
-        QFile f(documents::receiptFilePath());
-        if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-        platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("COD Copy"), codSlipJob(f.readAll()));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
+void PrintCodSlip() { documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("COD Copy"), codSlipJob); }
 
 void PrintFiscalCodSlip(const CodSlipValues& v)
 {

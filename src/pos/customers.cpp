@@ -107,10 +107,9 @@ CustomerTaxNumbers customerTaxNumbers(DbConnection& db, int customerId)
     return {r->value(0).toString(), r->value(1).toString()};
 }
 
-QString loyaltyCompanionProgram()
-{
-    return QDir(Workstation::programFolder()).filePath(QStringLiteral("Yonderlink/QelYonderlink.exe"));
-}
+QString loyaltyCompanionFolder() { return Workstation::path(QStringLiteral("Yonderlink")); }
+
+QString loyaltyCompanionProgram() { return QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelYonderlink.exe")); }
 
 bool startLoyaltyCompanion(int argument)
 {

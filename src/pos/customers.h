@@ -69,10 +69,15 @@ struct CustomerTaxNumbers {
 };
 CustomerTaxNumbers customerTaxNumbers(DbConnection& db, int customerId);
 
-// The online loyalty companion under the program folder, started hidden with
-// its one numeric argument and not waited for; no shell. False when it
-// could not be started (the caller shows the standard error box).
+// The online loyalty companion's folder ("Yonderlink" in the program folder),
+// which holds its program and the files exchanged with it, and the program.
+// The till's balance exchange, the sale's request file and the customer
+// windows all find the companion here.
+QString loyaltyCompanionFolder();
 QString loyaltyCompanionProgram();
+// The companion started hidden with its one numeric argument and not waited
+// for; no shell. False when it could not be started (the caller shows the
+// standard error box).
 bool startLoyaltyCompanion(int argument);
 
 }  // namespace qm::pos

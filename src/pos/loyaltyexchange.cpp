@@ -6,7 +6,7 @@
 #include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
-#include "core/workstation.h"
+#include "pos/customers.h"
 #include "pos/saleparties.h"
 
 #include <QDir>
@@ -74,9 +74,7 @@ LoyaltyExchange::LoyaltyExchange(SaleParties& parties, QObject* parent, Timing t
     connect(m_timer, &QTimer::timeout, this, &LoyaltyExchange::tick);
 }
 
-QString LoyaltyExchange::companionFolder() { return Workstation::path(QStringLiteral("Yonderlink")); }
-QString LoyaltyExchange::companionProgram() { return QDir(companionFolder()).filePath(QStringLiteral("QelYonderlink.exe")); }
-QString LoyaltyExchange::answerFile() { return QDir(companionFolder()).filePath(QStringLiteral("LoyaltyResponse.txt")); }
+QString LoyaltyExchange::answerFile() { return QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("LoyaltyResponse.txt")); }
 
 bool LoyaltyExchange::waiting() const { return m_timer->isActive(); }
 
@@ -87,7 +85,7 @@ void LoyaltyExchange::request(const QString& barcode)
     if (g().TillsOnline) {
         if (QFile::exists(answerFile()) && !QFile::remove(answerFile()))
             throw AppError(AppError::PathNotFound, QStringLiteral("The old loyalty answer cannot be deleted"));
-        if (!startCompanionProgram(companionProgram(), {QStringLiteral("1"), barcode}))
+        if (!startCompanionProgram(loyaltyCompanionProgram(), {QStringLiteral("1"), barcode}))
             throw AppError(AppError::FileNotFound, QStringLiteral("File not found"));
     } else {
         DbConnection& c = db();

@@ -62,8 +62,7 @@ public:
     // party's loyalty evaluation on it.
     LoyaltyExchange(SaleParties& parties, QObject* parent = nullptr, Timing timing = defaultTiming());
 
-    static QString companionFolder();
-    static QString companionProgram();
+    // The companion's answer file, in its folder (pos/customers.h).
     static QString answerFile();
 
     // The balance request for the barcode: the stale answer deleted and the

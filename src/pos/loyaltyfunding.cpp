@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/workstation.h"
@@ -34,16 +35,22 @@ Money pointsFor(Money amount, Rate rate)
     return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den, Rounding::HalfEven)) * (Money::factor / 100)));
 }
 
-QStringList tillTenders(DbConnection& db)
+Money fundingAmount(const QString& text) { return fmt::parseMoney(text.trimmed()).value_or(Money()); }
+
+Money loweredChange(const QString& typed, const QString& whenEntered)
 {
-    return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE MODULE LIKE 'POS' ORDER BY TENDERTYPE")));
+    const std::optional<Money> t = fmt::parseMoney(typed.trimmed());
+    const std::optional<Money> before = fmt::parseMoney(whenEntered.trimmed());
+    if (!t || (before && *t > *before)) return before.value_or(Money());
+    return *t;
 }
 
 QStringList saleTenders(DbConnection& db, qint64 saleTransNo)
 {
-    return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE MODULE LIKE 'POS' AND TRANTYPE IN "
-                                        "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY TENDERTYPE"),
-                         {saleTransNo}));
+    return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TRANTYPE IN "
+                                        "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY TENDERTYPE")
+                             .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
+                         {QStringLiteral("POS"), saleTransNo}));
 }
 
 NamedTender tenderByName(DbConnection& db, const QString& name)
@@ -152,6 +159,7 @@ FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
     total.tenderType = *f.tenderId;
     total.amountTendered = f.change + f.prefund;
     total.tenderExchange = f.rate;
+    total.head = documents::DocumentHead{gl.LocalBranchNo, *tranType, 0};
     documents::WriteTransactionTotal(db, total);
     tx.commit();
     gl.CurrentTransNo = transNo;

@@ -23,9 +23,8 @@ namespace qm::pos {
 // half going to the even digit. A rate of 0 throws "Division by zero".
 Money pointsFor(Money amount, Rate rate);
 
-// TENDERTYPE names of the till tenders (MODULE like 'POS'), in name order.
-QStringList tillTenders(DbConnection& db);
-// The same, only those the sale's tender records were paid in.
+// The till tenders (core's tillTenderNames) that the sale's tender records
+// were paid in, in name order.
 QStringList saleTenders(DbConnection& db, qint64 saleTransNo);
 
 // The tender of a name (the first type whose TENDERTYPE is like it): its id
@@ -50,6 +49,14 @@ struct SaleChange {
     Rate rate = Rate(1);
 };
 std::optional<SaleChange> loadSaleChange(DbConnection& db, qint64 saleTransNo, int customerId);
+
+// The funding window's amounts. A box holds an amount as shown or typed
+// (group separators allowed); text that is no number counts as 0.
+Money fundingAmount(const QString& text);
+// The change box on leaving: the change can only be lowered, so a higher
+// amount, or text that is no number, gives back what the box held when it
+// was entered (0 when that was no number either).
+Money loweredChange(const QString& typed, const QString& whenEntered);
 
 // What a funding saves. saleTransNo is the sale whose change is funded (0
 // for a prefund). The points are worked out from the money and the rate:

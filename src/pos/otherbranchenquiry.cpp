@@ -9,6 +9,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "pos/productfinder.h"
 
 #include <QFile>
 #include <QSqlQuery>
@@ -178,14 +179,7 @@ ForexPricing readForexPricing(DbConnection& db)
 
 Money forexPrice(const ForexPricing& p, Money cost, Money markup, Money taxRate)
 {
-    Money price = cost.mul(p.exchangeRate);
-    price = price.mul(markup + Money(100)) / 100;
-    price = price.mul(taxRate + Money(100)) / 100;
-    if (p.roundOffFactor > Money() && p.roundOffPrice) {
-        Money step = p.roundOffFactor;
-        price = RoundUpToStep(price, step);
-    }
-    return price;
+    return forexSellingPrice(cost, p.exchangeRate, markup, taxRate, p.roundOffPrice ? p.roundOffFactor : Money());
 }
 
 std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const BranchConnection& branch, const QString& productText)

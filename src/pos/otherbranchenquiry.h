@@ -72,8 +72,7 @@ struct ForexPricing {
 // RoundOffFactor). An empty DISPENSARYSECTIONID, or an empty ROUNDOFFACTOR
 // while the rate is positive, throws.
 ForexPricing readForexPricing(DbConnection& db);
-// (markup + 100) / 100 x (rate x cost) x (tax + 100) / 100, rounded up to
-// the step when asked.
+// The line's price at this pricing (forexSellingPrice, pos/productfinder.h).
 Money forexPrice(const ForexPricing& p, Money cost, Money markup, Money taxRate);
 
 struct OtherBranchStockRow {

@@ -194,6 +194,17 @@ QList<FinderRow> ProductFinder::page(const FinderRow* after, int rows) const
     return out;
 }
 
+Money forexSellingPrice(Money cost, Rate rate, Money markup, Money taxRate, Money step)
+{
+    using Wide = Decimal<6>;
+    Wide p = cost.convert<6>().mul(rate);
+    p = p.mul(Wide(markup.convert<6>() + Wide(100))) / 100;
+    p = p.mul(Wide(taxRate.convert<6>() + Wide(100))) / 100;
+    Money price = p.convert<4>();
+    if (step > Money()) price = RoundUpToStep(price, step);
+    return price;
+}
+
 Money ProductFinder::shownPrice(const FinderRow& row, const FinderSettings& s, bool* fromForex)
 {
     Money price = row.sellingPrice;
@@ -204,19 +215,8 @@ Money ProductFinder::shownPrice(const FinderRow& row, const FinderSettings& s, b
         const Money markup = row.markup.value_or(Money(50));
         // A negative markup keeps the stored price; so does a rate of 0.
         const Rate rate = !s.forexDeptRate.isZero() ? s.forexDeptRate : s.exchangeRate;
-        if (!markup.isNegative() && !rate.isZero()) {
-            // (markup + 100) / 100 x cost x rate x (VAT + 100) / 100, with six
-            // decimals on the way and four in the end.
-            using Wide = Decimal<6>;
-            Wide p = cost.convert<6>().mul(rate);
-            p = p.mul(Wide(markup.convert<6>() + Wide(100))) / 100;
-            p = p.mul(Wide(row.taxRate.convert<6>() + Wide(100))) / 100;
-            price = p.convert<4>();
-            if (s.roundOffPrice && s.roundOffFactor > Money()) {
-                Money step = s.roundOffFactor;
-                price = RoundUpToStep(price, step);
-            }
-        }
+        if (!markup.isNegative() && !rate.isZero())
+            price = forexSellingPrice(cost, rate, markup, row.taxRate, s.roundOffPrice ? s.roundOffFactor : Money());
     }
     if (s.tradingDayOpen && !row.promotionPrice.isZero()) price = row.promotionPrice;
     return price;

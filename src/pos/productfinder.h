@@ -61,6 +61,13 @@ struct FinderSearch {
 };
 
 // One stock line as the statement gives it.
+// A forex-priced line's price: (markup + 100) / 100 x cost x rate x (VAT +
+// 100) / 100, worked in six decimals and kept to four, then moved up to the
+// price step when `step` is above 0. The till's finder, the other-branch
+// enquiry and the product lists price with it alone, so one product shows
+// one price wherever it is listed.
+Money forexSellingPrice(Money cost, Rate rate, Money markup, Money taxRate, Money step = Money());
+
 struct FinderRow {
     qint32 productCode = 0;
     QString productName;

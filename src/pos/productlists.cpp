@@ -271,6 +271,28 @@ DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const Q
     return out;
 }
 
+std::optional<DrugPick> drugPickOf(const QStringList& cells)
+{
+    if (!isNumeric(cells.value(0))) return std::nullopt;
+    DrugPick p;
+    p.productCode = toInt32(cells.value(0));
+    p.productName = cells.value(1);
+    p.strength = cells.value(2);
+    p.formCode = cells.value(5);
+    const auto number = [&cells](int column) -> std::optional<Money> {
+        const QString text = cells.value(column).trimmed();
+        return text.isEmpty() ? std::optional<Money>(Money()) : fmt::parseMoney(text);
+    };
+    const std::optional<Money> pack = number(4), price = number(6), cost = number(8), quantity = number(15);
+    if (!pack || !price || !cost || !quantity) return std::nullopt;
+    p.packSize = *pack;
+    p.sellingPrice = *price;
+    p.costPrice = *cost;
+    p.quantity = *quantity;
+    p.warehouseId = isNumeric(cells.value(22)) ? toInt32(cells.value(22)) : 0;
+    return p;
+}
+
 void handBackDrugPick(const QStringList& cells)
 {
     Globals& gl = g();

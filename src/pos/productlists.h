@@ -78,7 +78,22 @@ struct DrugList {
 // products of the open bins of the running stocktake in the counted
 // warehouse, with the counted quantity; otherwise every other product.
 DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse = {});
-// Enter on a row and Esc.
+// The line picked in the drug list, typed, as the list hands it to its caller.
+struct DrugPick {
+    int productCode = 0;
+    QString productName;
+    QString strength;
+    Quantity packSize;
+    QString formCode;
+    Money sellingPrice;  // as listed: the forex price where one applies
+    Money costPrice;
+    Quantity quantity;   // the stock, or in stocktake mode the count
+    int warehouseId = 0;
+};
+// The picked row's values; nothing for a row without a product code or with
+// a number that does not read as one.
+std::optional<DrugPick> drugPickOf(const QStringList& cells);
+// Enter on a row and Esc: the shared Selected... values other windows read.
 void handBackDrugPick(const QStringList& cells);
 void handBackDrugNothing();
 

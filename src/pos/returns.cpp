@@ -273,6 +273,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
     total.tenderExchange = out.refundRate;
     total.tenderType = out.refundTender;
     total.returnReason = job.reason;
+    if (!job.lines.isEmpty()) total.head = documents::DocumentHead{gl.LocalBranchNo, rowType, job.accountId};
     documents::WriteTransactionTotal(db, total);
 
     const QDate today = Clock::today();

@@ -63,6 +63,13 @@ bool SaleParties::enableAccountPayment()
 
 void SaleParties::disableAccountPayment() { m_screen.disableAccountPayment(); }
 
+bool SaleParties::accountPaymentFollowsBasket(bool keepWithLines)
+{
+    if (m_screen.lineCount() <= 0) return enableAccountPayment();
+    if (!keepWithLines) disableAccountPayment();
+    return false;
+}
+
 void SaleParties::accountAmountLeft()
 {
     SaleState& s = m_screen.state();
@@ -165,23 +172,7 @@ void SaleParties::cancelSalesRep(bool fromSearchBox)
     forgetNameAndNumbers(!fromSearchBox);
 }
 
-bool SaleParties::newRecordPermission()
-{
-    Globals& gl = g();
-    if (gl.SeekAuthorisation) {
-        gl.Authorised = false;
-        showAuthorisationDialog();
-    } else {
-        gl.Authorised = true;
-    }
-    if (!gl.Authorised) return false;
-    if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
-        msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
-               MsgIcon::Warning);
-        return false;
-    }
-    return true;
-}
+bool SaleParties::newRecordPermission() { return passGate(Gate::Authorisation); }
 
 std::optional<QString> SaleParties::customerPicked()
 {
@@ -271,23 +262,25 @@ SaleParties::LoyaltyCheck SaleParties::loyaltyCheck(DbConnection& db)
         return LoyaltyCheck::Hidden;
     }
     if (g().CentralizedLoyalty) return LoyaltyCheck::AskService;
-    p.loyaltyPoints = fmt::plain(getLoyaltyPoints(db, g().LocalClientId, p.customerId));
+    // A customer's points are earned and spent under the client id that
+    // registered the customer, so the balance is read under that id, once:
+    // the check and the offer judge the same figure.
+    p.loyaltyPoints = fmt::plain(getLoyaltyPoints(db, toInt16(p.loyaltyClientId), p.customerId));
     evaluateLoyalty(db);
     return LoyaltyCheck::Evaluated;
 }
 
 void SaleParties::evaluateLoyalty(DbConnection& db)
 {
-    if (isLoyaltyRedeemable(db)) offerLoyaltyRedemption(db);
+    if (isLoyaltyRedeemable(db)) offerLoyaltyRedemption();
     else hideLoyaltyClaim();
 }
 
-bool SaleParties::offerLoyaltyRedemption(DbConnection& db)
+bool SaleParties::offerLoyaltyRedemption()
 {
     SaleState& s = m_screen.state();
     SaleParty& p = s.party;
     try {
-        if (!g().CentralizedLoyalty) p.loyaltyPoints = fmt::plain(getLoyaltyPoints(db, toInt16(p.loyaltyClientId), p.customerId));
         const Money points = amountOf(p.loyaltyPoints);
         if (points <= Money()) return false;
         if (!askYesNo(QStringLiteral("Customer has $%1 worth of Loyalty points. Redeem them?").arg(fmt::money(points)),

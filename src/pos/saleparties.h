@@ -33,6 +33,11 @@ public:
     // opens at "0.00": true, and the window gives it the focus.
     bool enableAccountPayment();
     void disableAccountPayment();
+    // The basket decides the amount-to-account box: an empty basket opens
+    // it (enableAccountPayment, true when opened); a basket with lines
+    // closes it, unless `keepWithLines` (a deleted line that leaves others
+    // leaves the box as it was).
+    bool accountPaymentFollowsBasket(bool keepWithLines = false);
     // The amount-to-account box losing the focus: KeepTendered off, the text
     // rewritten as an amount, "0.00" when it is no number.
     void accountAmountLeft();
@@ -98,8 +103,9 @@ public:
     // The balance in the points box decides: the offer or the claim hidden.
     void evaluateLoyalty(DbConnection& db);
     // "Customer has $... worth of Loyalty points. Redeem them?"; Yes opens the
-    // claim with the whole balance (true: the window focuses the claim box).
-    bool offerLoyaltyRedemption(DbConnection& db);
+    // claim with the whole balance in the points box (true: the window
+    // focuses the claim box).
+    bool offerLoyaltyRedemption();
     void hideLoyaltyClaim();
     // The first tender type containing "Loyalty"; "" and the setup warning
     // when there is none.

@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
@@ -17,10 +18,12 @@
 #include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
 #include "pos/cashondelivery.h"
+#include "pos/customers.h"
 #include "pos/deliveryprompt.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
+#include <QDir>
 #include <QFile>
 #include <QHash>
 #include <QLocale>
@@ -157,23 +160,6 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
     return a;
 }
 
-// Adds an amount to a balance row, adding the row when it is missing (a
-// second till adding it meanwhile makes the insert a key conflict, and the
-// update then finds it).
-void raiseBalance(DbConnection& db, const QString& update, const QString& insert, const QVariantList& updateBinds,
-                  const QVariantList& insertBinds)
-{
-    if (db.execute(update, updateBinds) > 0) return;
-    try {
-        Savepoint sp(db);
-        db.execute(insert, insertBinds);
-        sp.release();
-    } catch (const AppError& e) {
-        if (!isKeyConflict(e)) throw;
-        if (db.execute(update, updateBinds) < 1) throw;
-    }
-}
-
 // The debtor's own ledger row of a document (no setup gives it): a journal
 // of its own, line 1.
 void postDebtorRow(DbConnection& db, int glAccount, qint64 transNo, const QDate& today, const QString& details, const QString& ref,
@@ -224,8 +210,8 @@ TenderPart splitPart(const SplitTender& st, bool noChange)
 
 // Writes the tender records of a document and debits each tender's cash
 // book with the money kept, in its currency.
-void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo, const ledger::JournalRef& ref,
-                  const QDate& today)
+void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
+                  const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
 {
     const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
     for (const TenderPart& t : tenders) {
@@ -241,6 +227,7 @@ void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>&
         row.changeAmount = t.change;
         if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
         row.tenderRef = t.ref;
+        row.head = head;
         documents::WriteTransactionTotal(db, row);
         ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
     }
@@ -503,9 +490,11 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // The account's balance grows by the sale's net total.
     const Money net = sum - s.totals.discount;
     if (!lines.isEmpty() && debtorSale) {
-        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
-                     {net.toVariant(), account.accountId}, {account.accountId, net.toVariant()});
+        // A second till adding the missing row meanwhile: its row takes the amount.
+        insertOrUpdate(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
+                       {account.accountId, net.toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                       {net.toVariant(), account.accountId});
     } else if (!lines.isEmpty() && laybySale) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
                    {net.toVariant(), account.laybyId});
@@ -578,7 +567,9 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // The tender records and their cash-book journals.
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
     const QDate today = Clock::today();
-    writeTenders(db, s, tenders, out.transNo, ref, today);
+    std::optional<documents::DocumentHead> head;
+    if (!lines.isEmpty()) head = documents::DocumentHead{gl.LocalBranchNo, saleType, account.accountId};
+    writeTenders(db, s, tenders, out.transNo, head, ref, today);
     writeSaleLinks(db, s, lines, out.transNo, now);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
@@ -675,7 +666,7 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     if (!s.eftResponse.isEmpty())
         prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
     const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
-    writeTenders(db, s, tenders, out.transNo, ref, today);
+    writeTenders(db, s, tenders, out.transNo, documents::DocumentHead{gl.LocalBranchNo, rowType, account.accountId}, ref, today);
     ledger::CostAmounts amounts;
     amounts.tendered = m;
     ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
@@ -684,9 +675,11 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
 
     // The balance falls by the amount paid.
     if (debtor) {
-        raiseBalance(db, QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                     QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                     {(-m).toVariant(), account.accountId}, {account.accountId, (-m).toVariant()});
+        insertOrUpdate(db,
+                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                       {account.accountId, (-m).toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                       {(-m).toVariant(), account.accountId});
     } else if (account.laybyId != 0) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
                    {m.toVariant(), account.laybyId});
@@ -815,7 +808,7 @@ void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
     const QStringList lines{QString::number(s.party.customerId), line(s.party.loyaltyBarcode), QString::number(transNo),
                             fmt::plain(loyaltyPointsEarned(s, percent)), claimed ? fmt::plain(*claimed) : QStringLiteral("0"),
                             QString::number(gl.UserId), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
-    const QString path = Workstation::path(QStringLiteral("Yonderlink/QelLoyaltyRequest.txt"));
+    const QString path = QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelLoyaltyRequest.txt"));
     QFile::remove(path);
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly)) throw AppError(76, QStringLiteral("Path not found"));

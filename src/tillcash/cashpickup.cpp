@@ -15,6 +15,7 @@
 #include "ledger/chartofaccounts.h"
 #include "ledger/postingengine.h"
 #include "tillcash/cashpickupslip.h"
+#include "tillcash/tilltakings.h"
 
 #include <QSqlQuery>
 
@@ -125,7 +126,8 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         return std::nullopt;
     }
     const QVariant type =
-        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID = 5 ORDER BY TRANTYPE"), 1));
+        db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID = ? ORDER BY TRANTYPE"), 1),
+                  {category::CashPickup});
     gl.CurrentTranType = type.isNull() ? 0 : type.toInt();
     if (gl.CurrentTranType == 0) {
         refusePickUp(QStringLiteral("System failed to get Transaction Type"), MsgIcon::Stop);
@@ -173,6 +175,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         total.amountTendered = *amount;
         total.tenderExchange = tender.rate;
         total.authorisedBy = gl.AuthoriserId;
+        total.head = documents::DocumentHead{gl.LocalBranchNo, out.tranType, 0};  // the line leaves ACCOUNTID at its default
         documents::WriteTransactionTotal(db, total);
 
         out.journalId = ledger::NextJournalID(db);

@@ -4,12 +4,11 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscaltext.h"
-#include "platform/rawprint.h"
 
-#include <QFile>
 #include <QSaveFile>
 
 namespace qm::tillcash {
@@ -104,16 +103,7 @@ QList<QByteArray> cashPickUpJob(const QByteArray& slipFile)
     return pieces;
 }
 
-void PrintCashPickUpSlip()
-{
-    try {
-        QFile f(cashOutFilePath());
-        if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-        platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("CashOut"), cashPickUpJob(f.readAll()));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
+void PrintCashPickUpSlip() { documents::printSlipFile(cashOutFilePath(), QStringLiteral("CashOut"), cashPickUpJob); }
 
 void WriteFiscalCashPickUpSlip(const PickUpSlip& s)
 {

@@ -5,6 +5,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/upsert.h"
 #include "core/workstation.h"
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
@@ -51,21 +52,6 @@ QVariant branchValue(const QString& branchNo)
 
 // Adds the row, or, when another workstation added the same open row first
 // (the partial unique index answers), updates it instead.
-void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& update,
-                    const QVariantList& updateBinds)
-{
-    if (db.execute(update, updateBinds) > 0) return;
-    try {
-        Savepoint sp(db);
-        db.execute(insert, insertBinds);
-        sp.release();
-        return;
-    } catch (const AppError& e) {
-        if (!isKeyConflict(e)) throw;
-    }
-    db.execute(update, updateBinds);
-}
-
 Rate shownRate(Rate rate) { return rate.rounded(4, Rounding::HalfAwayFromZero); }
 
 Money equivalentOf(Money amount, Rate rate)

@@ -132,11 +132,6 @@ public:
 // A branch number as the cash-up rows store it: a whole number, Null when the
 // text is not one.
 QVariant branchValue(const QString& branchNo);
-// Updates the open row; adds it when there is none, or, when another
-// workstation added the same open row first (a partial unique index answers),
-// updates that one instead.
-void insertOrUpdate(DbConnection& db, const QString& insert, const QVariantList& insertBinds, const QString& update,
-                    const QVariantList& updateBinds);
 
 // Works out the operator's system total per tender over the day's range and
 // stores each in the operator's open day-end row of that tender (a tender the

@@ -10,16 +10,6 @@ namespace {
 const QString kDenominationsError = QStringLiteral("Denominations Error");
 }
 
-QStringList Denominations::tenderNames(DbConnection& db)
-{
-    QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                              QStringLiteral(" ORDER BY TENDERTYPE"),
-                          {QStringLiteral("POS")});
-    while (q.next()) names << q.value(0).toString();
-    return names;
-}
-
 int Denominations::tenderIdOf(DbConnection& db, const QString& name)
 {
     const QVariant id = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") +

@@ -22,8 +22,6 @@ struct Denomination {
 
 class Denominations {
 public:
-    // The names of the till's tenders (types of the POS module), in name order.
-    static QStringList tenderNames(DbConnection& db);
     // The type of the tender of that name (any letter case, the name taken
     // literally); 0 when none has it.
     static int tenderIdOf(DbConnection& db, const QString& name);

@@ -5,14 +5,13 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
-#include "platform/rawprint.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/cashup.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 namespace qm::tillcash {
@@ -123,15 +122,6 @@ QList<QByteArray> tillFloatJob(const QByteArray& receiptFile)
     return pieces;
 }
 
-void PrintTillFloatReceipt()
-{
-    try {
-        QFile f(receiptFilePath());
-        if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-        platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("Till Float"), tillFloatJob(f.readAll()));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
-}
+void PrintTillFloatReceipt() { documents::printSlipFile(receiptFilePath(), QStringLiteral("Till Float"), tillFloatJob); }
 
 }  // namespace qm::tillcash

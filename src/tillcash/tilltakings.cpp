@@ -9,6 +9,11 @@
 
 namespace qm::tillcash {
 
+QString tillCategoriesSql()
+{
+    return QStringLiteral("(%1, %2, %3, %4)").arg(category::Sale).arg(category::SalesReturn).arg(category::CashPickup).arg(category::AccountPayment);
+}
+
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported)
 {
     const bool noAccount = row.accountId.has_value() && *row.accountId == 0;
@@ -44,11 +49,7 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
     while (tenders.next()) moneyTenders.insert(tenders.value(0).toInt());
     tenders.finish();
     QHash<int, int> categoryOf;
-    QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN (%1, %2, %3, %4)")
-                                  .arg(category::Sale)
-                                  .arg(category::SalesReturn)
-                                  .arg(category::CashPickup)
-                                  .arg(category::AccountPayment));
+    QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN %1").arg(tillCategoriesSql()));
     while (types.next()) categoryOf.insert(types.value(0).toInt(), types.value(1).toInt());
     types.finish();
 

@@ -26,6 +26,9 @@ constexpr int CashPickup = 5;
 constexpr int AccountPayment = 6;
 }  // namespace category
 constexpr int kPosReturnType = 14;
+// Those four categories as an SQL list, "(1, 2, 5, 6)": the documents the
+// takings count and a period closes over.
+QString tillCategoriesSql();
 
 // What a tender record's document is, as far as the rules look: its category,
 // its transaction type and its debtor account (nothing when it is empty: an

@@ -6,19 +6,20 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
 #include "tillcash/cashup.h"
 #include "tillcash/tilltakings.h"
 #include "tillcash/tradingperiods.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 namespace qm::tillcash {
 
 namespace {
 
-// The documents that close with a period: of the till's categories (sale,
-// return, pick-up, account payment) and paid in a money tender.
-const QString kTillCategories = QStringLiteral("(1, 2, 5, 6)");
 
 bool isDayEnd(ZReadMode mode) { return mode == ZReadMode::DayEnd; }
 
@@ -34,6 +35,8 @@ QString pointColumn(ZReadMode mode)
 
 qint64 orZero(const QVariant& v) { return v.isValid() && !v.isNull() ? v.toLongLong() : 0; }
 
+// The documents that close with a period: of the till's categories (sale,
+// return, pick-up, account payment) and paid in a money tender.
 bool anyDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branchNo)
 {
     // In number order, so the search starts at the period's first document
@@ -42,7 +45,7 @@ bool anyDocuments(DbConnection& db, qint64 from, qint64 to, const QString& branc
                          QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
                                         "WHERE T.BRANCHNO = ? AND T.TRANSNO BETWEEN ? AND ? AND Y.CATEGORYID IN %1 "
                                         "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
-                             .arg(kTillCategories),
+                             .arg(tillCategoriesSql()),
                          1),
                      {branchNo.trimmed(), from, to});
 }
@@ -130,7 +133,7 @@ QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QStrin
                                                    "INNER JOIN TENDERS N ON N.TENDERTYPE = T.TENDER_TYPE "
                                                    "WHERE T.USERID = U.USERID AND T.TRANSNO >= ? AND Y.CATEGORYID IN %1 "
                                                    "AND T.TRANTYPE IN (SELECT TENDERTYPE FROM TENDERS) ORDER BY T.TRANSNO")
-                                        .arg(kTillCategories),
+                                        .arg(tillCategoriesSql()),
                                     1)),
         {branchValue(branchNo), transFrom});
     QList<int> ids;
@@ -141,10 +144,20 @@ QList<int> operatorsNotCashedUp(DbConnection& db, qint64 transFrom, const QStrin
 QString notCashedUpText(DbConnection& db, const QList<int>& userIds)
 {
     QString text = QStringLiteral("The following Operator(s) have not yet cashed up:\r\n");
+    if (userIds.isEmpty()) return text;
+    // The names in one statement; an operator without a user row is left out.
+    QStringList marks;
+    QVariantList binds;
     for (int id : userIds) {
-        const QVariant name = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {id});
-        if (name.isValid()) text += QStringLiteral("\r\n") + name.toString();
+        marks << QStringLiteral("?");
+        binds << id;
     }
+    QHash<int, QString> names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)").arg(marks.join(QStringLiteral(", "))),
+                          binds);
+    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
+    for (int id : userIds)
+        if (names.contains(id)) text += QStringLiteral("\r\n") + names.value(id);
     return text;
 }
 
@@ -356,10 +369,15 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     }
     result.lines = int(lines.size());
 
-    // One tender record a document, then the scripts marked charged.
+    // One tender record a document, with its first line's account, then the
+    // scripts marked charged.
+    QList<int> firstAccount(documents.size(), 0);
+    for (const PlannedLine& p : lines)
+        if (p.lineNo == 1) firstAccount[p.document] = *p.line->accountId;
     QList<documents::TenderTotal> totals;
     for (int d = 0; d < documents.size(); ++d) {
         documents::TenderTotal t;
+        t.head = documents::DocumentHead{posting.stamp.branchNo.trimmed(), type, firstAccount.at(d)};
         t.transNo = firstTransNo + d;
         t.tenderType = type;
         t.transTotal = documents.at(d).total;

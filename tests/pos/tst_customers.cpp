@@ -80,6 +80,8 @@ private slots:
     void pointsFromAmountAndRate_data();
     void pointsFromAmountAndRate();
     void pointsNeedARate();
+    void changeCanOnlyBeLowered_data();
+    void changeCanOnlyBeLowered();
 
     void prefundWritesTheDocument();
     void changeFundedOnce();
@@ -141,6 +143,30 @@ void tst_Customers::pointsFromAmountAndRate()
 void tst_Customers::pointsNeedARate()
 {
     QVERIFY_THROWS_EXCEPTION(AppError, pointsFor(m("5"), Rate()));
+}
+
+void tst_Customers::changeCanOnlyBeLowered_data()
+{
+    QTest::addColumn<QString>("whenEntered");
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<QString>("change");
+    QTest::newRow("lowered") << "25.00" << "10" << "10.00";
+    QTest::newRow("the same") << "25.00" << "25" << "25.00";
+    QTest::newRow("raised: the amount it held") << "25.00" << "30" << "25.00";
+    QTest::newRow("grouped figures are amounts") << "2,500.00" << "1,200.50" << "1,200.50";
+    QTest::newRow("no number: the amount it held") << "25.00" << "ten" << "25.00";
+    QTest::newRow("no number on entering either: 0") << "" << "ten" << "0.00";
+    QTest::newRow("nothing on entering: any amount stands") << "" << "40" << "40.00";
+}
+
+void tst_Customers::changeCanOnlyBeLowered()
+{
+    QFETCH(QString, whenEntered);
+    QFETCH(QString, typed);
+    QFETCH(QString, change);
+    QCOMPARE(fmt::money(loweredChange(typed, whenEntered)), change);
+    QCOMPARE(fundingAmount(QStringLiteral(" 1,234.5 ")), m("1234.5"));
+    QCOMPARE(fundingAmount(QStringLiteral("n/a")), Money());
 }
 
 void tst_Customers::prefundWritesTheDocument()

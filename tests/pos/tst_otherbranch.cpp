@@ -3,9 +3,11 @@
 // (a second SQLite file, or a second database on the PostgreSQL server).
 #include "catalogue/catalogueschema.h"
 #include "core/apperror.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "pos/otherbranchenquiry.h"
+#include "pos/productfinder.h"
 #include "reference/referenceschema.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -91,6 +93,7 @@ private slots:
     void branchListAndSettings();
     void searchListsTheBranchStock();
     void forexPricingIsTheWorkstations();
+    void forexPriceIsTheFindersPrice();
     void theBranchDatabaseIsReadOnly();
     void unreachableBranch();
     void reorderMarks_data();
@@ -201,6 +204,28 @@ void tst_OtherBranch::forexPricingIsTheWorkstations()
     // No usable exchange rate: rate and step fall back to 1.
     d.execute(QStringLiteral("UPDATE CONTROLS SET EXCHANGERATE = 0"));
     QCOMPARE(searchOtherBranch(d, b.mutare(), QStringLiteral("Soap bar"))->rows[0].price, QStringLiteral("18.00"));
+}
+
+void tst_OtherBranch::forexPriceIsTheFindersPrice()
+{
+    Branches b;
+    DbConnection& d = b.env.db();
+    d.execute(QStringLiteral("UPDATE SETUP SET USEFOREXFACTOR = 1, ROUNDOFFPRICE = 0"));
+    d.execute(QStringLiteral("UPDATE CONTROLS SET EXCHANGERATE = ?, ROUNDOFFACTOR = 1"), {QStringLiteral("1.010725")});
+    // Soap bar: 10 x 1.010725 x 1.5 x 1.15 = 17.43500625, shown 17.44. A
+    // price rounded to four decimals after each factor came to 17.4349.
+    const auto found = searchOtherBranch(d, b.mutare(), QStringLiteral("Soap bar"));
+    QVERIFY(found);
+    QCOMPARE(found->rows[0].price, QStringLiteral("17.44"));
+    // The till's finder shows the same product at the same price.
+    FinderRow row;
+    row.sellingPrice = *Money::parse(QStringLiteral("1200.5"));
+    row.costInForex = Money(10);
+    row.taxRate = Money(15);
+    FinderSettings s;
+    s.useForexFactor = true;
+    s.exchangeRate = *Rate::parse(QStringLiteral("1.010725"));
+    QCOMPARE(fmt::money(ProductFinder::shownPrice(row, s)), found->rows[0].price);
 }
 
 void tst_OtherBranch::theBranchDatabaseIsReadOnly()

@@ -9,6 +9,7 @@
 #include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "platform/companion.h"
+#include "pos/customers.h"
 #include "pos/customersschema.h"
 #include "pos/loyaltyexchange.h"
 #include "pos/saleparties.h"
@@ -114,6 +115,8 @@ private slots:
     void claimKey();
     void accountAmountLeavesAsAmount_data();
     void accountAmountLeavesAsAmount();
+    void accountPaymentFollowsBasket_data();
+    void accountPaymentFollowsBasket();
     void answerFileIsReadStrictly_data();
     void answerFileIsReadStrictly();
     void companionExchange_data();
@@ -288,7 +291,9 @@ void tst_Parties::newRecordPermission()
     QStringList opened;
     setWindowOpener([&](const QString& name, WindowMode) {
         opened << name;
+        // The dialog names the authoriser whose password it accepted.
         g().Authorised = grant;
+        g().AuthoriserId = grant ? authoriser : 0;
     });
     QCOMPARE(SaleParties::newRecordPermission(), permitted);
     QCOMPARE(opened, seek ? QStringList{"frmAuthorise"} : QStringList{});
@@ -385,20 +390,26 @@ void tst_Parties::loadCashCustomer()
 void tst_Parties::branchLoyaltyCheck_data()
 {
     QTest::addColumn<int>("clientId");  // whose points the customer holds
+    QTest::addColumn<int>("customerClient");  // the client that registered the customer
     QTest::addColumn<QString>("points");
     QTest::addColumn<QVariant>("least");  // SETUP.LOYALTYAWARDPOINTS
     QTest::addColumn<bool>("offered");
-    QTest::newRow("exactly the least balance is offered") << 7 << "50" << QVariant(50) << true;
-    QTest::newRow("just below it is not") << 7 << "49.99" << QVariant(50) << false;
-    QTest::newRow("any balance with the setting at 0") << 7 << "0.5" << QVariant(0) << true;
-    QTest::newRow("a negative setting offers nothing") << 7 << "80" << QVariant(-1) << false;
-    QTest::newRow("no balance") << 7 << "0" << QVariant(0) << false;
-    QTest::newRow("points under another client are never offered") << 9 << "80" << QVariant(0) << false;
+    QTest::newRow("exactly the least balance is offered") << 7 << 7 << "50" << QVariant(50) << true;
+    QTest::newRow("just below it is not") << 7 << 7 << "49.99" << QVariant(50) << false;
+    QTest::newRow("any balance with the setting at 0") << 7 << 7 << "0.5" << QVariant(0) << true;
+    QTest::newRow("a negative setting offers nothing") << 7 << 7 << "80" << QVariant(-1) << false;
+    QTest::newRow("no balance") << 7 << 7 << "0" << QVariant(0) << false;
+    // A customer registered at another client earns and spends under that
+    // client's id: the balance there is the one checked and offered.
+    QTest::newRow("a customer of another client: that client's points are offered") << 9 << 9 << "80" << QVariant(50) << true;
+    QTest::newRow("another client's points are not this customer's") << 9 << 7 << "80" << QVariant(0) << false;
+    QTest::newRow("the branch's points are not another client's customer's") << 7 << 9 << "80" << QVariant(0) << false;
 }
 
 void tst_Parties::branchLoyaltyCheck()
 {
     QFETCH(int, clientId);
+    QFETCH(int, customerClient);
     QFETCH(QString, points);
     QFETCH(QVariant, least);
     QFETCH(bool, offered);
@@ -407,7 +418,7 @@ void tst_Parties::branchLoyaltyCheck()
     t.awardPoints(least);
     SaleParty& p = t.party();
     p.customerId = 17;
-    p.loyaltyClientId = QString::number(clientId);
+    p.loyaltyClientId = QString::number(customerClient);
     p.loyaltyBarcode = QStringLiteral("600100");
     t.screen.state().loyaltyClaimShown = true;  // an earlier claim
     t.env.messages().answer(MsgAnswer::Yes);
@@ -491,6 +502,40 @@ void tst_Parties::accountAmountLeavesAsAmount()
     QVERIFY(!t.screen.state().keepTendered);
 }
 
+void tst_Parties::accountPaymentFollowsBasket_data()
+{
+    QTest::addColumn<int>("lines");
+    QTest::addColumn<bool>("onAccount");  // a debtor account on the sale
+    QTest::addColumn<bool>("keepWithLines");
+    QTest::addColumn<bool>("openBefore");
+    QTest::addColumn<bool>("opened");
+    QTest::addColumn<bool>("openAfter");
+    QTest::newRow("an empty basket opens the box") << 0 << true << false << false << true << true;
+    QTest::newRow("an empty basket without an account leaves it closed") << 0 << false << false << false << false << false;
+    QTest::newRow("a basket with lines closes it") << 2 << true << false << true << false << false;
+    QTest::newRow("lines left after a delete keep it open") << 1 << true << true << true << false << true;
+    QTest::newRow("the last line deleted opens it") << 0 << true << true << false << true << true;
+}
+
+void tst_Parties::accountPaymentFollowsBasket()
+{
+    QFETCH(int, lines);
+    QFETCH(bool, onAccount);
+    QFETCH(bool, keepWithLines);
+    QFETCH(bool, openBefore);
+    QFETCH(bool, opened);
+    QFETCH(bool, openAfter);
+    Till t;
+    for (int i = 0; i < lines; ++i) t.addLine();
+    if (onAccount) t.party().accountNo = QStringLiteral("D031");
+    SaleState& s = t.screen.state();
+    s.accAmountPaidEnabled = openBefore;
+    s.accAmountPaid = QStringLiteral("12.00");
+    QCOMPARE(t.parties.accountPaymentFollowsBasket(keepWithLines), opened);
+    QCOMPARE(s.accAmountPaidEnabled, openAfter);
+    if (opened) QCOMPARE(s.accAmountPaid, QStringLiteral("0.00"));
+}
+
 void tst_Parties::answerFileIsReadStrictly_data()
 {
     QTest::addColumn<QByteArray>("file");
@@ -540,8 +585,8 @@ void tst_Parties::companionExchange()
     QFETCH(bool, claim);
     Till t;
     Workstation::setProgramFolder(t.env.folder());
-    QDir().mkpath(LoyaltyExchange::companionFolder());
-    QVERIFY(QFile::copy(QStringLiteral(QM_FAKE_LOYALTY), LoyaltyExchange::companionProgram()));
+    QDir().mkpath(loyaltyCompanionFolder());
+    QVERIFY(QFile::copy(QStringLiteral(QM_FAKE_LOYALTY), loyaltyCompanionProgram()));
     platform::installCompanionStarter();
     // A stale answer from an earlier request must not be read.
     t.env.writeFile(QStringLiteral("Yonderlink/LoyaltyResponse.txt"), "BALANCE=999\r\n");

@@ -443,6 +443,23 @@ void tst_PartyWindows::dispensaryDrugList()
     open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
     QCOMPARE(gl.SearchString, QString());
     QCOMPARE(gl.StockLocationId, QStringLiteral("1"));
+    // A caller asking for the typed line gets its numbers as numbers: the
+    // listed price "1,310.00" as an amount.
+    gl.SearchString = QStringLiteral("amox");
+    inNextModal([](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
+    const std::optional<DrugPick> picked = WindowRegistry::instance().openModal<DrugPick>(QStringLiteral("frmDrugDetails"));
+    QVERIFY(picked);
+    QCOMPARE(QStringList({QString::number(picked->productCode), picked->productName, picked->strength, picked->formCode,
+                          QString::number(picked->warehouseId)})
+                 .join('|'),
+             QStringLiteral("201|Amoxil 250|250mg|CAP|1"));
+    QCOMPARE(picked->packSize, *Quantity::parse(QStringLiteral("2.5")));
+    QCOMPARE(picked->sellingPrice, Money(1310));
+    QCOMPARE(picked->costPrice, Money(200));
+    QCOMPARE(picked->quantity, Quantity(3));
+    gl.SearchString = QStringLiteral("amox");
+    inNextModal([](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
+    QVERIFY(!WindowRegistry::instance().openModal<DrugPick>(QStringLiteral("frmDrugDetails")));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }

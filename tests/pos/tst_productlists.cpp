@@ -126,6 +126,11 @@ void tst_ProductLists::pickAndEscape()
                  .join('|'),
              QStringLiteral("201|Amoxil 250|250mg|2.5|CAP|310.00|3|2"));
     QCOMPARE(Money::parse(gl.SelectedCostPrice), Money::parse(QStringLiteral("200")));
+    const std::optional<DrugPick> picked = drugPickOf(list.rows[0]);
+    QVERIFY(picked);
+    QCOMPARE(picked->sellingPrice, Money(310));
+    QCOMPARE(picked->warehouseId, 2);
+    QVERIFY(!drugPickOf(QStringList{}));  // the empty row
     handBackDrugNothing();
     QCOMPARE(QStringList({gl.SearchString, gl.SelectedProductName, gl.SelectedPackSize, gl.SelectedCostPrice, gl.StockLocationId}).join('|'),
              QStringLiteral("||||1"));

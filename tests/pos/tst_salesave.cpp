@@ -45,6 +45,18 @@ namespace shop = qm::test::shop;
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
 
+// Tender records whose document fields (DOCBRANCHNO, DOCTRANTYPE,
+// DOCACCOUNTID) are not those of their document's first line.
+int docFieldMismatches(DbConnection& db)
+{
+    return db.scalar(QStringLiteral(
+                         "SELECT COUNT(*) FROM TRANSACTIONTOTALS TT INNER JOIN TRANSACTIONS T ON T.TRANSNO = TT.TRANSNO AND T.TRANSLINENO = "
+                         "(SELECT MIN(L.TRANSLINENO) FROM TRANSACTIONS L WHERE L.TRANSNO = TT.TRANSNO) WHERE TT.DOCBRANCHNO IS NULL "
+                         "OR TT.DOCBRANCHNO <> T.BRANCHNO OR TT.DOCTRANTYPE IS NULL OR TT.DOCTRANTYPE <> T.TRANTYPE "
+                         "OR COALESCE(TT.DOCACCOUNTID, -1) <> COALESCE(T.ACCOUNTID, -1)"))
+        .toInt();
+}
+
 struct Env {
     std::unique_ptr<test::TestEnv> env;
     SalesScreen screen;
@@ -215,6 +227,7 @@ void tst_SaleSave::cashSaleWritesTheWholeDocument()
     QCOMPARE(mv(tt->value(2)), m("120"));
     QCOMPARE(mv(tt->value(3)), m("5"));
     QCOMPARE(e.count("TRANSACTIONTOTALS"), 1);
+    QCOMPARE(docFieldMismatches(e.db()), 0);
     QCOMPARE(e.glNet(t, shop::GlCash), m("115"));
     // VAT is the VAT inside the VAT-inclusive totals: 57/1.15 -> 7.43,
     // 43/1.15 -> 5.61, 15/1.15 -> 1.96.
@@ -318,6 +331,7 @@ void tst_SaleSave::accountSale()
     e.load(lines, s);
     QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("190"));
+    QCOMPARE(docFieldMismatches(e.db()), 0);  // both sales' tender records
 }
 
 void tst_SaleSave::refusedSalesWriteNothing_data()
@@ -897,6 +911,7 @@ void tst_SaleSave::splitPaymentRecordsEachTender()
     QCOMPARE(e.glNet(t, shop::GlCash), m("45"));
     QCOMPARE(e.glNet(t, shop::GlUsd), m("70"));
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("420"));
+    QCOMPARE(docFieldMismatches(e.db()), 0);
 }
 
 void tst_SaleSave::paymentToAGoneAccountWritesNothing()

@@ -137,6 +137,18 @@ private Q_SLOTS:
         QVERIFY(env.messages().boxes.isEmpty());
     }
 
+    // The till's tender names: the POS module's types in any letter case, by
+    // name, on every engine alike.
+    void tillTenders()
+    {
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        auto& db = env.db();
+        db.execute("DELETE FROM TRANTYPE");
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, TENDERTYPE) VALUES (1, 'a', 'POS', 'US Dollar'), "
+                   "(2, 'b', 'pos', 'Cash'), (3, 'c', 'Pos', 'Loyalty Points'), (4, 'd', 'Debtors', 'Bank')");
+        QCOMPARE(tillTenderNames(db), (QStringList{"Cash", "Loyalty Points", "US Dollar"}));
+    }
+
     void stocktakeAndBranches()
     {
         test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});

@@ -51,7 +51,6 @@ private Q_SLOTS:
         QCOMPARE(w.windowTitle(), "Cashing Out");
         QCOMPARE(tender->currentText(), "Cash");
         QCOMPARE(docNo->text(), "0");
-        QCOMPARE(control<QLineEdit>(w, "txtControlAccountId")->text(), "400");
         QCOMPARE(comment->maxLength(), 50);
 
         // A name that matches nothing: the box, and the list's first entry back.
@@ -76,7 +75,9 @@ private Q_SLOTS:
         QCOMPARE(Money::fromVariant(row->value(1)), Money(1250));
         QCOMPARE(row->value(2).toInt(), 17);
         QCOMPARE(row->value(3).toString(), "To bank");
-        QCOMPARE(Money::fromVariant(f.db().scalar("SELECT DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1")), Money(625));
+        const auto glRow = f.db().firstRow("SELECT ACCOUNTID, DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
+        QCOMPARE(glRow->value(0).toInt(), 400);  // the cash control account
+        QCOMPARE(Money::fromVariant(glRow->value(1)), Money(625));
         // Ready for the next pick-up; the tender stays.
         QCOMPARE(amount->text(), "0.00");
         QCOMPARE(docNo->text(), "0");
@@ -113,7 +114,6 @@ private Q_SLOTS:
         op->setEditText("ben");
         name->setFocus();
         QCOMPARE(name->text(), "Ben Phiri");
-        QCOMPARE(control<QLineEdit>(w, "txtOpID")->text(), "2");
         QCOMPARE(amount->text(), "1,500.00");
         op->setFocus();
         op->setCurrentIndex(op->findText("SUE"));
@@ -126,9 +126,13 @@ private Q_SLOTS:
         // Cleared for the next operator.
         QCOMPARE(name->text(), "");
         QCOMPARE(amount->text(), "0.00");
-        QCOMPARE(control<QLineEdit>(w, "txtOpID")->text(), "0");
         QCOMPARE(op->currentText(), "ANNA");
         QCOMPARE(f.jobs(), QStringList{"Till Float"});
+        // The operator is forgotten too: a save before the next look-up has nobody.
+        f.env.messages().clear();
+        save->click();
+        QCOMPARE(f.env.messages().texts(), QStringList{"Till Operator not found"});
+        QCOMPARE(TillFloat_amount(f, 3), Money(250));
     }
 
     void noSaleWindow()

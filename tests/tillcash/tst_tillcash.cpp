@@ -432,7 +432,7 @@ private Q_SLOTS:
     void denominationsSaveTwice()
     {
         test::TillFixture f;
-        QVERIFY(Denominations::tenderNames(f.db()).contains("Cash"));
+        QVERIFY(tillTenderNames(f.db()).contains("Cash"));
         QCOMPARE(Denominations::tenderIdOf(f.db(), "cASH"), test::kCash);
         QCOMPARE(Denominations::tenderIdOf(f.db(), "C%"), 0);
         QCOMPARE(Denominations::save(f.db(), 0, {{0, "Note", Money(100)}}, 1), Denominations::SaveResult::Refused);

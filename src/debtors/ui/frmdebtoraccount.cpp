@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
@@ -106,7 +107,7 @@ void frmDebtorAccount::loadLists()
     edit("txtMainAccount")->setText(m_setup.mainAccount);
     edit("txtGLAccountTypeId")->setText(QString::number(m_setup.accountTypeId));
     m_tender->clear();
-    const QStringList tenders = posTenderNames(c);
+    const QStringList tenders = tillTenderNames(c);
     m_tender->addItems(tenders);
     if (!tenders.isEmpty()) edit("txtCurrencyId")->setText(QStringLiteral("8"));
 }

@@ -32,6 +32,7 @@ frmDrugDetails::frmDrugDetails(QWidget* parent)
 
 void frmDrugDetails::fill()
 {
+    clearResult();
     // In stocktake mode the capture window's warehouse box says what is counted.
     QString warehouse;
     if (g().DrugSearchForStocktake)
@@ -46,9 +47,15 @@ bool frmDrugDetails::pick(const QStringList& cells)
 {
     if (cells.value(0).isEmpty()) return false;
     handBackDrugPick(cells);
+    if (const std::optional<DrugPick> picked = drugPickOf(cells)) setResult(*picked);
+    else clearResult();
     return true;
 }
 
-void frmDrugDetails::cancel() { handBackDrugNothing(); }
+void frmDrugDetails::cancel()
+{
+    clearResult();
+    handBackDrugNothing();
+}
 
 }  // namespace qm::pos

@@ -2,14 +2,15 @@
 // "Dispensary Drug List": the stock lines matching SearchString with their
 // pharmacy fields; in stocktake mode (DrugSearchForStocktake) the lines of
 // the open bins in the warehouse the stocktake capture counts. Enter hands
-// the line back, Esc hands back nothing (warehouse "1"), the close box
-// changes no value.
+// the line back (typed, to a caller that opens the list with
+// openModal<DrugPick>, and in the shared Selected... values), Esc hands back
+// nothing (warehouse "1"), the close box changes no value.
 #include "core/ui/picklistwindow.h"
 #include "pos/productlists.h"
 
 namespace qm::pos {
 
-class frmDrugDetails : public ui::PickListWindow {
+class frmDrugDetails : public ui::PickListWindow, public ui::ResultOf<DrugPick> {
     Q_OBJECT
 public:
     explicit frmDrugDetails(QWidget* parent = nullptr);

@@ -4,8 +4,9 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
-#include "core/ui/windowregistry.h"
+#include "core/lookups.h"
 #include "core/messages.h"
+#include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "pos/customers.h"
 #include "pos/loyaltyfunding.h"
@@ -124,7 +125,7 @@ void frmLoyaltyPrefund::takeInput(const FundingCustomer& c)
 
 void frmLoyaltyPrefund::fillTillTenders()
 {
-    const QStringList names = tillTenders(db());
+    const QStringList names = tillTenderNames(db());
     if (names.isEmpty()) return;
     cmbTType->clear();
     cmbTType->addItems(names);
@@ -187,15 +188,7 @@ void frmLoyaltyPrefund::changeEntered() { m_changeWhenEntered = txtChangeAmount-
 
 void frmLoyaltyPrefund::changeLeft()
 {
-    // The change can only be lowered: a higher amount or no number puts back
-    // what the box held when it was entered.
-    std::optional<Money> typed = amountIn(txtChangeAmount);
-    const std::optional<Money> before = fmt::parseMoney(m_changeWhenEntered.trimmed());
-    if (!typed || (before && *typed > *before)) {
-        txtChangeAmount->setText(m_changeWhenEntered);
-        typed = amountIn(txtChangeAmount);
-    }
-    const Money change = typed.value_or(Money());
+    const Money change = loweredChange(txtChangeAmount->text(), m_changeWhenEntered);
     txtChangeAmount->setText(fmt::money(change));
     showPoints(change);
 }
@@ -208,7 +201,7 @@ void frmLoyaltyPrefund::prefundEntered()
 
 void frmLoyaltyPrefund::prefundLeft()
 {
-    const Money prefund = amountIn(txtPrefundAmount).value_or(Money());
+    const Money prefund = fundingAmount(txtPrefundAmount->text());
     txtPrefundAmount->setText(fmt::money(prefund));
     showPoints(prefund);
 }
@@ -223,8 +216,8 @@ void frmLoyaltyPrefund::Save()
     f.saleTransNo = isNumeric(txtTransno->text()) ? toInt32(txtTransno->text()) : 0;
     if (isNumeric(txtTenderTypeId->text())) f.tenderId = toInt32(txtTenderTypeId->text());
     f.rate = rateIn(txtTenderExchange);
-    f.change = *amountIn(txtChangeAmount);
-    f.prefund = *amountIn(txtPrefundAmount);
+    f.change = fundingAmount(txtChangeAmount->text());
+    f.prefund = fundingAmount(txtPrefundAmount->text());
     if (fundLoyaltyPoints(db(), f).outcome == FundingOutcome::Funded) Cancel();
 }
 

@@ -536,9 +536,15 @@ void frmSales::ClearAccountFields()
     refresh();
 }
 
-void frmSales::EnableAccountPayment()
+void frmSales::EnableAccountPayment() { showAccountPayment(m_partyFrames->parties().enableAccountPayment()); }
+
+void frmSales::AccountPaymentFollowsBasket(bool keepWithLines)
 {
-    const bool opened = m_partyFrames->parties().enableAccountPayment();
+    showAccountPayment(m_partyFrames->parties().accountPaymentFollowsBasket(keepWithLines));
+}
+
+void frmSales::showAccountPayment(bool opened)
+{
     refresh();
     if (opened) {
         txtAccAmountPaid->selectAll();
@@ -778,7 +784,7 @@ void frmSales::codeEnter()
             if (state().blockAccountPayments)
                 msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
                        MsgIcon::Warning);
-            else EnableAccountPayment();
+            else AccountPaymentFollowsBasket();
             return;
         }
         {
@@ -833,8 +839,7 @@ void frmSales::openItemDetail(int productCode)
     openAndWait(QStringLiteral("frmItemDetail"));
     if (m_screen.lineCount() > before) showNewLine();
     // An empty basket may take a payment into the account on the sale.
-    if (m_screen.lineCount() <= 0) EnableAccountPayment();
-    else DisableAccountPayment();
+    AccountPaymentFollowsBasket();
 }
 
 void frmSales::FindProductByCode()
@@ -873,7 +878,7 @@ void frmSales::gridDelete()
     const bool deleted = m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted;
     if (deleted && m_screen.lineCount() > 0) dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
     focusCode();
-    if (deleted && m_screen.lineCount() == 0) EnableAccountPayment();
+    if (deleted) AccountPaymentFollowsBasket(true);
 }
 
 void frmSales::gridEnter()

@@ -61,6 +61,8 @@ public:
     void ClearAccountFields();
     void EnableAccountPayment();
     void DisableAccountPayment();
+    // The basket's rule for the amount-to-account box (SaleParties).
+    void AccountPaymentFollowsBasket(bool keepWithLines = false);
     bool NeedsDebtorAuthorization();
     void LoadCashCustomer();
 
@@ -89,6 +91,9 @@ private:
     // After a line was added: the grid keeps it in view, the current cell
     // back on the first cell.
     void showNewLine();
+    // Refreshes after the amount-to-account box changed; an opened box takes
+    // the focus with its text selected.
+    void showAccountPayment(bool opened);
     void gridKey(int key);
     void gridDelete();
     void gridEnter();

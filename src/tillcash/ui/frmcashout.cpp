@@ -16,8 +16,6 @@ frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"
     txtAmountOut = ui::namedEdit(this, QStringLiteral("txtAmountOut"), 20);
     txtDocNo = ui::namedEdit(this, QStringLiteral("txtDocNo"), 11);
     txtComment = ui::namedEdit(this, QStringLiteral("txtComment"));
-    txtControlAccountId = ui::namedEdit(this, QStringLiteral("txtControlAccountId"));
-    txtControlAccountId->setVisible(false);
     ui::labelled(this, QStringLiteral("TenderType "), QStringLiteral("lblTType"), cboTType, 8, 10, 110, 220);
     ui::labelled(this, QStringLiteral("Amount Out "), QStringLiteral("lblAmountOut"), txtAmountOut, 8, 38, 110, 150);
     ui::labelled(this, QStringLiteral("Document No "), QStringLiteral("lblDocNo"), txtDocNo, 8, 66, 110, 150);
@@ -37,7 +35,7 @@ frmCashOut::frmCashOut(QWidget* parent) : FormWindow(QStringLiteral("frmCashOut"
     ui::runGuarded([this] {
         txtDocNo->setText(QStringLiteral("0"));
         txtDocNo->selectAll();
-        txtControlAccountId->setText(CashPickUp::controlAccountId(db()));
+        m_controlAccountId = CashPickUp::controlAccountId(db());
         for (const PickUpTenderChoice& t : CashPickUp::tenders(db())) cboTType->addItem(t.name, t.tranType);
         if (cboTType->count() > 0) cboTType->setCurrentIndex(0);
     });
@@ -66,7 +64,7 @@ void frmCashOut::backToFirstTender()
 void frmCashOut::giveCash()
 {
     const PickUpForm form{cboTType->currentText(), listTenderId(), txtAmountOut->text(), txtDocNo->text(), txtComment->text(),
-                          txtControlAccountId->text()};
+                          m_controlAccountId};
     PickUpHooks hooks;
     hooks.tenderNotFound = [this] { backToFirstTender(); };
     if (!CashPickUp::save(db(), form, m_tender, hooks)) return;

@@ -25,9 +25,9 @@ private:
     QLineEdit* txtAmountOut;
     QLineEdit* txtDocNo;
     QLineEdit* txtComment;
-    QLineEdit* txtControlAccountId;
     std::unique_ptr<ui::CommandRow> m_commands;
     PickUpTender m_tender;  // PickUpTenderType and PickUpTenderRate
+    QString m_controlAccountId;  // the cash control account, as the ledger setup holds it
 };
 
 }  // namespace qm::tillcash

@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 
 #include <QHeaderView>
@@ -62,7 +63,7 @@ frmTenderDenominations::frmTenderDenominations(QWidget* parent)
 
     ui::runGuarded(
         [this] {
-            cmbTType->setItems(Denominations::tenderNames(db()));
+            cmbTType->setItems(tillTenderNames(db()));
             cmbTType->setCurrentIndex(-1);
             cmbTType->setEditText(QString());
         },

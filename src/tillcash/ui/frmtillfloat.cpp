@@ -17,8 +17,6 @@ frmTillFloat::frmTillFloat(QWidget* parent) : FormWindow(QStringLiteral("frmTill
     cboOperator = new ui::PopupComboBox(this);
     cboOperator->setObjectName(QStringLiteral("cboOperator"));
     txtName = ui::namedEdit(this, QStringLiteral("txtName"));
-    txtOpID = ui::namedEdit(this, QStringLiteral("txtOpID"));
-    txtOpID->setVisible(false);
     txtAmount = ui::namedEdit(this, QStringLiteral("txtAmount"), 20);
     ui::labelled(this, QStringLiteral("Operator "), QStringLiteral("lblOperator"), cboOperator, 8, 10, 90, 220);
     ui::labelled(this, QStringLiteral("Name "), QStringLiteral("lblName"), txtName, 8, 38, 90, 260);
@@ -38,7 +36,6 @@ frmTillFloat::frmTillFloat(QWidget* parent) : FormWindow(QStringLiteral("frmTill
     ui::runGuarded([this] {
         for (const FloatOperatorChoice& o : TillFloat::operators(db())) cboOperator->addItem(o.userName, o.userId);
         if (cboOperator->count() > 0) cboOperator->setCurrentIndex(0);
-        txtOpID->setText(QStringLiteral("0"));
         txtAmount->setText(QStringLiteral("0.00"));
         txtAmount->selectAll();
     });
@@ -57,18 +54,18 @@ void frmTillFloat::lookUpOperator()
 {
     const std::optional<FloatOperator> op = TillFloat::lookUp(db(), cboOperator->currentText(), listUserId());
     if (!op) {
-        txtOpID->setText(QStringLiteral("0"));
+        m_operatorId = 0;
         return;
     }
     txtName->setText(op->fullName);
-    txtOpID->setText(QString::number(op->userId));
+    m_operatorId = op->userId;
     txtAmount->setText(op->amount ? fmt::money(*op->amount) : QStringLiteral("0.00"));
     txtAmount->selectAll();
 }
 
 void frmTillFloat::save()
 {
-    const TillFloatForm form{txtOpID->text().toInt(), txtName->text(), txtAmount->text()};
+    const TillFloatForm form{m_operatorId, txtName->text(), txtAmount->text()};
     switch (TillFloat::save(db(), form)) {
     case TillFloat::Refusal::Amount:
         txtAmount->setFocus();
@@ -85,7 +82,7 @@ void frmTillFloat::save()
 
 void frmTillFloat::clear()
 {
-    txtOpID->setText(QStringLiteral("0"));
+    m_operatorId = 0;
     txtName->clear();
     txtAmount->setText(QStringLiteral("0.00"));
     txtAmount->selectAll();

@@ -22,9 +22,9 @@ private:
 
     ui::PopupComboBox* cboOperator;
     QLineEdit* txtName;
-    QLineEdit* txtOpID;
     QLineEdit* txtAmount;
     std::unique_ptr<ui::CommandRow> m_commands;
+    int m_operatorId = 0;  // the operator looked up last; 0: nobody
 };
 
 }  // namespace qm::tillcash
