@@ -21,7 +21,11 @@ report() {
 t=$(now); bash scripts/install-deps.sh; record "install" "$t"
 echo "== Window files: no SQL text, no hand-written catch"
 bash scripts/check-ui.sh
-t=$(now); bash scripts/build.sh; record "build" "$t"
+# A fresh build folder gets the Check build (not optimised: about a third less
+# compile time); one configured before keeps its own.
+build_args=()
+[ -f build/CMakeCache.txt ] || build_args=(-DCMAKE_BUILD_TYPE=Check)
+t=$(now); bash scripts/build.sh "${build_args[@]}"; record "build" "$t"
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)
 port=${QM_PG_PORT:-55432}

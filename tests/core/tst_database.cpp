@@ -303,7 +303,77 @@ private Q_SLOTS:
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SEEDED").toInt(), 1);
     }
 
+    // Whatever a writing test leaves (rows of any session, counters, key
+    // numbers, session settings and locks) is gone for the next test of the
+    // same schema, though on PostgreSQL it gets the same database back.
+    void writingTestsLeaveNothingBehind()
+    {
+        QString first;
+        QString timeout;
+        {
+            test::TestEnv env({}, isolationSeed());
+            first = env.settings().database;
+            DbConnection& db = env.db();
+            db.execute("INSERT INTO PARENT (NAME) VALUES ('written')");
+            db.execute("UPDATE NUMBERS SET NEXTNO = 7");
+            db.execute("DELETE FROM PARENT WHERE NAME = 'seeded'");  // and its child
+            {
+                Transaction tx(db);
+                db.execute("INSERT INTO NOTES (TEXT) VALUES ('undone')");
+            }
+            env.openSecond()->execute("INSERT INTO NOTES (TEXT) VALUES ('other till')");
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM CHILD").toInt(), 0);
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM NOTES").toInt(), 1);
+            if (test::onPostgres()) {
+                timeout = db.scalar("SHOW statement_timeout").toString();
+                db.setStatementTimeout(0);
+                db.exec("SELECT pg_advisory_lock(4242)").finish();
+            }
+        }
+        test::TestEnv env({}, isolationSeed());
+        DbConnection& db = env.db();
+        if (test::reusesWritingDatabases()) QCOMPARE(env.settings().database, first);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PARENT").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT NAME FROM PARENT WHERE ID = 1").toString(), QStringLiteral("seeded"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CHILD WHERE PARENT_ID = 1").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT NEXTNO FROM NUMBERS").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM NOTES").toInt(), 0);
+        db.execute("INSERT INTO PARENT (NAME) VALUES ('next')");
+        QCOMPARE(db.scalar("SELECT ID FROM PARENT WHERE NAME = 'next'").toInt(), 2);
+        if (test::onPostgres()) {
+            QCOMPARE(db.scalar("SHOW statement_timeout").toString(), timeout);
+            QVERIFY(env.openSecond()->scalar("SELECT pg_try_advisory_lock(4242)").toBool());
+        }
+    }
+    // A test that changes the tables themselves leaves them unchanged too.
+    void testsThatChangeTablesLeaveThemAsTheyWere()
+    {
+        {
+            test::TestEnv env({}, isolationSeed());
+            env.db().ddl("CREATE TABLE EXTRA (ID INTEGER)");
+            env.db().ddl("DROP TABLE NOTES");
+            env.db().execute("DELETE FROM PARENT");
+        }
+        test::TestEnv env({}, isolationSeed());
+        QVERIFY(!env.db().tableExists("EXTRA"));
+        QVERIFY(env.db().tableExists("NOTES"));
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PARENT").toInt(), 1);
+    }
+
 private:
+    static test::Seed isolationSeed()
+    {
+        return {QStringLiteral("isolation check"), [](DbConnection& db) {
+                    db.ddl("CREATE TABLE PARENT (ID {IDENTITY}, NAME VARCHAR(20) NOT NULL)");
+                    db.ddl("CREATE TABLE CHILD (ID INTEGER NOT NULL PRIMARY KEY, "
+                           "PARENT_ID INTEGER NOT NULL REFERENCES PARENT (ID) ON DELETE CASCADE)");
+                    db.ddl("CREATE TABLE NUMBERS (NEXTNO INTEGER NOT NULL)");
+                    db.ddl("CREATE TABLE NOTES (TEXT VARCHAR(20) NOT NULL)");
+                    db.execute("INSERT INTO PARENT (NAME) VALUES ('seeded')");
+                    db.execute("INSERT INTO CHILD (ID, PARENT_ID) VALUES (1, 1)");
+                    db.execute("INSERT INTO NUMBERS (NEXTNO) VALUES (1)");
+                }};
+    }
     static test::Seed fixtureSeed()
     {
         return {QStringLiteral("fixture check"), [](DbConnection& db) {

@@ -134,6 +134,100 @@ int serverVersion()
 
 bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
 
+// Writing tests on PostgreSQL reuse one database and session per program and
+// template: a new session costs the server about a tenth of a second, a copy
+// of the template half as much again. Each template keeps, in its schema
+// qm_pristine, a copy of every table that has rows and the sequences'
+// positions; a trigger on every table notes which ones a statement wrote (any
+// session's), and DDL marks the database as changed beyond repair, as does an
+// ANALYZE or VACUUM (statistics the next test's plans would see). Between
+// tests qm_pristine.reset() empties the written tables, reloads their rows
+// and puts the sequences back; a database with DDL, a session still open
+// besides the test's, or a test's session left inside a transaction is
+// dropped instead. It needs a superuser (triggers on DDL, reloading without
+// the foreign keys' checks); QM_TEST_PGREUSE=0 turns it off.
+bool reuseWritingDatabases()
+{
+    static const bool on = qEnvironmentVariable("QM_TEST_PGREUSE") != QLatin1String("0") &&
+                           admin().scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool();
+    return on;
+}
+
+// Adds the reset's copies, marks and functions to a freshly built template.
+void preparePristine(DbConnection& db)
+{
+    static const char* const statements[] = {
+        "CREATE SCHEMA qm_pristine",
+        // Tables a statement wrote since the last reset (0: DDL ran).
+        "CREATE TABLE qm_pristine.dirty (rel oid NOT NULL)",
+        // The statement that reloads a table's rows, for tables that have some.
+        "CREATE TABLE qm_pristine.copies (rel oid PRIMARY KEY, reload text NOT NULL)",
+        "CREATE TABLE qm_pristine.seqs (seq oid PRIMARY KEY, last_value bigint NOT NULL, is_called boolean NOT NULL)",
+        "CREATE FUNCTION qm_pristine.mark() RETURNS trigger LANGUAGE plpgsql AS "
+        "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (TG_RELID); RETURN NULL; END$$",
+        // (a CREATE ... IF NOT EXISTS that finds its table made nothing)
+        "CREATE FUNCTION qm_pristine.ddl() RETURNS event_trigger LANGUAGE plpgsql AS "
+        "$$BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands()) THEN "
+        "INSERT INTO qm_pristine.dirty VALUES (0); END IF; END$$",
+        "CREATE FUNCTION qm_pristine.dropped() RETURNS event_trigger LANGUAGE plpgsql AS "
+        "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (0); END$$",
+        R"(DO $$
+DECLARE r record; cols text; n bigint; called boolean;
+BEGIN
+  FOR r IN SELECT c.oid, c.oid::regclass AS name FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace
+           WHERE c.relkind IN ('r', 'p') AND s.nspname NOT IN ('information_schema', 'qm_pristine')
+             AND s.nspname NOT LIKE 'pg\_%' LOOP
+    EXECUTE format('CREATE TRIGGER qm_pristine_mark AFTER INSERT OR UPDATE OR DELETE OR TRUNCATE ON %s '
+                   'FOR EACH STATEMENT EXECUTE FUNCTION qm_pristine.mark()', r.name);
+    EXECUTE format('SELECT EXISTS (SELECT 1 FROM %s)', r.name) INTO called;
+    IF called THEN
+      SELECT string_agg(quote_ident(attname), ', ' ORDER BY attnum) INTO cols FROM pg_attribute
+       WHERE attrelid = r.oid AND attnum > 0 AND NOT attisdropped AND attgenerated = '';
+      EXECUTE format('CREATE TABLE qm_pristine.p_%s AS SELECT %s FROM %s', r.oid, cols, r.name);
+      INSERT INTO qm_pristine.copies VALUES (r.oid, format(
+        'INSERT INTO %s (%s) OVERRIDING SYSTEM VALUE SELECT %s FROM qm_pristine.p_%s', r.name, cols, cols, r.oid));
+    END IF;
+  END LOOP;
+  FOR r IN SELECT c.oid, c.oid::regclass AS name FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace
+           WHERE c.relkind = 'S' AND s.nspname NOT IN ('information_schema', 'qm_pristine')
+             AND s.nspname NOT LIKE 'pg\_%' LOOP
+    EXECUTE format('SELECT last_value, is_called FROM %s', r.name) INTO n, called;
+    INSERT INTO qm_pristine.seqs VALUES (r.oid, n, called);
+  END LOOP;
+END$$)",
+        // The written tables are emptied with TRUNCATE, which leaves them as
+        // a fresh copy has them (no dead rows the planner would count), so
+        // with them every table that refers to one (a cascading key writes
+        // it too, and TRUNCATE wants them all at once); then the ones with
+        // rows get them back.
+        R"(CREATE FUNCTION qm_pristine.reset() RETURNS boolean LANGUAGE plpgsql AS $$
+DECLARE r record; rels oid[];
+BEGIN
+  IF EXISTS (SELECT 1 FROM qm_pristine.dirty WHERE rel = 0) THEN RETURN false; END IF;
+  -- The planner's statistics of an analysed table stay with it.
+  IF EXISTS (SELECT 1 FROM pg_stat_user_tables WHERE analyze_count + vacuum_count > 0) THEN RETURN false; END IF;
+  SET LOCAL session_replication_role = replica;
+  WITH RECURSIVE written(rel) AS (
+      SELECT rel FROM qm_pristine.dirty
+      UNION SELECT k.conrelid FROM pg_constraint k JOIN written w ON k.confrelid = w.rel WHERE k.contype = 'f')
+    SELECT array_agg(rel) INTO rels FROM written;
+  IF rels IS NOT NULL THEN
+    EXECUTE 'TRUNCATE ' || (SELECT string_agg(x::regclass::text, ', ') FROM unnest(rels) x);
+    FOR r IN SELECT c.reload FROM qm_pristine.copies c WHERE c.rel = ANY (rels) LOOP
+      EXECUTE r.reload;
+    END LOOP;
+  END IF;
+  DELETE FROM qm_pristine.dirty;
+  PERFORM setval(s.seq, s.last_value, s.is_called) FROM qm_pristine.seqs s
+    WHERE pg_sequence_last_value(s.seq) IS DISTINCT FROM CASE WHEN s.is_called THEN s.last_value END;
+  RETURN true;
+END$$)",
+        "CREATE EVENT TRIGGER qm_pristine_ddl ON ddl_command_end EXECUTE FUNCTION qm_pristine.ddl()",
+        "CREATE EVENT TRIGGER qm_pristine_drop ON sql_drop EXECUTE FUNCTION qm_pristine.dropped()",
+    };
+    for (const char* sql : statements) db.exec(QString::fromUtf8(sql)).finish();
+}
+
 // Names a set of modules by their names and step versions, and the seed.
 QString templateKey(const QList<SchemaModule>& modules, const Seed* seed)
 {
@@ -154,6 +248,7 @@ void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules,
     auto db = DbConnection::open(settings);
     schema.upgrade(*db);
     if (seed) seed->fill(*db);
+    if (db->engine() == Engine::PostgreSQL && reuseWritingDatabases()) preparePristine(*db);
     db->close();
 }
 
@@ -224,6 +319,65 @@ std::map<QString, std::shared_ptr<DbConnection>>& idleSessions()
     return sessions;
 }
 
+// A writing test's database and session, waiting for the next test of the
+// same template; `settings` restores the session's own settings as it had
+// them when it was opened.
+struct ReusableDatabase {
+    std::shared_ptr<FreshDatabase> db;
+    std::shared_ptr<DbConnection> session;
+    QString settings;
+};
+
+std::multimap<QString, ReusableDatabase>& reusableDatabases()
+{
+    static std::multimap<QString, ReusableDatabase> databases;
+    return databases;
+}
+
+void dropReusableDatabases()
+{
+    for (auto& [name, r] : reusableDatabases()) r.session->close();
+    reusableDatabases().clear();
+}
+
+// The statement that gives a session back the settings it has now.
+QString sessionSettings(DbConnection& session)
+{
+    return session
+        .scalar(QStringLiteral("SELECT 'SELECT ' || string_agg(format('set_config(%L, %L, false)', name, setting), ', ') "
+                               "FROM pg_settings WHERE source = 'session'"))
+        .toString();
+}
+
+// Puts a writing test's database back as its template left it, and its
+// session as it was opened; false when either cannot be (the caller drops
+// the database).
+bool recycle(DbConnection& session, const QString& settings)
+{
+    try {
+        // Other sessions (a second till, a helper process) have just closed
+        // and take a moment to end.
+        int others = 0;
+        for (int i = 0; i < 100; ++i) {
+            others = session.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
+                                                   "AND pid <> pg_backend_pid()")).toInt();
+            if (others == 0) break;
+            QThread::usleep(2000);
+        }
+        if (others) return false;
+        // A transaction the test began by hand and left open.
+        if (!session.scalar(QStringLiteral("SELECT now() = statement_timestamp()")).toBool()) return false;
+        session.exec(QStringLiteral("RESET ALL")).finish();
+        if (!settings.isEmpty()) session.exec(settings).finish();
+        session.exec(QStringLiteral("SELECT pg_advisory_unlock_all()")).finish();
+        session.exec(QStringLiteral("DISCARD SEQUENCES")).finish();
+        session.exec(QStringLiteral("UNLISTEN *")).finish();
+        return session.scalar(QStringLiteral("SELECT qm_pristine.reset()")).toBool();
+    } catch (...) {
+        return false;
+    }
+}
+
 void dropSharedDatabases()
 {
     for (auto& [name, db] : idleSessions()) db->close();
@@ -253,6 +407,8 @@ std::shared_ptr<FreshDatabase> sharedDatabase(const QList<SchemaModule>& modules
 }
 
 }  // namespace
+
+bool reusesWritingDatabases() { return onPostgres() && reuseWritingDatabases(); }
 
 void FreshDatabase::dropSharedTemplates()
 {
@@ -329,12 +485,24 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     m_messages = std::make_shared<ScriptedMessages>();
     setMessageService(m_messages);
     const Seed* s = seed.fill ? &seed : nullptr;
+    if (!m_readOnly && onPostgres() && reuseWritingDatabases()) {
+        m_reuseKey = postgresTemplate(modules, s);
+        const auto it = reusableDatabases().find(m_reuseKey);
+        if (it != reusableDatabases().end()) {
+            m_db = it->second.db;
+            m_session = it->second.session;
+            m_sessionSettings = it->second.settings;
+            reusableDatabases().erase(it);
+        }
+    }
     if (m_readOnly)
         m_db = sharedDatabase(modules, s);
-    else
+    else if (!m_db)
         m_db = std::make_shared<FreshDatabase>(m_dir.path(), modules, s);
     const auto idle = m_readOnly ? idleSessions().find(m_db->pgDatabase()) : idleSessions().end();
-    if (idle != idleSessions().end()) {
+    if (m_session) {
+        // a reused writing database's session, reset when its last test ended
+    } else if (idle != idleSessions().end()) {
         m_session = idle->second;
         idleSessions().erase(idle);
         m_session->exec(QStringLiteral("RESET ALL")).finish();
@@ -343,6 +511,7 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
         m_session->exec(QStringLiteral("SELECT pg_advisory_unlock_all()")).finish();
     } else {
         m_session = openSecond();
+        if (!m_reuseKey.isEmpty()) m_sessionSettings = sessionSettings(*m_session);
     }
     g().DbConnection = m_session;
     for (const auto& m : modules) m_schema.add(m);
@@ -356,10 +525,22 @@ TestEnv::~TestEnv()
     // it is left inside a transaction.
     const bool keep = m_readOnly && !m_db->pgDatabase().isEmpty() && g().DbConnection == m_session && m_session->isOpen() &&
                       m_session->transactionDepth() == 0;
-    if (keep)
+    bool reuse = false;
+    if (!m_reuseKey.isEmpty()) {
+        if (g().DbConnection && g().DbConnection != m_session) g().DbConnection->close();
+        reuse = m_session->isOpen() && m_session->transactionDepth() == 0 && recycle(*m_session, m_sessionSettings);
+        if (!reuse) m_session->close();
+    }
+    if (keep) {
         idleSessions()[m_db->pgDatabase()] = m_session;
-    else if (g().DbConnection)
+    } else if (reuse) {
+        // Dropped before the maintenance connection closes.
+        static const bool routine = (qAddPostRoutine(dropReusableDatabases), true);
+        Q_UNUSED(routine);
+        reusableDatabases().emplace(m_reuseKey, ReusableDatabase{m_db, m_session, m_sessionSettings});
+    } else if (g().DbConnection) {
         g().DbConnection->close();
+    }
     m_session.reset();
     resetGlobals();
     Startup::releaseSingleInstance();

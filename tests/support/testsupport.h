@@ -59,6 +59,9 @@ QStringList pdfTextLines(const QString& pdfFile);
 // The engine this run tests on.
 QString engineName();
 bool onPostgres();
+// Whether writing tests of one schema reuse one database in turn (PostgreSQL,
+// reset between tests; see TestEnv).
+bool reusesWritingDatabases();
 
 // Rows written once into a template after its modules' tables: `fill` runs on
 // a connection to the template. One name stands for one fill (templates are
@@ -119,6 +122,11 @@ private:
     std::shared_ptr<FreshDatabase> m_db;
     std::shared_ptr<DbConnection> m_session;  // the program connection
     bool m_readOnly = false;
+    // A writing test's template on PostgreSQL when its database is reused
+    // (see reuseWritingDatabases in testsupport.cpp), and the statement that
+    // restores its session's settings.
+    QString m_reuseKey;
+    QString m_sessionSettings;
     std::shared_ptr<ScriptedMessages> m_messages;
     SchemaRegistry m_schema;
 };
