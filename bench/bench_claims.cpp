@@ -8,6 +8,8 @@
 //     beside its floor: the same selection read to the end and the same
 //     bytes written to two files. The run is rolled back afterwards (it sits
 //     in a transaction the benchmark opens), so every round claims the same.
+//   * the same run beside a floor that also writes the same marks on the
+//     same rows in one bare UPDATE.
 //   * the window's list of CIMAS's account for a year, beside reading the
 //     same transaction lines by account and script number.
 // The lines are generated in the database (INSERT ... SELECT over a counting
@@ -48,18 +50,16 @@ constexpr int kMembers = 5000;
 int scripts() { return kLines / kLinesPerScript; }
 int firstMonthScript() { return scripts() - kMonthScripts + 1; }
 
-// The export's selection for CIMAS's March, as the run states it.
-const char* kSelection =
-    "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
-    "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
-    "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, N.PRODUCTCODE AS NCODE, N.OTHERNMMASCODE "
-    "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
-    "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
-    "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-    "LEFT JOIN PRODUCTNMMASCODES N ON N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ? "
-    "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
-    "AND S.SCRIPTNO IN (SELECT T.SCRIPTNO FROM TRANSACTIONS T WHERE T.ACCOUNTID = ?) AND S.EDIPREVFILENO = 0 "
-    "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID";
+// The floor of the export's selection: the same rows with the same joins,
+// read straight off the unclaimed lines (in this data set CIMAS's scripts
+// are exactly those it was dispensed for).
+QString selectionFloor()
+{
+    const QString sql = claimSelectionSql(ClaimChoice::NewClaims);
+    return sql.left(sql.indexOf(QLatin1String(" WHERE "))) +
+           QStringLiteral(" WHERE S.EDIFILENO = 0 AND S.MEDICALAIDCODE = 1 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
+                          "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");
+}
 // The same transaction lines as the window's list, by account and script.
 const char* kListFloor = "SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                          "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
@@ -138,9 +138,21 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
     if (!d->existedBefore()) build(*c);
     g().DbConnection = c;
     const QString explain = engine == QLatin1String("postgres") ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
-    for (const char* sql : {kSelection}) {
-        fprintf(stderr, "-- plan (%s): export selection\n", qPrintable(engine));
-        QSqlQuery q = c->exec(explain + QLatin1String(sql), {1, QDate(2026, 3, 1).startOfDay(), QDate(2026, 4, 1).startOfDay(), 45});
+    // The plans, with the values written in (EXPLAIN takes no bound values on PostgreSQL).
+    auto literal = [](QString sql, const QStringList& values) {
+        for (const QString& v : values) sql.replace(sql.indexOf(QLatin1Char('?')), 1, v);
+        return sql;
+    };
+    const QStringList selectionValues{"1", "'2026-03-01 00:00:00'", "'2026-04-01 00:00:00'", "45"};
+    const QList<QPair<const char*, QString>> plans{
+        {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims), selectionValues)},
+        {"window list", literal(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = "
+                                               "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND T.SCRIPTNO IN "
+                                               "(SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0) ORDER BY T.TIMETRANS, T.TRANSNO"),
+                                {"45", "'2025-04-01'", "'2026-03-31'"})}};
+    for (const auto& [name, sql] : plans) {
+        fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), name);
+        QSqlQuery q = c->exec(explain + sql);
         while (q.next()) fprintf(stderr, "   %s\n", qPrintable(q.value(q.record().count() - 1).toString()));
     }
     return c;
@@ -160,7 +172,10 @@ ClaimRunInput march(const QString& engine)
     return in;
 }
 
-void exportMonth(benchmark::State& s, const QString& engine)
+// With `withMarks` the floor also writes the same marks on the same rows
+// (one bare UPDATE, rolled back like the run): the writes a claim run cannot
+// do without.
+void exportRun(benchmark::State& s, const QString& engine, bool withMarks)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = claimsDb(engine);
@@ -179,20 +194,30 @@ void exportMonth(benchmark::State& s, const QString& engine)
     d.open(QIODevice::ReadOnly);
     const QByteArray headerBytes = h.readAll(), detailBytes = d.readAll();
     const QString floorFile = in.folder + QStringLiteral("/floor.txt");
+    const QString floorSql = selectionFloor();
     bench::interleaved(
         s,
         [&] {
-            QSqlQuery q = db->exec(QLatin1String(kSelection), {1, in.from.startOfDay(), in.to.addDays(1).startOfDay(), 45});
+            QSqlQuery q = db->exec(floorSql, {1, in.from.startOfDay(), in.to.addDays(1).startOfDay()});
             int n = 0;
             while (q.next()) n += q.value(0).toInt() != 0;
             benchmark::DoNotOptimize(n);
             writePrivateFile(floorFile, headerBytes);
             writePrivateFile(floorFile, detailBytes);
+            if (withMarks) {
+                Transaction outer(*db);
+                db->execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = SCRIPTNO, EDIFILENO = 10, CLAIMDATE = ? "
+                                           "WHERE EDIFILENO = 0 AND MEDICALAIDCODE = 1 AND TIMETRANS >= ? AND TIMETRANS <= ?"),
+                            {in.runDate, in.from.startOfDay(), in.to.addDays(1).startOfDay()});
+            }
         },
         [&] {
             if (run().claims != kMonthScripts / 2) s.SkipWithError("wrong claim count");
         });
 }
+
+void exportMonth(benchmark::State& s, const QString& engine) { exportRun(s, engine, false); }
+void exportMonthBesideMarks(benchmark::State& s, const QString& engine) { exportRun(s, engine, true); }
 
 void windowListYear(benchmark::State& s, const QString& engine)
 {
@@ -218,6 +243,7 @@ void windowListYear(benchmark::State& s, const QString& engine)
     BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
 
 QM_BOTH(exportMonth)
+QM_BOTH(exportMonthBesideMarks)
 QM_BOTH(windowListYear)
 
 int main(int argc, char** argv)

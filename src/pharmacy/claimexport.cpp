@@ -41,7 +41,6 @@ struct ClaimRow {
     bool authNull = true;
     QString auth;
     int claimId = 0;
-    int heldClaimId = 0;  // the highest claim number a row of the script carries
     QString patientName;
     QString claimNumber;
     QString suffix;
@@ -58,29 +57,10 @@ struct ClaimRow {
 // bytes.
 std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 {
-    QString sql = QStringLiteral(
-        "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
-        "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
-        "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, N.PRODUCTCODE AS NCODE, N.OTHERNMMASCODE, "
-        "(SELECT MAX(X.MEDAIDCLAIMID) FROM SCRIPT X WHERE X.SCRIPTNO = S.SCRIPTNO AND X.MEDAIDCLAIMID > 0) AS HELDID "
-        "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
-        "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
-        "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-        "LEFT JOIN PRODUCTNMMASCODES N ON N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ? "
-        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
-        "AND S.SCRIPTNO IN (SELECT T.SCRIPTNO FROM TRANSACTIONS T WHERE T.ACCOUNTID = ?)");
-    if (in.choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
-    if (in.choice == ClaimChoice::NewClaims) sql += QStringLiteral(" AND S.EDIPREVFILENO = 0");
-    sql += QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");
+    const QString sql = claimSelectionSql(in.choice);
     // The whole To day is inside: up to the first moment of the day after.
     QSqlQuery q = db.exec(sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
     std::vector<ClaimRow> rows;
-    auto date = [](const QVariant& v) {
-        if (v.isNull()) return QDate();
-        if (v.typeId() == QMetaType::QDate) return v.toDate();
-        if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-        return QDate::fromString(v.toString().left(10), Qt::ISODate);
-    };
     while (q.next()) {
         ClaimRow r;
         r.scriptNo = q.value(0).toInt();
@@ -88,13 +68,13 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
         r.mixture = !q.value(2).toString().trimmed().isEmpty();
         r.quantity = q.value(3).toString();
         r.selling = Money::fromVariant(q.value(4));
-        r.date = date(q.value(5));
+        r.date = dayOfValue(q.value(5));
         r.authNull = q.value(6).isNull();
         r.auth = q.value(6).toString();
         r.claimId = q.value(7).toInt();
         r.patientName = claimPatientName(q.value(8).toString(), q.value(9).toString(), q.value(12).toString());
         r.suffix = q.value(10).toString();
-        r.birth = date(q.value(11));
+        r.birth = dayOfValue(q.value(11));
         r.claimNumber = q.value(13).toString();
         r.practiceNo = q.value(14).toString();
         r.hasProduct = !q.value(15).isNull();
@@ -104,7 +84,6 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
         r.namasCode = q.value(19).toString();
         r.hasOwnCode = !q.value(20).isNull();
         r.ownCode = q.value(21).toString();
-        r.heldClaimId = q.value(22).toInt();
         rows.push_back(std::move(r));
     }
     return rows;
@@ -205,6 +184,75 @@ private:
     qint64 m_taken = 0;
 };
 
+// The highest claim number any row of each script carries already (rows the
+// run did not select included), read for many scripts at once.
+QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
+{
+    QHash<int, int> held;
+    constexpr int kChunk = 500;
+    for (qsizetype at = 0; at < scriptNos.size(); at += kChunk) {
+        const QList<int> chunk = scriptNos.mid(at, kChunk);
+        QVariantList binds;
+        for (int n : chunk) binds << n;
+        const QString marks = QStringLiteral("?, ").repeated(chunk.size()).chopped(2);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 "
+                                             "GROUP BY SCRIPTNO")
+                                  .arg(marks),
+                              binds);
+        while (q.next()) held.insert(q.value(0).toInt(), q.value(1).toInt());
+    }
+    return held;
+}
+
+struct ScriptMark {
+    int scriptNo;
+    int claimNo;
+};
+
+// Marks the claimed scripts: every row of each script not yet in a claim
+// file takes the claim number, the file number and the run date. A script
+// of which fewer rows are marked than the run selected was claimed by
+// another run meanwhile: that is an error, and the whole run rolls back.
+void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fileNo, const QDate& runDate,
+                 const QHash<int, int>& selectedOfScript)
+{
+    auto refuse = [](int scriptNo) {
+        return AppError(AppError::InvalidArgument,
+                        QStringLiteral("Script %1 was claimed by another run meanwhile; nothing was exported").arg(scriptNo));
+    };
+    if (!db.dialect().hasReturning()) {
+        for (const ScriptMark& m : marks) {
+            QSqlQuery& q = db.execPrepared(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = ?, EDIFILENO = ?, CLAIMDATE = ? "
+                                                          "WHERE SCRIPTNO = ? AND EDIFILENO = 0"),
+                                           {m.claimNo, fileNo, runDate, m.scriptNo});
+            const int n = q.numRowsAffected();
+            q.finish();
+            if (n < selectedOfScript.value(m.scriptNo)) throw refuse(m.scriptNo);
+        }
+        return;
+    }
+    constexpr size_t kChunk = 200;
+    for (size_t at = 0; at < marks.size(); at += kChunk) {
+        const size_t end = std::min(marks.size(), at + kChunk);
+        QString cases, list;
+        QVariantList caseBinds, listBinds;
+        for (size_t i = at; i < end; ++i) {
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+            caseBinds << marks[i].scriptNo << marks[i].claimNo;
+            list += i == at ? QStringLiteral("?") : QStringLiteral(", ?");
+            listBinds << marks[i].scriptNo;
+        }
+        QSqlQuery q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
+                                             "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
+                                  .arg(cases, list),
+                              caseBinds + QVariantList{fileNo, runDate} + listBinds);
+        QHash<int, int> marked;
+        while (q.next()) ++marked[q.value(0).toInt()];
+        for (size_t i = at; i < end; ++i)
+            if (marked.value(marks[i].scriptNo) < selectedOfScript.value(marks[i].scriptNo)) throw refuse(marks[i].scriptNo);
+    }
+}
+
 QByteArray fileBytes(const QStringList& records)
 {
     QByteArray out;
@@ -215,6 +263,24 @@ QByteArray fileBytes(const QStringList& records)
 }  // namespace claimexport
 
 using namespace claimexport;
+
+QString claimSelectionSql(ClaimChoice choice)
+{
+    QString sql = QStringLiteral(
+        "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
+        "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
+        "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, N.PRODUCTCODE AS NCODE, N.OTHERNMMASCODE "
+        "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
+        "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
+        "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+        "LEFT JOIN PRODUCTNMMASCODES N ON N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ? "
+        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
+        "AND EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
+    if (choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
+    if (choice == ClaimChoice::NewClaims) sql += QStringLiteral(" AND S.EDIPREVFILENO = 0");
+    sql += QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");
+    return sql;
+}
 
 QString claimFolder(DbConnection& db)
 {
@@ -306,9 +372,17 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
 
     const bool withoutZeroes = UsesClaimCodesWithoutZeroes(db, in.societyCode);
     ClaimRange range(in.societyCode);
-    // The rows of each script the run selected: its marks must reach all of them.
+    // The rows of each script the run selected: its marks must reach all of
+    // them. The scripts whose rows carry no claim number of their own may
+    // have one on a row the run did not select.
     QHash<int, int> selectedOfScript;
-    for (const ClaimRow& r : rows) ++selectedOfScript[r.scriptNo];
+    QList<int> withoutOwnNumber;
+    for (const ClaimRow& r : rows) {
+        ++selectedOfScript[r.scriptNo];
+        if (r.claimId == 0 && (withoutOwnNumber.isEmpty() || withoutOwnNumber.last() != r.scriptNo)) withoutOwnNumber << r.scriptNo;
+    }
+    const QHash<int, int> held = heldClaimNumbers(db, withoutOwnNumber);
+    std::vector<ScriptMark> marks;
 
     // Indexes of the rows that go into the files.
     std::vector<size_t> exported;
@@ -341,7 +415,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
         if (claimNo == 0) {
             if (settledScript != r.scriptNo) {
                 settledScript = r.scriptNo;
-                settledNo = r.heldClaimId > 0 ? r.heldClaimId : range.next(db, in.societyName);
+                settledNo = held.value(r.scriptNo) > 0 ? held.value(r.scriptNo) : range.next(db, in.societyName);
             }
             claimNo = settledNo;
         }
@@ -392,19 +466,13 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
             ++claims;
             claimAmount = Money();
             rowCount = 1;
-            QSqlQuery& mark = db.execPrepared(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = ?, EDIFILENO = ?, CLAIMDATE = ? "
-                                                             "WHERE SCRIPTNO = ? AND EDIFILENO = 0"),
-                                              {claimNo, fileNo, in.runDate, r.scriptNo});
-            const int marked = mark.numRowsAffected();
-            mark.finish();
-            if (marked < selectedOfScript.value(r.scriptNo))
-                throw AppError(AppError::InvalidArgument,
-                               QStringLiteral("Script %1 was claimed by another run meanwhile; nothing was exported").arg(r.scriptNo));
+            marks.push_back({r.scriptNo, claimNo});
         }
         report(exported[k]);
     }
     if (result.scriptsWaiting == 0) report(rows.size() - 1);
 
+    markScripts(db, marks, fileNo, in.runDate, selectedOfScript);
     range.writeBack(db);
     header << trailerRecord(QStringLiteral("HTL"), toCents(total), claims);
     detail << trailerRecord(QStringLiteral("DTL"), toCents(total), claims);

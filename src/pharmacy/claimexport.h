@@ -61,6 +61,11 @@ int GetClaimNumber(DbConnection& db, int societyCode, const QString& societyName
 QString GetMedicalAidProductCode(DbConnection& db, int productCode, int societyCode);
 bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode);
 
+// The statement that selects a run's rows; binds: society code, the first
+// moment of the From day, the first moment of the day after To, the
+// society's debtor account.
+QString claimSelectionSql(ClaimChoice choice);
+
 // The claim folder: SETUP.EDIPATH, else "EDI" in the program folder.
 QString claimFolder(DbConnection& db);
 // Makes sure the folder exists; one this creates is kept for the owner and

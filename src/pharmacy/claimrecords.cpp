@@ -27,6 +27,14 @@ QString incremented(QString digits)
     return QLatin1Char('1') + digits;
 }
 
+bool allDigits(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
 QString fit(const QString& text, int width)
 {
     return text.left(width).leftJustified(width, QLatin1Char(' '));
@@ -45,12 +53,18 @@ using namespace claimrecords;
 
 bool isNumericText(const QString& text)
 {
+    if (allDigits(text)) return true;
     const auto m = numberPattern().match(text.trimmed());
     return m.hasMatch() && (!m.captured(2).isEmpty() || !m.captured(3).isEmpty());
 }
 
 QString digitForm(const QString& text, int width)
 {
+    if (allDigits(text)) {  // the common case, without the pattern
+        qsizetype first = 0;
+        while (first < text.size() - 1 && text[first] == QLatin1Char('0')) ++first;
+        return text.mid(first).rightJustified(width, QLatin1Char('0'));
+    }
     const auto m = numberPattern().match(text.trimmed());
     if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return text;
     QString whole = m.captured(2);
@@ -166,6 +180,14 @@ qint64 toCents(Money amount)
 }
 
 QString dateField(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+QDate dayOfValue(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
 
 QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCode& provider, int fileNo)
 {

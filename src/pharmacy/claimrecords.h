@@ -12,6 +12,7 @@
 
 #include <QDate>
 #include <QString>
+#include <QVariant>
 
 namespace qm::pharmacy {
 
@@ -58,6 +59,9 @@ QString claimDescription(bool hasProduct, const QString& name, const QString& fo
 qint64 toCents(Money amount);
 
 QString dateField(const QDate& d);
+// The day of a date or date-and-time value as either engine hands it back;
+// an invalid date for Null.
+QDate dayOfValue(const QVariant& v);
 
 // Record writers; each returns the record without its line end.
 QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCode& provider, int fileNo);

@@ -26,13 +26,6 @@ QString notNullText(const QSqlRecord& r, const QString& column)
     return v.toString();
 }
 
-QDate dayOfValue(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
 QString reportTemplatePath()
 {
     const QString site = Workstation::path(QStringLiteral("KvorReps/EDIReport.rpt"));
@@ -74,11 +67,15 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
 
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to)
 {
+    // The scripts not yet wholly claimed are few beside an account's year of
+    // lines: the account's lines are found by account and script number.
+    const QString unclaimed = db.dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                                       QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                                          "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
-                                         "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? "
-                                         "AND T.SCRIPTNO IN (SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0) "
-                                         "ORDER BY T.TIMETRANS, T.TRANSNO"),
+                                         "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
+                                         "ORDER BY T.TIMETRANS, T.TRANSNO")
+                              .arg(unclaimed),
                           {accountId, from, to});
     QList<ClaimListLine> lines;
     while (q.next()) {

@@ -122,9 +122,9 @@ const char* kEdiClaims = R"(CREATE TABLE EDICLAIMS (
 void createV4(DbConnection& db)
 {
     db.ddl(QString::fromLatin1(kEdiClaims));
-    // The claim export reads the unclaimed lines of the scripts charged to a
-    // society, however many lines were claimed before.
-    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_EDIFILENO ON SCRIPT (EDIFILENO, SCRIPTNO)"));
+    // The claim export reads the unclaimed lines in script and line order,
+    // however many lines were claimed before.
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_EDIFILENO ON SCRIPT (EDIFILENO, SCRIPTNO, SCRIPTLINENO, INGREDIENTID)"));
 }
 
 }  // namespace
