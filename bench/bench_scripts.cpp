@@ -17,6 +17,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "pharmacy/pharmacyschema.h"
+#include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptlist.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
@@ -39,9 +40,9 @@ constexpr int kMembers = 5000;
 int scripts() { return kLines / kLinesPerScript; }
 int firstDueScript() { return scripts() - kDueLines / kLinesPerScript + 1; }
 
-const char* kShortfallKeys = "SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0";
-const char* kMedAidKeys = "SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE DELETED = 0 AND UNPAID = 0 AND "
-                          "COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)";
+// The floors: the keys of the lines due on each side.
+const QString kShortfallKeys = QStringLiteral("SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE ") + due::shortfallListed();
+const QString kMedAidKeys = QStringLiteral("SELECT SCRIPTNO, SCRIPTLINENO FROM SCRIPT WHERE ") + due::medicalAidListed();
 
 std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
 std::map<QString, std::shared_ptr<DbConnection>> conns;
@@ -81,17 +82,17 @@ std::shared_ptr<DbConnection> scriptsDb(const QString& engine)
     c = d->open();
     if (!d->existedBefore()) build(*c);
     const QString explain = engine == QLatin1String("postgres") ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
-    for (const char* sql : {kShortfallKeys, kMedAidKeys}) {
-        fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), sql);
-        QSqlQuery q = c->exec(explain + QLatin1String(sql));
+    for (const QString& sql : {kShortfallKeys, kMedAidKeys}) {
+        fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), qPrintable(sql));
+        QSqlQuery q = c->exec(explain + sql);
         while (q.next()) fprintf(stderr, "   %s\n", qPrintable(q.value(q.record().count() - 1).toString()));
     }
     return c;
 }
 
-void keys(DbConnection& db, const char* sql)
+void keys(DbConnection& db, const QString& sql)
 {
-    QSqlQuery q = db.exec(QLatin1String(sql));
+    QSqlQuery q = db.exec(sql);
     int n = 0;
     while (q.next()) ++n;
     benchmark::DoNotOptimize(n);
@@ -101,7 +102,7 @@ void list(benchmark::State& s, const QString& engine, ScriptMoney kind)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = scriptsDb(engine);
-    const char* floor = kind == ScriptMoney::Shortfall ? kShortfallKeys : kMedAidKeys;
+    const QString& floor = kind == ScriptMoney::Shortfall ? kShortfallKeys : kMedAidKeys;
     bench::interleaved(
         s, [&] { keys(*db, floor); },
         [&] {

@@ -60,6 +60,10 @@ void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
     gl.AuthorisedByTwo = r.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
     gl.EnforceReceivingSecurity = r.yesNo(QStringLiteral("ENFORCERECEIVINGSECURITY"));
     gl.SearchByBarcode = r.yesNo(QStringLiteral("SEARCHBYBARCODE"));
+    // Receipts of back-office documents (remittances) print without the
+    // sales screen having been opened first.
+    gl.PrintTaxInvoice = r.yesNo(QStringLiteral("PRINTTAXINVOICE"));
+    gl.AccReceiptCopies = r.notNull(QStringLiteral("ACCRECEIPTCOPIES")).toInt();
     const QVariant code = r.value(QStringLiteral("PROFESSIONALCODE"));
     if (!code.isNull() && code.toString().toUpper() == QLatin1String("QEL2871"))
         for (const char* name : kSiteHidden) w.setControlVisible(QLatin1String(name), false);

@@ -32,7 +32,7 @@ QString revMaxSerialNo()
 
 }  // namespace
 
-SlipSettings loadSlipSettings(DbConnection& db)
+SlipSettings workstationSlipSettings()
 {
     const Globals& v = g();
     SlipSettings s;
@@ -53,6 +53,12 @@ SlipSettings loadSlipSettings(DbConnection& db)
     s.isRevMax = v.IsRevMax;
     s.isFiscalPrinter = v.IsFiscalPrinter;
     s.revMaxSerialNo = revMaxSerialNo();
+    return s;
+}
+
+SlipSettings loadSlipSettings(DbConnection& db)
+{
+    SlipSettings s = workstationSlipSettings();
     const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("TILLSLIPCOMPRESSED"), QStringLiteral("PRINTTENDEREDAMOUNT")});
     s.compressedSlip = setup.yesNo(QStringLiteral("TILLSLIPCOMPRESSED"));
     s.printTenderedAmount = setup.yesNo(QStringLiteral("PRINTTENDEREDAMOUNT"));

@@ -18,6 +18,9 @@ namespace qm::documents {
 // than 0) and REVMAXSERIALNO from Tillno.ini (upper-cased, at most 200
 // characters; empty when absent).
 SlipSettings loadSlipSettings(DbConnection& db);
+// The part of those that needs no database: the program-wide values and
+// REVMAXSERIALNO (the SETUP switches and the tender-discount flag stay off).
+SlipSettings workstationSlipSettings();
 
 // A saved document by its transaction number; nothing when it has no rows.
 // Lines are the rows with a product, in line order, with their product name

@@ -4,23 +4,25 @@
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "documents/graphicjob.h"
 #include "documents/graphicpage.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
 
 #include <QFileInfo>
-#include <QGuiApplication>
 #include <QPainter>
 
 namespace qm::documents {
 
 using namespace slip;
+using graphic::Drawn;
+using graphic::Job;
+using graphic::kCourier;
+using graphic::kTimes;
 
 namespace {
 
-const QString kTimes = QStringLiteral("Times New Roman");
-const QString kCourier = QStringLiteral("Courier New");
 const QString kColumnHeads = QStringLiteral("Code     Qty            Price  Amount Inc");
 constexpr int kWidth = 40;
 
@@ -28,123 +30,6 @@ constexpr int kWidth = 40;
 // twips, that is 401 x 33 pixels at 96 dpi.
 constexpr int kLogoWidthPx = 401;
 constexpr int kLogoHeightPx = 33;
-
-// One document on a page, with the amplifier applied to every size.
-class Drawn {
-public:
-    Drawn(MillimetrePage& page, int amplifier) : m_page(page), m_amp(amplifier) {}
-
-    MillimetrePage& page() { return m_page; }
-    int amp() const { return m_amp; }
-
-    // Typeface and size (times the amplifier); the weight only when given.
-    void type(const QString& family, int baseSize)
-    {
-        m_page.setFontName(family);
-        m_page.setFontSize(baseSize * m_amp);
-    }
-    void type(const QString& family, int baseSize, bool bold)
-    {
-        type(family, baseSize);
-        m_page.setBold(bold);
-    }
-    void size(int baseSize) { m_page.setFontSize(baseSize * m_amp); }
-    void bold(bool on) { m_page.setBold(on); }
-    void line(const QString& text = QString()) { m_page.printLine(text); }
-    void blankLines(int n)
-    {
-        for (int i = 0; i < n; ++i) line();
-    }
-    // A rule in "Courier New" at 9, in the weight given.
-    void rule(bool boldRule = true)
-    {
-        type(kCourier, 9, boldRule);
-        line(dashes(kWidth));
-    }
-    // A rule, then the size back to 8.
-    void ruleBack8()
-    {
-        rule();
-        size(8);
-    }
-
-    // The logo strip at the top: the canvas stretched to 80 x 8 (times the
-    // amplifier) millimetres, 1 mm below the current position; then 9 down.
-    void logo(const QString& branchName, int namePoints)
-    {
-        const QImage strip = logoStrip(branchName, namePoints * m_amp);
-        const double x = m_page.currentX();
-        const double y = m_page.currentY();
-        m_page.drawPicture(strip, QRectF(x, y + 1, 80.0 * m_amp, 8.0 * m_amp));
-        m_page.setCurrentY(y + 9.0 * m_amp);
-    }
-
-    // The QR square 20 mm right and 5 mm below the position, 30 mm a side
-    // (times the amplifier); then 40 down and the next line 1 mm in.
-    void qrCode(const QString& fiscalReference)
-    {
-        const QImage qr = documentQrCode(fiscalReference);
-        const double x = m_page.currentX();
-        const double y = m_page.currentY();
-        m_page.drawPicture(qr, QRectF(x + 20, y + 5, 30.0 * m_amp, 30.0 * m_amp));
-        m_page.setCurrentY(y + 40.0 * m_amp);
-        m_page.setCurrentX(1);
-    }
-
-    // The foot message, one centred line per comma piece.
-    void footMessage(const QString& message)
-    {
-        for (const QString& piece : commaPieces(message)) line(centred(piece, kWidth));
-    }
-
-private:
-    MillimetrePage& m_page;
-    int m_amp;
-};
-
-// One job: its documents in order, each cut after it when asked.
-class Job {
-public:
-    // Drawing needs the graphical application; a program without one (a
-    // headless tool) gets a printer error instead of a crash.
-    explicit Job(const GraphicPrint& print) : m_print(print)
-    {
-        if (!qobject_cast<QGuiApplication*>(QCoreApplication::instance())) throw AppError(482, QStringLiteral("Printer error"));
-        m_output = printerOutput(print.printerName);
-    }
-
-    // Draws one document; false when the printer would not take it.
-    template <typename Draw>
-    bool document(const QString& name, Draw draw)
-    {
-        const int amp = m_print.amplifier;
-        QPaintDevice* device = m_output->beginDocument(name, QSizeF(104.0 * amp, 297.0 * amp));
-        if (!device) return false;
-        {
-            MillimetrePage page(device);
-            Drawn d(page, amp);
-            try {
-                draw(d);
-            } catch (...) {
-                m_output->abortDocument();
-                page.end();
-                m_output->endDocument();
-                throw;
-            }
-            page.end();
-        }
-        m_output->endDocument();
-        ++m_done;
-        if (m_print.forcedPaperCut) CutReceiptPaper();
-        return true;
-    }
-    int done() const { return m_done; }
-
-private:
-    GraphicPrint m_print;
-    std::unique_ptr<GraphicOutput> m_output;
-    int m_done = 0;
-};
 
 QString discountText(const QString& shown, Money percent) { return shown.isEmpty() ? plainNumber(percent) : shown; }
 

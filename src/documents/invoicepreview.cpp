@@ -69,17 +69,25 @@ void InvoicePreview::load()
 {
     m_index = 0;
     m_tenderNames.clear();
+    // The till's tender names, and with them whether any allows a discount
+    // (for the slips).
     {
-        QSqlQuery q = m_db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE")) +
-                                    QStringLiteral(" ORDER BY TENDERTYPE"),
-                                {QStringLiteral("POS")});
-        while (q.next()) m_tenderNames << q.value(0).toString();
+        QSqlQuery& q = m_db.execPrepared(QStringLiteral("SELECT TENDERTYPE, CASE WHEN MAXDISCOUNT <> 0 THEN 1 ELSE 0 END FROM TRANTYPE WHERE ") +
+                                             m_db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY TENDERTYPE"),
+                                         {QStringLiteral("POS")});
+        bool discount = false;
+        while (q.next()) {
+            m_tenderNames << q.value(0).toString();
+            discount = discount || q.value(1).toInt() != 0;
+        }
+        q.finish();
+        m_tenderDiscount = discount;
     }
     tenderText = m_tenderNames.value(0);
 
     Globals& gl = g();
-    if (SettingsRow::controlsExists(m_db)) {
-        m_lowerBound = Counters::peek(m_db, QStringLiteral("NEXTTRANSACTIONNO")) - 101;
+    if (const auto controls = m_db.firstRow(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS"))) {
+        m_lowerBound = controls->value(0).toLongLong() - 101;
     } else {
         transNoText.clear();
         m_lowerBound = 0;
@@ -100,27 +108,32 @@ void InvoicePreview::load()
     // The newest qualifying numbers from the bound on: sales, sales returns
     // and account payments, by the category of the line's tender.
     m_list.clear();
-    QSqlQuery q = m_db.exec(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
+    QSqlQuery& q = m_db.execPrepared(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
                                                                  "ON T.TENDER_TYPE = Y.TRANTYPE WHERE T.TRANSNO >= ? "
                                                                  "AND Y.CATEGORYID IN (1, 2, 6) ORDER BY T.TRANSNO DESC"),
                                                   Slots),
                             {m_lowerBound});
     while (q.next()) m_list << q.value(0).toLongLong();
+    q.finish();
     if (!m_list.isEmpty()) transNoText = QString::number(m_list.first());
     m_index = 1;
 }
 
 Rate InvoicePreview::GetTransactionRate(int tenderType, qint64 transNo)
 {
-    const auto row = m_db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = ?"),
-                                   {transNo, tenderType});
-    if (!row) return Rate();
-    if (useFirstTenderRate) return Rate::fromVariant(row->value(0));
-    if (useTenderRate)
-        return Rate::fromVariant(m_db.scalar(m_db.dialect().limit(QStringLiteral("SELECT BASECURRENCYRATE FROM TRANSACTIONS "
-                                                                                 "WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
-                                                                  1),
-                                             {transNo}));
+    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = ?"),
+                                           {transNo, tenderType});
+    return row ? storedRate(row->value(0), transNo) : Rate();
+}
+
+Rate InvoicePreview::storedRate(const QVariant& tenderExchange, qint64 transNo)
+{
+    if (useFirstTenderRate) return Rate::fromVariant(tenderExchange);
+    if (useTenderRate) {
+        const auto first = m_db.firstRowPrepared(
+            m_db.dialect().limit(QStringLiteral("SELECT BASECURRENCYRATE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
+        return Rate::fromVariant(first ? first->value(0) : QVariant());
+    }
     return Rate();
 }
 
@@ -137,10 +150,9 @@ void InvoicePreview::reRate()
     if (tenderText.isEmpty()) return;
     m_rate = Rate(1);
     // The tender by its exact name, whatever the letter case.
-    const auto row = m_db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
-                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
-                                       QStringLiteral(" ORDER BY TRANTYPE"),
-                                   {tenderText});
+    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
+                                               m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
+                                           {tenderText});
     if (!row) return;
     const int tenderType = row->value(0).toInt();
     const auto no = parseTransNo(transNoText);
@@ -153,7 +165,7 @@ void InvoicePreview::reRate()
 
 bool InvoicePreview::IsForexTender()
 {
-    const auto row = m_db.firstRow(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
+    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
                                        m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
                                    {tenderText});
     return row && row->value(0).toInt() != 0;
@@ -189,9 +201,15 @@ bool InvoicePreview::prev()
     ++m_index;
     const qint64 no = m_list.at(m_index - 1);
     transNoText = QString::number(no);
-    int type = 0;
-    const QString name = GetTransactionTenderType(no, type);
-    if (!name.isEmpty() && TenderExists(type)) {
+    // The document is read here for its type's tender and kept for the
+    // drawing that follows.
+    m_doc = loadReprintDocument(m_db, no);
+    m_reuseDoc = true;
+    const int type = m_doc ? m_doc->tranType : 0;
+    QString name;
+    if (type != 0 && m_doc->typeFound)
+        name = m_doc->typeTenderName.isNull() ? GetTranTypeTender(int16_t(type)) : m_doc->typeTenderName;  // a Null name shows its box
+    if (!name.isEmpty() && m_doc->tranTypeIsMoney) {
         tenderText = name;
         reRate();
     }
@@ -200,7 +218,12 @@ bool InvoicePreview::prev()
 
 SlipSettings InvoicePreview::slipSettings()
 {
-    SlipSettings s = loadSlipSettings(m_db);
+    // The workstation's part once per window; the tender-discount flag came
+    // with the tender names.
+    if (!m_slipSettings) m_slipSettings = workstationSlipSettings();
+    if (!m_tenderDiscount) m_tenderDiscount = loadSlipSettings(m_db).tenderDiscount;
+    SlipSettings s = *m_slipSettings;
+    s.tenderDiscount = *m_tenderDiscount;
     s.compressedSlip = tillSlipCompressed;
     s.printTenderedAmount = printTenderedAmount;
     s.printBranchName = g().PrintBranchName;
@@ -228,10 +251,16 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
     const auto no = parseTransNo(transNoText);
     numeric = no.has_value();
     if (!no) {
+        m_reuseDoc = false;
         warn(QStringLiteral("Invalid Transaction Number"), kPreviewError);
         return std::nullopt;
     }
-    auto doc = loadReprintDocument(m_db, *no);
+    // The document prev() or the last drawing read, when asked for and still
+    // the one in the number box; else read now.
+    const bool reuse = m_reuseDoc && m_doc && m_doc->transNo == *no;
+    m_reuseDoc = false;
+    if (!reuse) m_doc = loadReprintDocument(m_db, *no);
+    const auto& doc = m_doc;
     if (!doc) {
         warn(QStringLiteral("Transaction not found"), notFoundTitle);
         return std::nullopt;
@@ -242,6 +271,12 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
         return std::nullopt;
     }
     return doc;
+}
+
+std::optional<QStringList> InvoicePreview::redrawPage()
+{
+    m_reuseDoc = true;
+    return drawPage();
 }
 
 std::optional<QStringList> InvoicePreview::drawPage()
@@ -283,6 +318,7 @@ std::optional<QStringList> InvoicePreview::drawPage()
 void InvoicePreview::writeReprint(bool narrow)
 {
     bool numeric = false;
+    m_reuseDoc = false;  // a copy is printed from what is stored now
     const auto doc = loadChecked(kPreviewError, numeric);
     if (numeric) sums = ReprintSums();
     if (!doc) return;
@@ -302,7 +338,7 @@ void InvoicePreview::writeReprint(bool narrow)
         return;
     }
     if (!narrow && g().GraphicTillPrinter) {
-        if (invoicePreviewHooks().PrintGraphicReprint) invoicePreviewHooks().PrintGraphicReprint(m_rate);
+        if (invoicePreviewHooks().PrintGraphicReprint) invoicePreviewHooks().PrintGraphicReprint(*this, *doc, m_rate);
         else notAvailable(QStringLiteral("The graphic slip copy"));
         return;
     }
@@ -314,8 +350,9 @@ void InvoicePreview::print()
     const Globals& gl = g();
     const PrintPlan plan = planPrint(gl.Is80ColPrinter, gl.IsFiscalPrinter, gl.Is32ColPrinter, gl.IsRevMax, qrCode);
     const InvoicePreviewHooks& hooks = invoicePreviewHooks();
+    qrPicture = QImage();  // a picture is drawn only when this print asked for it
     if (plan.route == PrintRoute::Report) {
-        if (hooks.PrintCrystalReprint) hooks.PrintCrystalReprint();
+        if (hooks.PrintCrystalReprint) hooks.PrintCrystalReprint(*this);
         else notAvailable(QStringLiteral("The report invoice copy"));
         return;
     }
@@ -345,7 +382,7 @@ void InvoicePreview::print()
     }
     if (plan.requestQr) {
         if (!hooks.RequestRevMaxQRCode) notAvailable(QStringLiteral("The fiscal device's QR code"));
-        else if (!hooks.RequestRevMaxQRCode(qrCode)) return;
+        else if (!hooks.RequestRevMaxQRCode(*this)) return;
     }
     writeReprint(false);
 }

@@ -10,6 +10,7 @@
 #include "documents/reprintslips.h"
 #include "documents/tilldocument.h"
 
+#include <QImage>
 #include <QString>
 #include <QStringList>
 #include <QVector>
@@ -45,14 +46,19 @@ struct PrintPlan {
 };
 PrintPlan planPrint(bool is80ColPrinter, bool isFiscalPrinter, bool is32ColPrinter, bool isRevMax, const QString& qrText);
 
-// The copy forms of the next issue's routines. Unset, Print says the form is
-// not available on this workstation and prints nothing of that form.
+class InvoicePreview;
+
+// The copy forms that live outside this file (the report, the graphic page,
+// the fiscal device's QR picture, the fiscal printer's copy); the documents
+// module sets them. Unset, Print says the form is not available on this
+// workstation and prints nothing of that form.
 struct InvoicePreviewHooks {
-    std::function<void()> PrintCrystalReprint;         // the report reprint
-    std::function<void(Rate tenderRate)> PrintGraphicReprint;
-    // Asks the fiscal device for the QR image of the shown document and waits
-    // for it; false stops the print.
-    std::function<bool(const QString& fiscalTransRef)> RequestRevMaxQRCode;
+    std::function<void(InvoicePreview& preview)> PrintCrystalReprint;  // the report reprint
+    std::function<void(InvoicePreview& preview, const ReprintDocument& doc, Rate tenderRate)> PrintGraphicReprint;
+    // Asks the fiscal device for the QR picture of the shown document and
+    // waits for it, leaving the picture (when it came) and the wait's outcome
+    // in the preview; false stops the print.
+    std::function<bool(InvoicePreview& preview)> RequestRevMaxQRCode;
     // The non-fiscal copy on the fiscal printer.
     std::function<void(qint64 transNo, Rate tenderRate)> PrintFiscalTransactionSlip;
 };
@@ -104,7 +110,11 @@ public:
 
     // Draws the shown number at the workstation's width (messages shown);
     // nothing when the drawing did not start, so the page stays as it was.
+    // The document is read again, except right after prev(), which read it.
     std::optional<QStringList> drawPage();
+    // The same, drawn from the document last read while the number box still
+    // names it (a click into the page).
+    std::optional<QStringList> redrawPage();
 
     // Print: the plan for this workstation, carried out.
     void print();
@@ -115,6 +125,18 @@ public:
     ReprintSums sums;
     QString operatorName;
 
+    // The fiscal device's QR picture for the print under way (null when it
+    // did not come) and the outcome of its wait, for txtRevmax.
+    QImage qrPicture;
+    QString revmaxText;
+    bool revmaxShown = false;
+
+    // What the copies are drawn with.
+    DbConnection& db() const { return m_db; }
+    SlipSettings slipSettings();
+    ReprintOptions options() const;
+    void showMissingProducts(int n) const;
+
     // Switches read at the load.
     bool tillSlipCompressed = false;
     bool printTenderedAmount = false;
@@ -123,9 +145,8 @@ public:
 
 private:
     std::optional<ReprintDocument> loadChecked(const QString& notFoundTitle, bool& numeric);
-    SlipSettings slipSettings();
-    ReprintOptions options() const;
-    void showMissingProducts(int n) const;
+    // GetTransactionRate's answer once its TRANSACTIONTOTALS row is found.
+    Rate storedRate(const QVariant& tenderExchange, qint64 transNo);
     void writeReprint(bool narrow);
 
     DbConnection& m_db;
@@ -134,6 +155,10 @@ private:
     int m_index = 0;
     qint64 m_lowerBound = 0;
     Rate m_rate = Rate(1);
+    std::optional<ReprintDocument> m_doc;  // the document last read
+    bool m_reuseDoc = false;               // the next drawing may use m_doc
+    std::optional<SlipSettings> m_slipSettings;  // the workstation's part, once per window
+    std::optional<bool> m_tenderDiscount;        // read with the tender names
 };
 
 }  // namespace qm::documents

@@ -6,27 +6,13 @@
 
 namespace qm::documents {
 
-namespace {
-
-QString fullNameOf(DbConnection& db, int userId)
-{
-    return db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {userId}).toString();
-}
-
-bool isMoneyTender(DbConnection& db, int tenderType)
-{
-    return db.exists(QStringLiteral("SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?"), {tenderType});
-}
-
-}  // namespace
-
 std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo)
 {
     ReprintDocument d;
     d.transNo = transNo;
     bool first = true;
     {
-        QSqlQuery q = db.exec(
+        QSqlQuery& q = db.execPrepared(
             QStringLiteral("SELECT T.TRANTYPE, T.TENDER_TYPE, T.ACCOUNTID, T.USERID, T.AUTHORIZEDBY, T.CORPORATEMEMBER, "
                            "T.TIMETRANS, T.TTIME, T.TILLNO, T.PRODUCTCODE, P.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, "
                            "T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT "
@@ -62,17 +48,39 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
             d.lastAccountId = q.value(2).toLongLong();
             d.lines << l;
         }
+        q.finish();
     }
     if (first) return std::nullopt;
     // Further statements only once the lines are read: the connection may
     // stream a forward-only result, which another statement would cut.
-    // The document's type and its tender's type, whether each is a listed
-    // money tender: one statement.
+    // The rest of the head in one statement: the document's type and its
+    // tender's type (a row each, whether each is a listed money tender), the
+    // operator's and the authoriser's names, whether TENDERS lists the tender
+    // (for a tender whose type row is gone) and the debtor. The one-row
+    // source keeps the names when neither type has a row.
     {
-        QSqlQuery y = db.exec(QStringLiteral("SELECT Y.TRANTYPE, Y.DESCRIPTION, Y.TENDERTYPE, N.TENDERTYPE FROM TRANTYPE Y "
-                                             "LEFT JOIN TENDERS N ON N.TENDERTYPE = Y.TRANTYPE WHERE Y.TRANTYPE IN (?, ?)"),
-                              {d.tranType, d.tenderType});
+        QSqlQuery& y = db.execPrepared(
+            QStringLiteral("SELECT Y.TRANTYPE, Y.DESCRIPTION, Y.TENDERTYPE, Y.MONEYTENDER, "
+                           "(SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), "
+                           "CASE WHEN EXISTS (SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?) THEN 1 ELSE 0 END, "
+                           "D.ACCOUNTID, D.ACCOUNTNO, D.TITLE, D.SURNAME, D.STREET, D.AREA, D.CITY "
+                           "FROM (SELECT 1 AS ONEROW) O LEFT JOIN DEBTORS D ON D.ACCOUNTID = ? "
+                           "LEFT JOIN (SELECT TY.TRANTYPE, TY.DESCRIPTION, TY.TENDERTYPE, TN.TENDERTYPE AS MONEYTENDER FROM TRANTYPE TY "
+                           "LEFT JOIN TENDERS TN ON TN.TENDERTYPE = TY.TRANTYPE) Y ON Y.TRANTYPE IN (?, ?)"),
+            {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType});
+        bool tenderListed = false;
+        bool headRead = false;
         while (y.next()) {
+            if (!headRead) {
+                headRead = true;
+                d.operatorName = y.value(4).toString();
+                if (d.authorizedBy != 0) d.authoriserName = y.value(5).toString();
+                tenderListed = y.value(6).toInt() != 0;
+                if (d.accountId != 0 && !y.value(7).isNull())
+                    d.debtor = ReprintDebtor{y.value(7).toLongLong(), y.value(8).toString(),  y.value(9).toString(), y.value(10).toString(),
+                                             y.value(11).toString(),  y.value(12).toString(), y.value(13).toString()};
+            }
+            if (y.value(0).isNull()) continue;  // neither type has a row
             const int type = y.value(0).toInt();
             const bool money = !y.value(3).isNull();
             if (type == d.tranType) {
@@ -86,20 +94,11 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                 d.tenderTypeIsMoney = money;
             }
         }
+        y.finish();
+        // A tender whose type row is gone may still be listed in TENDERS.
+        if (d.tenderName.isNull()) d.tenderTypeIsMoney = tenderListed;
     }
-    // A tender whose type row is gone may still be listed in TENDERS.
-    if (d.tenderName.isNull()) d.tenderTypeIsMoney = isMoneyTender(db, d.tenderType);
-    d.operatorName = fullNameOf(db, d.userId);
-    if (d.authorizedBy != 0) d.authoriserName = fullNameOf(db, d.authorizedBy);
-    if (d.accountId != 0) {
-        if (const auto r = db.firstRow(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, TITLE, SURNAME, STREET, AREA, CITY FROM DEBTORS "
-                                                      "WHERE ACCOUNTID = ?"),
-                                       {d.accountId}))
-            d.debtor = ReprintDebtor{r->value(0).toLongLong(), r->value(1).toString(), r->value(2).toString(),
-                                     r->value(3).toString(),   r->value(4).toString(), r->value(5).toString(),
-                                     r->value(6).toString()};
-    }
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TT.TENDERTYPE, Y.TENDERTYPE, TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, "
+    QSqlQuery& t = db.execPrepared(QStringLiteral("SELECT TT.TENDERTYPE, Y.TENDERTYPE, TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, "
                                          "TT.EFTTRANSNO, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, "
                                          "TT.EFTREFERENCENO, TT.REVMAXDEVICEID, TT.FISCALDAYCOUNT, TT.FISCALTRANSREF, "
                                          "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO "
@@ -128,6 +127,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
         }
         d.tenders << r;
     }
+    t.finish();
     return d;
 }
 

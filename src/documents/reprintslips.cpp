@@ -103,33 +103,11 @@ public:
                 if (full) line(left(name, f.nameWidth) + rightCut(plain2(amount), 17));
                 else line(left(name, 18) + rightCut(qty, 5) + rightCut(plain2(amount), 17));
             }
-            if (l.packSize.isZero()) throw divisionByZero();
-            SlipLine gross;
-            gross.quantity = l.quantity;
-            gross.sellingPrice = l.sellingPrice;
-            gross.packSize = l.packSize;
-            r.sums.vat += GetVatPortion(lineAmount(gross, rate, Money()), l.taxRate);
-            r.sums.total += amount;
-            r.sums.discount += rated2(l.discountAmount, rate);
+            addToReprintSums(r.sums, l, rate);
         }
     }
 
-    void totals()
-    {
-        const int w = f.width;
-        const ReprintSums& x = r.sums;
-        line(QStringLiteral("TOTAL :") + rightCut(money(x.total), w - 7));
-        if (!x.discount.isZero()) {
-            if (x.total.isZero()) throw divisionByZero();
-            // discount / total x 100, exact, to cents.
-            const Money pct = Money::fromUnits(
-                detail::divRound(__int128(x.discount.units()) * 100 * 100, x.total.units(), Rounding::HalfAwayFromZero) * 100);
-            line(QStringLiteral("Discount @ ") + percent2(pct) + QStringLiteral(" %"));
-            line(QStringLiteral("Discount:") + rightCut(money(x.discount), w - 9));
-            line(QStringLiteral("Net Total:") + rightCut(money(x.total - x.discount), w - 10));
-        }
-        line(QStringLiteral("VAT   :") + rightCut(money(x.vat), w - 7));
-    }
+    void totals() { appendReprintTotals(r.lines, r.sums, f.width, QStringLiteral("VAT   :"), f.width - 7); }
 
     // The tender lines; the rate lines go to the exchange-rate block. The
     // change is that of the last row that gave some.
@@ -177,32 +155,7 @@ public:
         for (const ReprintTender& t : d.tenders) {
             if (t.eftTransNo.isEmpty()) continue;
             for (int copy = 1; copy <= 2; ++copy) {
-                line(QStringLiteral("Online Receipt"));
-                line(s.localBranchName);
-                line(cut(s.branchStreet + QLatin1Char(' ') + s.branchArea, f.width));
-                line(cut(s.branchCity, 20) + QStringLiteral(" Tel:") + s.branchPhone);
-                line();
-                line(QStringLiteral("Trans No: ") + o.transNoText);
-                line(QStringLiteral("Till Operator : ") + d.operatorName);
-                line(QStringLiteral("Till Number : ") + QString::number(o.workstationTill));
-                line(slipDateTime(o.now));
-                line(slip::dashes(32));
-                line(QStringLiteral("ACCOUNT TYPE: ") + t.eftAccountType);
-                line(QStringLiteral("TERMINAL ID: ") + t.eftTerminalId);
-                line(QStringLiteral("MERCHANT: ") + t.eftMerchantNo);
-                line(QStringLiteral("CARD NUMBER: ") + MaskCardNumber(t.eftAccountNo));
-                line(QStringLiteral("REF NO : ") + t.eftTransNo);
-                line(QStringLiteral("RETRIEVAL REF NO : ") + t.eftReferenceNo);
-                line();
-                line(QStringLiteral("APPROVED AMOUNT: ") + longMoney(t.amountTendered));
-                line();
-                if (copy == 1) {
-                    line(QStringLiteral("PURCHASE"));
-                    line();
-                }
-                line(copy == 1 ? QStringLiteral(".....MERCHANT COPY.....") : QStringLiteral(".....CUSTOMER COPY....."));
-                line(QStringLiteral("........REPRINT........"));
-                for (int i = 0; i < 5; ++i) line();
+                r.lines << reprintCardCopy(d, t, copy, s, o, f.width);
                 if (f.width == 40) line(codes::PaperCut);
             }
         }
@@ -395,6 +348,78 @@ ReprintResult draw(const ReprintDocument& doc, const SlipSettings& s, const Repr
 }
 
 }  // namespace
+
+void appendReprintTotals(QStringList& out, const ReprintSums& x, int w, const QString& vatLabel, int vatField)
+{
+    out << QStringLiteral("TOTAL :") + rightCut(money(x.total), w - 7);
+    if (!x.discount.isZero()) {
+        if (x.total.isZero()) throw divisionByZero();
+        // discount / total x 100, exact, to cents.
+        const Money pct = Money::fromUnits(
+            detail::divRound(__int128(x.discount.units()) * 100 * 100, x.total.units(), Rounding::HalfAwayFromZero) * 100);
+        out << QStringLiteral("Discount @ ") + percent2(pct) + QStringLiteral(" %");
+        out << QStringLiteral("Discount:") + rightCut(money(x.discount), w - 9);
+        out << QStringLiteral("Net Total:") + rightCut(money(x.total - x.discount), w - 10);
+    }
+    out << vatLabel + rightCut(money(x.vat), vatField);
+}
+
+void addToReprintSums(ReprintSums& sums, const ReprintLine& l, Rate rate)
+{
+    if (l.packSize.isZero()) throw divisionByZero();
+    SlipLine gross;
+    gross.quantity = l.quantity;
+    gross.sellingPrice = l.sellingPrice;
+    gross.packSize = l.packSize;
+    sums.vat += GetVatPortion(lineAmount(gross, rate, Money()), l.taxRate);
+    sums.total += rated2(l.lineTotal + l.accPayment, rate);
+    sums.discount += rated2(l.discountAmount, rate);
+}
+
+QStringList reprintCardCopy(const ReprintDocument& d, const ReprintTender& t, int copy, const SlipSettings& s, const ReprintOptions& o,
+                            int width)
+{
+    QStringList out{QStringLiteral("Online Receipt"),
+                    s.localBranchName,
+                    cut(s.branchStreet + QLatin1Char(' ') + s.branchArea, width),
+                    cut(s.branchCity, 20) + QStringLiteral(" Tel:") + s.branchPhone,
+                    QString(),
+                    QStringLiteral("Trans No: ") + o.transNoText,
+                    QStringLiteral("Till Operator : ") + d.operatorName,
+                    QStringLiteral("Till Number : ") + QString::number(o.workstationTill),
+                    slipDateTime(o.now),
+                    slip::dashes(32)};
+    out << cardBlockLines({.accountType = t.eftAccountType,
+                           .terminalId = t.eftTerminalId,
+                           .merchant = t.eftMerchantNo,
+                           .cardNumber = t.eftAccountNo,
+                           .reference = t.eftTransNo,
+                           .approvedAmount = {},
+                           .retrievalRef = t.eftReferenceNo});
+    out << QString() << QStringLiteral("APPROVED AMOUNT: ") + longMoney(t.amountTendered) << QString();
+    if (copy == 1) out << QStringLiteral("PURCHASE") << QString();
+    out << (copy == 1 ? QStringLiteral(".....MERCHANT COPY.....") : QStringLiteral(".....CUSTOMER COPY....."))
+        << QStringLiteral("........REPRINT........");
+    for (int i = 0; i < 5; ++i) out << QString();
+    return out;
+}
+
+ReprintTenderBlock reprintTenderBlock(const ReprintDocument& doc)
+{
+    ReprintTenderBlock b;
+    ReprintResult r;
+    const SlipSettings s;
+    const ReprintOptions o;
+    Drawing w(doc, s, o, Rate(1), kForm40, r);
+    QString changeTender;
+    b.rates = w.tenders(b.change, changeTender);
+    b.tenders = r.lines;
+    if (b.change > Money()) {
+        w.changeLines(b.change, changeTender);
+        b.changeLine = r.lines.last();
+    }
+    return b;
+}
 
 QByteArray ReprintResult::bytes() const
 {

@@ -50,6 +50,31 @@ struct ReprintResult {
     QByteArray bytes() const;
 };
 
+// The running sums grow by one line, re-rated. A pack size of 0 throws.
+void addToReprintSums(ReprintSums& sums, const ReprintLine& line, Rate tenderRate);
+
+// The total, the discount lines (when there is a discount) and the VAT line
+// with its label, in a width, appended to the lines. A discount on a total
+// of 0 throws after the total line.
+void appendReprintTotals(QStringList& lines, const ReprintSums& sums, int width, const QString& vatLabel, int vatField);
+
+// One copy of an electronic payment's slip (copy 1 the merchant's, 2 the
+// customer's), without a paper cut; the card number shows its last four
+// digits only.
+QStringList reprintCardCopy(const ReprintDocument& doc, const ReprintTender& tender, int copy, const SlipSettings& s,
+                            const ReprintOptions& o, int width = 40);
+
+// The 40-column tender lines of a document (tendered amounts as stored), the
+// lines of its exchange-rate block and the change line of the last tender
+// that gave change (empty when none did).
+struct ReprintTenderBlock {
+    QStringList tenders;
+    QStringList rates;
+    Money change;
+    QString changeLine;
+};
+ReprintTenderBlock reprintTenderBlock(const ReprintDocument& doc);
+
 // The title of the document: its type's description, or the account words.
 QString reprintTitle(const ReprintDocument& doc);
 

@@ -10,6 +10,7 @@
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
 #include "documents/transactiontotals.h"
+#include "platform/companion.h"
 #include "platform/rawprint.h"
 
 #include <QDir>
@@ -227,7 +228,10 @@ void writeZReadReprintRequest(const DeviceSettings& settings, const QDate& day, 
 void startCompanionIfAsked(const DeviceSettings& settings)
 {
     if (!settings.loopOnce) return;
-    if (!startCompanionProgram(exchangePath(settings, files::Companion), {QStringLiteral("1")}))
+    const QString program = exchangePath(settings, files::Companion);
+    // Anyone who may rewrite the program would run their own code as this till.
+    if (platform::writableByOthers(program)) throw AppError(70, QStringLiteral("Permission denied"));
+    if (!startCompanionProgram(program, {QStringLiteral("1")}))
         throw AppError::fileNotFound();
 }
 

@@ -125,7 +125,8 @@ void writeZReadReprintRequest(const DeviceSettings& settings, const QDate& day, 
 
 // Starts the companion (the exchange folder's QelRevMax.exe with the argument
 // "1", never through a shell) when REVMAXLOOPONCE is on. Throws AppError 53
-// when it is on and the program cannot be started.
+// when it is on and the program cannot be started, and AppError 70 when users
+// other than its owner may write the program.
 void startCompanionIfAsked(const DeviceSettings& settings);
 
 // The Z reports the companion has left: each one found is handed to the

@@ -77,6 +77,13 @@ std::optional<Money> CostAmounts::forCostType(int costType) const
 
 int localBranchNumber() { return toInt16(g().LocalBranchNo); }
 
+Money baseAtRate(Money amount, Rate rate)
+{
+    if (rate.isZero()) detail::throwDivisionByZero();
+    const int64_t cents = detail::divRound(__int128(amount.units()) * Rate::factor, __int128(rate.units()) * 100, Rounding::HalfEven);
+    return Money::fromUnits(detail::checked(__int128(cents) * 100));
+}
+
 void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
 {
     if (rows.isEmpty()) return;

@@ -154,4 +154,9 @@ void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, 
 // LocalBranchNo as the 16-bit number the ledger rows carry.
 int localBranchNumber();
 
+// An amount in a tender's currency brought to the base currency: amount /
+// rate straight to two decimals, halves to the even digit. A rate of 0
+// throws "Division by zero".
+Money baseAtRate(Money amount, Rate rate);
+
 }  // namespace qm::ledger

@@ -1,21 +1,20 @@
 #include "pharmacy/medaidworklist.h"
 
 #include "core/dbconnection.h"
+#include "pharmacy/scriptdue.h"
 
 namespace qm::pharmacy {
 
 QList<MedAidScriptLine> MedicalAidAccountScripts(DbConnection& db)
 {
-    // The condition on what is due repeats the one of the partial index
-    // IX_SCRIPT_MEDAIDDUE word for word, so the list reads that index alone
-    // (a part never charged, Null, is due).
+    // The condition on what is due is the one of the partial index
+    // IX_SCRIPT_MEDAIDDUE, so the list reads that index alone.
     QSqlQuery q = db.exec(QStringLiteral(
         "SELECT M.ACCOUNTID, S.SCRIPTNO, S.PRODUCTCODE, S.QUANTITY, S.WAREHOUSEID, H.TENDEREXCHANGERATE, S.COSTPRICE, "
         "S.SELLINGPRICE - S.SHORTFALL, S.TIMETRANS "
         "FROM SCRIPT S LEFT OUTER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE "
         "LEFT OUTER JOIN SCRIPTHEADERS H ON H.SCRIPTNO = S.SCRIPTNO "
-        "WHERE DELETED = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE) "
-        "AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
+        "WHERE ") + due::medicalAidToCharge() + QStringLiteral(" AND S.SELLINGPRICE - S.SHORTFALL > 0 AND S.DISP_FLAG <> 'ND' "
         "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID"));
     QList<MedAidScriptLine> list;
     while (q.next()) {

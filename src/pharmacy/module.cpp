@@ -8,6 +8,7 @@
 #include "pharmacy/scriptlist.h"
 #include "pharmacy/scriptregister.h"
 #include "pharmacy/ui/frmdebtorediexport.h"
+#include "pharmacy/ui/frmaccpayments.h"
 #include "pharmacy/ui/frmscriptsinterface.h"
 #include "pos/salesscreen.h"
 
@@ -21,6 +22,7 @@ ModuleDescription module()
     m.windows = [] {
         WindowRegistry::instance().registerWindow(QStringLiteral("frmScriptsInterface"), [] { return new frmScriptsInterface; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmDebtorEdiExport"), [] { return new frmDebtorEdiExport; });
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccPayments"), [] { return new frmAccPayments; });
         pos::saleServices().resetScriptsInSale = [](int scriptNo) { ResetScriptsInSale(db(), scriptNo); };
         setUnprocessedScriptsCheck([] { return HasUnprocessedScripts(db()); });
     };

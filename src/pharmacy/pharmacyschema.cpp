@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "pharmacy/scriptdue.h"
 
 namespace qm::pharmacy {
 
@@ -86,21 +87,16 @@ void createV2(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX INDX_SCRIPTNO ON SCRIPT (SCRIPTNO, SCRIPTLINENO)"));
     // The lines the till's lists offer, one index for each kind: the lists
     // and the day end's check read them alone (the index holds every column
-    // they read), however many lines were paid before. The lists repeat
-    // these conditions word for word.
+    // they read), however many lines were paid before. The lists select
+    // with the same conditions (scriptdue.h).
     const QString listed = QStringLiteral("SCRIPTNO, SCRIPTLINENO, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, DISP_FLAG, "
                                           "SELLINGPRICE, SHORTFALL, TIMETRANS, DELETED, UNPAID");
-    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_SHORTFALLDUE ON SCRIPT (%1, POS_AMOUNTPAID) "
-                          "WHERE DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
-               .arg(listed));
-    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDLIST ON SCRIPT (%1, POS_MEDAIDPAID) "
-                          "WHERE DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)")
-               .arg(listed));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_SHORTFALLDUE ON SCRIPT (%1, POS_AMOUNTPAID) WHERE ").arg(listed) + due::shortfallListed());
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDLIST ON SCRIPT (%1, POS_MEDAIDPAID) WHERE ").arg(listed) + due::medicalAidListed());
     // PostgreSQL cannot tell how few lines are due on the medical aid's side
     // from the columns' statistics; without these it reads the whole table.
     if (db.dialect().engine() == Engine::PostgreSQL)
-        db.ddl(QStringLiteral("CREATE STATISTICS ST_SCRIPT_MEDAIDDUE ON ((COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE))) "
-                              "FROM SCRIPT"));
+        db.ddl(QStringLiteral("CREATE STATISTICS ST_SCRIPT_MEDAIDDUE ON ((%1)) FROM SCRIPT").arg(due::medicalAidUncharged()));
 }
 
 // The Z reading's work list in the form the expression statistic covers, so
@@ -109,8 +105,8 @@ void createV2(DbConnection& db)
 void createV3(DbConnection& db)
 {
     db.ddl(QStringLiteral("DROP INDEX IX_SCRIPT_MEDAIDDUE"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDDUE ON SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID) "
-                          "WHERE DELETED = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_MEDAIDDUE ON SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID) WHERE ") +
+           due::medicalAidToCharge());
 }
 
 // One row per claim file written: its number, the society, the claims in it,

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "pharmacy/scriptdue.h"
 
 #include <QHash>
 #include <QSet>
@@ -14,15 +15,14 @@ namespace qm::pharmacy {
 
 namespace {
 
-// The lines due on one side, read from that side's partial index alone: the
-// kind's condition on what is due repeats the index's word for word. Lines
+// The lines due on one side, read from that side's partial index: the
+// kind's condition on what is due is the index's own (scriptdue.h). Lines
 // of a script held by an open sale of the same kind (the register) are left
-// out. The names come after, for just these lines' keys.
+// out.
 QString dueCondition(ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
-    QString sql = shortfall ? QStringLiteral("DELETED = 0 AND UNPAID = 0 AND POS_AMOUNTPAID = 0 AND SHORTFALL <> 0")
-                            : QStringLiteral("DELETED = 0 AND UNPAID = 0 AND COALESCE(POS_MEDAIDPAID <> SELLINGPRICE - SHORTFALL, TRUE)");
+    QString sql = shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."));
     sql += QStringLiteral(
         " AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11"
         " AND NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = S.SCRIPTNO AND R.ISSHORTFALL ");
@@ -30,34 +30,35 @@ QString dueCondition(ScriptMoney kind)
     return sql;
 }
 
-QString dueLinesSql(ScriptMoney kind)
+// The joins that make a due line count: its product exists, and so do its
+// patient, member and society (each by its key). `t` is SCRIPT's alias.
+QString listedJoins(const QString& t)
 {
-    return QStringLiteral("SELECT S.SCRIPTNO, ") + (kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL"))
-           + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.PRODUCTCODE, S.TIMETRANS, S.SCRIPTLINENO FROM SCRIPT S WHERE ")
-           + dueCondition(kind);
+    return QStringLiteral("INNER JOIN PRODUCTS %1PR ON %1PR.PRODUCTCODE = %1.PRODUCTCODE "
+                          "INNER JOIN PATIENTS %1P ON %1P.MEMBERCODE = %1.MEMBERCODE "
+                          "INNER JOIN PATIENTDEPENDENTS %1D ON %1D.MEMBERCODE = %1.MEMBERCODE AND %1D.DEPENDENTID = %1.DEPENDENTID "
+                          "INNER JOIN MEDICALAIDSOCIETIES %1M ON %1M.MEDICALAIDCODE = %1.MEDICALAIDCODE ")
+        .arg(t);
 }
 
-struct ScriptListLine {
-    int scriptNo = 0;
-    int lineNo = 0;
-    QVariant amount;
-    int memberCode = 0;
-    int dependentId = 0;
-    int societyCode = 0;
-    int productCode = 0;
-    QVariant dispensed;  // read as a date only for the line a row shows
-};
-
-struct ListedPatient {
-    QString dependantSurname;
-    QString memberSurname;
-    QString firstName;
-};
-
-struct ListedSociety {
-    QString name;
-    qint64 accountId = 0;
-};
+// One row per script with lines that count: the sum of their parts due, and
+// the last of them (its line number, then the order of the list's index on
+// a tie) with the names it shows. One statement; only the shown lines'
+// names come back.
+QString dueRowsSql(ScriptMoney kind)
+{
+    const bool shortfall = kind == ScriptMoney::Shortfall;
+    const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, L.TIMETRANS, LD.DEPENDENTSURNAME, LP.SURNAME, LD.DEPENDENTFIRSTNAME, "
+                          "LM.MEDICALAIDNAME, LM.ACCOUNTID FROM (SELECT S.SCRIPTNO, SUM(") +
+           part + QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE FROM SCRIPT S ") + listedJoins(QStringLiteral("S")) +
+           QStringLiteral("WHERE ") + dueCondition(kind) +
+           QStringLiteral(" GROUP BY S.SCRIPTNO) G INNER JOIN SCRIPT L ON L.SCRIPTNO = G.SCRIPTNO AND L.SCRIPTLINENO = G.LASTLINE ") +
+           listedJoins(QStringLiteral("L")) + QStringLiteral("WHERE ") +
+           (shortfall ? due::shortfallListed(QStringLiteral("L.")) : due::medicalAidListed(QStringLiteral("L."))) +
+           QStringLiteral(" AND L.DISP_FLAG <> 'ND' AND L.PRODUCTCODE > 11 ORDER BY G.SCRIPTNO DESC, L.MEMBERCODE, L.DEPENDENTID, "
+                          "L.MEDICALAIDCODE, L.PRODUCTCODE, L.DISP_FLAG, L.SELLINGPRICE, L.SHORTFALL, L.TIMETRANS");
+}
 
 // Runs a look-up by a set of keys in slices, each slice's IN list padded to
 // a power of two (repeating its last key) so few statement texts are kept
@@ -87,94 +88,30 @@ QList<int> distinctScriptKeys(QSet<int> keys)
     return list;
 }
 
-// The due lines of a kind that have their patient, member, society and an
-// existing product, in list order, with the names they show.
-struct DueScriptLines {
-    QList<ScriptListLine> lines;
-    QHash<QPair<int, int>, ListedPatient> patients;
-    QHash<int, ListedSociety> societies;
-};
-
-DueScriptLines readDueLines(DbConnection& db, ScriptMoney kind)
-{
-    DueScriptLines due;
-    QSet<int> members, societies, products;
-    {
-        QSqlQuery& q = db.execPrepared(dueLinesSql(kind));
-        while (q.next()) {
-            ScriptListLine l;
-            l.scriptNo = q.value(0).toInt();
-            l.amount = q.value(1);
-            l.memberCode = q.value(2).toInt();
-            l.dependentId = q.value(3).toInt();
-            l.societyCode = q.value(4).toInt();
-            l.productCode = q.value(5).toInt();
-            l.dispensed = q.value(6);
-            l.lineNo = q.value(7).toInt();
-            members << l.memberCode;
-            societies << l.societyCode;
-            products << l.productCode;
-            due.lines << l;
-        }
-        q.finish();
-    }
-    if (due.lines.isEmpty()) return due;
-    // Sorted here rather than by the database: the index's order is ascending
-    // and a sort there costs more than the reading.
-    std::stable_sort(due.lines.begin(), due.lines.end(), [](const ScriptListLine& a, const ScriptListLine& b) {
-        return a.scriptNo != b.scriptNo ? a.scriptNo > b.scriptNo : a.lineNo < b.lineNo;
-    });
-    // Members and dependants apart: a join of the two lets PostgreSQL read
-    // all members, and SQLite tries every key of a second list per row.
-    const QList<int> memberKeys = distinctScriptKeys(members);
-    QHash<int, QString> memberSurnames;
-    scriptKeyLookUp(db, QStringLiteral("SELECT MEMBERCODE, SURNAME FROM PATIENTS WHERE MEMBERCODE IN (%1)"), memberKeys,
-                    [&](QSqlQuery& q) { memberSurnames.insert(q.value(0).toInt(), q.value(1).toString()); });
-    scriptKeyLookUp(db,
-                    QStringLiteral("SELECT MEMBERCODE, DEPENDENTID, DEPENDENTSURNAME, DEPENDENTFIRSTNAME FROM PATIENTDEPENDENTS "
-                                   "WHERE MEMBERCODE IN (%1)"),
-                    memberKeys, [&](QSqlQuery& q) {
-                        const int member = q.value(0).toInt();
-                        const auto surname = memberSurnames.constFind(member);
-                        if (surname == memberSurnames.cend()) return;
-                        due.patients.insert({member, q.value(1).toInt()}, ListedPatient{q.value(2).toString(), *surname, q.value(3).toString()});
-                    });
-    scriptKeyLookUp(db, QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN (%1)"),
-           distinctScriptKeys(societies),
-           [&](QSqlQuery& q) { due.societies.insert(q.value(0).toInt(), ListedSociety{q.value(1).toString(), q.value(2).toLongLong()}); });
-    QSet<int> known;
-    scriptKeyLookUp(db, QStringLiteral("SELECT PRODUCTCODE FROM PRODUCTS WHERE PRODUCTCODE IN (%1)"), distinctScriptKeys(products),
-           [&](QSqlQuery& q) { known << q.value(0).toInt(); });
-    due.lines.removeIf([&](const ScriptListLine& l) {
-        return !known.contains(l.productCode) || !due.patients.contains({l.memberCode, l.dependentId}) || !due.societies.contains(l.societyCode);
-    });
-    return due;
-}
-
 }  // namespace
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
-    const DueScriptLines due = readDueLines(db, kind);
     QList<DueScript> rows;
-    // Lines come per script in line order; the row shows the script's last line.
-    for (qsizetype i = 0; i < due.lines.size();) {
-        DueScript group;
-        group.scriptNo = due.lines.at(i).scriptNo;
-        qsizetype j = i;
-        for (; j < due.lines.size() && due.lines.at(j).scriptNo == group.scriptNo; ++j)
-            if (!due.lines.at(j).amount.isNull()) group.amount += Money::fromVariant(due.lines.at(j).amount);
-        const ScriptListLine& last = due.lines.at(j - 1);
-        i = j;
-        if (!(group.amount > Money())) continue;
-        const ListedPatient& p = due.patients.value({last.memberCode, last.dependentId});
-        group.patient = (p.dependantSurname.trimmed().isEmpty() ? p.memberSurname : p.dependantSurname) + QLatin1Char(' ') + p.firstName;
-        const ListedSociety& m = due.societies.value(last.societyCode);
-        group.medicalAid = m.name;
-        group.societyAccountId = m.accountId;
-        group.dispensed = last.dispensed.toDateTime();
-        rows << group;
+    QSqlQuery& q = db.execPrepared(dueRowsSql(kind));
+    int lastScript = 0;
+    while (q.next()) {
+        // Several last lines of one script (a mixture's ingredients): the
+        // row shows the one that comes last.
+        const int scriptNo = q.value(0).toInt();
+        if (scriptNo != lastScript || rows.isEmpty()) rows << DueScript();
+        lastScript = scriptNo;
+        DueScript& row = rows.last();
+        row.scriptNo = scriptNo;
+        row.amount = Money::fromVariant(q.value(1));
+        const QString dependantSurname = q.value(3).toString();
+        row.patient = (dependantSurname.trimmed().isEmpty() ? q.value(4).toString() : dependantSurname) + QLatin1Char(' ') + q.value(5).toString();
+        row.medicalAid = q.value(6).toString();
+        row.societyAccountId = q.value(7).toLongLong();
+        row.dispensed = q.value(2).toDateTime();
     }
+    q.finish();
+    rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
     return rows;
 }
 
@@ -218,6 +155,33 @@ bool IsScriptSold(DbConnection& db, int scriptNo, Money amount)
     if (!q.next()) return false;
     const Money sold = q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2));
     return sold >= amount;
+}
+
+bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts)
+{
+    if (scripts.isEmpty()) return false;
+    QSet<int> numbers;
+    for (const auto& s : scripts) numbers << s.first;
+    // Per script, the sum of the operator whose first sale line comes first.
+    struct FirstSeller {
+        qint64 firstTransNo = 0;
+        Money sold;
+    };
+    QHash<int, FirstSeller> sellers;
+    scriptKeyLookUp(db,
+                    QStringLiteral("SELECT T.SCRIPTNO, MIN(T.TRANSNO), SUM(T.LINETOTAL) FROM TRANSACTIONS T "
+                                   "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO IN (%1) GROUP BY T.SCRIPTNO, T.USERID"),
+                    distinctScriptKeys(numbers), [&](QSqlQuery& q) {
+                        const FirstSeller s{q.value(1).toLongLong(), q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2))};
+                        const auto it = sellers.find(q.value(0).toInt());
+                        if (it == sellers.end()) sellers.insert(q.value(0).toInt(), s);
+                        else if (s.firstTransNo < it->firstTransNo) *it = s;
+                    });
+    for (const auto& s : scripts) {
+        const auto it = sellers.constFind(s.first);
+        if (it == sellers.cend() || !(it->sold >= s.second)) return false;
+    }
+    return true;
 }
 
 void takeOffUnpaidList(DbConnection& db, const QList<int>& scriptNos, int authoriserId)

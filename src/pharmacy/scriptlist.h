@@ -9,6 +9,7 @@
 
 #include <QDateTime>
 #include <QList>
+#include <QPair>
 #include <QString>
 #include <optional>
 
@@ -47,6 +48,9 @@ std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo);
 // Whether one operator's sale lines of the script sum to at least the
 // amount (the first operator found).
 bool IsScriptSold(DbConnection& db, int scriptNo, Money amount);
+// Whether every one of the scripts (number, amount) is sold as IsScriptSold
+// answers it; false for none. One statement for up to 512 scripts.
+bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts);
 
 // Takes the scripts off the lists for good (UNPAID, and who authorised it),
 // every line of each, in one transaction.

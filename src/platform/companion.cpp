@@ -29,6 +29,12 @@ bool startCompanion(const QString& program, const QStringList& arguments)
     return true;
 }
 
+bool writableByOthers(const QString& program)
+{
+    const QFileInfo info(program);
+    return info.exists() && (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
 void installCompanionStarter() { setCompanionStarter(&startCompanion); }
 
 }  // namespace qm::platform

@@ -12,6 +12,10 @@ namespace qm::platform {
 // program does not exist or cannot be started.
 bool startCompanion(const QString& program, const QStringList& arguments);
 
+// Whether users other than the program file's owner may write it (its group
+// or everyone has write permission): such a program is not started.
+bool writableByOthers(const QString& program);
+
 // Makes the main window's load start the card terminal companion through
 // startCompanion().
 void installCompanionStarter();

@@ -61,9 +61,7 @@ QString formatAmountText(const QString& text)
 
 Money baseValue(Money amount, Rate rate)
 {
-    // amount / rate straight to two decimals, then back to four.
-    const int64_t cents = detail::divRound(__int128(amount.units()) * Rate::factor, __int128(rate.units()) * 100, Rounding::HalfEven);
-    return Money::fromUnits(detail::checked(__int128(cents) * 100));
+    return ledger::baseAtRate(amount, rate);
 }
 
 QList<PickUpTenderChoice> CashPickUp::tenders(DbConnection& db)

@@ -80,7 +80,7 @@ private Q_SLOTS:
         test::TestEnv env(modules());
         env.writeFile("Tillno.ini", "Tillno=1\r\n");
         env.db().execute("UPDATE SETUP SET PROFESSIONALCODE = ?, REPORTINGTILL = ?, ALLOWINSECUREXREAD = 1, AUTHORIZEDBYTWO = 1, "
-                         "AUTHORIZEDSTELSEWHERE = 0, PASSWORDEXPIRYDAYS = 45",
+                         "AUTHORIZEDSTELSEWHERE = 0, PASSWORDEXPIRYDAYS = 45, PRINTTAXINVOICE = 1, ACCRECEIPTCOPIES = 2",
                          {code, reportingTill});
         g().TillNo = till;
         Controls w;
@@ -93,6 +93,9 @@ private Q_SLOTS:
         QVERIFY(g().AuthorisedByTwo);
         QVERIFY(!g().AuthoriseElsewhere);
         QCOMPARE(g().PasswordExpiryDays, 45);
+        // Receipts of the back office print without the sales screen opened first.
+        QVERIFY(g().PrintTaxInvoice);
+        QCOMPARE(g().AccReceiptCopies, 2);
     }
 
     void tillSettings_data()

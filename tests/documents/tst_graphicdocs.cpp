@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "docfixture.h"
+#include "recordingpage.h"
 #include "documents/graphicdocs.h"
 #include "documents/graphicpage.h"
 #include "documents/sliptext.h"
@@ -27,103 +28,12 @@ using docfixture::m;
 
 namespace tst_graphicdocs {
 
-struct DrawnText {
-    QPointF baseline;  // device dots
-    QString text;
-    QFont font;
-};
-struct DrawnPicture {
-    QRectF rect;  // device dots
-    QSize size;
-};
-
-// Ten dots a millimetre, and a page long enough never to turn.
-constexpr int kDpi = 254;
-constexpr double kDotsPerMm = 10.0;
-
-class RecordingEngine : public QPaintEngine {
-public:
-    RecordingEngine() : QPaintEngine(QPaintEngine::AllFeatures) {}
-    bool begin(QPaintDevice*) override { return true; }
-    bool end() override { return true; }
-    void updateState(const QPaintEngineState&) override {}
-    void drawPixmap(const QRectF& r, const QPixmap& pm, const QRectF&) override { pictures << DrawnPicture{r, pm.size()}; }
-    void drawImage(const QRectF& r, const QImage& image, const QRectF&, Qt::ImageConversionFlags) override
-    {
-        pictures << DrawnPicture{r, image.size()};
-    }
-    void drawTextItem(const QPointF& p, const QTextItem& item) override { texts << DrawnText{p, item.text(), item.font()}; }
-    Type type() const override { return QPaintEngine::User; }
-
-    QList<DrawnText> texts;
-    QList<DrawnPicture> pictures;
-};
-
-class RecordingDevice : public QPaintDevice {
-public:
-    QPaintEngine* paintEngine() const override { return &engine; }
-    mutable RecordingEngine engine;
-
-    // The first text drawn that contains the given one.
-    const DrawnText* text(const QString& part) const
-    {
-        for (const DrawnText& t : engine.texts)
-            if (t.text.contains(part)) return &t;
-        return nullptr;
-    }
-
-protected:
-    int metric(PaintDeviceMetric metric) const override
-    {
-        switch (metric) {
-        case PdmWidth: return 1000;
-        case PdmHeight: return 200000;
-        case PdmWidthMM: return 100;
-        case PdmHeightMM: return 20000;
-        case PdmNumColors: return INT_MAX;
-        case PdmDepth: return 32;
-        case PdmDpiX:
-        case PdmDpiY:
-        case PdmPhysicalDpiX:
-        case PdmPhysicalDpiY: return kDpi;
-        case PdmDevicePixelRatio: return 1;
-        case PdmDevicePixelRatioScaled: return int(QPaintDevice::devicePixelRatioFScale());
-        default: return 0;
-        }
-    }
-};
-
-// Every document of the job on a recording device of its own.
-class RecordingOutput : public GraphicOutput {
-public:
-    explicit RecordingOutput(QList<std::shared_ptr<RecordingDevice>>* documents) : m_documents(documents) {}
-    QPaintDevice* beginDocument(const QString&, const QSizeF&) override
-    {
-        m_documents->append(std::make_shared<RecordingDevice>());
-        return m_documents->last().get();
-    }
-    void endDocument() override {}
-
-private:
-    QList<std::shared_ptr<RecordingDevice>>* m_documents;
-};
-
-// Every wanted line is on the page whole, and no line holds an unwanted text.
-bool linesAsExpected(const QStringList& lines, const QStringList& present, const QStringList& absent)
-{
-    for (const QString& want : present)
-        if (!lines.contains(want)) {
-            qWarning("missing line \"%s\" in:\n%s", qPrintable(want), qPrintable(lines.join(QLatin1Char('\n'))));
-            return false;
-        }
-    for (const QString& notWanted : absent)
-        for (const QString& l : lines)
-            if (l.contains(notWanted)) {
-                qWarning("unexpected \"%s\" in line \"%s\"", qPrintable(notWanted), qPrintable(l));
-                return false;
-            }
-    return true;
-}
+using recordingpage::DrawnPicture;
+using recordingpage::DrawnText;
+using recordingpage::kDotsPerMm;
+using recordingpage::linesAsExpected;
+using recordingpage::RecordingDevice;
+using recordingpage::RecordingOutput;
 
 SlipSettings settings() { return docfixture::branchSettings(); }
 
@@ -239,19 +149,8 @@ class TstGraphicDocs : public QObject {
     QString m_out;
     QList<std::shared_ptr<RecordingDevice>> m_recorded;
 
-    // The PDF documents of the printer "Receipt", in the order printed.
-    QList<QStringList> printedDocuments() const
-    {
-        QList<QStringList> docs;
-        for (int n = 1; QFileInfo::exists(pdf(n)); ++n) docs << test::pdfTextLines(pdf(n));
-        return docs;
-    }
-    QString pdf(int n) const { return m_out + QStringLiteral("/Receipt-") + QString::number(n) + QStringLiteral(".pdf"); }
-    int cuts() const
-    {
-        QFile f(m_out + QStringLiteral("/Receipt.prn"));
-        return f.open(QIODevice::ReadOnly) ? int(f.readAll().count(codes::paperCut())) : 0;
-    }
+    QList<QStringList> printedDocuments() const { return recordingpage::printedDocuments(m_out); }
+    int cuts() const { return recordingpage::paperCuts(m_out); }
     void record()
     {
         setGraphicOutputFactory([this](const QString&) { return std::make_unique<RecordingOutput>(&m_recorded); });

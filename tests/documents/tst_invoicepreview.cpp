@@ -241,6 +241,112 @@ private Q_SLOTS:
         QCOMPARE(p.IsForexTender(), forex);
     }
 
+    // A number that is no number, or too big, counts only once the tender
+    // is known: an unknown tender leaves the rate at 1 without a box.
+    void reRatingABadNumber_data()
+    {
+        QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("number");
+        QTest::addColumn<int>("error");  // 0: none
+        QTest::newRow("known tender, no number") << "ZWL" << "abc" << int(AppError::TypeMismatch);
+        QTest::newRow("known tender, too big") << "ZWL" << "99999999999" << int(AppError::Overflow);
+        QTest::newRow("unknown tender, no number") << "EURO" << "abc" << 0;
+        QTest::newRow("unknown tender, too big") << "EURO" << "99999999999" << 0;
+    }
+    void reRatingABadNumber()
+    {
+        QFETCH(QString, tender);
+        QFETCH(QString, number);
+        QFETCH(int, error);
+        db().execute("UPDATE SETUP SET PRICEBASEDONFIRSTTENDEREXCHANGERATE = 1");
+        InvoicePreview p(db());
+        p.load();
+        p.setTenderRate(Rate(7));
+        p.transNoText = number;
+        p.tenderText = tender;
+        int thrown = 0;
+        try {
+            p.reRate();
+        } catch (const AppError& e) {
+            thrown = e.number().toInt();
+        }
+        QCOMPARE(thrown, error);
+        if (!error) QCOMPARE(p.tenderRate(), Rate(1));
+    }
+
+    // The head of a stored document read back in one statement: its type and
+    // its tender's type, whether each is a money tender, the people named
+    // and the debtor, whichever of them has no row.
+    void documentHead_data()
+    {
+        QTest::addColumn<int>("tranType");
+        QTest::addColumn<int>("tenderType");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<int>("authorizedBy");
+        QTest::addColumn<int>("accountId");
+        // found|description|type's tender|tender name|type money|tender money|operator|authoriser|debtor's account
+        QTest::addColumn<QString>("head");
+        QTest::newRow("authoriser and debtor") << 5 << 5 << 2 << 3 << 41 << "1|ZWL Sale|ZWL|ZWL|1|1|Tina Till|Sam Super|AC1001";
+        QTest::newRow("authoriser 0 names nobody, though a user 0 exists") << 5 << 5 << 2 << 0 << 0 << "1|ZWL Sale|ZWL|ZWL|1|1|Tina Till||-";
+        QTest::newRow("debtor gone, people gone") << 5 << 5 << 9 << 8 << 42 << "1|ZWL Sale|ZWL|ZWL|1|1|||-";
+        QTest::newRow("type and tender apart") << 6 << 1 << 2 << 0 << 0 << "1|Rand Sale|RAND|Cash|0|1|Tina Till||-";
+        QTest::newRow("tender's type gone, still listed") << 1 << 7 << 2 << 0 << 0 << "1|Cash Sale|Cash||1|1|Tina Till||-";
+        QTest::newRow("tender's type gone, not listed") << 1 << 8 << 2 << 0 << 0 << "1|Cash Sale|Cash||1|0|Tina Till||-";
+        QTest::newRow("neither type has a row") << 99 << 98 << 2 << 3 << 41 << "0||||0|0|Tina Till|Sam Super|AC1001";
+    }
+    void documentHead()
+    {
+        QFETCH(int, tranType);
+        QFETCH(int, tenderType);
+        QFETCH(int, userId);
+        QFETCH(int, authorizedBy);
+        QFETCH(int, accountId);
+        QFETCH(QString, head);
+        db().execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (3, 'sam', 'Sam Super'), (0, 'none', 'Nobody')");
+        db().execute("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME) VALUES (7, 'Old card')");
+        db().execute("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, TITLE, SURNAME, STREET, AREA, CITY) "
+                     "VALUES (41, 'AC1001', 'Mr', 'Moyo', '1 Main', 'Avondale', 'Harare')");
+        addDocuments(db(), 700, 700, 5);
+        db().execute("UPDATE TRANSACTIONS SET TRANTYPE = ?, TENDER_TYPE = ?, USERID = ?, AUTHORIZEDBY = ?, ACCOUNTID = ?",
+                     {tranType, tenderType, userId, authorizedBy, accountId});
+        const auto d = loadReprintDocument(db(), 700);
+        QVERIFY(d);
+        const QString got = QStringList{QString::number(d->typeFound), d->description, d->typeTenderName, d->tenderName,
+                                        QString::number(d->tranTypeIsMoney), QString::number(d->tenderTypeIsMoney), d->operatorName,
+                                        d->authoriserName, d->debtor ? d->debtor->accountNo : QStringLiteral("-")}
+                                .join(QLatin1Char('|'));
+        QCOMPARE(got, head);
+        if (d->debtor) QCOMPARE(d->debtor->city, QStringLiteral("Harare"));
+    }
+
+    // A click into the page draws the document in hand again; Prev reads the
+    // older document once for its tender and its drawing. Any other drawing
+    // reads it again, and so does a click once the number box names another.
+    void documentInHand()
+    {
+        addDocuments(db(), 700, 701, 5);
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 702");
+        InvoicePreview p(db());
+        p.load();
+        p.transNoText = QStringLiteral("701");
+        const auto page = p.drawPage();
+        QVERIFY(page);
+        db().execute("DELETE FROM TRANSACTIONS WHERE TRANSNO = 701");
+        QCOMPARE(p.redrawPage(), page);
+        QVERIFY(m_env->messages().boxes.isEmpty());
+        QVERIFY(!p.drawPage());
+        QCOMPARE(m_env->messages().boxes.value(0).text, QStringLiteral("Transaction not found"));
+
+        QVERIFY(p.prev());
+        QCOMPARE(p.transNoText, QStringLiteral("700"));
+        db().execute("DELETE FROM TRANSACTIONS WHERE TRANSNO = 700");
+        const auto older = p.drawPage();
+        QVERIFY(older && older->contains(QStringLiteral("Trans No : 700")));
+        p.transNoText = QStringLiteral("701");
+        QVERIFY(!p.redrawPage());
+        QCOMPARE(m_env->messages().boxes.size(), 2);
+    }
+
     // The drawing's messages, and what a drawing leaves for the window.
     void drawing_data()
     {
@@ -324,8 +430,9 @@ private Q_SLOTS:
         QCOMPARE(g().CurrentTranType, 1);
     }
 
-    // Forms of the next issue: Print says they are not there and prints
-    // nothing of them; the fiscal copy is handed the reprinted number.
+    // Forms whose routines are not set (no documents module in the program):
+    // Print says they are not there and prints nothing of them; the fiscal
+    // copy is handed the reprinted number.
     void missingFormsAndFiscalNumber()
     {
         db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 800");
@@ -354,6 +461,33 @@ private Q_SLOTS:
         QCOMPARE(printed, qint64(701));
     }
 
+    // Print on a fiscal-device workstation asks for the QR picture of a
+    // document with a fiscal reference, then prints the copy; the window
+    // shows what the wait reported.
+    void qrWaitOutcomeInTheWindow()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 701");
+        addDocuments(db(), 700, 700, 1);
+        addTender(db(), 700, 1, "7", "1");
+        g().IsRevMax = true;
+        QString askedFor;
+        invoicePreviewHooks().RequestRevMaxQRCode = [&](InvoicePreview& p) {
+            askedFor = p.qrCode;
+            p.revmaxText = QStringLiteral("!!! Revmax QRCode Error !!!");
+            p.revmaxShown = true;
+            return true;
+        };
+        frmInvoicePreview w;
+        auto* box = w.findChild<QLineEdit*>("txtRevmax");
+        QVERIFY(box->isHidden());
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdPrint"), Qt::LeftButton);
+        QCOMPARE(askedFor, QStringLiteral("FR-9"));
+        QCOMPARE(box->text(), QStringLiteral("!!! Revmax QRCode Error !!!"));
+        QVERIFY(!box->isHidden());
+        QVERIFY(sink().contains("********COPY********"));
+        g().IsRevMax = false;
+    }
+
     // F9 at the till opens the window modally on the newest document;
     // Prev steps back, Print sends the COPY slip to the file sink, Close
     // returns to the till.
@@ -364,6 +498,9 @@ private Q_SLOTS:
         frmInvoicePreview::setRefreshInterval(5);
         auto& reg = WindowRegistry::instance();
         documents::module().windows();
+        // The module gives Print every copy form: none is left unset.
+        const InvoicePreviewHooks& hooks = invoicePreviewHooks();
+        QVERIFY(hooks.PrintCrystalReprint && hooks.PrintGraphicReprint && hooks.RequestRevMaxQRCode && hooks.PrintFiscalTransactionSlip);
         reg.installAsOpener();
         m_env->messages().answer(MsgAnswer::No);  // not the last invoice: browse
         QStringList seen;

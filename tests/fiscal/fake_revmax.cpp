@@ -7,9 +7,13 @@
 //   error     an error file "Device offline <transaction>"
 //   silent    nothing at all
 //   twostep   the first two lines of the answer, a pause, then the rest
+// A QRCODE request is answered with its reference, and in the "answer" mode
+// the picture named by QM_FAKE_REVMAX_QR (when set) is first copied to the
+// path in QM_FAKE_REVMAX_QRTO (the program folder's QR picture).
 // Every answer appears under its final name only once written, except the
 // second step of "twostep", which is appended to the file already there.
 #include <QByteArray>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QThread>
@@ -41,6 +45,17 @@ int main(int argc, char** argv)
     const QByteArray mode = qgetenv("QM_FAKE_REVMAX");
     if (mode == "silent") return 0;
     const QString answer = folder + QStringLiteral("QelRevmaxResponse.txt");
+    if (request.value(0).trimmed() == "QRCODE") {
+        const QByteArray reference = request.value(1).trimmed();
+        if (mode == "error") return writeWhole(folder + QStringLiteral("QelRevMaxError.txt"), "No QR for " + reference + "\r\n") ? 0 : 4;
+        const QString from = QString::fromLocal8Bit(qgetenv("QM_FAKE_REVMAX_QR"));
+        const QString to = QString::fromLocal8Bit(qgetenv("QM_FAKE_REVMAX_QRTO"));
+        if (!from.isEmpty()) {
+            QDir().mkpath(QFileInfo(to).absolutePath());
+            if (!QFile::copy(from, to)) return 6;
+        }
+        return writeWhole(answer, "QR " + reference + "\r\n") ? 0 : 4;
+    }
     if (mode == "error") return writeWhole(folder + QStringLiteral("QelRevMaxError.txt"), "Device offline " + trans + "\r\n") ? 0 : 4;
     const QByteArray head = (mode == "zero" ? QByteArray("0") : QByteArray("4711")) + "\r\n27\r\n";
     const QByteArray tail = "INV-" + trans + "\r\nREC-" + trans + "\r\n  REF-" + trans + " OK  \r\n";

@@ -408,6 +408,41 @@ private Q_SLOTS:
         QCOMPARE(listed(f.db(), ScriptMoney::MedicalAid), QStringLiteral("70:70.00"));
     }
 
+    // Whether every script taken is sold, in one go, as each alone would
+    // answer: the sum of the operator whose sale came first counts, lines of
+    // an operator who is gone do not.
+    void everyTakenScriptSold_data()
+    {
+        QTest::addColumn<QString>("taken");  // script:amount ...
+        QTest::addColumn<bool>("sold");
+        QTest::newRow("nothing taken") << "" << false;
+        QTest::newRow("sold in full") << "7:30" << true;
+        QTest::newRow("one short") << "7:31" << false;
+        QTest::newRow("never sold") << "8:0" << false;
+        QTest::newRow("the first operator's part") << "9:5" << true;
+        QTest::newRow("not the later operator's") << "9:6" << false;
+        QTest::newRow("an operator who is gone") << "11:40" << true;
+        QTest::newRow("all of several") << "7:30 9:5 11:40" << true;
+        QTest::newRow("one of several unsold") << "7:30 8:0 9:5" << false;
+        QTest::newRow("one script twice, one amount too high") << "7:30 7:31" << false;
+    }
+    void everyTakenScriptSold()
+    {
+        QFETCH(QString, taken);
+        QFETCH(bool, sold);
+        test::ScriptFixture f;
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, SCRIPTNO, USERID, LINETOTAL) VALUES (300, 1, 7, 2, 20), "
+                       "(300, 2, 7, 2, 10), (302, 1, 9, 1, 5), (303, 1, 9, 2, 50), (299, 1, 11, 5, 90), (304, 1, 11, 2, 40)");
+        QList<QPair<int, Money>> scripts;
+        bool each = !taken.isEmpty();
+        for (const QString& s : taken.split(QLatin1Char(' '), Qt::SkipEmptyParts)) {
+            scripts << qMakePair(s.section(QLatin1Char(':'), 0, 0).toInt(), Money(s.section(QLatin1Char(':'), 1).toInt()));
+            each = each && IsScriptSold(f.db(), scripts.last().first, scripts.last().second);
+        }
+        QCOMPARE(AreScriptsSold(f.db(), scripts), sold);
+        QCOMPARE(each, sold);
+    }
+
     void scans_data()
     {
         QTest::addColumn<QString>("scan");

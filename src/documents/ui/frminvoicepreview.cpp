@@ -70,7 +70,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     });
     ui::onFocusOut(cmbTType, [this] { reRate(); });
     ui::onFocusIn(picInvoice, [this] {
-        drawPage();
+        drawPage(true);
         txtTransNo->setSelection(0, int(txtTransNo->text().size()));
         txtTransNo->setFocus();
     });
@@ -124,6 +124,8 @@ void frmInvoicePreview::showState()
     txtTransNo->setText(m_preview.transNoText);
     if (cmbTType->currentText() != m_preview.tenderText) cmbTType->setEditText(m_preview.tenderText);
     txtQRCode->setText(m_preview.qrCode);
+    txtRevmax->setText(m_preview.revmaxText);
+    if (m_preview.revmaxShown) txtRevmax->show();
     const NavButtons b = m_preview.buttons();
     m_nav->button(QStringLiteral("cmdFirst"))->setEnabled(b.first);
     m_nav->button(QStringLiteral("cmdPrev"))->setEnabled(b.prev);
@@ -139,11 +141,11 @@ void frmInvoicePreview::reRate()
     ui::runGuarded([this] { m_preview.reRate(); });
 }
 
-void frmInvoicePreview::drawPage()
+void frmInvoicePreview::drawPage(bool again)
 {
     takeBoxes();
     std::optional<QStringList> page;
-    ui::runGuarded([&] { page = m_preview.drawPage(); });
+    ui::runGuarded([&] { page = again ? m_preview.redrawPage() : m_preview.drawPage(); });
     if (page) picInvoice->setPlainText(page->join(QLatin1Char('\n')));
     showState();
 }

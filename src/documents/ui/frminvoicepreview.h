@@ -29,7 +29,8 @@ public:
 private:
     void loadWindow();
     void reRate();
-    void drawPage();
+    // Again: from the document last read while the number box still names it.
+    void drawPage(bool again = false);
     void navigate(bool (InvoicePreview::*step)());
     void takeBoxes();
     void showState();

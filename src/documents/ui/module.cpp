@@ -6,7 +6,10 @@
 #include "core/ui/windowregistry.h"
 #include "documents/documentsschema.h"
 #include "documents/ui/frminvoicepreview.h"
+#include "documents/graphicreprint.h"
+#include "documents/reportreprint.h"
 #include "fiscal/fiscalcopy.h"
+#include "fiscal/reprintqr.h"
 
 namespace qm::documents {
 
@@ -19,6 +22,12 @@ ModuleDescription module()
         WindowRegistry::instance().registerWindow(QStringLiteral("frmInvoicePreview"), [] { return new frmInvoicePreview; });
         // The invoice preview's Print on a fiscal printer: the stored
         // transaction as a non-fiscal copy.
+        InvoicePreviewHooks& hooks = invoicePreviewHooks();
+        // The report copy of an 80-column workstation, the drawn copy of a
+        // graphic receipt printer and the fiscal device's QR picture.
+        if (!hooks.PrintCrystalReprint) hooks.PrintCrystalReprint = &printReportReprintFor;
+        if (!hooks.PrintGraphicReprint) hooks.PrintGraphicReprint = &printGraphicReprintFor;
+        if (!hooks.RequestRevMaxQRCode) hooks.RequestRevMaxQRCode = &fiscal::requestReprintQrFor;
         if (!invoicePreviewHooks().PrintFiscalTransactionSlip)
             invoicePreviewHooks().PrintFiscalTransactionSlip = [](qint64 transNo, Rate rate) {
                 fiscal::PrintFiscalTransactionSlip(db(), transNo, rate);

@@ -153,9 +153,9 @@ void frmScriptsInterface::deleteScripts()
 {
     const QList<int> rows = takenRows();
     // Every script taken must have been sold in full before any is touched.
-    bool sold = !rows.isEmpty();
-    for (int r : rows) sold = sold && IsScriptSold(db(), m_model->script(r).scriptNo, m_model->script(r).amount);
-    if (!sold) {
+    QList<QPair<int, Money>> taken;
+    for (int r : rows) taken << qMakePair(m_model->script(r).scriptNo, m_model->script(r).amount);
+    if (!AreScriptsSold(db(), taken)) {
         msgBox(QStringLiteral("Script not yet sold. You cannot delete such a script"), QStringLiteral("Delete Script Error"), MsgIcon::Warning);
         return;
     }

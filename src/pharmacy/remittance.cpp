@@ -1,0 +1,393 @@
+#include "pharmacy/remittance.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/dialect.h"
+#include "core/formats.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+
+#include <QDate>
+#include <QFile>
+#include <QRegularExpression>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qm::pharmacy {
+
+namespace remittance {
+
+const QString kLineError = QStringLiteral("Detailed Account Payment Error");
+const QString kImportTitle = QStringLiteral("Remittance Import");
+
+// A box's amount as shown ("1,234.50"); none when it is not a number.
+std::optional<Money> shownAmount(const QString& text)
+{
+    if (text.trimmed().isEmpty()) return std::nullopt;
+    return fmt::parseMoney(text);
+}
+
+int wholeOf(const QString& text)
+{
+    return isNumeric(text) ? toInt32(text) : 0;
+}
+
+Rate rateOf(const QString& text)
+{
+    return Rate::parse(text.trimmed()).value_or(Rate());
+}
+
+// The file's lines: CR LF, a lone CR or a lone LF ends a line; a last line
+// end adds no empty line.
+QStringList fileLines(const QString& text)
+{
+    QStringList lines = text.split(QRegularExpression(QStringLiteral("\r\n|\r|\n")));
+    if (!lines.isEmpty() && lines.last().isEmpty()) lines.removeLast();
+    return lines;
+}
+
+}  // namespace remittance
+
+RemittanceChoices loadRemittanceChoices(DbConnection& db)
+{
+    RemittanceChoices out;
+    QSqlQuery t = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
+                              QStringLiteral(" AND TENDERTYPE IS NOT NULL ORDER BY ") + db.dialect().folded(QStringLiteral("TENDERTYPE")) +
+                              QStringLiteral(", TRANTYPE"),
+                          {QStringLiteral("POS")});
+    while (t.next()) out.tenders << t.value(0).toString();
+
+    // The type list is a few dozen rows: the descriptions are compared whole here.
+    QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE ORDER BY TRANTYPE"));
+    while (!out.accountPaymentType && types.next())
+        if (types.value(1).toString().toUpper() == QLatin1String("ACCOUNT PAYMENT")) out.accountPaymentType = types.value(0).toInt();
+
+    QSqlQuery s = db.exec(QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME FROM MEDICALAIDSOCIETIES ORDER BY MEDICALAIDCODE"));
+    while (s.next()) out.societies << MedicalAidSociety{s.value(0).toInt(), s.value(1).toString()};
+    return out;
+}
+
+std::optional<int> societyCodeByName(DbConnection& db, const QString& name)
+{
+    // A branch deals with a handful of societies: the names are compared whole here.
+    const QString wanted = Dialect::fold(name.trimmed());
+    QSqlQuery q = db.exec(QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME FROM MEDICALAIDSOCIETIES ORDER BY MEDICALAIDCODE"));
+    while (q.next())
+        if (Dialect::fold(q.value(1).toString().trimmed()) == wanted) return q.value(0).toInt();
+    return std::nullopt;
+}
+
+std::optional<RemittanceAccount> findRemittanceAccount(DbConnection& db, const QString& accountNo)
+{
+    const QString no = accountNo.trimmed();
+    if (no.isEmpty() || Dialect::fold(no).startsWith(QLatin1String("sys"))) return std::nullopt;
+    const auto row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT ACCOUNTID, GLACCOUNTID, ACCOUNTNO, FIRSTNAME, SURNAME FROM DEBTORS WHERE ") +
+                                                        db.dialect().textEquals(QStringLiteral("ACCOUNTNO")) + QStringLiteral(" ORDER BY ACCOUNTID"),
+                                                    1),
+                                 {no});
+    if (!row) return std::nullopt;
+    RemittanceAccount a;
+    a.accountId = row->value(0).toInt();
+    a.glAccountId = row->value(1).isNull() ? 0 : row->value(1).toLongLong();
+    a.accountNo = row->value(2).toString();
+    a.firstName = row->value(3).toString();
+    a.surname = row->value(4).toString();
+    const auto society = db.firstRow(
+        db.dialect().limit(QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME FROM MEDICALAIDSOCIETIES WHERE ACCOUNTID = ? ORDER BY MEDICALAIDCODE"), 1),
+        {a.accountId});
+    if (society) a.society = MedicalAidSociety{society->value(0).toInt(), society->value(1).toString()};
+    return a;
+}
+
+std::optional<RemittanceTender> findRemittanceTender(DbConnection& db, const QString& name)
+{
+    if (name.trimmed().isEmpty()) return std::nullopt;
+    const auto row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE, SEEKAUTHORIZATION, GETHOLDERDETAILS, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
+                                                        db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
+                                                    1),
+                                 {name});
+    if (!row) return std::nullopt;
+    RemittanceTender t;
+    t.tranType = row->value(0).toInt();
+    t.seekAuthorisation = yesNo(row->value(1));
+    t.holderDetails = yesNo(row->value(2));
+    t.rate = row->value(3).isNull() ? Rate(1) : Rate::fromVariant(row->value(3));
+    return t;
+}
+
+std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.MEDAIDAWARD, S.SELLINGPRICE, S.SHORTFALL, S.MEMBERCODE, S.DEPENDENTID, H.TENDEREXCHANGERATE "
+                                         "FROM SCRIPT S INNER JOIN SCRIPTHEADERS H ON S.SCRIPTNO = H.SCRIPTNO "
+                                         "INNER JOIN PRODUCTS P ON S.PRODUCTCODE = P.PRODUCTCODE "
+                                         "WHERE S.SCRIPTNO = ? AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
+                          {scriptNo});
+    std::optional<ScriptClaim> out;
+    Money claimedBase;
+    while (q.next()) {
+        const Money award = Money::fromVariant(q.value(0));
+        const Money selling = Money::fromVariant(q.value(1));
+        const Money shortfall = Money::fromVariant(q.value(2));
+        if (!out) {
+            out.emplace();
+            out->memberCode = q.value(3).toInt();
+            out->dependentId = q.value(4).toInt();
+            out->rate = Rate::fromVariant(q.value(5));
+        }
+        claimedBase += selling - shortfall - award;
+        if (selling != shortfall && !award.isZero()) out->prevAwards = award;
+        else if (selling == shortfall) out->prevAwards += award;
+    }
+    if (!out) return out;
+    out->claimed = claimedBase.mul(out->rate).rounded(2, Rounding::HalfAwayFromZero);
+
+    const auto p = db.firstRow(QStringLiteral("SELECT P.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME FROM PATIENTS P "
+                                              "INNER JOIN PATIENTDEPENDENTS D ON P.MEMBERCODE = D.MEMBERCODE "
+                                              "WHERE P.MEMBERCODE = ? AND D.DEPENDENTID = ?"),
+                               {out->memberCode, out->dependentId});
+    if (p) {
+        QString surname = p->value(1).toString();
+        if (surname.isEmpty()) surname = p->value(0).toString();
+        out->patientName = surname + QLatin1Char(' ') + p->value(2).toString();
+    }
+    return out;
+}
+
+void RemittanceEntry::clear()
+{
+    scriptNo.clear();
+    patientName.clear();
+    claimed.clear();
+    awarded.clear();
+    memberCode.clear();
+    dependentId.clear();
+    prevAwards.clear();
+}
+
+bool RemittanceCapture::loadScriptClaim(DbConnection& db, RemittanceEntry& e) const
+{
+    if (e.scriptNo.trimmed().isEmpty()) return true;
+    if (!isNumeric(e.scriptNo)) {
+        msgBox(QStringLiteral("Script Number Must Be Numeric"), QStringLiteral("Medical Aid Reconciliation"), MsgIcon::Warning);
+        return false;
+    }
+    const std::optional<ScriptClaim> c = lookUpScriptClaim(db, toInt32(e.scriptNo));
+    if (!c) return true;
+    e.memberCode = QString::number(c->memberCode);
+    e.dependentId = QString::number(c->dependentId);
+    e.exchangeRate = fmt::plain(c->rate);
+    e.patientName = c->patientName;
+    e.claimed = fmt::money(c->claimed);
+    e.awarded = e.claimed;
+    e.prevAwards = fmt::plain(c->prevAwards);
+    return true;
+}
+
+RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry& e)
+{
+    using namespace remittance;
+    if (!isNumeric(e.scriptNo)) {
+        msgBox(QStringLiteral("Select the script to pay"), kLineError, MsgIcon::Warning);
+        return EnterResult::Refused;
+    }
+    std::optional<Money> award = shownAmount(e.awarded);
+    if (!award) {
+        msgBox(QStringLiteral("Re-select your script to pay"), kLineError, MsgIcon::Warning);
+        return EnterResult::Refused;
+    }
+    const std::optional<Money> claimed = shownAmount(e.claimed);
+    if (!claimed) {
+        e.awarded.clear();
+        return EnterResult::NoScript;
+    }
+    if (award->isNegative()) award = Money();
+
+    RemittanceLine line;
+    line.scriptNo = toInt32(e.scriptNo);
+    line.patientName = e.patientName;
+    line.claimed = *claimed;
+    line.awarded = *award;
+    line.memberCode = wholeOf(e.memberCode);
+    line.prevAwards = shownAmount(e.prevAwards).value_or(Money());
+    line.dependentId = wholeOf(e.dependentId);
+    line.rate = rateOf(e.exchangeRate);
+
+    if (m_editingLine && m_editRow >= 0 && m_editRow < m_lines.size()) {
+        m_lines[m_editRow] = line;
+        m_currentRow = m_editRow;
+    } else {
+        m_lines << line;
+        m_currentRow = int(m_lines.size()) - 1;
+    }
+    m_total += *award;
+    e.clear();
+    m_editRow = 0;
+    m_editingLine = false;
+    return EnterResult::Entered;
+}
+
+void RemittanceCapture::editClaimLine(int row, RemittanceEntry& e)
+{
+    if (row < 0 || row >= m_lines.size()) return;
+    const RemittanceLine& l = m_lines.at(row);
+    e.scriptNo = QString::number(l.scriptNo);
+    e.patientName = l.patientName;
+    e.claimed = fmt::money(l.claimed);
+    e.awarded = QStringLiteral("0.00");
+    m_total -= l.awarded;
+    e.memberCode = QString::number(l.memberCode);
+    e.prevAwards = fmt::plain(l.prevAwards);
+    e.dependentId = QString::number(l.dependentId);
+    e.exchangeRate = fmt::plain(l.rate);
+    m_editRow = row;
+    m_editingLine = true;
+}
+
+void RemittanceCapture::removeClaimLine(int row)
+{
+    if (row < 0 || row >= m_lines.size()) return;
+    m_total -= m_lines.at(row).awarded;
+    m_lines.removeAt(row);
+    m_currentRow = m_lines.isEmpty() ? -1 : std::min(row, int(m_lines.size()) - 1);
+    // A line taken back for editing moves with its neighbours.
+    if (m_editingLine) {
+        if (m_editRow == row) {
+            m_editingLine = false;
+            m_editRow = 0;
+        } else if (m_editRow > row) {
+            --m_editRow;
+        }
+    }
+}
+
+void RemittanceCapture::clear()
+{
+    m_lines.clear();
+    m_total = Money();
+    m_editRow = 0;
+    m_editingLine = false;
+    m_currentRow = -1;
+}
+
+void RemittanceCapture::startImport()
+{
+    clear();
+    m_editRow = -1;
+}
+
+std::optional<RemittanceFileSettings> LoadRemittanceSettings(DbConnection& db, int societyCode)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT EDIFILETYPE, SCRIPTCOLNO, AWARDCOLNO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
+                                 {societyCode});
+    if (!row || row->value(0).isNull() || row->value(1).isNull() || row->value(2).isNull()) return std::nullopt;
+    return RemittanceFileSettings{row->value(0).toString().trimmed(), row->value(1).toInt(), row->value(2).toInt()};
+}
+
+QString GetDelimitedField(const QString& text, int fieldNo, QChar separator)
+{
+    QString rest = text;
+    for (int i = 0; i < fieldNo; ++i) {
+        const qsizetype at = rest.indexOf(separator);
+        if (at < 0) break;
+        rest = rest.mid(at + 1);
+    }
+    const qsizetype end = rest.indexOf(separator);
+    return end < 0 ? rest : rest.left(end);
+}
+
+bool readsAsDate(const QString& text)
+{
+    static const char* const kForms[] = {"yyyy/MM/dd", "yyyy/M/d", "yyyy-MM-dd", "yyyy-M-d", "dd/MM/yyyy", "d/M/yyyy",
+                                         "dd-MM-yyyy", "d-M-yyyy", "dd.MM.yyyy", "dd-MMM-yyyy", "d-MMM-yyyy", "d MMM yyyy",
+                                         "dd MMM yyyy", "yyyyMMdd"};
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return false;
+    for (const char* form : kForms)
+        if (QDate::fromString(t, QLatin1String(form)).isValid()) return true;
+    return false;
+}
+
+RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, RemittanceEntry& entry, const QString& fileName,
+                                  const QString& societyCode)
+{
+    using namespace remittance;
+    RemittanceImport out;
+    const std::optional<RemittanceFileSettings> settings =
+        isNumeric(societyCode) ? LoadRemittanceSettings(db, toInt32(societyCode)) : std::nullopt;
+    if (!settings || settings->fileType.toUpper() != QLatin1String("CSV")) {
+        msgBox(QStringLiteral("The remittance file settings of this medical aid are not set for CSV files. Nothing was imported."),
+               kImportTitle, MsgIcon::Warning);
+        return out;
+    }
+    QFile file(fileName);
+    if (!file.open(QIODevice::ReadOnly)) {
+        msgBox(QStringLiteral("The remittance file could not be read. Nothing was imported."), kImportTitle, MsgIcon::Warning);
+        return out;
+    }
+    const QByteArray bytes = file.readAll();
+    if (file.error() != QFileDevice::NoError) {
+        msgBox(QStringLiteral("The remittance file could not be read. Nothing was imported."), kImportTitle, MsgIcon::Warning);
+        return out;
+    }
+    file.close();
+    out.read = true;
+
+    capture.startImport();
+    Money pending;
+    int pendingLines = 0;  // dated lines whose award is in `pending`
+    QString script;        // of the last dated line
+
+    // Hands the pending award to the grid under the script it came with.
+    auto flush = [&] {
+        if (pendingLines == 0) return;
+        bool entered = false;
+        if (pending > Money()) {
+            entry.clear();
+            entry.scriptNo = script;
+            if (capture.loadScriptClaim(db, entry)) {
+                entry.awarded = fmt::money(pending);
+                const int before = int(capture.lines().size());
+                capture.enterClaimLine(entry);
+                entered = capture.lines().size() > before;
+            }
+            entry.clear();
+        }
+        (entered ? out.entered : out.skipped) += pendingLines;
+        pending = Money();
+        pendingLines = 0;
+    };
+
+    for (const QString& line : fileLines(QString::fromLatin1(bytes))) {
+        if (!readsAsDate(GetDelimitedField(line, 0))) {
+            flush();
+            continue;
+        }
+        std::optional<Money> award;
+        try {
+            award = shownAmount(GetDelimitedField(line, settings->awardColumn).trimmed());
+        } catch (const AppError&) {
+            award.reset();  // past the money range: not an award
+        }
+        if (!award) {
+            ++out.skipped;
+            continue;
+        }
+        QString lineScript = GetDelimitedField(line, settings->scriptColumn).trimmed();
+        if (!isNumeric(lineScript)) lineScript = QStringLiteral("0");
+        // A new script without a closing line: the award so far belongs to the previous one.
+        if (pendingLines > 0 && wholeOf(lineScript) != wholeOf(script)) flush();
+        script = lineScript;
+        pending += *award;
+        ++pendingLines;
+    }
+    flush();
+
+    if (out.skipped == 0)
+        msgBox(QStringLiteral("All Remittance lines imported successfully"), kImportTitle, MsgIcon::Information);
+    else
+        msgBox(QStringLiteral("Remittance lines imported: %1. Lines skipped: %2.").arg(out.entered).arg(out.skipped), kImportTitle,
+               MsgIcon::Warning);
+    return out;
+}
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,205 @@
+#include "pharmacy/remittancesave.h"
+
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/dialect.h"
+#include "core/gates.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/textcheck.h"
+#include "core/valueconv.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "documents/documentloader.h"
+#include "documents/transactiontotals.h"
+#include "ledger/postingengine.h"
+#include "pharmacy/remittancereceipt.h"
+
+#include <QSqlRecord>
+
+namespace qm::pharmacy {
+
+namespace remittancesave {
+
+const QString kSaveError = QStringLiteral("Detailed Account Payments Error");
+const QString kSalesError = QStringLiteral("Sales Error");
+// The system code of a debtor payment line.
+constexpr int kDebtorPaymentCode = 2;
+
+RemittanceSaveResult refused(const QString& text, MsgIcon icon = MsgIcon::Warning, const QString& title = kSaveError)
+{
+    msgBox(text, title, icon);
+    return {};
+}
+
+}  // namespace remittancesave
+
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, const std::function<void()>& captureChequeHolder)
+{
+    using namespace remittancesave;
+    Globals& gl = g();
+    const std::optional<RemittanceTender> t = findRemittanceTender(db, name);
+    if (!t) {
+        gl.CurrentTranType = 0;
+        msgBox(QStringLiteral("Tender Type Not Found"), kSalesError, MsgIcon::Stop);
+        return std::nullopt;
+    }
+    gl.CurrentTranType = t->tranType;
+    if (t->holderDetails) {
+        if (captureChequeHolder) captureChequeHolder();
+        else showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
+        if (!isNumeric(gl.ChequeDetails.value(0))) {
+            msgBox(QStringLiteral("Contact information for this tender was not captured"), kSalesError, MsgIcon::Warning);
+            return std::nullopt;
+        }
+    }
+    return t;
+}
+
+Money remittanceBaseTotal(const QList<RemittanceLine>& lines)
+{
+    Money total;
+    for (const RemittanceLine& l : lines) total += ledger::baseAtRate(l.awarded, l.rate);
+    return total;
+}
+
+RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceForm& form, const RemittanceSaveHooks& hooks)
+{
+    using namespace remittancesave;
+    Globals& gl = g();
+
+    // Checks: nothing is written until every one has passed.
+    if (form.surname.isEmpty() || form.accountNo.isEmpty()) return refused(QStringLiteral("Select the debtor's account"));
+    if (!isNumeric(form.accountId) || toInt32(form.accountId) == 0) return refused(QStringLiteral("Select the debtor's account"));
+    const int accountId = toInt32(form.accountId);
+    if (form.lines.isEmpty()) return refused(QStringLiteral("Select the script to pay"));
+    const QString reference = form.reference.trimmed();
+    if (reference.isEmpty()) return refused(QStringLiteral("Enter payment reference"));
+    // A line at rate 0 has no base value: the whole remittance waits for it.
+    for (const RemittanceLine& l : form.lines)
+        if (l.rate <= Rate()) {
+            showStandardError(AppError(11, QStringLiteral("Division by zero")));
+            return {};
+        }
+    const Money baseTotal = remittanceBaseTotal(form.lines);
+    // The tender again, as the window last chose it; one that asks for a
+    // supervisor's authorisation goes ahead only with it.
+    const std::optional<RemittanceTender> tender = ChooseTender(db, form.tenderName, hooks.captureChequeHolder);
+    if (!tender) return {};
+    if (tender->seekAuthorisation && !(hooks.checkAuthorisation ? hooks.checkAuthorisation() : runCheckAuthorisation())) return {};
+    if (baseTotal <= Money()) return {RemittanceSaveStatus::NothingToSave, std::nullopt};
+
+    const auto debtor = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY FROM DEBTORS WHERE ") +
+                                                           db.dialect().textEquals(QStringLiteral("ACCOUNTNO")) + QStringLiteral(" ORDER BY ACCOUNTID"),
+                                                       1),
+                                    {form.accountNo});
+    if (!debtor) {
+        msgBox(QStringLiteral("This is not a valid account"), QStringLiteral("Detailed Account Payments"), MsgIcon::Warning);
+        return {RemittanceSaveStatus::InvalidAccount, std::nullopt};
+    }
+    if (!form.accountPaymentType) return refused(QStringLiteral("System failed to get Transaction Type"), MsgIcon::Stop);
+    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return refused(QStringLiteral("System failed to get Transaction Number"), MsgIcon::Stop);
+    QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONS"), {{QStringLiteral("COMMENT"), QStringLiteral("Reference"), reference}});
+    if (problem.isEmpty())
+        problem = firstTextProblem(db, QStringLiteral("ACC_GLTRANSACTIONS"), {{QStringLiteral("DETAILS"), QStringLiteral("Reference"), reference}});
+    if (!problem.isEmpty()) return refused(problem);
+
+    SavedRemittance out;
+    out.baseTotal = baseTotal;
+    for (const RemittanceLine& l : form.lines) out.tendered += l.awarded;
+    out.holder = {debtor->value(0).toString(), debtor->value(1).toString(), debtor->value(2).toString(),
+                  debtor->value(3).toString(), debtor->value(4).toString(), debtor->value(5).toString()};
+    const int payType = *form.accountPaymentType;
+    const Rate baseRate = GetDefaultTenderRate();
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    {
+        Transaction tx(db);
+        const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
+        out.docNo = numbers.at(0);
+        out.transNo = numbers.at(1);
+
+        for (int row = 0; row < form.lines.size(); ++row) {
+            const RemittanceLine& l = form.lines.at(row);
+            const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
+            // A later award comes off the patient's unpaid amount; a first one
+            // leaves the part not awarded on it.
+            const Money unpaid = ledger::baseAtRate(l.prevAwards > Money() ? -l.awarded : l.claimed - l.awarded, l.rate);
+            db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = COALESCE(UNPAIDSCRIPTS, 0) + ? "
+                                      "WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
+                       {unpaid.toVariant(), l.memberCode, l.dependentId});
+            if (baseAward > Money())
+                db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = COALESCE(MEDAIDAWARD, 0) + ? "
+                                          "WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
+                           {baseAward.toVariant(), l.scriptNo});
+            db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TAXCODE, "
+                                      "QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, FOREXEXCHANGERATE, "
+                                      "TILLNO, TRANSNO, TRANSLINENO, SCRIPTNO, DOCNO, COMMENT, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
+                                      "VALUES (?, ?, 1, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {gl.LocalBranchNo, kDebtorPaymentCode, payType, tender->tranType, accountId, baseAward.toVariant(),
+                        gl.ExchangeRate.toVariant(), gl.TillNo, out.transNo, row + 1, l.scriptNo, out.docNo, reference,
+                        baseRate.toVariant(), gl.UserId, today, now.time()});
+        }
+
+        documents::TenderTotal total;
+        total.transNo = out.transNo;
+        total.tenderType = tender->tranType;
+        total.amountTendered = out.tendered;
+        total.tenderExchange = tender->rate;
+        documents::WriteTransactionTotal(db, total);
+
+        if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
+                       {baseTotal.toVariant(), accountId}) == 0)
+            db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                       {accountId, (-baseTotal).toVariant()});
+
+        ledger::CostAmounts amounts;
+        amounts.tendered = baseTotal;
+        const QString remit = QStringLiteral("Med Aid Remit");
+        ledger::postTranTypeJournal(db, payType, amounts, today, {remit + QLatin1Char('-'), out.transNo, QStringLiteral("Med Aid Remittance")});
+        ledger::NextJournalID(db);  // taken and left unused, as the tills always did
+        ledger::postTenderJournal(db, tender->tranType, out.tendered, tender->rate, today, {remit, out.transNo, reference},
+                                  ledger::Side::Debit);
+        if (form.glAccountId != 0) {
+            ledger::GLRow r;
+            r.branchNo = ledger::localBranchNumber();
+            r.journalId = ledger::NextJournalID(db);
+            r.lineNo = 1;
+            r.transNo = out.transNo;
+            r.transDate = today;
+            r.periodId = ledger::GetAccPeriodID(db, today);
+            r.accountId = form.glAccountId;
+            r.details = QStringLiteral("Acc-Rec");
+            r.ref = remit + QLatin1Char('-') + QString::number(out.transNo);
+            r.credit = baseTotal;
+            ledger::WriteGLTransaction(db, r);
+        }
+        tx.commit();
+    }
+    gl.CurrentDocNo = out.docNo;
+    gl.CurrentTransNo = out.transNo;
+
+    // The payment is saved: a receipt that fails shows its error and the
+    // window still empties, so the remittance is never saved twice.
+    try {
+        RemittanceReceipt receipt;
+        receipt.slip = documents::loadSlipSettings(db);
+        receipt.userFullName = gl.UserFullName;
+        receipt.tillNo = gl.TillNo;
+        receipt.printedAt = Clock::now();
+        receipt.amountPaid = out.baseTotal;
+        receipt.accountNo = form.accountNo;
+        receipt.holder = out.holder;
+        receipt.reference = form.reference;
+        receipt.tenderName = form.tenderName;
+        receipt.transNo = out.transNo;
+        printRemittanceReceipt(receipt);
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    return {RemittanceSaveStatus::Saved, out};
+}
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,81 @@
+#pragma once
+// Saving a captured remittance as one account payment of the society's
+// debtor account: for every line the award goes on the script and the
+// unpaid rest on the patient, with a payment row; then the tender record,
+// the debtor's balance and three journals (the transaction type's, the
+// tender's and the debtor's own line). Everything is one transaction: every
+// check runs first and refuses with its message before anything is written,
+// the numbers are taken from the counters inside the transaction, the
+// amounts move by relative updates, and the receipt prints after the commit.
+
+#include "core/money.h"
+#include "documents/tilldocument.h"
+#include "pharmacy/remittance.h"
+
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pharmacy {
+
+// What the window holds when Save is pressed.
+struct RemittanceForm {
+    QString accountNo;
+    QString surname;
+    QString accountId;  // "0" when none chosen
+    qint64 glAccountId = 0;
+    std::optional<int> accountPaymentType;  // found when the window opened
+    QString reference;
+    QString tenderName;
+    QList<RemittanceLine> lines;
+};
+
+// Where the save asks the operator. Left empty: the holder window
+// frmSalesCheques and the shared supervisor check.
+struct RemittanceSaveHooks {
+    std::function<void()> captureChequeHolder;
+    std::function<bool()> checkAuthorisation;
+};
+
+// ChooseTender: the tender of exactly this name, its holder details captured
+// (frmSalesCheques, or the given capture) when it asks for them. None, with
+// its message shown, when there is no such tender or the details were not
+// captured. Sets CurrentTranType (0 when not found).
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name,
+                                             const std::function<void()>& captureChequeHolder = {});
+
+struct SavedRemittance {
+    qint64 transNo = 0;
+    qint64 docNo = 0;
+    Money baseTotal;  // RemittanceBaseTotal
+    Money tendered;   // the awards as typed, tender record and tender journal
+    documents::AccountHolder holder;
+};
+
+enum class RemittanceSaveStatus {
+    Saved,
+    Refused,         // a check said no (its message shown); nothing written
+    NothingToSave,   // every award is 0; nothing written, nothing shown
+    InvalidAccount,  // the account number is no longer on file
+};
+
+struct RemittanceSaveResult {
+    RemittanceSaveStatus status = RemittanceSaveStatus::Refused;
+    std::optional<SavedRemittance> saved;
+};
+
+// RemittanceBaseTotal: the awards of the lines each brought to the base
+// currency at its script's rate (to cents, halves to even), summed.
+Money remittanceBaseTotal(const QList<RemittanceLine>& lines);
+
+// SaveRemittancePayments. After a save the receipt is printed (when the
+// workstation prints them) and CurrentDocNo / CurrentTransNo hold the
+// payment's numbers.
+RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceForm& form, const RemittanceSaveHooks& hooks = {});
+
+}  // namespace qm::pharmacy
