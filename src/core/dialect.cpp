@@ -154,6 +154,12 @@ QString Dialect::selectForUpdate(const QString& columns, const QString& table, c
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
 }
 
+QString Dialect::inFewValues(const QString& column, const QString& subquery) const
+{
+    if (m_engine == Engine::PostgreSQL) return QStringLiteral("%1 = ANY(ARRAY(%2))").arg(column, subquery);
+    return QStringLiteral("%1 IN (%2)").arg(column, subquery);
+}
+
 QString Dialect::upper(const QString& expr) const { return QStringLiteral("UPPER(%1)").arg(expr); }
 
 QString Dialect::foldedIndex(const QString& name, const QString& table, const QString& column, const QString& more) const

@@ -85,6 +85,12 @@ public:
     // on SQL Server; SQLite's write transaction already holds the whole file.
     QString selectForUpdate(const QString& columns, const QString& table, const QString& where) const;
 
+    // A column among the values of a subquery that selects few rows, the
+    // subquery run once and the outer rows found by index: "col IN (sub)"
+    // (SQLite probes from the list), "col = ANY(ARRAY(sub))" on PostgreSQL,
+    // whose planner would otherwise hash every outer row of a wide range.
+    QString inFewValues(const QString& column, const QString& subquery) const;
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

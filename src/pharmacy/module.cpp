@@ -7,6 +7,7 @@
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/scriptlist.h"
 #include "pharmacy/scriptregister.h"
+#include "pharmacy/ui/frmdebtorediexport.h"
 #include "pharmacy/ui/frmaccpayments.h"
 #include "pharmacy/ui/frmscriptsinterface.h"
 #include "pos/salesscreen.h"
@@ -20,6 +21,7 @@ ModuleDescription module()
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
     m.windows = [] {
         WindowRegistry::instance().registerWindow(QStringLiteral("frmScriptsInterface"), [] { return new frmScriptsInterface; });
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmDebtorEdiExport"), [] { return new frmDebtorEdiExport; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmAccPayments"), [] { return new frmAccPayments; });
         pos::saleServices().resetScriptsInSale = [](int scriptNo) { ResetScriptsInSale(db(), scriptNo); };
         setUnprocessedScriptsCheck([] { return HasUnprocessedScripts(db()); });

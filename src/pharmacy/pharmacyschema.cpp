@@ -109,11 +109,25 @@ void createV3(DbConnection& db)
            due::medicalAidToCharge());
 }
 
+// One row per claim file written: its number, the society, the claims in it,
+// the amount claimed in currency units, who ran it and on which day.
+const char* kEdiClaims = R"(CREATE TABLE EDICLAIMS (
+  EDIID {IDENTITY}, FILENO INTEGER, MEDICALAIDID SMALLINT, RECORDS INTEGER, AMOUNTCLAIMED {MONEY}, USERID INTEGER, TIMETRANS {DATE}
+))";
+
+void createV4(DbConnection& db)
+{
+    db.ddl(QString::fromLatin1(kEdiClaims));
+    // The claim export reads the unclaimed lines in script and line order,
+    // however many lines were claimed before.
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_EDIFILENO ON SCRIPT (EDIFILENO, SCRIPTNO, SCRIPTLINENO, INGREDIENTID)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}}};
+    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}}};
 }
 
 }  // namespace qm::pharmacy

@@ -6,6 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/money.h"
+#include "platform/rtfwriter.h"
 
 #include <QFile>
 #include <QPageLayout>
@@ -169,6 +170,11 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
         return i >= 0 ? first->value(i) : QVariant();
     };
     return subst(body.left(start), outside) + rows + subst(body.mid(end + 9), outside);
+}
+
+QByteArray ReportTemplate::renderRtf(DbConnection& db, const QMap<QString, QVariant>& params) const
+{
+    return rtfFromHtml(renderHtml(db, params));
 }
 
 void ReportTemplate::printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const

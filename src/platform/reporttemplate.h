@@ -37,6 +37,8 @@ public:
     // The report as HTML, its statement run with the given parameters (by
     // name, case ignored). A missing or ill-typed parameter is AppError 13.
     QString renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const;
+    // The report as rich text (RTF), for a file the caller writes.
+    QByteArray renderRtf(DbConnection& db, const QMap<QString, QVariant>& params) const;
     // Writes the report as a PDF file.
     void printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const;
     // Shows the report in a maximised print preview (modal); printing from it

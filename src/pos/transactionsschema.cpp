@@ -56,11 +56,18 @@ void documentTenderIndex(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_TRANSNO ON TRANSACTIONS (TRANSNO, TENDER_TYPE)"));
 }
 
+// The script numbers of an account's lines: the claim export finds the
+// scripts charged to a society from the index alone.
+void accountScriptIndex(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_ACCSCRIPT ON TRANSACTIONS (ACCOUNTID, SCRIPTNO)"));
+}
+
 }  // namespace
 
 SchemaModule transactionsSchemaModule()
 {
-    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}}};
+    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}, {4, accountScriptIndex}}};
 }
 
 }  // namespace qm::pos

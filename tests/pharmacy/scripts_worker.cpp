@@ -7,24 +7,12 @@
 #include "core/dbsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "printedmessages.h"
 #include "pharmacy/scriptloader.h"
 #include "pos/salesscreen.h"
 
 #include <QCoreApplication>
 #include <cstdio>
-
-namespace {
-
-class PrintedMessages : public qm::MessageService {
-public:
-    qm::MsgAnswer show(const qm::Message& m) override
-    {
-        printf("box %s: %s\n", qPrintable(m.title), qPrintable(m.text));
-        return qm::MsgAnswer::Ok;
-    }
-};
-
-}  // namespace
 
 int main(int argc, char** argv)
 {
@@ -33,7 +21,7 @@ int main(int argc, char** argv)
     try {
         auto db = qm::DbConnection::open(qm::DbSettings::load());
         qm::g().DbConnection = db;
-        qm::setMessageService(std::make_shared<PrintedMessages>());
+        qm::setMessageService(std::make_shared<qm::test::PrintedMessages>());
         qm::g().UserId = atoi(argv[1]);
         qm::pos::SalesScreen sale;
         qm::pharmacy::ScriptLoadOptions o;

@@ -1,0 +1,497 @@
+#include "pharmacy/claimexport.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/settingsrow.h"
+#include "core/workstation.h"
+#include "pharmacy/claimrecords.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
+#include <QHash>
+#include <QSet>
+#include <QRandomGenerator>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <algorithm>
+#include <filesystem>
+#include <optional>
+#include <vector>
+
+namespace qm::pharmacy {
+
+namespace claimexport {
+
+const QString kTitle = QStringLiteral("EDI Exports");
+const QString kClaimTitle = QStringLiteral("Claiming Error");
+
+AppError nullValue() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+
+// One selected SCRIPT row with what its records need.
+struct ClaimRow {
+    int scriptNo = 0;
+    int lineNo = 0;
+    bool mixture = false;
+    QString quantity;
+    Money selling;
+    QDate date;
+    bool authNull = true;
+    QString auth;
+    int claimId = 0;
+    QString patientName;
+    QString claimNumber;
+    QString suffix;
+    QDate birth;
+    QString practiceNo;
+    bool hasProduct = false;
+    QString productName, form, strength, namasCode;
+    bool hasOwnCode = false;
+    QString ownCode;
+};
+
+// The rows a run claims, in script and line order. The mixture rows of a
+// line keep their ingredients' order, so one selection always gives the same
+// bytes.
+std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
+{
+    const QString sql = claimSelectionSql(in.choice);
+    // The whole To day is inside: up to the first moment of the day after.
+    QSqlQuery q = db.exec(sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
+    std::vector<ClaimRow> rows;
+    while (q.next()) {
+        ClaimRow r;
+        r.scriptNo = q.value(0).toInt();
+        r.lineNo = q.value(1).toInt();
+        r.mixture = !q.value(2).toString().trimmed().isEmpty();
+        r.quantity = q.value(3).toString();
+        r.selling = Money::fromVariant(q.value(4));
+        r.date = dayOfValue(q.value(5));
+        r.authNull = q.value(6).isNull();
+        r.auth = q.value(6).toString();
+        r.claimId = q.value(7).toInt();
+        r.patientName = claimPatientName(q.value(8).toString(), q.value(9).toString(), q.value(12).toString());
+        r.suffix = q.value(10).toString();
+        r.birth = dayOfValue(q.value(11));
+        r.claimNumber = q.value(13).toString();
+        r.practiceNo = q.value(14).toString();
+        r.hasProduct = !q.value(15).isNull();
+        r.productName = q.value(16).toString();
+        r.form = q.value(17).toString();
+        r.strength = q.value(18).toString();
+        r.namasCode = q.value(19).toString();
+        r.hasOwnCode = !q.value(20).isNull();
+        r.ownCode = q.value(21).toString();
+        rows.push_back(std::move(r));
+    }
+    return rows;
+}
+
+// The run's file number: the society's next one, moved on in the run's
+// transaction, so the society's row stays locked and a second workstation
+// exporting the same society waits for this run to end.
+int takeFileNo(DbConnection& db, const ClaimRunInput& in)
+{
+    if (db.execute(QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO + 1 WHERE MEDICALAIDCODE = ?"),
+                   {in.societyCode}) == 0)
+        return in.lastFileNo;
+    const QVariant next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
+                                    {in.societyCode});
+    if (next.isNull()) throw nullValue();
+    return next.toInt() - 1;
+}
+
+// Temporary files of a run; removed unless the run put them in place.
+class PendingFiles {
+public:
+    ~PendingFiles()
+    {
+        for (const auto& [temp, final] : m_files) QFile::remove(temp);
+    }
+    void add(const QString& finalPath, const QByteArray& bytes)
+    {
+        const QString temp = QStringLiteral("%1.%2.tmp").arg(finalPath, QString::number(QRandomGenerator::global()->generate64(), 36));
+        m_files.emplace_back(temp, finalPath);
+        writePrivateFile(temp, bytes);
+    }
+    // After the commit: each file takes its name (replacing a file of that name).
+    void putInPlace()
+    {
+        for (const auto& [temp, final] : m_files) {
+            std::error_code ec;
+            std::filesystem::rename(QFile::encodeName(temp).toStdString(), QFile::encodeName(final).toStdString(), ec);
+            if (ec)
+                throw AppError(AppError::PathNotFound,
+                               QStringLiteral("The claim file %1 could not take its name: %2").arg(temp, QString::fromStdString(ec.message())));
+        }
+        m_files.clear();
+    }
+
+private:
+    std::vector<std::pair<QString, QString>> m_files;
+};
+
+// The society's claim numbers: its row is read once, locked, and the numbers
+// handed out are written back in one step, all inside the caller's
+// transaction.
+class ClaimRange {
+public:
+    explicit ClaimRange(int societyCode) : m_society(societyCode) {}
+    // The next number, or 0 after the box that says why (none without a box
+    // when the society issues no numbers).
+    int next(DbConnection& db, const QString& societyName)
+    {
+        if (!m_loaded) {
+            m_loaded = true;
+            const auto row = db.firstRow(db.dialect().selectForUpdate(QStringLiteral("NEXTCLAIMID, STARTCLAIMID, ENDCLAIMID"),
+                                                                      QStringLiteral("MEDICALAIDSOCIETIES"), QStringLiteral("MEDICALAIDCODE = ?")),
+                                         {m_society});
+            m_found = row.has_value();
+            if (row) {
+                m_next = row->value(0);
+                m_start = row->value(1);
+                m_end = row->value(2);
+            }
+        }
+        if (!m_found) {
+            msgBox(QStringLiteral("Medical Aid Record not found. Contact Helpdesk for assistance"), kClaimTitle, MsgIcon::Warning);
+            return 0;
+        }
+        if (m_next.isNull() || m_next.toLongLong() == 0) return 0;
+        const qint64 n = m_next.toLongLong() + m_taken;
+        if (!m_start.isNull() && !m_end.isNull() && m_start.toLongLong() <= n && n <= m_end.toLongLong()) {
+            ++m_taken;
+            return int(n);
+        }
+        msgBox(QStringLiteral("Claim Number range exhausted. Contact ") + societyName + QStringLiteral(" for new claim number rage"),
+               kClaimTitle, MsgIcon::Warning);
+        return 0;
+    }
+    void writeBack(DbConnection& db)
+    {
+        if (m_taken > 0)
+            db.execute(QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTCLAIMID = ? WHERE MEDICALAIDCODE = ?"),
+                       {m_next.toLongLong() + m_taken, m_society});
+    }
+
+private:
+    int m_society;
+    bool m_loaded = false;
+    bool m_found = false;
+    QVariant m_next, m_start, m_end;
+    qint64 m_taken = 0;
+};
+
+// The highest claim number any row of each script carries already (rows the
+// run did not select included), read for many scripts at once.
+QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
+{
+    QHash<int, int> held;
+    constexpr int kChunk = 500;
+    for (qsizetype at = 0; at < scriptNos.size(); at += kChunk) {
+        const QList<int> chunk = scriptNos.mid(at, kChunk);
+        QVariantList binds;
+        for (int n : chunk) binds << n;
+        const QString marks = QStringLiteral("?, ").repeated(chunk.size()).chopped(2);
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 "
+                                             "GROUP BY SCRIPTNO")
+                                  .arg(marks),
+                              binds);
+        while (q.next()) held.insert(q.value(0).toInt(), q.value(1).toInt());
+    }
+    return held;
+}
+
+struct ScriptMark {
+    int scriptNo;
+    int claimNo;
+};
+
+// Marks the claimed scripts: every row of each script not yet in a claim
+// file takes the claim number, the file number and the run date. A script
+// of which fewer rows are marked than the run selected was claimed by
+// another run meanwhile: that is an error, and the whole run rolls back.
+void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fileNo, const QDate& runDate,
+                 const QHash<int, int>& selectedOfScript)
+{
+    auto refuse = [](int scriptNo) {
+        return AppError(AppError::InvalidArgument,
+                        QStringLiteral("Script %1 was claimed by another run meanwhile; nothing was exported").arg(scriptNo));
+    };
+    if (!db.dialect().hasReturning()) {
+        for (const ScriptMark& m : marks) {
+            QSqlQuery& q = db.execPrepared(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = ?, EDIFILENO = ?, CLAIMDATE = ? "
+                                                          "WHERE SCRIPTNO = ? AND EDIFILENO = 0"),
+                                           {m.claimNo, fileNo, runDate, m.scriptNo});
+            const int n = q.numRowsAffected();
+            q.finish();
+            if (n < selectedOfScript.value(m.scriptNo)) throw refuse(m.scriptNo);
+        }
+        return;
+    }
+    constexpr size_t kChunk = 200;
+    for (size_t at = 0; at < marks.size(); at += kChunk) {
+        const size_t end = std::min(marks.size(), at + kChunk);
+        QString cases, list;
+        QVariantList caseBinds, listBinds;
+        for (size_t i = at; i < end; ++i) {
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+            caseBinds << marks[i].scriptNo << marks[i].claimNo;
+            list += i == at ? QStringLiteral("?") : QStringLiteral(", ?");
+            listBinds << marks[i].scriptNo;
+        }
+        QSqlQuery q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
+                                             "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
+                                  .arg(cases, list),
+                              caseBinds + QVariantList{fileNo, runDate} + listBinds);
+        QHash<int, int> marked;
+        while (q.next()) ++marked[q.value(0).toInt()];
+        for (size_t i = at; i < end; ++i)
+            if (marked.value(marks[i].scriptNo) < selectedOfScript.value(marks[i].scriptNo)) throw refuse(marks[i].scriptNo);
+    }
+}
+
+QByteArray fileBytes(const QStringList& records)
+{
+    QByteArray out;
+    for (const QString& r : records) out += r.toLatin1() + "\r\n";
+    return out;
+}
+
+}  // namespace claimexport
+
+using namespace claimexport;
+
+QString claimSelectionSql(ClaimChoice choice)
+{
+    QString sql = QStringLiteral(
+        "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
+        "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
+        "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, N.PRODUCTCODE AS NCODE, N.OTHERNMMASCODE "
+        "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
+        "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
+        "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+        "LEFT JOIN PRODUCTNMMASCODES N ON N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ? "
+        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
+        "AND EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
+    if (choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
+    if (choice == ClaimChoice::NewClaims) sql += QStringLiteral(" AND S.EDIPREVFILENO = 0");
+    sql += QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");
+    return sql;
+}
+
+QString claimFolder(DbConnection& db)
+{
+    const QString path = SettingsRow::setup(db, {QStringLiteral("EDIPATH")}).text(QStringLiteral("EDIPATH")).trimmed();
+    return path.isEmpty() ? Workstation::path(QStringLiteral("EDI")) : path;
+}
+
+void ensureClaimFolder(const QString& folder)
+{
+    if (QFileInfo(folder).isDir()) return;
+    if (!QDir().mkpath(folder))
+        throw AppError(AppError::PathNotFound, QStringLiteral("The claim folder %1 could not be created").arg(folder));
+    QFile::setPermissions(folder, QFile::ReadOwner | QFile::WriteOwner | QFile::ExeOwner | QFile::ReadGroup | QFile::ExeGroup);
+}
+
+void writePrivateFile(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(AppError::PathNotFound, QStringLiteral("%1 could not be written: %2").arg(path, f.errorString()));
+    f.setPermissions(QFile::ReadOwner | QFile::WriteOwner | QFile::ReadGroup);
+    if (f.write(bytes) != bytes.size() || !f.flush())
+        throw AppError(AppError::PathNotFound, QStringLiteral("%1 could not be written: %2").arg(path, f.errorString()));
+}
+
+bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT CLAIMCODESWITHOUTLEADINGZEROES FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
+                                 {societyCode});
+    return row && row->value(0).toInt() != 0;
+}
+
+QString GetMedicalAidProductCode(DbConnection& db, int productCode, int societyCode)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT OTHERNMMASCODE FROM PRODUCTNMMASCODES WHERE PRODUCTCODE = ? AND MEDICALAIDCODE = ?"),
+                                 {productCode, societyCode});
+    if (!row) return QString();
+    return societyProductCode(row->value(0).toString(), UsesClaimCodesWithoutZeroes(db, societyCode));
+}
+
+int GetClaimNumber(DbConnection& db, int societyCode, const QString& societyName, int scriptNo)
+{
+    if (scriptNo != 0) {
+        const QVariant held = db.scalar(QStringLiteral("SELECT MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO = ? AND MEDAIDCLAIMID > 0"), {scriptNo});
+        if (!held.isNull() && held.toInt() > 0) return held.toInt();
+    }
+    Transaction tx(db);
+    ClaimRange range(societyCode);
+    const int n = range.next(db, societyName);
+    range.writeBack(db);
+    tx.commit();
+    return n;
+}
+
+ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const ClaimProgress& progress)
+{
+    ClaimRunResult result;
+    if (in.societyCode == 0) {
+        msgBox(QStringLiteral("Select the medicalaid"), kTitle, MsgIcon::Warning);
+        return result;
+    }
+    ensureClaimFolder(in.folder);
+    const ProviderCode provider = ProviderCode::from(in.pharmRegNo, in.claimCode);
+    const bool psmas = isPsmas(in.societyName);
+    const QDir folder(in.folder);
+
+    std::optional<Transaction> tx;
+    tx.emplace(db);
+    const int fileNo = takeFileNo(db, in);
+    const QString stem = claimFileStem(in.societyName, provider, fileNo);
+    result.fileNo = fileNo;
+    result.reportFileName = stem + QStringLiteral("RPT.rtf");
+    result.headerFile = folder.filePath(stem + QStringLiteral("HDR.txt"));
+    result.detailFile = folder.filePath(stem + QStringLiteral("DTL.txt"));
+    QStringList header{headerRecord(QStringLiteral("HHR"), in.runDate, provider, fileNo)};
+    QStringList detail{headerRecord(QStringLiteral("DHR"), in.runDate, provider, fileNo)};
+
+    const std::vector<ClaimRow> rows = selectRows(db, in);
+    result.rowsSelected = int(rows.size());
+    if (rows.empty()) {
+        // Nothing to claim: the file number is not used up. The header-only
+        // files never replace claim files already written under that name.
+        tx.reset();  // rolled back
+        result.outcome = ClaimRunResult::Outcome::NothingSelected;
+        for (const auto& [path, records] : {std::pair{result.headerFile, header}, std::pair{result.detailFile, detail}})
+            if (!QFileInfo::exists(path)) writePrivateFile(path, fileBytes(records));
+        return result;
+    }
+
+    const bool withoutZeroes = UsesClaimCodesWithoutZeroes(db, in.societyCode);
+    ClaimRange range(in.societyCode);
+    // The rows of each script the run selected: its marks must reach all of
+    // them. The scripts whose rows carry no claim number of their own may
+    // have one on a row the run did not select.
+    QHash<int, int> selectedOfScript;
+    QList<int> withoutOwnNumber;
+    for (const ClaimRow& r : rows) {
+        ++selectedOfScript[r.scriptNo];
+        if (r.claimId == 0 && (withoutOwnNumber.isEmpty() || withoutOwnNumber.last() != r.scriptNo)) withoutOwnNumber << r.scriptNo;
+    }
+    const QHash<int, int> held = heldClaimNumbers(db, withoutOwnNumber);
+    std::vector<ScriptMark> marks;
+
+    // Indexes of the rows that go into the files.
+    std::vector<size_t> exported;
+    for (size_t i = 0; i < rows.size(); ++i)
+        if (!(psmas && rows[i].auth.trimmed().isEmpty())) exported.push_back(i);
+
+    Money lineAmount, claimAmount, total;
+    int rowCount = 1, claims = 0;
+    int settledScript = -1, settledNo = 0;
+    QStringList claimLines;  // the LNE records of the claim in hand
+    bool claimHasNoNumber = false;
+    size_t rowsDone = 0;
+    int shown = -1;
+    // Rows up to and including `upTo` are done (rows left out count too).
+    auto report = [&](size_t upTo) {
+        rowsDone = std::min(upTo + 1, rows.size());
+        const int percent = int(rowsDone * 100 / rows.size());
+        if (progress && percent != shown) progress(shown = percent);
+    };
+
+    for (size_t k = 0; k < exported.size(); ++k) {
+        const ClaimRow& r = rows[exported[k]];
+        const ClaimRow* next = k + 1 < exported.size() ? &rows[exported[k + 1]] : nullptr;
+        lineAmount += r.selling;
+        claimAmount += r.selling;
+        total += r.selling;
+        const int lineNo = rowCount++;
+
+        int claimNo = r.claimId;
+        if (claimNo == 0) {
+            if (settledScript != r.scriptNo) {
+                settledScript = r.scriptNo;
+                settledNo = held.value(r.scriptNo) > 0 ? held.value(r.scriptNo) : range.next(db, in.societyName);
+            }
+            claimNo = settledNo;
+        }
+        if (claimNo == 0) claimHasNoNumber = true;
+
+        if (!next || next->scriptNo != r.scriptNo || next->lineNo != r.lineNo) {
+            LineFields line;
+            line.claimNo = claimNo;
+            line.lineNo = lineNo;
+            if (!r.mixture || in.mixtureCode.isEmpty()) {
+                const QString own = r.hasOwnCode ? societyProductCode(r.ownCode, withoutZeroes) : QString();
+                if (!own.trimmed().isEmpty()) line.productCode = digitForm(own.trimmed(), 6);
+                else if (r.hasProduct && isNumericText(r.namasCode)) line.productCode = digitForm(r.namasCode, 6);
+                else line.productCode = QStringLiteral("000000");
+            } else {
+                line.productCode = in.mixtureCode.trimmed().isEmpty() ? QStringLiteral("000000") : digitForm(in.mixtureCode, 6);
+            }
+            line.description = claimDescription(r.hasProduct, r.productName, r.form, r.strength);
+            line.quantity = r.quantity;
+            line.lineDate = r.date;
+            claimLines << lineRecord(line, toCents(lineAmount));
+            lineAmount = Money();
+        }
+
+        if (!next || next->scriptNo != r.scriptNo) {
+            if (claimHasNoNumber) {
+                // Neither written nor marked: this script and those behind it
+                // wait for a later run.
+                QSet<int> waiting;
+                for (size_t i = exported[k]; i < rows.size(); ++i) waiting.insert(rows[i].scriptNo);
+                result.scriptsWaiting = int(waiting.size());
+                total -= claimAmount;
+                break;
+            }
+            ClaimFields c;
+            c.claimNo = claimNo;
+            c.patientName = r.patientName;
+            c.memberNumber = claimMemberNumber(r.claimNumber, psmas);
+            c.dependantSuffix = claimDependantSuffix(r.suffix);
+            c.dateOfBirth = r.birth;
+            c.scriptDate = r.date;
+            c.scriptNo = r.scriptNo;
+            c.practiceNumber = claimPracticeNumber(r.practiceNo);
+            c.authorisation = claimAuthorisation(r.auth, r.authNull);
+            detail << claimLines;
+            header << claimRecord(c, provider, in.runDate, toCents(claimAmount));
+            claimLines.clear();
+            ++claims;
+            claimAmount = Money();
+            rowCount = 1;
+            marks.push_back({r.scriptNo, claimNo});
+        }
+        report(exported[k]);
+    }
+    if (result.scriptsWaiting == 0) report(rows.size() - 1);
+
+    markScripts(db, marks, fileNo, in.runDate, selectedOfScript);
+    range.writeBack(db);
+    header << trailerRecord(QStringLiteral("HTL"), toCents(total), claims);
+    detail << trailerRecord(QStringLiteral("DTL"), toCents(total), claims);
+    db.execute(QStringLiteral("INSERT INTO EDICLAIMS (FILENO, MEDICALAIDID, RECORDS, AMOUNTCLAIMED, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?)"),
+               {fileNo, in.societyCode, claims, total.toVariant(), g().UserId, in.runDate});
+
+    PendingFiles files;
+    files.add(result.headerFile, fileBytes(header));
+    files.add(result.detailFile, fileBytes(detail));
+    tx->commit();
+    files.putInPlace();
+
+    result.outcome = ClaimRunResult::Outcome::Exported;
+    result.claims = claims;
+    result.total = total;
+    if (result.scriptsWaiting > 0)
+        msgBox(QStringLiteral("%1 script(s) could not be claimed for want of a claim number and wait for a later run.").arg(result.scriptsWaiting),
+               kTitle, MsgIcon::Warning);
+    return result;
+}
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,226 @@
+#include "pharmacy/claimrecords.h"
+
+#include "core/apperror.h"
+
+#include <QRegularExpression>
+
+namespace qm::pharmacy {
+
+namespace claimrecords {
+
+const QRegularExpression& numberPattern()
+{
+    static const QRegularExpression re(QStringLiteral("^([+-]?)(\\d*)(?:\\.(\\d*))?$"));
+    return re;
+}
+
+// Adds one to a run of decimal digits.
+QString incremented(QString digits)
+{
+    for (qsizetype i = digits.size() - 1; i >= 0; --i) {
+        if (digits[i] != QLatin1Char('9')) {
+            digits[i] = QChar(digits[i].unicode() + 1);
+            return digits;
+        }
+        digits[i] = QLatin1Char('0');
+    }
+    return QLatin1Char('1') + digits;
+}
+
+bool allDigits(const QString& text)
+{
+    if (text.isEmpty()) return false;
+    for (const QChar c : text)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
+    return true;
+}
+
+QString fit(const QString& text, int width)
+{
+    return text.left(width).leftJustified(width, QLatin1Char(' '));
+}
+
+void checkWidth(const QString& record, int width)
+{
+    if (record.size() != width)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("The %1 record is %2 characters wide instead of %3")
+                                                      .arg(record.left(3)).arg(record.size()).arg(width));
+}
+
+}  // namespace claimrecords
+
+using namespace claimrecords;
+
+bool isNumericText(const QString& text)
+{
+    if (allDigits(text)) return true;
+    const auto m = numberPattern().match(text.trimmed());
+    return m.hasMatch() && (!m.captured(2).isEmpty() || !m.captured(3).isEmpty());
+}
+
+QString digitForm(const QString& text, int width)
+{
+    if (allDigits(text)) {  // the common case, without the pattern
+        qsizetype first = 0;
+        while (first < text.size() - 1 && text[first] == QLatin1Char('0')) ++first;
+        return text.mid(first).rightJustified(width, QLatin1Char('0'));
+    }
+    const auto m = numberPattern().match(text.trimmed());
+    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return text;
+    QString whole = m.captured(2);
+    if (whole.isEmpty()) whole = QStringLiteral("0");
+    const QString fraction = m.captured(3);
+    if (!fraction.isEmpty() && fraction[0] >= QLatin1Char('5')) whole = incremented(whole);  // halves away from zero
+    while (whole.size() > 1 && whole[0] == QLatin1Char('0')) whole.remove(0, 1);
+    const bool negative = m.captured(1) == QLatin1String("-") && whole != QLatin1String("0");
+    return (negative ? QStringLiteral("-") : QString()) + whole.rightJustified(width, QLatin1Char('0'));
+}
+
+QString digitForm(qint64 value, int width)
+{
+    const QString digits = QString::number(value < 0 ? -value : value).rightJustified(width, QLatin1Char('0'));
+    return value < 0 ? QLatin1Char('-') + digits : digits;
+}
+
+ProviderCode ProviderCode::from(const QString& pharmRegNo, const QString& claimCode)
+{
+    QString source = pharmRegNo.trimmed();
+    if (source.isEmpty()) source = claimCode.trimmed();
+    if (source.isEmpty()) return {QStringLiteral("00"), QStringLiteral("0000")};
+    return {digitForm(source.mid(0, 2), 2), digitForm(source.mid(2, 4), 4)};
+}
+
+QString societyLetters(const QString& societyName) { return societyName.left(5).toUpper(); }
+
+bool isPsmas(const QString& societyName) { return societyLetters(societyName) == QLatin1String("PSMAS"); }
+
+QString claimFileStem(const QString& societyName, const ProviderCode& provider, int fileNo)
+{
+    static const QRegularExpression unsafe(QStringLiteral("[^A-Z0-9]"));
+    QString lettersAndCode = societyLetters(societyName) + provider.joined();
+    lettersAndCode.remove(unsafe);
+    return lettersAndCode + QLatin1Char('_') + digitForm(qint64(fileNo), 6);
+}
+
+QString claimMemberNumber(const QString& claimNumber, bool psmas)
+{
+    const QString zeros = QStringLiteral("00000000");
+    if (claimNumber.isEmpty()) return zeros;
+    const QString first12 = claimNumber.left(12);
+    if (psmas) {
+        QString digits;
+        for (QChar c : first12)
+            if (c.isDigit()) digits += c;
+        if (digits.isEmpty()) return zeros;
+        return digitForm(digits, 8).left(8);
+    }
+    QString packed = first12;
+    packed.remove(QLatin1Char(' '));
+    if (packed.isEmpty()) return zeros;
+    if (packed.size() > 8) return packed.right(8);
+    // A shorter number stands at the left, blanks after it, so the fields
+    // behind it keep their places.
+    return packed.leftJustified(8, QLatin1Char(' '));
+}
+
+QString claimDependantSuffix(const QString& suffix)
+{
+    if (!isNumericText(suffix)) return QStringLiteral("00");
+    return digitForm(suffix.left(2), 2);
+}
+
+QString claimPracticeNumber(const QString& practiceNo)
+{
+    const QString p = practiceNo.trimmed();
+    const QString none = QStringLiteral("000000");
+    if (!isNumericText(p)) return none;
+    switch (p.size()) {
+    case 5: return digitForm(p.mid(0, 2), 2) + digitForm(p.mid(2, 3), 4);
+    case 4: return digitForm(p.mid(0, 1), 2) + digitForm(p.mid(1, 3), 4);
+    case 6: return digitForm(p, 6);
+    default: return none;
+    }
+}
+
+QString claimPatientName(const QString& firstName, const QString& dependantSurname, const QString& memberSurname)
+{
+    const QString surname = dependantSurname.trimmed().isEmpty() ? memberSurname : dependantSurname;
+    return firstName + QLatin1Char(' ') + surname;
+}
+
+QString claimAuthorisation(const QString& authCode, bool isNull)
+{
+    if (isNull) return QString(13, QLatin1Char(' '));
+    QString packed = authCode;
+    packed.remove(QLatin1Char(' '));
+    return fit(packed, 13);
+}
+
+QString societyProductCode(const QString& ownCode, bool withoutZeroes)
+{
+    const QString code = ownCode.trimmed();
+    if (withoutZeroes && isNumericText(code)) return digitForm(code, 1);
+    return code;
+}
+
+QString claimDescription(bool hasProduct, const QString& name, const QString& form, const QString& strength)
+{
+    if (!hasProduct) return QString(25, QLatin1Char(' '));
+    return name.left(14) + QLatin1Char(' ') + form.left(3) + QLatin1Char(' ') + strength.left(5);
+}
+
+qint64 toCents(Money amount)
+{
+    // Four decimals held: a cent is 100 units; halves go away from zero.
+    const qint64 units = amount.units();
+    const qint64 whole = units / 100, rest = units % 100;
+    if (rest >= 50) return whole + 1;
+    if (rest <= -50) return whole - 1;
+    return whole;
+}
+
+QString dateField(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+
+QDate dayOfValue(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.typeId() == QMetaType::QDate) return v.toDate();
+    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
+QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCode& provider, int fileNo)
+{
+    const QString r = kind + dateField(runDate) + QString(9, QLatin1Char(' ')) + provider.part1 + provider.part2 +
+                      digitForm(qint64(fileNo), 6) + QStringLiteral("Pharmacy Claims") + QStringLiteral("001");
+    checkWidth(r, 50);
+    return r;
+}
+
+QString claimRecord(const ClaimFields& f, const ProviderCode& provider, const QDate& runDate, qint64 claimCents)
+{
+    const QDate birth = f.dateOfBirth.isValid() ? f.dateOfBirth : runDate;
+    const QString r = QStringLiteral("CLM") + digitForm(qint64(f.claimNo), 9).left(9) + fit(f.patientName, 20) + f.memberNumber +
+                      f.dependantSuffix + dateField(birth) + provider.part1 + provider.part2 + dateField(f.scriptDate) +
+                      fit(QString::number(f.scriptNo), 10) + f.practiceNumber + digitForm(claimCents, 17) + f.authorisation;
+    checkWidth(r, 110);
+    return r;
+}
+
+QString lineRecord(const LineFields& f, qint64 lineCents)
+{
+    const QString r = QStringLiteral("LNE") + digitForm(qint64(f.claimNo), 9).left(9) + digitForm(qint64(f.lineNo), 2).left(2) +
+                      f.productCode.left(6) + fit(f.description, 25) + QStringLiteral("00") + digitForm(f.quantity, 4).left(4) +
+                      dateField(f.lineDate) + digitForm(lineCents, 14);
+    checkWidth(r, 73);
+    return r;
+}
+
+QString trailerRecord(const QString& kind, qint64 totalCents, int claims)
+{
+    const QString r = kind + digitForm(totalCents, 17) + QStringLiteral("00000000000000") + digitForm(qint64(claims), 6);
+    checkWidth(r, 40);
+    return r;
+}
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,132 @@
+#include "pharmacy/claimreview.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/settingsrow.h"
+#include "core/workstation.h"
+#include "pharmacy/claimexport.h"
+#include "pharmacy/claimrecords.h"
+#include "platform/reporttemplate.h"
+
+#include <QDir>
+#include <QFileInfo>
+#include <QSqlQuery>
+#include <QSqlRecord>
+
+namespace qm::pharmacy {
+
+namespace claimreview {
+
+AppError nullText() { return AppError(94, QStringLiteral("Invalid use of Null")); }
+
+QString notNullText(const QSqlRecord& r, const QString& column)
+{
+    const QVariant v = r.value(column);
+    if (v.isNull()) throw nullText();
+    return v.toString();
+}
+
+QString reportTemplatePath()
+{
+    const QString site = Workstation::path(QStringLiteral("KvorReps/EDIReport.rpt"));
+    return QFileInfo::exists(site) ? site : QStringLiteral(":/qm/reports/EDIReport.rpt");
+}
+
+}  // namespace claimreview
+
+using namespace claimreview;
+
+ClaimWindowSetup loadClaimWindowSetup(DbConnection& db, const QString& localBranchNo)
+{
+    ClaimWindowSetup s;
+    if (const auto branch = db.firstRow(QStringLiteral("SELECT PHARMREGNO FROM BRANCHES WHERE BRANCHNO = ?"), {localBranchNo.trimmed().toInt()}))
+        s.pharmRegNo = notNullText(*branch, QStringLiteral("PHARMREGNO"));
+    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("LASTAGEINGDAY")});
+    if (!controls.exists()) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted."));
+    s.from = controls.date(QStringLiteral("LASTAGEINGDAY")).addDays(1);
+    s.folder = claimFolder(db);
+    return s;
+}
+
+std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, const QString& pharmRegNo)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT M.MEDICALAIDNAME, M.MEDICALAIDCODE, M.CLAIMINGCODE, M.MIXTURECLAIMCODE, D.SURNAME, "
+                                                "D.FIRSTNAME FROM MEDICALAIDSOCIETIES M INNER JOIN DEBTORS D ON M.ACCOUNTID = D.ACCOUNTID "
+                                                "WHERE M.ACCOUNTID = ?"),
+                                 {accountId});
+    if (!row) return std::nullopt;
+    ClaimSociety s;
+    s.name = notNullText(*row, QStringLiteral("MEDICALAIDNAME"));
+    s.code = notNullText(*row, QStringLiteral("MEDICALAIDCODE")).toInt();
+    s.accountName = row->value(QStringLiteral("SURNAME")).toString() + QLatin1Char(' ') + row->value(QStringLiteral("FIRSTNAME")).toString();
+    s.claimCode = row->value(QStringLiteral("CLAIMINGCODE")).toString();
+    if (s.claimCode.isEmpty()) s.claimCode = pharmRegNo;
+    s.mixtureCode = notNullText(*row, QStringLiteral("MIXTURECLAIMCODE")).trimmed();
+    return s;
+}
+
+QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to)
+{
+    // The scripts not yet wholly claimed are few beside an account's year of
+    // lines: the account's lines are found by account and script number.
+    const QString unclaimed = db.dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                                       QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
+                                         "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
+                                         "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
+                                         "ORDER BY T.TIMETRANS, T.TRANSNO")
+                              .arg(unclaimed),
+                          {accountId, from, to});
+    QList<ClaimListLine> lines;
+    while (q.next()) {
+        ClaimListLine l;
+        l.date = dayOfValue(q.value(0));
+        l.transNo = q.value(1).toLongLong();
+        l.description = q.value(2).toString();
+        l.invoice = Money::fromVariant(q.value(3));
+        l.receipt = Money::fromVariant(q.value(4));
+        lines << l;
+    }
+    return lines;
+}
+
+QString reportPracticeNumber(const QString& pharmRegNo)
+{
+    const QString p = pharmRegNo.trimmed();
+    if (p.isEmpty()) return QStringLiteral("000000");
+    return digitForm(p.mid(0, 2), 2) + digitForm(p.mid(2, 4), 4);
+}
+
+QString PrintEdiReport(DbConnection& db, const EdiReportInput& in)
+{
+    // The society's own mixture code, found by its code (not by its name).
+    QString mixtureCode;
+    if (const auto row = db.firstRow(QStringLiteral("SELECT MIXTURECLAIMCODE FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"), {in.societyCode}))
+        mixtureCode = notNullText(*row, QStringLiteral("MIXTURECLAIMCODE")).trimmed();
+    const ReportTemplate report = ReportTemplate::fromFile(reportTemplatePath());
+    bool branchOk = false;
+    const int branch = in.branchNo.trimmed().toShort(&branchOk);
+    if (!branchOk && !in.branchNo.trimmed().isEmpty()) throw AppError::typeMismatch();
+    const QMap<QString, QVariant> known{
+        {QStringLiteral("FROM"), in.from},
+        {QStringLiteral("TO"), in.to},
+        {QStringLiteral("BRANCH"), branch},
+        {QStringLiteral("BRANCHNAME"), in.branchName},
+        {QStringLiteral("AFHOZNO"), reportPracticeNumber(in.pharmRegNo)},
+        {QStringLiteral("MIXTURECLAIMCODE"), mixtureCode},
+        {QStringLiteral("EDIFILENO"), in.fileNo},
+        {QStringLiteral("MEDICALAIDCODE"), in.societyCode},
+        {QStringLiteral("PRINTFUNDEDAMOUNT"), 0},
+    };
+    // Each parameter the template names gets its one value.
+    QMap<QString, QVariant> params;
+    for (const QString& name : report.parameterNames())
+        if (known.contains(name.toUpper())) params.insert(name, known.value(name.toUpper()));
+    const QByteArray rtf = report.renderRtf(db, params);
+    ensureClaimFolder(in.folder);
+    const QString path = QDir(in.folder).filePath(in.fileName);
+    writePrivateFile(path, rtf);
+    return path;
+}
+
+}  // namespace qm::pharmacy

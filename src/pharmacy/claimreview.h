@@ -1,0 +1,67 @@
+#pragma once
+// What the claim window shows and runs around the export: its opening values,
+// the society that owns the chosen debtor account, the account's transaction
+// lines whose scripts are not yet claimed, and the claims report (EDIReport),
+// exported as rich text into the claim folder.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pharmacy {
+
+struct ClaimWindowSetup {
+    QString pharmRegNo;  // the local branch's registration number; "" without a branch row
+    QDate from;          // the day after the last ageing day
+    QString folder;      // the claim folder
+};
+// A missing CONTROLS row, or a null registration number or ageing day, is an error.
+ClaimWindowSetup loadClaimWindowSetup(DbConnection& db, const QString& localBranchNo);
+
+struct ClaimSociety {
+    QString name;
+    int code = 0;
+    QString claimCode;    // the society's, else the pharmacy's registration number
+    QString mixtureCode;  // trimmed
+    QString accountName;  // the debtor's surname, a blank, first name
+};
+std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, const QString& pharmRegNo);
+
+struct ClaimListLine {
+    QDate date;
+    qint64 transNo = 0;
+    QString description;
+    Money invoice;
+    Money receipt;
+};
+// The account's transaction lines in the period whose script has a line not
+// yet put into a claim file, by date and transaction number.
+QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to);
+
+struct EdiReportInput {
+    int societyCode = 0;
+    QDate from;
+    QDate to;
+    QString branchNo;
+    QString branchName;
+    QString pharmRegNo;
+    int fileNo = 0;
+    QString folder;    // the claim folder
+    QString fileName;  // the report's name, without folder
+};
+// The practice number the report shows: the registration number's first two
+// characters and next four in digit form, "000000" without one.
+QString reportPracticeNumber(const QString& pharmRegNo);
+// Writes the claims report of one claim file; returns the file written.
+// The template is KvorReps/EDIReport.rpt of the program folder, else the one
+// built in.
+QString PrintEdiReport(DbConnection& db, const EdiReportInput& in);
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,59 @@
+#pragma once
+#include "core/ui/formwindow.h"
+
+#include <memory>
+
+class QDateEdit;
+class QLineEdit;
+class QProgressBar;
+class QRadioButton;
+class QTableWidget;
+class QTimer;
+
+namespace qm::pharmacy {
+
+// "Debtors EDI Exports": the claims of the medical-aid society that owns the
+// debtor account chosen in the account search. It lists the account's lines
+// whose scripts are not yet claimed, exports the claim files for the period
+// and, three seconds later, writes the claims report into the claim folder.
+class frmDebtorEdiExport : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmDebtorEdiExport(QWidget* parent = nullptr);
+    void opening();
+    void refresh();
+    void exportClaims();
+    void printReport();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void formatClaimGrid();
+
+    QLineEdit* m_accountNo;
+    QLineEdit* m_accountId;
+    QLineEdit* m_accountName;
+    QLineEdit* m_societyName;
+    QLineEdit* m_societyCode;
+    QLineEdit* m_claimCode;
+    QLineEdit* m_mixtureCode;
+    QLineEdit* m_folder;
+    QLineEdit* m_fileName;
+    QDateEdit* m_from;
+    QDateEdit* m_to;
+    QRadioButton* m_new;
+    QRadioButton* m_resubs;
+    QRadioButton* m_all;
+    QTableWidget* m_grid;
+    QProgressBar* m_progress;
+    QTimer* m_reportTimer;
+    QTimer* m_refreshTimer;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    QString m_pharmRegNo;
+    int m_claimFileNo = 0;
+    bool m_opened = false;  // the opening ran for this showing
+};
+
+}  // namespace qm::pharmacy

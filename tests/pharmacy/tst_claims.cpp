@@ -1,0 +1,420 @@
+// The claim export: both claim files byte for byte, the field rules, claim
+// numbers running out, runs that select nothing or fail part-way, the claim
+// folder and its file modes, the window's list and the claims report.
+#include "claimfixture.h"
+#include "pharmacy/claimexport.h"
+#include "pharmacy/claimrecords.h"
+#include "pharmacy/claimreview.h"
+#include "testmain.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRegularExpression>
+#include <QtTest>
+
+using namespace qm;
+using namespace qm::pharmacy;
+
+namespace tst_claims {
+
+QString sp(int n) { return QString(n, QLatin1Char(' ')); }
+QString pad(const QString& s, int n) { return s.leftJustified(n, QLatin1Char(' ')); }
+
+ClaimRunInput cimas(test::ClaimFixture& f)
+{
+    ClaimRunInput in;
+    in.societyCode = 1;
+    in.societyName = QStringLiteral("CIMAS");
+    in.accountId = 50;
+    in.mixtureCode = QStringLiteral("777");
+    in.folder = f.claimFolder();
+    in.pharmRegNo = QStringLiteral("12345");
+    in.from = QDate(2026, 3, 1);
+    in.to = QDate(2026, 3, 9);
+    in.runDate = QDate(2026, 3, 10);
+    return in;
+}
+
+ClaimRunInput psmas(test::ClaimFixture& f)
+{
+    ClaimRunInput in = cimas(f);
+    in.societyCode = 2;
+    in.societyName = QStringLiteral("PSMAS");
+    in.accountId = 51;
+    in.claimCode = QStringLiteral("654321");
+    in.mixtureCode.clear();
+    in.pharmRegNo.clear();
+    return in;
+}
+
+QByteArray lines(const QStringList& records)
+{
+    QByteArray out;
+    for (const QString& r : records) out += r.toLatin1() + "\r\n";
+    return out;
+}
+
+QByteArray readAll(const QString& path)
+{
+    QFile f(path);
+    return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray("<missing>");
+}
+
+QStringList folderEntries(const QString& folder)
+{
+    return QDir(folder).entryList(QDir::Files | QDir::Hidden | QDir::System);
+}
+
+// The text of an RTF file: groups of destinations dropped, control words
+// taken out, one entry per paragraph or table row.
+QStringList rtfText(const QByteArray& rtf)
+{
+    QString s = QString::fromLatin1(rtf);
+    s.remove(QLatin1Char('\r'));
+    s.remove(QLatin1Char('\n'));  // line ends in RTF text mean nothing
+    s.remove(QRegularExpression(QStringLiteral("\\{\\\\fonttbl[^}]*\\}\\}")));
+    s.replace(QRegularExpression(QStringLiteral("\\\\(par|row)\\b ?")), QStringLiteral("\n"));
+    s.replace(QRegularExpression(QStringLiteral("\\\\cell\\b ?")), QStringLiteral(" | "));
+    s.remove(QRegularExpression(QStringLiteral("\\\\[a-z]+-?\\d* ?")));
+    s.remove(QLatin1Char('{'));
+    s.remove(QLatin1Char('}'));
+    QStringList out;
+    for (const QString& l : s.split(QLatin1Char('\n'))) {
+        const QString t = l.simplified();
+        if (!t.isEmpty()) out << t;
+    }
+    return out;
+}
+
+class TstClaims : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // CIMAS: a mixture line (rows 2 and 3 of script 7 make line 03), the
+    // society's own product code without its zeros written back in six
+    // digits, a NAPPI code that is no number, a script that keeps its own
+    // claim number, a blank authorisation code, a short member number.
+    void cimasFilesByteForByte()
+    {
+        test::ClaimFixture f;
+        f.standardScripts();
+        const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
+        QCOMPARE(int(r.outcome), int(ClaimRunResult::Outcome::Exported));
+        QCOMPARE(r.fileNo, 42);
+        QCOMPARE(r.claims, 2);
+        QCOMPARE(r.rowsSelected, 5);
+        QCOMPARE(r.reportFileName, QStringLiteral("CIMAS120345_000042RPT.rtf"));
+        QCOMPARE(r.headerFile, f.claimFolder() + QStringLiteral("/CIMAS120345_000042HDR.txt"));
+
+        const QString amoxil = pad(QStringLiteral("Amoxil 250 CAP 250mg"), 25);
+        const QByteArray header = lines({
+            "HHR20260310" + sp(9) + "120345000042Pharmacy Claims001",
+            "CLM000001000" + pad("Tendai Moyo", 20) + "23456789" + "00" + "19800501" + "120345" + "20260309" + pad("7", 10) + "120345" +
+                "00000000000001873" + "AB12CD" + sp(7),
+            "CLM000000555" + pad("Farai Ncube", 20) + "4567    " + "00" + "20260310" + "120345" + "20260309" + pad("8", 10) + "010234" +
+                "00000000000000300" + sp(13),
+            "HTL00000000000002173" "00000000000000" "000002",
+        });
+        const QByteArray detail = lines({
+            "DHR20260310" + sp(9) + "120345000042Pharmacy Claims001",
+            "LNE00000100001000789" + amoxil + "00" + "0010" + "20260309" + "00000000000123",
+            "LNE00000100003000777" + amoxil + "00" + "0002" + "20260309" + "00000000001550",
+            "LNE00000100004000000" + pad("Panado  ", 25) + "00" + "0010" + "20260309" + "00000000000200",
+            "LNE00000055501000789" + amoxil + "00" + "0002" + "20260309" + "00000000000300",
+            "DTL00000000000002173" "00000000000000" "000002",
+        });
+        QCOMPARE(readAll(r.headerFile), header);
+        QCOMPARE(readAll(r.detailFile), detail);
+        QCOMPARE(f.marks(), QStringLiteral("7:1000:42|7:1000:42|7:1000:42|7:1000:42|8:555:42"));
+        QCOMPARE(f.counters(), QStringLiteral("43:1001"));
+        const auto claim = f.db().firstRow("SELECT FILENO, MEDICALAIDID, RECORDS, AMOUNTCLAIMED, USERID, TIMETRANS FROM EDICLAIMS");
+        QVERIFY(claim);
+        QCOMPARE(claim->value(0).toInt(), 42);
+        QCOMPARE(claim->value(1).toInt(), 1);
+        QCOMPARE(claim->value(2).toInt(), 2);
+        QCOMPARE(Money::fromVariant(claim->value(3)), Money::parse("21.73").value());
+        QCOMPARE(claim->value(4).toInt(), 1);
+        QCOMPARE(claim->value(5).toDate(), QDate(2026, 3, 10));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM SCRIPT WHERE CLAIMDATE = ?", {QDate(2026, 3, 10)}).toInt(), 5);
+        QCOMPARE(folderEntries(f.claimFolder()), (QStringList{"CIMAS120345_000042DTL.txt", "CIMAS120345_000042HDR.txt"}));
+        // Claimed scripts are not selected again: the next run takes no number.
+        QCOMPARE(int(ExportClaims(f.db(), cimas(f)).outcome), int(ClaimRunResult::Outcome::NothingSelected));
+        QCOMPARE(f.counters(), QStringLiteral("43:1001"));
+    }
+
+    // PSMAS: a script whose rows all lack an authorisation code is left out
+    // and stays unclaimed; the member number keeps its first eight digits;
+    // without a registration number the claim code makes the provider code.
+    void psmasFilesByteForByte()
+    {
+        test::ClaimFixture f;
+        f.row({.scriptNo = 20, .product = 103, .selling = "4", .auth = "   "}, 51);
+        f.row({.scriptNo = 21, .product = 103, .selling = "5", .dependent = 1, .auth = "X1"}, 51);
+        const ClaimRunResult r = ExportClaims(f.db(), psmas(f));
+        QCOMPARE(r.fileNo, 5);
+        QCOMPARE(readAll(r.headerFile), lines({
+                                            "HHR20260310" + sp(9) + "654321000005Pharmacy Claims001",
+                                            "CLM000000001" + pad("Rudo Dube", 20) + "12345678" + "01" + "20260310" + "654321" + "20260309" +
+                                                pad("21", 10) + "120345" + "00000000000000500" + "X1" + sp(11),
+                                            "HTL00000000000000500" "00000000000000" "000001",
+                                        }));
+        QCOMPARE(readAll(r.detailFile), lines({
+                                            "DHR20260310" + sp(9) + "654321000005Pharmacy Claims001",
+                                            "LNE00000000101004321" + pad("Ventolin", 25) + "00" + "0010" + "20260309" + "00000000000500",
+                                            "DTL00000000000000500" "00000000000000" "000001",
+                                        }));
+        QCOMPARE(f.marks(), QStringLiteral("20:0:0|21:1:5"));
+        QCOMPARE(f.counters(2), QStringLiteral("6:2"));
+    }
+
+    void fieldRules_data()
+    {
+        QTest::addColumn<QString>("rule");
+        QTest::addColumn<QString>("value");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("registration of six digits") << "provider" << "123456|" << "123456";
+        QTest::newRow("registration of five digits") << "provider" << "12345|" << "120345";
+        QTest::newRow("blank registration, claim code") << "provider" << " |654321" << "654321";
+        QTest::newRow("neither") << "provider" << "|" << "000000";
+        QTest::newRow("member in four groups") << "member" << "12 345 678 90" << "23456789";
+        QTest::newRow("PSMAS ten digits") << "psmas" << "1234567890" << "12345678";
+        QTest::newRow("PSMAS letters and hyphen") << "psmas" << "AB-1234" << "00001234";
+        QTest::newRow("empty member") << "member" << "" << "00000000";
+        QTest::newRow("short member stays left") << "member" << "4 56" << "456     ";
+        QTest::newRow("practice of five") << "practice" << "12345" << "120345";
+        QTest::newRow("practice of four") << "practice" << "1234" << "010234";
+        QTest::newRow("practice of six") << "practice" << "123456" << "123456";
+        QTest::newRow("practice of seven") << "practice" << "1234567" << "000000";
+        QTest::newRow("practice with a letter") << "practice" << "12A45" << "000000";
+        QTest::newRow("suffix of one digit") << "suffix" << "1" << "01";
+        QTest::newRow("suffix of three digits") << "suffix" << "123" << "12";
+        QTest::newRow("suffix a letter") << "suffix" << "A" << "00";
+        QTest::newRow("authorisation in groups") << "auth" << "AB1 2CD 3EF" << "AB12CD3EF    ";
+        QTest::newRow("no authorisation") << "auth" << "<null>" << "             ";
+        QTest::newRow("own code without zeros") << "owncode" << "000789" << "789";
+        QTest::newRow("own code that is no number") << "owncode" << " A07 " << "A07";
+        QTest::newRow("half rounds up") << "digits4" << "2.5" << "0003";
+        QTest::newRow("longer number keeps its digits") << "digits4" << "123456" << "123456";
+        QTest::newRow("text stays") << "digits4" << "AB" << "AB";
+        QTest::newRow("name, letters only") << "stem" << "C/../IMAS" << "C120345_000042";
+    }
+    void fieldRules()
+    {
+        QFETCH(QString, rule);
+        QFETCH(QString, value);
+        QFETCH(QString, expected);
+        QString got;
+        if (rule == "provider") got = ProviderCode::from(value.section('|', 0, 0), value.section('|', 1, 1)).joined();
+        if (rule == "member") got = claimMemberNumber(value, false);
+        if (rule == "psmas") got = claimMemberNumber(value, true);
+        if (rule == "practice") got = claimPracticeNumber(value);
+        if (rule == "suffix") got = claimDependantSuffix(value);
+        if (rule == "auth") got = claimAuthorisation(value, value == "<null>");
+        if (rule == "owncode") got = societyProductCode(value, true);
+        if (rule == "digits4") got = digitForm(value, 4);
+        if (rule == "stem") got = claimFileStem(value, ProviderCode::from("12345", ""), 42);
+        QCOMPARE(got, expected);
+    }
+
+    // More than 99 rows in a claim: the line number keeps its first two digits.
+    void longClaimLineNumber()
+    {
+        LineFields l;
+        l.claimNo = 1;
+        l.lineNo = 100;
+        l.productCode = "000001";
+        l.quantity = "1";
+        l.lineDate = QDate(2026, 3, 9);
+        QCOMPARE(lineRecord(l, 5).mid(12, 2), QStringLiteral("10"));
+    }
+
+    // The range runs out at the second script: the first is claimed, the
+    // second is neither written nor marked, and the run says it waits.
+    void claimRangeRunsOut()
+    {
+        test::ClaimFixture f;
+        f.db().execute("UPDATE MEDICALAIDSOCIETIES SET ENDCLAIMID = 1000 WHERE MEDICALAIDCODE = 1");
+        f.row({});
+        f.row({.scriptNo = 9, .selling = "4"});
+        f.row({.scriptNo = 10, .selling = "6"});
+        const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
+        QCOMPARE(r.claims, 1);
+        QCOMPARE(r.scriptsWaiting, 2);
+        QCOMPARE(f.env.messages().texts(),
+                 (QStringList{"Claim Number range exhausted. Contact CIMAS for new claim number rage",
+                              "2 script(s) could not be claimed for want of a claim number and wait for a later run."}));
+        QCOMPARE(f.marks(), QStringLiteral("7:1000:42|9:0:0|10:0:0"));
+        QCOMPARE(f.counters(), QStringLiteral("43:1001"));
+        const QByteArray header = readAll(r.headerFile);
+        QVERIFY(header.contains("CLM000001000"));
+        QVERIFY(header.endsWith("HTL00000000000000123" "00000000000000" "000001\r\n"));
+        QVERIFY(!readAll(r.detailFile).contains("LNE00000000"));
+        QCOMPARE(f.db().scalar("SELECT RECORDS FROM EDICLAIMS").toInt(), 1);
+    }
+
+    // GetClaimNumber: a number the script carries, the range, a society that
+    // issues none, an unknown society.
+    void claimNumbers()
+    {
+        test::ClaimFixture f;
+        f.row({.claimId = 777});
+        QCOMPARE(GetClaimNumber(f.db(), 1, "CIMAS", 7), 777);
+        QCOMPARE(GetClaimNumber(f.db(), 1, "CIMAS", 0), 1000);
+        QCOMPARE(GetClaimNumber(f.db(), 1, "CIMAS", 99), 1001);
+        f.db().execute("UPDATE MEDICALAIDSOCIETIES SET NEXTCLAIMID = 0 WHERE MEDICALAIDCODE = 1");
+        QCOMPARE(GetClaimNumber(f.db(), 1, "CIMAS", 99), 0);
+        QVERIFY(f.env.messages().texts().isEmpty());
+        QCOMPARE(GetClaimNumber(f.db(), 9, "NONE", 99), 0);
+        QCOMPARE(f.env.messages().texts(), QStringList{"Medical Aid Record not found. Contact Helpdesk for assistance"});
+        QCOMPARE(f.env.messages().titles(), QStringList{"Claiming Error"});
+        QCOMPARE(GetMedicalAidProductCode(f.db(), 101, 1), QStringLiteral("789"));
+        QCOMPARE(GetMedicalAidProductCode(f.db(), 102, 1), QString());
+        f.db().execute("UPDATE MEDICALAIDSOCIETIES SET CLAIMCODESWITHOUTLEADINGZEROES = 0 WHERE MEDICALAIDCODE = 1");
+        QCOMPARE(GetMedicalAidProductCode(f.db(), 101, 1), QStringLiteral("000789"));
+    }
+
+    // A failure part-way leaves no marks, no numbers taken, no EDICLAIMS row
+    // and no file, temporary or final.
+    void failureLeavesNothing_data()
+    {
+        QTest::addColumn<QString>("fault");
+        QTest::newRow("the record of the run cannot be added") << "DROP TABLE EDICLAIMS";
+        QTest::newRow("the second script's amount outgrows its field") << "UPDATE SCRIPT SET SELLINGPRICE = -3 WHERE SCRIPTNO = 8";
+        QTest::newRow("the file number outgrows its field") << "UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = 1234567";
+        QTest::newRow("the society's file number is null") << "UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NULL";
+    }
+    void failureLeavesNothing()
+    {
+        QFETCH(QString, fault);
+        test::ClaimFixture f;
+        f.standardScripts();
+        f.db().execute(fault);
+        const QString marks = f.marks();
+        const QString counters = f.counters();
+        bool failed = false;
+        try {
+            ExportClaims(f.db(), cimas(f));
+        } catch (const AppError&) {
+            failed = true;
+        }
+        QVERIFY(failed);
+        QCOMPARE(f.marks(), marks);
+        QCOMPARE(f.counters(), counters);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM SCRIPT WHERE CLAIMDATE IS NOT NULL").toInt(), 0);
+        QCOMPARE(folderEntries(f.claimFolder()), QStringList());
+    }
+
+    // A run that selects nothing gives its number back and writes header-only
+    // files, never over claim files of that name.
+    void nothingSelected()
+    {
+        test::ClaimFixture f;
+        f.standardScripts();
+        ClaimRunInput in = cimas(f);
+        in.from = in.to = QDate(2026, 3, 10);
+        QDir().mkpath(f.claimFolder());
+        f.env.writeFile("EDI/CIMAS120345_000042DTL.txt", "earlier claims\r\n");
+        const ClaimRunResult r = ExportClaims(f.db(), in);
+        QCOMPARE(int(r.outcome), int(ClaimRunResult::Outcome::NothingSelected));
+        QCOMPARE(f.counters(), QStringLiteral("42:1000"));
+        QCOMPARE(readAll(r.headerFile), lines({"HHR20260310" + sp(9) + "120345000042Pharmacy Claims001"}));
+        QCOMPARE(readAll(r.detailFile), QByteArray("earlier claims\r\n"));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM EDICLAIMS").toInt(), 0);
+        // A society code of 0: refused before anything.
+        in.societyCode = 0;
+        QCOMPARE(int(ExportClaims(f.db(), in).outcome), int(ClaimRunResult::Outcome::NoSociety));
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Select the medicalaid"));
+    }
+
+    // The claim folder: SETUP.EDIPATH, else EDI in the program folder, made
+    // for the owner and group; the files readable by them alone.
+    void folderAndModes()
+    {
+        test::ClaimFixture f;
+        f.standardScripts();
+        f.db().execute("UPDATE SETUP SET EDIPATH = '  '");
+        QCOMPARE(claimFolder(f.db()), f.claimFolder());
+        const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
+        QCOMPARE(int(QFile::permissions(f.claimFolder()) & 0x0777), 0x0750);
+        QCOMPARE(int(QFile::permissions(r.headerFile) & 0x0777), 0x0640);
+        QCOMPARE(int(QFile::permissions(r.detailFile) & 0x0777), 0x0640);
+        const QString other = f.env.folder() + QStringLiteral("/claims/out");
+        f.db().execute("UPDATE SETUP SET EDIPATH = ?", {" " + other + " "});
+        QCOMPARE(claimFolder(f.db()), other);
+    }
+
+    // The window's list: every line of the society's account in the period
+    // whose script has a line not yet claimed; zero amounts stay zero for
+    // the window to show empty. Its society and opening values.
+    void windowList()
+    {
+        test::ClaimFixture f;
+        f.standardScripts();
+        f.row({.scriptNo = 30, .day = QDate(2026, 3, 11)});
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, ACC_PAYMENT, DISCOUNTAMOUNT, TIMETRANS) "
+                       "VALUES (900, 1, 50, 8, 2.5, 0.5, ?)",
+                       {QDate(2026, 3, 9)});
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, LINETOTAL, TIMETRANS) VALUES (901, 1, 50, 0, 9, ?)",
+                       {QDate(2026, 3, 9)});
+        const QList<ClaimListLine> l = claimListLines(f.db(), 50, QDate(2026, 3, 1), QDate(2026, 3, 10));
+        QCOMPARE(l.size(), 3);
+        QCOMPARE(l[0].transNo, 507);
+        QCOMPARE(l[0].description, QStringLiteral("Amoxil 250"));
+        QCOMPARE(l[0].invoice, Money::parse("1.23").value());
+        QCOMPARE(l[1].transNo, 508);
+        QCOMPARE(l[2].transNo, 900);
+        QVERIFY(l[2].invoice.isZero());
+        QCOMPARE(l[2].receipt, Money::parse("3").value());
+        // Once script 8 is claimed its lines leave the list.
+        f.db().execute("UPDATE SCRIPT SET EDIFILENO = 3 WHERE SCRIPTNO = 8");
+        QCOMPARE(claimListLines(f.db(), 50, QDate(2026, 3, 1), QDate(2026, 3, 10)).size(), 1);
+
+        const ClaimWindowSetup s = loadClaimWindowSetup(f.db(), "1");
+        QCOMPARE(s.pharmRegNo, QStringLiteral("12345"));
+        QCOMPARE(s.from, QDate(2026, 3, 1));
+        QCOMPARE(s.folder, f.claimFolder());
+        const auto society = societyOfAccount(f.db(), 50, s.pharmRegNo);
+        QVERIFY(society);
+        QCOMPARE(society->name, QStringLiteral("CIMAS"));
+        QCOMPARE(society->claimCode, QStringLiteral("12345"));
+        QCOMPARE(society->mixtureCode, QStringLiteral("777"));
+        QCOMPARE(society->accountName, QStringLiteral("Cimas Medical"));
+        QVERIFY(!societyOfAccount(f.db(), 77, s.pharmRegNo));
+    }
+
+    // The claims report of the file just written, as rich text in the claim
+    // folder, read back.
+    void reportReadBack()
+    {
+        test::ClaimFixture f;
+        f.standardScripts();
+        const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
+        EdiReportInput in;
+        in.societyCode = 1;
+        in.from = QDate(2026, 3, 1);
+        in.to = QDate(2026, 3, 9);
+        in.branchNo = "1";
+        in.branchName = "Avondale Pharmacy";
+        in.pharmRegNo = "12345";
+        in.fileNo = r.fileNo;
+        in.folder = f.claimFolder();
+        in.fileName = r.reportFileName;
+        const QString path = PrintEdiReport(f.db(), in);
+        QCOMPARE(path, f.claimFolder() + "/CIMAS120345_000042RPT.rtf");
+        QCOMPARE(int(QFile::permissions(path) & 0x0777), 0x0640);
+        const QByteArray rtf = readAll(path);
+        QVERIFY(rtf.startsWith("{\\rtf1"));
+        const QStringList text = rtfText(rtf);
+        QVERIFY2(text.contains("Medical Aid Claims"), qPrintable(text.join('\n')));
+        QVERIFY2(text.contains("Avondale Pharmacy (branch 1), practice number 120345"), qPrintable(text.join('\n')));
+        QVERIFY2(text.contains("CIMAS claim file 42, scripts from 01/03/2026 to 09/03/2026; mixture code 777"), qPrintable(text.join('\n')));
+        QVERIFY2(text.contains("7 | 2 | 1000 | 09/03/2026 | Tendai | 12 345 678 90 | Panado | 10 | 10.00 | AB 12 CD |"),
+                 qPrintable(text.join('\n')));
+        QVERIFY2(text.contains("8 | 1 | 555 | 09/03/2026 | Farai | 4567 | Amoxil 250 | 1.5 | 3.00 | |"), qPrintable(text.join('\n')));
+        QVERIFY2(text.contains("Total claimed: 21.73"), qPrintable(text.join('\n')));
+    }
+};
+
+}  // namespace tst_claims
+
+QM_TEST_MAIN(tst_claims::TstClaims)
+#include "tst_claims.moc"
