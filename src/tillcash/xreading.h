@@ -19,6 +19,7 @@
 #include "tillcash/readingoutput.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -87,6 +88,8 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
+    QHash<int, int> m_categories;     // the till's types
+    QHash<int, QString> m_tenderNames;
 };
 
 // The active user of that name (exact, any case), for the operator box.

@@ -19,6 +19,7 @@
 #include "tillcash/xreading.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QVariant>
@@ -107,6 +108,8 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
+    QHash<int, int> m_categories;  // the till's types
+    QHash<int, QString> m_tenderNames;
 };
 
 QString zReadFilePath(ReadingForm form);
