@@ -88,8 +88,7 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
-    QHash<int, int> m_categories;     // the till's types
-    QHash<int, QString> m_tenderNames;
+    ReadingLookups m_lookups;  // read before the walk
 };
 
 // The active user of that name (exact, any case), for the operator box.

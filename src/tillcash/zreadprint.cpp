@@ -219,10 +219,7 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
 {
     // The categories of the till's types and the tenders' names, before the
     // walk: the rows carry neither, only their order follows the name.
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6)"));
-    while (t.next()) m_categories.insert(t.value(0).toInt(), t.value(1).toInt());
-    QSqlQuery n = db.exec(QStringLiteral("SELECT TENDERTYPE, TENDERNAME FROM TENDERS"));
-    while (n.next()) m_tenderNames.insert(n.value(0).toInt(), n.value(1).toString());
+    m_lookups = readingLookups(db);
     // The count: the range's tender records, from their own index.
     m_rows = std::make_unique<ReadingRows>(
         db,
@@ -246,9 +243,9 @@ std::optional<ZReadRow> ZReadRows::next()
     ZReadRow r;
     r.userId = q.value(0).toInt();
     r.tenderType = q.value(1).toInt();
-    r.tenderName = m_tenderNames.value(r.tenderType);
+    r.tenderName = m_lookups.tenderNames.value(r.tenderType);
     r.tranType = q.value(2).toInt();
-    r.category = m_categories.value(r.tranType);
+    r.category = m_lookups.categories.value(r.tranType);
     const QVariant account = q.value(3);
     if (!account.isNull()) r.accountId = account.toInt();
     r.amountTendered = readingAmount(q.value(4));

@@ -108,8 +108,7 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
-    QHash<int, int> m_categories;  // the till's types
-    QHash<int, QString> m_tenderNames;
+    ReadingLookups m_lookups;  // read before the walk
 };
 
 QString zReadFilePath(ReadingForm form);
