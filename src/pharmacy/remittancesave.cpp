@@ -9,6 +9,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
+#include "core/upsert.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -150,10 +151,11 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         total.tenderExchange = tender->rate;
         documents::WriteTransactionTotal(db, total);
 
-        if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
-                       {baseTotal.toVariant(), accountId}) == 0)
-            db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {accountId, (-baseTotal).toVariant()});
+        insertOrUpdate(db,
+                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                       {accountId, (-baseTotal).toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
+                       {baseTotal.toVariant(), accountId});
 
         ledger::CostAmounts amounts;
         amounts.tendered = baseTotal;
