@@ -164,20 +164,9 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         ledger::NextJournalID(db);  // taken and left unused, as the tills always did
         ledger::postTenderJournal(db, tender->tranType, out.tendered, tender->rate, today, {remit, out.transNo, reference},
                                   ledger::Side::Debit);
-        if (form.glAccountId != 0) {
-            ledger::GLRow r;
-            r.branchNo = ledger::localBranchNumber();
-            r.journalId = ledger::NextJournalID(db);
-            r.lineNo = 1;
-            r.transNo = out.transNo;
-            r.transDate = today;
-            r.periodId = ledger::GetAccPeriodID(db, today);
-            r.accountId = form.glAccountId;
-            r.details = QStringLiteral("Acc-Rec");
-            r.ref = remit + QLatin1Char('-') + QString::number(out.transNo);
-            r.credit = baseTotal;
-            ledger::WriteGLTransaction(db, r);
-        }
+        if (form.glAccountId != 0)
+            ledger::postDebtorRow(db, form.glAccountId, out.transNo, today, QStringLiteral("Acc-Rec"),
+                                  remit + QLatin1Char('-') + QString::number(out.transNo), Money(), baseTotal);
         tx.commit();
     }
     gl.CurrentDocNo = out.docNo;
