@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 #include "core/formats.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 
@@ -51,11 +52,7 @@ QStringList fileLines(const QString& text)
 RemittanceChoices loadRemittanceChoices(DbConnection& db)
 {
     RemittanceChoices out;
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                              QStringLiteral(" AND TENDERTYPE IS NOT NULL ORDER BY ") + db.dialect().folded(QStringLiteral("TENDERTYPE")) +
-                              QStringLiteral(", TRANTYPE"),
-                          {QStringLiteral("POS")});
-    while (t.next()) out.tenders << t.value(0).toString();
+    out.tenders = tillTenderNames(db);
 
     // The type list is a few dozen rows: the descriptions are compared whole here.
     QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE ORDER BY TRANTYPE"));
