@@ -213,6 +213,31 @@ private Q_SLOTS:
         QCOMPARE(gone.claimed, QString());
     }
 
+    // A society name stored with blanks around it is still found by name.
+    void societyNameWithBlanks()
+    {
+        test::RemitFixture f;
+        f.db().execute("UPDATE MEDICALAIDSOCIETIES SET MEDICALAIDNAME = ' Fml  ' WHERE MEDICALAIDCODE = 3");
+        QCOMPARE(societyCodeByName(f.db(), "FML "), 3);
+        QCOMPARE(societyCodeByName(f.db(), "FM"), std::nullopt);
+    }
+
+    // A dependant surname of blanks counts as none: the member's is shown. A
+    // script whose patient is not on file still has its claim, unnamed.
+    void scriptPatientNames()
+    {
+        test::RemitFixture f;
+        f.db().execute("UPDATE PATIENTDEPENDENTS SET DEPENDENTSURNAME = '   ' WHERE MEMBERCODE = 10 AND DEPENDENTID = 1");
+        std::optional<ScriptClaim> c = lookUpScriptClaim(f.db(), 200);
+        QVERIFY(c);
+        QCOMPARE(c->patientName, "Moyo Rudo");
+        f.db().execute("DELETE FROM PATIENTS");
+        c = lookUpScriptClaim(f.db(), 200);
+        QVERIFY(c);
+        QCOMPARE(c->patientName, QString());
+        QCOMPARE(c->claimed, Money(100));
+    }
+
     // Lines in the grid: a negative award is entered as 0, editing replaces
     // the row, removing takes the row and its award out of the total.
     void captureLines()
