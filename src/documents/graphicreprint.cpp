@@ -273,12 +273,12 @@ void printGraphicReprintFor(InvoicePreview& preview, const ReprintDocument& doc,
     in.qrPicture = preview.qrPicture;
     in.print = graphicPrintSettings();
     in.print.amplifier = 1;  // the copy keeps its own type sizes
-    preview.operatorName = doc.operatorName;
+    // The slip written just before has set the operator and shown a box
+    // for each line whose product is gone; the drawn copy repeats neither.
     preview.sums = ReprintSums();
     try {
         const GraphicReprintResult r = PrintGraphicReprint(doc, in, tenderRate);
         preview.sums = r.sums;
-        preview.showMissingProducts(r.missingProducts);
     } catch (const AppError& e) {
         showStandardError(e);
     }
