@@ -118,14 +118,13 @@ RemittanceReceipt sampleReceipt()
     return r;
 }
 
-// Two back offices saving a remittance at once, each a helper process of
-// this test, held back by another till's lock on the counters row until
-// both wait; their printed results ("RESULT ..." lines), sorted.
-QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
+// Back offices saving a remittance at once ("script:award" each), each a
+// helper process of this test, held back by another till's lock until all
+// wait; their printed results ("RESULT ..." lines), sorted.
+QStringList runTills(test::RemitFixture& f, test::LockHolder& holder, const QStringList& jobs)
 {
     QList<QProcess*> tills;
     QObject parent;
-    const QStringList jobs{"100:80", "200:100"};
     for (const QString& job : jobs) {
         auto* p = new QProcess(&parent);
         QProcessEnvironment pe = f.env.processEnvironment();
@@ -136,7 +135,7 @@ QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
         p->start();
         tills << p;
     }
-    const bool waited = test::waitForLockWaiters(f.db(), 2);
+    const bool waited = test::waitForLockWaiters(f.db(), int(jobs.size()));
     holder.release();
     QStringList results;
     for (QProcess* p : tills) {
@@ -149,6 +148,9 @@ QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
     std::sort(results.begin(), results.end());
     return results;
 }
+
+// Two back offices, held back by a lock on the counters row.
+QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder) { return runTills(f, holder, {"100:80", "200:100"}); }
 
 class TstRemittance : public QObject {
     Q_OBJECT
@@ -402,6 +404,19 @@ private Q_SLOTS:
         QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(130));
         QCOMPARE(f.money("SELECT SUM(MEDAIDAWARD) FROM SCRIPT"), Money(120));
         QCOMPARE(Counters::peek(f.db(), "NEXTJOURNALID"), 78);
+    }
+
+    // The society's balance row is added by another till while this one
+    // saves: the save waits for it and moves that row, not failing on it.
+    void balanceRowAddedMeanwhile()
+    {
+        test::RemitFixture f;
+        f.db().execute("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = 50");
+        test::LockHolder holder(f.env);
+        holder.db->execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, CURRENT_BALANCE) VALUES (50, 40)");
+        QCOMPARE(runTills(f, holder, {"100:80"}), QStringList{"9000"});
+        QCOMPARE(f.count("DEBTOR_BALS"), 1);
+        QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(-40));
     }
 
     void worker()
