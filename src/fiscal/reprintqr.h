@@ -25,8 +25,9 @@ struct ReprintQr {
 ReprintQr requestReprintQr(const DeviceSettings& settings, const QString& fiscalReference);
 
 // The window's QR step before its copy (the window's Print has already
-// cleared its picture): the picture and the outcome are left in the preview; a failure shows the standard error box and its text becomes
-// the outcome. The copy is printed in every case (true).
+// cleared its picture): the picture and the outcome are left in the
+// preview; a failure shows the standard error box and its text becomes the
+// outcome. The copy is printed in every case (true).
 bool requestReprintQrFor(documents::InvoicePreview& preview);
 
 }  // namespace qm::fiscal
