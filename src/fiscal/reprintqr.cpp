@@ -19,6 +19,7 @@ ReprintQr requestReprintQr(const DeviceSettings& settings, const QString& fiscal
 
 bool requestReprintQrFor(documents::InvoicePreview& preview)
 {
+    preview.qrPicture = QImage();
     try {
         const ReprintQr r = requestReprintQr(currentSettings(), preview.qrCode);
         preview.qrPicture = r.picture;

@@ -24,10 +24,10 @@ struct ReprintQr {
 // folder cannot be written or the companion cannot (or may not) be started.
 ReprintQr requestReprintQr(const DeviceSettings& settings, const QString& fiscalReference);
 
-// The window's QR step before its copy (the window's Print has already
-// cleared its picture): the picture and the outcome are left in the
-// preview; a failure shows the standard error box and its text becomes the
-// outcome. The copy is printed in every case (true).
+// The window's QR step before its copy: the picture and the outcome are left
+// in the preview (no picture after a failure, whoever calls it); a failure
+// shows the standard error box and its text becomes the outcome. The copy is
+// printed in every case (true).
 bool requestReprintQrFor(documents::InvoicePreview& preview);
 
 }  // namespace qm::fiscal

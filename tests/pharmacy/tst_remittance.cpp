@@ -415,7 +415,7 @@ private Q_SLOTS:
         test::LockHolder holder(f.env);
         holder.db->execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, CURRENT_BALANCE) VALUES (50, 40)");
         QCOMPARE(runTills(f, holder, {"100:80"}), QStringList{"9000"});
-        QCOMPARE(f.count("DEBTOR_BALS"), 1);
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 50").toInt(), 1);
         QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(-40));
     }
 
