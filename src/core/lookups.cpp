@@ -182,8 +182,8 @@ QString GetRemoteBranchName(int16_t branchNo)
 QStringList tillTenderNames(DbConnection& db)
 {
     QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                              .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TENDERTYPE IS NOT NULL ORDER BY %2, TRANTYPE")
+                              .arg(db.dialect().textEquals(QStringLiteral("MODULE")), db.dialect().folded(QStringLiteral("TENDERTYPE"))),
                           {QStringLiteral("POS")});
     while (q.next()) names << q.value(0).toString();
     return names;

@@ -49,7 +49,9 @@ QString GetRemoteBranchName(int16_t branchNo);
 
 class DbConnection;
 // The names of the till's tenders: the TENDERTYPE of every transaction type
-// of the module "POS" (in any letter case), in name order. The tender boxes
+// of the module "POS" (in any letter case) that names one, in name order
+// letter case aside (alike on every engine: "Cash" before "COD OUT"); a type
+// without a tender name (Null) adds no empty item. The tender boxes
 // of the cash-up, cash on delivery, loyalty funding and account payments
 // list these. Unlike the lookups above it asks the connection it is given
 // and lets a database error go to the caller.

@@ -63,7 +63,7 @@ void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
     // Receipts of back-office documents (remittances) print without the
     // sales screen having been opened first.
     gl.PrintTaxInvoice = r.yesNo(QStringLiteral("PRINTTAXINVOICE"));
-    gl.AccReceiptCopies = r.notNull(QStringLiteral("ACCRECEIPTCOPIES")).toInt();
+    gl.AccReceiptCopies = r.count16(QStringLiteral("ACCRECEIPTCOPIES"));
     const QVariant code = r.value(QStringLiteral("PROFESSIONALCODE"));
     if (!code.isNull() && code.toString().toUpper() == QLatin1String("QEL2871"))
         for (const char* name : kSiteHidden) w.setControlVisible(QLatin1String(name), false);

@@ -61,6 +61,13 @@ bool SettingsRow::yesNo(const QString& column, bool noRow) const { return m_row 
 
 int SettingsRow::integer(const QString& column, int noRow) const { return m_row ? value(column).toInt() : noRow; }
 
+int SettingsRow::count16(const QString& column, int noRow) const
+{
+    if (!m_row) return noRow;
+    const QVariant v = value(column);
+    return v.isNull() ? 0 : toInt16(v.toString());
+}
+
 QString SettingsRow::text(const QString& column, const QString& noRow) const
 {
     if (!m_row) return noRow;

@@ -44,6 +44,10 @@ public:
 
     bool yesNo(const QString& column, bool noRow = false) const;
     int integer(const QString& column, int noRow = 0) const;
+    // A small count kept as a 16-bit whole number (receipt copies): Null reads
+    // 0, so an empty setting never stops the window that reads it; a value out
+    // of range throws the overflow error.
+    int count16(const QString& column, int noRow = 0) const;
     QString text(const QString& column, const QString& noRow = {}) const;
     Money money(const QString& column, Money noRow = {}) const;
     Rate rate(const QString& column, Rate noRow = {}) const;

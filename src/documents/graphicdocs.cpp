@@ -18,13 +18,11 @@ namespace qm::documents {
 using namespace slip;
 using graphic::Drawn;
 using graphic::Job;
+using graphic::kColumnHeads;
 using graphic::kCourier;
 using graphic::kTimes;
 
 namespace {
-
-const QString kColumnHeads = QStringLiteral("Code     Qty            Price  Amount Inc");
-constexpr int kWidth = 40;
 
 // The canvas of the logo strip as the sales window holds it: 6015 x 495
 // twips, that is 401 x 33 pixels at 96 dpi.
@@ -100,7 +98,7 @@ void saleHeader(Drawn& d, const TillDocument& doc, const SlipSettings& s)
     organisationLines(d, s);
     const QString top = s.tillSlipMessageTop.trimmed();
     if (s.printTillSlipMessage && !top.isEmpty()) {
-        d.line(centred(top, kWidth));
+        d.line(centred(top, graphic::kSlipWidth));
         d.line();
     }
     d.type(kTimes, 8, false);

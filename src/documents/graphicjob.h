@@ -19,6 +19,8 @@ namespace graphic {
 inline const QString kTimes = QStringLiteral("Times New Roman");
 inline const QString kCourier = QStringLiteral("Courier New");
 constexpr int kSlipWidth = 40;  // characters of a columned line
+// The heads over the item lines of a sale and of its copy.
+inline const QString kColumnHeads = QStringLiteral("Code     Qty            Price  Amount Inc");
 
 // One document on a page, with the amplifier applied to every size.
 class Drawn {

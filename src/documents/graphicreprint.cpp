@@ -17,12 +17,11 @@ namespace graphicreprint {
 
 using namespace slip;
 using graphic::Drawn;
+using graphic::kColumnHeads;
 using graphic::kCourier;
 using graphic::kTimes;
 
 const QString kCopyBanner = QStringLiteral("********COPY********");
-const QString kColumnHeads = QStringLiteral("Code     Qty            Price  Amount Inc");
-constexpr int kWidth = graphic::kSlipWidth;
 
 // One card copy: its lines in the type each one takes.
 void cardCopy(Drawn& d, const QStringList& lines)
@@ -49,11 +48,11 @@ public:
         d.type(kCourier, 8, false);
         d.line();
         d.line(blanks(10) + kCopyBanner);
-        d.line(centredEven(reprintTitle(doc), kWidth));
+        d.line(centredEven(reprintTitle(doc), graphic::kSlipWidth));
         d.rule(true);
         d.type(kCourier, 8, false);
         if (!s.tillSlipMessageTop.isEmpty() && s.printTillSlipMessage) {
-            d.line(centred(s.tillSlipMessageTop, kWidth));
+            d.line(centred(s.tillSlipMessageTop, graphic::kSlipWidth));
             d.line();
         }
         if (s.printBranchName) branchBlock();
@@ -184,7 +183,7 @@ private:
                                : in.forexTender    ? QStringLiteral("VAT-USD : ")
                                                    : QStringLiteral("VAT-ZWL : ");
         QStringList lines;
-        appendReprintTotals(lines, r.sums, kWidth, prefix + rate00(in.highestTaxRate) + QLatin1Char('%'), 30);
+        appendReprintTotals(lines, r.sums, graphic::kSlipWidth, prefix + rate00(in.highestTaxRate) + QLatin1Char('%'), 30);
         for (const QString& l : lines) d.line(l);
     }
 
@@ -273,12 +272,12 @@ void printGraphicReprintFor(InvoicePreview& preview, const ReprintDocument& doc,
     in.qrPicture = preview.qrPicture;
     in.print = graphicPrintSettings();
     in.print.amplifier = 1;  // the copy keeps its own type sizes
-    preview.operatorName = doc.operatorName;
+    // The slip written just before has set the operator and shown a box
+    // for each line whose product is gone; the drawn copy repeats neither.
     preview.sums = ReprintSums();
     try {
         const GraphicReprintResult r = PrintGraphicReprint(doc, in, tenderRate);
         preview.sums = r.sums;
-        preview.showMissingProducts(r.missingProducts);
     } catch (const AppError& e) {
         showStandardError(e);
     }

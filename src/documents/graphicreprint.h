@@ -53,9 +53,10 @@ QStringList reprintTaxStatuses(DbConnection& db, qint64 transNo);
 // unfinished document is dropped; the ones before it are printed).
 GraphicReprintResult PrintGraphicReprint(const ReprintDocument& doc, const GraphicReprintInputs& in, Rate tenderRate);
 
-// The window's graphic copy: its settings, chosen tender and QR picture,
-// drawn; the sums and the operator are left in the preview, and messages and
-// failures are shown.
+// The window's graphic copy, called after the window wrote its slip (which
+// set the operator and showed the missing-product boxes): its settings,
+// chosen tender and QR picture, drawn; the sums are left in the preview and
+// a failure is shown.
 void printGraphicReprintFor(InvoicePreview& preview, const ReprintDocument& doc, Rate tenderRate);
 
 }  // namespace qm::documents

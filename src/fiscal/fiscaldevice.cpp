@@ -7,6 +7,7 @@
 #include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "documents/graphicdocs.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
 #include "documents/transactiontotals.h"
@@ -207,6 +208,8 @@ void WriteRevMaxRequest(const DeviceSettings& settings, const DeviceDocument& do
 
 void writeQrCodeRequest(const DeviceSettings& settings, const QString& fiscalReference)
 {
+    // A picture left from an earlier request must never pass for this one's.
+    removeIfThere(documents::companionQrImagePath());
     deleteStale(settings);
     writeRequest(settings, QStringLiteral("QRCODE") + kCrLf + oneLine(fiscalReference) + kCrLf);
 }

@@ -116,6 +116,7 @@ QString saleRequestText(const DeviceDocument& doc);
 // request first, writes the request whole and closes it. Throws AppError when
 // the folder cannot be written.
 void WriteRevMaxRequest(const DeviceSettings& settings, const DeviceDocument& doc);
+// QRCODE: the companion's QR picture of an earlier request is deleted too.
 void writeQrCodeRequest(const DeviceSettings& settings, const QString& fiscalReference);
 // ZREAD: the highest VAT rate ("#0.00") and the date ("dd/MM/yyyy").
 void writeZReadRequest(const DeviceSettings& settings, Money highestTaxRate, const QDate& day);

@@ -5,19 +5,15 @@
 #include "documents/graphicdocs.h"
 #include "documents/invoicepreview.h"
 
-#include <QFile>
-
 namespace qm::fiscal {
 
 ReprintQr requestReprintQr(const DeviceSettings& settings, const QString& fiscalReference)
 {
     ReprintQr r;
     if (!settings.isRevMax) return r;
-    // A picture left from an earlier request must never pass for this one's.
-    const QString picture = documents::companionQrImagePath();
-    if (QFile::exists(picture) && !QFile::remove(picture)) throw AppError(75, QStringLiteral("Path/File access error"));
+    // The request deletes an earlier request's picture first.
     r.outcome = RequestRevMaxQRCode(settings, fiscalReference);
-    if (r.outcome.text == texts::QrGenerated) r.picture = QImage(picture);
+    if (r.outcome.text == texts::QrGenerated) r.picture = QImage(documents::companionQrImagePath());
     return r;
 }
 

@@ -25,8 +25,9 @@ struct ReprintQr {
 ReprintQr requestReprintQr(const DeviceSettings& settings, const QString& fiscalReference);
 
 // The window's QR step before its copy: the picture and the outcome are left
-// in the preview; a failure shows the standard error box and its text becomes
-// the outcome. The copy is printed in every case (true).
+// in the preview (no picture after a failure, whoever calls it); a failure
+// shows the standard error box and its text becomes the outcome. The copy is
+// printed in every case (true).
 bool requestReprintQrFor(documents::InvoicePreview& preview);
 
 }  // namespace qm::fiscal

@@ -107,6 +107,24 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
 
 void WriteGLTransaction(DbConnection& db, const GLRow& row) { WriteGLTransactions(db, {row}); }
 
+void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
+                   Money debit, Money credit)
+{
+    GLRow row;
+    row.branchNo = localBranchNumber();
+    row.journalId = NextJournalID(db);
+    row.lineNo = 1;
+    row.transNo = transNo;
+    row.transDate = date;
+    row.periodId = GetAccPeriodID(db, date);
+    row.accountId = glAccount;
+    row.details = details;
+    row.ref = ref;
+    row.debit = debit;
+    row.credit = credit;
+    WriteGLTransaction(db, row);
+}
+
 qint64 NextJournalID(DbConnection& db)
 {
     Transaction tx(db);

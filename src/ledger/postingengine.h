@@ -11,10 +11,8 @@
 //   postTranTypeJournal(db, tranType, a, date, ref);
 //   for (tender : tenders)
 //       postTenderJournal(db, tender.type, tender.amount, tender.rate, date, ref, Side::Debit);
-//   // rows no setup gives (a debtor's sub-account):
-//   const qint64 own = NextJournalID(db);
-//   WriteGLTransaction(db, {branch, own, 1, transNo, date, GetAccPeriodID(db, date),
-//                           debtorGlAccount, 0, 0, "Acc-Sale", "SLS-" + no, total, 0, 1});
+//   // the row no setup gives (the debtor's own account):
+//   postDebtorRow(db, debtorGlAccount, transNo, date, "Acc-Sale", ref.ref(), total, Money());
 //   tx.commit();
 //
 // The routines under their classic names (PostTranTypeJournal,
@@ -136,6 +134,11 @@ bool PostTenderJournal(DbConnection& db, qint64& journalId, int& lineNo, int ten
 // The cash-book account of a tender: the account of its first setup row;
 // nothing when the tender has no setup row.
 std::optional<qint64> tenderCashBookAccount(DbConnection& db, int tenderType);
+
+// A document's row on the debtor's own ledger account (no setup gives it):
+// a journal of its own, line 1, with these amounts as they are.
+void postDebtorRow(DbConnection& db, qint64 glAccount, qint64 transNo, const QDate& date, const QString& details, const QString& ref,
+                   Money debit, Money credit);
 
 // Takes the next journal number. Without a CONTROLS row it warns "Invalid
 // journal ID" and throws, so nothing is posted under journal 0.

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 #include "core/formats.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 
@@ -51,11 +52,7 @@ QStringList fileLines(const QString& text)
 RemittanceChoices loadRemittanceChoices(DbConnection& db)
 {
     RemittanceChoices out;
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                              QStringLiteral(" AND TENDERTYPE IS NOT NULL ORDER BY ") + db.dialect().folded(QStringLiteral("TENDERTYPE")) +
-                              QStringLiteral(", TRANTYPE"),
-                          {QStringLiteral("POS")});
-    while (t.next()) out.tenders << t.value(0).toString();
+    out.tenders = tillTenderNames(db);
 
     // The type list is a few dozen rows: the descriptions are compared whole here.
     QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, DESCRIPTION FROM TRANTYPE ORDER BY TRANTYPE"));
@@ -69,12 +66,15 @@ RemittanceChoices loadRemittanceChoices(DbConnection& db)
 
 std::optional<int> societyCodeByName(DbConnection& db, const QString& name)
 {
-    // A branch deals with a handful of societies: the names are compared whole here.
-    const QString wanted = Dialect::fold(name.trimmed());
-    QSqlQuery q = db.exec(QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME FROM MEDICALAIDSOCIETIES ORDER BY MEDICALAIDCODE"));
-    while (q.next())
-        if (Dialect::fold(q.value(1).toString().trimmed()) == wanted) return q.value(0).toInt();
-    return std::nullopt;
+    // Names from the dispensing program may carry blanks: both sides are
+    // trimmed. The table holds a handful of rows and needs no index for this.
+    const Dialect& d = db.dialect();
+    const QVariant code = db.scalar(d.limit(QStringLiteral("SELECT MEDICALAIDCODE FROM MEDICALAIDSOCIETIES WHERE %1 = %2 ORDER BY MEDICALAIDCODE")
+                                                .arg(d.folded(QStringLiteral("TRIM(MEDICALAIDNAME)")), d.folded(QStringLiteral("?"))),
+                                            1),
+                                    {name.trimmed()});
+    if (!code.isValid() || code.isNull()) return std::nullopt;
+    return code.toInt();
 }
 
 std::optional<RemittanceAccount> findRemittanceAccount(DbConnection& db, const QString& accountNo)
@@ -117,9 +117,14 @@ std::optional<RemittanceTender> findRemittanceTender(DbConnection& db, const QSt
 
 std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
 {
-    QSqlQuery q = db.exec(QStringLiteral("SELECT S.MEDAIDAWARD, S.SELLINGPRICE, S.SHORTFALL, S.MEMBERCODE, S.DEPENDENTID, H.TENDEREXCHANGERATE "
+    // The patient's names come with the lines: a script with no patient or
+    // dependant on file still has its claim, without a name.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.MEDAIDAWARD, S.SELLINGPRICE, S.SHORTFALL, S.MEMBERCODE, S.DEPENDENTID, H.TENDEREXCHANGERATE, "
+                                         "M.MEMBERCODE, D.MEMBERCODE, M.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME "
                                          "FROM SCRIPT S INNER JOIN SCRIPTHEADERS H ON S.SCRIPTNO = H.SCRIPTNO "
                                          "INNER JOIN PRODUCTS P ON S.PRODUCTCODE = P.PRODUCTCODE "
+                                         "LEFT JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE "
+                                         "LEFT JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
                                          "WHERE S.SCRIPTNO = ? AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
                           {scriptNo});
     std::optional<ScriptClaim> out;
@@ -133,6 +138,12 @@ std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
             out->memberCode = q.value(3).toInt();
             out->dependentId = q.value(4).toInt();
             out->rate = Rate::fromVariant(q.value(5));
+            // The dependant's own surname, else the member's.
+            if (!q.value(6).isNull() && !q.value(7).isNull()) {
+                const QString dependantSurname = q.value(9).toString();
+                out->patientName = (dependantSurname.trimmed().isEmpty() ? q.value(8).toString() : dependantSurname) + QLatin1Char(' ') +
+                                   q.value(10).toString();
+            }
         }
         claimedBase += selling - shortfall - award;
         if (selling != shortfall && !award.isZero()) out->prevAwards = award;
@@ -140,16 +151,6 @@ std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
     }
     if (!out) return out;
     out->claimed = claimedBase.mul(out->rate).rounded(2, Rounding::HalfAwayFromZero);
-
-    const auto p = db.firstRow(QStringLiteral("SELECT P.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME FROM PATIENTS P "
-                                              "INNER JOIN PATIENTDEPENDENTS D ON P.MEMBERCODE = D.MEMBERCODE "
-                                              "WHERE P.MEMBERCODE = ? AND D.DEPENDENTID = ?"),
-                               {out->memberCode, out->dependentId});
-    if (p) {
-        QString surname = p->value(1).toString();
-        if (surname.isEmpty()) surname = p->value(0).toString();
-        out->patientName = surname + QLatin1Char(' ') + p->value(2).toString();
-    }
     return out;
 }
 

@@ -2,12 +2,8 @@
 
 #include "core/apperror.h"
 #include "core/globals.h"
-#include "core/messages.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
-#include "platform/rawprint.h"
-
-#include <QFile>
 
 namespace qm::pharmacy {
 
@@ -97,15 +93,7 @@ QList<QByteArray> remittanceReceiptJob(const QByteArray& slipFile)
     return pieces;
 }
 
-void PrintSalesINV()
-{
-    QFile f(documents::receiptFilePath());
-    if (!f.open(QIODevice::ReadOnly)) {
-        showStandardError(AppError(AppError::FileNotFound, QStringLiteral("File not found")));
-        return;
-    }
-    platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("Receipt"), remittanceReceiptJob(f.readAll()));
-}
+void PrintSalesINV() { documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("Receipt"), remittanceReceiptJob); }
 
 void printRemittanceReceipt(const RemittanceReceipt& r)
 {

@@ -9,6 +9,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
+#include "core/upsert.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -150,10 +151,11 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         total.tenderExchange = tender->rate;
         documents::WriteTransactionTotal(db, total);
 
-        if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
-                       {baseTotal.toVariant(), accountId}) == 0)
-            db.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {accountId, (-baseTotal).toVariant()});
+        insertOrUpdate(db,
+                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                       {accountId, (-baseTotal).toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
+                       {baseTotal.toVariant(), accountId});
 
         ledger::CostAmounts amounts;
         amounts.tendered = baseTotal;
@@ -162,20 +164,9 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         ledger::NextJournalID(db);  // taken and left unused, as the tills always did
         ledger::postTenderJournal(db, tender->tranType, out.tendered, tender->rate, today, {remit, out.transNo, reference},
                                   ledger::Side::Debit);
-        if (form.glAccountId != 0) {
-            ledger::GLRow r;
-            r.branchNo = ledger::localBranchNumber();
-            r.journalId = ledger::NextJournalID(db);
-            r.lineNo = 1;
-            r.transNo = out.transNo;
-            r.transDate = today;
-            r.periodId = ledger::GetAccPeriodID(db, today);
-            r.accountId = form.glAccountId;
-            r.details = QStringLiteral("Acc-Rec");
-            r.ref = remit + QLatin1Char('-') + QString::number(out.transNo);
-            r.credit = baseTotal;
-            ledger::WriteGLTransaction(db, r);
-        }
+        if (form.glAccountId != 0)
+            ledger::postDebtorRow(db, form.glAccountId, out.transNo, today, QStringLiteral("Acc-Rec"),
+                                  remit + QLatin1Char('-') + QString::number(out.transNo), Money(), baseTotal);
         tx.commit();
     }
     gl.CurrentDocNo = out.docNo;

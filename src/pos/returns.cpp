@@ -302,20 +302,9 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
     ledger::postTranTypeJournal(db, job.returnType, amounts, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")});
 
     // The debtor's own ledger account is credited with the refund.
-    if (job.kind == ReturnKind::Account && !out.refundTotal.isZero() && job.glDebtorAccountId != 0) {
-        ledger::GLRow row;
-        row.branchNo = ledger::localBranchNumber();
-        row.journalId = ledger::NextJournalID(db);
-        row.lineNo = 1;
-        row.transNo = out.transNo;
-        row.transDate = today;
-        row.periodId = ledger::GetAccPeriodID(db, today);
-        row.accountId = job.glDebtorAccountId;
-        row.details = QStringLiteral("Credit-Note");
-        row.ref = QStringLiteral("CR Note-") + QString::number(out.transNo);
-        row.credit = out.refundTotal;
-        ledger::WriteGLTransaction(db, row);
-    }
+    if (job.kind == ReturnKind::Account && !out.refundTotal.isZero() && job.glDebtorAccountId != 0)
+        ledger::postDebtorRow(db, job.glDebtorAccountId, out.transNo, today, QStringLiteral("Credit-Note"),
+                              QStringLiteral("CR Note-") + QString::number(out.transNo), Money(), out.refundTotal);
     tx.commit();
     return out;
 }

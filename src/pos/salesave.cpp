@@ -160,26 +160,6 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
     return a;
 }
 
-// The debtor's own ledger row of a document (no setup gives it): a journal
-// of its own, line 1.
-void postDebtorRow(DbConnection& db, int glAccount, qint64 transNo, const QDate& today, const QString& details, const QString& ref,
-                   Money debit, Money credit)
-{
-    ledger::GLRow row;
-    row.branchNo = ledger::localBranchNumber();
-    row.journalId = ledger::NextJournalID(db);
-    row.lineNo = 1;
-    row.transNo = transNo;
-    row.transDate = today;
-    row.periodId = ledger::GetAccPeriodID(db, today);
-    row.accountId = glAccount;
-    row.details = details;
-    row.ref = ref;
-    row.debit = debit;
-    row.credit = credit;
-    ledger::WriteGLTransaction(db, row);
-}
-
 // One tender record of a document and its cash-book journal.
 struct TenderPart {
     int tender = 0;
@@ -590,7 +570,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     // net total, as the balance grew.
     if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
         const Money owed = out.salesTotal - out.discount;
-        if (!owed.isZero()) postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
+        if (!owed.isZero()) ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
     }
     tx.commit();
     return out;
@@ -671,7 +651,7 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     amounts.tendered = m;
     ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
     if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
-        postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
+        ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
 
     // The balance falls by the amount paid.
     if (debtor) {

@@ -133,7 +133,7 @@ void SalesScreen::open()
         };
         keep("GETDELIVERYADD", gl.GetDeliveryAddress);
         if (setup.exists()) gl.AccInvCopies = wholeColumn16(setup.value(QStringLiteral("ACCINVCOPIES")));
-        if (setup.exists()) gl.AccReceiptCopies = wholeColumn16(setup.value(QStringLiteral("ACCRECEIPTCOPIES")));
+        if (setup.exists()) gl.AccReceiptCopies = setup.count16(QStringLiteral("ACCRECEIPTCOPIES"));
         keep("PRINTTAXINVOICE", gl.PrintTaxInvoice);
         keep("GETUSERFOREACHPOSTRANS", gl.GetUserForEachPosTrans);
         keep("PRINTTILLSLIPMESSAGE", gl.PrintTillSlipMessage);

@@ -98,6 +98,20 @@ private Q_SLOTS:
         QCOMPARE(g().AccReceiptCopies, 2);
     }
 
+    // An empty receipt-copies setting signs in all the same: no copies.
+    void nullReceiptCopies()
+    {
+        test::TestEnv env(modules());
+        env.writeFile("Tillno.ini", "Tillno=1\r\n");
+        env.db().execute("UPDATE SETUP SET ACCRECEIPTCOPIES = NULL, PASSWORDEXPIRYDAYS = 30");
+        g().AccReceiptCopies = 3;
+        Controls w;
+        MainWindow::load(w);
+        QVERIFY(env.messages().boxes.isEmpty());
+        QCOMPARE(g().AccReceiptCopies, 0);
+        QCOMPARE(g().PasswordExpiryDays, 30);  // the settings after it were read
+    }
+
     void tillSettings_data()
     {
         QTest::addColumn<bool>("fiscal");

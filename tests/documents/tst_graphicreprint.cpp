@@ -247,6 +247,24 @@ private Q_SLOTS:
         gl.GraphicTillPrinter = gl.ForcedPaperCut = false;
     }
 
+    // A product deleted since the sale: the window's Print shows its box
+    // once, not again for the drawn copy.
+    void deletedProductOneBox()
+    {
+        invoicePreviewHooks().PrintGraphicReprint = &printGraphicReprintFor;
+        Globals& gl = g();
+        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
+        gl.GraphicTillPrinter = true;
+        db().execute("DELETE FROM PRODUCTS WHERE PRODUCTCODE = 20455");
+        InvoicePreview p(db());
+        p.transNoText = QStringLiteral("700");
+        p.print();
+        QCOMPARE(m_env->messages().texts(), QStringList{"Failed getting product description\r       Click OK to Continue"});
+        QCOMPARE(p.operatorName, QStringLiteral("Tina Till"));
+        QCOMPARE(printedDocuments().size(), 1);
+        gl.GraphicTillPrinter = false;
+    }
+
     // On a fiscal-device workstation the square holds the picture the QR
     // request of this very print brought; a later print that asks for none
     // (no fiscal reference) draws no picture, not the earlier one.

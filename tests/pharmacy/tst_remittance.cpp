@@ -118,14 +118,13 @@ RemittanceReceipt sampleReceipt()
     return r;
 }
 
-// Two back offices saving a remittance at once, each a helper process of
-// this test, held back by another till's lock on the counters row until
-// both wait; their printed results ("RESULT ..." lines), sorted.
-QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
+// Back offices saving a remittance at once ("script:award" each), each a
+// helper process of this test, held back by another till's lock until all
+// wait; their printed results ("RESULT ..." lines), sorted.
+QStringList runTills(test::RemitFixture& f, test::LockHolder& holder, const QStringList& jobs)
 {
     QList<QProcess*> tills;
     QObject parent;
-    const QStringList jobs{"100:80", "200:100"};
     for (const QString& job : jobs) {
         auto* p = new QProcess(&parent);
         QProcessEnvironment pe = f.env.processEnvironment();
@@ -136,7 +135,7 @@ QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
         p->start();
         tills << p;
     }
-    const bool waited = test::waitForLockWaiters(f.db(), 2);
+    const bool waited = test::waitForLockWaiters(f.db(), int(jobs.size()));
     holder.release();
     QStringList results;
     for (QProcess* p : tills) {
@@ -149,6 +148,9 @@ QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder)
     std::sort(results.begin(), results.end());
     return results;
 }
+
+// Two back offices, held back by a lock on the counters row.
+QStringList runTwoTills(test::RemitFixture& f, test::LockHolder& holder) { return runTills(f, holder, {"100:80", "200:100"}); }
 
 class TstRemittance : public QObject {
     Q_OBJECT
@@ -211,6 +213,31 @@ private Q_SLOTS:
         gone.scriptNo = QString::number(scriptNo);
         QVERIFY(c.loadScriptClaim(f.db(), gone));
         QCOMPARE(gone.claimed, QString());
+    }
+
+    // A society name stored with blanks around it is still found by name.
+    void societyNameWithBlanks()
+    {
+        test::RemitFixture f;
+        f.db().execute("UPDATE MEDICALAIDSOCIETIES SET MEDICALAIDNAME = ' Fml  ' WHERE MEDICALAIDCODE = 3");
+        QCOMPARE(societyCodeByName(f.db(), "FML "), 3);
+        QCOMPARE(societyCodeByName(f.db(), "FM"), std::nullopt);
+    }
+
+    // A dependant surname of blanks counts as none: the member's is shown. A
+    // script whose patient is not on file still has its claim, unnamed.
+    void scriptPatientNames()
+    {
+        test::RemitFixture f;
+        f.db().execute("UPDATE PATIENTDEPENDENTS SET DEPENDENTSURNAME = '   ' WHERE MEMBERCODE = 10 AND DEPENDENTID = 1");
+        std::optional<ScriptClaim> c = lookUpScriptClaim(f.db(), 200);
+        QVERIFY(c);
+        QCOMPARE(c->patientName, "Moyo Rudo");
+        f.db().execute("DELETE FROM PATIENTS");
+        c = lookUpScriptClaim(f.db(), 200);
+        QVERIFY(c);
+        QCOMPARE(c->patientName, QString());
+        QCOMPARE(c->claimed, Money(100));
     }
 
     // Lines in the grid: a negative award is entered as 0, editing replaces
@@ -377,6 +404,19 @@ private Q_SLOTS:
         QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(130));
         QCOMPARE(f.money("SELECT SUM(MEDAIDAWARD) FROM SCRIPT"), Money(120));
         QCOMPARE(Counters::peek(f.db(), "NEXTJOURNALID"), 78);
+    }
+
+    // The society's balance row is added by another till while this one
+    // saves: the save waits for it and moves that row, not failing on it.
+    void balanceRowAddedMeanwhile()
+    {
+        test::RemitFixture f;
+        f.db().execute("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID = 50");
+        test::LockHolder holder(f.env);
+        holder.db->execute("INSERT INTO DEBTOR_BALS (ACCOUNTID, CURRENT_BALANCE) VALUES (50, 40)");
+        QCOMPARE(runTills(f, holder, {"100:80"}), QStringList{"9000"});
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 50").toInt(), 1);
+        QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(-40));
     }
 
     void worker()

@@ -147,6 +147,10 @@ private Q_SLOTS:
         db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, TENDERTYPE) VALUES (1, 'a', 'POS', 'US Dollar'), "
                    "(2, 'b', 'pos', 'Cash'), (3, 'c', 'Pos', 'Loyalty Points'), (4, 'd', 'Debtors', 'Bank')");
         QCOMPARE(tillTenderNames(db), (QStringList{"Cash", "Loyalty Points", "US Dollar"}));
+        // A till type without a tender name puts no empty item in the boxes;
+        // capitals do not move a name ahead of another.
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, TENDERTYPE) VALUES (5, 'e', 'POS', NULL), (6, 'f', 'POS', 'COD OUT')");
+        QCOMPARE(tillTenderNames(db), (QStringList{"Cash", "COD OUT", "Loyalty Points", "US Dollar"}));
     }
 
     void stocktakeAndBranches()

@@ -421,6 +421,13 @@ void lockBox(QLineEdit* edit)
     edit->setPalette(p);
 }
 
+QLineEdit* hiddenEdit(QWidget* parent, const QString& name)
+{
+    QLineEdit* e = namedEdit(parent, name);
+    e->setVisible(false);
+    return e;
+}
+
 CredentialsPair CredentialsPair::make(QWidget* parent, const QString& userCaption, const QString& userLabelName,
                                       const QString& passwordCaption, const QString& passwordLabelName)
 {

@@ -164,6 +164,10 @@ void maskWithZeros(QLineEdit* edit);
 // button-face colour, out of the Tab sequence (a click still reaches it).
 void lockBox(QLineEdit* edit);
 
+// A box the window keeps out of sight to hold a value (an id, a code): a
+// named edit, hidden.
+QLineEdit* hiddenEdit(QWidget* parent, const QString& name);
+
 // The user-name and password pair of the sign-in windows: labels "&User Name"
 // and "&Password" (lblLabels_0/1, unless told otherwise) with their boxes
 // (txtUserName, txtPassword) as buddies, both boxes masked.

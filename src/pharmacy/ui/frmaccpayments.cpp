@@ -6,7 +6,6 @@
 #include "pharmacy/remittancesave.h"
 #include "pharmacy/ui/remittancemodel.h"
 
-#include <QCheckBox>
 #include <QComboBox>
 #include <QFileDialog>
 #include <QGroupBox>
@@ -23,13 +22,6 @@ namespace frmaccpayments {
 // Widths of the grid's shown columns, in twips; the entry boxes above them
 // are as wide.
 constexpr int kColumnTwips[] = {1320, 3120, 1680, 1800};
-
-QLineEdit* hiddenEdit(QWidget* parent, const QString& name)
-{
-    QLineEdit* e = ui::namedEdit(parent, name);
-    e->setVisible(false);
-    return e;
-}
 
 }  // namespace frmaccpayments
 
@@ -53,19 +45,14 @@ frmAccPayments::frmAccPayments(QWidget* parent)
     ui::labelled(fmeAccount, QStringLiteral("Surname "), QStringLiteral("lblAccSurname"), txtAccSurname, 8, 52, 84, 190);
     ui::labelled(fmeAccount, QStringLiteral("First Name "), QStringLiteral("lblAccFirstName"), txtAccFirstName, 300, 52, 84, 190);
 
-    txtAccountID = hiddenEdit(this, QStringLiteral("txtAccountID"));
-    txtGLDebtorAccountID = hiddenEdit(this, QStringLiteral("txtGLDebtorAccountID"));
-    txtMedicalAidCode = hiddenEdit(this, QStringLiteral("txtMedicalAidCode"));
-    txtAccountPaymentID = hiddenEdit(this, QStringLiteral("txtAccountPaymentID"));
-    txtMembercode = hiddenEdit(this, QStringLiteral("txtMembercode"));
-    txtDependentID = hiddenEdit(this, QStringLiteral("txtDependentID"));
-    txtPrevAwards = hiddenEdit(this, QStringLiteral("txtPrevAwards"));
-    txtExchangeRate = hiddenEdit(this, QStringLiteral("txtExchangeRate"));
-    txtTenderExchange = hiddenEdit(this, QStringLiteral("txtTenderExchange"));
-    cheAuthorizeTenderType = new QCheckBox(QStringLiteral("Authorize Tender"), this);
-    cheAuthorizeTenderType->setObjectName(QStringLiteral("cheAuthorizeTenderType"));
-    cheAuthorizeTenderType->setEnabled(false);
-    cheAuthorizeTenderType->setVisible(false);
+    txtAccountID = ui::hiddenEdit(this, QStringLiteral("txtAccountID"));
+    txtGLDebtorAccountID = ui::hiddenEdit(this, QStringLiteral("txtGLDebtorAccountID"));
+    txtMedicalAidCode = ui::hiddenEdit(this, QStringLiteral("txtMedicalAidCode"));
+    txtAccountPaymentID = ui::hiddenEdit(this, QStringLiteral("txtAccountPaymentID"));
+    txtMembercode = ui::hiddenEdit(this, QStringLiteral("txtMembercode"));
+    txtDependentID = ui::hiddenEdit(this, QStringLiteral("txtDependentID"));
+    txtPrevAwards = ui::hiddenEdit(this, QStringLiteral("txtPrevAwards"));
+    txtExchangeRate = ui::hiddenEdit(this, QStringLiteral("txtExchangeRate"));
 
     txtTotal = ui::namedEdit(this, QStringLiteral("txtTotal"));
     txtTotal->setEnabled(false);
@@ -160,7 +147,6 @@ void frmAccPayments::load()
     }
     txtAccountID->setText(QStringLiteral("0"));
     txtGLDebtorAccountID->setText(QStringLiteral("0"));
-    txtTenderExchange->setText(QStringLiteral("1"));
     SetClaimsGridLayout();
     showLines();
 }
@@ -243,17 +229,9 @@ void frmAccPayments::ChooseTender()
 {
     if (cmbTType->currentIndex() < 0) return;
     const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText());
-    if (!t) {
-        if (g().CurrentTranType == 0) {
-            if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
-            txtTenderExchange->setText(QStringLiteral("1"));
-            cheAuthorizeTenderType->setChecked(false);
-        }
-        cmbTType->setFocus();
-        return;
-    }
-    txtTenderExchange->setText(fmt::plain(t->rate));
-    cheAuthorizeTenderType->setChecked(t->seekAuthorisation);
+    if (t) return;
+    if (g().CurrentTranType == 0 && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
+    cmbTType->setFocus();
 }
 
 void frmAccPayments::LoadScriptClaim()

@@ -10,7 +10,6 @@
 #include <functional>
 #include <memory>
 
-class QCheckBox;
 class QComboBox;
 class QGroupBox;
 class QLineEdit;
@@ -72,8 +71,6 @@ private:
     QLineEdit* txtTotal;
     QLineEdit* txtReference;
     QComboBox* cmbTType;
-    QLineEdit* txtTenderExchange;
-    QCheckBox* cheAuthorizeTenderType;
     std::unique_ptr<ui::CommandRow> m_commands;
 
     RemittanceCapture m_capture;

@@ -25,11 +25,6 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
     : FormWindow(QStringLiteral("frmDebtorEdiExport"), QStringLiteral("Debtors EDI Exports"), parent)
 {
     setFixedSize(700, 470);
-    auto hidden = [this](const char* name) {
-        auto* e = ui::namedEdit(this, QString::fromLatin1(name));
-        e->setVisible(false);
-        return e;
-    };
     m_accountNo = ui::namedEdit(this, QStringLiteral("txtAccountNo"));
     ui::labelled(this, QStringLiteral("Account No "), QStringLiteral("lblAccountNo"), m_accountNo, 8, 8, 80, 100);
     m_accountName = ui::namedEdit(this, QStringLiteral("txtAccountName"));
@@ -45,11 +40,11 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
     m_claimCode = ui::namedEdit(this, QStringLiteral("txtClaimCode"));
     m_claimCode->setReadOnly(true);
     m_claimCode->setGeometry(200, 64, 200, 21);
-    m_accountId = hidden("txtAccountID");
-    m_societyCode = hidden("txtMedicalAidNo");
-    m_mixtureCode = hidden("txtMixtureCode");
-    m_folder = hidden("txtEDIPath");
-    m_fileName = hidden("txtFileName");
+    m_accountId = ui::hiddenEdit(this, QStringLiteral("txtAccountID"));
+    m_societyCode = ui::hiddenEdit(this, QStringLiteral("txtMedicalAidNo"));
+    m_mixtureCode = ui::hiddenEdit(this, QStringLiteral("txtMixtureCode"));
+    m_folder = ui::hiddenEdit(this, QStringLiteral("txtEDIPath"));
+    m_fileName = ui::hiddenEdit(this, QStringLiteral("txtFileName"));
 
     auto option = [this](const QString& caption, const QString& name, int x) {
         auto* b = new QRadioButton(caption, this);
@@ -90,7 +85,6 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
     m_refreshTimer->setInterval(200);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         ui::runGuarded([this] { refresh(); });
-        formatClaimGrid();
         if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
     });
     ui::tabOrder({m_accountNo, m_from, m_to, m_new, m_resubs, m_all, m_grid, m_commands->buttons()[0], m_commands->buttons()[1],
