@@ -10,12 +10,10 @@
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
-#include "platform/rawprint.h"
 #include "pos/cashondelivery.h"
 #include "pos/codpayment.h"
 #include "pos/salesave.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 namespace qm::pos {
@@ -203,15 +201,8 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
             msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kConversionError, MsgIcon::Warning);
     documents::SlipResult slip;
     slip.bytes = conversionSlipText(c, conversionSlipValues());
-    if (documents::saveSlip(slip, documents::SlipFailureBox::Standard)) {
-        try {
-            QFile f(documents::receiptFilePath());
-            if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-            platform::SendRawPrintJob(gl.PosPrinterName, QStringLiteral("DrawerOpen"), conversionSlipJob(f.readAll()));
-        } catch (const AppError& e) {
-            showStandardError(e);
-        }
-    }
+    if (documents::saveSlip(slip, documents::SlipFailureBox::Standard))
+        documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("DrawerOpen"), conversionSlipJob);
     return c;
 }
 
