@@ -61,22 +61,9 @@ QString plainDecimal(Rate r)
 
 using namespace codconversion;
 
-std::optional<ConversionAccount> findConversionAccount(DbConnection& db, const QString& accountNo)
+std::optional<debtors::ChooserAccount> findConversionAccount(DbConnection& db, const QString& accountNo)
 {
-    const auto a = debtors::lookUpChooserAccount(db, accountNo.trimmed(), false);
-    if (!a) return std::nullopt;
-    ConversionAccount c;
-    c.accountId = a->accountId;
-    c.accountNo = a->accountNo;
-    c.surname = a->surname;
-    c.firstName = a->firstName;
-    c.title = a->title;
-    c.street = a->street;
-    c.area = a->area;
-    c.city = a->city;
-    c.onHold = a->onHold;
-    c.available = a->available;
-    return c;
+    return debtors::lookUpChooserAccount(db, accountNo.trimmed(), false);
 }
 
 bool isCodOutSale(DbConnection& db, qint64 transNo)
@@ -132,7 +119,7 @@ ConversionTotals conversionTotals(const QVector<ConversionLine>& lines)
     return t;
 }
 
-Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const ConversionAccount& account, int saleType, int userId,
+Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::ChooserAccount& account, int saleType, int userId,
                                const QDate& today)
 {
     Transaction tx(db);
@@ -226,7 +213,7 @@ QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v
     for (const QString& l : codHeading(branch, 40)) t.line(l);
     t.dashLine(40);
     t.line();
-    const ConversionAccount& a = c.account;
+    const debtors::ChooserAccount& a = c.account;
     t.line(QStringLiteral("Account No: ") + a.accountNo);
     t.line(a.title + QLatin1Char(' ') + a.surname);
     t.line(a.street);
