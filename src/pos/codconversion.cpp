@@ -46,17 +46,6 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
     return std::nullopt;
 }
 
-// A number as a plain decimal, all its digits and no trailing zeros.
-QString plainDecimal(Rate r)
-{
-    QString t = r.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
-}
-
 }  // namespace codconversion
 
 using namespace codconversion;
@@ -236,7 +225,7 @@ QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v
     t.line(QStringLiteral("TOTAL :") + sl::right(sl::money(s.saleTotal), 33));
     if (!s.discount.isZero()) {
         const Rate percent = s.saleTotal.isZero() ? Rate() : (s.discount * 100).convert<10>().div(s.saleTotal);
-        t.line(QStringLiteral("Discount @ ") + plainDecimal(percent) + QStringLiteral(" %"));
+        t.line(QStringLiteral("Discount @ ") + fmt::plain(percent) + QStringLiteral(" %"));
         t.line(QStringLiteral("Discount:") + sl::right(sl::money(s.discount), 31));
         t.line(QStringLiteral("Net Total:") + sl::right(sl::money(s.net()), 30));
     }

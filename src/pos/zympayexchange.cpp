@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "platform/companion.h"
@@ -46,8 +47,6 @@ private:
     QByteArray m_bytes;
 };
 
-QString day(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
 bool isOneOf(QStringView name, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
@@ -84,8 +83,8 @@ QByteArray zymPayInvoiceRequest(const ZymPayMerchant& m, qint64 requestNo, const
     r.element("Country", m.country);
     r.element("RequestId", QString::number(requestNo));
     r.element("InvoiceNumber", QString::number(d.transNo));
-    r.element("InvoiceDate", day(d.saleDay));
-    r.element("InvoiceDueDate", day(d.saleDay.addDays(14)));
+    r.element("InvoiceDate", fmt::date(d.saleDay));
+    r.element("InvoiceDueDate", fmt::date(d.saleDay.addDays(14)));
     r.element("InvoiceCurrency", m.currency);
     r.element("InvoiceAmount", d.amount.toString(2, Rounding::HalfAwayFromZero));
     r.element("RecipientFirstname", d.firstName);
