@@ -275,7 +275,7 @@ void ZymPayExchange::readAnswer()
     f.close();
     const QString status = kStatusPrefix + a.message;
     if (kind == Invoice && a.responseId != 0) {
-        DbConnection& db = database ? database() : qm::db();
+        DbConnection& db = qm::db();
         if (m_sentFor == 0 || !CashOnDelivery::linkRequest(db, m_sentFor, a.responseId)) {
             tell({});
             msgBox(QStringLiteral("COD Transaction Not Found"), QStringLiteral("COD Error"), MsgIcon::Warning);

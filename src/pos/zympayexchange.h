@@ -119,8 +119,6 @@ public:
 
     // Told after every change the window shows.
     std::function<void(const ZymPayNotice&)> notify;
-    // The database an answer is stored in (the program's by default).
-    std::function<DbConnection&()> database;
 
 private:
     void start(bool busy);
