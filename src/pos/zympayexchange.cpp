@@ -176,7 +176,7 @@ qint64 ZymPayExchange::nextRequestId(DbConnection& db)
     return Counters::take(db, QStringLiteral("NEXTZYMPAYREQUESTID"));
 }
 
-bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d)
+bool ZymPayExchange::begin(const std::optional<ZymPayDelivery>& d)
 {
     stop();
     tell({QString(), true});
@@ -184,6 +184,12 @@ bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPay
         msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
         return false;
     }
+    return true;
+}
+
+bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d)
+{
+    if (!begin(d)) return false;
     if (d->requestId > 0) {
         msgBox(QStringLiteral("This Invoice have been sent for processing already!!!"), QStringLiteral("Request Error"), MsgIcon::Warning);
         return false;
@@ -200,12 +206,7 @@ bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPay
 
 bool ZymPayExchange::checkInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d)
 {
-    stop();
-    tell({QString(), true});
-    if (!d || d->transNo == 0) {
-        msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
-        return false;
-    }
+    if (!begin(d)) return false;
     if (d->requestId <= 0) {
         msgBox(QStringLiteral("Send this invoice to Zympay before checking its status!!!"), QStringLiteral("Checking Error"),
                MsgIcon::Warning);

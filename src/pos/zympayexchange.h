@@ -121,6 +121,9 @@ public:
     std::function<void(const ZymPayNotice&)> notify;
 
 private:
+    // What both requests do first: any wait stopped, the status emptied, and
+    // a delivery chosen (else "First Select the COD Transaction", false).
+    bool begin(const std::optional<ZymPayDelivery>& d);
     void start(bool busy);
     void stop();
     void readAnswer();
