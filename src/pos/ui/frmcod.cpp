@@ -249,7 +249,7 @@ std::optional<ZymPayDelivery> frmCOD::chosenDelivery() const
     d.surname = m_chosen->surname;
     d.cellPhoneNo = m_chosen->cellPhoneNo;
     d.saleDay = m_chosen->timeTrans;
-    d.requestId = txtResponseId->text().toLongLong();
+    d.requestId = m_chosen->requestId;
     d.amount = fmt::parseMoney(txtPaying->text()).value_or(Money());
     return d;
 }
