@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
 #include "pos/codpayment.h"
@@ -95,7 +96,7 @@ void frmCOD::Open()
     DbConnection& c = db();
     m_codType = codPaymentType(c);
     if (m_codType == 0) msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
-    cboTType->setItems(codTenders(c));
+    cboTType->setItems(tillTenderNames(c));
     selectFirstTender();
     txtTendered->setText(QStringLiteral("0.00"));
     txtTendered->selectAll();
