@@ -65,6 +65,16 @@ bool isCodOutSale(DbConnection& db, qint64 transNo)
     return false;
 }
 
+std::optional<ConversionRefusal> checkConversionTransNo(DbConnection& db, const QString& transNoText)
+{
+    const QString text = transNoText.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 no = text.toLongLong(&ok);
+    if (ok && isCodOutSale(db, no)) return std::nullopt;
+    return refusal(QStringLiteral("Invalid Transaction Type"));
+}
+
 int accountSaleType(DbConnection& db)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE ORDER BY TRANTYPE"));

@@ -79,6 +79,11 @@ struct ConversionRefused {
     ConversionRefusal refusal;
 };
 
+// The Trans No box as the operator leaves it: nothing to say for an empty
+// box or the number of a "COD OUT" sale; otherwise "Invalid Transaction
+// Type" (the window then empties the box).
+std::optional<ConversionRefusal> checkConversionTransNo(DbConnection& db, const QString& transNoText);
+
 // What was converted.
 struct Conversion {
     qint64 transNo = 0;
