@@ -235,16 +235,22 @@ void startCompanionIfAsked(const DeviceSettings& settings)
         throw AppError::fileNotFound();
 }
 
-int takeZReports(const DeviceSettings& settings, const std::function<void(const QStringList&)>& print)
+ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<bool(const QStringList&)>& print)
 {
-    int taken = 0;
+    ZReportsTaken taken;
     for (int n = 1; n <= files::ZReportCount; ++n) {
         const QString path = zReportPath(settings, n);
-        const auto text = readText(path);
-        if (!text) continue;
-        print(linesOf(*text));
+        QFile f(path);
+        if (!f.exists()) continue;
+        if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+        const QStringList lines = linesOf(QString::fromLatin1(f.readAll()));
+        f.close();
+        if (!print(lines)) {
+            taken.stopped = true;
+            return taken;
+        }
         QFile::remove(path);
-        ++taken;
+        ++taken.printed;
     }
     return taken;
 }

@@ -129,9 +129,16 @@ void writeZReadReprintRequest(const DeviceSettings& settings, const QDate& day, 
 // other than its owner may write the program.
 void startCompanionIfAsked(const DeviceSettings& settings);
 
-// The Z reports the companion has left: each one found is handed to the
-// printer (its lines as they stand) and then deleted. Returns how many.
-int takeZReports(const DeviceSettings& settings, const std::function<void(const QStringList& lines)>& print);
+// The Z reports the companion has left, in number order: each one found is
+// handed to `print` (its lines as they stand) and deleted once printed. A
+// print that fails (false) stops there and keeps its file for a later
+// request. A report file that cannot be opened throws AppError 75.
+struct ZReportsTaken {
+    int printed = 0;
+    bool stopped = false;  // a print failed
+    bool found() const { return printed > 0 || stopped; }
+};
+ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<bool(const QStringList& lines)>& print);
 // The raw job of one Z report on the receipt printer: each line with CR LF,
 // five empty lines and the paper cut. False when the printer could not be
 // opened (after "Receipt printer Not Ready").
