@@ -4,8 +4,10 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/keyvaluefile.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
@@ -130,6 +132,17 @@ DeviceSettings currentSettings()
 {
     const Globals& gl = g();
     return DeviceSettings{gl.IsRevMax, gl.RevMaxFilePath, gl.RevMaxLoopOnce};
+}
+
+TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni)
+{
+    TillnoDeviceKeys k;
+    readKeyValueFile(tillnoIni, [&k](const QString& key, const QString& value) {
+        if (key == QLatin1String("REVMAXFILEPATH")) k.folder = value.left(200);
+        else if (key == QLatin1String("REVMAXLOOPONCE")) k.loopOnce = toYesNo(value.left(5));
+        else if (key == QLatin1String("REVMAXSERIALNO")) k.serialNo = value.toUpper().left(200);
+    });
+    return k;
 }
 
 QString exchangePath(const DeviceSettings& settings, const QString& fileName)

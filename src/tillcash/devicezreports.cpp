@@ -1,25 +1,13 @@
 #include "tillcash/devicezreports.h"
 
 #include "core/apperror.h"
-#include "core/keyvaluefile.h"
 #include "core/messages.h"
-#include "core/valueconv.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace qm::tillcash {
-
-DeviceZReportSettings readDeviceZReportSettings(const QString& tillnoIni)
-{
-    DeviceZReportSettings s;
-    readKeyValueFile(tillnoIni, [&s](const QString& key, const QString& value) {
-        if (key == QLatin1String("REVMAXFILEPATH")) s.folder = value.left(200);
-        else if (key == QLatin1String("REVMAXLOOPONCE")) s.startCompanion = toYesNo(value.left(5));
-    });
-    return s;
-}
 
 DeviceZReportWait::DeviceZReportWait(fiscal::DeviceSettings settings, Hooks hooks)
     : m_settings(std::move(settings)), m_hooks(std::move(hooks))

@@ -106,11 +106,10 @@ void frmZreadReprint::closeEvent(QCloseEvent* e)
 
 void frmZreadReprint::loadSettings()
 {
-    RevMaxStartCompanion = false;
     AddActualZReadCashValues = addActualZReadCashValues(db());
-    const DeviceZReportSettings s = readDeviceZReportSettings(Workstation::path(QStringLiteral("Tillno.ini")));
-    RevMaxFolder = s.folder;
-    RevMaxStartCompanion = s.startCompanion;
+    const fiscal::TillnoDeviceKeys keys = fiscal::readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")));
+    RevMaxFolder = keys.folder.value_or(QString());
+    RevMaxStartCompanion = keys.loopOnce;
     if (!g().IsRevMax) cmdReprint->setEnabled(false);
 }
 
