@@ -179,28 +179,23 @@ void frmZreadReprint::preview()
     templateAt(zReadTemplatePath(), zReadTemplateText()).preview(db(), zReadParameters(choice(), branch, IsCashPickupReported()), this);
 }
 
-DeviceZReportWait& frmZreadReprint::deviceWait()
+DeviceZReportWait& frmZreadReprint::freshDeviceWait()
 {
-    if (!m_wait) {
-        DeviceZReportWait::Hooks hooks;
-        hooks.print = [](const QStringList& lines) { return fiscal::printZReport(lines); };
-        hooks.highestTaxRate = [] { return GetHighestTaxRate(); };
-        hooks.today = [] { return Clock::today(); };
-        hooks.arm = [this](bool on) {
-            if (on && !timerQelRevMaxZRead->isActive()) timerQelRevMaxZRead->start();
-            if (!on) timerQelRevMaxZRead->stop();
-        };
-        m_wait = std::make_unique<DeviceZReportWait>(fiscal::DeviceSettings{true, RevMaxFolder, RevMaxStartCompanion}, hooks);
-    }
+    DeviceZReportWait::Hooks hooks;
+    hooks.print = [](const QStringList& lines) { return fiscal::printZReport(lines); };
+    hooks.highestTaxRate = [] { return GetHighestTaxRate(); };
+    hooks.today = [] { return Clock::today(); };
+    hooks.arm = [this](bool on) {
+        if (on && !timerQelRevMaxZRead->isActive()) timerQelRevMaxZRead->start();
+        if (!on) timerQelRevMaxZRead->stop();
+    };
+    m_wait = std::make_unique<DeviceZReportWait>(fiscal::DeviceSettings{true, RevMaxFolder, RevMaxStartCompanion}, hooks);
     return *m_wait;
 }
 
 void frmZreadReprint::print()
 {
-    if (g().IsRevMax) {
-        m_wait.reset();
-        deviceWait().requestZReport();
-    }
+    if (g().IsRevMax) freshDeviceWait().requestZReport();
     const ReadingForm form = workstationReadingForm();
     if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("0"), QString(), QString());
     ui::BusyPointer busy;
@@ -212,8 +207,7 @@ void frmZreadReprint::reprint()
 {
     ui::BusyPointer busy;
     LoadZReadHistory(dtpSDate->date(), dtpEDate->date());
-    m_wait.reset();
-    deviceWait().requestReprint(dtpSDate->date(), dtpEDate->date());
+    freshDeviceWait().requestReprint(dtpSDate->date(), dtpEDate->date());
 }
 
 void frmZreadReprint::tick()
