@@ -13,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,11 +30,6 @@ std::optional<qint64> cellNumber(QTableWidget* grid, int row, int column)
     const qint64 n = item ? item->text().trimmed().toLongLong(&ok) : 0;
     if (!ok) return std::nullopt;
     return n;
-}
-
-ReportTemplate templateAt(const QString& path, const QString& builtIn)
-{
-    return QFile::exists(path) ? ReportTemplate::fromFile(path) : ReportTemplate::fromText(builtIn);
 }
 
 }  // namespace frmzreadreprint
@@ -174,9 +168,10 @@ void frmZreadReprint::preview()
         return;
     }
     const QString branch = g().LocalBranchName;
-    templateAt(zReadValidationTemplatePath(), zReadValidationTemplateText())
+    ReportTemplate::fromFileOr(zReadValidationTemplatePath(), zReadValidationTemplateText())
         .preview(db(), zReadValidationParameters(SelectedZReadId, branch), this);
-    templateAt(zReadTemplatePath(), zReadTemplateText()).preview(db(), zReadParameters(choice(), branch, IsCashPickupReported()), this);
+    ReportTemplate::fromFileOr(zReadTemplatePath(), zReadTemplateText())
+        .preview(db(), zReadParameters(choice(), branch, IsCashPickupReported()), this);
 }
 
 DeviceZReportWait& frmZreadReprint::freshDeviceWait()
