@@ -243,6 +243,7 @@ void startCompanionIfAsked(const DeviceSettings& settings)
     if (!settings.loopOnce) return;
     const QString program = exchangePath(settings, files::Companion);
     // Anyone who may rewrite the program would run their own code as this till.
+    // Checked here only to report 70, not 53: platform::startCompanion refuses such a program itself.
     if (platform::writableByOthers(program)) throw AppError(70, QStringLiteral("Permission denied"));
     if (!startCompanionProgram(program, {QStringLiteral("1")}))
         throw AppError::fileNotFound();
