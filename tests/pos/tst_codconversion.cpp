@@ -231,8 +231,14 @@ void tst_CodConversion::slipBytes()
 {
     Conversion c;
     c.transNo = 1042;
-    c.account = {5, QStringLiteral("A100"), QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("Mrs"),
-                 QStringLiteral("4 Hill Rd"), QStringLiteral("Northend"), QStringLiteral("Harare")};
+    c.account.accountId = 5;
+    c.account.accountNo = QStringLiteral("A100");
+    c.account.surname = QStringLiteral("Moyo");
+    c.account.firstName = QStringLiteral("Ann");
+    c.account.title = QStringLiteral("Mrs");
+    c.account.street = QStringLiteral("4 Hill Rd");
+    c.account.area = QStringLiteral("Northend");
+    c.account.city = QStringLiteral("Harare");
     ConversionLine a;
     a.productCode = QStringLiteral("101");
     a.quantity = Quantity(2);
