@@ -52,14 +52,18 @@ int firstMonthScript() { return scripts() - kMonthScripts + 1; }
 
 // The floor of the export's selection: the same rows with the same joins,
 // read straight off the unclaimed lines (in this data set CIMAS's scripts
-// are exactly those it was dispensed for).
-QString selectionFloor()
-{
-    const QString sql = claimSelectionSql(ClaimChoice::NewClaims);
-    return sql.left(sql.indexOf(QLatin1String(" WHERE "))) +
-           QStringLiteral(" WHERE S.EDIFILENO = 0 AND S.MEDICALAIDCODE = 1 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
-                          "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");
-}
+// are exactly those it was dispensed for). Written out in full, so the floor
+// stays put whatever form the export's own statement takes.
+const char* kSelectionFloor =
+    "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
+    "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
+    "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, N.PRODUCTCODE AS NCODE, N.OTHERNMMASCODE "
+    "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
+    "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
+    "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
+    "LEFT JOIN PRODUCTNMMASCODES N ON N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ? "
+    "WHERE S.EDIFILENO = 0 AND S.MEDICALAIDCODE = 1 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
+    "ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID";
 // The same transaction lines as the window's list, by account and script.
 const char* kListFloor = "SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                          "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
@@ -69,13 +73,20 @@ std::map<QString, std::unique_ptr<bench::BenchDatabase>> dbs;
 std::map<QString, std::shared_ptr<DbConnection>> conns;
 QTemporaryDir folder;
 
-void build(DbConnection& c)
+// The tables and indexes as the program has them; a kept database is
+// brought up to date before it is measured (new indexes included).
+void upgradeSchema(DbConnection& c)
 {
     SchemaRegistry r;
     for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(),
                           pos::transactionsSchemaModule(), pharmacy::schemaModule()})
         r.add(m);
     r.upgrade(c);
+}
+
+void build(DbConnection& c)
+{
+    upgradeSchema(c);
     bench::bulkInsert(c, QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE) VALUES "), 5, 1000,
                       [](int i, QVariantList& v) { v << 1000 + i << QStringLiteral("Medicine %1").arg(i) << "TAB" << "50mg" << QString::number(700000 + i); });
     bench::bulkInsert(c, QStringLiteral("INSERT INTO PATIENTS (MEMBERCODE, SURNAME, CLAIMNUMBER) VALUES "), 3, kMembers,
@@ -135,7 +146,12 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
     auto& d = dbs[engine];
     d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_claims_%1").arg(kLines));
     c = d->open();
-    if (!d->existedBefore()) build(*c);
+    if (!d->existedBefore()) {
+        build(*c);
+    } else {
+        upgradeSchema(*c);
+        c->exec(QStringLiteral("ANALYZE")).finish();
+    }
     g().DbConnection = c;
     const QString explain = engine == QLatin1String("postgres") ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
     // The plans, with the values written in (EXPLAIN takes no bound values on PostgreSQL).
@@ -194,7 +210,7 @@ void exportRun(benchmark::State& s, const QString& engine, bool withMarks)
     d.open(QIODevice::ReadOnly);
     const QByteArray headerBytes = h.readAll(), detailBytes = d.readAll();
     const QString floorFile = in.folder + QStringLiteral("/floor.txt");
-    const QString floorSql = selectionFloor();
+    const QString floorSql = QLatin1String(kSelectionFloor);
     bench::interleaved(
         s,
         [&] {

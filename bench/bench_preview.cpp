@@ -35,12 +35,13 @@ using namespace qm;
 
 namespace {
 
-constexpr int kLines = 5000000;
+// QM_BENCH_PREVIEW_LINES gives a smaller data set (for a profiler's run).
+const int kLines = bench::sizeFromEnvironment("QM_BENCH_PREVIEW_LINES", 5000000);
 constexpr int kBigLines = 2000;
 constexpr int kLinesPerDocument = 25;
-constexpr int kDocuments = (kLines - kBigLines) / kLinesPerDocument;  // 199,920
-constexpr int kBig = kDocuments - 20;                                 // numbered among the newest
-constexpr int kNewest = kDocuments + 1;                               // the big one takes a number
+const int kDocuments = (kLines - kBigLines) / kLinesPerDocument;  // 199,920
+const int kBig = kDocuments - 20;                                 // numbered among the newest
+const int kNewest = kDocuments + 1;                               // the big one takes a number
 
 // Silent boxes: a drawing that shows one has failed the benchmark.
 class Silent : public MessageService {

@@ -1,5 +1,7 @@
 #include "benchsupport.h"
 
+#include "core/startup.h"
+
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
@@ -54,6 +56,8 @@ double loadAverage()
 
 int runBenchmarks(int& argc, char** argv, const std::function<void()>& release)
 {
+    // As the program does at its start.
+    Startup::readTimeZoneOnce();
     benchmark::AddCustomContext("load_average_at_start", QByteArray::number(loadAverage(), 'f', 2).toStdString());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

@@ -59,6 +59,7 @@ int main(int argc, char** argv)
     // Every file the program makes (database, settings, statements) is for
     // this account only.
     umask(077);
+    Startup::readTimeZoneOnce();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillomart"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));

@@ -14,6 +14,7 @@
 #include <QDir>
 #include <QFile>
 #include <QLockFile>
+#include <ctime>
 
 namespace qm {
 
@@ -48,6 +49,13 @@ bool Startup::acquireSingleInstance()
 }
 
 Startup::LockProblem Startup::lockProblem() { return g_lockProblem; }
+
+void Startup::readTimeZoneOnce()
+{
+    if (qEnvironmentVariableIsSet("TZ")) return;
+    qputenv("TZ", ":/etc/localtime");
+    tzset();
+}
 
 void Startup::setCreateDatabase(bool create) { g_createDatabase = create; }
 

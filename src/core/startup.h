@@ -42,6 +42,13 @@ public:
     // the connection is open.
     static bool ConnectDatabase();
 
+    // Has the C library read the system's time zone once for the run. With
+    // TZ unset it reads the zone file again at every local date and time
+    // made (each date and time the program reads from the database: a file
+    // system call each); naming the system's zone file in TZ keeps the one
+    // it read. A zone set in TZ is kept. Call first thing in main.
+    static void readTimeZoneOnce();
+
     // The whole start (Main): true when the login window was shown.
     static bool Main();
 };

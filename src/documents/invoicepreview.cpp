@@ -106,11 +106,16 @@ void InvoicePreview::load()
     }
 
     // The newest qualifying numbers from the bound on: sales, sales returns
-    // and account payments, by the category of the line's tender.
+    // and account payments, by the category of the line's tender. The
+    // qualifying tenders are read once into a set the scan of the document
+    // index checks each line against (a join would look TRANTYPE up for
+    // every line), and the categories are comparisons (SQLite builds a work
+    // table for a list of three or more).
     m_list.clear();
-    QSqlQuery& q = m_db.execPrepared(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
-                                                                 "ON T.TENDER_TYPE = Y.TRANTYPE WHERE T.TRANSNO >= ? "
-                                                                 "AND Y.CATEGORYID IN (1, 2, 6) ORDER BY T.TRANSNO DESC"),
+    QSqlQuery& q = m_db.execPrepared(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= ? "
+                                                                 "AND T.TENDER_TYPE IN (SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
+                                                                 "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 OR Y.CATEGORYID = 6) "
+                                                                 "ORDER BY T.TRANSNO DESC"),
                                                   Slots),
                             {m_lowerBound});
     while (q.next()) m_list << q.value(0).toLongLong();

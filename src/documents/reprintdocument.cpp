@@ -53,45 +53,40 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
     if (first) return std::nullopt;
     // Further statements only once the lines are read: the connection may
     // stream a forward-only result, which another statement would cut.
-    // The rest of the head in one statement: the document's type and its
-    // tender's type (a row each, whether each is a listed money tender), the
-    // operator's and the authoriser's names, whether TENDERS lists the tender
-    // (for a tender whose type row is gone) and the debtor. The one-row
-    // source keeps the names when neither type has a row.
+    // The rest of the head in one row: the operator's and the authoriser's
+    // names, whether TENDERS lists the tender (for a tender whose type row is
+    // gone), the debtor, and the document's type and its tender's type (each
+    // with whether it is a listed money tender). Each look-up is a join on a
+    // key to the one-row source, so no work table is built for it.
     {
         QSqlQuery& y = db.execPrepared(
-            QStringLiteral("SELECT Y.TRANTYPE, Y.DESCRIPTION, Y.TENDERTYPE, Y.MONEYTENDER, "
-                           "(SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), "
+            QStringLiteral("SELECT (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), "
                            "CASE WHEN EXISTS (SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?) THEN 1 ELSE 0 END, "
-                           "D.ACCOUNTID, D.ACCOUNTNO, D.TITLE, D.SURNAME, D.STREET, D.AREA, D.CITY "
+                           "D.ACCOUNTID, D.ACCOUNTNO, D.TITLE, D.SURNAME, D.STREET, D.AREA, D.CITY, "
+                           "A.TRANTYPE, A.DESCRIPTION, A.TENDERTYPE, AN.TENDERTYPE, B.TRANTYPE, B.TENDERTYPE, BN.TENDERTYPE "
                            "FROM (SELECT 1 AS ONEROW) O LEFT JOIN DEBTORS D ON D.ACCOUNTID = ? "
-                           "LEFT JOIN (SELECT TY.TRANTYPE, TY.DESCRIPTION, TY.TENDERTYPE, TN.TENDERTYPE AS MONEYTENDER FROM TRANTYPE TY "
-                           "LEFT JOIN TENDERS TN ON TN.TENDERTYPE = TY.TRANTYPE) Y ON Y.TRANTYPE IN (?, ?)"),
+                           "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
+                           "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE"),
             {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType});
         bool tenderListed = false;
-        bool headRead = false;
-        while (y.next()) {
-            if (!headRead) {
-                headRead = true;
-                d.operatorName = y.value(4).toString();
-                if (d.authorizedBy != 0) d.authoriserName = y.value(5).toString();
-                tenderListed = y.value(6).toInt() != 0;
-                if (d.accountId != 0 && !y.value(7).isNull())
-                    d.debtor = ReprintDebtor{y.value(7).toLongLong(), y.value(8).toString(),  y.value(9).toString(), y.value(10).toString(),
-                                             y.value(11).toString(),  y.value(12).toString(), y.value(13).toString()};
-            }
-            if (y.value(0).isNull()) continue;  // neither type has a row
-            const int type = y.value(0).toInt();
-            const bool money = !y.value(3).isNull();
-            if (type == d.tranType) {
+        if (y.next()) {
+            d.operatorName = y.value(0).toString();
+            if (d.authorizedBy != 0) d.authoriserName = y.value(1).toString();
+            tenderListed = y.value(2).toInt() != 0;
+            if (d.accountId != 0 && !y.value(3).isNull())
+                d.debtor = ReprintDebtor{y.value(3).toLongLong(), y.value(4).toString(), y.value(5).toString(), y.value(6).toString(),
+                                         y.value(7).toString(),   y.value(8).toString(), y.value(9).toString()};
+            // The document's own type.
+            if (!y.value(10).isNull()) {
                 d.typeFound = true;
-                d.description = y.value(1).toString();
-                d.typeTenderName = y.value(2).toString();
-                d.tranTypeIsMoney = money;
+                d.description = y.value(11).toString();
+                d.typeTenderName = y.value(12).toString();
+                d.tranTypeIsMoney = !y.value(13).isNull();
             }
-            if (type == d.tenderType) {
-                d.tenderName = y.value(2).toString();
-                d.tenderTypeIsMoney = money;
+            // Its tender's type.
+            if (!y.value(14).isNull()) {
+                d.tenderName = y.value(15).toString();
+                d.tenderTypeIsMoney = !y.value(16).isNull();
             }
         }
         y.finish();

@@ -48,7 +48,6 @@ struct ClaimRow {
     QString practiceNo;
     bool hasProduct = false;
     QString productName, form, strength, namasCode;
-    bool hasOwnCode = false;
     QString ownCode;
 };
 
@@ -82,8 +81,7 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
         r.form = q.value(17).toString();
         r.strength = q.value(18).toString();
         r.namasCode = q.value(19).toString();
-        r.hasOwnCode = !q.value(20).isNull();
-        r.ownCode = q.value(21).toString();
+        r.ownCode = q.value(20).toString();  // "" without a code of its own
         rows.push_back(std::move(r));
     }
     return rows;
@@ -231,21 +229,37 @@ void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fil
         }
         return;
     }
-    constexpr size_t kChunk = 200;
-    for (size_t at = 0; at < marks.size(); at += kChunk) {
-        const size_t end = std::min(marks.size(), at + kChunk);
-        QString cases, list;
-        QVariantList caseBinds, listBinds;
-        for (size_t i = at; i < end; ++i) {
-            cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
-            caseBinds << marks[i].scriptNo << marks[i].claimNo;
-            list += i == at ? QStringLiteral("?") : QStringLiteral(", ?");
-            listBinds << marks[i].scriptNo;
+    // Many scripts in one statement. PostgreSQL joins the pairs of script and
+    // claim number in as a list of values; SQLite would scan the unclaimed
+    // lines for every pair, so it takes the numbers from a CASE.
+    const bool valueList = db.dialect().engine() == Engine::PostgreSQL;
+    const size_t chunk = valueList ? 1000 : 200;
+    for (size_t at = 0; at < marks.size(); at += chunk) {
+        const size_t end = std::min(marks.size(), at + chunk);
+        QSqlQuery q;
+        if (valueList) {
+            QVariantList binds{fileNo, runDate};
+            binds.reserve(qsizetype(2 + 2 * (end - at)));
+            for (size_t i = at; i < end; ++i) binds << marks[i].scriptNo << marks[i].claimNo;
+            const QString pairs = QStringLiteral(", (CAST(? AS INTEGER), CAST(? AS INTEGER))").repeated(qsizetype(end - at)).mid(2);
+            q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.column2, EDIFILENO = ?, CLAIMDATE = ? FROM (VALUES %1) AS V "
+                                       "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.column1 RETURNING SCRIPT.SCRIPTNO")
+                            .arg(pairs),
+                        binds);
+        } else {
+            QString cases, list;
+            QVariantList caseBinds, listBinds;
+            for (size_t i = at; i < end; ++i) {
+                cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+                caseBinds << marks[i].scriptNo << marks[i].claimNo;
+                list += i == at ? QStringLiteral("?") : QStringLiteral(", ?");
+                listBinds << marks[i].scriptNo;
+            }
+            q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
+                                       "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
+                            .arg(cases, list),
+                        caseBinds + QVariantList{fileNo, runDate} + listBinds);
         }
-        QSqlQuery q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
-                                             "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
-                                  .arg(cases, list),
-                              caseBinds + QVariantList{fileNo, runDate} + listBinds);
         QHash<int, int> marked;
         while (q.next()) ++marked[q.value(0).toInt()];
         for (size_t i = at; i < end; ++i)
@@ -269,11 +283,13 @@ QString claimSelectionSql(ClaimChoice choice)
     QString sql = QStringLiteral(
         "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
         "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
-        "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, N.PRODUCTCODE AS NCODE, N.OTHERNMMASCODE "
+        "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, "
+        // The society's own code, looked up by its key for each line: a join
+        // left to the planner could read the whole code table for every line.
+        "(SELECT N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N WHERE N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ?) AS OWNCODE "
         "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-        "LEFT JOIN PRODUCTNMMASCODES N ON N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ? "
         "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
         "AND EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
     if (choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
@@ -426,7 +442,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
             line.claimNo = claimNo;
             line.lineNo = lineNo;
             if (!r.mixture || in.mixtureCode.isEmpty()) {
-                const QString own = r.hasOwnCode ? societyProductCode(r.ownCode, withoutZeroes) : QString();
+                const QString own = societyProductCode(r.ownCode, withoutZeroes);
                 if (!own.trimmed().isEmpty()) line.productCode = digitForm(own.trimmed(), 6);
                 else if (r.hasProduct && isNumericText(r.namasCode)) line.productCode = digitForm(r.namasCode, 6);
                 else line.productCode = QStringLiteral("000000");

@@ -125,6 +125,16 @@ bool ReadingRows::next()
     return m_q.next();
 }
 
+ReadingLookups readingLookups(DbConnection& db)
+{
+    ReadingLookups l;
+    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6)"));
+    while (t.next()) l.categories.insert(t.value(0).toInt(), t.value(1).toInt());
+    QSqlQuery n = db.exec(QStringLiteral("SELECT TENDERTYPE, TENDERNAME FROM TENDERS"));
+    while (n.next()) l.tenderNames.insert(n.value(0).toInt(), n.value(1).toString());
+    return l;
+}
+
 Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
 
 int readingPercent(qint64 done, qint64 total)

@@ -13,6 +13,7 @@
 
 #include <QByteArray>
 #include <QFile>
+#include <QHash>
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
@@ -133,6 +134,15 @@ private:
     bool m_opened = false;
     QSqlQuery m_q;
 };
+
+// The categories of the till's types (1, 2, 5 and 6) and the tenders'
+// names: few rows, read once before a reading's walk so that its rows carry
+// neither.
+struct ReadingLookups {
+    QHash<int, int> categories;
+    QHash<int, QString> tenderNames;
+};
+ReadingLookups readingLookups(DbConnection& db);
 
 // An amount of a row: an empty one counts as 0.
 Money readingAmount(const QVariant& v);

@@ -186,12 +186,13 @@ private:
     QTime m_previousTime;
 };
 
+// The types and tenders are few: they are read once (see XReadRows) and
+// only tested here, so the rows are sorted and sent without their names.
 const char* kXReadSelect =
-    "SELECT T.USERID, T.TENDER_TYPE, N.TENDERNAME, Y.CATEGORYID, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, "
-    "T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TIMETRANS "
-    "FROM TRANSACTIONS T INNER JOIN TENDERS N ON T.TENDER_TYPE = N.TENDERTYPE "
-    "INNER JOIN TRANTYPE Y ON T.TRANTYPE = Y.TRANTYPE "
-    "WHERE Y.CATEGORYID IN (1, 2, 5, 6) AND T.TIMETRANS BETWEEN ? AND ?";
+    "SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME "
+    "FROM TRANSACTIONS T "
+    "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6)) "
+    "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)";
 
 bool allOperators(const QString& operatorText) { return operatorText.trimmed().toUpper() == QLatin1String("ALL"); }
 
@@ -207,6 +208,9 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 
 XReadRows::XReadRows(DbConnection& db, const XReadRequest& request)
 {
+    // The categories of the till's types and the tenders' names, before the
+    // walk (nothing else may run on the connection meanwhile).
+    m_lookups = readingLookups(db);
     QVariantList binds{request.from, request.to};
     QString where;
     QString order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
@@ -233,16 +237,17 @@ std::optional<XReadRow> XReadRows::next()
     XReadRow r;
     r.userId = q.value(0).toInt();
     r.tenderType = q.value(1).toInt();
-    r.tenderName = q.value(2).toString();
-    r.category = q.value(3).toInt();
-    r.tranType = q.value(4).toInt();
-    if (!q.value(5).isNull()) r.accountId = q.value(5).toInt();
-    r.lineTotal = readingAmount(q.value(6));
-    r.accPayment = readingAmount(q.value(7));
-    r.discount = readingAmount(q.value(8));
-    r.transNo = q.value(9).toLongLong();
-    r.time = q.value(10).toTime();
-    r.day = q.value(11).toDate();
+    r.tenderName = m_lookups.tenderNames.value(r.tenderType);
+    r.tranType = q.value(2).toInt();
+    r.category = m_lookups.categories.value(r.tranType);
+    const QVariant account = q.value(3);
+    if (!account.isNull()) r.accountId = account.toInt();
+    r.lineTotal = readingAmount(q.value(4));
+    r.accPayment = readingAmount(q.value(5));
+    r.discount = readingAmount(q.value(6));
+    r.transNo = q.value(7).toLongLong();
+    r.time = q.value(8).toTime();
+    // The day stays empty: the selection holds the days asked for only.
     return r;
 }
 

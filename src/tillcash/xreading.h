@@ -19,6 +19,7 @@
 #include "tillcash/readingoutput.h"
 
 #include <QDate>
+#include <QHash>
 #include <QString>
 #include <QTime>
 #include <functional>
@@ -87,6 +88,7 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
+    ReadingLookups m_lookups;  // read before the walk
 };
 
 // The active user of that name (exact, any case), for the operator box.

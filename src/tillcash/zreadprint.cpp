@@ -217,11 +217,14 @@ qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeadin
 
 ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
 {
+    // The categories of the till's types and the tenders' names, before the
+    // walk: the rows carry neither, only their order follows the name.
+    m_lookups = readingLookups(db);
     // The count: the range's tender records, from their own index.
     m_rows = std::make_unique<ReadingRows>(
         db,
-        QStringLiteral("SELECT USERID, TENDER_TYPEID, TENDERNAME, CATEGORYID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, "
-                       "TENDEREXCHANGE, TRANSNO FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
+        QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
+                       "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
                        "AND CATEGORYID IN (1, 2, 5, 6) AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)"),
         QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"), QVariantList{choice.transFrom, choice.transTo},
         QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"));
@@ -240,14 +243,16 @@ std::optional<ZReadRow> ZReadRows::next()
     ZReadRow r;
     r.userId = q.value(0).toInt();
     r.tenderType = q.value(1).toInt();
-    r.tenderName = q.value(2).toString();
-    r.category = q.value(3).toInt();
-    r.tranType = q.value(4).toInt();
-    if (!q.value(5).isNull()) r.accountId = q.value(5).toInt();
-    r.amountTendered = readingAmount(q.value(6));
-    r.changeAmount = readingAmount(q.value(7));
-    r.rate = q.value(8).isNull() ? Rate(1) : Rate::fromVariant(q.value(8));
-    r.transNo = q.value(9).toLongLong();
+    r.tenderName = m_lookups.tenderNames.value(r.tenderType);
+    r.tranType = q.value(2).toInt();
+    r.category = m_lookups.categories.value(r.tranType);
+    const QVariant account = q.value(3);
+    if (!account.isNull()) r.accountId = account.toInt();
+    r.amountTendered = readingAmount(q.value(4));
+    r.changeAmount = readingAmount(q.value(5));
+    const QVariant rate = q.value(6);
+    r.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
+    r.transNo = q.value(7).toLongLong();
     return r;
 }
 

@@ -19,6 +19,7 @@
 #include "tillcash/xreading.h"
 
 #include <QDate>
+#include <QHash>
 #include <QList>
 #include <QMap>
 #include <QVariant>
@@ -107,6 +108,7 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
+    ReadingLookups m_lookups;  // read before the walk
 };
 
 QString zReadFilePath(ReadingForm form);
