@@ -4,8 +4,10 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/keyvaluefile.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/graphicdocs.h"
 #include "documents/sliptext.h"
@@ -133,6 +135,17 @@ DeviceSettings currentSettings()
     return DeviceSettings{gl.IsRevMax, gl.RevMaxFilePath, gl.RevMaxLoopOnce};
 }
 
+TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni)
+{
+    TillnoDeviceKeys k;
+    readKeyValueFile(tillnoIni, [&k](const QString& key, const QString& value) {
+        if (key == QLatin1String("REVMAXFILEPATH")) k.folder = value.left(200);
+        else if (key == QLatin1String("REVMAXLOOPONCE")) k.loopOnce = toYesNo(value.left(5));
+        else if (key == QLatin1String("REVMAXSERIALNO")) k.serialNo = value.toUpper().left(200);
+    });
+    return k;
+}
+
 QString exchangePath(const DeviceSettings& settings, const QString& fileName)
 {
     const QString folder = settings.folder.trimmed().isEmpty() ? Workstation::programFolder() : settings.folder;
@@ -233,21 +246,28 @@ void startCompanionIfAsked(const DeviceSettings& settings)
     if (!settings.loopOnce) return;
     const QString program = exchangePath(settings, files::Companion);
     // Anyone who may rewrite the program would run their own code as this till.
+    // Checked here only to report 70, not 53: platform::startCompanion refuses such a program itself.
     if (platform::writableByOthers(program)) throw AppError(70, QStringLiteral("Permission denied"));
     if (!startCompanionProgram(program, {QStringLiteral("1")}))
         throw AppError::fileNotFound();
 }
 
-int takeZReports(const DeviceSettings& settings, const std::function<void(const QStringList&)>& print)
+ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<bool(const QStringList&)>& print)
 {
-    int taken = 0;
+    ZReportsTaken taken;
     for (int n = 1; n <= files::ZReportCount; ++n) {
         const QString path = zReportPath(settings, n);
-        const auto text = readText(path);
-        if (!text) continue;
-        print(linesOf(*text));
+        QFile f(path);
+        if (!f.exists()) continue;
+        if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+        const QStringList lines = linesOf(QString::fromLatin1(f.readAll()));
+        f.close();
+        if (!print(lines)) {
+            taken.stopped = true;
+            return taken;
+        }
         QFile::remove(path);
-        ++taken;
+        ++taken.printed;
     }
     return taken;
 }

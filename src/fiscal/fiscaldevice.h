@@ -63,6 +63,19 @@ struct DeviceSettings {
 };
 // From the program-wide values the main window and the sales screen loaded.
 DeviceSettings currentSettings();
+
+// The device's keys of the workstation's Tillno.ini: REVMAXFILEPATH (its
+// first 200 characters, its case kept: file names here are case-sensitive),
+// REVMAXLOOPONCE (a Boolean) and REVMAXSERIALNO (upper case, first 200
+// characters); a later line wins, an absent key stays empty. AppError for a
+// file that cannot be read, a line without "=" or a loop-once value that is
+// no Boolean.
+struct TillnoDeviceKeys {
+    std::optional<QString> folder;
+    bool loopOnce = false;
+    std::optional<QString> serialNo;
+};
+TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni);
 // A file of the exchange folder (the program folder when none is set).
 QString exchangePath(const DeviceSettings& settings, const QString& fileName);
 QString zReportPath(const DeviceSettings& settings, int n);
@@ -130,9 +143,16 @@ void writeZReadReprintRequest(const DeviceSettings& settings, const QDate& day, 
 // other than its owner may write the program.
 void startCompanionIfAsked(const DeviceSettings& settings);
 
-// The Z reports the companion has left: each one found is handed to the
-// printer (its lines as they stand) and then deleted. Returns how many.
-int takeZReports(const DeviceSettings& settings, const std::function<void(const QStringList& lines)>& print);
+// The Z reports the companion has left, in number order: each one found is
+// handed to `print` (its lines as they stand) and deleted once printed. A
+// print that fails (false) stops there and keeps its file for a later
+// request. A report file that cannot be opened throws AppError 75.
+struct ZReportsTaken {
+    int printed = 0;
+    bool stopped = false;  // a print failed
+    bool found() const { return printed > 0 || stopped; }
+};
+ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<bool(const QStringList& lines)>& print);
 // The raw job of one Z report on the receipt printer: each line with CR LF,
 // five empty lines and the paper cut. False when the printer could not be
 // opened (after "Receipt printer Not Ready").

@@ -42,7 +42,6 @@ public:
     // message) when the printer cannot be opened.
     bool open(const QString& printerName, const QString& documentName,
               const QString& notReadyText = QStringLiteral("Receipt printer Not Ready"));
-    bool isOpen() const { return bool(m_sink); }
     void write(const QByteArray& bytes);
     void end();
 

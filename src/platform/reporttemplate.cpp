@@ -79,6 +79,11 @@ ReportTemplate ReportTemplate::fromFile(const QString& path)
     return fromText(QString::fromUtf8(f.readAll()));
 }
 
+ReportTemplate ReportTemplate::fromFileOr(const QString& path, const QString& builtIn)
+{
+    return QFile::exists(path) ? fromFile(path) : fromText(builtIn);
+}
+
 ReportTemplate ReportTemplate::fromText(const QString& text)
 {
     ReportTemplate t;

@@ -31,6 +31,8 @@ public:
     // Reads a template file; AppError 53 "File not found" when it is missing.
     static ReportTemplate fromFile(const QString& path);
     static ReportTemplate fromText(const QString& text);
+    // The template file when it exists, else the built-in text.
+    static ReportTemplate fromFileOr(const QString& path, const QString& builtIn);
 
     const QString& title() const { return m_title; }
     QStringList parameterNames() const;

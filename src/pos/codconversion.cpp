@@ -10,12 +10,10 @@
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
-#include "platform/rawprint.h"
 #include "pos/cashondelivery.h"
 #include "pos/codpayment.h"
 #include "pos/salesave.h"
 
-#include <QFile>
 #include <QSqlQuery>
 
 namespace qm::pos {
@@ -48,37 +46,13 @@ std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d
     return std::nullopt;
 }
 
-// A number as a plain decimal, all its digits and no trailing zeros.
-QString plainDecimal(Rate r)
-{
-    QString t = r.toString();
-    if (t.contains(QLatin1Char('.'))) {
-        while (t.endsWith(QLatin1Char('0'))) t.chop(1);
-        if (t.endsWith(QLatin1Char('.'))) t.chop(1);
-    }
-    return t;
-}
-
 }  // namespace codconversion
 
 using namespace codconversion;
 
-std::optional<ConversionAccount> findConversionAccount(DbConnection& db, const QString& accountNo)
+std::optional<debtors::ChooserAccount> findConversionAccount(DbConnection& db, const QString& accountNo)
 {
-    const auto a = debtors::lookUpChooserAccount(db, accountNo.trimmed(), false);
-    if (!a) return std::nullopt;
-    ConversionAccount c;
-    c.accountId = a->accountId;
-    c.accountNo = a->accountNo;
-    c.surname = a->surname;
-    c.firstName = a->firstName;
-    c.title = a->title;
-    c.street = a->street;
-    c.area = a->area;
-    c.city = a->city;
-    c.onHold = a->onHold;
-    c.available = a->available;
-    return c;
+    return debtors::lookUpChooserAccount(db, accountNo.trimmed(), false);
 }
 
 bool isCodOutSale(DbConnection& db, qint64 transNo)
@@ -89,6 +63,16 @@ bool isCodOutSale(DbConnection& db, qint64 transNo)
     while (q.next())
         if (isCodOutDescription(q.value(0).toString())) return true;
     return false;
+}
+
+std::optional<ConversionRefusal> checkConversionTransNo(DbConnection& db, const QString& transNoText)
+{
+    const QString text = transNoText.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 no = text.toLongLong(&ok);
+    if (ok && isCodOutSale(db, no)) return std::nullopt;
+    return refusal(QStringLiteral("Invalid Transaction Type"));
 }
 
 int accountSaleType(DbConnection& db)
@@ -134,7 +118,7 @@ ConversionTotals conversionTotals(const QVector<ConversionLine>& lines)
     return t;
 }
 
-Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const ConversionAccount& account, int saleType, int userId,
+Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::ChooserAccount& account, int saleType, int userId,
                                const QDate& today)
 {
     Transaction tx(db);
@@ -203,15 +187,8 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
             msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kConversionError, MsgIcon::Warning);
     documents::SlipResult slip;
     slip.bytes = conversionSlipText(c, conversionSlipValues());
-    if (documents::saveSlip(slip, documents::SlipFailureBox::Standard)) {
-        try {
-            QFile f(documents::receiptFilePath());
-            if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-            platform::SendRawPrintJob(gl.PosPrinterName, QStringLiteral("DrawerOpen"), conversionSlipJob(f.readAll()));
-        } catch (const AppError& e) {
-            showStandardError(e);
-        }
-    }
+    if (documents::saveSlip(slip, documents::SlipFailureBox::Standard))
+        documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("DrawerOpen"), conversionSlipJob);
     return c;
 }
 
@@ -235,7 +212,7 @@ QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v
     for (const QString& l : codHeading(branch, 40)) t.line(l);
     t.dashLine(40);
     t.line();
-    const ConversionAccount& a = c.account;
+    const debtors::ChooserAccount& a = c.account;
     t.line(QStringLiteral("Account No: ") + a.accountNo);
     t.line(a.title + QLatin1Char(' ') + a.surname);
     t.line(a.street);
@@ -258,7 +235,7 @@ QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v
     t.line(QStringLiteral("TOTAL :") + sl::right(sl::money(s.saleTotal), 33));
     if (!s.discount.isZero()) {
         const Rate percent = s.saleTotal.isZero() ? Rate() : (s.discount * 100).convert<10>().div(s.saleTotal);
-        t.line(QStringLiteral("Discount @ ") + plainDecimal(percent) + QStringLiteral(" %"));
+        t.line(QStringLiteral("Discount @ ") + fmt::plain(percent) + QStringLiteral(" %"));
         t.line(QStringLiteral("Discount:") + sl::right(sl::money(s.discount), 31));
         t.line(QStringLiteral("Net Total:") + sl::right(sl::money(s.net()), 30));
     }

@@ -15,6 +15,7 @@
 
 #include "core/messages.h"
 #include "core/money.h"
+#include "debtors/accountsearch.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -31,18 +32,10 @@ class DbConnection;
 
 namespace qm::pos {
 
-// The debtor as the window shows it.
-struct ConversionAccount {
-    int accountId = 0;
-    QString accountNo;
-    QString surname, firstName, title, street, area, city;
-    bool onHold = false;
-    Money available;  // what the account may still spend
-};
-
-// The debtor of exactly that account number (letter case aside), never the
-// system account; nullopt for an empty or unknown number.
-std::optional<ConversionAccount> findConversionAccount(DbConnection& db, const QString& accountNo);
+// The debtor of exactly that account number (letter case aside, blanks
+// around it dropped), on hold or not, never the system account: the account
+// chooser's look-up. nullopt for an empty or unknown number.
+std::optional<debtors::ChooserAccount> findConversionAccount(DbConnection& db, const QString& accountNo);
 
 // Whether the sale of that number has a line of a type described "COD OUT".
 bool isCodOutSale(DbConnection& db, qint64 transNo);
@@ -86,10 +79,15 @@ struct ConversionRefused {
     ConversionRefusal refusal;
 };
 
+// The Trans No box as the operator leaves it: nothing to say for an empty
+// box or the number of a "COD OUT" sale; otherwise "Invalid Transaction
+// Type" (the window then empties the box).
+std::optional<ConversionRefusal> checkConversionTransNo(DbConnection& db, const QString& transNoText);
+
 // What was converted.
 struct Conversion {
     qint64 transNo = 0;
-    ConversionAccount account;
+    debtors::ChooserAccount account;
     QVector<ConversionLine> lines;
     ConversionTotals totals;
     int accountSaleType = 0;
@@ -102,7 +100,7 @@ struct Conversion {
 // longer open, partly paid, or whose lines are no longer all "COD OUT"
 // throws ConversionRefused with nothing written; a database failure throws
 // AppError and everything rolls back.
-Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const ConversionAccount& account, int accountSaleType, int userId,
+Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::ChooserAccount& account, int accountSaleType, int userId,
                                const QDate& today);
 
 // The window's boxes as Process reads them.

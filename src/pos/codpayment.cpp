@@ -64,8 +64,6 @@ int codPaymentType(DbConnection& db)
     return 0;
 }
 
-QStringList codTenders(DbConnection& db) { return tillTenderNames(db); }
-
 std::optional<CodTender> findCodTender(DbConnection& db, const QString& name)
 {
     if (name.isEmpty()) return std::nullopt;

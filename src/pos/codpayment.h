@@ -38,8 +38,6 @@ bool isCodReturn(const QString& tender);
 // The type of COD payments: the first TRANTYPE whose tender begins with
 // "COD IN"; 0 when there is none.
 int codPaymentType(DbConnection& db);
-// The till tenders (MODULE 'POS'), by name.
-QStringList codTenders(DbConnection& db);
 struct CodTender {
     int tranType = 0;
     Rate rate = Rate(1);

@@ -28,11 +28,7 @@ QStringList names(QSqlQuery q)
 
 Money pointsFor(Money amount, Rate rate)
 {
-    // One division straight to cents, so the half is judged on the exact
-    // quotient and not on a rounded one.
-    const __int128 num = __int128(amount.units()) * Rate::factor;
-    const __int128 den = __int128(rate.units()) * (Money::factor / 100);
-    return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den, Rounding::HalfEven)) * (Money::factor / 100)));
+    return ledger::baseAtRate(amount, rate);
 }
 
 Money fundingAmount(const QString& text) { return fmt::parseMoney(text.trimmed()).value_or(Money()); }

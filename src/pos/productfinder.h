@@ -60,7 +60,6 @@ struct FinderSearch {
     QString remoteName() const { return numeric ? QString() : asHandedOver; }
 };
 
-// One stock line as the statement gives it.
 // A forex-priced line's price: (markup + 100) / 100 x cost x rate x (VAT +
 // 100) / 100, worked in six decimals and kept to four, then moved up to the
 // price step when `step` is above 0. The till's finder, the other-branch
@@ -68,6 +67,7 @@ struct FinderSearch {
 // one price wherever it is listed.
 Money forexSellingPrice(Money cost, Rate rate, Money markup, Money taxRate, Money step = Money());
 
+// One stock line as the statement gives it.
 struct FinderRow {
     qint32 productCode = 0;
     QString productName;

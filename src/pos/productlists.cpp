@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
+#include "pos/productfinder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -254,11 +255,8 @@ DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const Q
                 const Money markup = numberOr(cells[9], Money(65));
                 const Money tax = numberOr(cells[10], Money());
                 // This list applies no rounding step to the forex price.
-                if (cost > Money() && markup > Money() && rate != Rate()) {
-                    ForexPricing unrounded;
-                    unrounded.exchangeRate = rate;
-                    cells[6] = fmt::money(pos::forexPrice(unrounded, cost, markup, tax));
-                }
+                if (cost > Money() && markup > Money() && rate != Rate())
+                    cells[6] = fmt::money(pos::forexSellingPrice(cost, rate, markup, tax));
             } else if (const auto price = fmt::parseMoney(cells[6])) {
                 cells[6] = fmt::money(*price);
             }

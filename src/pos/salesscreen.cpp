@@ -13,6 +13,7 @@
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "core/settingsrow.h"
+#include "fiscal/fiscaldevice.h"
 
 #include <QSqlQuery>
 
@@ -214,12 +215,10 @@ void SalesScreen::open()
 
         // 10. Fiscal device keys of Tillno.ini.
         gl.RevMaxLoopOnce = false;
-        readKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")), [&](const QString& key, const QString& value) {
-            // The folder keeps its case: file names on this system are case-sensitive.
-            if (key == QLatin1String("REVMAXFILEPATH")) gl.RevMaxFilePath = value.left(200);
-            else if (key == QLatin1String("REVMAXLOOPONCE")) gl.RevMaxLoopOnce = toYesNo(value.left(5));
-            else if (key == QLatin1String("REVMAXSERIALNO")) s.revMaxSerialNo = value.toUpper().left(200);
-        });
+        const fiscal::TillnoDeviceKeys keys = fiscal::readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")));
+        if (keys.folder) gl.RevMaxFilePath = *keys.folder;
+        gl.RevMaxLoopOnce = keys.loopOnce;
+        if (keys.serialNo) s.revMaxSerialNo = *keys.serialNo;
     } catch (const AppError& e) {
         showStandardError(e);
     }

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "platform/companion.h"
@@ -46,8 +47,6 @@ private:
     QByteArray m_bytes;
 };
 
-QString day(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-
 bool isOneOf(QStringView name, std::initializer_list<const char*> names)
 {
     for (const char* n : names)
@@ -84,8 +83,8 @@ QByteArray zymPayInvoiceRequest(const ZymPayMerchant& m, qint64 requestNo, const
     r.element("Country", m.country);
     r.element("RequestId", QString::number(requestNo));
     r.element("InvoiceNumber", QString::number(d.transNo));
-    r.element("InvoiceDate", day(d.saleDay));
-    r.element("InvoiceDueDate", day(d.saleDay.addDays(14)));
+    r.element("InvoiceDate", fmt::date(d.saleDay));
+    r.element("InvoiceDueDate", fmt::date(d.saleDay.addDays(14)));
     r.element("InvoiceCurrency", m.currency);
     r.element("InvoiceAmount", d.amount.toString(2, Rounding::HalfAwayFromZero));
     r.element("RecipientFirstname", d.firstName);
@@ -177,7 +176,7 @@ qint64 ZymPayExchange::nextRequestId(DbConnection& db)
     return Counters::take(db, QStringLiteral("NEXTZYMPAYREQUESTID"));
 }
 
-bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d)
+bool ZymPayExchange::begin(const std::optional<ZymPayDelivery>& d)
 {
     stop();
     tell({QString(), true});
@@ -185,6 +184,12 @@ bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPay
         msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
         return false;
     }
+    return true;
+}
+
+bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d)
+{
+    if (!begin(d)) return false;
     if (d->requestId > 0) {
         msgBox(QStringLiteral("This Invoice have been sent for processing already!!!"), QStringLiteral("Request Error"), MsgIcon::Warning);
         return false;
@@ -201,12 +206,7 @@ bool ZymPayExchange::requestInvoice(DbConnection& db, const std::optional<ZymPay
 
 bool ZymPayExchange::checkInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d)
 {
-    stop();
-    tell({QString(), true});
-    if (!d || d->transNo == 0) {
-        msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
-        return false;
-    }
+    if (!begin(d)) return false;
     if (d->requestId <= 0) {
         msgBox(QStringLiteral("Send this invoice to Zympay before checking its status!!!"), QStringLiteral("Checking Error"),
                MsgIcon::Warning);
@@ -276,7 +276,7 @@ void ZymPayExchange::readAnswer()
     f.close();
     const QString status = kStatusPrefix + a.message;
     if (kind == Invoice && a.responseId != 0) {
-        DbConnection& db = database ? database() : qm::db();
+        DbConnection& db = qm::db();
         if (m_sentFor == 0 || !CashOnDelivery::linkRequest(db, m_sentFor, a.responseId)) {
             tell({});
             msgBox(QStringLiteral("COD Transaction Not Found"), QStringLiteral("COD Error"), MsgIcon::Warning);

@@ -119,10 +119,11 @@ public:
 
     // Told after every change the window shows.
     std::function<void(const ZymPayNotice&)> notify;
-    // The database an answer is stored in (the program's by default).
-    std::function<DbConnection&()> database;
 
 private:
+    // What both requests do first: any wait stopped, the status emptied, and
+    // a delivery chosen (else "First Select the COD Transaction", false).
+    bool begin(const std::optional<ZymPayDelivery>& d);
     void start(bool busy);
     void stop();
     void readAnswer();

@@ -60,11 +60,6 @@ QString formatAmountText(const QString& text)
     return text;
 }
 
-Money baseValue(Money amount, Rate rate)
-{
-    return ledger::baseAtRate(amount, rate);
-}
-
 QList<PickUpTenderChoice> CashPickUp::tenders(DbConnection& db)
 {
     QList<PickUpTenderChoice> out;
@@ -190,7 +185,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         control.accountId = controlAccount;
         control.details = form.comment;
         control.ref = QStringLiteral("Cash-P-up-") + QString::number(out.transNo);
-        control.debit = baseValue(*amount, tender.rate);
+        control.debit = ledger::baseAtRate(*amount, tender.rate);
         control.exchangeRate = Rate(1);
         QVector<ledger::GLRow> rows{control};
         if (const std::optional<qint64> cashBook = ledger::tenderCashBookAccount(db, tender.tenderType)) {

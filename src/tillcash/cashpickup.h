@@ -91,8 +91,4 @@ std::optional<Money> typedAmount(const QString& text);
 // "###,###,##0.00", other text stays as typed.
 QString formatAmountText(const QString& text);
 
-// The base-currency value of an amount in a tender of that rate, to two
-// decimals, halves to the even digit (one rounding, from the exact quotient).
-Money baseValue(Money amount, Rate rate);
-
 }  // namespace qm::tillcash

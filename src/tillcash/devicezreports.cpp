@@ -1,26 +1,13 @@
 #include "tillcash/devicezreports.h"
 
 #include "core/apperror.h"
-#include "core/keyvaluefile.h"
 #include "core/messages.h"
-#include "core/valueconv.h"
-#include "documents/sliptext.h"
 
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
 
 namespace qm::tillcash {
-
-DeviceZReportSettings readDeviceZReportSettings(const QString& tillnoIni)
-{
-    DeviceZReportSettings s;
-    readKeyValueFile(tillnoIni, [&s](const QString& key, const QString& value) {
-        if (key == QLatin1String("REVMAXFILEPATH")) s.folder = value.left(200);
-        else if (key == QLatin1String("REVMAXLOOPONCE")) s.startCompanion = toYesNo(value.left(5));
-    });
-    return s;
-}
 
 DeviceZReportWait::DeviceZReportWait(fiscal::DeviceSettings settings, Hooks hooks)
     : m_settings(std::move(settings)), m_hooks(std::move(hooks))
@@ -83,22 +70,17 @@ DeviceZReportWait::TickResult DeviceZReportWait::tick()
 {
     if (!m_armed) return TickResult::Waiting;
     try {
-        bool found = false;
-        for (int n = 1; n <= fiscal::files::ZReportCount; ++n) {
-            const QString path = fiscal::zReportPath(m_settings, n);
-            QFile f(path);
-            if (!f.exists()) continue;
-            if (!found) setArmed(false);
-            found = true;
-            if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
-            QStringList lines;
-            for (const QByteArray& l : documents::slip::slipFileLines(f.readAll())) lines << QString::fromLatin1(l);
-            f.close();
-            // A printer that is not ready keeps the file for a later request.
-            if (!m_hooks.print(lines)) return TickResult::PrinterNotReady;
-            QFile::remove(path);
-        }
-        if (found) {
+        // Disarmed before the first print: the printer's box runs the event
+        // loop, and the timer must not tick into this one meanwhile. A
+        // printer that is not ready keeps the file for a later request.
+        bool disarmed = false;
+        const fiscal::ZReportsTaken taken = fiscal::takeZReports(m_settings, [this, &disarmed](const QStringList& lines) {
+            if (!disarmed) setArmed(false);
+            disarmed = true;
+            return m_hooks.print(lines);
+        });
+        if (taken.stopped) return TickResult::PrinterNotReady;
+        if (taken.found()) {
             if (m_reprinting) {
                 m_reprintDate = m_reprintDate.addDays(1);
                 requestReprintDate();

@@ -9,8 +9,8 @@
 // the dates: once a date's files have printed, the next date is requested,
 // until the To date is passed.
 //
-// The exchange folder is used as the workstation's Tillno.ini gives it and
-// must be an existing absolute folder.
+// The exchange folder is used as the workstation's Tillno.ini gives it
+// (fiscal::readTillnoDeviceKeys) and must be an existing absolute folder.
 
 #include "core/money.h"
 #include "fiscal/fiscaldevice.h"
@@ -20,15 +20,6 @@
 #include <functional>
 
 namespace qm::tillcash {
-
-// REVMAXFILEPATH and REVMAXLOOPONCE of the workstation's Tillno.ini (the
-// folder's first 200 characters, its case kept). AppError for a file that
-// cannot be read, a line without "=" or a loop-once value that is no Boolean.
-struct DeviceZReportSettings {
-    QString folder;
-    bool startCompanion = false;
-};
-DeviceZReportSettings readDeviceZReportSettings(const QString& tillnoIni);
 
 class DeviceZReportWait {
 public:

@@ -146,14 +146,11 @@ QString notCashedUpText(DbConnection& db, const QList<int>& userIds)
     QString text = QStringLiteral("The following Operator(s) have not yet cashed up:\r\n");
     if (userIds.isEmpty()) return text;
     // The names in one statement; an operator without a user row is left out.
-    QStringList marks;
     QVariantList binds;
-    for (int id : userIds) {
-        marks << QStringLiteral("?");
-        binds << id;
-    }
+    for (int id : userIds) binds << id;
     QHash<int, QString> names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)").arg(marks.join(QStringLiteral(", "))),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS WHERE USERID IN (%1)")
+                              .arg(QStringList(int(userIds.size()), QStringLiteral("?")).join(QLatin1Char(','))),
                           binds);
     while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
     for (int id : userIds)
@@ -310,6 +307,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     struct PlannedDocument {
         int scriptNo;
         Money total;
+        int firstAccount;  // the account of its first line
     };
     QList<PlannedLine> lines;
     QList<PlannedDocument> documents;
@@ -323,7 +321,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             const pharmacy::MedAidScriptLine& l = list.at(i);
             if (l.accountId && *l.accountId >= 1) {
                 if (lineNo == 0) {
-                    documents << PlannedDocument{scriptNo, Money()};
+                    documents << PlannedDocument{scriptNo, Money(), *l.accountId};
                     lineNo = 1;
                 }
                 lines << PlannedLine{&l, int(documents.size()) - 1, lineNo};
@@ -371,13 +369,10 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
 
     // One tender record a document, with its first line's account, then the
     // scripts marked charged.
-    QList<int> firstAccount(documents.size(), 0);
-    for (const PlannedLine& p : lines)
-        if (p.lineNo == 1) firstAccount[p.document] = *p.line->accountId;
     QList<documents::TenderTotal> totals;
     for (int d = 0; d < documents.size(); ++d) {
         documents::TenderTotal t;
-        t.head = documents::DocumentHead{posting.stamp.branchNo.trimmed(), type, firstAccount.at(d)};
+        t.head = documents::DocumentHead{posting.stamp.branchNo.trimmed(), type, documents.at(d).firstAccount};
         t.transNo = firstTransNo + d;
         t.tenderType = type;
         t.transTotal = documents.at(d).total;

@@ -328,18 +328,30 @@ private slots:
         put(zReportPath(m_settings, 7), "SECOND");
         put(exchangePath(m_settings, QStringLiteral("QelRevmaxZRead21.txt")), "not one of the twenty");
         QList<QStringList> printed;
-        QCOMPARE(takeZReports(m_settings, [&](const QStringList& l) { printed << l; }), 2);
+        // A print that fails stops there and keeps the files.
+        const ZReportsTaken refused = takeZReports(m_settings, [&](const QStringList&) { return false; });
+        QCOMPARE(refused.printed, 0);
+        QVERIFY(refused.stopped);
+        QVERIFY(QFile::exists(zReportPath(m_settings, 2)));
+        QVERIFY(QFile::exists(zReportPath(m_settings, 7)));
+        QCOMPARE(takeZReports(m_settings,
+                              [&](const QStringList& l) {
+                                  printed << l;
+                                  return true;
+                              })
+                     .printed,
+                 2);
         QCOMPARE(printed, (QList<QStringList>{{"Z REPORT", "DAY 27"}, {"SECOND"}}));
         QVERIFY(!QFile::exists(zReportPath(m_settings, 2)));
         QVERIFY(!QFile::exists(zReportPath(m_settings, 7)));
         QVERIFY(QFile::exists(exchangePath(m_settings, QStringLiteral("QelRevmaxZRead21.txt"))));
-        QCOMPARE(takeZReports(m_settings, [&](const QStringList&) {}), 0);
+        QVERIFY(!takeZReports(m_settings, [&](const QStringList&) { return true; }).found());
 
         // Printed raw on the receipt printer: each line ended, five empty lines, the cut.
         platform::setRawPrintFolder(m_env->folder());
         g().PosPrinterName = QStringLiteral("POS");
         put(zReportPath(m_settings, 1), "Z REPORT\r\nDAY 27");
-        QCOMPARE(takeZReports(m_settings, printZReport), 1);
+        QCOMPARE(takeZReports(m_settings, printZReport).printed, 1);
         platform::setRawPrintFolder(QString());
         QCOMPARE(m_env->readFile(QStringLiteral("POS.prn")),
                  QByteArray("Z REPORT\r\nDAY 27\r\n\r\n\r\n\r\n\r\n\r\n") + documents::codes::paperCut());

@@ -67,6 +67,8 @@ class tst_CodConversion : public QObject {
 private slots:
     void accountLookUp_data();
     void accountLookUp();
+    void transNoCheck_data();
+    void transNoCheck();
     void convertsOnRows();
     void refusals_data();
     void refusals();
@@ -98,6 +100,37 @@ void tst_CodConversion::accountLookUp()
     const auto a = findConversionAccount(e.db(), typed);
     QCOMPARE(a ? a->accountNo : QString(), found);
     if (a) QCOMPARE(a->title + QLatin1Char(' ') + a->surname + QLatin1Char(' ') + a->city, QStringLiteral("Mrs Moyo Port Elwin"));
+}
+
+// The Trans No box as it is left: only a sale with a "COD OUT" line passes;
+// an empty box says nothing.
+void tst_CodConversion::transNoCheck_data()
+{
+    QTest::addColumn<QString>("typed");
+    QTest::addColumn<bool>("refused");
+    QTest::newRow("empty") << "" << false;
+    QTest::newRow("blanks only") << "   " << false;
+    QTest::newRow("a COD OUT sale, blanks around") << " 50 " << false;
+    QTest::newRow("a cash sale") << "51" << true;
+    QTest::newRow("no such sale") << "99" << true;
+    QTest::newRow("no number") << "5O" << true;
+}
+
+void tst_CodConversion::transNoCheck()
+{
+    QFETCH(QString, typed);
+    QFETCH(bool, refused);
+    Env e;
+    e.sale();
+    e.sale(kSale + 1);
+    e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ? WHERE TRANSNO = ?"), {int(shop::Cash), kSale + 1});
+    const auto r = checkConversionTransNo(e.db(), typed);
+    QCOMPARE(bool(r), refused);
+    if (r) {
+        QCOMPARE(r->text, QStringLiteral("Invalid Transaction Type"));
+        QCOMPARE(r->title, QStringLiteral("COD Conversion Error"));
+        QVERIFY(!r->clear);
+    }
 }
 
 // The delivery is settled at its total, every line becomes the debtor's
@@ -198,8 +231,14 @@ void tst_CodConversion::slipBytes()
 {
     Conversion c;
     c.transNo = 1042;
-    c.account = {5, QStringLiteral("A100"), QStringLiteral("Moyo"), QStringLiteral("Ann"), QStringLiteral("Mrs"),
-                 QStringLiteral("4 Hill Rd"), QStringLiteral("Northend"), QStringLiteral("Harare")};
+    c.account.accountId = 5;
+    c.account.accountNo = QStringLiteral("A100");
+    c.account.surname = QStringLiteral("Moyo");
+    c.account.firstName = QStringLiteral("Ann");
+    c.account.title = QStringLiteral("Mrs");
+    c.account.street = QStringLiteral("4 Hill Rd");
+    c.account.area = QStringLiteral("Northend");
+    c.account.city = QStringLiteral("Harare");
     ConversionLine a;
     a.productCode = QStringLiteral("101");
     a.quantity = Quantity(2);

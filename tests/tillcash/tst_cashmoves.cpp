@@ -5,6 +5,7 @@
 #include "cashmovesfixture.h"
 #include "core/formats.h"
 #include "documents/sliptext.h"
+#include "ledger/postingengine.h"
 #include "testmain.h"
 #include "tillcash/cashpickup.h"
 #include "tillcash/cashpickupslip.h"
@@ -225,7 +226,7 @@ private Q_SLOTS:
         // Balanced in base currency: the control line's debit is the tender
         // line's credit at its rate, to the cent.
         if (journal.size() == 2)
-            QCOMPARE(baseValue(typed, *Rate::parse(rate)), *Money::parse(journal.at(0).section(QLatin1Char(':'), 1, 1)));
+            QCOMPARE(ledger::baseAtRate(typed, *Rate::parse(rate)), *Money::parse(journal.at(0).section(QLatin1Char(':'), 1, 1)));
         QCOMPARE(f.jobs(), QStringList{"CashOut"});
     }
 

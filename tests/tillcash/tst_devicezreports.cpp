@@ -224,9 +224,9 @@ private Q_SLOTS:
         ReadingsFixture f;
         f.env.writeFile("Tillno.ini", ini);
         try {
-            const DeviceZReportSettings s = readDeviceZReportSettings(f.env.file("Tillno.ini"));
-            QCOMPARE(s.folder, folder);
-            QCOMPARE(s.startCompanion ? QString("true") : QString("false"), start);
+            const fiscal::TillnoDeviceKeys s = fiscal::readTillnoDeviceKeys(f.env.file("Tillno.ini"));
+            QCOMPARE(s.folder.value_or(QString()), folder);
+            QCOMPARE(s.loopOnce ? QString("true") : QString("false"), start);
         } catch (const AppError&) {
             QCOMPARE(QString("error"), start);
         }

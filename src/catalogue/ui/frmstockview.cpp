@@ -12,7 +12,6 @@
 #include "platform/reporttemplate.h"
 
 #include <QApplication>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -245,8 +244,7 @@ void frmStockView::preview()
         return;
     }
     const QString file = Workstation::path(QStringLiteral("KvorReps/StockHistory.rpt"));
-    const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file)
-                                                      : ReportTemplate::fromText(StockList::historyReportTemplate());
+    const ReportTemplate report = ReportTemplate::fromFileOr(file, StockList::historyReportTemplate());
     report.preview(db(), {{QStringLiteral("ProdCode"), code}}, this);
 }
 

@@ -12,7 +12,6 @@
 #include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -151,7 +150,7 @@ void frmAccHistory::preview()
     if (m_accountNo->text().isEmpty()) return;
     const bool rated = m_rate->currentText().toUpper() == QLatin1String("RATED");
     const QString file = statementTemplatePath();
-    const ReportTemplate report = QFile::exists(file) ? ReportTemplate::fromFile(file) : ReportTemplate::fromText(builtInStatementTemplate());
+    const ReportTemplate report = ReportTemplate::fromFileOr(file, builtInStatementTemplate());
     report.preview(db(), statementPreviewParameters(m_from->date(), m_to->date(), g().LocalBranchName, m_accountNo->text(), *opening,
                                                     *closing, rated),
                    this);

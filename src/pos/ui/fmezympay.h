@@ -19,7 +19,6 @@ public:
     explicit ZymPayFrame(frmCOD& window);
     // Shown, the focus on "Zympay Req".
     void open();
-    ZymPayExchange& exchange() { return *m_exchange; }
 
 private:
     void showNotice(const ZymPayNotice& n);

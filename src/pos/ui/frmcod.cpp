@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
 #include "pos/codpayment.h"
@@ -95,7 +96,7 @@ void frmCOD::Open()
     DbConnection& c = db();
     m_codType = codPaymentType(c);
     if (m_codType == 0) msgBox(kTenderNotFound, kSalesError, MsgIcon::Stop);
-    cboTType->setItems(codTenders(c));
+    cboTType->setItems(tillTenderNames(c));
     selectFirstTender();
     txtTendered->setText(QStringLiteral("0.00"));
     txtTendered->selectAll();
@@ -249,7 +250,7 @@ std::optional<ZymPayDelivery> frmCOD::chosenDelivery() const
     d.surname = m_chosen->surname;
     d.cellPhoneNo = m_chosen->cellPhoneNo;
     d.saleDay = m_chosen->timeTrans;
-    d.requestId = txtResponseId->text().toLongLong();
+    d.requestId = m_chosen->requestId;
     d.amount = fmt::parseMoney(txtPaying->text()).value_or(Money());
     return d;
 }

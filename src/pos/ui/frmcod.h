@@ -45,11 +45,13 @@ public:
     // txtTransNo: the delivery chosen.
     QString chosenTransNo() const;
     // The chosen delivery as the payment platform is sent it (the list row
-    // chosen, txtResponseId and the Paying amount); nullopt before a choice.
+    // chosen, with its request id, and the Paying amount); nullopt before a
+    // choice.
     std::optional<ZymPayDelivery> chosenDelivery() const;
     // lblStatus.
     void setStatus(const QString& text);
-    // txtResponseId, when that delivery is still the one chosen.
+    // The request id of the chosen delivery (shown in txtResponseId), when
+    // that delivery is still the one chosen.
     void setResponseId(qint64 transNo, qint64 requestId);
     Rate tenderExchange() const { return m_rate; }
 

@@ -88,12 +88,9 @@ void frmCOD_TO_Acc::LookUpAccount()
 
 void frmCOD_TO_Acc::CheckTransaction()
 {
-    const QString text = txtTransNo->text().trimmed();
-    if (text.isEmpty()) return;
-    bool ok = false;
-    const qint64 no = text.toLongLong(&ok);
-    if (ok && isCodOutSale(db(), no)) return;
-    msgBox(QStringLiteral("Invalid Transaction Type"), QStringLiteral("COD Conversion Error"), MsgIcon::Warning);
+    const auto r = checkConversionTransNo(db(), txtTransNo->text());
+    if (!r) return;
+    msgBox(r->text, r->title, r->icon);
     txtTransNo->clear();
 }
 

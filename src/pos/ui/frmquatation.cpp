@@ -11,7 +11,6 @@
 #include "pos/productfinder.h"
 #include "pos/ui/frmsales.h"
 
-#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -307,8 +306,7 @@ void frmQuatation::printTick()
             const QuotationReport r = quotationReport(m_printNo, g().LocalBranchName);
             // A folder without the standard template prints the layout the
             // program carries.
-            const ReportTemplate report = QFile::exists(r.templatePath) ? ReportTemplate::fromFile(r.templatePath)
-                                                                        : ReportTemplate::fromText(standardQuotationTemplate());
+            const ReportTemplate report = ReportTemplate::fromFileOr(r.templatePath, standardQuotationTemplate());
             report.preview(db(), r.parameters, this);
             cancel();
         },

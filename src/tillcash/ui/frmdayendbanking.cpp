@@ -12,7 +12,6 @@
 
 #include <QCheckBox>
 #include <QDateEdit>
-#include <QFile>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
@@ -494,8 +493,7 @@ void frmDayEndBanking::verify()
         return;
     if (mode() == CashUpMode::DayEnd) checkCashUpVerified();
     const QString file = CashUp::verificationReportPath();
-    const ReportTemplate report =
-        QFile::exists(file) ? ReportTemplate::fromFile(file) : ReportTemplate::fromText(CashUp::verificationReportTemplate());
+    const ReportTemplate report = ReportTemplate::fromFileOr(file, CashUp::verificationReportTemplate());
     report.preview(db(),
                    {{QStringLiteral("BranchName"), g().LocalBranchName},
                     {QStringLiteral("TILLOPERATOR"), operatorId()},

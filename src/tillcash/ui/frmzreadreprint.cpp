@@ -13,7 +13,6 @@
 
 #include <QCloseEvent>
 #include <QDateEdit>
-#include <QFile>
 #include <QHeaderView>
 #include <QPushButton>
 #include <QTableWidget>
@@ -31,11 +30,6 @@ std::optional<qint64> cellNumber(QTableWidget* grid, int row, int column)
     const qint64 n = item ? item->text().trimmed().toLongLong(&ok) : 0;
     if (!ok) return std::nullopt;
     return n;
-}
-
-ReportTemplate templateAt(const QString& path, const QString& builtIn)
-{
-    return QFile::exists(path) ? ReportTemplate::fromFile(path) : ReportTemplate::fromText(builtIn);
 }
 
 }  // namespace frmzreadreprint
@@ -106,11 +100,10 @@ void frmZreadReprint::closeEvent(QCloseEvent* e)
 
 void frmZreadReprint::loadSettings()
 {
-    RevMaxStartCompanion = false;
     AddActualZReadCashValues = addActualZReadCashValues(db());
-    const DeviceZReportSettings s = readDeviceZReportSettings(Workstation::path(QStringLiteral("Tillno.ini")));
-    RevMaxFolder = s.folder;
-    RevMaxStartCompanion = s.startCompanion;
+    const fiscal::TillnoDeviceKeys keys = fiscal::readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")));
+    RevMaxFolder = keys.folder.value_or(QString());
+    RevMaxStartCompanion = keys.loopOnce;
     if (!g().IsRevMax) cmdReprint->setEnabled(false);
 }
 
@@ -175,33 +168,29 @@ void frmZreadReprint::preview()
         return;
     }
     const QString branch = g().LocalBranchName;
-    templateAt(zReadValidationTemplatePath(), zReadValidationTemplateText())
+    ReportTemplate::fromFileOr(zReadValidationTemplatePath(), zReadValidationTemplateText())
         .preview(db(), zReadValidationParameters(SelectedZReadId, branch), this);
-    templateAt(zReadTemplatePath(), zReadTemplateText()).preview(db(), zReadParameters(choice(), branch, IsCashPickupReported()), this);
+    ReportTemplate::fromFileOr(zReadTemplatePath(), zReadTemplateText())
+        .preview(db(), zReadParameters(choice(), branch, IsCashPickupReported()), this);
 }
 
-DeviceZReportWait& frmZreadReprint::deviceWait()
+DeviceZReportWait& frmZreadReprint::freshDeviceWait()
 {
-    if (!m_wait) {
-        DeviceZReportWait::Hooks hooks;
-        hooks.print = [](const QStringList& lines) { return fiscal::printZReport(lines); };
-        hooks.highestTaxRate = [] { return GetHighestTaxRate(); };
-        hooks.today = [] { return Clock::today(); };
-        hooks.arm = [this](bool on) {
-            if (on && !timerQelRevMaxZRead->isActive()) timerQelRevMaxZRead->start();
-            if (!on) timerQelRevMaxZRead->stop();
-        };
-        m_wait = std::make_unique<DeviceZReportWait>(fiscal::DeviceSettings{true, RevMaxFolder, RevMaxStartCompanion}, hooks);
-    }
+    DeviceZReportWait::Hooks hooks;
+    hooks.print = [](const QStringList& lines) { return fiscal::printZReport(lines); };
+    hooks.highestTaxRate = [] { return GetHighestTaxRate(); };
+    hooks.today = [] { return Clock::today(); };
+    hooks.arm = [this](bool on) {
+        if (on && !timerQelRevMaxZRead->isActive()) timerQelRevMaxZRead->start();
+        if (!on) timerQelRevMaxZRead->stop();
+    };
+    m_wait = std::make_unique<DeviceZReportWait>(fiscal::DeviceSettings{true, RevMaxFolder, RevMaxStartCompanion}, hooks);
     return *m_wait;
 }
 
 void frmZreadReprint::print()
 {
-    if (g().IsRevMax) {
-        m_wait.reset();
-        deviceWait().requestZReport();
-    }
+    if (g().IsRevMax) freshDeviceWait().requestZReport();
     const ReadingForm form = workstationReadingForm();
     if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("0"), QString(), QString());
     ui::BusyPointer busy;
@@ -213,8 +202,7 @@ void frmZreadReprint::reprint()
 {
     ui::BusyPointer busy;
     LoadZReadHistory(dtpSDate->date(), dtpEDate->date());
-    m_wait.reset();
-    deviceWait().requestReprint(dtpSDate->date(), dtpEDate->date());
+    freshDeviceWait().requestReprint(dtpSDate->date(), dtpEDate->date());
 }
 
 void frmZreadReprint::tick()

@@ -46,7 +46,8 @@ private:
     void print();
     void reprint();
     void tick();
-    DeviceZReportWait& deviceWait();
+    // A new wait on the current settings, replacing the one before.
+    DeviceZReportWait& freshDeviceWait();
     ZReadChoice choice() const;
 
     QDateEdit* dtpSDate;
