@@ -142,14 +142,6 @@ Rate InvoicePreview::storedRate(const QVariant& tenderExchange, qint64 transNo)
     return Rate();
 }
 
-QString InvoicePreview::GetTransactionTenderType(qint64 transNo, int& tenderType)
-{
-    tenderType = m_db.scalar(m_db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1),
-                             {transNo})
-                     .toInt();
-    return tenderType != 0 ? GetTranTypeTender(int16_t(tenderType)) : QString();
-}
-
 void InvoicePreview::reRate()
 {
     if (tenderText.isEmpty()) return;

@@ -95,8 +95,6 @@ public:
     // The exchange rate stored with the transaction for the tender, 0 when
     // it was not paid in it (or neither rate setting is on).
     Rate GetTransactionRate(int tenderType, qint64 transNo);
-    // The tender name of the transaction's type ("" when none) and the type.
-    QString GetTransactionTenderType(qint64 transNo, int& tenderType);
     // Whether the tender in the tender box is a foreign-currency tender.
     bool IsForexTender();
 

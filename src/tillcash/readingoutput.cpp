@@ -1,4 +1,5 @@
 #include "tillcash/readingoutput.h"
+#include "tillcash/tilltakings.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -128,7 +129,7 @@ bool ReadingRows::next()
 ReadingLookups readingLookups(DbConnection& db)
 {
     ReadingLookups l;
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6)"));
+    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN %1").arg(tillCategoriesSql()));
     while (t.next()) l.categories.insert(t.value(0).toInt(), t.value(1).toInt());
     QSqlQuery n = db.exec(QStringLiteral("SELECT TENDERTYPE, TENDERNAME FROM TENDERS"));
     while (n.next()) l.tenderNames.insert(n.value(0).toInt(), n.value(1).toString());

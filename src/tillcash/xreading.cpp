@@ -188,11 +188,14 @@ private:
 
 // The types and tenders are few: they are read once (see XReadRows) and
 // only tested here, so the rows are sorted and sent without their names.
-const char* kXReadSelect =
-    "SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME "
-    "FROM TRANSACTIONS T "
-    "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6)) "
-    "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)";
+QString xReadSelect()
+{
+    return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME "
+                          "FROM TRANSACTIONS T "
+                          "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %1) "
+                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)")
+        .arg(tillCategoriesSql());
+}
 
 bool allOperators(const QString& operatorText) { return operatorText.trimmed().toUpper() == QLatin1String("ALL"); }
 
@@ -220,7 +223,7 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request)
         order = QStringLiteral(" ORDER BY T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     }
     // The count: the lines of the days, from the days' index.
-    m_rows = std::make_unique<ReadingRows>(db, QString::fromLatin1(kXReadSelect) + where, order, binds,
+    m_rows = std::make_unique<ReadingRows>(db, xReadSelect() + where, order, binds,
                                            QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS T WHERE T.TIMETRANS BETWEEN ? AND ?") + where);
 }
 

@@ -225,7 +225,8 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
         db,
         QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
                        "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
-                       "AND CATEGORYID IN (1, 2, 5, 6) AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)"),
+                       "AND CATEGORYID IN %1 AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
+            .arg(tillCategoriesSql()),
         QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"), QVariantList{choice.transFrom, choice.transTo},
         QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"));
 }
