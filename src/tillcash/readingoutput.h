@@ -144,6 +144,20 @@ struct ReadingLookups {
 };
 ReadingLookups readingLookups(DbConnection& db);
 
+// The four fields both readings select first (operator, tender, type,
+// account), with the tender's name and the type's category looked up.
+template <class Row>
+void readLeadingFields(const ReadingRows& q, const ReadingLookups& lookups, Row& r)
+{
+    r.userId = q.value(0).toInt();
+    r.tenderType = q.value(1).toInt();
+    r.tenderName = lookups.tenderNames.value(r.tenderType);
+    r.tranType = q.value(2).toInt();
+    r.category = lookups.categories.value(r.tranType);
+    const QVariant account = q.value(3);
+    if (!account.isNull()) r.accountId = account.toInt();
+}
+
 // An amount of a row: an empty one counts as 0.
 Money readingAmount(const QVariant& v);
 

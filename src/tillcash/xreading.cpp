@@ -238,13 +238,7 @@ std::optional<XReadRow> XReadRows::next()
     ReadingRows& q = *m_rows;
     if (!q.next()) return std::nullopt;
     XReadRow r;
-    r.userId = q.value(0).toInt();
-    r.tenderType = q.value(1).toInt();
-    r.tenderName = m_lookups.tenderNames.value(r.tenderType);
-    r.tranType = q.value(2).toInt();
-    r.category = m_lookups.categories.value(r.tranType);
-    const QVariant account = q.value(3);
-    if (!account.isNull()) r.accountId = account.toInt();
+    readLeadingFields(q, m_lookups, r);
     r.lineTotal = readingAmount(q.value(4));
     r.accPayment = readingAmount(q.value(5));
     r.discount = readingAmount(q.value(6));

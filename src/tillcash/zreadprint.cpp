@@ -242,13 +242,7 @@ std::optional<ZReadRow> ZReadRows::next()
     ReadingRows& q = *m_rows;
     if (!q.next()) return std::nullopt;
     ZReadRow r;
-    r.userId = q.value(0).toInt();
-    r.tenderType = q.value(1).toInt();
-    r.tenderName = m_lookups.tenderNames.value(r.tenderType);
-    r.tranType = q.value(2).toInt();
-    r.category = m_lookups.categories.value(r.tranType);
-    const QVariant account = q.value(3);
-    if (!account.isNull()) r.accountId = account.toInt();
+    readLeadingFields(q, m_lookups, r);
     r.amountTendered = readingAmount(q.value(4));
     r.changeAmount = readingAmount(q.value(5));
     const QVariant rate = q.value(6);
