@@ -60,9 +60,7 @@ frmAccountSearch::frmAccountSearch(QWidget* parent)
     m_onHold->setEnabled(false);
     m_onHold->setGeometry(112, 190, 190, 21);
     for (const char* hidden : {"txtAccountID", "txtGLAccountID", "txtDefaultTenderExchangeRate"}) {
-        auto* e = ui::namedEdit(this, QString::fromLatin1(hidden));
-        e->setVisible(false);
-        m_edits.insert(QString::fromLatin1(hidden), e);
+        m_edits.insert(QString::fromLatin1(hidden), ui::hiddenEdit(this, QString::fromLatin1(hidden)));
     }
     m_corporate = label(QStringLiteral("  To capture more details about Corporate Accounts Press (F5)"),
                         QStringLiteral("lblCorporate"), false);

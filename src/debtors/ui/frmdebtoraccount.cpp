@@ -67,9 +67,7 @@ frmDebtorAccount::frmDebtorAccount(QWidget* parent)
     m_tender = addCombo("cmbTType", "Acc Currency ", false);
     // Hidden values beside the visible fields.
     for (const char* hidden : {"txtAccountID", "txtClassCode", "txtCurrencyId", "txtMainAccount", "txtGLAccountTypeId"}) {
-        auto* e = ui::namedEdit(this, QString::fromLatin1(hidden));
-        e->setVisible(false);
-        m_edits.insert(QString::fromLatin1(hidden), e);
+        m_edits.insert(QString::fromLatin1(hidden), ui::hiddenEdit(this, QString::fromLatin1(hidden)));
     }
     edit("txtAccountID")->setText(QStringLiteral("0"));
     ui::limitToColumns(QStringLiteral("DEBTORS"),
