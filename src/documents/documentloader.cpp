@@ -62,10 +62,15 @@ SlipSettings loadSlipSettings(DbConnection& db)
     const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("TILLSLIPCOMPRESSED"), QStringLiteral("PRINTTENDEREDAMOUNT")});
     s.compressedSlip = setup.yesNo(QStringLiteral("TILLSLIPCOMPRESSED"));
     s.printTenderedAmount = setup.yesNo(QStringLiteral("PRINTTENDEREDAMOUNT"));
-    s.tenderDiscount = db.exists(QStringLiteral("SELECT 1 FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                                     QStringLiteral(" AND MAXDISCOUNT <> 0"),
-                                 {QStringLiteral("POS")});
+    s.tenderDiscount = posTenderDiscount(db);
     return s;
+}
+
+bool posTenderDiscount(DbConnection& db)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
+                         QStringLiteral(" AND MAXDISCOUNT <> 0"),
+                     {QStringLiteral("POS")});
 }
 
 std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)

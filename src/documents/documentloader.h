@@ -18,6 +18,9 @@ namespace qm::documents {
 // than 0) and REVMAXSERIALNO from Tillno.ini (upper-cased, at most 200
 // characters; empty when absent).
 SlipSettings loadSlipSettings(DbConnection& db);
+// Whether a point-of-sale tender allows a discount: a TRANTYPE of module
+// 'POS' with a MAXDISCOUNT other than 0.
+bool posTenderDiscount(DbConnection& db);
 // The part of those that needs no database: the program-wide values and
 // REVMAXSERIALNO (the SETUP switches and the tender-discount flag stay off).
 SlipSettings workstationSlipSettings();

@@ -2,14 +2,12 @@
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
-#include "core/dbconnection.h"
 #include "core/messages.h"
 #include "documents/graphicjob.h"
 #include "documents/graphicpage.h"
 #include "documents/invoicepreview.h"
 #include "documents/sliptext.h"
 
-#include <QSqlQuery>
 
 namespace qm::documents {
 
@@ -155,11 +153,9 @@ private:
 
     void items()
     {
-        for (int i = 0; i < doc.lines.size(); ++i) {
-            const ReprintLine& l = doc.lines.at(i);
+        for (const ReprintLine& l : doc.lines) {
             const bool taxed = l.taxRate > Money();
             const QString qty = plainNumber(l.quantity).trimmed();
-            const QString status = in.taxStatuses.value(i, QStringLiteral("NV"));
             if (!s.compressedSlip)
                 d.line(left(QString::number(l.productCode), 7) + rightCut(qty, 5) + QStringLiteral(" @") +
                        rightCut(plain2(rated2(l.sellingPrice, rate)), 16));
@@ -170,8 +166,8 @@ private:
                     l.scriptNo == 0 ? *l.productName : *l.productName + QStringLiteral(" [") + QString::number(l.scriptNo) + QLatin1Char(']');
                 const QString amount = rightCut(plain2(rated2(l.lineTotal + l.accPayment, rate)), 17);
                 // The compressed line carries its amount too, so the copy adds up.
-                if (s.compressedSlip) d.line(nameField(name, taxed, 18) + rightCut(qty, 5) + amount + QStringLiteral("  ") + status);
-                else d.line(nameField(name, taxed, 23) + amount + blanks(5) + status);
+                if (s.compressedSlip) d.line(nameField(name, taxed, 18) + rightCut(qty, 5) + amount + QStringLiteral("  ") + l.taxStatus);
+                else d.line(nameField(name, taxed, 23) + amount + blanks(5) + l.taxStatus);
             }
             addToReprintSums(r.sums, l, rate);
         }
@@ -233,16 +229,6 @@ private:
 
 }  // namespace graphicreprint
 
-QStringList reprintTaxStatuses(DbConnection& db, qint64 transNo)
-{
-    QStringList out;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT X.TAXCODE, X.TAXSTATUS FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE "
-                                         "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
-                          {transNo});
-    while (q.next()) out << (q.value(0).isNull() ? QStringLiteral("NV") : q.value(1).toString());
-    return out;
-}
-
 GraphicReprintResult PrintGraphicReprint(const ReprintDocument& doc, const GraphicReprintInputs& in, Rate tenderRate)
 {
     GraphicReprintResult r;
@@ -266,7 +252,6 @@ void printGraphicReprintFor(InvoicePreview& preview, const ReprintDocument& doc,
     GraphicReprintInputs in;
     in.slip = preview.slipSettings();
     in.options = preview.options();
-    in.taxStatuses = reprintTaxStatuses(preview.db(), doc.transNo);
     in.forexTender = preview.IsForexTender();
     in.highestTaxRate = GetHighestTaxRate();
     in.qrPicture = preview.qrPicture;

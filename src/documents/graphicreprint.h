@@ -21,10 +21,6 @@
 #include <QImage>
 #include <QStringList>
 
-namespace qm {
-class DbConnection;
-}
-
 namespace qm::documents {
 
 class InvoicePreview;
@@ -32,7 +28,6 @@ class InvoicePreview;
 struct GraphicReprintInputs {
     SlipSettings slip;       // branch texts and the slip switches of the window
     ReprintOptions options;  // the number as typed, the reprinting till, the moment
-    QStringList taxStatuses; // each line's tax status, in line order
     bool forexTender = false;  // the tender chosen in the window is a foreign one
     Money highestTaxRate;
     QImage qrPicture;        // the companion's QR picture of this print; null: none
@@ -44,10 +39,6 @@ struct GraphicReprintResult {
     int missingProducts = 0;  // lines whose product is gone (no name line)
     int documents = 0;        // documents completed
 };
-
-// Each line's tax status text, in line order; "NV" for a line whose code is
-// not in TAXCODES.
-QStringList reprintTaxStatuses(DbConnection& db, qint64 transNo);
 
 // Draws the copies. Throws AppError on a failure while drawing (the
 // unfinished document is dropped; the ones before it are printed).

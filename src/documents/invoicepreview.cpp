@@ -7,7 +7,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
-#include "core/settingsrow.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/documentloader.h"
 #include "documents/receiptprint.h"
@@ -69,76 +69,82 @@ void InvoicePreview::load()
 {
     m_index = 0;
     m_tenderNames.clear();
-    // The till's tender names, and with them whether any allows a discount
-    // (for the slips).
-    {
-        QSqlQuery& q = m_db.execPrepared(QStringLiteral("SELECT TENDERTYPE, CASE WHEN MAXDISCOUNT <> 0 THEN 1 ELSE 0 END FROM TRANTYPE WHERE ") +
-                                             m_db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY TENDERTYPE"),
-                                         {QStringLiteral("POS")});
-        bool discount = false;
-        while (q.next()) {
-            m_tenderNames << q.value(0).toString();
-            discount = discount || q.value(1).toInt() != 0;
-        }
-        q.finish();
-        m_tenderDiscount = discount;
-    }
-    tenderText = m_tenderNames.value(0);
-
-    Globals& gl = g();
-    if (const auto controls = m_db.firstRow(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS"))) {
-        m_lowerBound = controls->value(0).toLongLong() - 101;
-    } else {
-        transNoText.clear();
-        m_lowerBound = 0;
-    }
-    gl.CurrentTransNo = m_lowerBound;
-
-    const SettingsRow setup = SettingsRow::setup(m_db, {QStringLiteral("TILLSLIPCOMPRESSED"), QStringLiteral("PRINTTENDEREDAMOUNT"),
-                                                        QStringLiteral("PRINTBRANCHNAME"), QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"),
-                                                        QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE")});
-    if (setup.exists()) {
-        tillSlipCompressed = setup.yesNo(QStringLiteral("TILLSLIPCOMPRESSED"));
-        printTenderedAmount = setup.yesNo(QStringLiteral("PRINTTENDEREDAMOUNT"));
-        gl.PrintBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"));
-        useTenderRate = setup.yesNo(QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"));
-        useFirstTenderRate = setup.yesNo(QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"));
-    }
-
-    // The newest qualifying numbers from the bound on: sales, sales returns
-    // and account payments, by the category of the line's tender. The
-    // qualifying tenders are read once into a set the scan of the document
-    // index checks each line against (a join would look TRANTYPE up for
-    // every line), and the categories are comparisons (SQLite builds a work
-    // table for a list of three or more).
     m_list.clear();
-    QSqlQuery& q = m_db.execPrepared(m_db.dialect().limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= ? "
-                                                                 "AND T.TENDER_TYPE IN (SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
-                                                                 "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 OR Y.CATEGORYID = 6) "
-                                                                 "ORDER BY T.TRANSNO DESC"),
-                                                  Slots),
-                            {m_lowerBound});
-    while (q.next()) m_list << q.value(0).toLongLong();
+    const Dialect& d = m_db.dialect();
+    // One statement, three kinds of row (first column), in this order:
+    //  0: the till's tender names (TRANTYPE of module 'POS') by name, each
+    //     with whether it allows a discount (for the slips);
+    //  1: one row with the CONTROLS row's NEXTTRANSACTIONNO and the SETUP
+    //     switches, each with whether its table has a row;
+    //  2: the newest qualifying numbers, newest first, from the list's lower
+    //     bound (NEXTTRANSACTIONNO - 101; 0 without a CONTROLS row) on:
+    //     sales, sales returns and account payments, by the category of the
+    //     line's tender. The qualifying tenders are read once into a set the
+    //     scan of the document index checks each line against (a join would
+    //     look TRANTYPE up for every line), and the categories are
+    //     comparisons (SQLite builds a work table for a list of three or
+    //     more).
+    // The names come first so that the name column sorts as TENDERTYPE does.
+    const QString sql =
+        QStringLiteral("SELECT 0 AS K, TENDERTYPE AS NAME, CASE WHEN MAXDISCOUNT <> 0 THEN 1 ELSE 0 END AS N, NULL AS CONTROLSROW, "
+                       "NULL AS SETUPROW, NULL AS TILLSLIPCOMPRESSED, NULL AS PRINTTENDEREDAMOUNT, NULL AS PRINTBRANCHNAME, "
+                       "NULL AS PRICEBASEDONTENDEREXCHANGERATE, NULL AS PRICEBASEDONFIRSTTENDEREXCHANGERATE FROM TRANTYPE WHERE ") +
+        d.textEquals(QStringLiteral("MODULE")) +
+        QStringLiteral(" UNION ALL SELECT 1, NULL, C.NEXTTRANSACTIONNO, C.ONEROW, S.ONEROW, S.TILLSLIPCOMPRESSED, S.PRINTTENDEREDAMOUNT, "
+                       "S.PRINTBRANCHNAME, S.PRICEBASEDONTENDEREXCHANGERATE, S.PRICEBASEDONFIRSTTENDEREXCHANGERATE "
+                       "FROM (SELECT 1 AS ONEROW) O LEFT JOIN (") +
+        d.limit(QStringLiteral("SELECT 1 AS ONEROW, NEXTTRANSACTIONNO FROM CONTROLS"), 1) + QStringLiteral(") C ON 1 = 1 LEFT JOIN (") +
+        d.limit(QStringLiteral("SELECT 1 AS ONEROW, TILLSLIPCOMPRESSED, PRINTTENDEREDAMOUNT, PRINTBRANCHNAME, "
+                               "PRICEBASEDONTENDEREXCHANGERATE, PRICEBASEDONFIRSTTENDEREXCHANGERATE FROM SETUP"),
+                1) +
+        QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") +
+        d.limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= COALESCE((") +
+                    d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - 101 FROM CONTROLS"), 1) +
+                    QStringLiteral("), 0) AND T.TENDER_TYPE IN (SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
+                                   "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 OR Y.CATEGORYID = 6) ORDER BY T.TRANSNO DESC"),
+                Slots) +
+        QStringLiteral(") L ORDER BY 1, 2, 3 DESC");
+    QSqlQuery& q = m_db.execPrepared(sql, {QStringLiteral("POS")});
+    Globals& gl = g();
+    bool discount = false;
+    while (q.next()) {
+        switch (q.value(0).toInt()) {
+        case 0:
+            m_tenderNames << q.value(1).toString();
+            discount = discount || q.value(2).toInt() != 0;
+            break;
+        case 1:
+            if (!q.value(3).isNull()) {
+                m_lowerBound = q.value(2).toLongLong() - 101;
+            } else {
+                transNoText.clear();
+                m_lowerBound = 0;
+            }
+            if (!q.value(4).isNull()) {
+                tillSlipCompressed = yesNo(q.value(5));
+                printTenderedAmount = yesNo(q.value(6));
+                gl.PrintBranchName = yesNo(q.value(7));
+                useTenderRate = yesNo(q.value(8));
+                useFirstTenderRate = yesNo(q.value(9));
+            }
+            break;
+        default:
+            m_list << q.value(2).toLongLong();
+        }
+    }
     q.finish();
+    m_tenderDiscount = discount;
+    tenderText = m_tenderNames.value(0);
+    gl.CurrentTransNo = m_lowerBound;
     if (!m_list.isEmpty()) transNoText = QString::number(m_list.first());
     m_index = 1;
 }
 
-Rate InvoicePreview::GetTransactionRate(int tenderType, qint64 transNo)
+Rate InvoicePreview::GetTransactionRate(const TenderRateRow& row) const
 {
-    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND TENDERTYPE = ?"),
-                                           {transNo, tenderType});
-    return row ? storedRate(row->value(0), transNo) : Rate();
-}
-
-Rate InvoicePreview::storedRate(const QVariant& tenderExchange, qint64 transNo)
-{
-    if (useFirstTenderRate) return Rate::fromVariant(tenderExchange);
-    if (useTenderRate) {
-        const auto first = m_db.firstRowPrepared(
-            m_db.dialect().limit(QStringLiteral("SELECT BASECURRENCYRATE FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), 1), {transNo});
-        return Rate::fromVariant(first ? first->value(0) : QVariant());
-    }
+    if (!row.stored) return Rate();
+    if (useFirstTenderRate) return Rate::fromVariant(row.storedExchange);
+    if (useTenderRate) return Rate::fromVariant(row.firstLineBaseRate);
     return Rate();
 }
 
@@ -146,17 +152,32 @@ void InvoicePreview::reRate()
 {
     if (tenderText.isEmpty()) return;
     m_rate = Rate(1);
-    // The tender by its exact name, whatever the letter case.
-    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
-                                               m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                                           {tenderText});
+    // A number that is no number, or too big, counts only once the tender
+    // is known.
+    std::optional<qint64> no;
+    std::optional<AppError> badNumber;
+    try {
+        no = parseTransNo(transNoText);
+    } catch (const AppError& e) {
+        badNumber = e;
+    }
+    // The tender by its exact name, whatever the letter case, with the
+    // transaction's rows for it: the tender row of that type and the first
+    // line's base-currency rate.
+    const QString sql = QStringLiteral("SELECT Y.TRANTYPE, Y.TENDEREXCHANGE, TT.TRANSNO, TT.TENDEREXCHANGE, (") +
+                        m_db.dialect().limit(QStringLiteral("SELECT F.BASECURRENCYRATE FROM TRANSACTIONS F WHERE F.TRANSNO = ? "
+                                                            "ORDER BY F.TRANSLINENO"),
+                                             1) +
+                        QStringLiteral(") FROM TRANTYPE Y LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE WHERE ") +
+                        m_db.dialect().textEquals(QStringLiteral("Y.TENDERTYPE"));
+    const QVariant number = no ? QVariant(*no) : QVariant(QMetaType::fromType<qint64>());
+    const auto row = m_db.firstRowPrepared(m_db.dialect().limit(sql + QStringLiteral(" ORDER BY Y.TRANTYPE"), 1), {number, number, tenderText});
     if (!row) return;
-    const int tenderType = row->value(0).toInt();
-    const auto no = parseTransNo(transNoText);
+    if (badNumber) throw *badNumber;
     if (!no) throw AppError(13, QStringLiteral("Type mismatch"));
     if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
     else if (useTenderRate) m_rate = GetDefaultTenderRate();
-    const Rate stored = GetTransactionRate(tenderType, *no);
+    const Rate stored = GetTransactionRate({!row->value(2).isNull(), row->value(3), row->value(4)});
     if (stored > Rate()) m_rate = stored;
 }
 
@@ -218,7 +239,7 @@ SlipSettings InvoicePreview::slipSettings()
     // The workstation's part once per window; the tender-discount flag came
     // with the tender names.
     if (!m_slipSettings) m_slipSettings = workstationSlipSettings();
-    if (!m_tenderDiscount) m_tenderDiscount = loadSlipSettings(m_db).tenderDiscount;
+    if (!m_tenderDiscount) m_tenderDiscount = posTenderDiscount(m_db);
     SlipSettings s = *m_slipSettings;
     s.tenderDiscount = *m_tenderDiscount;
     s.compressedSlip = tillSlipCompressed;

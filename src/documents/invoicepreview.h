@@ -13,6 +13,7 @@
 #include <QImage>
 #include <QString>
 #include <QStringList>
+#include <QVariant>
 #include <QVector>
 #include <functional>
 #include <optional>
@@ -92,9 +93,17 @@ public:
     Rate tenderRate() const { return m_rate; }
     void setTenderRate(Rate r) { m_rate = r; }
 
+    // The tender's row of the transaction as the re-rating reads it: whether
+    // TRANSACTIONTOTALS holds one, its TENDEREXCHANGE, and the first line's
+    // BASECURRENCYRATE.
+    struct TenderRateRow {
+        bool stored = false;
+        QVariant storedExchange;
+        QVariant firstLineBaseRate;
+    };
     // The exchange rate stored with the transaction for the tender, 0 when
     // it was not paid in it (or neither rate setting is on).
-    Rate GetTransactionRate(int tenderType, qint64 transNo);
+    Rate GetTransactionRate(const TenderRateRow& row) const;
     // Whether the tender in the tender box is a foreign-currency tender.
     bool IsForexTender();
 
@@ -143,8 +152,6 @@ public:
 
 private:
     std::optional<ReprintDocument> loadChecked(const QString& notFoundTitle, bool& numeric);
-    // GetTransactionRate's answer once its TRANSACTIONTOTALS row is found.
-    Rate storedRate(const QVariant& tenderExchange, qint64 transNo);
     void writeReprint(bool narrow);
 
     DbConnection& m_db;

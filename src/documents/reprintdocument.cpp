@@ -15,7 +15,8 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
         QSqlQuery& q = db.execPrepared(
             QStringLiteral("SELECT T.TRANTYPE, T.TENDER_TYPE, T.ACCOUNTID, T.USERID, T.AUTHORIZEDBY, T.CORPORATEMEMBER, "
                            "T.TIMETRANS, T.TTIME, T.TILLNO, T.PRODUCTCODE, P.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, "
-                           "T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT "
+                           "T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT, "
+                           "X.TAXCODE, X.TAXSTATUS "
                            "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                            "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
             {transNo});
@@ -31,6 +32,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
             l.accPayment = Money::fromVariant(q.value(17));
             l.discountAmount = Money::fromVariant(q.value(18));
             l.taxRate = Money::fromVariant(q.value(19));
+            l.taxStatus = q.value(20).isNull() ? QStringLiteral("NV") : q.value(21).toString();
             if (first) {
                 first = false;
                 d.tranType = q.value(0).toInt();
@@ -53,23 +55,33 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
     if (first) return std::nullopt;
     // Further statements only once the lines are read: the connection may
     // stream a forward-only result, which another statement would cut.
-    // The rest of the head in one row: the operator's and the authoriser's
-    // names, whether TENDERS lists the tender (for a tender whose type row is
-    // gone), the debtor, and the document's type and its tender's type (each
-    // with whether it is a listed money tender). Each look-up is a join on a
-    // key to the one-row source, so no work table is built for it.
-    {
-        QSqlQuery& y = db.execPrepared(
-            QStringLiteral("SELECT (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), "
-                           "CASE WHEN EXISTS (SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?) THEN 1 ELSE 0 END, "
-                           "D.ACCOUNTID, D.ACCOUNTNO, D.TITLE, D.SURNAME, D.STREET, D.AREA, D.CITY, "
-                           "A.TRANTYPE, A.DESCRIPTION, A.TENDERTYPE, AN.TENDERTYPE, B.TRANTYPE, B.TENDERTYPE, BN.TENDERTYPE "
-                           "FROM (SELECT 1 AS ONEROW) O LEFT JOIN DEBTORS D ON D.ACCOUNTID = ? "
-                           "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
-                           "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE"),
-            {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType});
-        bool tenderListed = false;
-        if (y.next()) {
+    // The rest of the head and the tender rows in one statement: the head
+    // (the operator's and the authoriser's names, whether TENDERS lists the
+    // tender for a tender whose type row is gone, the debtor, and the
+    // document's type and its tender's type, each with whether it is a listed
+    // money tender) on every tender row, or on one row without tenders. Each
+    // look-up is a join on a key to the one-row source, so no work table is
+    // built for it.
+    QSqlQuery& y = db.execPrepared(
+        QStringLiteral("SELECT (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), "
+                       "CASE WHEN EXISTS (SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?) THEN 1 ELSE 0 END, "
+                       "D.ACCOUNTID, D.ACCOUNTNO, D.TITLE, D.SURNAME, D.STREET, D.AREA, D.CITY, "
+                       "A.TRANTYPE, A.DESCRIPTION, A.TENDERTYPE, AN.TENDERTYPE, B.TRANTYPE, B.TENDERTYPE, BN.TENDERTYPE, "
+                       "TT.TENDERTYPE, Y.TENDERTYPE, TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, "
+                       "TT.EFTTRANSNO, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, "
+                       "TT.EFTREFERENCENO, TT.REVMAXDEVICEID, TT.FISCALDAYCOUNT, TT.FISCALTRANSREF, "
+                       "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO "
+                       "FROM (SELECT 1 AS ONEROW) O LEFT JOIN DEBTORS D ON D.ACCOUNTID = ? "
+                       "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
+                       "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE "
+                       "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
+                       "ORDER BY TT.TENDERTYPE"),
+        {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType, transNo});
+    bool head = true;
+    bool tenderListed = false;
+    while (y.next()) {
+        if (head) {
+            head = false;
             d.operatorName = y.value(0).toString();
             if (d.authorizedBy != 0) d.authoriserName = y.value(1).toString();
             tenderListed = y.value(2).toInt() != 0;
@@ -89,40 +101,31 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                 d.tenderTypeIsMoney = !y.value(16).isNull();
             }
         }
-        y.finish();
-        // A tender whose type row is gone may still be listed in TENDERS.
-        if (d.tenderName.isNull()) d.tenderTypeIsMoney = tenderListed;
-    }
-    QSqlQuery& t = db.execPrepared(QStringLiteral("SELECT TT.TENDERTYPE, Y.TENDERTYPE, TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, "
-                                         "TT.EFTTRANSNO, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, "
-                                         "TT.EFTREFERENCENO, TT.REVMAXDEVICEID, TT.FISCALDAYCOUNT, TT.FISCALTRANSREF, "
-                                         "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO "
-                                         "FROM TRANSACTIONTOTALS TT LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
-                                         "WHERE TT.TRANSNO = ? ORDER BY TT.TENDERTYPE"),
-                          {transNo});
-    while (t.next()) {
+        if (y.value(17).isNull()) continue;  // no tender rows
         ReprintTender r;
-        r.tenderType = t.value(0).toInt();
-        r.tenderName = t.value(1).toString();
-        r.amountTendered = Money::fromVariant(t.value(2));
-        r.changeAmount = Money::fromVariant(t.value(3));
-        r.tenderExchange = Rate::fromVariant(t.value(4));
-        r.eftTransNo = t.value(5).toString();
-        r.eftAccountType = t.value(6).toString();
-        r.eftTerminalId = t.value(7).toString();
-        r.eftMerchantNo = t.value(8).toString();
-        r.eftAccountNo = t.value(9).toString();
-        r.eftReferenceNo = t.value(10).toString();
+        r.tenderType = y.value(17).toInt();
+        r.tenderName = y.value(18).toString();
+        r.amountTendered = Money::fromVariant(y.value(19));
+        r.changeAmount = Money::fromVariant(y.value(20));
+        r.tenderExchange = Rate::fromVariant(y.value(21));
+        r.eftTransNo = y.value(22).toString();
+        r.eftAccountType = y.value(23).toString();
+        r.eftTerminalId = y.value(24).toString();
+        r.eftMerchantNo = y.value(25).toString();
+        r.eftAccountNo = y.value(26).toString();
+        r.eftReferenceNo = y.value(27).toString();
         if (d.tenders.isEmpty()) {
-            d.revMaxDeviceId = t.value(11).toString();
-            d.fiscalDayCount = t.value(12).toString();
-            d.fiscalTransRef = t.value(13).toString();
-            d.zimraInvoiceNo = t.value(14).toString();
-            d.zimraReceiptNo = t.value(15).toString();
+            d.revMaxDeviceId = y.value(28).toString();
+            d.fiscalDayCount = y.value(29).toString();
+            d.fiscalTransRef = y.value(30).toString();
+            d.zimraInvoiceNo = y.value(31).toString();
+            d.zimraReceiptNo = y.value(32).toString();
         }
         d.tenders << r;
     }
-    t.finish();
+    y.finish();
+    // A tender whose type row is gone may still be listed in TENDERS.
+    if (d.tenderName.isNull()) d.tenderTypeIsMoney = tenderListed;
     return d;
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // A stored document read back for the invoice preview and its text reprints:
-// its lines with their product names and tax rates (one joined statement),
-// its type and tender, the people named on it, the debtor, and its tender
-// rows with their tender names (one joined statement). The preview pages and
-// reprint slips (reprintslips.h) are pure functions of this value.
+// its lines with their product names and tax codes (one joined statement),
+// then its type and tender, the people named on it, the debtor and its tender
+// rows with their tender names (a second joined statement). The preview
+// pages and reprint slips (reprintslips.h) are pure functions of this value.
 
 #include "core/money.h"
 
@@ -30,6 +30,7 @@ struct ReprintLine {
     Money accPayment;
     Money discountAmount;
     Money taxRate;  // percent of the line's tax code; 0 without a code
+    QString taxStatus;  // TAXSTATUS of the line's tax code; "NV" when the code is not in TAXCODES
 };
 
 struct ReprintTender {

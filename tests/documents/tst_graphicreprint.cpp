@@ -56,7 +56,6 @@ class TstGraphicReprint : public QObject {
         in.options.transNoText = QString::number(transNo);
         in.options.workstationTill = 5;
         in.options.now = QDateTime(QDate(2026, 3, 20), QTime(11, 0));
-        in.taxStatuses = reprintTaxStatuses(db(), transNo);
         in.highestTaxRate = m("15");
         in.print = GraphicPrint{QStringLiteral("Receipt"), 1, true};
         return in;
@@ -146,6 +145,18 @@ private Q_SLOTS:
         QVERIFY(linesAsExpected(printedDocuments().first(), {"10021 2 @ 7.00", "Paracetamol 500mg Tabl* 14.00 VT", "TOTAL : 24.00", "Cash 20.00",
                                                       "Cash 8.00", "Cash 1.00"},
                          {}));
+    }
+
+    // A line whose tax code is no longer in TAXCODES shows "NV"; the others
+    // keep their own status.
+    void taxStatusOfAGoneCode()
+    {
+        db().execute("UPDATE TRANSACTIONS SET TAXCODE = 3 WHERE TRANSNO = 700 AND TRANSLINENO = 2");
+        const auto doc = loadReprintDocument(db(), 700);
+        QVERIFY(doc);
+        PrintGraphicReprint(*doc, inputs(700), Rate(1));
+        QVERIFY(linesAsExpected(printedDocuments().first(), {"Paracetamol 500mg Tabl* 7.00 VT", "Plasters Assorted 5.00 NV"},
+                                {"5.00 EX"}));
     }
 
     // A card payment: merchant and customer copies first, each cut after it,

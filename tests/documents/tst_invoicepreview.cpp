@@ -27,6 +27,7 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
 
@@ -152,6 +153,51 @@ private Q_SLOTS:
             QCOMPARE(p.list().last(), oldest);
         }
         QCOMPARE(p.arrayIndex(), 1);
+    }
+
+    // What the load reads besides the list: the till's tender names in the
+    // order TENDERTYPE sorts on this engine (mixed letter case), whether one
+    // allows a discount, the SETUP switches (kept as they were without a
+    // SETUP row) and the bound from a counter that holds Null.
+    void loadSettings_data()
+    {
+        QTest::addColumn<bool>("setupRow");
+        QTest::addColumn<bool>("discount");
+        QTest::addColumn<bool>("nullCounter");
+        QTest::newRow("switches on, a discount") << true << true << false;
+        QTest::newRow("no discount, counter Null") << true << false << true;
+        QTest::newRow("no SETUP row") << false << true << false;
+    }
+    void loadSettings()
+    {
+        QFETCH(bool, setupRow);
+        QFETCH(bool, discount);
+        QFETCH(bool, nullCounter);
+        db().execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, MAXDISCOUNT) "
+                     "VALUES (11, 'Cheque Sale', 'pos', 1, 'cheque', 1, ?), (12, 'Bond Sale', 'POS', 1, 'bond', 1, 0)",
+                     {discount ? 5 : 0});
+        db().execute("UPDATE TRANTYPE SET MAXDISCOUNT = 0 WHERE TRANTYPE <> 11");
+        db().execute("UPDATE SETUP SET TILLSLIPCOMPRESSED = 1, PRINTTENDEREDAMOUNT = 1, PRINTBRANCHNAME = 1, "
+                     "PRICEBASEDONTENDEREXCHANGERATE = 1, PRICEBASEDONFIRSTTENDEREXCHANGERATE = 1");
+        if (!setupRow) db().execute("DELETE FROM SETUP");
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?", {nullCounter ? QVariant(QMetaType::fromType<int>()) : QVariant(500)});
+        addDocuments(db(), 450, 452, 1);
+        QStringList names;
+        QSqlQuery q = db().exec("SELECT TENDERTYPE FROM TRANTYPE WHERE MODULE IN ('POS', 'pos') ORDER BY TENDERTYPE");
+        while (q.next()) names << q.value(0).toString();
+        QCOMPARE(names.size(), 5);
+
+        InvoicePreview p(db());
+        p.tillSlipCompressed = p.printTenderedAmount = p.useTenderRate = p.useFirstTenderRate = !setupRow;
+        g().PrintBranchName = !setupRow;
+        p.load();
+        QCOMPARE(p.tenderNames(), names);
+        QCOMPARE(p.tenderText, names.first());
+        QCOMPARE(p.slipSettings().tenderDiscount, discount);
+        for (bool on : {p.tillSlipCompressed, p.printTenderedAmount, p.useTenderRate, p.useFirstTenderRate, g().PrintBranchName})
+            QVERIFY(on);
+        QCOMPARE(p.lowerBound(), nullCounter ? qint64(-101) : qint64(399));
+        QCOMPARE(p.list(), (QVector<qint64>{452, 451, 450}));
     }
 
     // Prev and First off at the oldest slot, Next and Last at the newest.
