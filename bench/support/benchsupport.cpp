@@ -58,6 +58,7 @@ int runBenchmarks(int& argc, char** argv, const std::function<void()>& release)
 {
     // As the program does at its start.
     Startup::readTimeZoneOnce();
+    Startup::keepFreedHeap();
     benchmark::AddCustomContext("load_average_at_start", QByteArray::number(loadAverage(), 'f', 2).toStdString());
     benchmark::Initialize(&argc, argv);
     if (benchmark::ReportUnrecognizedArguments(argc, argv)) return 1;

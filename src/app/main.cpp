@@ -60,6 +60,7 @@ int main(int argc, char** argv)
     // this account only.
     umask(077);
     Startup::readTimeZoneOnce();
+    Startup::keepFreedHeap();
     QApplication app(argc, argv);
     QApplication::setApplicationName(QStringLiteral("Quillomart"));
     QApplication::setApplicationVersion(QStringLiteral(QM_VERSION));

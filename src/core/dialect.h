@@ -91,6 +91,13 @@ public:
     // whose planner would otherwise hash every outer row of a wide range.
     QString inFewValues(const QString& column, const QString& subquery) const;
 
+    // Whether the few distinct keys of a range of a long index are best
+    // found one probe each (a recursive walk down the index) rather than by
+    // reading every entry of the range: on PostgreSQL each entry read costs
+    // far more than a probe's round of the executor; SQLite reads entries
+    // in process, faster than it runs a walk's steps.
+    bool walksIndexForKeys() const { return m_engine == Engine::PostgreSQL; }
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

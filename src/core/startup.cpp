@@ -15,6 +15,9 @@
 #include <QFile>
 #include <QLockFile>
 #include <ctime>
+#ifdef __GLIBC__
+#include <malloc.h>
+#endif
 
 namespace qm {
 
@@ -55,6 +58,19 @@ void Startup::readTimeZoneOnce()
     if (qEnvironmentVariableIsSet("TZ")) return;
     qputenv("TZ", ":/etc/localtime");
     tzset();
+}
+
+void Startup::keepFreedHeap()
+{
+#ifdef __GLIBC__
+    // glibc starts low (128 KB) and raises both bounds to these values only
+    // after the program has freed a block that large; starting at them keeps
+    // the work tables' pages from the first statement on. Fixed values also
+    // stop glibc from moving them.
+    mallopt(M_MMAP_THRESHOLD, 32 * 1024 * 1024);  // blocks this large are mapped on their own
+    mallopt(M_TRIM_THRESHOLD, 64 * 1024 * 1024);  // free memory kept at the top of the heap
+    mallopt(M_TOP_PAD, 1024 * 1024);              // the heap grows in steps of at least this
+#endif
 }
 
 void Startup::setCreateDatabase(bool create) { g_createDatabase = create; }

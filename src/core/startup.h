@@ -49,6 +49,15 @@ public:
     // it read. A zone set in TZ is kept. Call first thing in main.
     static void readTimeZoneOnce();
 
+    // Has the C library keep freed heap memory for the run instead of giving
+    // it back to the system at once: a statement that builds a work table
+    // (SQLite sorting or grouping) frees its pages and faults them in again
+    // on the next run. Freed memory is kept up to the bound glibc itself
+    // would reach after one large block (see startup.cpp); blocks of tens of
+    // megabytes still come from and go back to the system directly. Call
+    // first thing in main.
+    static void keepFreedHeap();
+
     // The whole start (Main): true when the login window was shown.
     static bool Main();
 };

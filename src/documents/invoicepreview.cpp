@@ -23,6 +23,21 @@ const QString kPreviewError = QStringLiteral("Invoice Preview Error");
 
 void warn(const QString& text, const QString& title) { msgBox(text, title, MsgIcon::Warning); }
 
+// For a tender type Y and a transaction number (bound twice, first), what
+// GetTransactionRate needs: whether TRANSACTIONTOTALS holds the tender's row
+// of the transaction, that row's TENDEREXCHANGE, and the first line's
+// BASECURRENCYRATE.
+QString storedRateColumns(const Dialect& d)
+{
+    return QStringLiteral("TT.TRANSNO, TT.TENDEREXCHANGE, (") +
+           d.limit(QStringLiteral("SELECT F.BASECURRENCYRATE FROM TRANSACTIONS F WHERE F.TRANSNO = ? ORDER BY F.TRANSLINENO"), 1) +
+           QStringLiteral(")");
+}
+QString storedRateJoin()
+{
+    return QStringLiteral("LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE");
+}
+
 void notAvailable(const QString& form)
 {
     warn(form + QStringLiteral(" is not available on this workstation."), kPreviewError);
@@ -79,13 +94,40 @@ void InvoicePreview::load()
     //  2: the newest qualifying numbers, newest first, from the list's lower
     //     bound (NEXTTRANSACTIONNO - 101; 0 without a CONTROLS row) on:
     //     sales, sales returns and account payments, by the category of the
-    //     line's tender. The qualifying tenders are read once into a set the
-    //     scan of the document index checks each line against (a join would
-    //     look TRANTYPE up for every line), and the categories are
-    //     comparisons (SQLite builds a work table for a list of three or
-    //     more).
+    //     line's tender.
     // The names come first so that the name column sorts as TENDERTYPE does.
+    // The qualifying tenders are a set each line read is checked against (a
+    // join would look TRANTYPE up for every line), and the categories are
+    // comparisons (SQLite builds a work table for a list of three or more).
+    // Where the engine reads index entries dearly, the numbers are walked
+    // down the document index one probe each (the newest qualifying line
+    // below the last number found), so a long document among them costs one
+    // probe, not a read of each of its lines.
+    const QString qualifying = QStringLiteral("T.TENDER_TYPE IN (SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
+                                             "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 OR Y.CATEGORYID = 6)");
+    const QString bound = QStringLiteral("COALESCE((") +
+                          d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - 101 FROM CONTROLS"), 1) + QStringLiteral("), 0)");
+    QString walk, numbers;
+    if (d.walksIndexForKeys()) {
+        const auto newest = [&](const QString& range) {
+            return QStringLiteral("(") +
+                   d.limit(QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T WHERE ") + range + QStringLiteral(" AND ") + qualifying +
+                               QStringLiteral(" ORDER BY T.TRANSNO DESC"),
+                           1) +
+                   QStringLiteral(")");
+        };
+        walk = QStringLiteral("WITH RECURSIVE D(N, C, LB) AS (SELECT ") + newest(QStringLiteral("T.TRANSNO >= X.LB")) +
+               QStringLiteral(", 1, X.LB FROM (SELECT ") + bound + QStringLiteral(" AS LB) X UNION ALL SELECT ") +
+               newest(QStringLiteral("T.TRANSNO < D.N AND T.TRANSNO >= D.LB")) +
+               QStringLiteral(", D.C + 1, D.LB FROM D WHERE D.N IS NOT NULL AND D.C < %1) ").arg(Slots);
+        numbers = QStringLiteral("SELECT D.N AS TRANSNO FROM D WHERE D.N IS NOT NULL");
+    } else {
+        numbers = d.limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= ") + bound +
+                              QStringLiteral(" AND ") + qualifying + QStringLiteral(" ORDER BY T.TRANSNO DESC"),
+                          Slots);
+    }
     const QString sql =
+        walk +
         QStringLiteral("SELECT 0 AS K, TENDERTYPE AS NAME, CASE WHEN MAXDISCOUNT <> 0 THEN 1 ELSE 0 END AS N, NULL AS CONTROLSROW, "
                        "NULL AS SETUPROW, NULL AS TILLSLIPCOMPRESSED, NULL AS PRINTTENDEREDAMOUNT, NULL AS PRINTBRANCHNAME, "
                        "NULL AS PRICEBASEDONTENDEREXCHANGERATE, NULL AS PRICEBASEDONFIRSTTENDEREXCHANGERATE FROM TRANTYPE WHERE ") +
@@ -97,12 +139,7 @@ void InvoicePreview::load()
         d.limit(QStringLiteral("SELECT 1 AS ONEROW, TILLSLIPCOMPRESSED, PRINTTENDEREDAMOUNT, PRINTBRANCHNAME, "
                                "PRICEBASEDONTENDEREXCHANGERATE, PRICEBASEDONFIRSTTENDEREXCHANGERATE FROM SETUP"),
                 1) +
-        QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") +
-        d.limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= COALESCE((") +
-                    d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - 101 FROM CONTROLS"), 1) +
-                    QStringLiteral("), 0) AND T.TENDER_TYPE IN (SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
-                                   "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 OR Y.CATEGORYID = 6) ORDER BY T.TRANSNO DESC"),
-                Slots) +
+        QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") + numbers +
         QStringLiteral(") L ORDER BY 1, 2, 3 DESC");
     QSqlQuery& q = m_db.execPrepared(sql, {QStringLiteral("POS")});
     Globals& gl = g();
@@ -164,11 +201,8 @@ void InvoicePreview::reRate()
     // The tender by its exact name, whatever the letter case, with the
     // transaction's rows for it: the tender row of that type and the first
     // line's base-currency rate.
-    const QString sql = QStringLiteral("SELECT Y.TRANTYPE, Y.TENDEREXCHANGE, TT.TRANSNO, TT.TENDEREXCHANGE, (") +
-                        m_db.dialect().limit(QStringLiteral("SELECT F.BASECURRENCYRATE FROM TRANSACTIONS F WHERE F.TRANSNO = ? "
-                                                            "ORDER BY F.TRANSLINENO"),
-                                             1) +
-                        QStringLiteral(") FROM TRANTYPE Y LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE WHERE ") +
+    const QString sql = QStringLiteral("SELECT Y.TRANTYPE, Y.TENDEREXCHANGE, ") + storedRateColumns(m_db.dialect()) +
+                        QStringLiteral(" FROM TRANTYPE Y ") + storedRateJoin() + QStringLiteral(" WHERE ") +
                         m_db.dialect().textEquals(QStringLiteral("Y.TENDERTYPE"));
     const QVariant number = no ? QVariant(*no) : QVariant(QMetaType::fromType<qint64>());
     const auto row = m_db.firstRowPrepared(m_db.dialect().limit(sql + QStringLiteral(" ORDER BY Y.TRANTYPE"), 1), {number, number, tenderText});

@@ -12,27 +12,30 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
     d.transNo = transNo;
     bool first = true;
     {
+        // The product's name by a key look-up per line (NULL: the product
+        // is gone; a name is never NULL): a join lets PostgreSQL hash the
+        // whole product table for a document of a few lines.
         QSqlQuery& q = db.execPrepared(
             QStringLiteral("SELECT T.TRANTYPE, T.TENDER_TYPE, T.ACCOUNTID, T.USERID, T.AUTHORIZEDBY, T.CORPORATEMEMBER, "
-                           "T.TIMETRANS, T.TTIME, T.TILLNO, T.PRODUCTCODE, P.PRODUCTCODE, P.PRODUCTNAME, T.QUANTITY, "
+                           "T.TIMETRANS, T.TTIME, T.TILLNO, T.PRODUCTCODE, "
+                           "(SELECT P.PRODUCTNAME FROM PRODUCTS P WHERE P.PRODUCTCODE = T.PRODUCTCODE), T.QUANTITY, "
                            "T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT, "
                            "X.TAXCODE, X.TAXSTATUS "
-                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
-                           "LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
+                           "FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
             {transNo});
         while (q.next()) {
             ReprintLine l;
             l.productCode = q.value(9).toLongLong();
-            if (!q.value(10).isNull()) l.productName = q.value(11).toString();
-            l.quantity = Quantity::fromVariant(q.value(12));
-            l.sellingPrice = Money::fromVariant(q.value(13));
-            l.packSize = Quantity::fromVariant(q.value(14));
-            l.scriptNo = q.value(15).toLongLong();
-            l.lineTotal = Money::fromVariant(q.value(16));
-            l.accPayment = Money::fromVariant(q.value(17));
-            l.discountAmount = Money::fromVariant(q.value(18));
-            l.taxRate = Money::fromVariant(q.value(19));
-            l.taxStatus = q.value(20).isNull() ? QStringLiteral("NV") : q.value(21).toString();
+            if (!q.value(10).isNull()) l.productName = q.value(10).toString();
+            l.quantity = Quantity::fromVariant(q.value(11));
+            l.sellingPrice = Money::fromVariant(q.value(12));
+            l.packSize = Quantity::fromVariant(q.value(13));
+            l.scriptNo = q.value(14).toLongLong();
+            l.lineTotal = Money::fromVariant(q.value(15));
+            l.accPayment = Money::fromVariant(q.value(16));
+            l.discountAmount = Money::fromVariant(q.value(17));
+            l.taxRate = Money::fromVariant(q.value(18));
+            l.taxStatus = q.value(19).isNull() ? QStringLiteral("NV") : q.value(20).toString();
             if (first) {
                 first = false;
                 d.tranType = q.value(0).toInt();
