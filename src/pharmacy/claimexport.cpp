@@ -7,6 +7,7 @@
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimrecords.h"
+#include "pharmacy/scriptkeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -187,18 +188,9 @@ private:
 QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
 {
     QHash<int, int> held;
-    constexpr int kChunk = 500;
-    for (qsizetype at = 0; at < scriptNos.size(); at += kChunk) {
-        const QList<int> chunk = scriptNos.mid(at, kChunk);
-        QVariantList binds;
-        for (int n : chunk) binds << n;
-        const QString marks = QStringLiteral("?, ").repeated(chunk.size()).chopped(2);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 "
-                                             "GROUP BY SCRIPTNO")
-                                  .arg(marks),
-                              binds);
-        while (q.next()) held.insert(q.value(0).toInt(), q.value(1).toInt());
-    }
+    scriptKeyLookUp(db,
+                    QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 GROUP BY SCRIPTNO"),
+                    scriptNos, [&](QSqlQuery& q) { held.insert(q.value(0).toInt(), q.value(1).toInt()); });
     return held;
 }
 

@@ -1,6 +1,7 @@
 #include "pharmacy/claimrecords.h"
 
 #include "core/apperror.h"
+#include "pharmacy/patientname.h"
 
 #include <QRegularExpression>
 
@@ -144,8 +145,7 @@ QString claimPracticeNumber(const QString& practiceNo)
 
 QString claimPatientName(const QString& firstName, const QString& dependantSurname, const QString& memberSurname)
 {
-    const QString surname = dependantSurname.trimmed().isEmpty() ? memberSurname : dependantSurname;
-    return firstName + QLatin1Char(' ') + surname;
+    return firstName + QLatin1Char(' ') + patientSurname(dependantSurname, memberSurname);
 }
 
 QString claimAuthorisation(const QString& authCode, bool isNull)

@@ -90,19 +90,8 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     return lines;
 }
 
-QString reportPracticeNumber(const QString& pharmRegNo)
-{
-    const QString p = pharmRegNo.trimmed();
-    if (p.isEmpty()) return QStringLiteral("000000");
-    return digitForm(p.mid(0, 2), 2) + digitForm(p.mid(2, 4), 4);
-}
-
 QString PrintEdiReport(DbConnection& db, const EdiReportInput& in)
 {
-    // The society's own mixture code, found by its code (not by its name).
-    QString mixtureCode;
-    if (const auto row = db.firstRow(QStringLiteral("SELECT MIXTURECLAIMCODE FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"), {in.societyCode}))
-        mixtureCode = notNullText(*row, QStringLiteral("MIXTURECLAIMCODE")).trimmed();
     const ReportTemplate report = ReportTemplate::fromFile(reportTemplatePath());
     bool branchOk = false;
     const int branch = in.branchNo.trimmed().toShort(&branchOk);
@@ -112,8 +101,8 @@ QString PrintEdiReport(DbConnection& db, const EdiReportInput& in)
         {QStringLiteral("TO"), in.to},
         {QStringLiteral("BRANCH"), branch},
         {QStringLiteral("BRANCHNAME"), in.branchName},
-        {QStringLiteral("AFHOZNO"), reportPracticeNumber(in.pharmRegNo)},
-        {QStringLiteral("MIXTURECLAIMCODE"), mixtureCode},
+        {QStringLiteral("AFHOZNO"), ProviderCode::from(in.pharmRegNo, QString()).joined()},
+        {QStringLiteral("MIXTURECLAIMCODE"), in.mixtureCode.trimmed()},
         {QStringLiteral("EDIFILENO"), in.fileNo},
         {QStringLiteral("MEDICALAIDCODE"), in.societyCode},
         {QStringLiteral("PRINTFUNDEDAMOUNT"), 0},

@@ -390,6 +390,7 @@ private Q_SLOTS:
         const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
         EdiReportInput in;
         in.societyCode = 1;
+        in.mixtureCode = "777";
         in.from = QDate(2026, 3, 1);
         in.to = QDate(2026, 3, 9);
         in.branchNo = "1";
