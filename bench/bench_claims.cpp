@@ -161,7 +161,7 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
     };
     const QStringList selectionValues{"1", "'2026-03-01 00:00:00'", "'2026-04-01 00:00:00'", "45"};
     const QList<QPair<const char*, QString>> plans{
-        {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims), selectionValues)},
+        {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims, c->dialect().engine()), selectionValues)},
         {"window list", literal(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = "
                                                "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND T.SCRIPTNO IN "
                                                "(SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0) ORDER BY T.TIMETRANS, T.TRANSNO"),

@@ -57,7 +57,7 @@ struct ClaimRow {
 // bytes.
 std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 {
-    const QString sql = claimSelectionSql(in.choice);
+    const QString sql = claimSelectionSql(in.choice, db.dialect().engine());
     // The whole To day is inside: up to the first moment of the day after.
     QSqlQuery q = db.exec(sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
     std::vector<ClaimRow> rows;
@@ -223,37 +223,50 @@ void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fil
     }
     // Many scripts in one statement. PostgreSQL joins the pairs of script and
     // claim number in as a list of values; SQLite would scan the unclaimed
-    // lines for every pair, so it takes the numbers from a CASE.
+    // lines for every pair, so it takes the numbers from a CASE. SQLite's
+    // statement always holds the same number of scripts (a short chunk
+    // repeats its last pair), so it is prepared once: a statement of many
+    // values costs more to prepare than to run.
     const bool valueList = db.dialect().engine() == Engine::PostgreSQL;
-    const size_t chunk = valueList ? 1000 : 200;
+    constexpr size_t kCaseChunk = 64;
+    const size_t chunk = valueList ? 1000 : kCaseChunk;
     for (size_t at = 0; at < marks.size(); at += chunk) {
         const size_t end = std::min(marks.size(), at + chunk);
-        QSqlQuery q;
+        QSqlQuery owned;
+        QSqlQuery* q = &owned;
         if (valueList) {
             QVariantList binds{fileNo, runDate};
             binds.reserve(qsizetype(2 + 2 * (end - at)));
             for (size_t i = at; i < end; ++i) binds << marks[i].scriptNo << marks[i].claimNo;
             const QString pairs = QStringLiteral(", (CAST(? AS INTEGER), CAST(? AS INTEGER))").repeated(qsizetype(end - at)).mid(2);
-            q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.column2, EDIFILENO = ?, CLAIMDATE = ? FROM (VALUES %1) AS V "
-                                       "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.column1 RETURNING SCRIPT.SCRIPTNO")
-                            .arg(pairs),
-                        binds);
+            owned = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.column2, EDIFILENO = ?, CLAIMDATE = ? FROM (VALUES %1) AS V "
+                                           "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.column1 RETURNING SCRIPT.SCRIPTNO")
+                                .arg(pairs),
+                            binds);
         } else {
-            QString cases, list;
-            QVariantList caseBinds, listBinds;
-            for (size_t i = at; i < end; ++i) {
-                cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
-                caseBinds << marks[i].scriptNo << marks[i].claimNo;
-                list += i == at ? QStringLiteral("?") : QStringLiteral(", ?");
-                listBinds << marks[i].scriptNo;
+            static const QString sql = [] {
+                QString cases, list;
+                for (size_t i = 0; i < kCaseChunk; ++i) {
+                    cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+                    list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+                }
+                return QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
+                                      "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
+                    .arg(cases, list);
+            }();
+            QVariantList binds;
+            binds.reserve(qsizetype(3 * chunk + 2));
+            for (size_t i = at; i < at + chunk; ++i) {
+                const ScriptMark& m = marks[std::min(i, end - 1)];
+                binds << m.scriptNo << m.claimNo;
             }
-            q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
-                                       "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
-                            .arg(cases, list),
-                        caseBinds + QVariantList{fileNo, runDate} + listBinds);
+            binds << fileNo << runDate;
+            for (size_t i = at; i < at + chunk; ++i) binds << marks[std::min(i, end - 1)].scriptNo;
+            q = &db.execPrepared(sql, binds);
         }
         QHash<int, int> marked;
-        while (q.next()) ++marked[q.value(0).toInt()];
+        while (q->next()) ++marked[q->value(0).toInt()];
+        q->finish();
         for (size_t i = at; i < end; ++i)
             if (marked.value(marks[i].scriptNo) < selectedOfScript.value(marks[i].scriptNo)) throw refuse(marks[i].scriptNo);
     }
@@ -270,7 +283,7 @@ QByteArray fileBytes(const QStringList& records)
 
 using namespace claimexport;
 
-QString claimSelectionSql(ClaimChoice choice)
+QString claimSelectionSql(ClaimChoice choice, Engine engine)
 {
     QString sql = QStringLiteral(
         "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
@@ -282,8 +295,17 @@ QString claimSelectionSql(ClaimChoice choice)
         "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
-        "AND EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
+        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? AND ");
+    // The scripts charged to the society's account. PostgreSQL looks each
+    // line's script up in the account's lines as it goes. SQLite would look
+    // up every unclaimed line of every society: it looks the unclaimed
+    // scripts up once each and reads only the lines of those charged to the
+    // account.
+    if (engine == Engine::SQLite)
+        sql += QStringLiteral("S.SCRIPTNO IN (SELECT T.SCRIPTNO FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO IN "
+                              "(SELECT DISTINCT U.SCRIPTNO FROM SCRIPT U WHERE U.EDIFILENO = 0))");
+    else
+        sql += QStringLiteral("EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
     if (choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
     if (choice == ClaimChoice::NewClaims) sql += QStringLiteral(" AND S.EDIPREVFILENO = 0");
     sql += QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");

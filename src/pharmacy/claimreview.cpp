@@ -68,9 +68,11 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to)
 {
     // The scripts not yet wholly claimed are few beside an account's year of
-    // lines: the account's lines are found by account and script number.
+    // lines: the account's lines are found by account and script number,
+    // each script looked up once (the unclaimed lines come in script order,
+    // so they are told apart without sorting).
     const QString unclaimed = db.dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
-                                                       QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
+                                                       QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                                          "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
