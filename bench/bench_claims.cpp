@@ -136,7 +136,6 @@ void build(DbConnection& c)
                       .replace(QStringLiteral("%%"), QStringLiteral("%")));
         tx.commit();
     });
-    c.exec(QStringLiteral("ANALYZE")).finish();
 }
 
 std::shared_ptr<DbConnection> claimsDb(const QString& engine)
@@ -150,8 +149,10 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
         build(*c);
     } else {
         upgradeSchema(*c);
-        c->exec(QStringLiteral("ANALYZE")).finish();
     }
+    // The statistics, and on PostgreSQL the visibility map a shop's
+    // autovacuum keeps (rounds rolled back leave dead rows behind).
+    c->exec(engine == QLatin1String("postgres") ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")).finish();
     g().DbConnection = c;
     const QString explain = engine == QLatin1String("postgres") ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
     // The plans, with the values written in (EXPLAIN takes no bound values on PostgreSQL).

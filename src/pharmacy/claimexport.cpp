@@ -221,54 +221,57 @@ void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fil
         }
         return;
     }
-    // Many scripts in one statement. PostgreSQL joins the pairs of script and
-    // claim number in as a list of values; SQLite would scan the unclaimed
-    // lines for every pair, so it takes the numbers from a CASE. SQLite's
-    // statement always holds the same number of scripts (a short chunk
-    // repeats its last pair), so it is prepared once: a statement of many
-    // values costs more to prepare than to run.
-    const bool valueList = db.dialect().engine() == Engine::PostgreSQL;
-    constexpr size_t kCaseChunk = 64;
-    const size_t chunk = valueList ? 1000 : kCaseChunk;
-    for (size_t at = 0; at < marks.size(); at += chunk) {
-        const size_t end = std::min(marks.size(), at + chunk);
-        QSqlQuery owned;
-        QSqlQuery* q = &owned;
-        if (valueList) {
-            QVariantList binds{fileNo, runDate};
-            binds.reserve(qsizetype(2 + 2 * (end - at)));
-            for (size_t i = at; i < end; ++i) binds << marks[i].scriptNo << marks[i].claimNo;
-            const QString pairs = QStringLiteral(", (CAST(? AS INTEGER), CAST(? AS INTEGER))").repeated(qsizetype(end - at)).mid(2);
-            owned = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.column2, EDIFILENO = ?, CLAIMDATE = ? FROM (VALUES %1) AS V "
-                                           "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.column1 RETURNING SCRIPT.SCRIPTNO")
-                                .arg(pairs),
-                            binds);
-        } else {
-            static const QString sql = [] {
-                QString cases, list;
-                for (size_t i = 0; i < kCaseChunk; ++i) {
-                    cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
-                    list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
-                }
-                return QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
-                                      "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
-                    .arg(cases, list);
-            }();
-            QVariantList binds;
-            binds.reserve(qsizetype(3 * chunk + 2));
-            for (size_t i = at; i < at + chunk; ++i) {
-                const ScriptMark& m = marks[std::min(i, end - 1)];
-                binds << m.scriptNo << m.claimNo;
-            }
-            binds << fileNo << runDate;
-            for (size_t i = at; i < at + chunk; ++i) binds << marks[std::min(i, end - 1)].scriptNo;
-            q = &db.execPrepared(sql, binds);
-        }
+    // Which rows each script marked, against what the run selected of it.
+    auto check = [&](QSqlQuery& q, auto first, auto last) {
         QHash<int, int> marked;
-        while (q->next()) ++marked[q->value(0).toInt()];
-        q->finish();
-        for (size_t i = at; i < end; ++i)
-            if (marked.value(marks[i].scriptNo) < selectedOfScript.value(marks[i].scriptNo)) throw refuse(marks[i].scriptNo);
+        while (q.next()) ++marked[q.value(0).toInt()];
+        q.finish();
+        for (auto m = first; m != last; ++m)
+            if (marked.value(m->scriptNo) < selectedOfScript.value(m->scriptNo)) throw refuse(m->scriptNo);
+    };
+    if (db.dialect().engine() == Engine::PostgreSQL) {
+        // Every script in one statement: the scripts and their claim numbers
+        // go in as two bound arrays that the server pairs up again.
+        QStringList scripts, claims;
+        scripts.reserve(qsizetype(marks.size()));
+        claims.reserve(qsizetype(marks.size()));
+        for (const ScriptMark& m : marks) {
+            scripts << QString::number(m.scriptNo);
+            claims << QString::number(m.claimNo);
+        }
+        auto array = [](const QStringList& items) { return QString(QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}')); };
+        check(db.execPrepared(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.CLAIMNO, EDIFILENO = ?, CLAIMDATE = ? "
+                                             "FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS V(SCRIPTNO, CLAIMNO) "
+                                             "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.SCRIPTNO RETURNING SCRIPT.SCRIPTNO"),
+                              {fileNo, runDate, array(scripts), array(claims)}),
+              marks.begin(), marks.end());
+        return;
+    }
+    // SQLite would scan the unclaimed lines for every pair of a list of
+    // values, so it takes the claim numbers from a CASE, a chunk of scripts
+    // at a time. The statement always holds the same number of scripts (a
+    // short chunk repeats its last pair), so it is prepared once: a statement
+    // of many values costs more to prepare than to run.
+    constexpr size_t kChunk = 64;
+    static const QString sql = [] {
+        QString cases, list;
+        for (size_t i = 0; i < kChunk; ++i) {
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+            list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        }
+        return QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
+                              "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
+            .arg(cases, list);
+    }();
+    for (size_t at = 0; at < marks.size(); at += kChunk) {
+        const size_t end = std::min(marks.size(), at + kChunk);
+        auto mark = [&](size_t i) -> const ScriptMark& { return marks[std::min(i, end - 1)]; };
+        QVariantList binds;
+        binds.reserve(qsizetype(3 * kChunk + 2));
+        for (size_t i = at; i < at + kChunk; ++i) binds << mark(i).scriptNo << mark(i).claimNo;
+        binds << fileNo << runDate;
+        for (size_t i = at; i < at + kChunk; ++i) binds << mark(i).scriptNo;
+        check(db.execPrepared(sql, binds), marks.begin() + qsizetype(at), marks.begin() + qsizetype(end));
     }
 }
 

@@ -52,11 +52,39 @@ void checkWidth(const QString& record, int width)
 
 using namespace claimrecords;
 
+// The sign, whole digits and fraction digits of a number written as text
+// (no blanks around it); false for a text that is no number's form. Digits
+// with at most one point, the common case, are taken apart without the
+// pattern.
+bool splitNumber(const QString& text, QString& sign, QString& whole, QString& fraction)
+{
+    qsizetype point = -1;
+    bool plain = true;
+    for (qsizetype i = 0; i < text.size() && plain; ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) continue;
+        if (c == QLatin1Char('.') && point < 0) point = i;
+        else plain = false;
+    }
+    if (plain) {
+        sign.clear();
+        whole = point < 0 ? text : text.left(point);
+        fraction = point < 0 ? QString() : text.mid(point + 1);
+        return true;
+    }
+    const auto m = numberPattern().match(text);
+    if (!m.hasMatch()) return false;
+    sign = m.captured(1);
+    whole = m.captured(2);
+    fraction = m.captured(3);
+    return true;
+}
+
 bool isNumericText(const QString& text)
 {
     if (allDigits(text)) return true;
-    const auto m = numberPattern().match(text.trimmed());
-    return m.hasMatch() && (!m.captured(2).isEmpty() || !m.captured(3).isEmpty());
+    QString sign, whole, fraction;
+    return splitNumber(text.trimmed(), sign, whole, fraction) && (!whole.isEmpty() || !fraction.isEmpty());
 }
 
 QString digitForm(const QString& text, int width)
@@ -66,14 +94,12 @@ QString digitForm(const QString& text, int width)
         while (first < text.size() - 1 && text[first] == QLatin1Char('0')) ++first;
         return text.mid(first).rightJustified(width, QLatin1Char('0'));
     }
-    const auto m = numberPattern().match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return text;
-    QString whole = m.captured(2);
+    QString sign, whole, fraction;
+    if (!splitNumber(text.trimmed(), sign, whole, fraction) || (whole.isEmpty() && fraction.isEmpty())) return text;
     if (whole.isEmpty()) whole = QStringLiteral("0");
-    const QString fraction = m.captured(3);
     if (!fraction.isEmpty() && fraction[0] >= QLatin1Char('5')) whole = incremented(whole);  // halves away from zero
     while (whole.size() > 1 && whole[0] == QLatin1Char('0')) whole.remove(0, 1);
-    const bool negative = m.captured(1) == QLatin1String("-") && whole != QLatin1String("0");
+    const bool negative = sign == QLatin1String("-") && whole != QLatin1String("0");
     return (negative ? QStringLiteral("-") : QString()) + whole.rightJustified(width, QLatin1Char('0'));
 }
 
