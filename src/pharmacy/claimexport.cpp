@@ -288,8 +288,12 @@ using namespace claimexport;
 
 QString claimSelectionSql(ClaimChoice choice, Engine engine)
 {
-    QString sql = QStringLiteral(
-        "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
+    // Only the day of a line counts: PostgreSQL hands it over as a date
+    // rather than as a moment for the driver to take apart.
+    QString sql = QStringLiteral("SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, %1, ")
+                      .arg(engine == Engine::PostgreSQL ? QStringLiteral("CAST(S.TIMETRANS AS DATE)") : QStringLiteral("S.TIMETRANS"));
+    sql += QStringLiteral(
+        "S.AUTHCODE, S.MEDAIDCLAIMID, "
         "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
         "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, "
         // The society's own code, looked up by its key for each line: a join

@@ -41,6 +41,14 @@ QString fit(const QString& text, int width)
     return text.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
+// fit() written onto the end of a record.
+void appendFitted(QString& record, const QString& text, int width)
+{
+    const QStringView cut = QStringView(text).left(width);
+    record += cut;
+    record.resize(record.size() + width - cut.size(), QLatin1Char(' '));
+}
+
 void checkWidth(const QString& record, int width)
 {
     if (record.size() != width)
@@ -235,21 +243,43 @@ QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCo
     return r;
 }
 
+// The records are written field by field into one string of the record's
+// width: a run writes thousands of them.
 QString claimRecord(const ClaimFields& f, const ProviderCode& provider, const QDate& runDate, qint64 claimCents)
 {
     const QDate birth = f.dateOfBirth.isValid() ? f.dateOfBirth : runDate;
-    const QString r = QStringLiteral("CLM") + digitForm(qint64(f.claimNo), 9).left(9) + fit(f.patientName, 20) + f.memberNumber +
-                      f.dependantSuffix + dateField(birth) + provider.part1 + provider.part2 + dateField(f.scriptDate) +
-                      fit(QString::number(f.scriptNo), 10) + f.practiceNumber + digitForm(claimCents, 17) + f.authorisation;
+    QString r;
+    r.reserve(110);
+    r += QLatin1String("CLM");
+    r += QStringView(digitForm(qint64(f.claimNo), 9)).left(9);
+    appendFitted(r, f.patientName, 20);
+    r += f.memberNumber;
+    r += f.dependantSuffix;
+    r += dateField(birth);
+    r += provider.part1;
+    r += provider.part2;
+    r += dateField(f.scriptDate);
+    appendFitted(r, QString::number(f.scriptNo), 10);
+    r += f.practiceNumber;
+    r += digitForm(claimCents, 17);
+    r += f.authorisation;
     checkWidth(r, 110);
     return r;
 }
 
 QString lineRecord(const LineFields& f, qint64 lineCents)
 {
-    const QString r = QStringLiteral("LNE") + digitForm(qint64(f.claimNo), 9).left(9) + digitForm(qint64(f.lineNo), 2).left(2) +
-                      f.productCode.left(6) + fit(f.description, 25) + QStringLiteral("00") + digitForm(f.quantity, 4).left(4) +
-                      dateField(f.lineDate) + digitForm(lineCents, 14);
+    QString r;
+    r.reserve(73);
+    r += QLatin1String("LNE");
+    r += QStringView(digitForm(qint64(f.claimNo), 9)).left(9);
+    r += QStringView(digitForm(qint64(f.lineNo), 2)).left(2);
+    r += QStringView(f.productCode).left(6);
+    appendFitted(r, f.description, 25);
+    r += QLatin1String("00");
+    r += QStringView(digitForm(f.quantity, 4)).left(4);
+    r += dateField(f.lineDate);
+    r += digitForm(lineCents, 14);
     checkWidth(r, 73);
     return r;
 }
