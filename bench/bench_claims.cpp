@@ -164,8 +164,10 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
     const QList<QPair<const char*, QString>> plans{
         {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims, c->dialect().engine()), selectionValues)},
         {"window list", literal(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = "
-                                               "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND T.SCRIPTNO IN "
-                                               "(SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0) ORDER BY T.TIMETRANS, T.TRANSNO"),
+                                               "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
+                                               "ORDER BY T.TIMETRANS, T.TRANSNO")
+                                    .arg(c->dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                                                  QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"))),
                                 {"45", "'2025-04-01'", "'2026-03-31'"})}};
     for (const auto& [name, sql] : plans) {
         fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), name);
