@@ -68,7 +68,8 @@ QString perLineRowsSql(ScriptMoney kind)
 // per group rather than once per line; a group whose patient, dependant or
 // society is missing drops out with its lines. Each row brings the names of
 // its keys and the time of its last line (the last of several at that line
-// number in the order of the list's index). Rows come highest script first,
+// number in the order of the list's index; when every line of the group
+// has the same time, that time without looking). Rows come highest script first,
 // then the group of the script's last line first: the script's row shows
 // that group.
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
@@ -83,11 +84,13 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
                     QStringLiteral(" AND L.DISP_FLAG <> 'ND' AND L.PRODUCTCODE > 11 ORDER BY L.PRODUCTCODE DESC, L.DISP_FLAG DESC, "
                                    "L.SELLINGPRICE DESC, L.SHORTFALL DESC, L.TIMETRANS DESC"),
                 1);
-    return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, (") + lastTime +
-           QStringLiteral("), D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID "
+    return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, CASE WHEN G.FIRSTTIME = G.LASTTIME AND G.TIMED = G.LINES THEN G.LASTTIME ELSE (") +
+           lastTime +
+           QStringLiteral(") END, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID "
                           "FROM (SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") +
            part +
-           QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
+           QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
+                          "COUNT(S.TIMETRANS) AS TIMED, COUNT(*) AS LINES FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
                           "WHERE ") +
            dueCondition(kind) +
            QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE) G "

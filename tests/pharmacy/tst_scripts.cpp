@@ -195,6 +195,8 @@ private Q_SLOTS:
         QTest::newRow("a patient's group before the last line adds to the sum only")
             << "8,1,101,1,1,1,09:00;8,2,102,0,1,1,09:10;8,3,103,1,1,1,09:20;8,4,5,1,1,1,09:30"
             << "Dube Rudo|CIMAS|50|09:20|90.00|210.00";
+        QTest::newRow("the last line without a time, one before with one") << "8,1,101,0,1,1,09:15;8,2,102,0,1,1,--"
+                                                                          << "Moyo Tendai|CIMAS|50||60.00|140.00";
     }
     void rowShowsItsLastCountedLine()
     {
@@ -212,6 +214,9 @@ private Q_SLOTS:
             s.ingredient = v[5].toInt();
             s.time = QTime::fromString(v[6], QStringLiteral("hh:mm"));
             f.add(s);
+            if (!s.time.isValid())
+                f.db().execute("UPDATE SCRIPT SET TIMETRANS = NULL WHERE SCRIPTNO = ? AND SCRIPTLINENO = ? AND INGREDIENTID = ?",
+                               {s.scriptNo, s.lineNo, s.ingredient});
         }
         const QList<DueScript> shortfalls = dueScripts(f.db(), ScriptMoney::Shortfall);
         const QList<DueScript> medicalAid = dueScripts(f.db(), ScriptMoney::MedicalAid);
@@ -223,7 +228,7 @@ private Q_SLOTS:
                                               fmt::money(medicalAid[0].amount)}
                                       .join(QLatin1Char('|'));
             QCOMPARE(shown, row);
-            QCOMPARE(r->dispensed.date(), QDate(2026, 3, 9));
+            if (r->dispensed.isValid()) QCOMPARE(r->dispensed.date(), QDate(2026, 3, 9));
         }
     }
 
