@@ -28,6 +28,37 @@ QString listed(DbConnection& db, ScriptMoney kind)
     return out.join(QLatin1Char('|'));
 }
 
+// Writes a case's script lines: one line per ';', its values in the order
+// `columns` names them (script, line, product, selling, shortfall,
+// dependant, society, ingredient, time; a time of "--" leaves it empty).
+void addLines(test::ScriptFixture& f, const QString& lines, const QStringList& columns)
+{
+    for (const QString& l : lines.split(QLatin1Char(';'))) {
+        const QStringList v = l.split(QLatin1Char(','));
+        test::ScriptLine s;
+        bool noTime = false;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString& c = columns.at(i);
+            if (c == QLatin1String("script")) s.scriptNo = v[i].toInt();
+            else if (c == QLatin1String("line")) s.lineNo = v[i].toInt();
+            else if (c == QLatin1String("product")) s.product = v[i].toInt();
+            else if (c == QLatin1String("selling")) s.selling = v[i];
+            else if (c == QLatin1String("shortfall")) s.shortfall = v[i];
+            else if (c == QLatin1String("dependant")) s.dependent = v[i].toInt();
+            else if (c == QLatin1String("society")) s.society = v[i].toInt();
+            else if (c == QLatin1String("ingredient")) s.ingredient = v[i].toInt();
+            else if (c == QLatin1String("time")) {
+                s.time = QTime::fromString(v[i], QStringLiteral("hh:mm"));
+                noTime = !s.time.isValid();
+            }
+        }
+        f.add(s);
+        if (noTime)
+            f.db().execute("UPDATE SCRIPT SET TIMETRANS = NULL WHERE SCRIPTNO = ? AND SCRIPTLINENO = ? AND INGREDIENTID = ?",
+                           {s.scriptNo, s.lineNo, s.ingredient});
+    }
+}
+
 // "code|description|pack|qty|price|cost|script|vat|shortfall|warehouse" of each basket line.
 QStringList basket(const pos::SalesScreen& sale)
 {
@@ -120,18 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, medicalAid);
         QFETCH(bool, outstanding);
         test::ScriptFixture f;
-        for (const QString& l : lines.split(QLatin1Char(';'))) {
-            const QStringList v = l.split(QLatin1Char(','));
-            test::ScriptLine s;
-            s.scriptNo = v[0].toInt();
-            s.lineNo = v[1].toInt();
-            s.product = v[2].toInt();
-            s.selling = v[3];
-            s.shortfall = v[4];
-            s.dependent = v[5].toInt();
-            s.society = v[6].toInt();
-            f.add(s);
-        }
+        addLines(f, lines, {"script", "line", "product", "selling", "shortfall", "dependant", "society"});
         if (!change.isEmpty()) f.db().execute(change);
         QCOMPARE(listed(f.db(), ScriptMoney::Shortfall), shortfalls);
         QCOMPARE(listed(f.db(), ScriptMoney::MedicalAid), medicalAid);
@@ -203,21 +223,7 @@ private Q_SLOTS:
         QFETCH(QString, lines);
         QFETCH(QString, row);
         test::ScriptFixture f;
-        for (const QString& l : lines.split(QLatin1Char(';'))) {
-            const QStringList v = l.split(QLatin1Char(','));
-            test::ScriptLine s;
-            s.scriptNo = v[0].toInt();
-            s.lineNo = v[1].toInt();
-            s.product = v[2].toInt();
-            s.dependent = v[3].toInt();
-            s.society = v[4].toInt();
-            s.ingredient = v[5].toInt();
-            s.time = QTime::fromString(v[6], QStringLiteral("hh:mm"));
-            f.add(s);
-            if (!s.time.isValid())
-                f.db().execute("UPDATE SCRIPT SET TIMETRANS = NULL WHERE SCRIPTNO = ? AND SCRIPTLINENO = ? AND INGREDIENTID = ?",
-                               {s.scriptNo, s.lineNo, s.ingredient});
-        }
+        addLines(f, lines, {"script", "line", "product", "dependant", "society", "ingredient", "time"});
         const QList<DueScript> shortfalls = dueScripts(f.db(), ScriptMoney::Shortfall);
         const QList<DueScript> medicalAid = dueScripts(f.db(), ScriptMoney::MedicalAid);
         QCOMPARE(shortfalls.size(), 1);
