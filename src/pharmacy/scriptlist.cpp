@@ -62,16 +62,16 @@ QString perLineRowsSql(ScriptMoney kind)
                           "L.MEDICALAIDCODE, L.PRODUCTCODE, L.DISP_FLAG, L.SELLINGPRICE, L.SHORTFALL, L.TIMETRANS");
 }
 
-// The form for PostgreSQL: one row per script and patient, member, dependant
-// and society of its lines that count: the sum of their parts due and the last line number.
-// The lines are grouped by their keys first, so each key is looked up once
-// per group rather than once per line; a group whose patient, dependant or
-// society is missing drops out with its lines. Each row brings the names of
-// its keys and the time of its last line (the last of several at that line
-// number in the order of the list's index; when every line of the group
-// has the same time, that time without looking). Rows come highest script first,
-// then the group of the script's last line first: the script's row shows
-// that group.
+// The form for PostgreSQL: one row per script and member, dependant and
+// society of its lines that count, with the sum of their parts due and
+// their last line number. The lines are grouped by their keys first, so each
+// key is looked up once per group rather than once per line; a group whose
+// patient, dependant or society is missing drops out with its lines. Each
+// row brings the names of its keys and the time of its last line (the last
+// of several at that line number in the order of the list's index; when
+// every line of the group has the same time, that time without looking).
+// Rows come highest script first, then the group of the script's last line
+// first: the script's row shows that group.
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
