@@ -15,20 +15,25 @@ namespace qm::pharmacy {
 
 namespace {
 
-// The lines due on one side, read from that side's partial index: the
-// kind's condition on what is due is the index's own (scriptdue.h). Lines
-// of a script held by an open sale of the same kind (the register) are left
-// out.
-QString dueCondition(ScriptMoney kind)
+// The dispensed lines due on one side, read from that side's partial
+// index: the kind's condition on what is due is the index's own
+// (scriptdue.h).
+QString dueLine(ScriptMoney kind)
 {
-    const bool shortfall = kind == ScriptMoney::Shortfall;
-    QString sql = shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."));
-    sql += QStringLiteral(
-        " AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11"
-        " AND NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = S.SCRIPTNO AND R.ISSHORTFALL ");
-    sql += shortfall ? QStringLiteral("<> 0)") : QStringLiteral("= 0)");
-    return sql;
+    return (kind == ScriptMoney::Shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."))) +
+           QStringLiteral(" AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11");
 }
+
+// The script in `scriptNo` is not held by an open sale of the same kind
+// (the register).
+QString notHeld(ScriptMoney kind, const QString& scriptNo)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = %1 AND R.ISSHORTFALL %2)")
+        .arg(scriptNo, kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+}
+
+// The due lines of the scripts not held.
+QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
 
 // The joins that make a due line count: its product exists, and so do its
 // patient, member and society (each by its key). `t` is SCRIPT's alias.
@@ -65,8 +70,9 @@ QString perLineRowsSql(ScriptMoney kind)
 // The form for PostgreSQL: one row per script and member, dependant and
 // society of its lines that count, with the sum of their parts due and
 // their last line number. The lines are grouped by their keys first, so each
-// key is looked up once per group rather than once per line; a group whose
-// patient, dependant or society is missing drops out with its lines. Each
+// key (and the register) is looked up once per group rather than once per
+// line; a group whose patient, dependant or society is missing drops out with
+// its lines. Each
 // row brings the names of its keys and the time of its last line (the last
 // of several at that line number in the order of the list's index; when
 // every line of the group has the same time, that time without looking).
@@ -92,12 +98,13 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
                           "COUNT(S.TIMETRANS) AS TIMED, COUNT(*) AS LINES FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
                           "WHERE ") +
-           dueCondition(kind) +
+           dueLine(kind) +
            QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE) G "
                           "INNER JOIN PATIENTS P ON P.MEMBERCODE = G.MEMBERCODE "
                           "INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = G.MEMBERCODE AND D.DEPENDENTID = G.DEPENDENTID "
-                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE "
-                          "ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
+                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE WHERE ") +
+           notHeld(kind, QStringLiteral("G.SCRIPTNO")) +
+           QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
 // Runs a look-up by a set of keys in slices, each slice's IN list padded to
