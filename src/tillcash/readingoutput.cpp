@@ -38,7 +38,9 @@ void SlipOutput::text(const QString& line) { send(documents::slip::toSlipBytes(l
 
 void SlipOutput::rule() { text(documents::slip::dashes(m_width)); }
 
-void SlipOutput::codes(const QByteArray& bytes, bool toFile) { send(bytes, toFile); }
+void SlipOutput::feedAndCut() { send(QByteArray("\r\n\r\n\r\n\r\n\r\n") + documents::codes::paperCut(), true); }
+
+void SlipOutput::kickDrawer() { send(documents::codes::drawerKick() + kCrLf, false); }
 
 void SlipOutput::finish()
 {
@@ -124,16 +126,6 @@ bool ReadingRows::next()
         m_opened = true;
     }
     return m_q.next();
-}
-
-ReadingLookups readingLookups(DbConnection& db)
-{
-    ReadingLookups l;
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN %1").arg(tillCategoriesSql()));
-    while (t.next()) l.categories.insert(t.value(0).toInt(), t.value(1).toInt());
-    QSqlQuery n = db.exec(QStringLiteral("SELECT TENDERTYPE, TENDERNAME FROM TENDERS"));
-    while (n.next()) l.tenderNames.insert(n.value(0).toInt(), n.value(1).toString());
-    return l;
 }
 
 Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }

@@ -10,6 +10,7 @@
 
 #include "core/money.h"
 #include "platform/rawprint.h"
+#include "tillcash/tilltakings.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -47,6 +48,11 @@ public:
     virtual void text(const QString& line) = 0;
     virtual void empty() = 0;
     virtual void rule() = 0;
+    // The closing paper feed and cut of a slip (copied to its text file too),
+    // and the drawer kick (printer only). Nothing on outputs without paper
+    // of their own.
+    virtual void feedAndCut() {}
+    virtual void kickDrawer() {}
     // Lines written while heading is on are printed but not copied to the
     // slip's text file.
     void setHeading(bool on) { m_heading = on; }
@@ -70,13 +76,14 @@ public:
     void text(const QString& line) override;
     void empty() override { text(QString()); }
     void rule() override;
-    // Printer codes sent as they stand (no line end added); toFile copies
-    // them, followed by CR LF, into the text file.
-    void codes(const QByteArray& bytes, bool toFile);
+    void feedAndCut() override;
+    void kickDrawer() override;
     // Ends the job and closes the file.
     void finish();
 
 private:
+    // Bytes sent as they stand; toFile copies them, followed by CR LF, into
+    // the text file.
     void send(const QByteArray& bytes, bool toFile);
     QString m_printer;
     int m_width;
@@ -135,19 +142,10 @@ private:
     QSqlQuery m_q;
 };
 
-// The categories of the till's types (1, 2, 5 and 6) and the tenders'
-// names: few rows, read once before a reading's walk so that its rows carry
-// neither.
-struct ReadingLookups {
-    QHash<int, int> categories;
-    QHash<int, QString> tenderNames;
-};
-ReadingLookups readingLookups(DbConnection& db);
-
 // The four fields both readings select first (operator, tender, type,
 // account), with the tender's name and the type's category looked up.
 template <class Row>
-void readLeadingFields(const ReadingRows& q, const ReadingLookups& lookups, Row& r)
+void readLeadingFields(const ReadingRows& q, const TillLookups& lookups, Row& r)
 {
     r.userId = q.value(0).toInt();
     r.tenderType = q.value(1).toInt();

@@ -7,6 +7,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
 
@@ -213,7 +214,7 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request)
 {
     // The categories of the till's types and the tenders' names, before the
     // walk (nothing else may run on the connection meanwhile).
-    m_lookups = readingLookups(db);
+    m_lookups = tillLookups(db);
     QVariantList binds{request.from, request.to};
     QString where;
     QString order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
@@ -275,6 +276,8 @@ ReadingOutcome PrintXRead(DbConnection& db, ReadingForm form, const XReadRequest
     auto report = [&](int percent) {
         if (progress) progress(QStringLiteral("X-Read"), percent);
     };
+    // The fiscal printer's own daily report comes first.
+    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("2"), QString(), QString());
     try {
         report(0);
         XReadHooks hooks;

@@ -88,7 +88,7 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
-    ReadingLookups m_lookups;  // read before the walk
+    TillLookups m_lookups;  // read before the walk
 };
 
 // The active user of that name (exact, any case), for the operator box.
@@ -98,7 +98,8 @@ struct ReadingOperator {
 };
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName);
 
-// The X reading in the form asked for, with its messages: "No Transactions
+// The X reading in the form asked for, with its messages; on the fiscal
+// printer its own daily X report (option 2) is printed first. "No Transactions
 // Were Found" for an empty selection, the success message at the end, or the
 // fiscal printer's failure. The progress callback takes a percentage. The
 // print job is always ended and the fiscal receipt always closed.

@@ -9,6 +9,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
 #include "tillcash/tilltakings.h"
 
 #include <QHash>
@@ -90,10 +91,8 @@ public:
             m_out.text(m_l.grandCaption + slip::right(slip::money(m_grand), m_l.grandWidth));
             m_out.rule();
         }
-        if (auto* slipOut = dynamic_cast<SlipOutput*>(&m_out)) {
-            if (!m_grand.isZero()) slipOut->codes(QByteArray("\r\n\r\n\r\n\r\n\r\n") + codes::paperCut(), true);
-            if (m_form == ReadingForm::Slip32) slipOut->codes(codes::drawerKick() + QByteArray("\r\n"), false);
-        }
+        if (!m_grand.isZero()) m_out.feedAndCut();
+        if (m_form == ReadingForm::Slip32) m_out.kickDrawer();
         return rowsRead;
     }
 
@@ -219,7 +218,7 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
 {
     // The categories of the till's types and the tenders' names, before the
     // walk: the rows carry neither, only their order follows the name.
-    m_lookups = readingLookups(db);
+    m_lookups = tillLookups(db);
     // The count: the range's tender records, from their own index.
     m_rows = std::make_unique<ReadingRows>(
         db,
@@ -268,6 +267,8 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
     auto report = [&](int percent) {
         if (progress) progress(QStringLiteral("Z-Read"), percent);
     };
+    // The fiscal printer's own Z report comes first, whatever is chosen.
+    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("0"), QString(), QString());
     if (choice.transFrom == 0) {
         const QString text = form == ReadingForm::Slip40   ? QStringLiteral("Select The Z-Read To Print")
                              : form == ReadingForm::Slip32 ? QStringLiteral("Select the Z-Read to print")

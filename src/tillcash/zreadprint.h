@@ -108,7 +108,7 @@ public:
 
 private:
     std::unique_ptr<ReadingRows> m_rows;
-    ReadingLookups m_lookups;  // read before the walk
+    TillLookups m_lookups;  // read before the walk
 };
 
 QString zReadFilePath(ReadingForm form);
@@ -116,7 +116,9 @@ QString zReadFilePath(ReadingForm form);
 // SETUP.ADDACTUALZREADCASHVALUES; false without a row.
 bool addActualZReadCashValues(DbConnection& db);
 
-// The printout in the form asked for, with its messages. Nothing chosen:
+// The printout in the form asked for, with its messages; on the fiscal
+// printer its own daily Z report (option 0) is printed first, whether or not
+// a reading is chosen. Nothing chosen:
 // "Select The Z-Read To Print" (the wording of each form); no rows: "No
 // Transactions were found" (not on the 32-column slip, which ends
 // silently). The print job is always ended, the file closed and the fiscal

@@ -237,6 +237,13 @@ QStringList fiscalLog(const QStringList& lines)
     return log << "CloseBon()" << "CloseSerialPort()";
 }
 
+// What the same printer logs for its own daily report, which a fiscal
+// reading prints first: the X report (option 2) or the Z report.
+QStringList dailyReportLog(bool x)
+{
+    return {"SetUp(1|9600|3|1000)", x ? "ReportDaily(0|0)" : "ReportDaily(1|0)", "CloseSerialPort()"};
+}
+
 class TstReadings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -406,10 +413,11 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{text});
         QCOMPARE(f.env.messages().titles(), QStringList{title});
         QVERIFY(!QFile::exists(f.env.file("POS.prn")));
-        QVERIFY(fiscal::FiscalSimulator::shared().device(1).log.isEmpty());
+        QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, form == int(ReadingForm::Fiscal) ? dailyReportLog(true) : QStringList());
     }
 
-    // On the fiscal printer: one non-fiscal receipt; a failing call is
+    // On the fiscal printer: the printer's daily X report, then one
+    // non-fiscal receipt; a failing call is
     // reported as a failure and the receipt is still closed.
     void xReadFiscal()
     {
@@ -417,7 +425,7 @@ private Q_SLOTS:
         seedXExample(f);
         QCOMPARE(PrintXRead(f.db(), ReadingForm::Fiscal, xRequest("Detailed")), ReadingOutcome::Printed);
         auto& device = fiscal::FiscalSimulator::shared().device(1);
-        QCOMPARE(device.log, fiscalLog(xGolden(ReadingForm::Fiscal, "Detailed")));
+        QCOMPARE(device.log, dailyReportLog(true) + fiscalLog(xGolden(ReadingForm::Fiscal, "Detailed")));
         QCOMPARE(f.env.messages().texts(), QStringList{"X Read Extracted Successfully"});
 
         f.env.messages().clear();
@@ -523,7 +531,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.env.file("POS.prn")));
         QCOMPARE(f.env.readFile("Zread.txt"), QByteArray("earlier"));
         QCOMPARE(f.env.readFile("Zread32.txt"), QByteArray("earlier"));
-        QVERIFY(fiscal::FiscalSimulator::shared().device(1).log.isEmpty());
+        // The fiscal printer's daily Z report is printed all the same.
+        QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, form == int(ReadingForm::Fiscal) ? dailyReportLog(false) : QStringList());
     }
 
     void zReadFiscal()
@@ -533,7 +542,7 @@ private Q_SLOTS:
         QCOMPARE(PrintZRead(f.db(), ReadingForm::Fiscal, zChoice()), ReadingOutcome::Printed);
         QCOMPARE(f.env.messages().texts(), QStringList{"Z-Read printed Successfully"});
         const QStringList log = fiscal::FiscalSimulator::shared().device(1).log;
-        QCOMPARE(log, fiscalLog(zGolden(ReadingForm::Fiscal)));
+        QCOMPARE(log, dailyReportLog(false) + fiscalLog(zGolden(ReadingForm::Fiscal)));
 
         f.env.messages().clear();
         fiscal::FiscalSimulator::shared().reset();
@@ -610,9 +619,10 @@ private Q_SLOTS:
     void zReadListKeepsEveryReading()
     {
         ReadingsFixture f;
-        f.db().execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES "
-                       "(1, 100, 199, 1, 3, ?), (2, 200, 299, 1, 0, ?), (3, 300, 399, 9, 3, ?), (4, 400, 499, 1, 3, ?)",
-                       {QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 2), QDate(2026, 12, 3)});
+        f.savedZRead(1, 100, 199, 1, 3);
+        f.savedZRead(2, 200, 299, 1, 0);
+        f.savedZRead(3, 300, 399, 9, 3, QDate(2026, 12, 2));
+        f.savedZRead(4, 400, 499, 1, 3, QDate(2026, 12, 3));
         const QList<ZReadListEntry> list = zReadList(f.db(), QDate(2026, 12, 1), QDate(2026, 12, 2));
         QStringList got;
         for (const ZReadListEntry& e : list)
