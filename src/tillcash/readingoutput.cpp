@@ -111,23 +111,6 @@ ReadingForm workstationReadingForm()
     return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
 }
 
-ReadingRows::ReadingRows(DbConnection& db, QString select, QString order, QVariantList binds, const QString& countSql)
-    : m_db(db), m_select(std::move(select)), m_order(std::move(order)), m_binds(std::move(binds))
-{
-    m_count = db.scalar(countSql, m_binds).toLongLong();
-}
-
-bool ReadingRows::isEmpty() { return !m_db.exists(m_db.dialect().limit(m_select, 1), m_binds); }
-
-bool ReadingRows::next()
-{
-    if (!m_opened) {
-        m_q = m_db.exec(m_select + m_order, m_binds);
-        m_opened = true;
-    }
-    return m_q.next();
-}
-
 Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
 
 int readingPercent(qint64 done, qint64 total)

@@ -73,22 +73,25 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 // on the connection.
 std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
 
-// The rows of the request, read forward from the database: every till, the
-// categories 1, 2, 5 and 6, the whole days from..to; one operator by user
-// name (exact, any case) or all of them (see ReadingRows).
+// The rows of the request: every till, the categories 1, 2, 5 and 6, the
+// whole days from..to; one operator by user name (exact, any case) or all of
+// them. They are read at once, forward, when the object is made (nothing
+// else runs on the connection meanwhile), then handed out in operator,
+// tender, document and line order.
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
     ~XReadRows();
     bool isEmpty();
     std::optional<XReadRow> next();
-    // About how many rows the selection holds (the lines of the days, for
-    // the progress bar), counted before the rows are read.
+    // How many rows the selection holds.
     qint64 count();
 
 private:
-    std::unique_ptr<ReadingRows> m_rows;
-    TillLookups m_lookups;  // read before the walk
+    struct Line;
+    struct Key;
+    TillLookups m_lookups;
+    OrderedRows<Line, Key> m_rows;
 };
 
 // The active user of that name (exact, any case), for the operator box.

@@ -15,6 +15,7 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <tuple>
 #include <utility>
 
 namespace qm::tillcash {
@@ -214,39 +215,81 @@ qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeadin
     return w.run(next);
 }
 
-ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
+// A record as read, and its place in the printout's order: operator, tender
+// name (as the engine orders the names: its rank among them), document.
+struct ZReadRows::Line {
+    Money amountTendered;
+    Money changeAmount;
+    Rate rate = Rate(1);
+    int tenderType = 0;
+    int tranType = 0;
+    int accountId = 0;
+    bool hasAccount = false;
+};
+
+struct ZReadRows::Key {
+    int userId;
+    int tenderRank;
+    qint64 transNo;
+    quint32 index;
+    bool operator<(const Key& o) const
+    {
+        return std::tie(userId, tenderRank, transNo, index) < std::tie(o.userId, o.tenderRank, o.transNo, o.index);
+    }
+};
+
+ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : m_lookups(tillLookups(db))
 {
-    // The categories of the till's types and the tenders' names, before the
-    // walk: the rows carry neither, only their order follows the name.
-    m_lookups = tillLookups(db);
-    // The count: the range's tender records, from their own index.
-    m_rows = std::make_unique<ReadingRows>(
-        db,
-        QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
-                       "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
-                       "AND CATEGORYID IN %1 AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
-            .arg(tillCategoriesSql()),
-        QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"), QVariantList{choice.transFrom, choice.transTo},
-        QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"));
+    // The tenders in the order of their names, equal names (as the engine
+    // compares them) alike.
+    QHash<int, int> rankOf;
+    QSqlQuery ranks = db.exec(QStringLiteral("SELECT TENDERTYPE, DENSE_RANK() OVER (ORDER BY TENDERNAME) FROM TENDERS"));
+    while (ranks.next()) rankOf.insert(ranks.value(0).toInt(), ranks.value(1).toInt());
+    ranks.finish();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
+                                         "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
+                                         "AND CATEGORYID IN %1 AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
+                              .arg(tillCategoriesSql()),
+                          {choice.transFrom, choice.transTo});
+    while (q.next()) {
+        const int tenderType = q.value(1).toInt();
+        Line& l = m_rows.add({q.value(0).toInt(), rankOf.value(tenderType), q.value(7).toLongLong(), 0});
+        l.tenderType = tenderType;
+        l.tranType = q.value(2).toInt();
+        const QVariant account = q.value(3);
+        l.hasAccount = !account.isNull();
+        if (l.hasAccount) l.accountId = account.toInt();
+        l.amountTendered = readingAmount(q.value(4));
+        l.changeAmount = readingAmount(q.value(5));
+        const QVariant rate = q.value(6);
+        l.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
+    }
+    q.finish();
+    m_rows.sort();
 }
 
 ZReadRows::~ZReadRows() = default;
 
-qint64 ZReadRows::count() { return m_rows->count(); }
+qint64 ZReadRows::count() { return m_rows.size(); }
 
-bool ZReadRows::isEmpty() { return m_rows->isEmpty(); }
+bool ZReadRows::isEmpty() { return m_rows.isEmpty(); }
 
 std::optional<ZReadRow> ZReadRows::next()
 {
-    ReadingRows& q = *m_rows;
-    if (!q.next()) return std::nullopt;
+    const auto row = m_rows.next();
+    if (!row) return std::nullopt;
+    const Line& l = row->line;
     ZReadRow r;
-    readLeadingFields(q, m_lookups, r);
-    r.amountTendered = readingAmount(q.value(4));
-    r.changeAmount = readingAmount(q.value(5));
-    const QVariant rate = q.value(6);
-    r.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
-    r.transNo = q.value(7).toLongLong();
+    r.userId = row->key.userId;
+    r.tenderType = l.tenderType;
+    r.tenderName = m_lookups.tenderNames.value(l.tenderType);
+    r.tranType = l.tranType;
+    r.category = m_lookups.categories.value(l.tranType);
+    if (l.hasAccount) r.accountId = l.accountId;
+    r.amountTendered = l.amountTendered;
+    r.changeAmount = l.changeAmount;
+    r.rate = l.rate;
+    r.transNo = row->key.transNo;
     return r;
 }
 

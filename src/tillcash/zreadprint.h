@@ -96,19 +96,23 @@ Money countedValue(Money amount, Rate rate, bool addActualCashValues);
 qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeading& heading,
                   const std::function<std::optional<ZReadRow>()>& next, const ZReadHooks& hooks, ReadingOutput& out);
 
-// The records of the chosen range in tenders of TENDERS, read forward (as
-// the X reading's rows: nothing else runs on the connection meanwhile).
+// The records of the chosen range in tenders of TENDERS, read at once when
+// the object is made (see OrderedRows) and handed out in operator, tender
+// name and document order.
 class ZReadRows {
 public:
     ZReadRows(DbConnection& db, const ZReadChoice& choice);
     ~ZReadRows();
     bool isEmpty();
     std::optional<ZReadRow> next();
+    // How many records the selection holds.
     qint64 count();
 
 private:
-    std::unique_ptr<ReadingRows> m_rows;
-    TillLookups m_lookups;  // read before the walk
+    struct Line;
+    struct Key;
+    TillLookups m_lookups;
+    OrderedRows<Line, Key> m_rows;
 };
 
 QString zReadFilePath(ReadingForm form);

@@ -270,6 +270,50 @@ private Q_SLOTS:
         QCOMPARE(xLines(f, ReadingForm(form), xRequest(type)), xGolden(ReadingForm(form), type));
     }
 
+    // Rows stored out of the reading's order (a later document on an
+    // earlier day, the second operator first): operator, tender and
+    // document order all the same, a document's time from its last line.
+    void xReadOrdersRowsStoredOutOfOrder()
+    {
+        ReadingsFixture f;
+        f.line(40, 2, kCash, kCash, "4.00", "0", "0", 0, QTime(9, 30), QDate(2026, 12, 1));
+        f.line(30, 1, kCash, kCash, "3.00", "0", "0", 0, QTime(9, 0), QDate(2026, 12, 1));
+        f.line(20, 1, kCard, kCard, "7.00", "0", "0", 0, QTime(10, 1), QDate(2026, 12, 2));
+        f.line(20, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(10, 0), QDate(2026, 12, 2));
+        f.line(20, 1, kCash, kCash, "1.50", "0", "0", 0, QTime(10, 5), QDate(2026, 12, 2));
+        XReadRequest r = xRequest("Detailed");
+        r.to = QDate(2026, 12, 2);
+        const QStringList lines = xLines(f, ReadingForm::Slip40, r);
+        // The card part of document 20 is dropped at the change of tender.
+        QCOMPARE(lines.filter(QRegularExpression("^(\\d\\d:|Operator|Cash|Credit)")),
+                 (QStringList{"Operator: Cashier One", "Credit Card:                        7.00", "10:05:00  20                        2.50",
+                              "09:00:00  30                        3.00", "Cash:                               5.50",
+                              "Operator Total:                    12.50", "Operator: Ben Phiri", "09:30:00  40                        4.00",
+                              "Cash:                               4.00", "Operator Total:                     4.00"}));
+    }
+
+    // Records stored out of order, two tenders of one name: the tenders in
+    // name order, the records of the one name in document order (a new
+    // tender line at each change of tender).
+    void zReadOrdersRecordsStoredOutOfOrder()
+    {
+        ReadingsFixture f;
+        f.tender(507, 1, kCard, kCard, "5.00");
+        f.tender(506, 1, kLateCard, kLateCard, "10.00");
+        f.tender(505, 1, kCard, kCard, "20.00");
+        f.tender(504, 1, kCash, kCash, "1.00");
+        f.tender(503, 1, kDollar, kDollar, "2.00");
+        ZReadHooks hooks;
+        hooks.fullName = namesOf(f.db()).fullName;
+        LinesOutput out;
+        ZReadRows rows(f.db(), zChoice());
+        QCOMPARE(writeZRead(ReadingForm::Slip40, zChoice(), ZReadHeading{}, [&] { return rows.next(); }, hooks, out), qint64(5));
+        QCOMPARE(out.lines.filter(QRegularExpression("^(Cash|Credit|US)")),
+                 (QStringList{"Cash:                               1.00", "Credit Card:                       20.00",
+                              "Credit Card:                       10.00", "Credit Card:                        5.00",
+                              "US Dollar:                          2.00"}));
+    }
+
     // The rules by which a row counts, one row each: the grand total line,
     // or none when the row counts nothing.
     void xReadCounting_data()
