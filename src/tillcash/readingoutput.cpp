@@ -111,6 +111,15 @@ ReadingForm workstationReadingForm()
     return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
 }
 
+ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account)
+{
+    ReadingDocument d;
+    d.tranType = tranType.toInt();
+    d.hasAccount = !account.isNull();
+    if (d.hasAccount) d.accountId = account.toInt();
+    return d;
+}
+
 Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
 
 int readingPercent(qint64 done, qint64 total)

@@ -166,6 +166,28 @@ private:
     size_t m_at = 0;
 };
 
+// A row's document as both readings keep it: its type and its account
+// (none: empty, which is not 0).
+struct ReadingDocument {
+    int tranType = 0;
+    int accountId = 0;
+    bool hasAccount = false;
+};
+ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account);
+
+// The fields both readings' rows begin with, the tender's name and the
+// type's category looked up.
+template <class Row>
+void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument& d, const TillLookups& lookups)
+{
+    r.userId = userId;
+    r.tenderType = tenderType;
+    r.tenderName = lookups.tenderNames.value(tenderType);
+    r.tranType = d.tranType;
+    r.category = lookups.categories.value(d.tranType);
+    if (d.hasAccount) r.accountId = d.accountId;
+}
+
 // An amount of a row: an empty one counts as 0.
 Money readingAmount(const QVariant& v);
 

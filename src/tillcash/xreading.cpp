@@ -219,10 +219,8 @@ struct XReadRows::Line {
     Money lineTotal;
     Money accPayment;
     Money discount;
-    int tranType = 0;
-    int accountId = 0;
+    ReadingDocument document;
     int timeMs = -1;  // the time of day in milliseconds; -1: none
-    bool hasAccount = false;
 };
 
 struct XReadRows::Key {
@@ -251,10 +249,7 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
     auto msOf = [](const QTime& t) { return t.isValid() ? t.msecsSinceStartOfDay() : -1; };
     while (q.next()) {
         Line& l = m_rows.add({q.value(0).toInt(), q.value(1).toInt(), q.value(7).toLongLong(), q.value(9).toInt(), 0});
-        l.tranType = q.value(2).toInt();
-        const QVariant account = q.value(3);
-        l.hasAccount = !account.isNull();
-        if (l.hasAccount) l.accountId = account.toInt();
+        l.document = readingDocument(q.value(2), q.value(3));
         l.lineTotal = readingAmount(q.value(4));
         l.accPayment = readingAmount(q.value(5));
         l.discount = readingAmount(q.value(6));
@@ -288,12 +283,7 @@ std::optional<XReadRow> XReadRows::next()
     const Key& k = row->key;
     const Line& l = row->line;
     XReadRow r;
-    r.userId = k.userId;
-    r.tenderType = k.tenderType;
-    r.tenderName = m_lookups.tenderNames.value(k.tenderType);
-    r.tranType = l.tranType;
-    r.category = m_lookups.categories.value(l.tranType);
-    if (l.hasAccount) r.accountId = l.accountId;
+    fillLeadingFields(r, k.userId, k.tenderType, l.document, m_lookups);
     r.lineTotal = l.lineTotal;
     r.accPayment = l.accPayment;
     r.discount = l.discount;

@@ -222,9 +222,7 @@ struct ZReadRows::Line {
     Money changeAmount;
     Rate rate = Rate(1);
     int tenderType = 0;
-    int tranType = 0;
-    int accountId = 0;
-    bool hasAccount = false;
+    ReadingDocument document;
 };
 
 struct ZReadRows::Key {
@@ -255,10 +253,7 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : m_lookups(ti
         const int tenderType = q.value(1).toInt();
         Line& l = m_rows.add({q.value(0).toInt(), rankOf.value(tenderType), q.value(7).toLongLong(), 0});
         l.tenderType = tenderType;
-        l.tranType = q.value(2).toInt();
-        const QVariant account = q.value(3);
-        l.hasAccount = !account.isNull();
-        if (l.hasAccount) l.accountId = account.toInt();
+        l.document = readingDocument(q.value(2), q.value(3));
         l.amountTendered = readingAmount(q.value(4));
         l.changeAmount = readingAmount(q.value(5));
         const QVariant rate = q.value(6);
@@ -280,12 +275,7 @@ std::optional<ZReadRow> ZReadRows::next()
     if (!row) return std::nullopt;
     const Line& l = row->line;
     ZReadRow r;
-    r.userId = row->key.userId;
-    r.tenderType = l.tenderType;
-    r.tenderName = m_lookups.tenderNames.value(l.tenderType);
-    r.tranType = l.tranType;
-    r.category = m_lookups.categories.value(l.tranType);
-    if (l.hasAccount) r.accountId = l.accountId;
+    fillLeadingFields(r, row->key.userId, l.tenderType, l.document, m_lookups);
     r.amountTendered = l.amountTendered;
     r.changeAmount = l.changeAmount;
     r.rate = l.rate;
