@@ -68,9 +68,8 @@ struct XReadHooks {
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);
 
-// The full names of the users, read at once: the readings look them up
-// while their own selection is being read, when no other statement may run
-// on the connection.
+// The full names of the users, read at once: the readings look one up at
+// every operator's heading.
 std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
 
 // The rows of the request: every till, the categories 1, 2, 5 and 6, the
