@@ -103,8 +103,9 @@ void InvoicePreview::load()
     // down the document index one probe each (the newest qualifying line
     // below the last number found), so a long document among them costs one
     // probe, not a read of each of its lines.
-    const QString qualifying = QStringLiteral("T.TENDER_TYPE IN (SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
-                                             "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 OR Y.CATEGORYID = 6)");
+    const QString qualifying = d.inFewValues(QStringLiteral("T.TENDER_TYPE"), QStringLiteral("SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
+                                                                                            "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 "
+                                                                                            "OR Y.CATEGORYID = 6"));
     const QString bound = QStringLiteral("COALESCE((") +
                           d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - 101 FROM CONTROLS"), 1) + QStringLiteral("), 0)");
     QString walk, numbers;
