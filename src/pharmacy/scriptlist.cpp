@@ -3,7 +3,9 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "pharmacy/patientname.h"
 #include "pharmacy/scriptdue.h"
+#include "pharmacy/scriptkeys.h"
 
 #include <QHash>
 #include <QSet>
@@ -107,34 +109,6 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
-// Runs a look-up by a set of keys in slices, each slice's IN list padded to
-// a power of two (repeating its last key) so few statement texts are kept
-// prepared. `sql` holds %1 where the list of placeholders goes.
-template <typename Row>
-void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row)
-{
-    constexpr int kSlice = 512;
-    for (qsizetype from = 0; from < keys.size(); from += kSlice) {
-        const qsizetype n = std::min<qsizetype>(kSlice, keys.size() - from);
-        int width = 8;
-        while (width < n) width *= 2;
-        QVariantList slice;
-        for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
-        QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
-        while (q.next()) row(q);
-        q.finish();
-    }
-}
-
-QList<int> distinctScriptKeys(QSet<int> keys)
-{
-    QList<int> list(keys.begin(), keys.end());
-    std::sort(list.begin(), list.end());
-    return list;
-}
-
 }  // namespace
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
@@ -158,8 +132,7 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
         DueScript& row = rows.last();
         row.scriptNo = scriptNo;
         row.amount = Money::fromVariant(q.value(1));
-        const QString dependantSurname = q.value(3).toString();
-        row.patient = (dependantSurname.trimmed().isEmpty() ? q.value(4).toString() : dependantSurname) + QLatin1Char(' ') + q.value(5).toString();
+        row.patient = patientSurname(q.value(3).toString(), q.value(4).toString()) + QLatin1Char(' ') + q.value(5).toString();
         row.medicalAid = q.value(6).toString();
         row.societyAccountId = q.value(7).toLongLong();
         row.dispensed = q.value(2).toDateTime();
@@ -200,16 +173,7 @@ std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)
     return q.value(0).toString();
 }
 
-bool IsScriptSold(DbConnection& db, int scriptNo, Money amount)
-{
-    QSqlQuery q = db.exec(QStringLiteral("SELECT T.USERID, U.FULLNAME, SUM(T.LINETOTAL) AS TOTALAMOUNT FROM TRANSACTIONS T "
-                                         "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO = ? "
-                                         "GROUP BY T.USERID, U.FULLNAME ORDER BY MIN(T.TRANSNO)"),
-                          {scriptNo});
-    if (!q.next()) return false;
-    const Money sold = q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2));
-    return sold >= amount;
-}
+bool IsScriptSold(DbConnection& db, int scriptNo, Money amount) { return AreScriptsSold(db, {{scriptNo, amount}}); }
 
 bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts)
 {
