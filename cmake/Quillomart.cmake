@@ -20,6 +20,70 @@ function(qm_library name)
   target_include_directories(${name} PUBLIC ${PROJECT_SOURCE_DIR}/src)
   target_link_libraries(${name} PUBLIC ${A_LINKS})
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
+  # Moc output is compiled with the library's own files (_qm_library_moc),
+  # once the folder has added all of them.
+  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
+  cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_library_moc ${name})")
+endfunction()
+
+# The moc step of a library, called when its folder's CMakeLists ends: moc
+# runs on each header that declares a QObject or gadget, and its output joins
+# the library's sources right after the header's own .cpp, so a unity batch
+# compiles a class and its meta-object code together. AUTOMOC would compile
+# all of a library's moc output as one extra file, paying for the Qt headers
+# and the precompiled header once more per library, and would ask the
+# compiler for its macros in one more step per library.
+function(_qm_library_moc target)
+  get_target_property(sources ${target} SOURCES)
+  get_target_property(srcdir ${target} SOURCE_DIR)
+  get_target_property(bindir ${target} BINARY_DIR)
+  set(stems "")
+  foreach(src IN LISTS sources)
+    if(src MATCHES "[$<>]" OR NOT src MATCHES "\\.h$")
+      continue()
+    endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+    file(READ ${path} text)
+    if(NOT text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      continue()
+    endif()
+    file(RELATIVE_PATH rel ${srcdir} ${path})
+    string(REGEX REPLACE "\\.h$" "" stem ${path})
+    string(REGEX REPLACE "\\.h$" "" rel ${rel})
+    string(REPLACE "/" "_" rel ${rel})
+    set(out ${bindir}/${target}_moc/moc_${rel}.cpp)
+    qt6_generate_moc(${path} ${out} TARGET ${target})
+    set_source_files_properties(${out} PROPERTIES GENERATED ON)
+    list(APPEND stems ${stem})
+    set(moc_${stem} ${out})
+  endforeach()
+  if(NOT stems)
+    return()
+  endif()
+  # The .cpp of each such header, if the library has one.
+  foreach(src IN LISTS sources)
+    if(NOT src MATCHES "[$<>]" AND src MATCHES "\\.cpp$")
+      get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+      string(REGEX REPLACE "\\.cpp$" "" stem ${path})
+      set(cpp_${stem} ON)
+    endif()
+  endforeach()
+  set(ordered "")
+  foreach(src IN LISTS sources)
+    list(APPEND ordered ${src})
+    if(src MATCHES "[$<>]")
+      continue()
+    endif()
+    get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
+    string(REGEX REPLACE "\\.(h|cpp)$" "" stem ${path})
+    if(NOT stem IN_LIST stems)
+      continue()
+    endif()
+    if((path MATCHES "\\.cpp$") OR (path MATCHES "\\.h$" AND NOT cpp_${stem}))
+      list(APPEND ordered ${moc_${stem}})
+    endif()
+  endforeach()
+  set_property(TARGET ${target} PROPERTY SOURCES ${ordered})
 endfunction()
 
 # A test's or benchmark's sources include their own moc output, so the file
@@ -326,6 +390,7 @@ function(qm_bench name)
   target_link_libraries(${name} PRIVATE qm_benchsupport benchmark::benchmark ${A_LINKS})
   _qm_moc_sources(${name} ${A_SOURCES})
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
+  add_dependencies(benchmarks ${name})
 endfunction()
 
 # ccache when the machine has it (CMAKE_CXX_COMPILER_LAUNCHER chooses another

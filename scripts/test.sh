@@ -22,9 +22,16 @@ t=$(now); bash scripts/install-deps.sh; record "install" "$t"
 echo "== Window files: no SQL text, no hand-written catch"
 bash scripts/check-ui.sh
 # A fresh build folder gets the Check build (not optimised: about a third less
-# compile time); one configured before keeps its own.
+# compile time), compiled by clang when the machine has it (it compiles the
+# unoptimised build and loads the precompiled headers for much less CPU than
+# GCC); a folder configured before keeps its own type and compiler.
 build_args=()
-[ -f build/CMakeCache.txt ] || build_args=(-DCMAKE_BUILD_TYPE=Check)
+if [ ! -f build/CMakeCache.txt ]; then
+  build_args=(-DCMAKE_BUILD_TYPE=Check)
+  if [ -z "${CXX:-}" ] && command -v clang++ >/dev/null 2>&1; then
+    build_args+=(-DCMAKE_CXX_COMPILER=clang++)
+  fi
+fi
 t=$(now); bash scripts/build.sh "${build_args[@]}"; record "build" "$t"
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)

@@ -368,7 +368,7 @@ QuotationCapture::SaveResult QuotationCapture::save(DbConnection& db)
         "INSERT INTO QUOTATIONS (QUOTATIONID, QUOTLINENO, PRODUCTCODE, PACKSIZE, QUANTITY, SELLINGPRICE, COSTPRICE, CUSTOMERNAME, "
         "CUSTOMERSTREET, CUSTOMERAREA, CUSTOMERCITY, CONTACTPERSON, PHONE, EMAIL, AUTHORIZEDBY, USERID, TIMETRANS) "
         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
-    const QVariant none(QMetaType(QMetaType::QString));
+    const QVariant none{QMetaType(QMetaType::QString)};
     for (int i = 0; i < lineCount(); ++i) {
         const QuotationLine& l = m_model.lines().at(i);
         const bool first = i == 0;

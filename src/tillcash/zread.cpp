@@ -321,7 +321,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
             const pharmacy::MedAidScriptLine& l = list.at(i);
             if (l.accountId && *l.accountId >= 1) {
                 if (lineNo == 0) {
-                    documents << PlannedDocument{scriptNo, Money(), *l.accountId};
+                    documents << PlannedDocument{scriptNo, Money(), int(*l.accountId)};
                     lineNo = 1;
                 }
                 lines << PlannedLine{&l, int(documents.size()) - 1, lineNo};
