@@ -315,6 +315,17 @@ void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules,
     db->close();
 }
 
+// The statement that copies a template into a new database.
+QString createFrom(const QString& name, const QString& source)
+{
+    QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source);
+    // Copying a small template's files is much faster than writing it
+    // through the log (the default from version 15 on), for an empty
+    // database (a copy of template1) too.
+    if (serverVersion() >= 150000) sql += QStringLiteral(" STRATEGY FILE_COPY");
+    return sql;
+}
+
 // The name of the PostgreSQL template database holding the modules' schema.
 QString templateName(const QList<SchemaModule>& modules, const Seed* seed)
 {
@@ -333,7 +344,7 @@ QString postgresTemplate(const QList<SchemaModule>& modules, const Seed* seed)
     a.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kTemplateLock}).finish();
     try {
         if (!a.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid()) {
-            adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            adminExec(createFrom(name, QStringLiteral("template1")));
             try {
                 buildSchema(FreshDatabase::postgresServer(name), modules, seed);
             } catch (...) {
@@ -417,16 +428,6 @@ QString sessionSettings(DbConnection& session)
         .scalar(QStringLiteral("SELECT 'SELECT ' || string_agg(format('set_config(%L, %L, false)', name, setting), ', ') "
                                "FROM pg_settings WHERE source = 'session'"))
         .toString();
-}
-
-// The statement that copies a template into a new database.
-QString createFrom(const QString& name, const QString& source)
-{
-    QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source);
-    // Copying the small template's files is about twice as fast as writing
-    // it through the log (the default from version 15 on).
-    if (serverVersion() >= 150000) sql += QStringLiteral(" STRATEGY FILE_COPY");
-    return sql;
 }
 
 // Puts a writing test's database back as its template left it, and its
@@ -624,7 +625,7 @@ FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* m
         m_pgName = QStringLiteral("qmt_%1_%2")
                        .arg(QCoreApplication::applicationPid())
                        .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        adminExec(source.isEmpty() ? QStringLiteral("CREATE DATABASE %1").arg(m_pgName) : createFrom(m_pgName, source));
+        adminExec(createFrom(m_pgName, source.isEmpty() ? QStringLiteral("template1") : source));
         m_settings = postgresServer(m_pgName);
     } else {
         m_settings.driver = QStringLiteral("QSQLITE");
