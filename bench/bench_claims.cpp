@@ -136,7 +136,6 @@ void build(DbConnection& c)
                       .replace(QStringLiteral("%%"), QStringLiteral("%")));
         tx.commit();
     });
-    c.exec(QStringLiteral("ANALYZE")).finish();
 }
 
 std::shared_ptr<DbConnection> claimsDb(const QString& engine)
@@ -150,8 +149,10 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
         build(*c);
     } else {
         upgradeSchema(*c);
-        c->exec(QStringLiteral("ANALYZE")).finish();
     }
+    // The statistics, and on PostgreSQL the visibility map a shop's
+    // autovacuum keeps (rounds rolled back leave dead rows behind).
+    c->exec(engine == QLatin1String("postgres") ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")).finish();
     g().DbConnection = c;
     const QString explain = engine == QLatin1String("postgres") ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ");
     // The plans, with the values written in (EXPLAIN takes no bound values on PostgreSQL).
@@ -161,10 +162,12 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
     };
     const QStringList selectionValues{"1", "'2026-03-01 00:00:00'", "'2026-04-01 00:00:00'", "45"};
     const QList<QPair<const char*, QString>> plans{
-        {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims), selectionValues)},
+        {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims, c->dialect().engine()), selectionValues)},
         {"window list", literal(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = "
-                                               "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND T.SCRIPTNO IN "
-                                               "(SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0) ORDER BY T.TIMETRANS, T.TRANSNO"),
+                                               "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
+                                               "ORDER BY T.TIMETRANS, T.TRANSNO")
+                                    .arg(c->dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                                                  QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"))),
                                 {"45", "'2025-04-01'", "'2026-03-31'"})}};
     for (const auto& [name, sql] : plans) {
         fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), name);

@@ -7,6 +7,7 @@
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimrecords.h"
+#include "pharmacy/scriptkeys.h"
 
 #include <QDir>
 #include <QFile>
@@ -56,7 +57,7 @@ struct ClaimRow {
 // bytes.
 std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 {
-    const QString sql = claimSelectionSql(in.choice);
+    const QString sql = claimSelectionSql(in.choice, db.dialect().engine());
     // The whole To day is inside: up to the first moment of the day after.
     QSqlQuery q = db.exec(sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
     std::vector<ClaimRow> rows;
@@ -187,18 +188,9 @@ private:
 QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
 {
     QHash<int, int> held;
-    constexpr int kChunk = 500;
-    for (qsizetype at = 0; at < scriptNos.size(); at += kChunk) {
-        const QList<int> chunk = scriptNos.mid(at, kChunk);
-        QVariantList binds;
-        for (int n : chunk) binds << n;
-        const QString marks = QStringLiteral("?, ").repeated(chunk.size()).chopped(2);
-        QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 "
-                                             "GROUP BY SCRIPTNO")
-                                  .arg(marks),
-                              binds);
-        while (q.next()) held.insert(q.value(0).toInt(), q.value(1).toInt());
-    }
+    scriptKeyLookUp(db,
+                    QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 GROUP BY SCRIPTNO"),
+                    scriptNos, [&](QSqlQuery& q) { held.insert(q.value(0).toInt(), q.value(1).toInt()); });
     return held;
 }
 
@@ -229,41 +221,57 @@ void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fil
         }
         return;
     }
-    // Many scripts in one statement. PostgreSQL joins the pairs of script and
-    // claim number in as a list of values; SQLite would scan the unclaimed
-    // lines for every pair, so it takes the numbers from a CASE.
-    const bool valueList = db.dialect().engine() == Engine::PostgreSQL;
-    const size_t chunk = valueList ? 1000 : 200;
-    for (size_t at = 0; at < marks.size(); at += chunk) {
-        const size_t end = std::min(marks.size(), at + chunk);
-        QSqlQuery q;
-        if (valueList) {
-            QVariantList binds{fileNo, runDate};
-            binds.reserve(qsizetype(2 + 2 * (end - at)));
-            for (size_t i = at; i < end; ++i) binds << marks[i].scriptNo << marks[i].claimNo;
-            const QString pairs = QStringLiteral(", (CAST(? AS INTEGER), CAST(? AS INTEGER))").repeated(qsizetype(end - at)).mid(2);
-            q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.column2, EDIFILENO = ?, CLAIMDATE = ? FROM (VALUES %1) AS V "
-                                       "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.column1 RETURNING SCRIPT.SCRIPTNO")
-                            .arg(pairs),
-                        binds);
-        } else {
-            QString cases, list;
-            QVariantList caseBinds, listBinds;
-            for (size_t i = at; i < end; ++i) {
-                cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
-                caseBinds << marks[i].scriptNo << marks[i].claimNo;
-                list += i == at ? QStringLiteral("?") : QStringLiteral(", ?");
-                listBinds << marks[i].scriptNo;
-            }
-            q = db.exec(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
-                                       "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
-                            .arg(cases, list),
-                        caseBinds + QVariantList{fileNo, runDate} + listBinds);
-        }
+    // Which rows each script marked, against what the run selected of it.
+    auto check = [&](QSqlQuery& q, auto first, auto last) {
         QHash<int, int> marked;
         while (q.next()) ++marked[q.value(0).toInt()];
-        for (size_t i = at; i < end; ++i)
-            if (marked.value(marks[i].scriptNo) < selectedOfScript.value(marks[i].scriptNo)) throw refuse(marks[i].scriptNo);
+        q.finish();
+        for (auto m = first; m != last; ++m)
+            if (marked.value(m->scriptNo) < selectedOfScript.value(m->scriptNo)) throw refuse(m->scriptNo);
+    };
+    if (db.dialect().engine() == Engine::PostgreSQL) {
+        // Every script in one statement: the scripts and their claim numbers
+        // go in as two bound arrays that the server pairs up again.
+        QStringList scripts, claims;
+        scripts.reserve(qsizetype(marks.size()));
+        claims.reserve(qsizetype(marks.size()));
+        for (const ScriptMark& m : marks) {
+            scripts << QString::number(m.scriptNo);
+            claims << QString::number(m.claimNo);
+        }
+        auto array = [](const QStringList& items) { return QString(QLatin1Char('{') + items.join(QLatin1Char(',')) + QLatin1Char('}')); };
+        check(db.execPrepared(QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = V.CLAIMNO, EDIFILENO = ?, CLAIMDATE = ? "
+                                             "FROM UNNEST(CAST(? AS INTEGER[]), CAST(? AS INTEGER[])) AS V(SCRIPTNO, CLAIMNO) "
+                                             "WHERE SCRIPT.EDIFILENO = 0 AND SCRIPT.SCRIPTNO = V.SCRIPTNO RETURNING SCRIPT.SCRIPTNO"),
+                              {fileNo, runDate, array(scripts), array(claims)}),
+              marks.begin(), marks.end());
+        return;
+    }
+    // SQLite would scan the unclaimed lines for every pair of a list of
+    // values, so it takes the claim numbers from a CASE, a chunk of scripts
+    // at a time. The statement always holds the same number of scripts (a
+    // short chunk repeats its last pair), so it is prepared once: a statement
+    // of many values costs more to prepare than to run.
+    constexpr size_t kChunk = 64;
+    static const QString sql = [] {
+        QString cases, list;
+        for (size_t i = 0; i < kChunk; ++i) {
+            cases += QStringLiteral(" WHEN ? THEN CAST(? AS INTEGER)");
+            list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        }
+        return QStringLiteral("UPDATE SCRIPT SET MEDAIDCLAIMID = CASE SCRIPTNO%1 END, EDIFILENO = ?, CLAIMDATE = ? "
+                              "WHERE EDIFILENO = 0 AND SCRIPTNO IN (%2) RETURNING SCRIPTNO")
+            .arg(cases, list);
+    }();
+    for (size_t at = 0; at < marks.size(); at += kChunk) {
+        const size_t end = std::min(marks.size(), at + kChunk);
+        auto mark = [&](size_t i) -> const ScriptMark& { return marks[std::min(i, end - 1)]; };
+        QVariantList binds;
+        binds.reserve(qsizetype(3 * kChunk + 2));
+        for (size_t i = at; i < at + kChunk; ++i) binds << mark(i).scriptNo << mark(i).claimNo;
+        binds << fileNo << runDate;
+        for (size_t i = at; i < at + kChunk; ++i) binds << mark(i).scriptNo;
+        check(db.execPrepared(sql, binds), marks.begin() + qsizetype(at), marks.begin() + qsizetype(end));
     }
 }
 
@@ -278,10 +286,14 @@ QByteArray fileBytes(const QStringList& records)
 
 using namespace claimexport;
 
-QString claimSelectionSql(ClaimChoice choice)
+QString claimSelectionSql(ClaimChoice choice, Engine engine)
 {
-    QString sql = QStringLiteral(
-        "SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, S.TIMETRANS, S.AUTHCODE, S.MEDAIDCLAIMID, "
+    // Only the day of a line counts: PostgreSQL hands it over as a date
+    // rather than as a moment for the driver to take apart.
+    QString sql = QStringLiteral("SELECT S.SCRIPTNO, S.SCRIPTLINENO, S.MIXTURENAME, S.QUANTITY, S.SELLINGPRICE, %1, ")
+                      .arg(engine == Engine::PostgreSQL ? QStringLiteral("CAST(S.TIMETRANS AS DATE)") : QStringLiteral("S.TIMETRANS"));
+    sql += QStringLiteral(
+        "S.AUTHCODE, S.MEDAIDCLAIMID, "
         "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
         "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, "
         // The society's own code, looked up by its key for each line: a join
@@ -290,8 +302,17 @@ QString claimSelectionSql(ClaimChoice choice)
         "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
-        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? "
-        "AND EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
+        "WHERE S.EDIFILENO = 0 AND S.AUTHCODE IS NOT NULL AND S.DELETED = 0 AND S.TIMETRANS >= ? AND S.TIMETRANS <= ? AND ");
+    // The scripts charged to the society's account. PostgreSQL looks each
+    // line's script up in the account's lines as it goes. SQLite would look
+    // up every unclaimed line of every society: it looks the unclaimed
+    // scripts up once each and reads only the lines of those charged to the
+    // account.
+    if (engine == Engine::SQLite)
+        sql += QStringLiteral("S.SCRIPTNO IN (SELECT T.SCRIPTNO FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO IN "
+                              "(SELECT DISTINCT U.SCRIPTNO FROM SCRIPT U WHERE U.EDIFILENO = 0))");
+    else
+        sql += QStringLiteral("EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO = S.SCRIPTNO)");
     if (choice == ClaimChoice::Resubmissions) sql += QStringLiteral(" AND S.EDIPREVFILENO <> 0");
     if (choice == ClaimChoice::NewClaims) sql += QStringLiteral(" AND S.EDIPREVFILENO = 0");
     sql += QStringLiteral(" ORDER BY S.SCRIPTNO, S.SCRIPTLINENO, S.INGREDIENTID");

@@ -5,6 +5,7 @@
 // temporary names and put in place only once the marks are committed; a run
 // that fails leaves no marks, no numbers taken and no files.
 
+#include "core/dialect.h"
 #include "core/money.h"
 
 #include <QDate>
@@ -63,8 +64,8 @@ bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode);
 
 // The statement that selects a run's rows; binds: society code, the first
 // moment of the From day, the first moment of the day after To, the
-// society's debtor account.
-QString claimSelectionSql(ClaimChoice choice);
+// society's debtor account. Each engine gets the form it runs best.
+QString claimSelectionSql(ClaimChoice choice, Engine engine);
 
 // The claim folder: SETUP.EDIPATH, else "EDI" in the program folder.
 QString claimFolder(DbConnection& db);

@@ -1,6 +1,7 @@
 #include "pharmacy/claimrecords.h"
 
 #include "core/apperror.h"
+#include "pharmacy/patientname.h"
 
 #include <QRegularExpression>
 
@@ -40,6 +41,14 @@ QString fit(const QString& text, int width)
     return text.left(width).leftJustified(width, QLatin1Char(' '));
 }
 
+// fit() written onto the end of a record.
+void appendFitted(QString& record, const QString& text, int width)
+{
+    const QStringView cut = QStringView(text).left(width);
+    record += cut;
+    record.resize(record.size() + width - cut.size(), QLatin1Char(' '));
+}
+
 void checkWidth(const QString& record, int width)
 {
     if (record.size() != width)
@@ -51,11 +60,39 @@ void checkWidth(const QString& record, int width)
 
 using namespace claimrecords;
 
+// The sign, whole digits and fraction digits of a number written as text
+// (no blanks around it); false for a text that is no number's form. Digits
+// with at most one point, the common case, are taken apart without the
+// pattern.
+bool splitNumber(const QString& text, QString& sign, QString& whole, QString& fraction)
+{
+    qsizetype point = -1;
+    bool plain = true;
+    for (qsizetype i = 0; i < text.size() && plain; ++i) {
+        const QChar c = text[i];
+        if (c >= QLatin1Char('0') && c <= QLatin1Char('9')) continue;
+        if (c == QLatin1Char('.') && point < 0) point = i;
+        else plain = false;
+    }
+    if (plain) {
+        sign.clear();
+        whole = point < 0 ? text : text.left(point);
+        fraction = point < 0 ? QString() : text.mid(point + 1);
+        return true;
+    }
+    const auto m = numberPattern().match(text);
+    if (!m.hasMatch()) return false;
+    sign = m.captured(1);
+    whole = m.captured(2);
+    fraction = m.captured(3);
+    return true;
+}
+
 bool isNumericText(const QString& text)
 {
     if (allDigits(text)) return true;
-    const auto m = numberPattern().match(text.trimmed());
-    return m.hasMatch() && (!m.captured(2).isEmpty() || !m.captured(3).isEmpty());
+    QString sign, whole, fraction;
+    return splitNumber(text.trimmed(), sign, whole, fraction) && (!whole.isEmpty() || !fraction.isEmpty());
 }
 
 QString digitForm(const QString& text, int width)
@@ -65,14 +102,12 @@ QString digitForm(const QString& text, int width)
         while (first < text.size() - 1 && text[first] == QLatin1Char('0')) ++first;
         return text.mid(first).rightJustified(width, QLatin1Char('0'));
     }
-    const auto m = numberPattern().match(text.trimmed());
-    if (!m.hasMatch() || (m.captured(2).isEmpty() && m.captured(3).isEmpty())) return text;
-    QString whole = m.captured(2);
+    QString sign, whole, fraction;
+    if (!splitNumber(text.trimmed(), sign, whole, fraction) || (whole.isEmpty() && fraction.isEmpty())) return text;
     if (whole.isEmpty()) whole = QStringLiteral("0");
-    const QString fraction = m.captured(3);
     if (!fraction.isEmpty() && fraction[0] >= QLatin1Char('5')) whole = incremented(whole);  // halves away from zero
     while (whole.size() > 1 && whole[0] == QLatin1Char('0')) whole.remove(0, 1);
-    const bool negative = m.captured(1) == QLatin1String("-") && whole != QLatin1String("0");
+    const bool negative = sign == QLatin1String("-") && whole != QLatin1String("0");
     return (negative ? QStringLiteral("-") : QString()) + whole.rightJustified(width, QLatin1Char('0'));
 }
 
@@ -144,8 +179,7 @@ QString claimPracticeNumber(const QString& practiceNo)
 
 QString claimPatientName(const QString& firstName, const QString& dependantSurname, const QString& memberSurname)
 {
-    const QString surname = dependantSurname.trimmed().isEmpty() ? memberSurname : dependantSurname;
-    return firstName + QLatin1Char(' ') + surname;
+    return firstName + QLatin1Char(' ') + patientSurname(dependantSurname, memberSurname);
 }
 
 QString claimAuthorisation(const QString& authCode, bool isNull)
@@ -179,7 +213,19 @@ qint64 toCents(Money amount)
     return whole;
 }
 
-QString dateField(const QDate& d) { return d.toString(QStringLiteral("yyyyMMdd")); }
+QString dateField(const QDate& d)
+{
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    // Every record of a run has a few dates: the four-digit years are written
+    // here digit by digit; any other date as the date formatter writes it.
+    if (!d.isValid() || year < 1000 || year > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
+    const int value = year * 10000 + month * 100 + day;
+    QString out(8, QLatin1Char('0'));
+    QChar* c = out.data();
+    for (int i = 7, v = value; i >= 0; --i, v /= 10) c[i] = QLatin1Char(char('0' + v % 10));
+    return out;
+}
 
 QDate dayOfValue(const QVariant& v)
 {
@@ -197,21 +243,43 @@ QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCo
     return r;
 }
 
+// The records are written field by field into one string of the record's
+// width: a run writes thousands of them.
 QString claimRecord(const ClaimFields& f, const ProviderCode& provider, const QDate& runDate, qint64 claimCents)
 {
     const QDate birth = f.dateOfBirth.isValid() ? f.dateOfBirth : runDate;
-    const QString r = QStringLiteral("CLM") + digitForm(qint64(f.claimNo), 9).left(9) + fit(f.patientName, 20) + f.memberNumber +
-                      f.dependantSuffix + dateField(birth) + provider.part1 + provider.part2 + dateField(f.scriptDate) +
-                      fit(QString::number(f.scriptNo), 10) + f.practiceNumber + digitForm(claimCents, 17) + f.authorisation;
+    QString r;
+    r.reserve(110);
+    r += QLatin1String("CLM");
+    r += QStringView(digitForm(qint64(f.claimNo), 9)).left(9);
+    appendFitted(r, f.patientName, 20);
+    r += f.memberNumber;
+    r += f.dependantSuffix;
+    r += dateField(birth);
+    r += provider.part1;
+    r += provider.part2;
+    r += dateField(f.scriptDate);
+    appendFitted(r, QString::number(f.scriptNo), 10);
+    r += f.practiceNumber;
+    r += digitForm(claimCents, 17);
+    r += f.authorisation;
     checkWidth(r, 110);
     return r;
 }
 
 QString lineRecord(const LineFields& f, qint64 lineCents)
 {
-    const QString r = QStringLiteral("LNE") + digitForm(qint64(f.claimNo), 9).left(9) + digitForm(qint64(f.lineNo), 2).left(2) +
-                      f.productCode.left(6) + fit(f.description, 25) + QStringLiteral("00") + digitForm(f.quantity, 4).left(4) +
-                      dateField(f.lineDate) + digitForm(lineCents, 14);
+    QString r;
+    r.reserve(73);
+    r += QLatin1String("LNE");
+    r += QStringView(digitForm(qint64(f.claimNo), 9)).left(9);
+    r += QStringView(digitForm(qint64(f.lineNo), 2)).left(2);
+    r += QStringView(f.productCode).left(6);
+    appendFitted(r, f.description, 25);
+    r += QLatin1String("00");
+    r += QStringView(digitForm(f.quantity, 4)).left(4);
+    r += dateField(f.lineDate);
+    r += digitForm(lineCents, 14);
     checkWidth(r, 73);
     return r;
 }

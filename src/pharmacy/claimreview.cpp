@@ -68,9 +68,11 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to)
 {
     // The scripts not yet wholly claimed are few beside an account's year of
-    // lines: the account's lines are found by account and script number.
+    // lines: the account's lines are found by account and script number,
+    // each script looked up once (the unclaimed lines come in script order,
+    // so they are told apart without sorting).
     const QString unclaimed = db.dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
-                                                       QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
+                                                       QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
     QSqlQuery q = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                                          "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
@@ -90,19 +92,8 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     return lines;
 }
 
-QString reportPracticeNumber(const QString& pharmRegNo)
-{
-    const QString p = pharmRegNo.trimmed();
-    if (p.isEmpty()) return QStringLiteral("000000");
-    return digitForm(p.mid(0, 2), 2) + digitForm(p.mid(2, 4), 4);
-}
-
 QString PrintEdiReport(DbConnection& db, const EdiReportInput& in)
 {
-    // The society's own mixture code, found by its code (not by its name).
-    QString mixtureCode;
-    if (const auto row = db.firstRow(QStringLiteral("SELECT MIXTURECLAIMCODE FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"), {in.societyCode}))
-        mixtureCode = notNullText(*row, QStringLiteral("MIXTURECLAIMCODE")).trimmed();
     const ReportTemplate report = ReportTemplate::fromFile(reportTemplatePath());
     bool branchOk = false;
     const int branch = in.branchNo.trimmed().toShort(&branchOk);
@@ -112,8 +103,8 @@ QString PrintEdiReport(DbConnection& db, const EdiReportInput& in)
         {QStringLiteral("TO"), in.to},
         {QStringLiteral("BRANCH"), branch},
         {QStringLiteral("BRANCHNAME"), in.branchName},
-        {QStringLiteral("AFHOZNO"), reportPracticeNumber(in.pharmRegNo)},
-        {QStringLiteral("MIXTURECLAIMCODE"), mixtureCode},
+        {QStringLiteral("AFHOZNO"), ProviderCode::from(in.pharmRegNo, QString()).joined()},
+        {QStringLiteral("MIXTURECLAIMCODE"), in.mixtureCode.trimmed()},
         {QStringLiteral("EDIFILENO"), in.fileNo},
         {QStringLiteral("MEDICALAIDCODE"), in.societyCode},
         {QStringLiteral("PRINTFUNDEDAMOUNT"), 0},

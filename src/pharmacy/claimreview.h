@@ -47,6 +47,7 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
 
 struct EdiReportInput {
     int societyCode = 0;
+    QString mixtureCode;  // the society's, as the run had it
     QDate from;
     QDate to;
     QString branchNo;
@@ -56,12 +57,10 @@ struct EdiReportInput {
     QString folder;    // the claim folder
     QString fileName;  // the report's name, without folder
 };
-// The practice number the report shows: the registration number's first two
-// characters and next four in digit form, "000000" without one.
-QString reportPracticeNumber(const QString& pharmRegNo);
 // Writes the claims report of one claim file; returns the file written.
 // The template is KvorReps/EDIReport.rpt of the program folder, else the one
-// built in.
+// built in. Its practice number is the pharmacy's provider code from the
+// registration number alone.
 QString PrintEdiReport(DbConnection& db, const EdiReportInput& in);
 
 }  // namespace qm::pharmacy

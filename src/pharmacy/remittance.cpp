@@ -7,6 +7,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
+#include "pharmacy/patientname.h"
 
 #include <QDate>
 #include <QFile>
@@ -140,9 +141,7 @@ std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
             out->rate = Rate::fromVariant(q.value(5));
             // The dependant's own surname, else the member's.
             if (!q.value(6).isNull() && !q.value(7).isNull()) {
-                const QString dependantSurname = q.value(9).toString();
-                out->patientName = (dependantSurname.trimmed().isEmpty() ? q.value(8).toString() : dependantSurname) + QLatin1Char(' ') +
-                                   q.value(10).toString();
+                out->patientName = patientSurname(q.value(9).toString(), q.value(8).toString()) + QLatin1Char(' ') + q.value(10).toString();
             }
         }
         claimedBase += selling - shortfall - award;

@@ -3,7 +3,9 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "pharmacy/patientname.h"
 #include "pharmacy/scriptdue.h"
+#include "pharmacy/scriptkeys.h"
 
 #include <QHash>
 #include <QSet>
@@ -15,20 +17,25 @@ namespace qm::pharmacy {
 
 namespace {
 
-// The lines due on one side, read from that side's partial index: the
-// kind's condition on what is due is the index's own (scriptdue.h). Lines
-// of a script held by an open sale of the same kind (the register) are left
-// out.
-QString dueCondition(ScriptMoney kind)
+// The dispensed lines due on one side, read from that side's partial
+// index: the kind's condition on what is due is the index's own
+// (scriptdue.h).
+QString dueLine(ScriptMoney kind)
 {
-    const bool shortfall = kind == ScriptMoney::Shortfall;
-    QString sql = shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."));
-    sql += QStringLiteral(
-        " AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11"
-        " AND NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = S.SCRIPTNO AND R.ISSHORTFALL ");
-    sql += shortfall ? QStringLiteral("<> 0)") : QStringLiteral("= 0)");
-    return sql;
+    return (kind == ScriptMoney::Shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."))) +
+           QStringLiteral(" AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11");
 }
+
+// The script in `scriptNo` is not held by an open sale of the same kind
+// (the register).
+QString notHeld(ScriptMoney kind, const QString& scriptNo)
+{
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = %1 AND R.ISSHORTFALL %2)")
+        .arg(scriptNo, kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+}
+
+// The due lines of the scripts not held.
+QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
 
 // The joins that make a due line count: its product exists, and so do its
 // patient, member and society (each by its key). `t` is SCRIPT's alias.
@@ -41,11 +48,13 @@ QString listedJoins(const QString& t)
         .arg(t);
 }
 
-// One row per script with lines that count: the sum of their parts due, and
-// the last of them (its line number, then the order of the list's index on
-// a tie) with the names it shows. One statement; only the shown lines'
-// names come back.
-QString dueRowsSql(ScriptMoney kind)
+// The form for SQLite: one row per script with lines that count: the sum of
+// their parts due, and the last of them (its line number, then the order of
+// the list's index on a tie) with the names it shows. One statement; only
+// the shown lines' names come back. Each line's keys are looked up as it is
+// read: SQLite probes the keys' indexes, where grouping by the keys first
+// costs a sort of the lines.
+QString perLineRowsSql(ScriptMoney kind)
 {
     const bool shortfall = kind == ScriptMoney::Shortfall;
     const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
@@ -60,52 +69,70 @@ QString dueRowsSql(ScriptMoney kind)
                           "L.MEDICALAIDCODE, L.PRODUCTCODE, L.DISP_FLAG, L.SELLINGPRICE, L.SHORTFALL, L.TIMETRANS");
 }
 
-// Runs a look-up by a set of keys in slices, each slice's IN list padded to
-// a power of two (repeating its last key) so few statement texts are kept
-// prepared. `sql` holds %1 where the list of placeholders goes.
-template <typename Row>
-void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row)
+// The form for PostgreSQL: one row per script and member, dependant and
+// society of its lines that count, with the sum of their parts due and
+// their last line number. The lines are grouped by their keys first, so each
+// key (and the register) is looked up once per group rather than once per
+// line; a group whose patient, dependant or society is missing drops out with
+// its lines. Each
+// row brings the names of its keys and the time of its last line (the last
+// of several at that line number in the order of the list's index; when
+// every line of the group has the same time, that time without looking).
+// Rows come highest script first, then the group of the script's last line
+// first: the script's row shows that group.
+QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
-    constexpr int kSlice = 512;
-    for (qsizetype from = 0; from < keys.size(); from += kSlice) {
-        const qsizetype n = std::min<qsizetype>(kSlice, keys.size() - from);
-        int width = 8;
-        while (width < n) width *= 2;
-        QVariantList slice;
-        for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
-        QString marks = QStringLiteral("?");
-        for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
-        QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
-        while (q.next()) row(q);
-        q.finish();
-    }
-}
-
-QList<int> distinctScriptKeys(QSet<int> keys)
-{
-    QList<int> list(keys.begin(), keys.end());
-    std::sort(list.begin(), list.end());
-    return list;
+    const bool shortfall = kind == ScriptMoney::Shortfall;
+    const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    const QString lastTime =
+        d.limit(QStringLiteral("SELECT L.TIMETRANS FROM SCRIPT L INNER JOIN PRODUCTS LPR ON LPR.PRODUCTCODE = L.PRODUCTCODE "
+                               "WHERE L.SCRIPTNO = G.SCRIPTNO AND L.SCRIPTLINENO = G.LASTLINE AND L.MEMBERCODE = G.MEMBERCODE "
+                               "AND L.DEPENDENTID = G.DEPENDENTID AND L.MEDICALAIDCODE = G.MEDICALAIDCODE AND ") +
+                    (shortfall ? due::shortfallListed(QStringLiteral("L.")) : due::medicalAidListed(QStringLiteral("L."))) +
+                    QStringLiteral(" AND L.DISP_FLAG <> 'ND' AND L.PRODUCTCODE > 11 ORDER BY L.PRODUCTCODE DESC, L.DISP_FLAG DESC, "
+                                   "L.SELLINGPRICE DESC, L.SHORTFALL DESC, L.TIMETRANS DESC"),
+                1);
+    return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, CASE WHEN G.FIRSTTIME = G.LASTTIME AND G.TIMED = G.LINES THEN G.LASTTIME ELSE (") +
+           lastTime +
+           QStringLiteral(") END, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID "
+                          "FROM (SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") +
+           part +
+           QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE, MIN(S.TIMETRANS) AS FIRSTTIME, MAX(S.TIMETRANS) AS LASTTIME, "
+                          "COUNT(S.TIMETRANS) AS TIMED, COUNT(*) AS LINES FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
+                          "WHERE ") +
+           dueLine(kind) +
+           QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE) G "
+                          "INNER JOIN PATIENTS P ON P.MEMBERCODE = G.MEMBERCODE "
+                          "INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = G.MEMBERCODE AND D.DEPENDENTID = G.DEPENDENTID "
+                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE WHERE ") +
+           notHeld(kind, QStringLiteral("G.SCRIPTNO")) +
+           QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
 }  // namespace
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
+    // PostgreSQL hashes whole patient tables to look the keys up line by
+    // line; grouped by the keys first, it probes them once per group.
+    const bool grouped = db.engine() != Engine::SQLite;
     QList<DueScript> rows;
-    QSqlQuery& q = db.execPrepared(dueRowsSql(kind));
-    int lastScript = 0;
+    QSqlQuery& q = db.execPrepared(grouped ? groupedRowsSql(db.dialect(), kind) : perLineRowsSql(kind));
     while (q.next()) {
+        const int scriptNo = q.value(0).toInt();
+        const bool sameScript = !rows.isEmpty() && rows.last().scriptNo == scriptNo;
+        if (grouped && sameScript) {
+            // A later group of the script: its sum adds to the row of the first.
+            rows.last().amount += Money::fromVariant(q.value(1));
+            continue;
+        }
         // Several last lines of one script (a mixture's ingredients): the
         // row shows the one that comes last.
-        const int scriptNo = q.value(0).toInt();
-        if (scriptNo != lastScript || rows.isEmpty()) rows << DueScript();
-        lastScript = scriptNo;
+        if (!sameScript) rows << DueScript();
         DueScript& row = rows.last();
         row.scriptNo = scriptNo;
         row.amount = Money::fromVariant(q.value(1));
-        const QString dependantSurname = q.value(3).toString();
-        row.patient = (dependantSurname.trimmed().isEmpty() ? q.value(4).toString() : dependantSurname) + QLatin1Char(' ') + q.value(5).toString();
+        row.patient = patientSurname(q.value(3).toString(), q.value(4).toString()) + QLatin1Char(' ') + q.value(5).toString();
         row.medicalAid = q.value(6).toString();
         row.societyAccountId = q.value(7).toLongLong();
         row.dispensed = q.value(2).toDateTime();
@@ -146,16 +173,7 @@ std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)
     return q.value(0).toString();
 }
 
-bool IsScriptSold(DbConnection& db, int scriptNo, Money amount)
-{
-    QSqlQuery q = db.exec(QStringLiteral("SELECT T.USERID, U.FULLNAME, SUM(T.LINETOTAL) AS TOTALAMOUNT FROM TRANSACTIONS T "
-                                         "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO = ? "
-                                         "GROUP BY T.USERID, U.FULLNAME ORDER BY MIN(T.TRANSNO)"),
-                          {scriptNo});
-    if (!q.next()) return false;
-    const Money sold = q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2));
-    return sold >= amount;
-}
+bool IsScriptSold(DbConnection& db, int scriptNo, Money amount) { return AreScriptsSold(db, {{scriptNo, amount}}); }
 
 bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts)
 {

@@ -38,7 +38,9 @@ void SlipOutput::text(const QString& line) { send(documents::slip::toSlipBytes(l
 
 void SlipOutput::rule() { text(documents::slip::dashes(m_width)); }
 
-void SlipOutput::codes(const QByteArray& bytes, bool toFile) { send(bytes, toFile); }
+void SlipOutput::feedAndCut() { send(QByteArray("\r\n\r\n\r\n\r\n\r\n") + documents::codes::paperCut(), true); }
+
+void SlipOutput::kickDrawer() { send(documents::codes::drawerKick() + kCrLf, false); }
 
 void SlipOutput::finish()
 {
@@ -109,31 +111,13 @@ ReadingForm workstationReadingForm()
     return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
 }
 
-ReadingRows::ReadingRows(DbConnection& db, QString select, QString order, QVariantList binds, const QString& countSql)
-    : m_db(db), m_select(std::move(select)), m_order(std::move(order)), m_binds(std::move(binds))
+ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account)
 {
-    m_count = db.scalar(countSql, m_binds).toLongLong();
-}
-
-bool ReadingRows::isEmpty() { return !m_db.exists(m_db.dialect().limit(m_select, 1), m_binds); }
-
-bool ReadingRows::next()
-{
-    if (!m_opened) {
-        m_q = m_db.exec(m_select + m_order, m_binds);
-        m_opened = true;
-    }
-    return m_q.next();
-}
-
-ReadingLookups readingLookups(DbConnection& db)
-{
-    ReadingLookups l;
-    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN %1").arg(tillCategoriesSql()));
-    while (t.next()) l.categories.insert(t.value(0).toInt(), t.value(1).toInt());
-    QSqlQuery n = db.exec(QStringLiteral("SELECT TENDERTYPE, TENDERNAME FROM TENDERS"));
-    while (n.next()) l.tenderNames.insert(n.value(0).toInt(), n.value(1).toString());
-    return l;
+    ReadingDocument d;
+    d.tranType = tranType.toInt();
+    d.hasAccount = !account.isNull();
+    if (d.hasAccount) d.accountId = account.toInt();
+    return d;
 }
 
 Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }

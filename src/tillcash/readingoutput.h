@@ -10,6 +10,7 @@
 
 #include "core/money.h"
 #include "platform/rawprint.h"
+#include "tillcash/tilltakings.h"
 
 #include <QByteArray>
 #include <QFile>
@@ -17,8 +18,11 @@
 #include <QSqlQuery>
 #include <QString>
 #include <QVariant>
+#include <algorithm>
 #include <functional>
 #include <memory>
+#include <optional>
+#include <vector>
 
 namespace qm {
 class DbConnection;
@@ -47,6 +51,11 @@ public:
     virtual void text(const QString& line) = 0;
     virtual void empty() = 0;
     virtual void rule() = 0;
+    // The closing paper feed and cut of a slip (copied to its text file too),
+    // and the drawer kick (printer only). Nothing on outputs without paper
+    // of their own.
+    virtual void feedAndCut() {}
+    virtual void kickDrawer() {}
     // Lines written while heading is on are printed but not copied to the
     // slip's text file.
     void setHeading(bool on) { m_heading = on; }
@@ -70,13 +79,14 @@ public:
     void text(const QString& line) override;
     void empty() override { text(QString()); }
     void rule() override;
-    // Printer codes sent as they stand (no line end added); toFile copies
-    // them, followed by CR LF, into the text file.
-    void codes(const QByteArray& bytes, bool toFile);
+    void feedAndCut() override;
+    void kickDrawer() override;
     // Ends the job and closes the file.
     void finish();
 
 private:
+    // Bytes sent as they stand; toFile copies them, followed by CR LF, into
+    // the text file.
     void send(const QByteArray& bytes, bool toFile);
     QString m_printer;
     int m_width;
@@ -109,53 +119,73 @@ private:
     int m_code = 0;
 };
 
-// A reading's rows, read forward in one pass. While they are read no other
-// statement may run on the connection (a server that streams the rows ends
-// the walk otherwise): whatever the reading needs besides its rows is read
-// before the first next(). The count (for the progress bar) and the test for
-// an empty selection run before the walk too.
-class ReadingRows {
+// A reading's rows, read at once (forward, nothing else running on the
+// connection meanwhile) and handed out in the reading's own order. The
+// engines' sort of a month's rows cost more than the whole read (and went
+// to disk past their working memory), so the rows come in the order the
+// selection finds them and are ordered here, by a small key per row.
+// Line: what a row keeps besides its key; Key: the order (operator<), with
+// a member `index`, the row's place among those read, which settles ties so
+// the order is the same on every run.
+template <class Line, class Key>
+class OrderedRows {
 public:
-    // select: the statement without its ORDER BY; countSql: a cheaper count
-    // of about as many rows; both take the same bound values.
-    ReadingRows(DbConnection& db, QString select, QString order, QVariantList binds, const QString& countSql);
-    qint64 count() const { return m_count; }
-    bool isEmpty();
-    // Moves to the next row; false at the end.
-    bool next();
-    QVariant value(int i) const { return m_q.value(i); }
+    // A new row at the end, its key given without its index.
+    Line& add(Key key)
+    {
+        if (m_keys.size() % kBlockRows == 0) {
+            m_blocks.emplace_back();
+            m_blocks.back().reserve(kBlockRows);
+        }
+        key.index = quint32(m_keys.size());
+        m_keys.push_back(key);
+        return m_blocks.back().emplace_back();
+    }
+    void sort() { std::sort(m_keys.begin(), m_keys.end()); }
+    qint64 size() const { return qint64(m_keys.size()); }
+    bool isEmpty() const { return m_keys.empty(); }
+    // The next row in order with its key; nothing at the end.
+    struct Row {
+        const Key& key;
+        const Line& line;
+    };
+    std::optional<Row> next()
+    {
+        if (m_at >= m_keys.size()) return std::nullopt;
+        const Key& k = m_keys[m_at++];
+        return Row{k, m_blocks[k.index >> kBlockBits][k.index & (kBlockRows - 1)]};
+    }
 
 private:
-    DbConnection& m_db;
-    QString m_select;
-    QString m_order;
-    QVariantList m_binds;
-    qint64 m_count = 0;
-    bool m_opened = false;
-    QSqlQuery m_q;
+    // The rows are kept in blocks of this many: a block never moves, and a
+    // few large blocks leave no litter of small ones on the heap.
+    static constexpr size_t kBlockBits = 15;
+    static constexpr size_t kBlockRows = size_t(1) << kBlockBits;
+    std::vector<std::vector<Line>> m_blocks;
+    std::vector<Key> m_keys;
+    size_t m_at = 0;
 };
 
-// The categories of the till's types (1, 2, 5 and 6) and the tenders'
-// names: few rows, read once before a reading's walk so that its rows carry
-// neither.
-struct ReadingLookups {
-    QHash<int, int> categories;
-    QHash<int, QString> tenderNames;
+// A row's document as both readings keep it: its type and its account
+// (none: empty, which is not 0).
+struct ReadingDocument {
+    int tranType = 0;
+    int accountId = 0;
+    bool hasAccount = false;
 };
-ReadingLookups readingLookups(DbConnection& db);
+ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account);
 
-// The four fields both readings select first (operator, tender, type,
-// account), with the tender's name and the type's category looked up.
+// The fields both readings' rows begin with, the tender's name and the
+// type's category looked up.
 template <class Row>
-void readLeadingFields(const ReadingRows& q, const ReadingLookups& lookups, Row& r)
+void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument& d, const TillLookups& lookups)
 {
-    r.userId = q.value(0).toInt();
-    r.tenderType = q.value(1).toInt();
-    r.tenderName = lookups.tenderNames.value(r.tenderType);
-    r.tranType = q.value(2).toInt();
-    r.category = lookups.categories.value(r.tranType);
-    const QVariant account = q.value(3);
-    if (!account.isNull()) r.accountId = account.toInt();
+    r.userId = userId;
+    r.tenderType = tenderType;
+    r.tenderName = lookups.tenderNames.value(tenderType);
+    r.tranType = d.tranType;
+    r.category = lookups.categories.value(d.tranType);
+    if (d.hasAccount) r.accountId = d.accountId;
 }
 
 // An amount of a row: an empty one counts as 0.

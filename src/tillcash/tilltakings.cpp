@@ -5,13 +5,25 @@
 #include <QHash>
 #include <QMap>
 #include <QPair>
-#include <QSet>
+#include <QSqlQuery>
 
 namespace qm::tillcash {
 
 QString tillCategoriesSql()
 {
     return QStringLiteral("(%1, %2, %3, %4)").arg(category::Sale).arg(category::SalesReturn).arg(category::CashPickup).arg(category::AccountPayment);
+}
+
+TillLookups tillLookups(DbConnection& db)
+{
+    TillLookups l;
+    QSqlQuery t = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN %1").arg(tillCategoriesSql()));
+    while (t.next()) l.categories.insert(t.value(0).toInt(), t.value(1).toInt());
+    t.finish();
+    QSqlQuery n = db.exec(QStringLiteral("SELECT TENDERTYPE, TENDERNAME FROM TENDERS"));
+    while (n.next()) l.tenderNames.insert(n.value(0).toInt(), n.value(1).toString());
+    n.finish();
+    return l;
 }
 
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported)
@@ -44,20 +56,14 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
     // tenders and types are read once here rather than joined to every
     // record (a type without a TRANTYPE row has no category and counts
     // nothing).
-    QSet<int> moneyTenders;
-    QSqlQuery tenders = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TENDERS"));
-    while (tenders.next()) moneyTenders.insert(tenders.value(0).toInt());
-    tenders.finish();
-    QHash<int, int> categoryOf;
-    QSqlQuery types = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE CATEGORYID IN %1").arg(tillCategoriesSql()));
-    while (types.next()) categoryOf.insert(types.value(0).toInt(), types.value(1).toInt());
-    types.finish();
+    const TillLookups lookups = tillLookups(db);
+    const QHash<int, int>& categoryOf = lookups.categories;
 
     QMap<QPair<int, int>, TenderTakings> totals;
     QSqlQuery q = db.exec(sql, binds);
     while (q.next()) {
         const QPair<int, int> key(q.value(0).toInt(), q.value(1).toInt());
-        if (!moneyTenders.contains(key.second) || q.value(2).isNull()) continue;
+        if (!lookups.tenderNames.contains(key.second) || q.value(2).isNull()) continue;
         const auto category = categoryOf.constFind(q.value(2).toInt());
         if (category == categoryOf.cend()) continue;
         TenderTakings& t = totals[key];

@@ -7,6 +7,7 @@
 
 #include "core/money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <optional>
@@ -29,6 +30,15 @@ constexpr int kPosReturnType = 14;
 // Those four categories as an SQL list, "(1, 2, 5, 6)": the documents the
 // takings count and a period closes over.
 QString tillCategoriesSql();
+
+// The categories of the till's types (those of tillCategoriesSql) and the
+// names of the tenders of TENDERS: few rows, read once before the records
+// are walked or summed, so that the records carry neither.
+struct TillLookups {
+    QHash<int, int> categories;
+    QHash<int, QString> tenderNames;
+};
+TillLookups tillLookups(DbConnection& db);
 
 // What a tender record's document is, as far as the rules look: its category,
 // its transaction type and its debtor account (nothing when it is empty: an

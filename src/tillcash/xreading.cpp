@@ -7,12 +7,15 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
+#include <tuple>
 #include <utility>
 
 namespace qm::tillcash {
@@ -187,11 +190,12 @@ private:
 };
 
 // The types and tenders are few: they are read once (see XReadRows) and
-// only tested here, so the rows are sorted and sent without their names.
+// only tested here, so the rows are sent without their names; they are put
+// in the walk's order after reading (see OrderedRows).
 QString xReadSelect()
 {
-    return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME "
-                          "FROM TRANSACTIONS T "
+    return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
+                          "T.TTIME, T.TRANSLINENO FROM TRANSACTIONS T "
                           "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %1) "
                           "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)")
         .arg(tillCategoriesSql());
@@ -209,41 +213,82 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
     return w.run(next);
 }
 
-XReadRows::XReadRows(DbConnection& db, const XReadRequest& request)
+// A row as read, kept small (a month holds hundreds of thousands), and its
+// place in the walk's order: operator, tender, document, line.
+struct XReadRows::Line {
+    Money lineTotal;
+    Money accPayment;
+    Money discount;
+    ReadingDocument document;
+    int timeMs = -1;  // the time of day in milliseconds; -1: none
+};
+
+struct XReadRows::Key {
+    int userId;
+    int tenderType;
+    qint64 transNo;
+    int lineNo;
+    quint32 index;
+    bool operator<(const Key& o) const
+    {
+        return std::tie(userId, tenderType, transNo, lineNo, index) < std::tie(o.userId, o.tenderType, o.transNo, o.lineNo, o.index);
+    }
+};
+
+XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(tillLookups(db))
 {
-    // The categories of the till's types and the tenders' names, before the
-    // walk (nothing else may run on the connection meanwhile).
-    m_lookups = readingLookups(db);
     QVariantList binds{request.from, request.to};
     QString where;
-    QString order = QStringLiteral(" ORDER BY T.USERID, T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     if (!allOperators(request.operatorText)) {
         where = QStringLiteral(" AND T.USERID = ?");
         binds << security::GetUserIdByName(request.operatorText.trimmed());
-        order = QStringLiteral(" ORDER BY T.TENDER_TYPE, T.TRANSNO, T.TRANSLINENO");
     }
-    // The count: the lines of the days, from the days' index.
-    m_rows = std::make_unique<ReadingRows>(db, xReadSelect() + where, order, binds,
-                                           QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS T WHERE T.TIMETRANS BETWEEN ? AND ?") + where);
+    QSqlQuery q = db.exec(xReadSelect() + where, binds);
+    QString lastTimeText;
+    int lastTimeMs = -1;
+    auto msOf = [](const QTime& t) { return t.isValid() ? t.msecsSinceStartOfDay() : -1; };
+    while (q.next()) {
+        Line& l = m_rows.add({q.value(0).toInt(), q.value(1).toInt(), q.value(7).toLongLong(), q.value(9).toInt(), 0});
+        l.document = readingDocument(q.value(2), q.value(3));
+        l.lineTotal = readingAmount(q.value(4));
+        l.accPayment = readingAmount(q.value(5));
+        l.discount = readingAmount(q.value(6));
+        const QVariant time = q.value(8);
+        if (time.typeId() == QMetaType::QString) {
+            // Kept as text: the lines of a document mostly share it.
+            const QString text = time.toString();
+            if (text != lastTimeText) {
+                lastTimeText = text;
+                lastTimeMs = msOf(time.toTime());
+            }
+            l.timeMs = lastTimeMs;
+        } else {
+            l.timeMs = msOf(time.toTime());
+        }
+    }
+    q.finish();
+    m_rows.sort();
 }
 
 XReadRows::~XReadRows() = default;
 
-qint64 XReadRows::count() { return m_rows->count(); }
+qint64 XReadRows::count() { return m_rows.size(); }
 
-bool XReadRows::isEmpty() { return m_rows->isEmpty(); }
+bool XReadRows::isEmpty() { return m_rows.isEmpty(); }
 
 std::optional<XReadRow> XReadRows::next()
 {
-    ReadingRows& q = *m_rows;
-    if (!q.next()) return std::nullopt;
+    const auto row = m_rows.next();
+    if (!row) return std::nullopt;
+    const Key& k = row->key;
+    const Line& l = row->line;
     XReadRow r;
-    readLeadingFields(q, m_lookups, r);
-    r.lineTotal = readingAmount(q.value(4));
-    r.accPayment = readingAmount(q.value(5));
-    r.discount = readingAmount(q.value(6));
-    r.transNo = q.value(7).toLongLong();
-    r.time = q.value(8).toTime();
+    fillLeadingFields(r, k.userId, k.tenderType, l.document, m_lookups);
+    r.lineTotal = l.lineTotal;
+    r.accPayment = l.accPayment;
+    r.discount = l.discount;
+    r.transNo = k.transNo;
+    if (l.timeMs >= 0) r.time = QTime::fromMSecsSinceStartOfDay(l.timeMs);
     // The day stays empty: the selection holds the days asked for only.
     return r;
 }
@@ -275,6 +320,8 @@ ReadingOutcome PrintXRead(DbConnection& db, ReadingForm form, const XReadRequest
     auto report = [&](int percent) {
         if (progress) progress(QStringLiteral("X-Read"), percent);
     };
+    // The fiscal printer's own daily report comes first.
+    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("2"), QString(), QString());
     try {
         report(0);
         XReadHooks hooks;

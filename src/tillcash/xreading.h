@@ -68,27 +68,29 @@ struct XReadHooks {
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);
 
-// The full names of the users, read at once: the readings look them up
-// while their own selection is being read, when no other statement may run
-// on the connection.
+// The full names of the users, read at once: the readings look one up at
+// every operator's heading.
 std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
 
-// The rows of the request, read forward from the database: every till, the
-// categories 1, 2, 5 and 6, the whole days from..to; one operator by user
-// name (exact, any case) or all of them (see ReadingRows).
+// The rows of the request: every till, the categories 1, 2, 5 and 6, the
+// whole days from..to; one operator by user name (exact, any case) or all of
+// them. They are read at once, forward, when the object is made (nothing
+// else runs on the connection meanwhile), then handed out in operator,
+// tender, document and line order.
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
     ~XReadRows();
     bool isEmpty();
     std::optional<XReadRow> next();
-    // About how many rows the selection holds (the lines of the days, for
-    // the progress bar), counted before the rows are read.
+    // How many rows the selection holds.
     qint64 count();
 
 private:
-    std::unique_ptr<ReadingRows> m_rows;
-    ReadingLookups m_lookups;  // read before the walk
+    struct Line;
+    struct Key;
+    TillLookups m_lookups;
+    OrderedRows<Line, Key> m_rows;
 };
 
 // The active user of that name (exact, any case), for the operator box.
@@ -98,7 +100,8 @@ struct ReadingOperator {
 };
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName);
 
-// The X reading in the form asked for, with its messages: "No Transactions
+// The X reading in the form asked for, with its messages; on the fiscal
+// printer its own daily X report (option 2) is printed first. "No Transactions
 // Were Found" for an empty selection, the success message at the end, or the
 // fiscal printer's failure. The progress callback takes a percentage. The
 // print job is always ended and the fiscal receipt always closed.

@@ -9,11 +9,13 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
+#include "fiscal/fiscallayer.h"
 #include "tillcash/tilltakings.h"
 
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <tuple>
 #include <utility>
 
 namespace qm::tillcash {
@@ -90,10 +92,8 @@ public:
             m_out.text(m_l.grandCaption + slip::right(slip::money(m_grand), m_l.grandWidth));
             m_out.rule();
         }
-        if (auto* slipOut = dynamic_cast<SlipOutput*>(&m_out)) {
-            if (!m_grand.isZero()) slipOut->codes(QByteArray("\r\n\r\n\r\n\r\n\r\n") + codes::paperCut(), true);
-            if (m_form == ReadingForm::Slip32) slipOut->codes(codes::drawerKick() + QByteArray("\r\n"), false);
-        }
+        if (!m_grand.isZero()) m_out.feedAndCut();
+        if (m_form == ReadingForm::Slip32) m_out.kickDrawer();
         return rowsRead;
     }
 
@@ -215,39 +215,71 @@ qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeadin
     return w.run(next);
 }
 
-ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice)
+// A record as read, and its place in the printout's order: operator, tender
+// name (as the engine orders the names: its rank among them), document.
+struct ZReadRows::Line {
+    Money amountTendered;
+    Money changeAmount;
+    Rate rate = Rate(1);
+    int tenderType = 0;
+    ReadingDocument document;
+};
+
+struct ZReadRows::Key {
+    int userId;
+    int tenderRank;
+    qint64 transNo;
+    quint32 index;
+    bool operator<(const Key& o) const
+    {
+        return std::tie(userId, tenderRank, transNo, index) < std::tie(o.userId, o.tenderRank, o.transNo, o.index);
+    }
+};
+
+ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : m_lookups(tillLookups(db))
 {
-    // The categories of the till's types and the tenders' names, before the
-    // walk: the rows carry neither, only their order follows the name.
-    m_lookups = readingLookups(db);
-    // The count: the range's tender records, from their own index.
-    m_rows = std::make_unique<ReadingRows>(
-        db,
-        QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
-                       "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
-                       "AND CATEGORYID IN %1 AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
-            .arg(tillCategoriesSql()),
-        QStringLiteral(" ORDER BY USERID, TENDERNAME, TRANSNO"), QVariantList{choice.transFrom, choice.transTo},
-        QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO >= ? AND TRANSNO <= ?"));
+    // The tenders in the order of their names, equal names (as the engine
+    // compares them) alike.
+    QHash<int, int> rankOf;
+    QSqlQuery ranks = db.exec(QStringLiteral("SELECT TENDERTYPE, DENSE_RANK() OVER (ORDER BY TENDERNAME) FROM TENDERS"));
+    while (ranks.next()) rankOf.insert(ranks.value(0).toInt(), ranks.value(1).toInt());
+    ranks.finish();
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
+                                         "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
+                                         "AND CATEGORYID IN %1 AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
+                              .arg(tillCategoriesSql()),
+                          {choice.transFrom, choice.transTo});
+    while (q.next()) {
+        const int tenderType = q.value(1).toInt();
+        Line& l = m_rows.add({q.value(0).toInt(), rankOf.value(tenderType), q.value(7).toLongLong(), 0});
+        l.tenderType = tenderType;
+        l.document = readingDocument(q.value(2), q.value(3));
+        l.amountTendered = readingAmount(q.value(4));
+        l.changeAmount = readingAmount(q.value(5));
+        const QVariant rate = q.value(6);
+        l.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
+    }
+    q.finish();
+    m_rows.sort();
 }
 
 ZReadRows::~ZReadRows() = default;
 
-qint64 ZReadRows::count() { return m_rows->count(); }
+qint64 ZReadRows::count() { return m_rows.size(); }
 
-bool ZReadRows::isEmpty() { return m_rows->isEmpty(); }
+bool ZReadRows::isEmpty() { return m_rows.isEmpty(); }
 
 std::optional<ZReadRow> ZReadRows::next()
 {
-    ReadingRows& q = *m_rows;
-    if (!q.next()) return std::nullopt;
+    const auto row = m_rows.next();
+    if (!row) return std::nullopt;
+    const Line& l = row->line;
     ZReadRow r;
-    readLeadingFields(q, m_lookups, r);
-    r.amountTendered = readingAmount(q.value(4));
-    r.changeAmount = readingAmount(q.value(5));
-    const QVariant rate = q.value(6);
-    r.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
-    r.transNo = q.value(7).toLongLong();
+    fillLeadingFields(r, row->key.userId, l.tenderType, l.document, m_lookups);
+    r.amountTendered = l.amountTendered;
+    r.changeAmount = l.changeAmount;
+    r.rate = l.rate;
+    r.transNo = row->key.transNo;
     return r;
 }
 
@@ -268,6 +300,8 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
     auto report = [&](int percent) {
         if (progress) progress(QStringLiteral("Z-Read"), percent);
     };
+    // The fiscal printer's own Z report comes first, whatever is chosen.
+    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("0"), QString(), QString());
     if (choice.transFrom == 0) {
         const QString text = form == ReadingForm::Slip40   ? QStringLiteral("Select The Z-Read To Print")
                              : form == ReadingForm::Slip32 ? QStringLiteral("Select the Z-Read to print")

@@ -96,19 +96,23 @@ Money countedValue(Money amount, Rate rate, bool addActualCashValues);
 qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeading& heading,
                   const std::function<std::optional<ZReadRow>()>& next, const ZReadHooks& hooks, ReadingOutput& out);
 
-// The records of the chosen range in tenders of TENDERS, read forward (as
-// the X reading's rows: nothing else runs on the connection meanwhile).
+// The records of the chosen range in tenders of TENDERS, read at once when
+// the object is made (see OrderedRows) and handed out in operator, tender
+// name and document order.
 class ZReadRows {
 public:
     ZReadRows(DbConnection& db, const ZReadChoice& choice);
     ~ZReadRows();
     bool isEmpty();
     std::optional<ZReadRow> next();
+    // How many records the selection holds.
     qint64 count();
 
 private:
-    std::unique_ptr<ReadingRows> m_rows;
-    ReadingLookups m_lookups;  // read before the walk
+    struct Line;
+    struct Key;
+    TillLookups m_lookups;
+    OrderedRows<Line, Key> m_rows;
 };
 
 QString zReadFilePath(ReadingForm form);
@@ -116,7 +120,9 @@ QString zReadFilePath(ReadingForm form);
 // SETUP.ADDACTUALZREADCASHVALUES; false without a row.
 bool addActualZReadCashValues(DbConnection& db);
 
-// The printout in the form asked for, with its messages. Nothing chosen:
+// The printout in the form asked for, with its messages; on the fiscal
+// printer its own daily Z report (option 0) is printed first, whether or not
+// a reading is chosen. Nothing chosen:
 // "Select The Z-Read To Print" (the wording of each form); no rows: "No
 // Transactions were found" (not on the 32-column slip, which ends
 // silently). The print job is always ended, the file closed and the fiscal

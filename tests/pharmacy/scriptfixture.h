@@ -29,6 +29,7 @@ struct ScriptLine {
     QString mixture;
     QString quantity = QStringLiteral("10");
     QString cost = QStringLiteral("50");
+    QTime time{9, 15};  // dispensed on 9 March 2026
 };
 
 struct ScriptFixture {
@@ -67,7 +68,7 @@ struct ScriptFixture {
                      "VALUES (?, ?, ?, ?, 10, ?, ?, ?, 1, 2, ?, ?, ?, ?, ?)",
                      {l.scriptNo, l.lineNo, l.ingredient, l.mixture.isNull() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(l.mixture),
                       l.dependent, l.society, l.product, l.quantity, l.cost, l.selling, l.shortfall,
-                      QDateTime(QDate(2026, 3, 9), QTime(9, 15))});
+                      QDateTime(QDate(2026, 3, 9), l.time)});
     }
     void hold(int scriptNo, bool shortfall, int user)
     {

@@ -195,6 +195,17 @@ private Q_SLOTS:
         QTest::newRow("half rounds up") << "digits4" << "2.5" << "0003";
         QTest::newRow("longer number keeps its digits") << "digits4" << "123456" << "123456";
         QTest::newRow("text stays") << "digits4" << "AB" << "AB";
+        QTest::newRow("quantity with decimals") << "digits4" << "10.0000" << "0010";
+        QTest::newRow("blanks around, under a half") << "digits4" << " 7.49 " << "0007";
+        QTest::newRow("fraction only") << "digits4" << ".5" << "0001";
+        QTest::newRow("point at the end") << "digits4" << "12." << "0012";
+        QTest::newRow("point alone stays") << "digits4" << "." << ".";
+        QTest::newRow("two points stay") << "digits4" << "1.2.3" << "1.2.3";
+        QTest::newRow("negative half") << "digits4" << "-2.5" << "-0003";
+        QTest::newRow("plus sign") << "digits4" << "+4" << "0004";
+        QTest::newRow("date") << "date" << "2026-03-09" << "20260309";
+        QTest::newRow("date of an old birth") << "date" << "1905-12-31" << "19051231";
+        QTest::newRow("no date") << "date" << "" << "";
         QTest::newRow("name, letters only") << "stem" << "C/../IMAS" << "C120345_000042";
     }
     void fieldRules()
@@ -211,6 +222,7 @@ private Q_SLOTS:
         if (rule == "auth") got = claimAuthorisation(value, value == "<null>");
         if (rule == "owncode") got = societyProductCode(value, true);
         if (rule == "digits4") got = digitForm(value, 4);
+        if (rule == "date") got = dateField(QDate::fromString(value, Qt::ISODate));
         if (rule == "stem") got = claimFileStem(value, ProviderCode::from("12345", ""), 42);
         QCOMPARE(got, expected);
     }
@@ -390,6 +402,7 @@ private Q_SLOTS:
         const ClaimRunResult r = ExportClaims(f.db(), cimas(f));
         EdiReportInput in;
         in.societyCode = 1;
+        in.mixtureCode = "777";
         in.from = QDate(2026, 3, 1);
         in.to = QDate(2026, 3, 9);
         in.branchNo = "1";

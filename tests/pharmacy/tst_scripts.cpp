@@ -28,6 +28,37 @@ QString listed(DbConnection& db, ScriptMoney kind)
     return out.join(QLatin1Char('|'));
 }
 
+// Writes a case's script lines: one line per ';', its values in the order
+// `columns` names them (script, line, product, selling, shortfall,
+// dependant, society, ingredient, time; a time of "--" leaves it empty).
+void addLines(test::ScriptFixture& f, const QString& lines, const QStringList& columns)
+{
+    for (const QString& l : lines.split(QLatin1Char(';'))) {
+        const QStringList v = l.split(QLatin1Char(','));
+        test::ScriptLine s;
+        bool noTime = false;
+        for (qsizetype i = 0; i < columns.size(); ++i) {
+            const QString& c = columns.at(i);
+            if (c == QLatin1String("script")) s.scriptNo = v[i].toInt();
+            else if (c == QLatin1String("line")) s.lineNo = v[i].toInt();
+            else if (c == QLatin1String("product")) s.product = v[i].toInt();
+            else if (c == QLatin1String("selling")) s.selling = v[i];
+            else if (c == QLatin1String("shortfall")) s.shortfall = v[i];
+            else if (c == QLatin1String("dependant")) s.dependent = v[i].toInt();
+            else if (c == QLatin1String("society")) s.society = v[i].toInt();
+            else if (c == QLatin1String("ingredient")) s.ingredient = v[i].toInt();
+            else if (c == QLatin1String("time")) {
+                s.time = QTime::fromString(v[i], QStringLiteral("hh:mm"));
+                noTime = !s.time.isValid();
+            }
+        }
+        f.add(s);
+        if (noTime)
+            f.db().execute("UPDATE SCRIPT SET TIMETRANS = NULL WHERE SCRIPTNO = ? AND SCRIPTLINENO = ? AND INGREDIENTID = ?",
+                           {s.scriptNo, s.lineNo, s.ingredient});
+    }
+}
+
 // "code|description|pack|qty|price|cost|script|vat|shortfall|warehouse" of each basket line.
 QStringList basket(const pos::SalesScreen& sale)
 {
@@ -120,18 +151,7 @@ private Q_SLOTS:
         QFETCH(QString, medicalAid);
         QFETCH(bool, outstanding);
         test::ScriptFixture f;
-        for (const QString& l : lines.split(QLatin1Char(';'))) {
-            const QStringList v = l.split(QLatin1Char(','));
-            test::ScriptLine s;
-            s.scriptNo = v[0].toInt();
-            s.lineNo = v[1].toInt();
-            s.product = v[2].toInt();
-            s.selling = v[3];
-            s.shortfall = v[4];
-            s.dependent = v[5].toInt();
-            s.society = v[6].toInt();
-            f.add(s);
-        }
+        addLines(f, lines, {"script", "line", "product", "selling", "shortfall", "dependant", "society"});
         if (!change.isEmpty()) f.db().execute(change);
         QCOMPARE(listed(f.db(), ScriptMoney::Shortfall), shortfalls);
         QCOMPARE(listed(f.db(), ScriptMoney::MedicalAid), medicalAid);
@@ -167,6 +187,55 @@ private Q_SLOTS:
         QCOMPARE(rows[0].patient, QStringLiteral("Dube Rudo"));
         QCOMPARE(rows[0].amount, Money(70));
         QCOMPARE(rows[0].societyAccountId, 50);
+    }
+
+    // Which line a script's row shows when its lines differ in patient,
+    // society, product or time, on both lists: the last line that counts
+    // (by line number, then the order of the list's index: member,
+    // dependant, society, product, ...), while the sum takes every line
+    // that counts.
+    void rowShowsItsLastCountedLine_data()
+    {
+        QTest::addColumn<QString>("lines");  // script, line, product, dependant, society, ingredient, time; ...
+        QTest::addColumn<QString>("row");    // patient|society|account|time|shortfall|medical aid
+        QTest::newRow("two patients: the last line's") << "8,1,101,0,1,1,09:15;8,2,102,1,1,1,09:15"
+                                                      << "Dube Rudo|CIMAS|50|09:15|60.00|140.00";
+        QTest::newRow("two societies: the last line's") << "8,1,101,0,1,1,09:15;8,2,102,0,2,1,09:15"
+                                                       << "Moyo Tendai|PSMAS|0|09:15|60.00|140.00";
+        QTest::newRow("the last line's patient missing: the line before") << "8,1,101,1,1,1,09:15;8,2,102,9,1,1,09:45"
+                                                                         << "Dube Rudo|CIMAS|50|09:15|30.00|70.00";
+        QTest::newRow("the last line's product unknown: the line before, same patient")
+            << "8,1,101,0,1,1,09:15;8,2,999,0,1,1,09:45" << "Moyo Tendai|CIMAS|50|09:15|30.00|70.00";
+        QTest::newRow("ingredients at the last line: the higher dependant") << "8,1,101,0,1,1,09:15;8,2,101,1,1,1,09:15;8,2,102,0,1,2,09:15"
+                                                                          << "Dube Rudo|CIMAS|50|09:15|90.00|210.00";
+        QTest::newRow("ingredients at the last line: the higher product's time, not the latest")
+            << "8,1,101,0,1,1,09:00;8,2,101,0,1,1,09:30;8,2,102,0,1,2,09:20" << "Moyo Tendai|CIMAS|50|09:20|90.00|210.00";
+        QTest::newRow("an ingredient of an unknown product at the last line is passed over")
+            << "8,2,101,0,1,1,09:20;8,2,999,1,1,2,09:30" << "Moyo Tendai|CIMAS|50|09:20|30.00|70.00";
+        QTest::newRow("a patient's group before the last line adds to the sum only")
+            << "8,1,101,1,1,1,09:00;8,2,102,0,1,1,09:10;8,3,103,1,1,1,09:20;8,4,5,1,1,1,09:30"
+            << "Dube Rudo|CIMAS|50|09:20|90.00|210.00";
+        QTest::newRow("the last line without a time, one before with one") << "8,1,101,0,1,1,09:15;8,2,102,0,1,1,--"
+                                                                          << "Moyo Tendai|CIMAS|50||60.00|140.00";
+    }
+    void rowShowsItsLastCountedLine()
+    {
+        QFETCH(QString, lines);
+        QFETCH(QString, row);
+        test::ScriptFixture f;
+        addLines(f, lines, {"script", "line", "product", "dependant", "society", "ingredient", "time"});
+        const QList<DueScript> shortfalls = dueScripts(f.db(), ScriptMoney::Shortfall);
+        const QList<DueScript> medicalAid = dueScripts(f.db(), ScriptMoney::MedicalAid);
+        QCOMPARE(shortfalls.size(), 1);
+        QCOMPARE(medicalAid.size(), 1);
+        for (const DueScript* r : {&shortfalls[0], &medicalAid[0]}) {
+            const QString shown = QStringList{r->patient, r->medicalAid, QString::number(r->societyAccountId),
+                                              r->dispensed.time().toString(QStringLiteral("hh:mm")), fmt::money(shortfalls[0].amount),
+                                              fmt::money(medicalAid[0].amount)}
+                                      .join(QLatin1Char('|'));
+            QCOMPARE(shown, row);
+            if (r->dispensed.isValid()) QCOMPARE(r->dispensed.date(), QDate(2026, 3, 9));
+        }
     }
 
     // Many patients at once: every script finds its own patient's name

@@ -117,6 +117,14 @@ struct ReadingsFixture {
                      {transNo, tenderType, tendered, change, rate, userId, tranType, accountId, QDate(2026, 12, 1)});
     }
 
+    // One saved Z reading of documents from..to, saved by userId and
+    // authorised by authorisedBy (0: without an authorisation).
+    void savedZRead(int zreadId, qint64 from, qint64 to, int userId, int authorisedBy, const QDate& day = QDate(2026, 12, 1))
+    {
+        db().execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES (?, ?, ?, ?, ?, ?)",
+                     {zreadId, from, to, userId, authorisedBy, day});
+    }
+
     void tillFloat(int userId, const QString& amount)
     {
         db().execute("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (?, ?, 3, ?)", {userId, amount, QDate(2026, 12, 1)});

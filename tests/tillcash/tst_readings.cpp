@@ -237,6 +237,13 @@ QStringList fiscalLog(const QStringList& lines)
     return log << "CloseBon()" << "CloseSerialPort()";
 }
 
+// What the same printer logs for its own daily report, which a fiscal
+// reading prints first: the X report (option 2) or the Z report.
+QStringList dailyReportLog(bool x)
+{
+    return {"SetUp(1|9600|3|1000)", x ? "ReportDaily(0|0)" : "ReportDaily(1|0)", "CloseSerialPort()"};
+}
+
 class TstReadings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -261,6 +268,50 @@ private Q_SLOTS:
         seedXExample(f);
         f.line(10470, 1, kCash, kCash, "77.00", "0", "0", 0, QTime(9, 0), QDate(2026, 12, 2));  // the next day
         QCOMPARE(xLines(f, ReadingForm(form), xRequest(type)), xGolden(ReadingForm(form), type));
+    }
+
+    // Rows stored out of the reading's order (a later document on an
+    // earlier day, the second operator first): operator, tender and
+    // document order all the same, a document's time from its last line.
+    void xReadOrdersRowsStoredOutOfOrder()
+    {
+        ReadingsFixture f;
+        f.line(40, 2, kCash, kCash, "4.00", "0", "0", 0, QTime(9, 30), QDate(2026, 12, 1));
+        f.line(30, 1, kCash, kCash, "3.00", "0", "0", 0, QTime(9, 0), QDate(2026, 12, 1));
+        f.line(20, 1, kCard, kCard, "7.00", "0", "0", 0, QTime(10, 1), QDate(2026, 12, 2));
+        f.line(20, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(10, 0), QDate(2026, 12, 2));
+        f.line(20, 1, kCash, kCash, "1.50", "0", "0", 0, QTime(10, 5), QDate(2026, 12, 2));
+        XReadRequest r = xRequest("Detailed");
+        r.to = QDate(2026, 12, 2);
+        const QStringList lines = xLines(f, ReadingForm::Slip40, r);
+        // The card part of document 20 is dropped at the change of tender.
+        QCOMPARE(lines.filter(QRegularExpression("^(\\d\\d:|Operator|Cash|Credit)")),
+                 (QStringList{"Operator: Cashier One", "Credit Card:                        7.00", "10:05:00  20                        2.50",
+                              "09:00:00  30                        3.00", "Cash:                               5.50",
+                              "Operator Total:                    12.50", "Operator: Ben Phiri", "09:30:00  40                        4.00",
+                              "Cash:                               4.00", "Operator Total:                     4.00"}));
+    }
+
+    // Records stored out of order, two tenders of one name: the tenders in
+    // name order, the records of the one name in document order (a new
+    // tender line at each change of tender).
+    void zReadOrdersRecordsStoredOutOfOrder()
+    {
+        ReadingsFixture f;
+        f.tender(507, 1, kCard, kCard, "5.00");
+        f.tender(506, 1, kLateCard, kLateCard, "10.00");
+        f.tender(505, 1, kCard, kCard, "20.00");
+        f.tender(504, 1, kCash, kCash, "1.00");
+        f.tender(503, 1, kDollar, kDollar, "2.00");
+        ZReadHooks hooks;
+        hooks.fullName = namesOf(f.db()).fullName;
+        LinesOutput out;
+        ZReadRows rows(f.db(), zChoice());
+        QCOMPARE(writeZRead(ReadingForm::Slip40, zChoice(), ZReadHeading{}, [&] { return rows.next(); }, hooks, out), qint64(5));
+        QCOMPARE(out.lines.filter(QRegularExpression("^(Cash|Credit|US)")),
+                 (QStringList{"Cash:                               1.00", "Credit Card:                       20.00",
+                              "Credit Card:                       10.00", "Credit Card:                        5.00",
+                              "US Dollar:                          2.00"}));
     }
 
     // The rules by which a row counts, one row each: the grand total line,
@@ -406,10 +457,11 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{text});
         QCOMPARE(f.env.messages().titles(), QStringList{title});
         QVERIFY(!QFile::exists(f.env.file("POS.prn")));
-        QVERIFY(fiscal::FiscalSimulator::shared().device(1).log.isEmpty());
+        QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, form == int(ReadingForm::Fiscal) ? dailyReportLog(true) : QStringList());
     }
 
-    // On the fiscal printer: one non-fiscal receipt; a failing call is
+    // On the fiscal printer: the printer's daily X report, then one
+    // non-fiscal receipt; a failing call is
     // reported as a failure and the receipt is still closed.
     void xReadFiscal()
     {
@@ -417,7 +469,7 @@ private Q_SLOTS:
         seedXExample(f);
         QCOMPARE(PrintXRead(f.db(), ReadingForm::Fiscal, xRequest("Detailed")), ReadingOutcome::Printed);
         auto& device = fiscal::FiscalSimulator::shared().device(1);
-        QCOMPARE(device.log, fiscalLog(xGolden(ReadingForm::Fiscal, "Detailed")));
+        QCOMPARE(device.log, dailyReportLog(true) + fiscalLog(xGolden(ReadingForm::Fiscal, "Detailed")));
         QCOMPARE(f.env.messages().texts(), QStringList{"X Read Extracted Successfully"});
 
         f.env.messages().clear();
@@ -523,7 +575,8 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.env.file("POS.prn")));
         QCOMPARE(f.env.readFile("Zread.txt"), QByteArray("earlier"));
         QCOMPARE(f.env.readFile("Zread32.txt"), QByteArray("earlier"));
-        QVERIFY(fiscal::FiscalSimulator::shared().device(1).log.isEmpty());
+        // The fiscal printer's daily Z report is printed all the same.
+        QCOMPARE(fiscal::FiscalSimulator::shared().device(1).log, form == int(ReadingForm::Fiscal) ? dailyReportLog(false) : QStringList());
     }
 
     void zReadFiscal()
@@ -533,7 +586,7 @@ private Q_SLOTS:
         QCOMPARE(PrintZRead(f.db(), ReadingForm::Fiscal, zChoice()), ReadingOutcome::Printed);
         QCOMPARE(f.env.messages().texts(), QStringList{"Z-Read printed Successfully"});
         const QStringList log = fiscal::FiscalSimulator::shared().device(1).log;
-        QCOMPARE(log, fiscalLog(zGolden(ReadingForm::Fiscal)));
+        QCOMPARE(log, dailyReportLog(false) + fiscalLog(zGolden(ReadingForm::Fiscal)));
 
         f.env.messages().clear();
         fiscal::FiscalSimulator::shared().reset();
@@ -610,9 +663,10 @@ private Q_SLOTS:
     void zReadListKeepsEveryReading()
     {
         ReadingsFixture f;
-        f.db().execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES "
-                       "(1, 100, 199, 1, 3, ?), (2, 200, 299, 1, 0, ?), (3, 300, 399, 9, 3, ?), (4, 400, 499, 1, 3, ?)",
-                       {QDate(2026, 12, 1), QDate(2026, 12, 1), QDate(2026, 12, 2), QDate(2026, 12, 3)});
+        f.savedZRead(1, 100, 199, 1, 3);
+        f.savedZRead(2, 200, 299, 1, 0);
+        f.savedZRead(3, 300, 399, 9, 3, QDate(2026, 12, 2));
+        f.savedZRead(4, 400, 499, 1, 3, QDate(2026, 12, 3));
         const QList<ZReadListEntry> list = zReadList(f.db(), QDate(2026, 12, 1), QDate(2026, 12, 2));
         QStringList got;
         for (const ZReadListEntry& e : list)

@@ -52,9 +52,8 @@ struct PickList {
 
 void seedReadings(ReadingsFixture& f)
 {
-    f.db().execute("INSERT INTO ZREADHISTORY (ZREADID, TRANSFROM, TRANSTO, USERID, AUTHORIZEDBY, TRANSDATE) VALUES "
-                   "(1, 100, 199, 1, 3, ?), (2, 500, 510, 2, 0, ?)",
-                   {QDate(2026, 12, 1), QDate(2026, 12, 1)});
+    f.savedZRead(1, 100, 199, 1, 3);
+    f.savedZRead(2, 500, 510, 2, 0);
     f.tender(500, 1, kCash, kCash, "50.00", "8.25");
 }
 

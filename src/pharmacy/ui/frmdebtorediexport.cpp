@@ -200,6 +200,7 @@ void frmDebtorEdiExport::printReport()
     m_reportTimer->stop();
     EdiReportInput in;
     in.societyCode = m_societyCode->text().toInt();
+    in.mixtureCode = m_mixtureCode->text();
     in.from = m_from->date();
     in.to = m_to->date();
     in.branchNo = g().LocalBranchNo;

@@ -5,7 +5,6 @@
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "core/ui/frmprogress.h"
-#include "fiscal/fiscallayer.h"
 #include "tillcash/xreading.h"
 
 #include <QComboBox>
@@ -88,7 +87,6 @@ void frmDayEnd::print()
 {
     if (txtOperator->text().isEmpty()) txtOperator->setText(QStringLiteral("ALL"));
     const ReadingForm form = workstationReadingForm();
-    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("2"), QString(), QString());
     XReadRequest request;
     request.from = dtpSDate->date();
     request.to = dtpEndDate->date();

@@ -20,21 +20,6 @@
 
 namespace qm::tillcash {
 
-namespace frmzreadreprint {
-
-// A cell of the grid as a whole number; nothing for an empty or other cell.
-std::optional<qint64> cellNumber(QTableWidget* grid, int row, int column)
-{
-    const QTableWidgetItem* item = grid->item(row, column);
-    bool ok = false;
-    const qint64 n = item ? item->text().trimmed().toLongLong(&ok) : 0;
-    if (!ok) return std::nullopt;
-    return n;
-}
-
-}  // namespace frmzreadreprint
-using namespace frmzreadreprint;
-
 frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("frmZreadReprint"), QStringLiteral("Z-Read Print"), parent)
 {
     resize(560, 380);
@@ -111,7 +96,9 @@ void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
 {
     dgZread->clearContents();
     dgZread->setRowCount(1);
-    const QList<ZReadListEntry> list = zReadList(db(), from, to);
+    m_list.clear();
+    m_list = zReadList(db(), from, to);
+    const QList<ZReadListEntry>& list = m_list;
     dgZread->setRowCount(qMax(1, int(list.size())));
     for (int row = 0; row < list.size(); ++row) {
         const ZReadListEntry& e = list.at(row);
@@ -127,33 +114,35 @@ void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
     dgZread->setCurrentCell(0, 2);
 }
 
-void frmZreadReprint::takeRow()
+const ZReadListEntry* frmZreadReprint::currentEntry() const
 {
     const int row = dgZread->currentRow();
-    const std::optional<qint64> id = cellNumber(dgZread, row, 1);
-    if (!id) throw AppError::typeMismatch();
-    const std::optional<qint64> from = cellNumber(dgZread, row, 2);
-    const std::optional<qint64> to = cellNumber(dgZread, row, 3);
-    if (!from || !to) throw AppError::typeMismatch();
-    SelectedZReadId = int(*id);
-    SelectedTransFrom = *from;
-    SelectedTransTo = *to;
+    return row >= 0 && row < m_list.size() ? &m_list.at(row) : nullptr;
+}
+
+void frmZreadReprint::takeRow()
+{
+    // The empty row of a range without readings is no reading.
+    const ZReadListEntry* e = currentEntry();
+    if (!e) throw AppError::typeMismatch();
+    SelectedZReadId = e->zreadId;
+    SelectedTransFrom = e->transFrom;
+    SelectedTransTo = e->transTo;
     preview();
 }
 
 void frmZreadReprint::leaveGrid()
 {
-    const int row = dgZread->currentRow();
-    if (row < 0) return;
-    const std::optional<qint64> id = cellNumber(dgZread, row, 1);
-    if (!id) {
+    if (dgZread->currentRow() < 0) return;
+    // Leaving the empty row drops the reading's id but keeps its range.
+    const ZReadListEntry* e = currentEntry();
+    if (!e) {
         SelectedZReadId = 0;
         return;
     }
-    SelectedZReadId = int(*id);
-    const std::optional<qint64> from = cellNumber(dgZread, row, 2);
-    SelectedTransFrom = from ? *from : 0;
-    SelectedTransTo = from ? cellNumber(dgZread, row, 3).value_or(0) : 0;
+    SelectedZReadId = e->zreadId;
+    SelectedTransFrom = e->transFrom;
+    SelectedTransTo = e->transTo;
 }
 
 ZReadChoice frmZreadReprint::choice() const
@@ -191,11 +180,9 @@ DeviceZReportWait& frmZreadReprint::freshDeviceWait()
 void frmZreadReprint::print()
 {
     if (g().IsRevMax) freshDeviceWait().requestZReport();
-    const ReadingForm form = workstationReadingForm();
-    if (form == ReadingForm::Fiscal) fiscal::PrintFiscalDailyReport(QStringLiteral("0"), QString(), QString());
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
-    PrintZRead(db(), form, choice(), progress.reporter());
+    PrintZRead(db(), workstationReadingForm(), choice(), progress.reporter());
 }
 
 void frmZreadReprint::reprint()

@@ -49,6 +49,8 @@ private:
     // A new wait on the current settings, replacing the one before.
     DeviceZReportWait& freshDeviceWait();
     ZReadChoice choice() const;
+    // The reading of the grid's current row; nothing on the empty row.
+    const ZReadListEntry* currentEntry() const;
 
     QDateEdit* dtpSDate;
     QDateEdit* dtpEDate;
@@ -60,6 +62,7 @@ private:
     QPushButton* cmdClose;
     QTimer* timerQelRevMaxZRead;
     std::unique_ptr<DeviceZReportWait> m_wait;
+    QList<ZReadListEntry> m_list;  // the readings listed, row by row
 };
 
 }  // namespace qm::tillcash
