@@ -179,6 +179,9 @@ function(qm_test name)
     list(APPEND env "TMPDIR=${QM_TEST_TMPDIR}")
   endif()
   set_tests_properties(${name} PROPERTIES ENVIRONMENT "${env}" FIXTURES_REQUIRED qm_testdb TIMEOUT 600)
+  if(DEFINED QM_TEST_COST_${name})
+    set_tests_properties(${name} PROPERTIES COST ${QM_TEST_COST_${name}})
+  endif()
 endfunction()
 
 # The kind of application a test's QTEST_MAIN makes (QApplication,

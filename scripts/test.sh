@@ -55,8 +55,9 @@ run_postgres() {
   local t; t=$(now)
   local rc=0
   bash scripts/pg-server.sh start "$pgdir" "$port"
+  # (the server goes right after the run: no need to clear it at the end)
   (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
-     QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$jobs") || rc=1
+     QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$jobs") || rc=1
   echo "$rc" > "$logs/postgres.rc"; echo "$t" > "$logs/postgres.start"; now > "$logs/postgres.end"
 }
 engine_time() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(cat "$logs/$2.end") - $(cat "$logs/$2.start")) / 1000000 ))e-3")"); }

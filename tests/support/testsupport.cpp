@@ -13,11 +13,17 @@
 #include <QCoreApplication>
 #include <QDir>
 #include <QFile>
+#include <QFileInfo>
 #include <QProcess>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QUuid>
 #include <map>
+#include <optional>
+
+#include <fcntl.h>
+#include <sys/file.h>
+#include <unistd.h>
 
 namespace qm::test {
 
@@ -134,6 +140,39 @@ int serverVersion()
 
 bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
 
+// The folder where the programs of one PostgreSQL run note which of their
+// databases are left for the next program (one per server; the run's first
+// and last steps empty it with the databases): beside the server's socket
+// when the tests reach it through one (it goes with the server), else in the
+// temporary folder.
+QString poolPath()
+{
+    const DbSettings s = FreshDatabase::postgresServer();
+    if (QDir::isAbsolutePath(s.server) && QFileInfo(s.server).isWritable())
+        return QDir(s.server).filePath(QStringLiteral("qm-pool-%1").arg(s.port));
+    const QByteArray server = (s.server + QLatin1Char(':') + QString::number(s.port) + QLatin1Char(':') + s.user).toUtf8();
+    return QDir(QDir::tempPath())
+        .filePath(QStringLiteral("qm-pgpool-") +
+                  QString::fromLatin1(QCryptographicHash::hash(server, QCryptographicHash::Sha1).toHex().left(12)));
+}
+
+// The pool of this run, or empty when the program keeps its databases to
+// itself (started by hand, or writing databases not reused).
+//
+// A program that ends hands each writing database it reused, put back as its
+// template left it, to the next program of the run with the same template: a
+// copy is named qmpool_<template key>_<slot>; a program owns a slot while it
+// holds the lock on the slot's file (the system frees it when the program
+// ends, however it ends), and the slot's ".ready" file says the database
+// exists. The next owner resets the database once more before its first test
+// (the last owner may have ended halfway through a test) and drops and copies
+// it afresh where the reset cannot be done. So a program needs no copy of
+// its own, nor the maintenance connection, for a template the run used
+// before. Read-only databases are shared by all the programs of the run at
+// once (qmro_<template key>): they refuse writes from any session.
+// QM_TEST_PGPOOL=0 turns it off.
+QString poolFolder();
+
 // Writing tests on PostgreSQL reuse one database and session per program and
 // template: a new session costs the server about a tenth of a second, a copy
 // of the template half as much again. Each template keeps, in its schema
@@ -148,9 +187,33 @@ bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLa
 // the foreign keys' checks); QM_TEST_PGREUSE=0 turns it off.
 bool reuseWritingDatabases()
 {
-    static const bool on = qEnvironmentVariable("QM_TEST_PGREUSE") != QLatin1String("0") &&
-                           admin().scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool();
+    static const bool on = [] {
+        if (qEnvironmentVariable("QM_TEST_PGREUSE") == QLatin1String("0")) return false;
+        // The run's first program to ask notes the answer for the others.
+        const QString marks = sharedTemplates() ? poolPath() : QString();
+        const QString yes = marks + QStringLiteral("/reuse.yes"), no = marks + QStringLiteral("/reuse.no");
+        if (!marks.isEmpty() && QFile::exists(yes)) return true;
+        if (!marks.isEmpty() && QFile::exists(no)) return false;
+        const bool super =
+            admin().scalar(QStringLiteral("SELECT rolsuper FROM pg_roles WHERE rolname = current_user")).toBool();
+        if (!marks.isEmpty() && QDir().mkpath(marks)) {
+            QFile f(super ? yes : no);
+            if (!f.open(QIODevice::WriteOnly)) qWarning("cannot write %s", qPrintable(f.fileName()));
+        }
+        return super;
+    }();
     return on;
+}
+
+QString poolFolder()
+{
+    static const QString folder = [] {
+        if (!sharedTemplates() || !reuseWritingDatabases() || qEnvironmentVariable("QM_TEST_PGPOOL") == QLatin1String("0"))
+            return QString();
+        const QString path = poolPath();
+        return QDir().mkpath(path) ? path : QString();
+    }();
+    return folder;
 }
 
 // Adds the reset's copies, marks and functions to a freshly built template.
@@ -252,18 +315,36 @@ void buildSchema(const DbSettings& settings, const QList<SchemaModule>& modules,
     db->close();
 }
 
+// The statement that copies a template into a new database.
+QString createFrom(const QString& name, const QString& source)
+{
+    QString sql = QStringLiteral("CREATE DATABASE %1 TEMPLATE %2").arg(name, source);
+    // Copying a small template's files is much faster than writing it
+    // through the log (the default from version 15 on), for an empty
+    // database (a copy of template1) too.
+    if (serverVersion() >= 150000) sql += QStringLiteral(" STRATEGY FILE_COPY");
+    return sql;
+}
+
+// The name of the PostgreSQL template database holding the modules' schema.
+QString templateName(const QList<SchemaModule>& modules, const Seed* seed)
+{
+    QString name = QStringLiteral("qmtpl_") + templateKey(modules, seed);
+    if (!sharedTemplates()) name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    return name;
+}
+
 // The PostgreSQL template database holding the modules' schema, built when
 // this run has none yet.
 QString postgresTemplate(const QList<SchemaModule>& modules, const Seed* seed)
 {
-    QString name = QStringLiteral("qmtpl_") + templateKey(modules, seed);
-    if (!sharedTemplates()) name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
+    const QString name = templateName(modules, seed);
     if (readyTemplates().contains(name)) return name;
     DbConnection& a = admin();
     a.exec(QStringLiteral("SELECT pg_advisory_lock(?)"), {kTemplateLock}).finish();
     try {
         if (!a.scalar(QStringLiteral("SELECT 1 FROM pg_database WHERE datname = ?"), {name}).isValid()) {
-            adminExec(QStringLiteral("CREATE DATABASE %1").arg(name));
+            adminExec(createFrom(name, QStringLiteral("template1")));
             try {
                 buildSchema(FreshDatabase::postgresServer(name), modules, seed);
             } catch (...) {
@@ -378,6 +459,106 @@ bool recycle(DbConnection& session, const QString& settings)
     }
 }
 
+// A database of the run's pool (see poolFolder): a writing one is kept for
+// the next program when its last test put it back (`clean`), and dropped
+// otherwise; a read-only one is always kept.
+class PooledDatabase : public FreshDatabase {
+public:
+    PooledDatabase(const QString& name, int lock, const QString& readyFile)
+        : FreshDatabase(Existing{}, name), m_lock(lock), m_ready(readyFile)
+    {
+    }
+    ~PooledDatabase() override
+    {
+        if (clean)
+            release();
+        else
+            discard();
+        if (m_lock >= 0) ::close(m_lock);  // frees the slot
+    }
+    bool ready() const { return QFile::exists(m_ready); }
+    void markReady() const
+    {
+        QFile f(m_ready);
+        if (!f.open(QIODevice::WriteOnly)) qWarning("cannot write %s", qPrintable(m_ready));
+    }
+    // Drops the database now, while the slot is still held.
+    void discard()
+    {
+        QFile::remove(m_ready);
+        drop();
+    }
+    bool clean = false;
+
+private:
+    int m_lock;
+    QString m_ready;
+};
+
+// A writing database of the run's pool for the template, with its session:
+// the first free slot whose database exists and can be reset, or a new copy
+// of the template in the first free slot.
+std::optional<ReusableDatabase> claimPooled(const QString& templ, const QList<SchemaModule>& modules, const Seed* seed)
+{
+    const QString pool = poolFolder();
+    const QString key = templ.mid(templ.indexOf(QLatin1Char('_')) + 1);
+    for (int slot = 0; slot < 64; ++slot) {
+        const QString name = QStringLiteral("qmpool_%1_%2").arg(key).arg(slot);
+        const QByteArray lockFile = QFile::encodeName(QDir(pool).filePath(name + QStringLiteral(".lock")));
+        const int lock = ::open(lockFile.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+        if (lock < 0) return std::nullopt;
+        if (::flock(lock, LOCK_EX | LOCK_NB) != 0) {
+            ::close(lock);
+            continue;  // another program's
+        }
+        auto db = std::make_shared<PooledDatabase>(name, lock, QDir(pool).filePath(name + QStringLiteral(".ready")));
+        if (db->ready()) {
+            try {
+                auto session = DbConnection::open(db->settings());
+                const QString settings = sessionSettings(*session);
+                if (recycle(*session, settings)) return ReusableDatabase{db, session, settings};
+                session->close();
+            } catch (...) {
+            }
+        }
+        // Gone, never finished or beyond a reset: a fresh copy.
+        db->discard();
+        adminExec(createFrom(name, postgresTemplate(modules, seed)));
+        db->markReady();
+        auto session = DbConnection::open(db->settings());
+        return ReusableDatabase{db, session, sessionSettings(*session)};
+    }
+    return std::nullopt;
+}
+
+// The run's read-only database for the template, made by the first program
+// that asks for it.
+std::shared_ptr<FreshDatabase> pooledReadOnly(const QString& templ, const QList<SchemaModule>& modules, const Seed* seed)
+{
+    const QString name = QStringLiteral("qmro_") + templ.mid(templ.indexOf(QLatin1Char('_')) + 1);
+    const QString pool = poolFolder();
+    const QByteArray lockFile = QFile::encodeName(QDir(pool).filePath(name + QStringLiteral(".lock")));
+    const int lock = ::open(lockFile.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
+    if (lock < 0 || ::flock(lock, LOCK_EX) != 0) qFatal("cannot lock %s", lockFile.constData());
+    auto db = std::make_shared<PooledDatabase>(name, -1, QDir(pool).filePath(name + QStringLiteral(".ready")));
+    db->clean = true;
+    try {
+        if (!db->ready()) {
+            adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+            adminExec(createFrom(name, postgresTemplate(modules, seed)));
+            // Every session of the database starts read-only (the test's
+            // own, a second till's, a helper process's).
+            adminExec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(name));
+            db->markReady();
+        }
+    } catch (...) {
+        ::close(lock);
+        throw;
+    }
+    ::close(lock);
+    return db;
+}
+
 void dropSharedDatabases()
 {
     for (auto& [name, db] : idleSessions()) db->close();
@@ -394,11 +575,16 @@ std::shared_ptr<FreshDatabase> sharedDatabase(const QList<SchemaModule>& modules
     if (it != databases.end()) return it->second;
     const QString folder = dir.filePath(key);
     QDir().mkpath(folder);
-    auto db = std::make_shared<FreshDatabase>(folder, modules, seed);
-    // Every later session of the database starts read-only (the test's own,
-    // a second till's, a helper process's).
-    if (!db->pgDatabase().isEmpty())
-        adminExec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(db->pgDatabase()));
+    std::shared_ptr<FreshDatabase> db;
+    if (onPostgres() && !poolFolder().isEmpty()) {
+        db = pooledReadOnly(templateName(modules, seed), modules, seed);
+    } else {
+        db = std::make_shared<FreshDatabase>(folder, modules, seed);
+        // Every later session of the database starts read-only (the test's
+        // own, a second till's, a helper process's).
+        if (!db->pgDatabase().isEmpty())
+            adminExec(QStringLiteral("ALTER DATABASE %1 SET default_transaction_read_only = on").arg(db->pgDatabase()));
+    }
     // Dropped before the maintenance connection closes (routines added
     // later run first).
     if (databases.empty()) qAddPostRoutine(dropSharedDatabases);
@@ -415,10 +601,12 @@ void FreshDatabase::dropSharedTemplates()
     if (!onPostgres()) return;
     DbConnection& a = admin();
     QStringList names;
-    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl%'"));
+    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl%' "
+                                        "OR datname LIKE 'qmpool%' OR datname LIKE 'qmro%'"));
     while (q.next()) names << q.value(0).toString();
     q.finish();
     for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
+    QDir(poolPath()).removeRecursively();
 }
 
 FreshDatabase::FreshDatabase(const QString& folder) : FreshDatabase(folder, nullptr, nullptr) {}
@@ -428,6 +616,8 @@ FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>& m
 {
 }
 
+FreshDatabase::FreshDatabase(Existing, const QString& pgName) : m_settings(postgresServer(pgName)), m_pgName(pgName) {}
+
 FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* modules, const Seed* seed)
 {
     if (onPostgres()) {
@@ -435,15 +625,7 @@ FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* m
         m_pgName = QStringLiteral("qmt_%1_%2")
                        .arg(QCoreApplication::applicationPid())
                        .arg(QUuid::createUuid().toString(QUuid::Id128).left(12));
-        QString sql = QStringLiteral("CREATE DATABASE %1").arg(m_pgName);
-        if (!source.isEmpty()) {
-            sql += QStringLiteral(" TEMPLATE %1").arg(source);
-            // Copying the small template's files is about twice as fast as
-            // writing it through the log (the default from version 15 on).
-            if (serverVersion() >= 150000)
-                sql += QStringLiteral(" STRATEGY FILE_COPY");
-        }
-        adminExec(sql);
+        adminExec(createFrom(m_pgName, source.isEmpty() ? QStringLiteral("template1") : source));
         m_settings = postgresServer(m_pgName);
     } else {
         m_settings.driver = QStringLiteral("QSQLITE");
@@ -454,7 +636,9 @@ FreshDatabase::FreshDatabase(const QString& folder, const QList<SchemaModule>* m
     }
 }
 
-FreshDatabase::~FreshDatabase()
+FreshDatabase::~FreshDatabase() { drop(); }
+
+void FreshDatabase::drop()
 {
     if (!m_pgName.isEmpty()) {
         try {
@@ -471,6 +655,7 @@ FreshDatabase::~FreshDatabase()
             adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(m_pgName));
         } catch (...) {
         }
+        m_pgName.clear();
     }
 }
 
@@ -486,13 +671,22 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     setMessageService(m_messages);
     const Seed* s = seed.fill ? &seed : nullptr;
     if (!m_readOnly && onPostgres() && reuseWritingDatabases()) {
-        m_reuseKey = postgresTemplate(modules, s);
+        const bool pool = !poolFolder().isEmpty();
+        m_reuseKey = pool ? templateName(modules, s) : postgresTemplate(modules, s);
         const auto it = reusableDatabases().find(m_reuseKey);
+        std::optional<ReusableDatabase> r;
         if (it != reusableDatabases().end()) {
-            m_db = it->second.db;
-            m_session = it->second.session;
-            m_sessionSettings = it->second.settings;
+            r = it->second;
             reusableDatabases().erase(it);
+        } else if (pool) {
+            r = claimPooled(m_reuseKey, modules, s);
+        }
+        if (r) {
+            m_db = r->db;
+            m_session = r->session;
+            m_sessionSettings = r->settings;
+            // dropped unless this test puts it back
+            if (auto* p = dynamic_cast<PooledDatabase*>(m_db.get())) p->clean = false;
         }
     }
     if (m_readOnly)
@@ -534,9 +728,11 @@ TestEnv::~TestEnv()
     if (keep) {
         idleSessions()[m_db->pgDatabase()] = m_session;
     } else if (reuse) {
-        // Dropped before the maintenance connection closes.
+        // Dropped before the maintenance connection closes (or kept for the
+        // next program of the run).
         static const bool routine = (qAddPostRoutine(dropReusableDatabases), true);
         Q_UNUSED(routine);
+        if (auto* p = dynamic_cast<PooledDatabase*>(m_db.get())) p->clean = true;
         reusableDatabases().emplace(m_reuseKey, ReusableDatabase{m_db, m_session, m_sessionSettings});
     } else if (g().DbConnection) {
         g().DbConnection->close();

@@ -11,7 +11,11 @@
 // on SQLite, a template database on PostgreSQL) and each test gets a copy of
 // it. Under CTest the PostgreSQL templates are shared by the whole run
 // (QM_TEST_TEMPLATES=run; the run's first and last steps drop them); a test
-// program started by hand keeps its own and drops them when it ends.
+// program started by hand keeps its own and drops them when it ends. Under
+// CTest the copies outlive their programs too: a program hands its writing
+// databases, put back as their template left them, to the next program of the
+// run (see poolFolder in testsupport.cpp), and read-only ones are shared by
+// every program of the run at once.
 //
 // Two ways to spend less on databases, neither of which loosens a check:
 // - A Seed: rows every test of a kind starts from (the demo shop, say) are
@@ -82,13 +86,24 @@ class FreshDatabase {
 public:
     explicit FreshDatabase(const QString& folder);
     FreshDatabase(const QString& folder, const QList<SchemaModule>& modules, const Seed* seed = nullptr);
-    ~FreshDatabase();
+    virtual ~FreshDatabase();
+    FreshDatabase(const FreshDatabase&) = delete;
+    FreshDatabase& operator=(const FreshDatabase&) = delete;
     const DbSettings& settings() const { return m_settings; }
     // The PostgreSQL database name (empty on SQLite).
     QString pgDatabase() const { return m_pgName; }
     static DbSettings postgresServer(const QString& database = QStringLiteral("postgres"));
     // Drops every shared template left on the PostgreSQL server of this run.
     static void dropSharedTemplates();
+
+protected:
+    // An existing PostgreSQL database, dropped by drop() or the destructor.
+    struct Existing {};
+    FreshDatabase(Existing, const QString& pgName);
+    // Drops the PostgreSQL database now (once sessions on it have ended).
+    void drop();
+    // Leaves the PostgreSQL database on the server when this object goes.
+    void release() { m_pgName.clear(); }
 
 private:
     FreshDatabase(const QString& folder, const QList<SchemaModule>* modules, const Seed* seed);
