@@ -209,7 +209,7 @@ void InvoicePreview::reRate()
     const auto row = m_db.firstRowPrepared(m_db.dialect().limit(sql + QStringLiteral(" ORDER BY Y.TRANTYPE"), 1), {number, number, tenderText});
     if (!row) return;
     if (badNumber) throw *badNumber;
-    if (!no) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!no) throw AppError::typeMismatch();
     if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
     else if (useTenderRate) m_rate = GetDefaultTenderRate();
     const Rate stored = GetTransactionRate({!row->value(2).isNull(), row->value(3), row->value(4)});

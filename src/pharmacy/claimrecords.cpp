@@ -217,14 +217,10 @@ QString dateField(const QDate& d)
 {
     int year = 0, month = 0, day = 0;
     d.getDate(&year, &month, &day);
-    // Every record of a run has a few dates: the four-digit years are written
-    // here digit by digit; any other date as the date formatter writes it.
+    // Every record of a run has a few dates: a four-digit year is written as
+    // one number (eight digits); any other date as the date formatter writes it.
     if (!d.isValid() || year < 1000 || year > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
-    const int value = year * 10000 + month * 100 + day;
-    QString out(8, QLatin1Char('0'));
-    QChar* c = out.data();
-    for (int i = 7, v = value; i >= 0; --i, v /= 10) c[i] = QLatin1Char(char('0' + v % 10));
-    return out;
+    return QString::number(year * 10000 + month * 100 + day);
 }
 
 QDate dayOfValue(const QVariant& v)

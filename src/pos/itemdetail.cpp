@@ -308,7 +308,7 @@ void ItemDetail::qtyLeft()
     const auto pack = boxNumber<Quantity>(m_boxes.packSize);
     const auto qty = boxNumber<Quantity>(m_boxes.qty);
     if (pack && qty && *pack == Quantity(1) && g().MicroSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
-    if (!qty) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!qty) throw AppError::typeMismatch();
     showTotal();
 }
 
@@ -380,7 +380,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         l.productCode = m_boxes.productCode;
         l.description = m_boxes.description;
         const auto pack = boxNumber<Quantity>(m_boxes.packSize);
-        if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!pack) throw AppError::typeMismatch();
         l.packSize = *pack;
         l.quantity = *r.qty;
         l.price = r.accepted;

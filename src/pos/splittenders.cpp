@@ -142,7 +142,7 @@ SplitTenders::Applied SplitTenders::apply(const QString& typed, const QString& f
     std::optional<Money> parsed = fmt::parseMoney(typed);
     if (!parsed) parsed = fmt::parseMoney(focusText);
     if (!parsed) return Applied::NotNumeric;
-    if (selectedRow < 0 || selectedRow >= rows.size()) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (selectedRow < 0 || selectedRow >= rows.size()) throw AppError::typeMismatch();
     Money amount = *parsed;
     SplitRow& row = rows[selectedRow];
     if (row.rate.isZero()) throw AppError::divisionByZero();
