@@ -42,13 +42,17 @@ trap cleanup EXIT
 
 odbc_driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so 2>/dev/null || true)
 jobs=$(nproc)
+# On SQLite about half of a test's time is waiting (timers, helper programs
+# starting), so twice as many tests as cores keep them busy; on PostgreSQL
+# the server's work fills the cores already.
+sqlite_jobs=$((jobs * 2))
 status=0
 
 # Each run writes its time to $logs/<engine>.time and its exit code to .rc.
 run_sqlite() {
   local t; t=$(now)
   local rc=0
-  (cd build && QM_TEST_DB=sqlite ctest --output-on-failure -j "$jobs") || rc=1
+  (cd build && QM_TEST_DB=sqlite ctest --output-on-failure -j "$sqlite_jobs") || rc=1
   echo "$rc" > "$logs/sqlite.rc"; echo "$t" > "$logs/sqlite.start"; now > "$logs/sqlite.end"
 }
 run_postgres() {
