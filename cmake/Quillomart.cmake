@@ -22,7 +22,6 @@ function(qm_library name)
   set_property(GLOBAL APPEND PROPERTY QM_PCH_TARGETS ${name})
   # Moc output is compiled with the library's own files (_qm_library_moc),
   # once the folder has added all of them.
-  set_target_properties(${name} PROPERTIES AUTOMOC OFF)
   cmake_language(EVAL CODE "cmake_language(DEFER CALL _qm_library_moc ${name})")
 endfunction()
 
@@ -45,6 +44,9 @@ function(_qm_library_moc target)
     get_filename_component(path ${src} ABSOLUTE BASE_DIR ${srcdir})
     file(READ ${path} text)
     if(NOT text MATCHES "Q_OBJECT|Q_GADGET|Q_NAMESPACE")
+      # A header that later declares one must get its moc step: an edit of
+      # it configures again (a couple of seconds).
+      set_property(DIRECTORY APPEND PROPERTY CMAKE_CONFIGURE_DEPENDS ${path})
       continue()
     endif()
     file(RELATIVE_PATH rel ${srcdir} ${path})

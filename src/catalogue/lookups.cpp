@@ -14,7 +14,6 @@ namespace qm {
 namespace {
 
 AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
-AppError divisionByZero() { return AppError(11, QStringLiteral("Division by zero")); }
 
 QVariant notNull(const QVariant& v)
 {
@@ -84,7 +83,7 @@ Money GetVatPortion(Money amount, Money vatPercent)
 {
     try {
         const Money divisor = vatPercent + Money(100);
-        if (divisor.isZero()) throw divisionByZero();
+        if (divisor.isZero()) throw AppError::divisionByZero();
         // net = amount x 100 / (rate + 100), to two decimals, halves away from zero.
         const int64_t netCents = detail::divRound(__int128(amount.units()) * 10000, divisor.units(), Rounding::HalfAwayFromZero);
         const Money net = Money::fromUnits(netCents * 100);
@@ -108,9 +107,9 @@ Money CalcAverageCost(Quantity& stockQty, Money stockCost, Quantity receivedQty,
 {
     try {
         if (stockQty.isNegative()) stockQty = Quantity();
-        if (packSize.isZero()) throw divisionByZero();
+        if (packSize.isZero()) throw AppError::divisionByZero();
         const __int128 units = __int128(stockQty.units()) + receivedQty.units();
-        if (units == 0) throw divisionByZero();
+        if (units == 0) throw AppError::divisionByZero();
         // value / packs = (stock x cost + received x cost) / (stock + received):
         // the pack size cancels out once it is known not to be 0.
         const __int128 value = __int128(stockQty.units()) * stockCost.units() + __int128(receivedQty.units()) * receivedCost.units();

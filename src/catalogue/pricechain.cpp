@@ -83,7 +83,7 @@ void PriceChain::sellingStep(PriceFields& f, Money defaultMarkup)
     const auto vat = number(f.vatRate);
     if (!vat) throw AppError::typeMismatch();
     const int64_t divisor = vat->units() + Money(100).units();
-    if (divisor == 0) throw AppError(11, QStringLiteral("Division by zero"));
+    if (divisor == 0) throw AppError::divisionByZero();
     f.priceB4Tax = shown(twoDecimals(__int128(selling->units()) * Money(100).units(), divisor));
     f.selling = shown(*selling);
 }

@@ -14,6 +14,7 @@ public:
     enum Code {
         InvalidArgument = 5,   // "Invalid procedure call or argument"
         Overflow = 6,          // "Overflow"
+        DivisionByZero = 11,   // "Division by zero"
         TypeMismatch = 13,     // "Type mismatch"
         FileNotFound = 53,     // "File not found"
         PathNotFound = 76,     // "Path not found"
@@ -25,6 +26,7 @@ public:
     AppError(int number, QString description) : AppError(QString::number(number), std::move(description)) {}
 
     static AppError typeMismatch() { return AppError(TypeMismatch, QStringLiteral("Type mismatch")); }
+    static AppError divisionByZero() { return AppError(DivisionByZero, QStringLiteral("Division by zero")); }
     static AppError overflow() { return AppError(Overflow, QStringLiteral("Overflow")); }
     static AppError fileNotFound() { return AppError(FileNotFound, QStringLiteral("File not found")); }
     static AppError invalidArgument() { return AppError(InvalidArgument, QStringLiteral("Invalid procedure call or argument")); }

@@ -7,7 +7,7 @@ namespace detail {
 
 void throwOverflow() { throw AppError::overflow(); }
 
-void throwDivisionByZero() { throw AppError(11, QStringLiteral("Division by zero")); }
+void throwDivisionByZero() { throw AppError::divisionByZero(); }
 
 void throwTooManyDecimals(int scale)
 {

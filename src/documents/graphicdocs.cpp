@@ -384,7 +384,7 @@ void creditNotePage(Drawn& d, const CreditNote& n, const SlipSettings& s, Graphi
     d.size(7);
     Money total, vat;
     for (const CreditNoteLine& l : n.lines) {
-        if (l.packSize.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        if (l.packSize.isZero()) throw AppError::divisionByZero();
         const Money price = round2Even(l.unitPrice.mul(n.rate));
         const Money value = price.mul(l.quantity).div(l.packSize);
         const Money rounded = round2Even(value);

@@ -92,7 +92,7 @@ void InvoicePreview::load()
     //  1: one row with the CONTROLS row's NEXTTRANSACTIONNO and the SETUP
     //     switches, each with whether its table has a row;
     //  2: the newest qualifying numbers, newest first, from the list's lower
-    //     bound (NEXTTRANSACTIONNO - 101; 0 without a CONTROLS row) on:
+    //     bound (NEXTTRANSACTIONNO - Reach; 0 without a CONTROLS row) on:
     //     sales, sales returns and account payments, by the category of the
     //     line's tender.
     // The names come first so that the name column sorts as TENDERTYPE does.
@@ -107,7 +107,7 @@ void InvoicePreview::load()
                                                                                             "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 "
                                                                                             "OR Y.CATEGORYID = 6"));
     const QString bound = QStringLiteral("COALESCE((") +
-                          d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - 101 FROM CONTROLS"), 1) + QStringLiteral("), 0)");
+                          d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - %1 FROM CONTROLS").arg(Reach), 1) + QStringLiteral("), 0)");
     QString walk, numbers;
     if (d.walksIndexForKeys()) {
         const auto newest = [&](const QString& range) {
@@ -153,7 +153,7 @@ void InvoicePreview::load()
             break;
         case 1:
             if (!q.value(3).isNull()) {
-                m_lowerBound = q.value(2).toLongLong() - 101;
+                m_lowerBound = q.value(2).toLongLong() - Reach;
             } else {
                 transNoText.clear();
                 m_lowerBound = 0;
@@ -209,7 +209,7 @@ void InvoicePreview::reRate()
     const auto row = m_db.firstRowPrepared(m_db.dialect().limit(sql + QStringLiteral(" ORDER BY Y.TRANTYPE"), 1), {number, number, tenderText});
     if (!row) return;
     if (badNumber) throw *badNumber;
-    if (!no) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!no) throw AppError::typeMismatch();
     if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
     else if (useTenderRate) m_rate = GetDefaultTenderRate();
     const Rate stored = GetTransactionRate({!row->value(2).isNull(), row->value(3), row->value(4)});

@@ -68,6 +68,8 @@ InvoicePreviewHooks& invoicePreviewHooks();
 class InvoicePreview {
 public:
     static constexpr int Slots = 100;
+    // The list starts this far below the next transaction number.
+    static constexpr int Reach = 101;
 
     explicit InvoicePreview(DbConnection& db);
 

@@ -39,7 +39,6 @@ Money rateCents(Rate r)
     return Money::fromUnits(detail::divRound(r.units(), step, Rounding::HalfAwayFromZero) * (Money::factor / 100));
 }
 
-AppError divisionByZero() { return AppError(11, QStringLiteral("Division by zero")); }
 
 class Drawing {
 public:
@@ -353,7 +352,7 @@ void appendReprintTotals(QStringList& out, const ReprintSums& x, int w, const QS
 {
     out << QStringLiteral("TOTAL :") + rightCut(money(x.total), w - 7);
     if (!x.discount.isZero()) {
-        if (x.total.isZero()) throw divisionByZero();
+        if (x.total.isZero()) throw AppError::divisionByZero();
         // discount / total x 100, exact, to cents.
         const Money pct = Money::fromUnits(
             detail::divRound(__int128(x.discount.units()) * 100 * 100, x.total.units(), Rounding::HalfAwayFromZero) * 100);
@@ -366,7 +365,7 @@ void appendReprintTotals(QStringList& out, const ReprintSums& x, int w, const QS
 
 void addToReprintSums(ReprintSums& sums, const ReprintLine& l, Rate rate)
 {
-    if (l.packSize.isZero()) throw divisionByZero();
+    if (l.packSize.isZero()) throw AppError::divisionByZero();
     SlipLine gross;
     gross.quantity = l.quantity;
     gross.sellingPrice = l.sellingPrice;

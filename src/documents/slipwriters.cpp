@@ -12,7 +12,6 @@ namespace {
 const QString kCustomerCopy = QStringLiteral(".....CUSTOMER COPY.....");
 const QString kMerchantCopy = QStringLiteral(".....MERCHANT COPY.....");
 
-AppError divisionByZero() { return AppError(11, QStringLiteral("Division by zero")); }
 
 // The two card copies in front of a slip: the merchant's, then the
 // customer's, each ended by five empty lines and the cut. The print step
@@ -552,7 +551,7 @@ QString holderName(const AccountHolder& h)
 
 Money lineAmount(const SlipLine& line, Rate rate, Money discountPercent)
 {
-    if (line.packSize.isZero()) throw divisionByZero();
+    if (line.packSize.isZero()) throw AppError::divisionByZero();
     // quantity x price x rate x (100 - percent), all exact, over pack size and
     // the scales, in one division: cents = Q*P*R*F / (K * 10^18).
     const __int128 fUnits = __int128(Money(100).units()) - discountPercent.units();

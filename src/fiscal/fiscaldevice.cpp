@@ -174,7 +174,7 @@ QString saleRequestText(const DeviceDocument& doc)
         one.sellingPrice = l.sellingPrice;
         documents::SlipLine all = one;
         all.quantity = l.quantity;
-        if (l.packSize.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        if (l.packSize.isZero()) throw AppError::divisionByZero();
         const Money price = documents::lineAmount(one, doc.rate, percent);
         const Money amount = documents::lineAmount(all, doc.rate, percent);
         const Money t = GetVatPortion(amount, l.taxRate);

@@ -171,7 +171,7 @@ SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
     if (opening > Money() && !f.rate.trimmed().isEmpty()) {
         const auto r = Rate::parse(f.rate);
         if (!r) throw AppError::typeMismatch();
-        if (r->isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        if (r->isZero()) throw AppError::divisionByZero();
         rate = *r;
     }
 

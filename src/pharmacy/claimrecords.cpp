@@ -28,25 +28,20 @@ QString incremented(QString digits)
     return QLatin1Char('1') + digits;
 }
 
-bool allDigits(const QString& text)
-{
-    if (text.isEmpty()) return false;
-    for (const QChar c : text)
-        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return false;
-    return true;
-}
-
-QString fit(const QString& text, int width)
-{
-    return text.left(width).leftJustified(width, QLatin1Char(' '));
-}
-
-// fit() written onto the end of a record.
+// A text cut or filled with blanks to its field's width, written onto the
+// end of a record.
 void appendFitted(QString& record, const QString& text, int width)
 {
     const QStringView cut = QStringView(text).left(width);
     record += cut;
     record.resize(record.size() + width - cut.size(), QLatin1Char(' '));
+}
+
+QString fit(const QString& text, int width)
+{
+    QString field;
+    appendFitted(field, text, width);
+    return field;
 }
 
 void checkWidth(const QString& record, int width)
@@ -90,18 +85,12 @@ bool splitNumber(const QString& text, QString& sign, QString& whole, QString& fr
 
 bool isNumericText(const QString& text)
 {
-    if (allDigits(text)) return true;
     QString sign, whole, fraction;
     return splitNumber(text.trimmed(), sign, whole, fraction) && (!whole.isEmpty() || !fraction.isEmpty());
 }
 
 QString digitForm(const QString& text, int width)
 {
-    if (allDigits(text)) {  // the common case, without the pattern
-        qsizetype first = 0;
-        while (first < text.size() - 1 && text[first] == QLatin1Char('0')) ++first;
-        return text.mid(first).rightJustified(width, QLatin1Char('0'));
-    }
     QString sign, whole, fraction;
     if (!splitNumber(text.trimmed(), sign, whole, fraction) || (whole.isEmpty() && fraction.isEmpty())) return text;
     if (whole.isEmpty()) whole = QStringLiteral("0");
@@ -217,14 +206,10 @@ QString dateField(const QDate& d)
 {
     int year = 0, month = 0, day = 0;
     d.getDate(&year, &month, &day);
-    // Every record of a run has a few dates: the four-digit years are written
-    // here digit by digit; any other date as the date formatter writes it.
+    // Every record of a run has a few dates: a four-digit year is written as
+    // one number (eight digits); any other date as the date formatter writes it.
     if (!d.isValid() || year < 1000 || year > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
-    const int value = year * 10000 + month * 100 + day;
-    QString out(8, QLatin1Char('0'));
-    QChar* c = out.data();
-    for (int i = 7, v = value; i >= 0; --i, v /= 10) c[i] = QLatin1Char(char('0' + v % 10));
-    return out;
+    return QString::number(year * 10000 + month * 100 + day);
 }
 
 QDate dayOfValue(const QVariant& v)

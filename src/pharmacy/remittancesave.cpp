@@ -81,7 +81,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     // A line at rate 0 has no base value: the whole remittance waits for it.
     for (const RemittanceLine& l : form.lines)
         if (l.rate <= Rate()) {
-            showStandardError(AppError(11, QStringLiteral("Division by zero")));
+            showStandardError(AppError::divisionByZero());
             return {};
         }
     const Money baseTotal = remittanceBaseTotal(form.lines);

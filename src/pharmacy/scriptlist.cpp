@@ -20,10 +20,17 @@ namespace {
 // The dispensed lines due on one side, read from that side's partial
 // index: the kind's condition on what is due is the index's own
 // (scriptdue.h).
-QString dueLine(ScriptMoney kind)
+// `t` is SCRIPT's alias with its dot.
+QString dueLine(ScriptMoney kind, const QString& t = QStringLiteral("S."))
 {
-    return (kind == ScriptMoney::Shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."))) +
-           QStringLiteral(" AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11");
+    return (kind == ScriptMoney::Shortfall ? due::shortfallListed(t) : due::medicalAidListed(t)) +
+           QStringLiteral(" AND %1DISP_FLAG <> 'ND' AND %1PRODUCTCODE > 11").arg(t);
+}
+
+// A due line's part on the kind's side.
+QString duePart(ScriptMoney kind)
+{
+    return kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
 }
 
 // The script in `scriptNo` is not held by an open sale of the same kind
@@ -56,16 +63,14 @@ QString listedJoins(const QString& t)
 // costs a sort of the lines.
 QString perLineRowsSql(ScriptMoney kind)
 {
-    const bool shortfall = kind == ScriptMoney::Shortfall;
-    const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    const QString part = duePart(kind);
     return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, L.TIMETRANS, LD.DEPENDENTSURNAME, LP.SURNAME, LD.DEPENDENTFIRSTNAME, "
                           "LM.MEDICALAIDNAME, LM.ACCOUNTID FROM (SELECT S.SCRIPTNO, SUM(") +
            part + QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE FROM SCRIPT S ") + listedJoins(QStringLiteral("S")) +
            QStringLiteral("WHERE ") + dueCondition(kind) +
            QStringLiteral(" GROUP BY S.SCRIPTNO) G INNER JOIN SCRIPT L ON L.SCRIPTNO = G.SCRIPTNO AND L.SCRIPTLINENO = G.LASTLINE ") +
-           listedJoins(QStringLiteral("L")) + QStringLiteral("WHERE ") +
-           (shortfall ? due::shortfallListed(QStringLiteral("L.")) : due::medicalAidListed(QStringLiteral("L."))) +
-           QStringLiteral(" AND L.DISP_FLAG <> 'ND' AND L.PRODUCTCODE > 11 ORDER BY G.SCRIPTNO DESC, L.MEMBERCODE, L.DEPENDENTID, "
+           listedJoins(QStringLiteral("L")) + QStringLiteral("WHERE ") + dueLine(kind, QStringLiteral("L.")) +
+           QStringLiteral(" ORDER BY G.SCRIPTNO DESC, L.MEMBERCODE, L.DEPENDENTID, "
                           "L.MEDICALAIDCODE, L.PRODUCTCODE, L.DISP_FLAG, L.SELLINGPRICE, L.SHORTFALL, L.TIMETRANS");
 }
 
@@ -82,14 +87,13 @@ QString perLineRowsSql(ScriptMoney kind)
 // first: the script's row shows that group.
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
-    const bool shortfall = kind == ScriptMoney::Shortfall;
-    const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    const QString part = duePart(kind);
     const QString lastTime =
         d.limit(QStringLiteral("SELECT L.TIMETRANS FROM SCRIPT L INNER JOIN PRODUCTS LPR ON LPR.PRODUCTCODE = L.PRODUCTCODE "
                                "WHERE L.SCRIPTNO = G.SCRIPTNO AND L.SCRIPTLINENO = G.LASTLINE AND L.MEMBERCODE = G.MEMBERCODE "
                                "AND L.DEPENDENTID = G.DEPENDENTID AND L.MEDICALAIDCODE = G.MEDICALAIDCODE AND ") +
-                    (shortfall ? due::shortfallListed(QStringLiteral("L.")) : due::medicalAidListed(QStringLiteral("L."))) +
-                    QStringLiteral(" AND L.DISP_FLAG <> 'ND' AND L.PRODUCTCODE > 11 ORDER BY L.PRODUCTCODE DESC, L.DISP_FLAG DESC, "
+                    dueLine(kind, QStringLiteral("L.")) +
+                    QStringLiteral(" ORDER BY L.PRODUCTCODE DESC, L.DISP_FLAG DESC, "
                                    "L.SELLINGPRICE DESC, L.SHORTFALL DESC, L.TIMETRANS DESC"),
                 1);
     return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, CASE WHEN G.FIRSTTIME = G.LASTTIME AND G.TIMED = G.LINES THEN G.LASTTIME ELSE (") +

@@ -405,7 +405,7 @@ bool PaymentRequest::request(DbConnection& db)
     }
     auto amount = fmt::parseMoney(requestAmount);
     if (!amount) amount = fmt::parseMoney(salesAmount);
-    if (!amount || !(*amount > Money())) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!amount || !(*amount > Money())) throw AppError::typeMismatch();
     m_request = writeRequest(db, tenderType, *amount, currencyCode, phoneNo);
     if (m_request.method == Method::None) {
         outcome = QStringLiteral("This tender has no request method. Call Helpdesk For Assistance");

@@ -63,7 +63,7 @@ QString textOrEmpty(const QVariant& v)
 Money withoutVat(Money price, Money vat)
 {
     const Money divisor = vat + Money(100);
-    if (divisor.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+    if (divisor.isZero()) throw AppError::divisionByZero();
     return price.mul(Money(100)).div(divisor);
 }
 
@@ -74,7 +74,7 @@ std::optional<Money> boxTotal(const ItemDetailBoxes& b)
     const auto qty = boxNumber<Quantity>(b.qty);
     const auto pack = boxNumber<Quantity>(b.packSize);
     if (!price || !qty || !pack) return std::nullopt;
-    if (pack->isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+    if (pack->isZero()) throw AppError::divisionByZero();
     return Money::fromUnits(detail::divRound(__int128(price->units()) * qty->units(), pack->units(), Rounding::HalfEven));
 }
 
@@ -308,7 +308,7 @@ void ItemDetail::qtyLeft()
     const auto pack = boxNumber<Quantity>(m_boxes.packSize);
     const auto qty = boxNumber<Quantity>(m_boxes.qty);
     if (pack && qty && *pack == Quantity(1) && g().MicroSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
-    if (!qty) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!qty) throw AppError::typeMismatch();
     showTotal();
 }
 
@@ -380,7 +380,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         l.productCode = m_boxes.productCode;
         l.description = m_boxes.description;
         const auto pack = boxNumber<Quantity>(m_boxes.packSize);
-        if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!pack) throw AppError::typeMismatch();
         l.packSize = *pack;
         l.quantity = *r.qty;
         l.price = r.accepted;
@@ -410,7 +410,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         gl.LinePriceB4Tax = round2(withoutVat(r.accepted, vm.vat));
         if (gl.LineCostPrice.isZero() || r.accepted <= gl.LineCostPrice) {
             const Money markupDivisor = vm.markup + Money(100);
-            if (markupDivisor.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+            if (markupDivisor.isZero()) throw AppError::divisionByZero();
             const Rate exVat = r.accepted.convert<10>().mul(Rate(100)).div((vm.vat + Money(100)).convert<10>());
             gl.LineCostPrice = round2(exVat.mul(Rate(100)).div(markupDivisor.convert<10>()).convert<4>());
         }

@@ -37,7 +37,7 @@ std::optional<D> boxNumber(const QString& text)
 Money entryTotal(Money price, Quantity qty, const QString& packText)
 {
     const auto pack = boxNumber<Quantity>(packText);
-    if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!pack) throw AppError::typeMismatch();
     return QuotationLine{0, QString(), *pack, qty, price, Money()}.total();
 }
 
@@ -304,7 +304,7 @@ QuotationCapture::AcceptResult QuotationCapture::accept(DbConnection& db, bool c
     // An empty pack size or one of 0 cannot be divided by: the standard
     // error box, and no line.
     const auto pack = boxNumber<Quantity>(m_entry.packSize);
-    if (!pack) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (!pack) throw AppError::typeMismatch();
     const QuotationLine line{*code, m_entry.product, *pack, *qty, *price, boxNumber<Money>(m_entry.cost).value_or(Money())};
     const Money total = line.total();
     m_entry.total = fmt::money(total);

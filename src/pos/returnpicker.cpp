@@ -41,7 +41,7 @@ QString joinAddress(const QString& street, const QString& area, const QString& c
 // The amount of a line: price x (quantity / pack size).
 Money lineAmount(Money price, Quantity quantity, Quantity packSize)
 {
-    if (packSize.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+    if (packSize.isZero()) throw AppError::divisionByZero();
     SaleLine l;
     l.price = price;
     l.quantity = quantity;

@@ -158,7 +158,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         const SaleLine& l = job.lines.at(i);
         bool ok = false;
         const int code = l.productCode.trimmed().toInt(&ok);
-        if (!ok) throw AppError(13, QStringLiteral("Type mismatch"));
+        if (!ok) throw AppError::typeMismatch();
 
         // The sale line is taken back once: only while no return holds it.
         if (db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? "

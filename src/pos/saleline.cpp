@@ -7,7 +7,7 @@ namespace qm::pos {
 
 Money SaleLine::exactTotal() const
 {
-    if (packSize.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+    if (packSize.isZero()) throw AppError::divisionByZero();
     // price x quantity first, then the division, so a pack of 30 sold 10 at a
     // time comes to a third of the price exactly to the fourth decimal.
     const __int128 num = __int128(price.units()) * quantity.units();

@@ -612,7 +612,7 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
         TenderPart t;
         t.tender = tender;
         t.rate = tenderRate(s);
-        if (t.rate.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+        if (t.rate.isZero()) throw AppError::divisionByZero();
         t.amount = money(s.tendered);
         t.change = shown((t.amount.div(t.rate, Rounding::HalfAwayFromZero) - m).mul(t.rate, Rounding::HalfAwayFromZero));
         t.baseTotal = m;

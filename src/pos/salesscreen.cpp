@@ -396,7 +396,7 @@ Money SalesScreen::tendersBaseTotal() const
     Money total;
     for (const SplitTender& st : m_state.splitTenders) {
         if (st.rate.isZero()) {
-            showStandardErrorTwoBlanks(AppError(11, QStringLiteral("Division by zero")));
+            showStandardErrorTwoBlanks(AppError::divisionByZero());
             return Money();
         }
         total += st.amount.div(st.rate).rounded(2, Rounding::HalfAwayFromZero);

@@ -69,7 +69,7 @@ void SplitTenders::load(DbConnection& db, const SplitHandoff& h, const QString& 
     }
     for (SplitRow& r : rows) {
         if (r.id == h.tenderId) {
-            if (r.rate.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+            if (r.rate.isZero()) throw AppError::divisionByZero();
             r.equivalent = baseOf(h.tendered, r.rate);
             r.amount = h.tendered;
             r.ref = openingRef;
@@ -104,7 +104,7 @@ SplitTenders::Choice SplitTenders::choose(int row)
         return Choice::EnoughPaid;
     }
     selectedRow = row;
-    if (r.rate.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+    if (r.rate.isZero()) throw AppError::divisionByZero();
     // The row's earlier entry comes back out of the totals.
     balance += r.equivalent;
     tenderedTotal = shown(tenderedTotal - r.amount.div(r.rate, Rounding::HalfAwayFromZero));
@@ -142,10 +142,10 @@ SplitTenders::Applied SplitTenders::apply(const QString& typed, const QString& f
     std::optional<Money> parsed = fmt::parseMoney(typed);
     if (!parsed) parsed = fmt::parseMoney(focusText);
     if (!parsed) return Applied::NotNumeric;
-    if (selectedRow < 0 || selectedRow >= rows.size()) throw AppError(13, QStringLiteral("Type mismatch"));
+    if (selectedRow < 0 || selectedRow >= rows.size()) throw AppError::typeMismatch();
     Money amount = *parsed;
     SplitRow& row = rows[selectedRow];
-    if (row.rate.isZero()) throw AppError(11, QStringLiteral("Division by zero"));
+    if (row.rate.isZero()) throw AppError::divisionByZero();
 
     // Electronic tenders: one request per payment, one payment of a kind.
     bool mobile = false;

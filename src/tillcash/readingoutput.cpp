@@ -115,8 +115,7 @@ ReadingDocument readingDocument(const QVariant& tranType, const QVariant& accoun
 {
     ReadingDocument d;
     d.tranType = tranType.toInt();
-    d.hasAccount = !account.isNull();
-    if (d.hasAccount) d.accountId = account.toInt();
+    if (!account.isNull()) d.accountId = account.toInt();
     return d;
 }
 

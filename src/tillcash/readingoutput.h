@@ -14,8 +14,6 @@
 
 #include <QByteArray>
 #include <QFile>
-#include <QHash>
-#include <QSqlQuery>
 #include <QString>
 #include <QVariant>
 #include <algorithm>
@@ -141,7 +139,6 @@ public:
         m_keys.push_back(key);
         return m_blocks.back().emplace_back();
     }
-    void sort() { std::sort(m_keys.begin(), m_keys.end()); }
     qint64 size() const { return qint64(m_keys.size()); }
     bool isEmpty() const { return m_keys.empty(); }
     // The next row in order with its key; nothing at the end.
@@ -152,6 +149,10 @@ public:
     std::optional<Row> next()
     {
         if (m_at >= m_keys.size()) return std::nullopt;
+        if (m_at == 0 && !m_sorted) {
+            std::sort(m_keys.begin(), m_keys.end());
+            m_sorted = true;
+        }
         const Key& k = m_keys[m_at++];
         return Row{k, m_blocks[k.index >> kBlockBits][k.index & (kBlockRows - 1)]};
     }
@@ -164,14 +165,14 @@ private:
     std::vector<std::vector<Line>> m_blocks;
     std::vector<Key> m_keys;
     size_t m_at = 0;
+    bool m_sorted = false;
 };
 
 // A row's document as both readings keep it: its type and its account
 // (none: empty, which is not 0).
 struct ReadingDocument {
     int tranType = 0;
-    int accountId = 0;
-    bool hasAccount = false;
+    std::optional<int> accountId;
 };
 ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account);
 
@@ -185,7 +186,7 @@ void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument
     r.tenderName = lookups.tenderNames.value(tenderType);
     r.tranType = d.tranType;
     r.category = lookups.categories.value(d.tranType);
-    if (d.hasAccount) r.accountId = d.accountId;
+    r.accountId = d.accountId;
 }
 
 // An amount of a row: an empty one counts as 0.

@@ -14,7 +14,6 @@
 #include <QHash>
 #include <QSqlQuery>
 #include <QSqlRecord>
-#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -244,7 +243,9 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
     QSqlQuery q = db.exec(xReadSelect() + where, binds);
-    QString lastTimeText;
+    // The lines of a document mostly share their time: each new value is
+    // taken apart once.
+    QVariant lastTime;
     int lastTimeMs = -1;
     auto msOf = [](const QTime& t) { return t.isValid() ? t.msecsSinceStartOfDay() : -1; };
     while (q.next()) {
@@ -254,20 +255,13 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         l.accPayment = readingAmount(q.value(5));
         l.discount = readingAmount(q.value(6));
         const QVariant time = q.value(8);
-        if (time.typeId() == QMetaType::QString) {
-            // Kept as text: the lines of a document mostly share it.
-            const QString text = time.toString();
-            if (text != lastTimeText) {
-                lastTimeText = text;
-                lastTimeMs = msOf(time.toTime());
-            }
-            l.timeMs = lastTimeMs;
-        } else {
-            l.timeMs = msOf(time.toTime());
+        if (time != lastTime) {
+            lastTime = time;
+            lastTimeMs = msOf(time.toTime());
         }
+        l.timeMs = lastTimeMs;
     }
     q.finish();
-    m_rows.sort();
 }
 
 XReadRows::~XReadRows() = default;

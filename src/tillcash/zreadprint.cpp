@@ -260,7 +260,6 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : m_lookups(ti
         l.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
     }
     q.finish();
-    m_rows.sort();
 }
 
 ZReadRows::~ZReadRows() = default;

@@ -96,12 +96,10 @@ void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
 {
     dgZread->clearContents();
     dgZread->setRowCount(1);
-    m_list.clear();
     m_list = zReadList(db(), from, to);
-    const QList<ZReadListEntry>& list = m_list;
-    dgZread->setRowCount(qMax(1, int(list.size())));
-    for (int row = 0; row < list.size(); ++row) {
-        const ZReadListEntry& e = list.at(row);
+    dgZread->setRowCount(qMax(1, int(m_list.size())));
+    for (int row = 0; row < m_list.size(); ++row) {
+        const ZReadListEntry& e = m_list.at(row);
         const QStringList cells{QString(), QString::number(e.zreadId), QString::number(e.transFrom), QString::number(e.transTo),
                                 e.userName, e.authorisedBy, e.transDate.toString(QStringLiteral("dd/MM/yyyy"))};
         for (int c = 0; c < cells.size(); ++c) dgZread->setItem(row, c, new QTableWidgetItem(cells.at(c)));
@@ -125,9 +123,7 @@ void frmZreadReprint::takeRow()
     // The empty row of a range without readings is no reading.
     const ZReadListEntry* e = currentEntry();
     if (!e) throw AppError::typeMismatch();
-    SelectedZReadId = e->zreadId;
-    SelectedTransFrom = e->transFrom;
-    SelectedTransTo = e->transTo;
+    take(*e);
     preview();
 }
 
@@ -140,9 +136,14 @@ void frmZreadReprint::leaveGrid()
         SelectedZReadId = 0;
         return;
     }
-    SelectedZReadId = e->zreadId;
-    SelectedTransFrom = e->transFrom;
-    SelectedTransTo = e->transTo;
+    take(*e);
+}
+
+void frmZreadReprint::take(const ZReadListEntry& e)
+{
+    SelectedZReadId = e.zreadId;
+    SelectedTransFrom = e.transFrom;
+    SelectedTransTo = e.transTo;
 }
 
 ZReadChoice frmZreadReprint::choice() const

@@ -51,6 +51,7 @@ private:
     ZReadChoice choice() const;
     // The reading of the grid's current row; nothing on the empty row.
     const ZReadListEntry* currentEntry() const;
+    void take(const ZReadListEntry& e);
 
     QDateEdit* dtpSDate;
     QDateEdit* dtpEDate;
