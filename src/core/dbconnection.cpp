@@ -270,6 +270,15 @@ void DbConnection::ddl(const QString& sql) { exec(m_dialect.ddl(sql)).finish(); 
 
 bool DbConnection::tableExists(const QString& table) const
 {
+    if (engine() == Engine::PostgreSQL) {
+        // One name looked up instead of the driver listing every table: the
+        // tables and views it lists without a schema (those of "public").
+        QSqlQuery q(database());
+        q.prepare(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                 "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"));
+        q.addBindValue(table);
+        if (q.exec()) return q.next();
+    }
     const QStringList tables = database().tables(QSql::AllTables);
     for (const QString& t : tables)
         if (t.compare(table, Qt::CaseInsensitive) == 0) return true;

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 
+#include <QHash>
 #include <QSqlQuery>
 
 namespace qm {
@@ -34,8 +35,27 @@ int SchemaRegistry::installedVersion(DbConnection& db, const QString& module)
     return db.scalar(QStringLiteral("SELECT VERSION FROM QM_SCHEMA WHERE MODULE = ?"), {module}).toInt();
 }
 
+bool SchemaRegistry::upToDate(DbConnection& db) const
+{
+    if (!db.tableExists(QStringLiteral("QM_SCHEMA"))) return false;
+    QHash<QString, int> installed;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT MODULE, VERSION FROM QM_SCHEMA"));
+        while (q.next()) installed.insert(q.value(0).toString(), q.value(1).toInt());
+    }
+    for (const SchemaModule& m : m_modules) {
+        const auto it = installed.constFind(m.name);
+        if (it == installed.constEnd()) return false;
+        if (!m.steps.isEmpty() && m.steps.last().version > *it) return false;
+    }
+    return true;
+}
+
 void SchemaRegistry::upgrade(DbConnection& db) const
 {
+    // The usual start: every module is there already. Versions only grow,
+    // so a look without the lock is enough to know nothing is left to do.
+    if (upToDate(db)) return;
     db.setStatementTimeout(0);
     Transaction tx(db);
     if (db.engine() == Engine::PostgreSQL) {

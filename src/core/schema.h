@@ -41,6 +41,8 @@ public:
     static int installedVersion(DbConnection& db, const QString& module);
 
 private:
+    // Whether every module has reached its last step already.
+    bool upToDate(DbConnection& db) const;
     QList<SchemaModule> m_modules;
 };
 

@@ -268,7 +268,10 @@ DECLARE r record; rels oid[];
 BEGIN
   IF EXISTS (SELECT 1 FROM qm_pristine.dirty WHERE rel = 0) THEN RETURN false; END IF;
   -- The planner's statistics of an analysed table stay with it.
-  IF EXISTS (SELECT 1 FROM pg_stat_user_tables WHERE analyze_count + vacuum_count > 0) THEN RETURN false; END IF;
+  -- (the counters read straight, without the statistics view's other columns)
+  IF EXISTS (SELECT 1 FROM pg_class c WHERE c.relkind IN ('r', 'p', 'm')
+               AND c.relnamespace NOT IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)
+               AND pg_stat_get_analyze_count(c.oid) + pg_stat_get_vacuum_count(c.oid) > 0) THEN RETURN false; END IF;
   SET LOCAL session_replication_role = replica;
   WITH RECURSIVE written(rel) AS (
       SELECT rel FROM qm_pristine.dirty
@@ -421,13 +424,18 @@ void dropReusableDatabases()
     reusableDatabases().clear();
 }
 
-// The statement that gives a session back the settings it has now.
+// The statement that gives a session back the settings it has now. Every
+// session of the program is opened alike (the same settings but the
+// database), so the first one's answer serves them all: reading the settings
+// view costs the server several milliseconds each time.
 QString sessionSettings(DbConnection& session)
 {
-    return session
-        .scalar(QStringLiteral("SELECT 'SELECT ' || string_agg(format('set_config(%L, %L, false)', name, setting), ', ') "
-                               "FROM pg_settings WHERE source = 'session'"))
-        .toString();
+    static const QString statement =
+        session
+            .scalar(QStringLiteral("SELECT 'SELECT ' || string_agg(format('set_config(%L, %L, false)', name, setting), ', ') "
+                                   "FROM pg_settings WHERE source = 'session'"))
+            .toString();
+    return statement;
 }
 
 // Puts a writing test's database back as its template left it, and its
@@ -440,8 +448,10 @@ bool recycle(DbConnection& session, const QString& settings)
         // and take a moment to end.
         int others = 0;
         for (int i = 0; i < 100; ++i) {
-            others = session.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() "
-                                                   "AND pid <> pg_backend_pid()")).toInt();
+            // (the count of sessions on the database, not the activity
+            // view, which builds a row of every server process each time)
+            others = session.scalar(QStringLiteral("SELECT pg_stat_get_db_numbackends(oid) - 1 FROM pg_database "
+                                                   "WHERE datname = current_database()")).toInt();
             if (others == 0) break;
             QThread::usleep(2000);
         }
@@ -648,7 +658,7 @@ void FreshDatabase::drop()
             // in short steps (FORCE ends any a test left open).
             DbConnection& a = admin();
             for (int i = 0; i < 100; ++i) {
-                const QVariant n = a.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = ?"), {m_pgName});
+                const QVariant n = a.scalar(QStringLiteral("SELECT pg_stat_get_db_numbackends(oid) FROM pg_database WHERE datname = ?"), {m_pgName});
                 if (n.toInt() == 0) break;
                 QThread::usleep(2000);
             }

@@ -7,6 +7,7 @@
 #include "pos/ui/frmcustomersearch.h"
 
 #include <QLineEdit>
+#include <QPushButton>
 
 namespace qm::pos {
 
