@@ -2,6 +2,7 @@
 // up by name (the stored password never shown), the checks in their order,
 // the operator created and its password changed on a type-1 printer, and the
 // pair kept in that user's row only.
+#include "windowtest.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
 #include "fiscal/ui/frmuserfiscal.h"
@@ -17,20 +18,8 @@ namespace tst_fiscalwindows {
 using namespace qm;
 using namespace qm::fiscal;
 
-template <class W>
-W* child(QWidget& w, const char* name)
-{
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
+using qm::test::control;
+using qm::test::typeInto;
 
 // Types the user name and leaves the box for the next one.
 void lookUp(frmUserFiscal& w, const QString& name)
@@ -87,7 +76,7 @@ private Q_SLOTS:
         QCOMPARE(w->txtFiscalUserID->text(), QStringLiteral("0"));
         QCOMPARE(w->txtFiscalPassword->text(), QStringLiteral("2468"));
         QCOMPARE(w->txtUserID->text(), QStringLiteral("0"));
-        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f->env.messages().texts(), QStringList{"Enter User name"});
 
         // A pattern character is a character: "%" is nobody, not the first user.
@@ -113,7 +102,7 @@ private Q_SLOTS:
         lookUp(*w, QStringLiteral("anna"));
         typeInto(w->txtFiscalUserID, fiscalUser);
         typeInto(w->txtFiscalPassword, password);
-        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f->env.messages().texts(), QStringList{box});
         QCOMPARE(f->env.messages().titles(), QStringList{"Fiscal User Error"});
         QCOMPARE(f->printer(1).log, QStringList());
@@ -127,7 +116,7 @@ private Q_SLOTS:
     {
         lookUp(*w, QStringLiteral("anna"));
         typeInto(w->txtFiscalPassword, QStringLiteral("5678"));
-        QTest::mouseClick(child<QPushButton>(*w, "cmdNewPWD"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdNewPWD"), Qt::LeftButton);
         QCOMPARE(f->printer(1).log, QStringList{"ChangeOperatorPassword(1|4321|5678)"});
         QCOMPARE(f->env.messages().texts(), QStringList{"Fiscal User details updated"});
         QCOMPARE(f->env.messages().titles(), QStringList{"Fiscal User Records"});
@@ -141,7 +130,7 @@ private Q_SLOTS:
         lookUp(*w, QStringLiteral("ben"));
         typeInto(w->txtFiscalUserID, QStringLiteral("7"));
         typeInto(w->txtFiscalPassword, QStringLiteral("7777"));
-        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f->printer(1).log, QStringList{"CreateOperator(7|7777|Ben Phiri)"});
         QCOMPARE(storedPair(f->db(), 2), QStringLiteral("7/7777"));
         QCOMPARE(storedPair(f->db(), 1), QStringLiteral("1/5678"));
@@ -152,7 +141,7 @@ private Q_SLOTS:
         FiscalSimulator::shared().failOn(1, QStringLiteral("CreateOperator"), 5);
         lookUp(*w, QStringLiteral("sue"));
         typeInto(w->txtFiscalPassword, QStringLiteral("9999"));
-        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f->env.messages().texts(), QStringList{"Failed to create fiscal user on printer. Error No: 5"});
         QCOMPARE(f->env.messages().boxes.at(0).icon, MsgIcon::Stop);
         QCOMPARE(storedPair(f->db(), 3), QStringLiteral("3/5555"));
@@ -161,7 +150,7 @@ private Q_SLOTS:
         // No type-1 printer connected since the start: the standard box.
         f->env.messages().clear();
         FiscalLayer::instance().reset();
-        QTest::mouseClick(child<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f->env.messages().titles(), QStringList{"Application Error"});
         QCOMPARE(storedPair(f->db(), 3), QStringLiteral("3/5555"));
     }
@@ -170,7 +159,7 @@ private Q_SLOTS:
     {
         lookUp(*w, QStringLiteral("anna"));
         typeInto(w->txtFiscalPassword, QStringLiteral("1111"));
-        QTest::mouseClick(child<QPushButton>(*w, "cmdCancel"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(*w, "cmdCancel"), Qt::LeftButton);
         for (QLineEdit* e : {w->txtUserName, w->txtFullName, w->txtFiscalUserID, w->txtFiscalPassword}) QCOMPARE(e->text(), QString());
         QVERIFY(w->txtUserName->hasFocus());
     }

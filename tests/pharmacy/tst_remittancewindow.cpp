@@ -1,5 +1,6 @@
 // The remittance window driven through its boxes: choosing the account,
 // entering, editing and removing lines, saving and importing.
+#include "windowtest.h"
 #include "core/globals.h"
 #include "pharmacy/ui/frmaccpayments.h"
 #include "remitfixture.h"
@@ -17,20 +18,8 @@ using namespace qm::pharmacy;
 
 namespace tst_remittancewindow {
 
-template <class W>
-W* control(QWidget& w, const char* name)
-{
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
+using qm::test::control;
+using qm::test::typeInto;
 
 struct WindowFixture : test::RemitFixture {
     frmAccPayments w;

@@ -1,6 +1,7 @@
 // The cash movement windows driven as the till's staff drive them: the pick-up
 // with its tender list, amount formatting and reset; the float with its
 // operator look-up; the no-sale drawer's password box. All three open by name.
+#include "windowtest.h"
 #include "cashmovesfixture.h"
 #include "core/ui/windowregistry.h"
 #include "testmain.h"
@@ -20,20 +21,8 @@ namespace tst_cashmoveswindows {
 using namespace qm;
 using namespace qm::tillcash;
 
-template <class W>
-W* control(QWidget& w, const char* name)
-{
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
-
-void typeInto(QLineEdit* e, const QString& text)
-{
-    e->setFocus();
-    e->selectAll();
-    QTest::keyClicks(e, text);
-}
+using qm::test::control;
+using qm::test::typeInto;
 
 class TstCashMovesWindows : public QObject {
     Q_OBJECT

@@ -2,6 +2,7 @@
 // inputs, operator look-up and keys; the Z-read print window's list, the
 // taking of a reading, its preview and print, and the fiscal device's report
 // printed by the window's timer.
+#include "windowtest.h"
 #include "core/windows.h"
 #include "core/ui/windowregistry.h"
 #include "platform/reporttemplate.h"
@@ -27,13 +28,7 @@ using namespace qm::test;
 using namespace qm::test::readingsfixture;
 using namespace qm::tillcash;
 
-template <class W>
-W* control(QWidget& w, const char* name)
-{
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
+using qm::test::control;
 
 // The user pick list stands in: it records the search and hands back a name.
 struct PickList {

@@ -1,6 +1,7 @@
 // The till cash windows driven as the supervisor drives them: the start of
 // day's dates and its one-time Save, the denominations kept without doubles,
 // and the cash-up counted by denomination, saved, verified and then locked.
+#include "windowtest.h"
 #include "core/windows.h"
 #include "core/ui/windowregistry.h"
 #include "platform/reporttemplate.h"
@@ -28,13 +29,7 @@ using namespace qm::tillcash;
 
 const QDate kToday(2026, 3, 10);
 
-template <class W>
-W* child(QWidget& w, const char* name)
-{
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
+using qm::test::control;
 
 // Types into a box and leaves it with Enter (which moves on as Tab does).
 void typeAndEnter(QLineEdit* e, const QString& text)
@@ -70,10 +65,10 @@ private Q_SLOTS:
         frmStartOfDay w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* from = child<QDateEdit>(w, "dtpFrom");
-        auto* to = child<QDateEdit>(w, "dtpTo");
-        auto* save = child<QPushButton>(w, "cmdSave");
-        QCOMPARE(child<QDateEdit>(w, "dtpPrevTo")->date(), kToday.addDays(-1));
+        auto* from = control<QDateEdit>(w, "dtpFrom");
+        auto* to = control<QDateEdit>(w, "dtpTo");
+        auto* save = control<QPushButton>(w, "cmdSave");
+        QCOMPARE(control<QDateEdit>(w, "dtpPrevTo")->date(), kToday.addDays(-1));
         QCOMPARE(from->date(), kToday);
 
         // Leaving the first date on the previous end moves it a day on.
@@ -100,11 +95,11 @@ private Q_SLOTS:
         frmStartOfDay again;
         again.show();
         QVERIFY(QTest::qWaitForWindowActive(&again));
-        child<QDateEdit>(again, "dtpFrom")->setDate(kToday.addDays(1));
-        child<QDateEdit>(again, "dtpTo")->setDate(kToday.addDays(1));
-        child<QPushButton>(again, "cmdSave")->click();
+        control<QDateEdit>(again, "dtpFrom")->setDate(kToday.addDays(1));
+        control<QDateEdit>(again, "dtpTo")->setDate(kToday.addDays(1));
+        control<QPushButton>(again, "cmdSave")->click();
         QCOMPARE(f.env.messages().texts(), QStringList{"Previous day-end has not yet been executed"});
-        QVERIFY(child<QPushButton>(again, "cmdSave")->isEnabled());
+        QVERIFY(control<QPushButton>(again, "cmdSave")->isEnabled());
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM WORKPLANLOGS").toInt(), 1);
     }
 
@@ -116,14 +111,14 @@ private Q_SLOTS:
         frmTenderDenominations w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* tender = child<ui::PopupComboBox>(w, "cmbTType");
-        auto* name = child<QLineEdit>(w, "txtDenominationName");
-        auto* value = child<QLineEdit>(w, "txtDenominationValue");
-        auto* grid = child<QTableWidget>(w, "dgDenomination");
+        auto* tender = control<ui::PopupComboBox>(w, "cmbTType");
+        auto* name = control<QLineEdit>(w, "txtDenominationName");
+        auto* value = control<QLineEdit>(w, "txtDenominationValue");
+        auto* grid = control<QTableWidget>(w, "dgDenomination");
         tender->setFocus();
         tender->setEditText("cash");
         name->setFocus();
-        QCOMPARE(child<QLineEdit>(w, "txtTenderId")->text(), QString::number(test::kCash));
+        QCOMPARE(control<QLineEdit>(w, "txtTenderId")->text(), QString::number(test::kCash));
         name->setText("Hundreds");
         typeAndEnter(value, "abc");
         QCOMPARE(f.env.messages().texts(), QStringList{"The value must be numeric"});
@@ -185,12 +180,12 @@ private Q_SLOTS:
         frmDayEndBanking w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* grid = child<QTableWidget>(w, "dgBanking");
+        auto* grid = control<QTableWidget>(w, "dgBanking");
         QTRY_COMPARE(grid->rowCount(), 2);
-        typeAndEnter(child<QLineEdit>(w, "txtOperatorSearchStr"), "be");
+        typeAndEnter(control<QLineEdit>(w, "txtOperatorSearchStr"), "be");
         QCOMPARE(searched, QStringLiteral("be"));
-        QCOMPARE(child<QLineEdit>(w, "txtOperatorID")->text(), operatorId);
-        QCOMPARE(child<QLineEdit>(w, "txtFullName")->text(), fullName);
+        QCOMPARE(control<QLineEdit>(w, "txtOperatorID")->text(), operatorId);
+        QCOMPARE(control<QLineEdit>(w, "txtFullName")->text(), fullName);
         QCOMPARE(grid->rowCount(), tenders);
         QCOMPARE(f.env.messages().texts(), messages);
     }
@@ -207,7 +202,7 @@ private Q_SLOTS:
         frmDayEndBanking w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_VERIFY(!child<QLineEdit>(w, "txtOperator")->text().isEmpty());
+        QTRY_VERIFY(!control<QLineEdit>(w, "txtOperator")->text().isEmpty());
         bool driven = false;
         QTimer poll;
         poll.setInterval(20);
@@ -227,11 +222,11 @@ private Q_SLOTS:
             }
         });
         poll.start();
-        typeAndEnter(child<QLineEdit>(w, "txtOperatorSearchStr"), "Ben");
+        typeAndEnter(control<QLineEdit>(w, "txtOperatorSearchStr"), "Ben");
         QVERIFY(driven);
-        QCOMPARE(child<QLineEdit>(w, "txtOperator")->text(), QStringLiteral("BEN"));
-        QCOMPARE(child<QLineEdit>(w, "txtOperatorID")->text(), QStringLiteral("2"));
-        QCOMPARE(child<QTableWidget>(w, "dgBanking")->rowCount(), 1);
+        QCOMPARE(control<QLineEdit>(w, "txtOperator")->text(), QStringLiteral("BEN"));
+        QCOMPARE(control<QLineEdit>(w, "txtOperatorID")->text(), QStringLiteral("2"));
+        QCOMPARE(control<QTableWidget>(w, "dgBanking")->rowCount(), 1);
         QVERIFY(f.env.messages().boxes.isEmpty());
         registry.unloadAll();
     }
@@ -253,13 +248,13 @@ private Q_SLOTS:
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         f.db().execute("DELETE FROM CONTROLS");
         frmDayEndBanking w;
-        child<QCheckBox>(w, "cheIsShiftChange")->setChecked(shift);
+        control<QCheckBox>(w, "cheIsShiftChange")->setChecked(shift);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         QTRY_COMPARE(f.env.messages().texts(), QStringList{message});
-        QCOMPARE(child<QLineEdit>(w, "txtLastCashUpPoint")->text(), QStringLiteral("0"));
-        QCOMPARE(child<QTableWidget>(w, "dgBanking")->rowCount(), 0);
-        QCOMPARE(child<QLineEdit>(w, "txtOperator")->text(), QString());
+        QCOMPARE(control<QLineEdit>(w, "txtLastCashUpPoint")->text(), QStringLiteral("0"));
+        QCOMPARE(control<QTableWidget>(w, "dgBanking")->rowCount(), 0);
+        QCOMPARE(control<QLineEdit>(w, "txtOperator")->text(), QString());
     }
 
     // What the window offers when an operator is loaded, by the operator's
@@ -298,13 +293,13 @@ private Q_SLOTS:
         frmDayEndBanking w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* grid = child<QTableWidget>(w, "dgBanking");
+        auto* grid = control<QTableWidget>(w, "dgBanking");
         QTRY_COMPARE(grid->rowCount(), 1);
         QCOMPARE(grid->item(0, 4)->text(), rows == "none" ? QStringLiteral("0.00") : QStringLiteral("90.00"));
-        QCOMPARE(child<QPushButton>(w, "cmdSave")->isEnabled(), saveOn);
+        QCOMPARE(control<QPushButton>(w, "cmdSave")->isEnabled(), saveOn);
         QCOMPARE(grid->isEnabled(), gridOn);
-        QCOMPARE(child<QPushButton>(w, "CmdVerify")->isVisible(), verifyShown);
-        QCOMPARE(child<QPushButton>(w, "CmdVerify")->isEnabled(), verifyOn);
+        QCOMPARE(control<QPushButton>(w, "CmdVerify")->isVisible(), verifyShown);
+        QCOMPARE(control<QPushButton>(w, "CmdVerify")->isEnabled(), verifyOn);
         f.env.messages().answer(MsgAnswer::No);
         QTest::keyClick(&w, Qt::Key_F3);
         QCOMPARE(f.env.messages().texts().size(), verifyOn ? 1 : 0);
@@ -332,22 +327,22 @@ private Q_SLOTS:
         auto w = std::make_unique<frmDayEndBanking>();
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
-        auto* grid = child<QTableWidget>(*w, "dgBanking");
+        auto* grid = control<QTableWidget>(*w, "dgBanking");
         QTRY_COMPARE(grid->rowCount(), 2);
         QCOMPARE(column(grid, 2), (QStringList{"Cash", "US Dollar"}));
-        QCOMPARE(child<QLineEdit>(*w, "txtOperator")->text(), QStringLiteral("ANNA"));
-        auto* save = child<QPushButton>(*w, "cmdSave");
-        auto* verify = child<QPushButton>(*w, "CmdVerify");
+        QCOMPARE(control<QLineEdit>(*w, "txtOperator")->text(), QStringLiteral("ANNA"));
+        auto* save = control<QPushButton>(*w, "cmdSave");
+        auto* verify = control<QPushButton>(*w, "CmdVerify");
         QVERIFY(save->isEnabled());
         QVERIFY(!verify->isEnabled());
 
         grid->setFocus();
         grid->setCurrentCell(0, 0);
         QTest::keyClick(grid, Qt::Key_Return);
-        auto* frame = child<QFrame>(*w, "fmeTenderDenominations");
+        auto* frame = control<QFrame>(*w, "fmeTenderDenominations");
         QVERIFY(frame->isVisible());
-        auto* denominations = child<QTableWidget>(*w, "dgDenomination");
-        auto* count = child<QLineEdit>(*w, "txtDenominationCount");
+        auto* denominations = control<QTableWidget>(*w, "dgDenomination");
+        auto* count = control<QLineEdit>(*w, "txtDenominationCount");
         for (const auto& [row, pieces] : {std::pair{0, "3"}, std::pair{1, "1"}}) {
             denominations->setFocus();
             denominations->setCurrentCell(row, 0);
@@ -356,18 +351,18 @@ private Q_SLOTS:
             typeAndEnter(count, pieces);
         }
         QCOMPARE(column(denominations, 5), (QStringList{"300.00", "50.00"}));
-        QCOMPARE(child<QLineEdit>(*w, "txtDenominationGrandTotal")->text(), QStringLiteral("350.00"));
-        child<QPushButton>(*w, "cmdOk")->click();
+        QCOMPARE(control<QLineEdit>(*w, "txtDenominationGrandTotal")->text(), QStringLiteral("350.00"));
+        control<QPushButton>(*w, "cmdOk")->click();
         QVERIFY(!frame->isVisible());
         QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("350.00"));
 
         grid->setFocus();
         grid->setCurrentCell(1, 0);
         QTest::keyClick(grid, Qt::Key_Return);
-        typeAndEnter(child<QLineEdit>(*w, "txtBankedAmount"), "40");
+        typeAndEnter(control<QLineEdit>(*w, "txtBankedAmount"), "40");
         QCOMPARE(grid->item(1, 5)->text(), QStringLiteral("20.00"));
-        QCOMPARE(child<QLineEdit>(*w, "txtTotal")->text(), QStringLiteral("390.00"));
-        QCOMPARE(child<QLineEdit>(*w, "txtRatedTotal")->text(), QStringLiteral("370.00"));
+        QCOMPARE(control<QLineEdit>(*w, "txtTotal")->text(), QStringLiteral("390.00"));
+        QCOMPARE(control<QLineEdit>(*w, "txtRatedTotal")->text(), QStringLiteral("370.00"));
 
         f.env.messages().clear();
         QTest::keyClick(w.get(), Qt::Key_F2);
@@ -393,12 +388,12 @@ private Q_SLOTS:
         frmDayEndBanking again;
         again.show();
         QVERIFY(QTest::qWaitForWindowActive(&again));
-        auto* grid2 = child<QTableWidget>(again, "dgBanking");
+        auto* grid2 = control<QTableWidget>(again, "dgBanking");
         QTRY_COMPARE(grid2->rowCount(), 2);
         QCOMPARE(grid2->item(0, 4)->text(), QStringLiteral("350.00"));
         QVERIFY(!grid2->isEnabled());
-        QVERIFY(!child<QPushButton>(again, "cmdSave")->isEnabled());
-        QVERIFY(child<QPushButton>(again, "CmdVerify")->isEnabled());
+        QVERIFY(!control<QPushButton>(again, "cmdSave")->isEnabled());
+        QVERIFY(control<QPushButton>(again, "CmdVerify")->isEnabled());
     }
 
     // Opened without authorisation, Verify asks for it and refuses the
@@ -423,7 +418,7 @@ private Q_SLOTS:
         frmDayEndBanking w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        QTRY_COMPARE(child<QTableWidget>(w, "dgBanking")->rowCount(), 1);
+        QTRY_COMPARE(control<QTableWidget>(w, "dgBanking")->rowCount(), 1);
         QTest::keyClick(&w, Qt::Key_F2);
         QCOMPARE(f.db().scalar("SELECT BANKEDBY FROM DAYENDTOTALS").toInt(), 1);  // the operator at the till
 
@@ -447,17 +442,17 @@ private Q_SLOTS:
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         f.db().execute("INSERT INTO DAYENDSHIFTTOTALS (OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, SHIFTENDID) VALUES (2, 8, 101, 120, 1)");
         frmDayEndBanking w;
-        child<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
+        control<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
-        auto* grid = child<QTableWidget>(w, "dgBanking");
+        auto* grid = control<QTableWidget>(w, "dgBanking");
         QTRY_COMPARE(grid->rowCount(), 1);
-        QCOMPARE(child<QLineEdit>(w, "txtTransFrom")->text(), QStringLiteral("121"));
-        QCOMPARE(child<QLineEdit>(w, "txtTransTo")->text(), QStringLiteral("199"));
+        QCOMPARE(control<QLineEdit>(w, "txtTransFrom")->text(), QStringLiteral("121"));
+        QCOMPARE(control<QLineEdit>(w, "txtTransTo")->text(), QStringLiteral("199"));
         grid->setFocus();
         grid->setCurrentCell(0, 0);
         QTest::keyClick(grid, Qt::Key_Return);
-        typeAndEnter(child<QLineEdit>(w, "txtBankedAmount"), "99");
+        typeAndEnter(control<QLineEdit>(w, "txtBankedAmount"), "99");
         QTest::keyClick(&w, Qt::Key_F2);
         QTest::keyClick(&w, Qt::Key_F2);
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDSHIFTTOTALS WHERE TRANSFROM = 121 AND TRANSTO = 199 AND ACTUALTOTAL = 99").toInt(), 1);

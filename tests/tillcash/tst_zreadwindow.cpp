@@ -1,6 +1,7 @@
 // The Z-read window driven as the supervisor drives it: its opening, the
 // day end saved from the button and from F2 with the authoriser of the
 // opening, the shift end of the menu's mode, and Esc.
+#include "windowtest.h"
 #include "core/globals.h"
 #include "tillcash/ui/frmzread.h"
 #include "testmain.h"
@@ -17,13 +18,7 @@ namespace tst_zreadwindow {
 using namespace qm;
 using namespace qm::tillcash;
 
-template <class W>
-W* child(QWidget& w, const char* name)
-{
-    W* c = w.findChild<W*>(QString::fromLatin1(name));
-    if (!c) qFatal("no control %s", name);
-    return c;
-}
+using qm::test::control;
 
 // Documents 101 and 102 of Anna, who cashed up.
 void cashedUpDay(test::TillFixture& f)
@@ -58,14 +53,14 @@ private Q_SLOTS:
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         QCOMPARE(w.windowTitle(), QStringLiteral("Z Read"));
-        auto* op = child<QLineEdit>(w, "txtOperator");
+        auto* op = control<QLineEdit>(w, "txtOperator");
         QCOMPARE(op->text(), QStringLiteral("ALL"));
         QCOMPARE(op->selectedText(), QStringLiteral("ALL"));
         QVERIFY(op->isReadOnly());
-        QVERIFY(!child<QLineEdit>(w, "txtFullName")->isEnabled());
-        QVERIFY(!child<QCheckBox>(w, "cheIsShiftChange")->isVisible());
-        QCOMPARE(child<QPushButton>(w, "cmdSave")->text(), QStringLiteral("&Save (F2)"));
-        QCOMPARE(child<QPushButton>(w, "cmdClose")->text(), QStringLiteral("&Close (F7)"));
+        QVERIFY(!control<QLineEdit>(w, "txtFullName")->isEnabled());
+        QVERIFY(!control<QCheckBox>(w, "cheIsShiftChange")->isVisible());
+        QCOMPARE(control<QPushButton>(w, "cmdSave")->text(), QStringLiteral("&Save (F2)"));
+        QCOMPARE(control<QPushButton>(w, "cmdClose")->text(), QStringLiteral("&Close (F7)"));
         QVERIFY(f.env.messages().boxes.isEmpty());  // the medical-aid sales type is installed
     }
 
@@ -96,12 +91,12 @@ private Q_SLOTS:
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         g().AuthoriserId = 9;  // a later authorisation elsewhere does not count
         f.env.messages().answer(MsgAnswer::Yes);
-        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f.env.messages().texts(),
                  (QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
         QCOMPARE(history(f.db(), "ZREADHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|3|5"));
-        QCOMPARE(child<QLineEdit>(w, "txtFullName")->text(), QStringLiteral("Sue Mwale"));
-        QCOMPARE(child<QProgressBar>(w, "Progress")->value(), 0);
+        QCOMPARE(control<QLineEdit>(w, "txtFullName")->text(), QStringLiteral("Sue Mwale"));
+        QCOMPARE(control<QProgressBar>(w, "Progress")->value(), 0);
         QVERIFY(w.isVisible());
     }
 
@@ -114,7 +109,7 @@ private Q_SLOTS:
         frmZRead w;
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        auto* op = child<QLineEdit>(w, "txtOperator");
+        auto* op = control<QLineEdit>(w, "txtOperator");
         op->setFocus();
         f.env.messages().answer(MsgAnswer::No);
         QTest::keyClick(op, Qt::Key_F2);
@@ -139,13 +134,13 @@ private Q_SLOTS:
         g().SeekAuthorisation = true;
         g().AuthoriserId = 5;  // left from an authorisation elsewhere
         frmZRead w;
-        child<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
-        child<QLineEdit>(w, "txtOperator")->setEnabled(false);
+        control<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
+        control<QLineEdit>(w, "txtOperator")->setEnabled(false);
         w.setWindowTitle(QStringLiteral("Shift End"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         f.env.messages().answer(MsgAnswer::Yes);
-        QTest::mouseClick(child<QPushButton>(w, "cmdSave"), Qt::LeftButton);
+        QTest::mouseClick(control<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f.env.messages().texts(), (QStringList{"Do you want to end the Shift", "Shift balances saved successfully"}));
         QCOMPARE(history(f.db(), "SHIFTENDHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|1|0"));
         QCOMPARE(history(f.db(), "ZREADHISTORY"), QString());
