@@ -127,10 +127,6 @@ void computeTotals(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
-
 QM_BOTH(tenderLoad, benchmark::kMillisecond, ->MinTime(1.0))
 QM_BOTH(computeTotals, benchmark::kMillisecond, ->MinTime(1.0))
 

@@ -257,13 +257,9 @@ void windowListYear(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-#define QM_BOTH(fn)                                                                                                   \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0); \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMillisecond)->UseRealTime()->MinTime(2.0);
-
-QM_BOTH(exportMonth)
-QM_BOTH(exportMonthBesideMarks)
-QM_BOTH(windowListYear)
+QM_BOTH(exportMonth, benchmark::kMillisecond, ->MinTime(2.0))
+QM_BOTH(exportMonthBesideMarks, benchmark::kMillisecond, ->MinTime(2.0))
+QM_BOTH(windowListYear, benchmark::kMillisecond, ->MinTime(2.0))
 
 int main(int argc, char** argv)
 {

@@ -170,10 +170,6 @@ void saleChange(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
-
 QM_BOTH(pickByBarcode, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(pickBySurname, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(saleChange, benchmark::kMicrosecond, ->MinTime(1.0))

@@ -223,10 +223,6 @@ void chooserEmpty(benchmark::State& s, const QString& engine) { chooserPage(s, e
 
 }  // namespace
 
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
-
 QM_BOTH(chooserByNumber, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(chooserSurname, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(chooserEmpty, benchmark::kMicrosecond, ->MinTime(1.0))

@@ -185,10 +185,6 @@ void drawBigDocument(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
-
 QM_BOTH(openWindow, benchmark::kMicrosecond, ->MinTime(2.0))
 QM_BOTH(loadList, benchmark::kMicrosecond, ->MinTime(2.0))
 QM_BOTH(drawBigDocument, benchmark::kMicrosecond, ->MinTime(2.0))

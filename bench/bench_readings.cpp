@@ -179,10 +179,6 @@ void zReading(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
-
 QM_BOTH(xReading, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(zReading, benchmark::kMillisecond, ->MinTime(2.0))
 

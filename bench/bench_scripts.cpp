@@ -134,14 +134,10 @@ void hasUnprocessedAllHeld(benchmark::State& s, const QString& engine) { hasUnpr
 
 }  // namespace
 
-#define QM_BOTH(fn)                                                                                                   \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0); \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(benchmark::kMicrosecond)->UseRealTime()->MinTime(1.0);
-
-QM_BOTH(shortfallList)
-QM_BOTH(medicalAidList)
-QM_BOTH(hasUnprocessedFirstDue)
-QM_BOTH(hasUnprocessedAllHeld)
+QM_BOTH(shortfallList, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(medicalAidList, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(hasUnprocessedFirstDue, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(hasUnprocessedAllHeld, benchmark::kMicrosecond, ->MinTime(1.0))
 
 int main(int argc, char** argv)
 {

@@ -318,10 +318,6 @@ void saveWithoutPosting(benchmark::State& s, const QString& engine) { runSave(s,
 
 }  // namespace
 
-#define QM_BOTH(fn, unit, ...)                                                                      \
-    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
-    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
-
 QM_BOTH(computeTotals, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(save, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(saveWithoutPosting, benchmark::kMillisecond, ->MinTime(2.0))

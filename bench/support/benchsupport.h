@@ -15,6 +15,12 @@
 #include <memory>
 #include <vector>
 
+// Registers a benchmark function (State&, engine name) once per engine, e.g.
+// QM_BOTH(list, benchmark::kMillisecond, ->MinTime(2.0)).
+#define QM_BOTH(fn, unit, ...)                                                                      \
+    BENCHMARK_CAPTURE(fn, SQLite, QStringLiteral("sqlite"))->Unit(unit)->UseRealTime() __VA_ARGS__; \
+    BENCHMARK_CAPTURE(fn, PostgreSQL, QStringLiteral("postgres"))->Unit(unit)->UseRealTime() __VA_ARGS__;
+
 namespace qm::bench {
 
 bool postgresConfigured();
