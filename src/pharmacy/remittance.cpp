@@ -219,11 +219,18 @@ RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry
         m_lines << line;
         m_currentRow = int(m_lines.size()) - 1;
     }
-    m_total += *award;
     e.clear();
     m_editRow = 0;
     m_editingLine = false;
     return EnterResult::Entered;
+}
+
+Money RemittanceCapture::total() const
+{
+    Money sum;
+    for (int i = 0; i < m_lines.size(); ++i)
+        if (!(m_editingLine && i == m_editRow)) sum += m_lines.at(i).awarded;
+    return sum;
 }
 
 void RemittanceCapture::editClaimLine(int row, RemittanceEntry& e)
@@ -234,7 +241,6 @@ void RemittanceCapture::editClaimLine(int row, RemittanceEntry& e)
     e.patientName = l.patientName;
     e.claimed = fmt::money(l.claimed);
     e.awarded = QStringLiteral("0.00");
-    m_total -= l.awarded;
     e.memberCode = QString::number(l.memberCode);
     e.prevAwards = fmt::plain(l.prevAwards);
     e.dependentId = QString::number(l.dependentId);
@@ -246,7 +252,6 @@ void RemittanceCapture::editClaimLine(int row, RemittanceEntry& e)
 void RemittanceCapture::removeClaimLine(int row)
 {
     if (row < 0 || row >= m_lines.size()) return;
-    m_total -= m_lines.at(row).awarded;
     m_lines.removeAt(row);
     m_currentRow = m_lines.isEmpty() ? -1 : std::min(row, int(m_lines.size()) - 1);
     // A line taken back for editing moves with its neighbours.
@@ -263,7 +268,6 @@ void RemittanceCapture::removeClaimLine(int row)
 void RemittanceCapture::clear()
 {
     m_lines.clear();
-    m_total = Money();
     m_editRow = 0;
     m_editingLine = false;
     m_currentRow = -1;

@@ -102,7 +102,8 @@ struct RemittanceEntry {
 class RemittanceCapture {
 public:
     const QList<RemittanceLine>& lines() const { return m_lines; }
-    Money total() const { return m_total; }
+    // The awards of the grid's lines, but for the line taken back for editing.
+    Money total() const;
     int editRow() const { return m_editRow; }
     bool editingLine() const { return m_editingLine; }
 
@@ -133,7 +134,6 @@ public:
 
 private:
     QList<RemittanceLine> m_lines;
-    Money m_total;
     int m_editRow = 0;
     bool m_editingLine = false;
     int m_currentRow = -1;

@@ -265,6 +265,18 @@ private Q_SLOTS:
         QCOMPARE(c.lines().at(1).scriptNo, 300);
         QCOMPARE(c.lines().at(1).rate, Rate(3));
         QCOMPARE(c.total(), *Money::parse("1060.5"));
+        // A line taken back and then removed leaves the total once; taking
+        // back one line and then another puts the first back in the total.
+        c.editClaimLine(0, e);
+        QCOMPARE(c.total(), *Money::parse("1000.5"));
+        c.editClaimLine(1, e);
+        QCOMPARE(c.total(), Money(60));
+        c.removeClaimLine(1);
+        QCOMPARE(c.total(), Money(60));
+        QVERIFY(!c.editingLine());
+        e.clear();
+        enter(f, c, 300, "1,000.50");
+        QCOMPARE(c.total(), *Money::parse("1060.5"));
         // Refusals of the entry: no script, no award, no claim found.
         RemittanceEntry bad;
         QCOMPARE(c.enterClaimLine(bad), RemittanceCapture::EnterResult::Refused);
