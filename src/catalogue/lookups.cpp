@@ -13,11 +13,10 @@ namespace qm {
 
 namespace {
 
-AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 QVariant notNull(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull()) throw invalidUseOfNull();
+    if (!v.isValid() || v.isNull()) throw AppError::invalidUseOfNull();
     return v;
 }
 

@@ -17,7 +17,10 @@ public:
         DivisionByZero = 11,   // "Division by zero"
         TypeMismatch = 13,     // "Type mismatch"
         FileNotFound = 53,     // "File not found"
+        DeviceIO = 57,         // "Device I/O error"
+        PathFileAccess = 75,   // "Path/File access error"
         PathNotFound = 76,     // "Path not found"
+        InvalidUseOfNull = 94, // "Invalid use of Null"
         ObjectRequired = 424,  // "Object required"
     };
 
@@ -29,6 +32,10 @@ public:
     static AppError divisionByZero() { return AppError(DivisionByZero, QStringLiteral("Division by zero")); }
     static AppError overflow() { return AppError(Overflow, QStringLiteral("Overflow")); }
     static AppError fileNotFound() { return AppError(FileNotFound, QStringLiteral("File not found")); }
+    static AppError deviceIO() { return AppError(DeviceIO, QStringLiteral("Device I/O error")); }
+    static AppError pathFileAccess() { return AppError(PathFileAccess, QStringLiteral("Path/File access error")); }
+    static AppError pathNotFound() { return AppError(PathNotFound, QStringLiteral("Path not found")); }
+    static AppError invalidUseOfNull() { return AppError(InvalidUseOfNull, QStringLiteral("Invalid use of Null")); }
     static AppError invalidArgument() { return AppError(InvalidArgument, QStringLiteral("Invalid procedure call or argument")); }
 
     const QString& number() const { return m_number; }

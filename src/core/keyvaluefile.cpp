@@ -12,7 +12,7 @@ void readKeyValueFile(const QString& path, const KeyValueHandler& handler, int f
     QFile f(path);
     if (!f.exists()) throw AppError::fileNotFound();
     if (!f.open(QIODevice::ReadOnly))
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError::pathFileAccess();
     int lineNo = 0;
     while (!f.atEnd()) {
         QByteArray raw = f.readLine();
@@ -41,7 +41,7 @@ void writeKeyValueFile(const QString& path, const QList<QPair<QString, QString>>
     QSaveFile f(path);
     if (!f.open(QIODevice::WriteOnly) || !f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner)
         || f.write(out) != out.size() || !f.commit())
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError::pathFileAccess();
 }
 
 }  // namespace qm

@@ -12,12 +12,11 @@ namespace qm {
 
 namespace {
 
-AppError invalidUseOfNull() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 // A date column as the engines hand it back (a date, a timestamp or ISO text).
 QDate dateValue(const QVariant& v)
 {
-    if (v.isNull()) throw invalidUseOfNull();
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     if (v.typeId() == QMetaType::QDate) return v.toDate();
     if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
     const QString s = v.toString().trimmed();
@@ -101,7 +100,7 @@ QString GetTranTypeTender(int16_t tranType)
     try {
         const auto row = tranTypeRow(tranType);
         if (!row) return {};
-        if (row->value(0).isNull()) throw invalidUseOfNull();
+        if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
         return row->value(0).toString();
     } catch (const AppError& e) {
         showStandardError(e);
@@ -114,7 +113,7 @@ Rate GetTranTypeExchangeRate(int16_t tranType)
     try {
         const auto row = tranTypeRow(tranType);
         if (!row) return Rate(0);
-        if (row->value(1).isNull()) throw invalidUseOfNull();
+        if (row->value(1).isNull()) throw AppError::invalidUseOfNull();
         return Rate::fromVariant(row->value(1));
     } catch (const AppError& e) {
         showStandardError(e);
@@ -129,7 +128,7 @@ Rate GetDefaultTenderRate()
         const auto row = c.firstRow(
             c.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 ORDER BY TRANTYPE"), 1));
         if (!row) return Rate(1);
-        if (row->value(0).isNull()) throw invalidUseOfNull();
+        if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
         return Rate::fromVariant(row->value(0));
     } catch (const AppError& e) {
         showStandardError(e);
@@ -157,7 +156,7 @@ int32_t GetOpenStocktakeId()
         const auto row = c.firstRow(c.dialect().limit(
             QStringLiteral("SELECT STOCKTAKEID FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 ORDER BY STOCKTAKEID DESC"), 1));
         if (!row) return 0;
-        if (row->value(0).isNull()) throw invalidUseOfNull();
+        if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
         return int32_t(row->value(0).toLongLong());
     } catch (const AppError& e) {
         showStandardError(e);
@@ -171,7 +170,7 @@ QString GetRemoteBranchName(int16_t branchNo)
         const auto row = db().firstRow(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE LOCAL = 0 AND BRANCHNO = ?"),
                                        {int(branchNo)});
         if (!row) return {};
-        if (row->value(0).isNull()) throw invalidUseOfNull();
+        if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
         return row->value(0).toString();
     } catch (const AppError& e) {
         showStandardError(e);

@@ -135,7 +135,7 @@ void initialiseCardTerminal(DbConnection& db)
     // folder, which only the workstation's user can read.
     const QString request = QDir(Workstation::eftExchangeFolder()).filePath(QStringLiteral("EftRequest.xml"));
     QFile f(request);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
     f.setPermissions(QFileDevice::ReadOwner | QFileDevice::WriteOwner);
     f.write(line.toUtf8() + "\r\n");
     f.close();

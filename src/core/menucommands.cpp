@@ -394,7 +394,7 @@ void MenuCommands::cashBookTransactions()
                                    {account});
     QString rate = QStringLiteral("1");
     if (row) {
-        if (row->value(0).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
         // The rate as a number is written: no trailing zeros.
         rate = fmt::plain(Rate::fromVariant(row->value(0)));
     }

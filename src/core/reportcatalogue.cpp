@@ -15,7 +15,7 @@ QByteArray readCatalogue()
 {
     QFile f(reportCataloguePath());
     if (!f.exists()) throw AppError::fileNotFound();
-    if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (!f.open(QIODevice::ReadOnly)) throw AppError::pathFileAccess();
     const QByteArray bytes = f.readAll();
     if (f.error() != QFileDevice::NoError) throw AppError(62, QStringLiteral("Input past end of file"));
     return bytes;

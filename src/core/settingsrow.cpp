@@ -10,7 +10,6 @@ namespace qm {
 
 namespace {
 
-AppError nullSettingError() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 void checkName(const QString& column)
 {
@@ -53,7 +52,7 @@ QVariant SettingsRow::value(const QString& column, const QVariant& noRow) const
 QVariant SettingsRow::notNull(const QString& column) const
 {
     const QVariant v = value(column);
-    if (m_row && v.isNull()) throw nullSettingError();
+    if (m_row && v.isNull()) throw AppError::invalidUseOfNull();
     return v;
 }
 

@@ -55,7 +55,7 @@ QString Workstation::eftExchangeFolder()
 {
     QString f = tillSetting(QStringLiteral("EFTEXCHANGEFOLDER"));
     if (f.isEmpty()) f = path(QStringLiteral("EftExchange"));
-    if (!QDir(f).exists() && !QDir().mkpath(f)) throw AppError(76, QStringLiteral("Path not found"));
+    if (!QDir(f).exists() && !QDir().mkpath(f)) throw AppError::pathNotFound();
     QFile::setPermissions(f, QFileDevice::ReadOwner | QFileDevice::WriteOwner | QFileDevice::ExeOwner);
     return QDir(f).absolutePath();
 }

@@ -68,7 +68,7 @@ void CalcDebtorPeriodBalances(DbConnection& db, qint64 accountId, const QDate& f
             if (!cat.isNull()) category = cat.toInt();
             if (category && (*category == 1 || *category == 2 || *category == 6)) {
                 if (!t.isValid() || q.value(3).isNull() || (*category == 1 && (q.value(2).isNull() || q.value(4).isNull())))
-                    throw AppError(94, QStringLiteral("Invalid use of Null"));
+                    throw AppError::invalidUseOfNull();
             }
             const Money m = movementOf(category, Money::fromVariant(q.value(2)), Money::fromVariant(q.value(3)),
                                        Money::fromVariant(q.value(4)));

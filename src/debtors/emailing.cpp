@@ -270,7 +270,7 @@ StatementRunResult runStatementEmails(DbConnection& db, const QString& programFo
             auto sendBatch = [&](int lastSlot) {
                 for (int k = 1; k <= lastSlot; ++k) {
                     QFile f(slotPath(k));
-                    if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+                    if (!f.open(QIODevice::ReadOnly)) throw AppError::pathFileAccess();
                     mail->send(MailMessage{QString(), addresses.value(k - 1), subject, text,
                                            QStringLiteral("Account.html"), f.readAll()});
                     ++result.sent;
@@ -278,7 +278,7 @@ StatementRunResult runStatementEmails(DbConnection& db, const QString& programFo
             };
             for (int i = 0; i < n; ++i) {
                 const QSqlRecord& d = debtors[i];
-                if (d.value(QStringLiteral("CREDITLIMIT")).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+                if (d.value(QStringLiteral("CREDITLIMIT")).isNull()) throw AppError::invalidUseOfNull();
                 const auto hist = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE, CUTOFF_DATE FROM DEBTOR_BALSHISTORY "
                                                              "WHERE ACCOUNTID = ? AND PERIODEND = ?"),
                                               {d.value(QStringLiteral("ACCOUNTID")).toLongLong(), end});
@@ -287,7 +287,7 @@ StatementRunResult runStatementEmails(DbConnection& db, const QString& programFo
                     msgBox(QStringLiteral("Opening Balance Not Found"), QStringLiteral("Emailing Error"), MsgIcon::Stop);
                     return result;
                 }
-                if (hist->value(0).isNull() || hist->value(1).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+                if (hist->value(0).isNull() || hist->value(1).isNull()) throw AppError::invalidUseOfNull();
                 const QVariant cut = hist->value(1);
                 QDate cutoff = cut.typeId() == QMetaType::QDateTime ? cut.toDateTime().date() : cut.toDate();
                 if (!cutoff.isValid()) cutoff = QDate::fromString(cut.toString().left(10), Qt::ISODate);

@@ -146,7 +146,7 @@ void writeSmsRequest(const QString& folder, const QString& branchNo)
 {
     QFile f(smsRequestPath(folder));
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write((xmlText(branchNo) + QStringLiteral("\r\n")).toUtf8()) < 0)
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError::pathFileAccess();
 }
 
 void showSmsAnswer(const QString& firstLine, int listRows)
@@ -210,7 +210,7 @@ void SmsExchange::poll()
     m_poll.stop();
     try {
         QFile f(path);
-        if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+        if (!f.open(QIODevice::ReadOnly)) throw AppError::pathFileAccess();
         QString first = QString::fromUtf8(f.readLine());
         while (first.endsWith(QLatin1Char('\n')) || first.endsWith(QLatin1Char('\r'))) first.chop(1);
         if (first.isEmpty() && f.atEnd()) throw AppError(62, QStringLiteral("Input past end of file"));

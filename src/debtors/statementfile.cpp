@@ -18,20 +18,19 @@ namespace {
 const QString kNbsp = QStringLiteral("&nbsp;");
 const QString kCrLf = QStringLiteral("\r\n");
 
-AppError nullError() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 QString nbsp(int n) { return n > 0 ? kNbsp.repeated(n) : QString(); }
 QString underscores(int n) { return QString(n, QLatin1Char('_')); }
 
 QString requiredText(const QVariant& v)
 {
-    if (v.isNull()) throw nullError();
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return v.toString();
 }
 
 Money requiredMoney(const QVariant& v)
 {
-    if (v.isNull()) throw nullError();
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return Money::fromVariant(v);
 }
 
@@ -102,9 +101,9 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
 
     QFile file(path);
     if (!file.open(QIODevice::WriteOnly | QIODevice::Truncate))
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError::pathFileAccess();
     auto line = [&file](const QString& text) {
-        if (file.write((text + kCrLf).toLatin1()) < 0) throw AppError(75, QStringLiteral("Path/File access error"));
+        if (file.write((text + kCrLf).toLatin1()) < 0) throw AppError::pathFileAccess();
     };
 
     line(QStringLiteral("<HTML>"));

@@ -72,7 +72,7 @@ QString GetEftTerminalID(DbConnection& db, int16_t tenderType)
         const auto row = db.firstRow(QStringLiteral("SELECT TERMINALID FROM ELECTRONICFUNDS WHERE TENDERTYPE = ?"), {tenderType});
         if (!row) return {};
         const QVariant v = row->value(0);
-        if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        if (v.isNull()) throw AppError::invalidUseOfNull();
         return v.toString();
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);

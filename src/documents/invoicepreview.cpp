@@ -384,7 +384,7 @@ void InvoicePreview::writeReprint(bool narrow)
     QSaveFile f(receiptFilePath());
     const QByteArray bytes = r.bytes();
     if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()))
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError::pathFileAccess();
     if (r.error) {
         // What was written before the failure stays in the file; nothing is printed.
         showStandardError(*r.error);

@@ -62,7 +62,7 @@ QString twoDecimals(Money m) { return m.toString(2, Rounding::HalfAwayFromZero);
 
 void removeIfThere(const QString& path)
 {
-    if (QFile::exists(path) && !QFile::remove(path)) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (QFile::exists(path) && !QFile::remove(path)) throw AppError::pathFileAccess();
 }
 
 void deleteStale(const DeviceSettings& s)
@@ -76,11 +76,11 @@ void deleteStale(const DeviceSettings& s)
 void writeRequest(const DeviceSettings& s, const QString& text)
 {
     const QString path = exchangePath(s, files::Request);
-    if (!QFileInfo(path).absoluteDir().exists()) throw AppError(76, QStringLiteral("Path not found"));
+    if (!QFileInfo(path).absoluteDir().exists()) throw AppError::pathNotFound();
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
     const QByteArray bytes = text.toLatin1();
-    if (f.write(bytes) != bytes.size()) throw AppError(57, QStringLiteral("Device I/O error"));
+    if (f.write(bytes) != bytes.size()) throw AppError::deviceIO();
     f.close();
 }
 
@@ -259,7 +259,7 @@ ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<b
         const QString path = zReportPath(settings, n);
         QFile f(path);
         if (!f.exists()) continue;
-        if (!f.open(QIODevice::ReadOnly)) throw AppError(75, QStringLiteral("Path/File access error"));
+        if (!f.open(QIODevice::ReadOnly)) throw AppError::pathFileAccess();
         const QStringList lines = linesOf(QString::fromLatin1(f.readAll()));
         f.close();
         if (!print(lines)) {

@@ -103,7 +103,7 @@ qint64 GetSupplierGLAccountID(DbConnection& db, qint64 supplierCode)
     const auto r = db.firstRow(QStringLiteral("SELECT GLACCOUNTID FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplierCode});
     if (!r) return 0;
     const QVariant v = r->value(0);
-    if (v.isNull() || v.toString().trimmed().isEmpty()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull() || v.toString().trimmed().isEmpty()) throw AppError::invalidUseOfNull();
     return v.toLongLong();
 }
 

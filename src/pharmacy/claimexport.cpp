@@ -29,7 +29,6 @@ namespace claimexport {
 const QString kTitle = QStringLiteral("EDI Exports");
 const QString kClaimTitle = QStringLiteral("Claiming Error");
 
-AppError nullValue() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 // One selected SCRIPT row with what its records need.
 struct ClaimRow {
@@ -98,7 +97,7 @@ int takeFileNo(DbConnection& db, const ClaimRunInput& in)
         return in.lastFileNo;
     const QVariant next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
                                     {in.societyCode});
-    if (next.isNull()) throw nullValue();
+    if (next.isNull()) throw AppError::invalidUseOfNull();
     return next.toInt() - 1;
 }
 

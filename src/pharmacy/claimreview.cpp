@@ -17,12 +17,11 @@ namespace qm::pharmacy {
 
 namespace claimreview {
 
-AppError nullText() { return AppError(94, QStringLiteral("Invalid use of Null")); }
 
 QString notNullText(const QSqlRecord& r, const QString& column)
 {
     const QVariant v = r.value(column);
-    if (v.isNull()) throw nullText();
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return v.toString();
 }
 

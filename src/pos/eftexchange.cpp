@@ -45,7 +45,7 @@ void removeFile(const QString& name)
     for (;;) {
         const QString path = existing(name);
         if (path.isEmpty()) return;
-        if (!QFile::remove(path)) throw AppError(75, QStringLiteral("Path/File access error"));
+        if (!QFile::remove(path)) throw AppError::pathFileAccess();
     }
 }
 
@@ -54,9 +54,9 @@ void writeLine(const QString& name, const QString& line)
 {
     removeFile(name);
     QFile f(QDir(exchangeFolder()).filePath(name));
-    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
     f.setPermissions(kOwnerOnlyFile);
-    if (f.write(line.toLatin1() + "\r\n") < 0) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (f.write(line.toLatin1() + "\r\n") < 0) throw AppError::pathFileAccess();
     f.close();
 }
 

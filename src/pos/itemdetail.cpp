@@ -47,7 +47,7 @@ std::optional<D> boxNumber(const QString& text)
 
 QVariant notNull(const QVariant& v)
 {
-    if (!v.isValid() || v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (!v.isValid() || v.isNull()) throw AppError::invalidUseOfNull();
     return v;
 }
 
@@ -404,7 +404,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         toInt32(m_boxes.productCode);
         VatAndMarkup vm{Money(), Money(20)};
         if (m_taxRow) {
-            if (m_markupNull) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            if (m_markupNull) throw AppError::invalidUseOfNull();
             vm = VatAndMarkup{m_vat, m_markup};
         }
         gl.LinePriceB4Tax = round2(withoutVat(r.accepted, vm.vat));

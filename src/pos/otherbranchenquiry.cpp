@@ -39,7 +39,7 @@ QString whole(Quantity q) { return q.toString(0); }
 
 Quantity quantityOf(const QVariant& v)
 {
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return Quantity::fromVariant(v);
 }
 

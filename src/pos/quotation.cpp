@@ -207,7 +207,7 @@ bool QuotationCapture::lookUp(DbConnection& db)
         return false;
     }
     const auto notNull = [](const QVariant& v) {
-        if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        if (v.isNull()) throw AppError::invalidUseOfNull();
         return v;
     };
     m_entry.code = QString::number(row->value(0).toInt());

@@ -686,7 +686,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                     const RefundSlip slip = slipOf(db, screen, w, holder);
                     result.slip = refundSlip(slip, gl.Is32ColPrinter ? 32 : 40);
                     QFile f(documents::receiptFilePath());
-                    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+                    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
                     f.write(result.slip);
                     f.close();
                     if (gl.GraphicTillPrinter) {

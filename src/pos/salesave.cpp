@@ -791,7 +791,7 @@ void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
     const QString path = QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelLoyaltyRequest.txt"));
     QFile::remove(path);
     QFile f(path);
-    if (!f.open(QIODevice::WriteOnly)) throw AppError(76, QStringLiteral("Path not found"));
+    if (!f.open(QIODevice::WriteOnly)) throw AppError::pathNotFound();
     f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
 }
 

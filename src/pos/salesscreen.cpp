@@ -40,19 +40,19 @@ void readDocumentTypes(DbConnection& db, const QString& prefix, QString& sale, Q
 
 int16_t wholeColumn16(const QVariant& v)
 {
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return toInt16(v.toString());
 }
 
 int32_t wholeColumn32(const QVariant& v)
 {
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return toInt32(v.toString());
 }
 
 QString textColumn(const QVariant& v)
 {
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return v.toString();
 }
 
@@ -60,7 +60,7 @@ QString textColumn(const QVariant& v)
 // how many decimals they hand back.
 QString numberText(const QVariant& v)
 {
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return fmt::plain(Decimal<4>::fromVariant(v));
 }
 
@@ -182,7 +182,7 @@ void SalesScreen::open()
         const QDate today = Clock::today();
         if (controls.exists()) {
             const QVariant last = controls.value(QStringLiteral("LASTAGEINGDAY"));
-            if (last.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            if (last.isNull()) throw AppError::invalidUseOfNull();
             const QDate next = last.toDate().addDays(1);
             s.periodStart = next >= today ? next : today;
         } else {
@@ -190,7 +190,7 @@ void SalesScreen::open()
         }
         if (controls.exists()) {
             const QVariant max = controls.value(QStringLiteral("MAXDISCOUNT"));
-            if (max.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            if (max.isNull()) throw AppError::invalidUseOfNull();
             s.controlsMaxDiscount = max.toDouble();
         } else {
             s.controlsMaxDiscount = 0;
@@ -625,7 +625,7 @@ PricePreview SalesScreen::pricePreview() const
     bool first = true;
     while (q.next()) {
         if (first) {
-            if (q.value(1).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            if (q.value(1).isNull()) throw AppError::invalidUseOfNull();
             p.rate = Rate::fromVariant(q.value(1));
             first = false;
         }

@@ -485,7 +485,7 @@ PreviewRating rerateTender(DbConnection& c, const PricePreview& preview, const Q
         r.rate = Rate(1);
         r.rateText = QStringLiteral("1");
     } else {
-        if (!tender->exchange) throw AppError(94, QStringLiteral("Invalid use of Null"));
+        if (!tender->exchange) throw AppError::invalidUseOfNull();
         r.rate = *tender->exchange;
         r.rateText = fmt::plain(r.rate);
     }

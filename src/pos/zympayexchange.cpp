@@ -58,7 +58,7 @@ void writeFile(const QString& path, const QByteArray& bytes)
 {
     QFile f(path);
     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate) || f.write(bytes) != bytes.size())
-        throw AppError(75, QStringLiteral("Path/File access error"));
+        throw AppError::pathFileAccess();
 }
 
 }  // namespace zympayexchange

@@ -149,7 +149,7 @@ UserAccounts::LoadOutcome UserAccounts::loadUser(UserAccountForm& f)
                 return LoadOutcome::Refused;
             }
             const QVariant c = group->value(QStringLiteral("GROUPCLASSID"));
-            if (c.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+            if (c.isNull()) throw AppError::invalidUseOfNull();
             cls = c.toInt();
             f.groupName = group->value(QStringLiteral("GROUPNAME")).toString();
         } else {

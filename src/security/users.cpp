@@ -79,7 +79,7 @@ int groupClass(int groupId)
     const auto row = db().firstRow(QStringLiteral("SELECT GROUPCLASSID FROM POS_USERGROUPS WHERE GROUPID = ?"), {groupId});
     if (!row) return 3;
     const QVariant v = row->value(0);
-    if (v.isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (v.isNull()) throw AppError::invalidUseOfNull();
     return v.toInt();
 }
 

@@ -142,7 +142,7 @@ void printPickUpSlip(const PickUpSlip& slip, const std::function<void()>& openDr
     const QByteArray bytes = g().Is32ColPrinter ? WriteCashPickUpSlip_32Cols(slip) : WriteCashPickUpSlip(slip);
     QSaveFile f(cashOutFilePath());
     if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()))
-        showStandardError(AppError(75, QStringLiteral("Path/File access error")));
+        showStandardError(AppError::pathFileAccess());
     if (openDrawer) openDrawer();
     PrintCashPickUpSlip();
 }

@@ -24,7 +24,7 @@ void DeviceZReportWait::checkFolder() const
 {
     const QString folder = m_settings.folder.trimmed();
     if (folder.isEmpty() || !QDir::isAbsolutePath(folder) || !QFileInfo(folder).isDir())
-        throw AppError(76, QStringLiteral("Path not found"));
+        throw AppError::pathNotFound();
 }
 
 void DeviceZReportWait::requestZReport()
@@ -59,7 +59,7 @@ bool DeviceZReportWait::requestReprint(const QDate& from, const QDate& to)
     // Report files left from an earlier request go before anything else.
     for (int n = 1; n <= fiscal::files::ZReportCount; ++n) {
         const QString path = fiscal::zReportPath(m_settings, n);
-        if (QFile::exists(path) && !QFile::remove(path)) throw AppError(75, QStringLiteral("Path/File access error"));
+        if (QFile::exists(path) && !QFile::remove(path)) throw AppError::pathFileAccess();
     }
     m_reprintDate = from;
     m_reprintTo = to;

@@ -24,14 +24,14 @@ bool SlipOutput::open() { return m_job.open(m_printer, QStringLiteral("Receipt")
 void SlipOutput::copyTo(const QString& path)
 {
     auto f = std::make_unique<QFile>(path);
-    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError(75, QStringLiteral("Path/File access error"));
+    if (!f->open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
     m_file = std::move(f);
 }
 
 void SlipOutput::send(const QByteArray& bytes, bool toFile)
 {
     m_job.write(bytes);
-    if (toFile && m_file && m_file->write(bytes + kCrLf) < 0) throw AppError(57, QStringLiteral("Device I/O error"));
+    if (toFile && m_file && m_file->write(bytes + kCrLf) < 0) throw AppError::deviceIO();
 }
 
 void SlipOutput::text(const QString& line) { send(documents::slip::toSlipBytes(line) + kCrLf, !heading()); }

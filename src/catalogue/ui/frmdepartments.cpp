@@ -94,7 +94,7 @@ void frmDepartments::lookupByNumber()
     if (!isNumeric(txtDeptID->text())) return;
     const auto row = Departments::byNumber(db(), toInt32(txtDeptID->text()));
     if (!row) return;
-    if (row->value(1).isNull() || row->value(2).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (row->value(1).isNull() || row->value(2).isNull()) throw AppError::invalidUseOfNull();
     cboDeptName->setEditText(row->value(1).toString());
     txtSectionID->setText(row->value(2).toString());
     if (const auto s = ShopSections::byNumber(db(), row->value(2).toInt())) cboSectName->setEditText(s->value(1).toString());
@@ -210,7 +210,7 @@ void frmShopSection::lookupByNumber()
     if (!isNumeric(txtSectionId->text())) return;
     const auto row = ShopSections::byNumber(db(), toInt32(txtSectionId->text()));
     if (!row) return;
-    if (row->value(1).isNull()) throw AppError(94, QStringLiteral("Invalid use of Null"));
+    if (row->value(1).isNull()) throw AppError::invalidUseOfNull();
     cboSectName->setEditText(row->value(1).toString());
     txtSectionId->setReadOnly(true);
     cmdAdd->setEnabled(false);
