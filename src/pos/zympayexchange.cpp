@@ -1,5 +1,6 @@
 #include "pos/zympayexchange.h"
 
+#include "core/settingsrow.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -172,7 +173,7 @@ void ZymPayExchange::deleteFiles() const
 
 qint64 ZymPayExchange::nextRequestId(DbConnection& db)
 {
-    if (!db.exists(QStringLiteral("SELECT 1 FROM CONTROLS"))) return 0;
+    if (!SettingsRow::controlsExists(db)) return 0;
     return Counters::take(db, QStringLiteral("NEXTZYMPAYREQUESTID"));
 }
 

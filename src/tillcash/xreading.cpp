@@ -200,9 +200,10 @@ QString xReadSelect()
         .arg(tillCategoriesSql());
 }
 
-bool allOperators(const QString& operatorText) { return operatorText.trimmed().toUpper() == QLatin1String("ALL"); }
 
 }  // namespace xreading
+
+bool allOperators(const QString& operatorText) { return operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 using namespace xreading;
 
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,

@@ -9,6 +9,7 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
+#include "tillcash/xreading.h"
 #include "tillcash/cashup.h"
 #include "tillcash/tilltakings.h"
 #include "tillcash/tradingperiods.h"
@@ -218,7 +219,7 @@ int ComputeZReadTotals(DbConnection& db, ZReadMode mode, const QString& operator
     range.branchNo = stamp.branchNo;
     range.first = transFrom;
     range.last = transTo;
-    if (operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) != 0)
+    if (!allOperators(operatorText))
         range.operatorId = CashUp::operatorIdOf(db, operatorText).value_or(0);
     const bool pickupsReported = SettingsRow::setupSwitch(db, QStringLiteral("REPORTCASHPICKUPS"), true);
     const QList<TenderTakings> takings = tillTakings(db, range, pickupsReported);

@@ -1,5 +1,6 @@
 #include "tillcash/zreadprint.h"
 
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -8,6 +9,7 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "ledger/postingengine.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 #include "tillcash/tilltakings.h"
@@ -202,10 +204,8 @@ QList<ZReadListEntry> zReadList(DbConnection& db, const QDate& from, const QDate
 
 Money countedValue(Money amount, Rate rate, bool addActualCashValues)
 {
-    if (addActualCashValues) return amount;
     // amount / rate to whole cents, halves to the even cent, in one rounding.
-    const int64_t cents = detail::divRound(__int128(amount.units()) * Rate::factor, __int128(rate.units()) * 100, Rounding::HalfEven);
-    return Money::fromUnits(cents * 100);
+    return addActualCashValues ? amount : ledger::baseAtRate(amount, rate);
 }
 
 qint64 writeZRead(ReadingForm form, const ZReadChoice& choice, const ZReadHeading& heading,

@@ -160,7 +160,7 @@ void frmDebtorEdiExport::refresh()
     };
     for (int i = 0; i < lines.size(); ++i) {
         const ClaimListLine& l = lines[i];
-        m_grid->setItem(i, 0, new QTableWidgetItem(l.date.toString(QStringLiteral("dd/MM/yyyy"))));
+        m_grid->setItem(i, 0, new QTableWidgetItem(fmt::date(l.date)));
         m_grid->setItem(i, 1, new QTableWidgetItem(QString::number(l.transNo)));
         m_grid->setItem(i, 2, new QTableWidgetItem(l.description));
         m_grid->setItem(i, 3, amount(l.invoice));

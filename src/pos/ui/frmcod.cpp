@@ -64,8 +64,7 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     lblOtherChange->setGeometry(300, 354, 300, 21);
     lblStatus = ui::namedLabel(this, QString(), QStringLiteral("lblStatus"), false);
     lblStatus->setGeometry(8, 392, 500, 21);
-    txtResponseId = ui::namedEdit(this, QStringLiteral("txtResponseId"));
-    txtResponseId->hide();
+    txtResponseId = ui::hiddenEdit(this, QStringLiteral("txtResponseId"));
 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{

@@ -1,6 +1,7 @@
 #include "tillcash/ui/frmzreadreprint.h"
 
 #include "catalogue/lookups.h"
+#include "core/formats.h"
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -101,7 +102,7 @@ void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
     for (int row = 0; row < m_list.size(); ++row) {
         const ZReadListEntry& e = m_list.at(row);
         const QStringList cells{QString(), QString::number(e.zreadId), QString::number(e.transFrom), QString::number(e.transTo),
-                                e.userName, e.authorisedBy, e.transDate.toString(QStringLiteral("dd/MM/yyyy"))};
+                                e.userName, e.authorisedBy, fmt::date(e.transDate)};
         for (int c = 0; c < cells.size(); ++c) dgZread->setItem(row, c, new QTableWidgetItem(cells.at(c)));
     }
     dgZread->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("User"),
