@@ -64,4 +64,15 @@ bool yesNo(const QVariant& v)
     return !Decimal<6>::fromVariant(v).isZero();
 }
 
+QDate dayOf(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    switch (v.typeId()) {
+    case QMetaType::QDate: return v.toDate();
+    case QMetaType::QDateTime: return v.toDateTime().date();
+    default: break;
+    }
+    return QDate::fromString(v.toString().left(10), Qt::ISODate);
+}
+
 }  // namespace qm

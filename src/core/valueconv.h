@@ -5,6 +5,7 @@
 // the number does not fit), which the callers' traps show as the standard box.
 
 #include <QString>
+#include <QDate>
 #include <QVariant>
 #include <cstdint>
 
@@ -18,5 +19,9 @@ bool toYesNo(const QString& text);
 
 // A yes/no column: any non-zero value is true, Null is false.
 bool yesNo(const QVariant& v);
+// The day of a date or date-and-time value, whatever the engine hands back
+// (a date, a date and time, or text that begins with an ISO date); none for
+// a null.
+QDate dayOf(const QVariant& v);
 
 }  // namespace qm

@@ -1,5 +1,6 @@
 #include "debtors/accounthistory.h"
 
+#include "core/valueconv.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/lookups.h"

@@ -1,5 +1,6 @@
 #include "debtors/balancewalk.h"
 
+#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
@@ -14,17 +15,6 @@ QDate lastAgeingDay(DbConnection& db)
 {
     const QString column = QStringLiteral("LASTAGEINGDAY");
     return SettingsRow::controls(db, {column}).date(column, QDate(Clock::today().year() - 1, 12, 31));
-}
-
-QDate dayOf(const QVariant& v)
-{
-    if (v.isNull()) return {};
-    switch (v.typeId()) {
-    case QMetaType::QDate: return v.toDate();
-    case QMetaType::QDateTime: return v.toDateTime().date();
-    default: break;
-    }
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
 }
 
 Money movementOf(std::optional<int> categoryId, Money total, Money payment, Money discount)

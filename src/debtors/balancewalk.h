@@ -19,8 +19,6 @@ namespace qm::debtors {
 // no row. An empty value is an error (94 Invalid use of Null).
 QDate lastAgeingDay(DbConnection& db);
 
-// The day of a TIMETRANS value, whatever the engine hands back.
-QDate dayOf(const QVariant& v);
 
 // How one transaction row moves a debtor's balance, by the category of its
 // type: a sale its total less payment and discount, a sales return or an

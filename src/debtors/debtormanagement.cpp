@@ -1,5 +1,6 @@
 #include "debtors/debtormanagement.h"
 
+#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"

@@ -1,5 +1,6 @@
 #include "debtors/statementfile.h"
 
+#include "core/valueconv.h"
 #include "core/markup.h"
 
 #include "core/apperror.h"
@@ -45,14 +46,6 @@ QString dateCell(const QVariant& v)
     QDate d = v.toDate();
     if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
     return d.toString(QStringLiteral("dd/MM/yyyy"));
-}
-
-QDate dayOfValue(const QVariant& v)
-{
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    QDate d = v.toDate();
-    if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d;
 }
 
 QString transNoCell(const QString& number) { return number + nbsp(9 - int(number.size())); }
@@ -142,7 +135,7 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
 
     Money running = opening;
     while (q.next()) {
-        const QDate day = dayOfValue(q.value(0));
+        const QDate day = dayOf(q.value(0));
         if ((cutoff.isValid() && day <= cutoff) || day > end) continue;
         const QString date = dateCell(q.value(0));
         const QString transNo = transNoCell(QString::number(q.value(1).toLongLong()));

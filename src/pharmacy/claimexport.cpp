@@ -1,5 +1,6 @@
 #include "pharmacy/claimexport.h"
 
+#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -67,13 +68,13 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
         r.mixture = !q.value(2).toString().trimmed().isEmpty();
         r.quantity = q.value(3).toString();
         r.selling = Money::fromVariant(q.value(4));
-        r.date = dayOfValue(q.value(5));
+        r.date = dayOf(q.value(5));
         r.authNull = q.value(6).isNull();
         r.auth = q.value(6).toString();
         r.claimId = q.value(7).toInt();
         r.patientName = claimPatientName(q.value(8).toString(), q.value(9).toString(), q.value(12).toString());
         r.suffix = q.value(10).toString();
-        r.birth = dayOfValue(q.value(11));
+        r.birth = dayOf(q.value(11));
         r.claimNumber = q.value(13).toString();
         r.practiceNo = q.value(14).toString();
         r.hasProduct = !q.value(15).isNull();

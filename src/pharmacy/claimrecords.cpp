@@ -212,14 +212,6 @@ QString dateField(const QDate& d)
     return QString::number(year * 10000 + month * 100 + day);
 }
 
-QDate dayOfValue(const QVariant& v)
-{
-    if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDate) return v.toDate();
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime().date();
-    return QDate::fromString(v.toString().left(10), Qt::ISODate);
-}
-
 QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCode& provider, int fileNo)
 {
     const QString r = kind + dateField(runDate) + QString(9, QLatin1Char(' ')) + provider.part1 + provider.part2 +

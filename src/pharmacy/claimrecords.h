@@ -59,9 +59,6 @@ QString claimDescription(bool hasProduct, const QString& name, const QString& fo
 qint64 toCents(Money amount);
 
 QString dateField(const QDate& d);
-// The day of a date or date-and-time value as either engine hands it back;
-// an invalid date for Null.
-QDate dayOfValue(const QVariant& v);
 
 // Record writers; each returns the record without its line end.
 QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCode& provider, int fileNo);

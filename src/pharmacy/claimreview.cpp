@@ -1,5 +1,6 @@
 #include "pharmacy/claimreview.h"
 
+#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
@@ -81,7 +82,7 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     QList<ClaimListLine> lines;
     while (q.next()) {
         ClaimListLine l;
-        l.date = dayOfValue(q.value(0));
+        l.date = dayOf(q.value(0));
         l.transNo = q.value(1).toLongLong();
         l.description = q.value(2).toString();
         l.invoice = Money::fromVariant(q.value(3));
