@@ -194,12 +194,8 @@ QString claimDescription(bool hasProduct, const QString& name, const QString& fo
 
 qint64 toCents(Money amount)
 {
-    // Four decimals held: a cent is 100 units; halves go away from zero.
-    const qint64 units = amount.units();
-    const qint64 whole = units / 100, rest = units % 100;
-    if (rest >= 50) return whole + 1;
-    if (rest <= -50) return whole - 1;
-    return whole;
+    // Halves go away from zero; four decimals are held, a cent is 100 units.
+    return amount.rounded(2, Rounding::HalfAwayFromZero).units() / 100;
 }
 
 QString dateField(const QDate& d)
