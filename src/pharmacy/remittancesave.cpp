@@ -149,6 +149,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         total.tenderType = tender->tranType;
         total.amountTendered = out.tendered;
         total.tenderExchange = tender->rate;
+        total.head = documents::DocumentHead{gl.LocalBranchNo, payType, accountId};  // as the lines above have it
         documents::WriteTransactionTotal(db, total);
 
         insertOrUpdate(db,
