@@ -8,7 +8,6 @@
 #include "pharmacy/claimexport.h"
 #include "pharmacy/claimreview.h"
 
-#include <QApplication>
 #include <QDateEdit>
 #include <QHeaderView>
 #include <QLineEdit>
@@ -85,7 +84,7 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
     m_refreshTimer->setInterval(200);
     connect(m_refreshTimer, &QTimer::timeout, this, [this] {
         ui::runGuarded([this] { refresh(); });
-        if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+        m_busy.reset();
     });
     ui::tabOrder({m_accountNo, m_from, m_to, m_new, m_resubs, m_all, m_grid, m_commands->buttons()[0], m_commands->buttons()[1],
                   m_commands->buttons()[2]});
@@ -102,6 +101,7 @@ void frmDebtorEdiExport::showEvent(QShowEvent* e)
 void frmDebtorEdiExport::closeEvent(QCloseEvent* e)
 {
     m_refreshTimer->stop();
+    if (!m_reportTimer->isActive()) m_busy.reset();
     m_opened = false;
     FormWindow::closeEvent(e);
 }
@@ -128,7 +128,7 @@ void frmDebtorEdiExport::opening()
     if (g().SelectedAccountNo.isEmpty()) return;
     m_accountNo->setText(g().SelectedAccountNo);
     m_accountId->setText(QString::number(g().SelectedAccountID));
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy.emplace();
     m_refreshTimer->start();
 }
 
@@ -152,7 +152,6 @@ void frmDebtorEdiExport::refresh()
     }
     const QList<ClaimListLine> lines = claimListLines(db(), accountId, m_from->date(), m_to->date());
     m_grid->setRowCount(int(lines.size()));
-    formatClaimGrid();
     auto amount = [](Money m) {
         auto* item = new QTableWidgetItem(m.isZero() ? QString() : fmt::money(m));
         item->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
@@ -191,7 +190,7 @@ void frmDebtorEdiExport::exportClaims()
     if (r.outcome != ClaimRunResult::Outcome::Exported) return;
     m_claimFileNo = r.fileNo;
     m_commands->button(QStringLiteral("cmdExport"))->setEnabled(false);
-    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_busy.emplace();
     m_reportTimer->start();
 }
 
@@ -210,7 +209,7 @@ void frmDebtorEdiExport::printReport()
     in.folder = m_folder->text();
     in.fileName = m_fileName->text();
     const bool written = ui::runGuarded([&] { PrintEdiReport(db(), in); });
-    if (QApplication::overrideCursor()) QApplication::restoreOverrideCursor();
+    m_busy.reset();
     // A report that failed was shown as the error it is, not as a success.
     if (written) msgBox(QStringLiteral("File Exported Successfully"), QStringLiteral("EDI Exports"), MsgIcon::Information);
 }

@@ -1,7 +1,9 @@
 #pragma once
 #include "core/ui/formwindow.h"
+#include "core/ui/kit.h"
 
 #include <memory>
+#include <optional>
 
 class QDateEdit;
 class QLineEdit;
@@ -54,6 +56,7 @@ private:
     QString m_pharmRegNo;
     int m_claimFileNo = 0;
     bool m_opened = false;  // the opening ran for this showing
+    std::optional<ui::BusyPointer> m_busy;  // while the list loads or the report is written
 };
 
 }  // namespace qm::pharmacy
