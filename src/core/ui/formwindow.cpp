@@ -3,6 +3,7 @@
 #include "core/ui/windowregistry.h"
 
 #include <QCloseEvent>
+#include <QShowEvent>
 #include <QMdiSubWindow>
 #include <QPushButton>
 
@@ -26,8 +27,17 @@ void FormWindow::unload()
     hide();
 }
 
+void FormWindow::showEvent(QShowEvent* e)
+{
+    QWidget::showEvent(e);
+    if (e->spontaneous() || m_opened) return;
+    m_opened = true;
+    runGuarded([this] { opened(); });
+}
+
 void FormWindow::closeEvent(QCloseEvent* e)
 {
+    m_opened = false;
     e->accept();
     unload();
 }

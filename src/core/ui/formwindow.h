@@ -34,6 +34,10 @@ public:
     }
 
 protected:
+    // Runs (guarded) once per showing, the first time the window is shown
+    // after it opens; not again when its frame is restored in the work area.
+    virtual void opened() {}
+    void showEvent(QShowEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     // Kept for the windows that lay their controls out by hand.
     QPushButton* boldButton(const QString& caption, const QString& name) { return namedButton(this, caption, name); }
@@ -45,6 +49,7 @@ protected:
 private:
     WindowKeys* m_keys;
     bool m_maximisable = true;
+    bool m_opened = false;  // opened() ran for this showing
 };
 
 // The result a window hands back when it is opened modally.

@@ -16,7 +16,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -77,19 +76,9 @@ frmAccHistory::frmAccHistory(QWidget* parent)
                   m_commands->buttons()[1], m_commands->buttons()[2]});
 }
 
-void frmAccHistory::showEvent(QShowEvent* e)
-{
-    FormWindow::showEvent(e);
-    // Once per showing: not again when its frame is restored in the work area.
-    if (e->spontaneous() || m_opened) return;
-    m_opened = true;
-    ui::runGuarded([this] { opening(); });
-}
-
 void frmAccHistory::closeEvent(QCloseEvent* e)
 {
     m_timer->stop();
-    m_opened = false;
     FormWindow::closeEvent(e);
 }
 

@@ -24,7 +24,7 @@ public:
     void preview();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void opened() override { opening(); }
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -39,7 +39,6 @@ private:
     QLineEdit* m_closing;
     QTimer* m_timer;
     std::unique_ptr<ui::CommandRow> m_commands;
-    bool m_opened = false;  // the opening ran for this showing
 };
 
 }  // namespace qm::debtors

@@ -10,7 +10,6 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
-#include <QShowEvent>
 
 namespace qm::debtors {
 
@@ -45,21 +44,6 @@ frmEmailing::frmEmailing(QWidget* parent)
     });
     m_commands->place(8, 124, 100, 28, 8);
     ui::tabOrder({m_start, m_end, m_message, m_password, m_commands->buttons()[0], m_commands->buttons()[1]});
-}
-
-void frmEmailing::showEvent(QShowEvent* e)
-{
-    FormWindow::showEvent(e);
-    // Once per showing: not again when its frame is restored in the work area.
-    if (e->spontaneous() || m_opened) return;
-    m_opened = true;
-    ui::runGuarded([this] { opening(); });
-}
-
-void frmEmailing::closeEvent(QCloseEvent* e)
-{
-    m_opened = false;
-    FormWindow::closeEvent(e);
 }
 
 void frmEmailing::opening()

@@ -19,8 +19,7 @@ public:
     void send();
 
 protected:
-    void showEvent(QShowEvent* e) override;
-    void closeEvent(QCloseEvent* e) override;
+    void opened() override { opening(); }
 
 private:
     QDateEdit* m_start;
@@ -28,7 +27,6 @@ private:
     QLineEdit* m_message;
     QLineEdit* m_password;
     std::unique_ptr<ui::CommandRow> m_commands;
-    bool m_opened = false;  // the opening ran for this showing
 };
 
 }  // namespace qm::debtors

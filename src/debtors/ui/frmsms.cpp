@@ -18,7 +18,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -118,15 +117,6 @@ frmSMS::frmSMS(QWidget* parent) : FormWindow(QStringLiteral("frmSMS"), QStringLi
     ui::tabOrder({m_accBals, m_individual, m_import, m_from, m_to, m_rate, m_cell, m_message, m_list, b[0], b[1], b[2], b[3], b[4]});
 }
 
-void frmSMS::showEvent(QShowEvent* e)
-{
-    FormWindow::showEvent(e);
-    // Once per showing: not again when its frame is restored in the work area.
-    if (e->spontaneous() || m_opened) return;
-    m_opened = true;
-    ui::runGuarded([this] { opening(); });
-}
-
 void frmSMS::closeEvent(QCloseEvent* e)
 {
     m_init->stop();
@@ -134,7 +124,6 @@ void frmSMS::closeEvent(QCloseEvent* e)
     m_waitRefresh->stop();
     if (m_exchange->isRunning()) QApplication::restoreOverrideCursor();
     m_exchange->stop();
-    m_opened = false;
     FormWindow::closeEvent(e);
 }
 

@@ -39,7 +39,7 @@ public:
     int editRowIndex() const { return m_editRow; }
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void opened() override { opening(); }
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -63,7 +63,6 @@ private:
     SmsExchange* m_exchange;
     std::unique_ptr<ui::CommandRow> m_commands;
     int m_editRow = -1;
-    bool m_opened = false;  // the opening ran for this showing
 };
 
 }  // namespace qm::debtors

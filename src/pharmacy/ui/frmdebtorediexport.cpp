@@ -14,7 +14,6 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QRadioButton>
-#include <QShowEvent>
 #include <QTableWidget>
 #include <QTimer>
 
@@ -90,19 +89,10 @@ frmDebtorEdiExport::frmDebtorEdiExport(QWidget* parent)
                   m_commands->buttons()[2]});
 }
 
-void frmDebtorEdiExport::showEvent(QShowEvent* e)
-{
-    FormWindow::showEvent(e);
-    if (e->spontaneous() || m_opened) return;
-    m_opened = true;
-    ui::runGuarded([this] { opening(); });
-}
-
 void frmDebtorEdiExport::closeEvent(QCloseEvent* e)
 {
     m_refreshTimer->stop();
     if (!m_reportTimer->isActive()) m_busy.reset();
-    m_opened = false;
     FormWindow::closeEvent(e);
 }
 

@@ -28,7 +28,7 @@ public:
     void printReport();
 
 protected:
-    void showEvent(QShowEvent* e) override;
+    void opened() override { opening(); }
     void closeEvent(QCloseEvent* e) override;
 
 private:
@@ -55,7 +55,6 @@ private:
     std::unique_ptr<ui::CommandRow> m_commands;
     QString m_pharmRegNo;
     int m_claimFileNo = 0;
-    bool m_opened = false;  // the opening ran for this showing
     std::optional<ui::BusyPointer> m_busy;  // while the list loads or the report is written
 };
 
