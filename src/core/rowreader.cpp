@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/valueconv.h"
 
 #include <QSqlDriver>
 #include <QSqlError>
@@ -656,6 +657,17 @@ QDate RowReader::date(int column) const
         if (d.isValid()) return d;
     }
     return m_source->value(column).toDate();
+}
+
+QDate RowReader::day(int column) const
+{
+    const Cell c = m_source->cell(column);
+    if (c.kind == Cell::Null) return {};
+    if (c.kind == Cell::Text || c.kind == Cell::Temporal) {
+        const QDate d = isoDate(c.p, c.n);
+        if (d.isValid()) return d;
+    }
+    return dayOf(m_source->value(column));
 }
 
 QTime RowReader::time(int column) const

@@ -57,6 +57,8 @@ public:
     Money money(int column) const { return decimal<4>(column); }
     QString text(int column) const;
     QDate date(int column) const;
+    // The day of a date or date-and-time value, as dayOf() takes it.
+    QDate day(int column) const;
     QTime time(int column) const;
     QDateTime dateTime(int column) const;
     // The value as QSqlQuery::value() gives it, for the rare column the typed

@@ -6,6 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/money.h"
 #include "core/rowreader.h"
+#include "core/valueconv.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -42,6 +43,7 @@ void createValues(DbConnection& db)
         {"text, non-ASCII", none, none, none, none, none, none, QStringLiteral("Zoë Ñandú – 東京 €")},
         {"empty text", none, none, none, none, none, none, QString(QLatin1String(""))},
         {"quote", none, none, none, none, none, none, QStringLiteral("O'Brien \"x\" ?")},
+        {"date-like text", none, none, none, none, none, none, QStringLiteral("2026-04-11 23:59:59")},
     };
     int id = 0;
     for (const Row& r : rows) db.execute(insert, {++id, QString::fromUtf8(r.kind), r.n, r.amt, r.rate, r.d, r.ts, r.t, r.txt});
@@ -65,6 +67,7 @@ QStringList throughReader(const RowReader& r, int c)
     return {reading([&] { return QString::number(r.isNull(c)); }), reading([&] { return QString::number(r.int64(c)); }),
             reading([&] { return r.money(c).toString(); }), reading([&] { return r.decimal<10>(c).toString(); }),
             reading([&] { return r.text(c); }), reading([&] { return r.date(c).toString(Qt::ISODate); }),
+            reading([&] { return r.day(c).toString(Qt::ISODate); }),
             reading([&] { return r.time(c).toString(Qt::ISODateWithMs); }), reading([&] { return r.dateTime(c).toString(Qt::ISODateWithMs); })};
 }
 
@@ -73,6 +76,7 @@ QStringList throughQuery(const QVariant& v)
     return {reading([&] { return QString::number(v.isNull()); }), reading([&] { return QString::number(v.toLongLong()); }),
             reading([&] { return Money::fromVariant(v).toString(); }), reading([&] { return Rate::fromVariant(v).toString(); }),
             reading([&] { return v.toString(); }), reading([&] { return v.toDate().toString(Qt::ISODate); }),
+            reading([&] { return dayOf(v).toString(Qt::ISODate); }),
             reading([&] { return v.toTime().toString(Qt::ISODateWithMs); }), reading([&] { return v.toDateTime().toString(Qt::ISODateWithMs); })};
 }
 
@@ -108,7 +112,7 @@ private Q_SLOTS:
             QCOMPARE(throughReader(r, 1), throughQuery(v));
             QCOMPARE(r.value(1).isNull(), v.isNull());
         }
-        QCOMPARE(rows, 13);
+        QCOMPARE(rows, 14);
     }
 
     void valuesAreExact()
@@ -164,7 +168,7 @@ private Q_SLOTS:
         QTest::newRow("non-ASCII text") << "TXT = ?" << QVariantList{QStringLiteral("Zoë Ñandú – 東京 €")} << QList<int>{11};
         QTest::newRow("quote and ? in the value") << "TXT = ?" << QVariantList{QStringLiteral("O'Brien \"x\" ?")} << QList<int>{13};
         QTest::newRow("? in quoted SQL") << "KIND <> 'what?' AND ID = ?" << QVariantList{1} << QList<int>{1};
-        QTest::newRow("empty value") << "COALESCE(N, ?) IS NULL" << QVariantList{QVariant()} << QList<int>{1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13};
+        QTest::newRow("empty value") << "COALESCE(N, ?) IS NULL" << QVariantList{QVariant()} << QList<int>{1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
     }
     void valuesBoundAsThroughQt()
     {
@@ -246,7 +250,7 @@ private Q_SLOTS:
             QVERIFY2(e.description().contains(QLatin1String("NOSUCHCOLUMN"), Qt::CaseInsensitive), qPrintable(e.text()));
         }
         // The connection is fine afterwards.
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM VALS")).toInt(), 13);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM VALS")).toInt(), 14);
 
         {
             Transaction tx(db);
@@ -254,7 +258,7 @@ private Q_SLOTS:
             QVERIFY_THROWS_EXCEPTION(AppError, RowReader(db, bad, {1}).next());
             QVERIFY_THROWS_EXCEPTION(AppError, tx.commit());
         }
-        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM VALS")).toInt(), 13);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM VALS")).toInt(), 14);
     }
 
     // The reader is the connection's own session: it sees what the open
@@ -294,7 +298,7 @@ private Q_SLOTS:
                 QVERIFY(r.next());
                 QCOMPARE(r.int32(0), 1);
             }
-            QCOMPARE(db.scalar(QStringLiteral("SELECT MAX(ID) FROM VALS")).toInt(), 13);
+            QCOMPARE(db.scalar(QStringLiteral("SELECT MAX(ID) FROM VALS")).toInt(), 14);
             if (tx) tx->commit();
         }
     }
@@ -316,13 +320,13 @@ private Q_SLOTS:
         QVERIFY(!r.isDirect());
         QList<int> ids;
         while (r.next()) ids << r.int32(0);
-        QCOMPARE(ids, (QList<int>{9, 10, 11, 12, 13}));
+        QCOMPARE(ids, (QList<int>{9, 10, 11, 12, 13, 14}));
         open.finish();
         // Then the connection is free again and the reader reads directly.
         RowReader again(db, QStringLiteral("SELECT COUNT(*) FROM VALS"));
         QVERIFY(again.isDirect());
         QVERIFY(again.next());
-        QCOMPARE(again.int64(0), 13);
+        QCOMPARE(again.int64(0), 14);
     }
 };
 
