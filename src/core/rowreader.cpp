@@ -648,37 +648,37 @@ QString RowReader::text(int column) const
     return m_source->value(column).toString();
 }
 
+namespace {
+
+// A date or time of day read from the value's text when it is in the plain
+// ISO form; invalid when the general way (through the QVariant) must decide.
+QDate textDate(const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::Temporal ? isoDate(c.p, c.n) : QDate(); }
+QTime textTime(const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::Temporal ? isoTime(c.p, c.n) : QTime(); }
+
+}  // namespace
+
 QDate RowReader::date(int column) const
 {
     const Cell c = m_source->cell(column);
     if (c.kind == Cell::Null) return {};
-    if (c.kind == Cell::Text || c.kind == Cell::Temporal) {
-        const QDate d = isoDate(c.p, c.n);
-        if (d.isValid()) return d;
-    }
-    return m_source->value(column).toDate();
+    const QDate d = textDate(c);
+    return d.isValid() ? d : m_source->value(column).toDate();
 }
 
 QDate RowReader::day(int column) const
 {
     const Cell c = m_source->cell(column);
     if (c.kind == Cell::Null) return {};
-    if (c.kind == Cell::Text || c.kind == Cell::Temporal) {
-        const QDate d = isoDate(c.p, c.n);
-        if (d.isValid()) return d;
-    }
-    return dayOf(m_source->value(column));
+    const QDate d = textDate(c);
+    return d.isValid() ? d : dayOf(m_source->value(column));
 }
 
 QTime RowReader::time(int column) const
 {
     const Cell c = m_source->cell(column);
     if (c.kind == Cell::Null) return {};
-    if (c.kind == Cell::Text || c.kind == Cell::Temporal) {
-        const QTime t = isoTime(c.p, c.n);
-        if (t.isValid()) return t;
-    }
-    return m_source->value(column).toTime();
+    const QTime t = textTime(c);
+    return t.isValid() ? t : m_source->value(column).toTime();
 }
 
 QDateTime RowReader::dateTime(int column) const

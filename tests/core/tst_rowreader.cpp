@@ -179,6 +179,7 @@ private Q_SLOTS:
         auto& db = env.db();
         createValues(db);
         const QString sql = QStringLiteral("SELECT ID FROM VALS WHERE ") + where + QStringLiteral(" ORDER BY ID");
+        // The rows found through QSqlQuery, then through the reader.
         auto idsOf = [&] {
             QList<int> qt, mine;
             QSqlQuery q = db.exec(sql, binds);
@@ -186,23 +187,18 @@ private Q_SLOTS:
             q.finish();
             RowReader r(db, sql, binds);
             while (r.next()) mine << r.int32(0);
-            QCOMPARE(mine, qt);
-            QCOMPARE(mine, ids);
+            return std::pair{qt, mine};
         };
-        idsOf();
-        if (QTest::currentTestFailed()) return;
+        const auto [qt, mine] = idsOf();
+        QCOMPARE(mine, qt);
+        QCOMPARE(mine, ids);
         // On PostgreSQL a date and time goes as a moment in UTC, which the
         // session's time zone turns into a time of day: the same for both.
         if (test::onPostgres()) {
             Transaction tx(db);
             db.exec(QStringLiteral("SET LOCAL TIME ZONE 'Pacific/Auckland'")).finish();
-            QList<int> qt, mine;
-            QSqlQuery q = db.exec(sql, binds);
-            while (q.next()) qt << q.value(0).toInt();
-            q.finish();
-            RowReader r(db, sql, binds);
-            while (r.next()) mine << r.int32(0);
-            QCOMPARE(mine, qt);
+            const auto [qtThere, mineThere] = idsOf();
+            QCOMPARE(mineThere, qtThere);
         }
     }
 
