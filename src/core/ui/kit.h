@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 
 namespace qm::ui {
 
@@ -189,6 +191,14 @@ struct CredentialsPair {
 constexpr int fromTwips(int twips) { return twips / 15; }
 // Places a control at a design's left, top, width and height in twips.
 void placeInTwips(QWidget* w, int left, int top, int width, int height);
+
+// What a width of 0 in a design's column widths means.
+enum class ZeroWidth {
+    Narrow,  // a column no wider than nothing, still shown
+    Hides,   // the column is hidden; the others are shown
+};
+// Sets a grid's column widths from a design's widths in twips, column 0 on.
+void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero = ZeroWidth::Narrow);
 
 // Sets the tab order along the list.
 void tabOrder(std::initializer_list<QWidget*> order);

@@ -39,7 +39,7 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     dgCOD->verticalHeader()->hide();
     dgCOD->setGeometry(8, 8, 764, 250);
     const int twips[] = {300, 800, 1500, 1500, 1500, 2000, 1100, 1200};
-    for (int c = 0; c < 8; ++c) dgCOD->setColumnWidth(c, ui::fromTwips(twips[c]));
+    ui::setColumnTwips(dgCOD, twips);
 
     txtTransNo = ui::namedEdit(this, QStringLiteral("txtTransNo"));
     ui::labelled(this, QStringLiteral("Trans No "), QStringLiteral("lblTransNo"), txtTransNo, 8, 270, 80, 120);

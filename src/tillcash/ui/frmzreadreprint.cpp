@@ -103,8 +103,7 @@ void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
     dgZread->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("User"),
                                         QStringLiteral("Authorized By"), QStringLiteral("Date")});
     const int widths[] = {200, 0, 1200, 1200, 2000, 2000, 1500};
-    for (int c = 0; c < 7; ++c) dgZread->setColumnWidth(c, ui::fromTwips(widths[c]));
-    dgZread->setColumnHidden(1, true);
+    ui::setColumnTwips(dgZread, widths, ui::ZeroWidth::Hides);
     dgZread->setCurrentCell(0, 2);
 }
 
