@@ -297,6 +297,16 @@ private Q_SLOTS:
         QVERIFY(!grid.isColumnHidden(0) && !grid.isColumnHidden(3));
     }
 
+    void commandColumnStacksTheButtons()
+    {
+        QWidget w;
+        ui::CommandRow row(&w, {{QStringLiteral("&Process"), QStringLiteral("cmdProcess"), [] {}},
+                                {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [] {}}});
+        row.placeColumn(330, 10, 80, 27, 8);
+        QCOMPARE(row.buttons()[0]->geometry(), QRect(330, 10, 80, 27));
+        QCOMPARE(row.buttons()[1]->geometry(), QRect(330, 45, 80, 27));
+    }
+
     void windowMnemonicBeatsTheMenuBar()
     {
         frmKitSample* w = openSample();

@@ -390,6 +390,14 @@ void CommandRow::place(int x, int y, int w, int h, int gap)
     }
 }
 
+void CommandRow::placeColumn(int x, int y, int w, int h, int gap)
+{
+    for (QPushButton* b : m_buttons) {
+        b->setGeometry(x, y, w, h);
+        y += h + gap;
+    }
+}
+
 namespace {
 
 class ZeroMaskStyle : public QProxyStyle {

@@ -154,6 +154,9 @@ public:
     const std::vector<QPushButton*>& buttons() const { return m_buttons; }
     // Places the buttons side by side from (x, y), each w by h, gap apart.
     void place(int x, int y, int w, int h, int gap);
+    // Places the buttons one below the other from (x, y), each w by h, gap
+    // apart.
+    void placeColumn(int x, int y, int w, int h, int gap);
 
 private:
     std::vector<QPushButton*> m_buttons;
