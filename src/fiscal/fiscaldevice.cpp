@@ -135,17 +135,6 @@ DeviceSettings currentSettings()
     return DeviceSettings{gl.IsRevMax, gl.RevMaxFilePath, gl.RevMaxLoopOnce};
 }
 
-TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni)
-{
-    TillnoDeviceKeys k;
-    readKeyValueFile(tillnoIni, [&k](const QString& key, const QString& value) {
-        if (key == QLatin1String("REVMAXFILEPATH")) k.folder = value.left(200);
-        else if (key == QLatin1String("REVMAXLOOPONCE")) k.loopOnce = toYesNo(value.left(5));
-        else if (key == QLatin1String("REVMAXSERIALNO")) k.serialNo = value.toUpper().left(200);
-    });
-    return k;
-}
-
 QString exchangePath(const DeviceSettings& settings, const QString& fileName)
 {
     const QString folder = settings.folder.trimmed().isEmpty() ? Workstation::programFolder() : settings.folder;
