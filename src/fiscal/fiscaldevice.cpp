@@ -135,6 +135,14 @@ DeviceSettings currentSettings()
     return DeviceSettings{gl.IsRevMax, gl.RevMaxFilePath, gl.RevMaxLoopOnce};
 }
 
+WorkstationDevice readWorkstationDevice(DeviceSettings loaded)
+{
+    const TillnoDeviceKeys keys = workstationDeviceKeys();
+    if (keys.folder) loaded.folder = *keys.folder;
+    loaded.loopOnce = keys.loopOnce;
+    return WorkstationDevice{loaded, keys.serialNo};
+}
+
 QString exchangePath(const DeviceSettings& settings, const QString& fileName)
 {
     const QString folder = settings.folder.trimmed().isEmpty() ? Workstation::programFolder() : settings.folder;

@@ -68,6 +68,14 @@ DeviceSettings currentSettings();
 // The device's keys of a Tillno.ini (core's one reader of them).
 using qm::readTillnoDeviceKeys;
 using qm::TillnoDeviceKeys;
+// The workstation's device as its Tillno.ini sets it: the settings loaded,
+// with the file's REVMAXFILEPATH (where it names one) and REVMAXLOOPONCE,
+// and the serial it names. AppError as readTillnoDeviceKeys.
+struct WorkstationDevice {
+    DeviceSettings settings;
+    std::optional<QString> serialNo;
+};
+WorkstationDevice readWorkstationDevice(DeviceSettings loaded);
 // A file of the exchange folder (the program folder when none is set).
 QString exchangePath(const DeviceSettings& settings, const QString& fileName);
 QString zReportPath(const DeviceSettings& settings, int n);

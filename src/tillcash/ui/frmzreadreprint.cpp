@@ -82,9 +82,9 @@ void frmZreadReprint::closeEvent(QCloseEvent* e)
 void frmZreadReprint::loadSettings()
 {
     AddActualZReadCashValues = addActualZReadCashValues(db());
-    const fiscal::TillnoDeviceKeys keys = fiscal::readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")));
-    RevMaxFolder = keys.folder.value_or(QString());
-    RevMaxStartCompanion = keys.loopOnce;
+    const fiscal::DeviceSettings device = fiscal::readWorkstationDevice(fiscal::DeviceSettings{true, QString(), false}).settings;
+    RevMaxFolder = device.folder;
+    RevMaxStartCompanion = device.loopOnce;
     if (!g().IsRevMax) cmdReprint->setEnabled(false);
 }
 
