@@ -282,9 +282,9 @@ private Q_SLOTS:
         QFETCH(bool, zeroHides);
         QTableWidget grid(1, 4);
         grid.setColumnHidden(2, true);
-        const int twips[] = {300, 0, 1500, 1205};
+        const int twips[] = {600, 0, 1500, 1205};
         ui::setColumnTwips(&grid, twips, zeroHides ? ui::ZeroWidth::Hides : ui::ZeroWidth::Narrow);
-        QCOMPARE(grid.columnWidth(0), 20);
+        QCOMPARE(grid.columnWidth(0), 40);
         QCOMPARE(grid.columnWidth(3), 80);
         if (zeroHides) {
             QCOMPARE(grid.columnWidth(2), 100);

@@ -197,7 +197,7 @@ void placeInTwips(QWidget* w, int left, int top, int width, int height);
 
 // What a width of 0 in a design's column widths means.
 enum class ZeroWidth {
-    Narrow,  // a column no wider than nothing, still shown
+    Narrow,  // the column is set 0 wide and keeps its shown or hidden state
     Hides,   // the column is hidden; the others are shown
 };
 // Sets a grid's column widths from a design's widths in twips, column 0 on.
