@@ -178,23 +178,27 @@ public:
     }
     int columnCount() const override { return m_columns; }
 
+    // One call into the connection per value (each takes its lock); the
+    // value's own accessors take none, which is sound because a connection
+    // is only ever used from one thread at a time.
     Cell cell(int column) const override
     {
         Cell c;
-        switch (sqlite3_column_type(m_stmt, column)) {
+        sqlite3_value* v = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(v)) {
         case SQLITE_NULL: c.kind = Cell::Null; break;
         case SQLITE_INTEGER:
             c.kind = Cell::Integer;
-            c.i = sqlite3_column_int64(m_stmt, column);
+            c.i = sqlite3_value_int64(v);
             break;
         case SQLITE_FLOAT:
             c.kind = Cell::Real;
-            c.d = sqlite3_column_double(m_stmt, column);
+            c.d = sqlite3_value_double(v);
             break;
         case SQLITE_TEXT:
             c.kind = Cell::Text;
-            c.p = reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column));
-            c.n = sqlite3_column_bytes(m_stmt, column);
+            c.p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            c.n = sqlite3_value_bytes(v);
             break;
         default: break;
         }
