@@ -208,7 +208,8 @@ private Q_SLOTS:
         test::TestEnv env;
         auto& db = env.db();
         if (db.engine() != Engine::SQLite) QSKIP("SQLite only");
-        const QVariantList binds{QDate(2026, 2, 28), QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QTime(7, 5, 3, 20), Money::fromUnits(-1).toVariant(),
+        const QVariantList binds{QDate(2026, 2, 28), QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC),
+                                 QTime(7, 5, 3, 20), Money::fromUnits(-1).toVariant(),
                                  qlonglong(1) << 40, 7, true, 2.5, QStringLiteral("Zoë"), QVariant()};
         for (const QVariant& v : binds) {
             const QVariant qt = db.scalar(QStringLiteral("SELECT ?"), {v});
