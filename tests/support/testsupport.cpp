@@ -140,6 +140,26 @@ int serverVersion()
 
 bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
 
+// What tells the run's shared databases from another run's on the same
+// server: the build folder the test programs come from (the folder above
+// them that holds CMakeCache.txt), as a short hash; empty outside one.
+QString runTag()
+{
+    static const QString tag = [] {
+        for (QDir dir(QCoreApplication::applicationDirPath());; ) {
+            if (dir.exists(QStringLiteral("CMakeCache.txt")))
+                return QString::fromLatin1(
+                    QCryptographicHash::hash(dir.absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+            if (!dir.cdUp()) return QString();
+        }
+    }();
+    return tag;
+}
+
+// The start of the names of the run's shared databases after their kind
+// ("qmtpl_", "qmpool_", "qmro_").
+QString runPrefix() { return runTag().isEmpty() ? QString() : runTag() + QLatin1Char('_'); }
+
 // The folder where the programs of one PostgreSQL run note which of their
 // databases are left for the next program (one per server; the run's first
 // and last steps empty it with the databases): beside the server's socket
@@ -149,8 +169,9 @@ QString poolPath()
 {
     const DbSettings s = FreshDatabase::postgresServer();
     if (QDir::isAbsolutePath(s.server) && QFileInfo(s.server).isWritable())
-        return QDir(s.server).filePath(QStringLiteral("qm-pool-%1").arg(s.port));
-    const QByteArray server = (s.server + QLatin1Char(':') + QString::number(s.port) + QLatin1Char(':') + s.user).toUtf8();
+        return QDir(s.server).filePath(QStringLiteral("qm-pool-%1%2").arg(s.port).arg(runTag().isEmpty() ? QString() : QLatin1Char('-') + runTag()));
+    const QByteArray server =
+        (s.server + QLatin1Char(':') + QString::number(s.port) + QLatin1Char(':') + s.user + QLatin1Char(':') + runTag()).toUtf8();
     return QDir(QDir::tempPath())
         .filePath(QStringLiteral("qm-pgpool-") +
                   QString::fromLatin1(QCryptographicHash::hash(server, QCryptographicHash::Sha1).toHex().left(12)));
@@ -369,7 +390,7 @@ QString createFrom(const QString& name, const QString& source)
 // The name of the PostgreSQL template database holding the modules' schema.
 QString templateName(const QList<SchemaModule>& modules, const Seed* seed)
 {
-    QString name = QStringLiteral("qmtpl_") + templateKey(modules, seed);
+    QString name = QStringLiteral("qmtpl_") + (sharedTemplates() ? runPrefix() : QString()) + templateKey(modules, seed);
     if (!sharedTemplates()) name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     return name;
 }
@@ -581,10 +602,17 @@ std::shared_ptr<FreshDatabase> pooledReadOnly(const QString& templ, const QList<
 {
     const QString name = QStringLiteral("qmro_") + templ.mid(templ.indexOf(QLatin1Char('_')) + 1);
     const QString pool = poolFolder();
+    const QString readyFile = QDir(pool).filePath(name + QStringLiteral(".ready"));
+    if (QFile::exists(readyFile)) {
+        // made by an earlier program of the run: no lock to wait for
+        auto db = std::make_shared<PooledDatabase>(name, -1, readyFile);
+        db->clean = true;
+        return db;
+    }
     const QByteArray lockFile = QFile::encodeName(QDir(pool).filePath(name + QStringLiteral(".lock")));
     const int lock = ::open(lockFile.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) qFatal("cannot lock %s", lockFile.constData());
-    auto db = std::make_shared<PooledDatabase>(name, -1, QDir(pool).filePath(name + QStringLiteral(".ready")));
+    auto db = std::make_shared<PooledDatabase>(name, -1, readyFile);
     db->clean = true;
     try {
         if (!db->ready()) {
@@ -645,8 +673,11 @@ void FreshDatabase::dropSharedTemplates()
     if (!onPostgres()) return;
     DbConnection& a = admin();
     QStringList names;
-    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl%' "
-                                        "OR datname LIKE 'qmpool%' OR datname LIKE 'qmro%'"));
+    // (only this run's: another run on the same server keeps its own)
+    const QString own = runPrefix().replace(QLatin1Char('_'), QStringLiteral("\\_")) + QLatin1Char('%');
+    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl\\_' || ? "
+                                        "OR datname LIKE 'qmpool\\_' || ? OR datname LIKE 'qmro\\_' || ?"),
+                         {own, own, own});
     while (q.next()) names << q.value(0).toString();
     q.finish();
     for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
