@@ -194,6 +194,21 @@ QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
     return held;
 }
 
+// The claim number of a script: one its rows carry (in `held`), else the
+// next of the society's range.
+int claimNumberOf(DbConnection& db, const QHash<int, int>& held, int scriptNo, ClaimRange& range, const QString& societyName)
+{
+    const int own = held.value(scriptNo);
+    return own > 0 ? own : range.next(db, societyName);
+}
+
+// The society's own code of the product in `productKey` (a column, or "?"
+// bound before the society).
+QString ownCodeLookUp(const QString& productKey)
+{
+    return QStringLiteral("SELECT N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N WHERE N.PRODUCTCODE = %1 AND N.MEDICALAIDCODE = ?").arg(productKey);
+}
+
 struct ScriptMark {
     int scriptNo;
     int claimNo;
@@ -298,7 +313,7 @@ QString claimSelectionSql(ClaimChoice choice, Engine engine)
         "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, "
         // The society's own code, looked up by its key for each line: a join
         // left to the planner could read the whole code table for every line.
-        "(SELECT N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N WHERE N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ?) AS OWNCODE "
+        "(") + ownCodeLookUp(QStringLiteral("S.PRODUCTCODE")) + QStringLiteral(") AS OWNCODE "
         "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
@@ -352,21 +367,17 @@ bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode)
 
 QString GetMedicalAidProductCode(DbConnection& db, int productCode, int societyCode)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT OTHERNMMASCODE FROM PRODUCTNMMASCODES WHERE PRODUCTCODE = ? AND MEDICALAIDCODE = ?"),
-                                 {productCode, societyCode});
+    const auto row = db.firstRow(ownCodeLookUp(QStringLiteral("?")), {productCode, societyCode});
     if (!row) return QString();
     return societyProductCode(row->value(0).toString(), UsesClaimCodesWithoutZeroes(db, societyCode));
 }
 
 int GetClaimNumber(DbConnection& db, int societyCode, const QString& societyName, int scriptNo)
 {
-    if (scriptNo != 0) {
-        const QVariant held = db.scalar(QStringLiteral("SELECT MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO = ? AND MEDAIDCLAIMID > 0"), {scriptNo});
-        if (!held.isNull() && held.toInt() > 0) return held.toInt();
-    }
+    const QHash<int, int> held = heldClaimNumbers(db, scriptNo != 0 ? QList<int>{scriptNo} : QList<int>{});
     Transaction tx(db);
     ClaimRange range(societyCode);
-    const int n = range.next(db, societyName);
+    const int n = claimNumberOf(db, held, scriptNo, range, societyName);
     range.writeBack(db);
     tx.commit();
     return n;
@@ -452,7 +463,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
         if (claimNo == 0) {
             if (settledScript != r.scriptNo) {
                 settledScript = r.scriptNo;
-                settledNo = held.value(r.scriptNo) > 0 ? held.value(r.scriptNo) : range.next(db, in.societyName);
+                settledNo = claimNumberOf(db, held, r.scriptNo, range, in.societyName);
             }
             claimNo = settledNo;
         }
