@@ -146,8 +146,13 @@ private Q_SLOTS:
     void theFirstPageComesOffTheNameIndex()
     {
         FinderFixture f;
-        for (int i = 0; i < 50; ++i) f.stocked(100 + i, QStringLiteral("Item %1").arg(i));
         auto& db = f.env.db();
+        // The plan follows the tables' physical size once analysed: a
+        // database handed on between tests may hold dead rows a fresh copy
+        // has not, so it is compacted first.
+        if (db.engine() == Engine::PostgreSQL)
+            db.exec("VACUUM FULL PRODUCTS, STOCKMAST, DEPARTMENTS, WAREHOUSES, TAXCODES, STOCKTAKELOGS, PRODUCTPROMOTIONPRICES").finish();
+        for (int i = 0; i < 50; ++i) f.stocked(100 + i, QStringLiteral("Item %1").arg(i));
         db.exec("ANALYZE").finish();
         const ProductFinder finder(db, loadFinderSettings(db), FinderSearch::parse("it"));
         const ProductFinder::Statement st = finder.statement(nullptr, 100);
