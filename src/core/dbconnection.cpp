@@ -144,6 +144,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         throw err;
     }
     c->m_dialect = Dialect(engineFor(db));
+    c->m_keepsStatements = c->engine() != Engine::SqlServer && db.driver()->hasFeature(QSqlDriver::PreparedQueries);
     switch (c->engine()) {
     case Engine::SQLite:
         registerSqliteFunctions(db);
@@ -171,6 +172,7 @@ void DbConnection::close()
 {
     qDeleteAll(m_prepared);
     m_prepared.clear();
+    m_kept.clear();
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -183,9 +185,35 @@ void DbConnection::close()
 
 QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
 
+namespace {
+
+// Whether a statement may change a table's layout: statements kept prepared
+// before it are let go (PostgreSQL refuses to run a kept statement whose
+// result columns changed, and SQLite cannot drop a table under a statement
+// that still reads it).
+bool changesLayout(const QString& sql)
+{
+    static const QLatin1String words[] = {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP"),
+                                          QLatin1String("TRUNCATE"), QLatin1String("RENAME")};
+    const QStringView text = QStringView(sql).trimmed();
+    for (const QLatin1String& w : words)
+        if (text.startsWith(w, Qt::CaseInsensitive) && (text.size() == w.size() || !text.at(w.size()).isLetterOrNumber()))
+            return true;
+    return false;
+}
+
+}  // namespace
+
+void DbConnection::fail(const QSqlQuery& q)
+{
+    if (m_depth > 0) m_failed = true;
+    throw toAppError(q.lastError());
+}
+
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
     if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (changesLayout(sql)) m_kept.clear();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     bool ok;
@@ -198,11 +226,55 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
             ok = q.exec();
         }
     }
-    if (!ok) {
-        if (m_depth > 0) m_failed = true;
-        throw toAppError(q.lastError());
-    }
+    if (!ok) fail(q);
     return q;
+}
+
+// Only bound statements are kept: one without values goes to the server as a
+// single request already, and a text with values written into it would only
+// fill the cache.
+DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& binds)
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    Taken t;
+    t.kept = m_keepsStatements && !binds.isEmpty();
+    if (!t.kept) {
+        t.query = std::make_unique<QSqlQuery>(exec(sql, binds));
+        return t;
+    }
+    t.generation = m_kept.generation();
+    t.query = m_kept.take(sql);
+    if (!t.query) {
+        t.query = std::make_unique<QSqlQuery>(database());
+        t.query->setForwardOnly(true);
+        if (!t.query->prepare(sql)) fail(*t.query);
+    }
+    for (int i = 0; i < binds.size(); ++i) t.query->bindValue(i, binds.at(i));
+    // A statement that failed is let go, not kept: its failure may be its
+    // own (a plan the server no longer accepts).
+    if (!t.query->exec()) fail(*t.query);
+    return t;
+}
+
+void DbConnection::giveBack(const QString& sql, Taken taken)
+{
+    if (!taken.query) return;
+    if (taken.kept && !m_name.isEmpty())
+        m_kept.giveBack(sql, std::move(taken.query), taken.generation);
+    else
+        taken.query->finish();
+}
+
+Rows DbConnection::rows(const QString& sql, const QVariantList& binds) { return Rows(*this, sql, run(sql, binds)); }
+
+Rows::Rows(Rows&& other) noexcept : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_taken(std::move(other.m_taken))
+{
+    other.m_db = nullptr;
+}
+
+Rows::~Rows()
+{
+    if (m_db) m_db->giveBack(m_sql, std::move(m_taken));
 }
 
 QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& binds)
@@ -233,27 +305,23 @@ QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& bi
 
 int DbConnection::execute(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
+    Rows q = rows(sql, binds);
+    return q.numRowsAffected();
 }
 
 QVariant DbConnection::scalar(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    Rows q = rows(sql, binds);
     QVariant v;
     if (q.next()) v = q.value(0);
-    q.finish();
     return v;
 }
 
 std::optional<QSqlRecord> DbConnection::firstRow(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    Rows q = rows(sql, binds);
     std::optional<QSqlRecord> r;
     if (q.next()) r = q.record();
-    q.finish();
     return r;
 }
 
@@ -266,7 +334,11 @@ std::optional<QSqlRecord> DbConnection::firstRowPrepared(const QString& sql, con
     return r;
 }
 
-void DbConnection::ddl(const QString& sql) { exec(m_dialect.ddl(sql)).finish(); }
+void DbConnection::ddl(const QString& sql)
+{
+    m_kept.clear();
+    exec(m_dialect.ddl(sql)).finish();
+}
 
 bool DbConnection::tableExists(const QString& table) const
 {
