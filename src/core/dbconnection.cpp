@@ -187,19 +187,26 @@ QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_na
 
 namespace {
 
-// Whether a statement may change a table's layout: statements kept prepared
-// before it are let go (PostgreSQL refuses to run a kept statement whose
-// result columns changed, and SQLite cannot drop a table under a statement
-// that still reads it).
+// Whether a statement may change the layout of a table or view a kept
+// statement reads: the kept statements are let go (PostgreSQL refuses to run
+// a kept statement whose result columns changed). A new table or index
+// changes no kept statement's result.
 bool changesLayout(const QString& sql)
 {
-    static const QLatin1String words[] = {QLatin1String("CREATE"), QLatin1String("ALTER"), QLatin1String("DROP"),
-                                          QLatin1String("TRUNCATE"), QLatin1String("RENAME")};
     const QStringView text = QStringView(sql).trimmed();
-    for (const QLatin1String& w : words)
-        if (text.startsWith(w, Qt::CaseInsensitive) && (text.size() == w.size() || !text.at(w.size()).isLetterOrNumber()))
-            return true;
-    return false;
+    auto startsWithWord = [&](QStringView t, QLatin1String w) {
+        return t.startsWith(w, Qt::CaseInsensitive) && (t.size() == w.size() || !t.at(w.size()).isLetterOrNumber());
+    };
+    for (const char* w : {"ALTER", "DROP", "RENAME"})
+        if (startsWithWord(text, QLatin1String(w))) return true;
+    return startsWithWord(text, QLatin1String("CREATE")) && text.mid(6).trimmed().startsWith(QLatin1String("OR"), Qt::CaseInsensitive);
+}
+
+// PostgreSQL's answer to a kept statement whose result columns changed under
+// it (a table altered by another connection).
+bool isStalePlan(const QSqlError& e)
+{
+    return e.nativeErrorCode() == QLatin1String("0A000") && e.databaseText().contains(QLatin1String("cached plan"));
 }
 
 }  // namespace
@@ -244,15 +251,23 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
     }
     t.generation = m_kept.generation();
     t.query = m_kept.take(sql);
-    if (!t.query) {
+    const bool reused = t.query != nullptr;
+    if (!reused) {
         t.query = std::make_unique<QSqlQuery>(database());
         t.query->setForwardOnly(true);
         if (!t.query->prepare(sql)) fail(*t.query);
     }
     for (int i = 0; i < binds.size(); ++i) t.query->bindValue(i, binds.at(i));
-    // A statement that failed is let go, not kept: its failure may be its
-    // own (a plan the server no longer accepts).
-    if (!t.query->exec()) fail(*t.query);
+    if (!t.query->exec()) {
+        // Outside a transaction a kept statement the server no longer takes
+        // is prepared again once; inside one the transaction has failed.
+        if (reused && m_depth == 0 && isStalePlan(t.query->lastError())) {
+            m_kept.clear();
+            return run(sql, binds);
+        }
+        // A statement that failed is let go, not kept.
+        fail(*t.query);
+    }
     return t;
 }
 
@@ -334,22 +349,26 @@ std::optional<QSqlRecord> DbConnection::firstRowPrepared(const QString& sql, con
     return r;
 }
 
-void DbConnection::ddl(const QString& sql)
-{
-    m_kept.clear();
-    exec(m_dialect.ddl(sql)).finish();
-}
+void DbConnection::ddl(const QString& sql) { exec(m_dialect.ddl(sql)).finish(); }
 
 bool DbConnection::tableExists(const QString& table) const
 {
     if (engine() == Engine::PostgreSQL) {
         // One name looked up instead of the driver listing every table: the
         // tables and views it lists without a schema (those of "public").
-        QSqlQuery q(database());
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                 "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"));
-        q.addBindValue(table);
-        if (q.exec()) return q.next();
+        // The look-up runs on a kept statement, which changes nothing a
+        // caller sees.
+        // A failed look-up (a transaction that failed already) falls back
+        // to the driver's list and leaves the transaction's state alone.
+        auto& self = const_cast<DbConnection&>(*this);
+        const bool failedBefore = self.m_failed;
+        try {
+            return self.exists(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"),
+                               {table});
+        } catch (const AppError&) {
+            self.m_failed = failedBefore;
+        }
     }
     const QStringList tables = database().tables(QSql::AllTables);
     for (const QString& t : tables)

@@ -90,20 +90,22 @@ private Q_SLOTS:
         QCOMPARE(inner, (QList<QList<int>>{{1, 2, 3}, {2, 3}, {3}}));
     }
 
-    // A table's layout changed between two uses of one text: the second use
-    // sees the new layout; a table read before can be dropped.
+    // A table's layout changed between two uses of one text, on this
+    // connection or another: the second use sees the new layout; a table
+    // read before can be dropped.
     void layoutChangesBetweenUses_data()
     {
         QTest::addColumn<QString>("change");
-        QTest::addColumn<bool>("throughDdl");
-        QTest::newRow("add column (ddl)") << "ALTER TABLE T ADD EXTRA INTEGER" << true;
-        QTest::newRow("add column (execute)") << "ALTER TABLE T ADD EXTRA INTEGER" << false;
-        QTest::newRow("recreate (ddl)") << "" << true;
+        QTest::addColumn<QString>("through");
+        QTest::newRow("add column (ddl)") << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl";
+        QTest::newRow("add column (execute)") << "ALTER TABLE T ADD EXTRA INTEGER" << "execute";
+        QTest::newRow("add column (another connection)") << "ALTER TABLE T ADD EXTRA INTEGER" << "second";
+        QTest::newRow("recreate (ddl)") << "" << "ddl";
     }
     void layoutChangesBetweenUses()
     {
         QFETCH(QString, change);
-        QFETCH(bool, throughDdl);
+        QFETCH(QString, through);
         test::TestEnv env;
         auto& db = env.db();
         makeTable(db);
@@ -113,10 +115,12 @@ private Q_SLOTS:
             db.ddl(QStringLiteral("DROP TABLE T"));
             db.ddl(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), EXTRA INTEGER, MORE INTEGER)"));
             db.execute(QStringLiteral("INSERT INTO T (ID, NAME, EXTRA, MORE) VALUES (?, ?, ?, ?)"), {1, "n1", 7, 8});
-        } else if (throughDdl) {
+        } else if (through == QLatin1String("ddl")) {
             db.ddl(change);
-        } else {
+        } else if (through == QLatin1String("execute")) {
             db.execute(change);
+        } else {
+            env.openSecond()->ddl(change);
         }
         const auto row = db.firstRow(star, {1});
         QVERIFY(row);
@@ -186,7 +190,7 @@ private Q_SLOTS:
         test::TestEnv env;
         auto& db = env.db();
         makeTable(db);
-        db.ddl(QStringLiteral("CREATE INDEX T_ID ON T (ID)"));  // lets go of what the cache kept
+        db.ddl(QStringLiteral("ALTER TABLE T ADD A INTEGER"));  // lets go of what the cache kept
         const int before = serverStatements(db);
         for (int i = 0; i < 20; ++i) {
             QCOMPARE(db.scalar(kFrom, {2}).toInt(), 2);
@@ -194,7 +198,9 @@ private Q_SLOTS:
             QCOMPARE(ids(r), QList<int>{3});
         }
         QCOMPARE(serverStatements(db), before + 1);
-        db.ddl(QStringLiteral("CREATE INDEX T_NAME ON T (NAME)"));
+        db.ddl(QStringLiteral("CREATE INDEX T_NAME ON T (NAME)"));  // changes no result
+        QCOMPARE(serverStatements(db), before + 1);
+        db.ddl(QStringLiteral("ALTER TABLE T ADD B INTEGER"));
         QCOMPARE(serverStatements(db), before);
     }
 
