@@ -211,10 +211,10 @@ bool isStalePlan(const QSqlError& e)
 
 }  // namespace
 
-void DbConnection::fail(const QSqlQuery& q)
+void DbConnection::fail(const QSqlError& e)
 {
     if (m_depth > 0) m_failed = true;
-    throw toAppError(q.lastError());
+    throw toAppError(e);
 }
 
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
@@ -233,7 +233,7 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
             ok = q.exec();
         }
     }
-    if (!ok) fail(q);
+    if (!ok) fail(q.lastError());
     return q;
 }
 
@@ -255,18 +255,24 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
     if (!reused) {
         t.query = std::make_unique<QSqlQuery>(database());
         t.query->setForwardOnly(true);
-        if (!t.query->prepare(sql)) fail(*t.query);
+        if (!t.query->prepare(sql)) fail(t.query->lastError());
     }
     for (int i = 0; i < binds.size(); ++i) t.query->bindValue(i, binds.at(i));
     if (!t.query->exec()) {
-        // Outside a transaction a kept statement the server no longer takes
-        // is prepared again once; inside one the transaction has failed.
-        if (reused && m_depth == 0 && isStalePlan(t.query->lastError())) {
+        const QSqlError e = t.query->lastError();
+        if (isStalePlan(e)) {
+            // Outside a transaction a kept statement the server no longer
+            // takes is prepared again once; inside one the transaction has
+            // failed already.
             m_kept.clear();
-            return run(sql, binds);
+            if (reused && m_depth == 0) return run(sql, binds);
+        } else {
+            // A run that failed (a key taken, a failed transaction) leaves
+            // the statement as it was: it stays kept. Letting it go inside a
+            // failed transaction would not even reach the server.
+            giveBack(sql, std::move(t));
         }
-        // A statement that failed is let go, not kept.
-        fail(*t.query);
+        fail(e);
     }
     return t;
 }
@@ -355,10 +361,8 @@ bool DbConnection::tableExists(const QString& table) const
 {
     if (engine() == Engine::PostgreSQL) {
         // One name looked up instead of the driver listing every table: the
-        // tables and views it lists without a schema (those of "public").
-        // The look-up runs on a kept statement, which changes nothing a
-        // caller sees.
-        // A failed look-up (a transaction that failed already) falls back
+        // tables and views it lists without a schema (those of "public"), on
+        // a kept statement (nothing a caller sees changes). A failed look-up (a transaction that failed already) falls back
         // to the driver's list and leaves the transaction's state alone.
         auto& self = const_cast<DbConnection&>(*this);
         const bool failedBefore = self.m_failed;

@@ -92,7 +92,7 @@ private:
     };
     Taken run(const QString& sql, const QVariantList& binds);
     void giveBack(const QString& sql, Taken taken);
-    [[noreturn]] void fail(const QSqlQuery& q);
+    [[noreturn]] void fail(const QSqlError& e);
     void begin();
     void commitOuter();
     void rollbackOuter();
