@@ -152,7 +152,12 @@ void setCompanionStarter(CompanionStarter starter) { companionStarter() = std::m
 
 bool startCompanionProgram(const QString& program, const QStringList& arguments)
 {
-    return companionStarter() ? companionStarter()(program, arguments) : false;
+    return startCompanionTelling(program, arguments).started();
+}
+
+CompanionStart startCompanionTelling(const QString& program, const QStringList& arguments)
+{
+    return companionStarter() ? companionStarter()(program, arguments) : CompanionStart(false);
 }
 
 QString MainWindow::programSystemName() { return QStringLiteral("QUILLOMART"); }

@@ -38,12 +38,29 @@ void setMainWindowAccessor(MainWindowAccessor accessor);
 // when no accessor is set.
 MainWindowControls* mainWindow(bool load = true);
 
+// What starting a companion came to: started, or not and why. A starter
+// that answers true or false says only whether it started.
+struct CompanionStart {
+    enum class Refusal {
+        None,
+        NotStarted,        // no such program, or the system could not start it
+        WritableByOthers,  // users other than its owner may write the program
+    };
+    Refusal refusal = Refusal::None;
+    CompanionStart(bool started) : refusal(started ? Refusal::None : Refusal::NotStarted) {}  // NOLINT: a plain answer
+    CompanionStart(Refusal r) : refusal(r) {}
+    bool started() const { return refusal == Refusal::None; }
+};
+
 // The card terminal companion is started through this hook (the platform
 // library installs the real one): program and arguments, never a shell.
-using CompanionStarter = std::function<bool(const QString& program, const QStringList& arguments)>;
+using CompanionStarter = std::function<CompanionStart(const QString& program, const QStringList& arguments)>;
 void setCompanionStarter(CompanionStarter starter);
 // Starts a companion through the installed hook; false without one.
 bool startCompanionProgram(const QString& program, const QStringList& arguments);
+// The same, telling why a companion was not started (NotStarted without a
+// hook).
+CompanionStart startCompanionTelling(const QString& program, const QStringList& arguments);
 
 class MainWindow {
 public:

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/keyvaluefile.h"
+#include "core/valueconv.h"
 
 #include <QDir>
 #include <QFile>
@@ -64,6 +65,35 @@ QString Workstation::eftCompanion()
 {
     const QString p = tillSetting(QStringLiteral("EFTCOMPANION"));
     return p.isEmpty() ? path(QStringLiteral("SocketClient")) : p;
+}
+
+TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni, TillnoErrors errors)
+{
+    const bool strict = errors == TillnoErrors::Throw;
+    TillnoDeviceKeys k;
+    try {
+        readKeyValueFile(tillnoIni, [&k, strict](const QString& key, const QString& value) {
+            if (key == QLatin1String("REVMAXFILEPATH")) {
+                k.folder = value.left(200);
+            } else if (key == QLatin1String("REVMAXLOOPONCE")) {
+                try {
+                    k.loopOnce = toYesNo(value.left(5));
+                } catch (const AppError&) {
+                    if (strict) throw;
+                }
+            } else if (key == QLatin1String("REVMAXSERIALNO")) {
+                k.serialNo = value.toUpper().left(200);
+            }
+        });
+    } catch (const AppError&) {
+        if (strict) throw;
+    }
+    return k;
+}
+
+TillnoDeviceKeys workstationDeviceKeys(TillnoErrors errors)
+{
+    return readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")), errors);
 }
 
 QDateTime Clock::now() { return fixedNow().isValid() ? fixedNow() : QDateTime::currentDateTime(); }

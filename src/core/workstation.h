@@ -9,6 +9,7 @@
 #include <QDateTime>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -30,6 +31,25 @@ public:
     // SocketClient in the program folder).
     static QString eftCompanion();
 };
+
+// The fiscal device's keys of a Tillno.ini: REVMAXFILEPATH (its first 200
+// characters, its case kept: file names here are case-sensitive),
+// REVMAXLOOPONCE (a Boolean) and REVMAXSERIALNO (upper case, first 200
+// characters); a later line wins, an absent key stays empty.
+struct TillnoDeviceKeys {
+    std::optional<QString> folder;
+    bool loopOnce = false;
+    std::optional<QString> serialNo;
+};
+// What a file that cannot be read, a line without "=" or a loop-once value
+// that is no Boolean does to the reading.
+enum class TillnoErrors {
+    Throw,          // AppError
+    KeepReadSoFar,  // the keys read before it stay, a bad loop-once value is passed over
+};
+TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni, TillnoErrors errors = TillnoErrors::Throw);
+// The same keys of the workstation's own Tillno.ini.
+TillnoDeviceKeys workstationDeviceKeys(TillnoErrors errors = TillnoErrors::Throw);
 
 // The workstation's clock. Tests fix it; everything that stamps a date or time
 // on the workstation's side asks here.

@@ -4,7 +4,6 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
-#include "core/keyvaluefile.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
@@ -14,23 +13,6 @@
 #include <QSqlRecord>
 
 namespace qm::documents {
-
-namespace {
-
-QString revMaxSerialNo()
-{
-    QString serial;
-    try {
-        readKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")), [&](const QString& key, const QString& value) {
-            if (key == QLatin1String("REVMAXSERIALNO")) serial = value.left(200).toUpper();
-        });
-    } catch (const AppError&) {
-        // No Tillno.ini (or a bad line): the serial stays as read so far.
-    }
-    return serial;
-}
-
-}  // namespace
 
 SlipSettings workstationSlipSettings()
 {
@@ -52,7 +34,8 @@ SlipSettings workstationSlipSettings()
     s.getDeliveryAddress = v.GetDeliveryAddress;
     s.isRevMax = v.IsRevMax;
     s.isFiscalPrinter = v.IsFiscalPrinter;
-    s.revMaxSerialNo = revMaxSerialNo();
+    // No Tillno.ini (or a bad line): the serial stays as read so far.
+    s.revMaxSerialNo = workstationDeviceKeys(TillnoErrors::KeepReadSoFar).serialNo.value_or(QString());
     return s;
 }
 

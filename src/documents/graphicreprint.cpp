@@ -162,8 +162,7 @@ private:
             if (!l.productName) {
                 ++r.missingProducts;
             } else {
-                const QString name =
-                    l.scriptNo == 0 ? *l.productName : *l.productName + QStringLiteral(" [") + QString::number(l.scriptNo) + QLatin1Char(']');
+                const QString name = reprintLineName(l);
                 const QString amount = rightCut(plain2(rated2(l.lineTotal + l.accPayment, rate)), 17);
                 // The compressed line carries its amount too, so the copy adds up.
                 if (s.compressedSlip) d.line(nameField(name, taxed, 18) + rightCut(qty, 5) + amount + QStringLiteral("  ") + l.taxStatus);

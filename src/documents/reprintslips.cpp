@@ -39,6 +39,27 @@ Money rateCents(Rate r)
     return Money::fromUnits(detail::divRound(r.units(), step, Rounding::HalfAwayFromZero) * (Money::factor / 100));
 }
 
+// The tender block in a form's widths: a line per row that tendered an
+// amount (and its rate line), the change of the last row that gave some and
+// its line.
+ReprintTenderBlock tenderBlock(const ReprintDocument& d, const ReprintForm& f)
+{
+    ReprintTenderBlock b;
+    QString changeTender;
+    for (const ReprintTender& t : d.tenders) {
+        if (t.amountTendered > Money()) {
+            const QString g = cut(t.tenderName, f.tenderName);
+            b.tenders << left(g, f.tenderField) + rightCut(money(t.amountTendered), f.tenderAmount);
+            b.rates << left(g, f.tenderField) + rightCut(money(rateCents(t.tenderExchange)), f.tenderAmount);
+        }
+        if (t.changeAmount > Money()) {
+            b.change = t.changeAmount;
+            changeTender = t.tenderName;
+        }
+    }
+    if (b.change > Money()) b.changeLine = left(cut(changeTender, f.changeName), f.changeField) + rightCut(money(b.change), f.changeAmount);
+    return b;
+}
 
 class Drawing {
 public:
@@ -97,8 +118,7 @@ public:
             if (!l.productName) {
                 ++r.missingProducts;
             } else {
-                const QString name = l.scriptNo == 0 ? *l.productName
-                                                     : *l.productName + f.scriptOpen + QString::number(l.scriptNo) + QLatin1Char(']');
+                const QString name = reprintLineName(l, f.scriptOpen);
                 if (full) line(left(name, f.nameWidth) + rightCut(plain2(amount), 17));
                 else line(left(name, 18) + rightCut(qty, 5) + rightCut(plain2(amount), 17));
             }
@@ -108,31 +128,20 @@ public:
 
     void totals() { appendReprintTotals(r.lines, r.sums, f.width, QStringLiteral("VAT   :"), f.width - 7); }
 
-    // The tender lines; the rate lines go to the exchange-rate block. The
-    // change is that of the last row that gave some.
-    QStringList tenders(Money& change, QString& changeTender)
+    // The tender lines; the block's rate lines go to the exchange-rate block.
+    ReprintTenderBlock tenders()
     {
-        QStringList rates;
-        for (const ReprintTender& t : d.tenders) {
-            if (t.amountTendered > Money()) {
-                const QString g = cut(t.tenderName, f.tenderName);
-                line(left(g, f.tenderField) + rightCut(money(t.amountTendered), f.tenderAmount));
-                rates << left(g, f.tenderField) + rightCut(money(rateCents(t.tenderExchange)), f.tenderAmount);
-            }
-            if (t.changeAmount > Money()) {
-                change = t.changeAmount;
-                changeTender = t.tenderName;
-            }
-        }
-        return rates;
+        ReprintTenderBlock b = tenderBlock(d, f);
+        for (const QString& t : b.tenders) line(t);
+        return b;
     }
 
-    void changeLines(Money change, const QString& changeTender)
+    void changeLines(const ReprintTenderBlock& b)
     {
-        if (!(change > Money())) return;
+        if (!(b.change > Money())) return;
         dashes();
         line(QStringLiteral("Change: "));
-        line(left(cut(changeTender, f.changeName), f.changeField) + rightCut(money(change), f.changeAmount));
+        line(b.changeLine);
     }
 
     void exchangeBlock(const QStringList& rates)
@@ -183,12 +192,10 @@ void pageTail(Drawing& w, int operatorCut, bool full)
     w.totals();
     w.dashes();
     w.line(QStringLiteral("Tenders :"));
-    Money change;
-    QString changeTender;
-    const QStringList rates = w.tenders(change, changeTender);
-    w.changeLines(change, changeTender);
+    const ReprintTenderBlock b = w.tenders();
+    w.changeLines(b);
     w.dashes();
-    if (!w.o.applyTenderExchangeRates) w.exchangeBlock(rates);
+    if (!w.o.applyTenderExchangeRates) w.exchangeBlock(b.rates);
     w.line();
     w.line();
     if (!s.tillSlipMessage.isEmpty() && s.printTillSlipMessage) w.footer();
@@ -242,15 +249,13 @@ void slipTail(Drawing& w, bool full)
     w.dashes();
     w.totals();
     w.dashes();
-    QStringList rates;
+    ReprintTenderBlock b;
     if (s.printTenderedAmount) {
-        Money change;
-        QString changeTender;
-        rates = w.tenders(change, changeTender);
-        w.changeLines(change, changeTender);
+        b = w.tenders();
+        w.changeLines(b);
     }
     w.dashes();
-    if (s.printTenderedAmount && !w.o.applyTenderExchangeRates) w.exchangeBlock(rates);
+    if (s.printTenderedAmount && !w.o.applyTenderExchangeRates) w.exchangeBlock(b.rates);
     if (s.printTillSlipMessage) {
         w.line();
         w.line();
@@ -403,21 +408,12 @@ QStringList reprintCardCopy(const ReprintDocument& d, const ReprintTender& t, in
     return out;
 }
 
-ReprintTenderBlock reprintTenderBlock(const ReprintDocument& doc)
+ReprintTenderBlock reprintTenderBlock(const ReprintDocument& doc) { return tenderBlock(doc, kForm40); }
+
+QString reprintLineName(const ReprintLine& l, const QString& scriptOpen)
 {
-    ReprintTenderBlock b;
-    ReprintResult r;
-    const SlipSettings s;
-    const ReprintOptions o;
-    Drawing w(doc, s, o, Rate(1), kForm40, r);
-    QString changeTender;
-    b.rates = w.tenders(b.change, changeTender);
-    b.tenders = r.lines;
-    if (b.change > Money()) {
-        w.changeLines(b.change, changeTender);
-        b.changeLine = r.lines.last();
-    }
-    return b;
+    if (!l.productName) return QString();
+    return l.scriptNo == 0 ? *l.productName : *l.productName + scriptOpen + QString::number(l.scriptNo) + QLatin1Char(']');
 }
 
 QByteArray ReprintResult::bytes() const

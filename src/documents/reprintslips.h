@@ -75,6 +75,11 @@ struct ReprintTenderBlock {
 };
 ReprintTenderBlock reprintTenderBlock(const ReprintDocument& doc);
 
+// The name a line prints: the product's name, and a script's number in
+// brackets after scriptOpen (" [", or " Rx#[" on the 32-column page and
+// slip); empty for a line whose product is gone.
+QString reprintLineName(const ReprintLine& line, const QString& scriptOpen = QStringLiteral(" ["));
+
 // The title of the document: its type's description, or the account words.
 QString reprintTitle(const ReprintDocument& doc);
 

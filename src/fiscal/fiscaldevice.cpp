@@ -13,7 +13,6 @@
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
 #include "documents/transactiontotals.h"
-#include "platform/companion.h"
 #include "platform/rawprint.h"
 
 #include <QDir>
@@ -135,15 +134,12 @@ DeviceSettings currentSettings()
     return DeviceSettings{gl.IsRevMax, gl.RevMaxFilePath, gl.RevMaxLoopOnce};
 }
 
-TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni)
+WorkstationDevice readWorkstationDevice(DeviceSettings loaded)
 {
-    TillnoDeviceKeys k;
-    readKeyValueFile(tillnoIni, [&k](const QString& key, const QString& value) {
-        if (key == QLatin1String("REVMAXFILEPATH")) k.folder = value.left(200);
-        else if (key == QLatin1String("REVMAXLOOPONCE")) k.loopOnce = toYesNo(value.left(5));
-        else if (key == QLatin1String("REVMAXSERIALNO")) k.serialNo = value.toUpper().left(200);
-    });
-    return k;
+    const TillnoDeviceKeys keys = workstationDeviceKeys();
+    if (keys.folder) loaded.folder = *keys.folder;
+    loaded.loopOnce = keys.loopOnce;
+    return WorkstationDevice{loaded, keys.serialNo};
 }
 
 QString exchangePath(const DeviceSettings& settings, const QString& fileName)
@@ -244,12 +240,10 @@ void writeZReadReprintRequest(const DeviceSettings& settings, const QDate& day, 
 void startCompanionIfAsked(const DeviceSettings& settings)
 {
     if (!settings.loopOnce) return;
-    const QString program = exchangePath(settings, files::Companion);
+    const CompanionStart started = startCompanionTelling(exchangePath(settings, files::Companion), {QStringLiteral("1")});
     // Anyone who may rewrite the program would run their own code as this till.
-    // Checked here only to report 70, not 53: platform::startCompanion refuses such a program itself.
-    if (platform::writableByOthers(program)) throw AppError(70, QStringLiteral("Permission denied"));
-    if (!startCompanionProgram(program, {QStringLiteral("1")}))
-        throw AppError::fileNotFound();
+    if (started.refusal == CompanionStart::Refusal::WritableByOthers) throw AppError(70, QStringLiteral("Permission denied"));
+    if (!started.started()) throw AppError::fileNotFound();
 }
 
 ZReportsTaken takeZReports(const DeviceSettings& settings, const std::function<bool(const QStringList&)>& print)

@@ -20,6 +20,7 @@
 // on every TRANSACTIONTOTALS row of the document through bound values.
 
 #include "core/money.h"
+#include "core/workstation.h"
 
 #include <QDate>
 #include <QString>
@@ -64,18 +65,17 @@ struct DeviceSettings {
 // From the program-wide values the main window and the sales screen loaded.
 DeviceSettings currentSettings();
 
-// The device's keys of the workstation's Tillno.ini: REVMAXFILEPATH (its
-// first 200 characters, its case kept: file names here are case-sensitive),
-// REVMAXLOOPONCE (a Boolean) and REVMAXSERIALNO (upper case, first 200
-// characters); a later line wins, an absent key stays empty. AppError for a
-// file that cannot be read, a line without "=" or a loop-once value that is
-// no Boolean.
-struct TillnoDeviceKeys {
-    std::optional<QString> folder;
-    bool loopOnce = false;
+// The device's keys of a Tillno.ini (core's one reader of them).
+using qm::readTillnoDeviceKeys;
+using qm::TillnoDeviceKeys;
+// The workstation's device as its Tillno.ini sets it: the settings loaded,
+// with the file's REVMAXFILEPATH (where it names one) and REVMAXLOOPONCE,
+// and the serial it names. AppError as readTillnoDeviceKeys.
+struct WorkstationDevice {
+    DeviceSettings settings;
     std::optional<QString> serialNo;
 };
-TillnoDeviceKeys readTillnoDeviceKeys(const QString& tillnoIni);
+WorkstationDevice readWorkstationDevice(DeviceSettings loaded);
 // A file of the exchange folder (the program folder when none is set).
 QString exchangePath(const DeviceSettings& settings, const QString& fileName);
 QString zReportPath(const DeviceSettings& settings, int n);

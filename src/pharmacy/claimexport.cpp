@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimrecords.h"
@@ -59,30 +60,30 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 {
     const QString sql = claimSelectionSql(in.choice, db.dialect().engine());
     // The whole To day is inside: up to the first moment of the day after.
-    QSqlQuery q = db.exec(sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
+    RowReader q(db, sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
     std::vector<ClaimRow> rows;
     while (q.next()) {
         ClaimRow r;
-        r.scriptNo = q.value(0).toInt();
-        r.lineNo = q.value(1).toInt();
-        r.mixture = !q.value(2).toString().trimmed().isEmpty();
-        r.quantity = q.value(3).toString();
-        r.selling = Money::fromVariant(q.value(4));
-        r.date = dayOf(q.value(5));
-        r.authNull = q.value(6).isNull();
-        r.auth = q.value(6).toString();
-        r.claimId = q.value(7).toInt();
-        r.patientName = claimPatientName(q.value(8).toString(), q.value(9).toString(), q.value(12).toString());
-        r.suffix = q.value(10).toString();
-        r.birth = dayOf(q.value(11));
-        r.claimNumber = q.value(13).toString();
-        r.practiceNo = q.value(14).toString();
-        r.hasProduct = !q.value(15).isNull();
-        r.productName = q.value(16).toString();
-        r.form = q.value(17).toString();
-        r.strength = q.value(18).toString();
-        r.namasCode = q.value(19).toString();
-        r.ownCode = q.value(20).toString();  // "" without a code of its own
+        r.scriptNo = q.int32(0);
+        r.lineNo = q.int32(1);
+        r.mixture = !q.text(2).trimmed().isEmpty();
+        r.quantity = q.text(3);
+        r.selling = q.money(4);
+        r.date = q.day(5);
+        r.authNull = q.isNull(6);
+        r.auth = q.text(6);
+        r.claimId = q.int32(7);
+        r.patientName = claimPatientName(q.text(8), q.text(9), q.text(12));
+        r.suffix = q.text(10);
+        r.birth = q.day(11);
+        r.claimNumber = q.text(13);
+        r.practiceNo = q.text(14);
+        r.hasProduct = !q.isNull(15);
+        r.productName = q.text(16);
+        r.form = q.text(17);
+        r.strength = q.text(18);
+        r.namasCode = q.text(19);
+        r.ownCode = q.text(20);  // "" without a code of its own
         rows.push_back(std::move(r));
     }
     return rows;
@@ -194,6 +195,21 @@ QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
     return held;
 }
 
+// The claim number of a script: one its rows carry (in `held`), else the
+// next of the society's range.
+int claimNumberOf(DbConnection& db, const QHash<int, int>& held, int scriptNo, ClaimRange& range, const QString& societyName)
+{
+    const int own = held.value(scriptNo);
+    return own > 0 ? own : range.next(db, societyName);
+}
+
+// The society's own code of the product in `productKey` (a column, or "?"
+// bound before the society).
+QString ownCodeLookUp(const QString& productKey)
+{
+    return QStringLiteral("SELECT N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N WHERE N.PRODUCTCODE = %1 AND N.MEDICALAIDCODE = ?").arg(productKey);
+}
+
 struct ScriptMark {
     int scriptNo;
     int claimNo;
@@ -298,7 +314,7 @@ QString claimSelectionSql(ClaimChoice choice, Engine engine)
         "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, "
         // The society's own code, looked up by its key for each line: a join
         // left to the planner could read the whole code table for every line.
-        "(SELECT N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N WHERE N.PRODUCTCODE = S.PRODUCTCODE AND N.MEDICALAIDCODE = ?) AS OWNCODE "
+        "(") + ownCodeLookUp(QStringLiteral("S.PRODUCTCODE")) + QStringLiteral(") AS OWNCODE "
         "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
@@ -352,21 +368,17 @@ bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode)
 
 QString GetMedicalAidProductCode(DbConnection& db, int productCode, int societyCode)
 {
-    const auto row = db.firstRow(QStringLiteral("SELECT OTHERNMMASCODE FROM PRODUCTNMMASCODES WHERE PRODUCTCODE = ? AND MEDICALAIDCODE = ?"),
-                                 {productCode, societyCode});
+    const auto row = db.firstRow(ownCodeLookUp(QStringLiteral("?")), {productCode, societyCode});
     if (!row) return QString();
     return societyProductCode(row->value(0).toString(), UsesClaimCodesWithoutZeroes(db, societyCode));
 }
 
 int GetClaimNumber(DbConnection& db, int societyCode, const QString& societyName, int scriptNo)
 {
-    if (scriptNo != 0) {
-        const QVariant held = db.scalar(QStringLiteral("SELECT MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO = ? AND MEDAIDCLAIMID > 0"), {scriptNo});
-        if (!held.isNull() && held.toInt() > 0) return held.toInt();
-    }
+    const QHash<int, int> held = heldClaimNumbers(db, scriptNo != 0 ? QList<int>{scriptNo} : QList<int>{});
     Transaction tx(db);
     ClaimRange range(societyCode);
-    const int n = range.next(db, societyName);
+    const int n = claimNumberOf(db, held, scriptNo, range, societyName);
     range.writeBack(db);
     tx.commit();
     return n;
@@ -452,7 +464,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
         if (claimNo == 0) {
             if (settledScript != r.scriptNo) {
                 settledScript = r.scriptNo;
-                settledNo = held.value(r.scriptNo) > 0 ? held.value(r.scriptNo) : range.next(db, in.societyName);
+                settledNo = claimNumberOf(db, held, r.scriptNo, range, in.societyName);
             }
             claimNo = settledNo;
         }

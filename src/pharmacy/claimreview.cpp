@@ -3,6 +3,7 @@
 #include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/rowreader.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimexport.h"
@@ -73,7 +74,7 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     // so they are told apart without sorting).
     const QString unclaimed = db.dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
                                                        QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
-    QSqlQuery q = db.exec(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
+    RowReader q(db, QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                                          "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
                                          "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
                                          "ORDER BY T.TIMETRANS, T.TRANSNO")
@@ -82,11 +83,11 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     QList<ClaimListLine> lines;
     while (q.next()) {
         ClaimListLine l;
-        l.date = dayOf(q.value(0));
-        l.transNo = q.value(1).toLongLong();
-        l.description = q.value(2).toString();
-        l.invoice = Money::fromVariant(q.value(3));
-        l.receipt = Money::fromVariant(q.value(4));
+        l.date = q.day(0);
+        l.transNo = q.int64(1);
+        l.description = q.text(2);
+        l.invoice = q.money(3);
+        l.receipt = q.money(4);
         lines << l;
     }
     return lines;

@@ -8,16 +8,18 @@
 
 namespace qm::platform {
 
-bool startCompanion(const QString& program, const QStringList& arguments)
+bool startCompanion(const QString& program, const QStringList& arguments) { return launchCompanion(program, arguments).started(); }
+
+CompanionStart launchCompanion(const QString& program, const QStringList& arguments)
 {
-    const QFileInfo info(program);
-    if (!info.isFile() || !info.isExecutable()) {
-        qWarning().noquote() << "companion not started, no such program:" << program;
-        return false;
-    }
     // A program others could have replaced is never run.
     if (writableByOthers(program)) {
         qWarning().noquote() << "companion not started, users other than its owner can write it:" << program;
+        return CompanionStart::Refusal::WritableByOthers;
+    }
+    const QFileInfo info(program);
+    if (!info.isFile() || !info.isExecutable()) {
+        qWarning().noquote() << "companion not started, no such program:" << program;
         return false;
     }
     QProcess p;
@@ -40,6 +42,6 @@ bool writableByOthers(const QString& program)
     return info.exists() && (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
-void installCompanionStarter() { setCompanionStarter(&startCompanion); }
+void installCompanionStarter() { setCompanionStarter(&launchCompanion); }
 
 }  // namespace qm::platform

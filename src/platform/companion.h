@@ -3,22 +3,26 @@
 // like): the program and its arguments are handed to the system as a list,
 // never through a shell, and the program is not waited for.
 
+#include "core/mainwindow.h"
+
 #include <QString>
 #include <QStringList>
 
 namespace qm::platform {
 
-// Starts the program detached. False (and a warning in the log) when the
-// program does not exist, users other than its owner can write it, or it
-// cannot be started.
+// Starts the program detached. False (and a warning in the log) when users
+// other than its owner can write it, the program does not exist, or it cannot
+// be started.
 bool startCompanion(const QString& program, const QStringList& arguments);
+// The same, telling which of these refused it.
+CompanionStart launchCompanion(const QString& program, const QStringList& arguments);
 
 // Whether users other than the program file's owner may write it (its group
 // or everyone has write permission): such a program is not started.
 bool writableByOthers(const QString& program);
 
-// Makes the main window's load start the card terminal companion through
-// startCompanion().
+// Makes the main window's load (and every companion started through core's
+// hook) start the program through launchCompanion().
 void installCompanionStarter();
 
 }  // namespace qm::platform

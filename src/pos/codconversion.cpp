@@ -194,8 +194,7 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
 
 ConversionSlipValues conversionSlipValues()
 {
-    const Globals& gl = g();
-    return {gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.BranchCity, gl.BranchPhone, gl.UserFullName, Clock::now()};
+    return {tillBranchLines(), g().UserFullName, Clock::now()};
 }
 
 QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v)
@@ -203,13 +202,7 @@ QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v
     sl::SlipText t;
     t.line(QStringLiteral("       COD-To-Account Conversion"));
     t.dashLine(40);
-    CodSlipValues branch;
-    branch.branchName = v.branchName;
-    branch.branchStreet = v.branchStreet;
-    branch.branchArea = v.branchArea;
-    branch.branchCity = v.branchCity;
-    branch.branchPhone = v.branchPhone;
-    for (const QString& l : codHeading(branch, 40)) t.line(l);
+    for (const QString& l : codHeading(v, 40)) t.line(l);
     t.dashLine(40);
     t.line();
     const debtors::ChooserAccount& a = c.account;

@@ -16,6 +16,7 @@
 #include "core/messages.h"
 #include "core/money.h"
 #include "debtors/accountsearch.h"
+#include "pos/codpayment.h"
 
 #include <QByteArray>
 #include <QDateTime>
@@ -121,8 +122,7 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
 
 // ---- The slip ------------------------------------------------------------------
 
-struct ConversionSlipValues {
-    QString branchName, branchStreet, branchArea, branchCity, branchPhone;
+struct ConversionSlipValues : CodBranchLines {
     QString operatorName;
     QDateTime printedAt;
 };

@@ -245,15 +245,16 @@ bool MarkCodUnpaid(DbConnection& db, const QString& transNoText)
     return false;
 }
 
+CodBranchLines tillBranchLines()
+{
+    const Globals& gl = g();
+    return {gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.BranchCity, gl.BranchPhone};
+}
+
 CodSlipValues codSlipValues(const CodPosted& posted, Money outstanding)
 {
     const Globals& gl = g();
-    CodSlipValues v;
-    v.branchName = gl.LocalBranchName;
-    v.branchStreet = gl.BranchStreet;
-    v.branchArea = gl.BranchArea;
-    v.branchCity = gl.BranchCity;
-    v.branchPhone = gl.BranchPhone;
+    CodSlipValues v{tillBranchLines()};
     const QDateTime now = Clock::now();
     v.date = now.date();
     v.time = now.time();
@@ -280,7 +281,7 @@ QStringList codOperatorLines(const CodSlipValues& v)
 
 }  // namespace
 
-QStringList codHeading(const CodSlipValues& v, int width)
+QStringList codHeading(const CodBranchLines& v, int width)
 {
     QStringList out;
     for (const QString& t : {v.branchName, v.branchStreet, v.branchArea, v.branchCity}) out << sl::centred(t, width);

@@ -156,8 +156,14 @@ bool MarkCodUnpaid(DbConnection& db, const QString& transNoText);
 
 // ---- The slip --------------------------------------------------------------------
 
-struct CodSlipValues {
+// The branch lines of the COD slips' heading.
+struct CodBranchLines {
     QString branchName, branchStreet, branchArea, branchCity, branchPhone;
+};
+// The till's branch, from the program-wide values.
+CodBranchLines tillBranchLines();
+
+struct CodSlipValues : CodBranchLines {
     QDate date;
     QTime time;
     qint64 transNo = 0;
@@ -175,7 +181,7 @@ CodSlipValues codSlipValues(const CodPosted& posted, Money outstanding);
 
 // The branch heading of the COD slips: name, street, area and city centred,
 // then "Tel : " and the phone centred as a whole.
-QStringList codHeading(const CodSlipValues& v, int width);
+QStringList codHeading(const CodBranchLines& v, int width);
 // The 40-column slip text as Receipt.txt holds it.
 QByteArray codSlipText(const CodSlipValues& v);
 // The raw job: drawer kick, each slip line, paper cut, each followed by CR LF.

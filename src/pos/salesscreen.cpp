@@ -215,10 +215,10 @@ void SalesScreen::open()
 
         // 10. Fiscal device keys of Tillno.ini.
         gl.RevMaxLoopOnce = false;
-        const fiscal::TillnoDeviceKeys keys = fiscal::readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")));
-        if (keys.folder) gl.RevMaxFilePath = *keys.folder;
-        gl.RevMaxLoopOnce = keys.loopOnce;
-        if (keys.serialNo) s.revMaxSerialNo = *keys.serialNo;
+        const fiscal::WorkstationDevice device = fiscal::readWorkstationDevice(fiscal::currentSettings());
+        gl.RevMaxFilePath = device.settings.folder;
+        gl.RevMaxLoopOnce = device.settings.loopOnce;
+        if (device.serialNo) s.revMaxSerialNo = *device.serialNo;
     } catch (const AppError& e) {
         showStandardError(e);
     }

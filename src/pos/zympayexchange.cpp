@@ -225,7 +225,6 @@ bool ZymPayExchange::checkInvoice(DbConnection& db, const std::optional<ZymPayDe
 void ZymPayExchange::start(bool busy)
 {
     m_polls = 0;
-    m_waiting = true;
     m_timer->start();
     if (busy) {
         ZymPayNotice n;
@@ -234,15 +233,13 @@ void ZymPayExchange::start(bool busy)
     }
 }
 
-void ZymPayExchange::stop()
-{
-    m_timer->stop();
-    m_waiting = false;
-}
+bool ZymPayExchange::waiting() const { return m_timer->isActive(); }
+
+void ZymPayExchange::stop() { m_timer->stop(); }
 
 void ZymPayExchange::poll()
 {
-    if (!m_waiting) return;
+    if (!waiting()) return;
     const QDir dir(folder());
     if (dir.exists(kInvoiceResponse) || dir.exists(kCheckResponse) || dir.exists(kInvoiceError)) {
         stop();

@@ -93,8 +93,9 @@ struct ZymPayNotice {
 class ZymPayExchange : public QObject {
     Q_OBJECT
 public:
-    // `timer` (owned by the caller, or null for one of our own) ticks every
-    // second while a request waits; tests drive poll() themselves.
+    // `timer` (owned by the caller, or null for one of our own; a repeating
+    // one) ticks every second while a request waits, and runs exactly as long
+    // as a request waits; tests drive poll() themselves.
     explicit ZymPayExchange(QTimer* timer = nullptr, QObject* parent = nullptr);
 
     // The exchange files' folder (the program folder unless told).
@@ -110,7 +111,8 @@ public:
     bool checkInvoice(DbConnection& db, const std::optional<ZymPayDelivery>& d);
     // One tick: an answer present is read; too many ticks give up.
     void poll();
-    bool waiting() const { return m_waiting; }
+    // A request waits while the timer runs.
+    bool waiting() const;
 
     // deletes each exchange file present
     void deleteFiles() const;
@@ -132,7 +134,6 @@ private:
     QString m_folder;
     int m_maxPolls = 60;
     int m_polls = 0;
-    bool m_waiting = false;
     qint64 m_sentFor = 0;  // the delivery of the invoice request in flight
 };
 

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QTableWidget>
 #include <QtTest>
 
 namespace tst_kit {
@@ -265,6 +266,45 @@ private Q_SLOTS:
         refresh->setEnabled(!disabled);
         QTest::keyClick(w->code, Qt::Key_F11);
         QCOMPARE(ran, runs);
+    }
+
+    // A design's column widths in twips: fifteen make a pixel; a width of 0
+    // hides its column only where the design says so, and shows the others
+    // again.
+    void columnWidthsFromTwips_data()
+    {
+        QTest::addColumn<bool>("zeroHides");
+        QTest::newRow("narrow") << false;
+        QTest::newRow("hides") << true;
+    }
+    void columnWidthsFromTwips()
+    {
+        QFETCH(bool, zeroHides);
+        QTableWidget grid(1, 4);
+        grid.setColumnHidden(2, true);
+        const int twips[] = {600, 0, 1500, 1205};
+        ui::setColumnTwips(&grid, twips, zeroHides ? ui::ZeroWidth::Hides : ui::ZeroWidth::Narrow);
+        QCOMPARE(grid.columnWidth(0), 40);
+        QCOMPARE(grid.columnWidth(3), 80);
+        if (zeroHides) {
+            QCOMPARE(grid.columnWidth(2), 100);
+            QVERIFY(grid.isColumnHidden(1));
+            QVERIFY(!grid.isColumnHidden(2));
+        } else {
+            QVERIFY(!grid.isColumnHidden(1));
+            QVERIFY(grid.isColumnHidden(2));  // left as it was
+        }
+        QVERIFY(!grid.isColumnHidden(0) && !grid.isColumnHidden(3));
+    }
+
+    void commandColumnStacksTheButtons()
+    {
+        QWidget w;
+        ui::CommandRow row(&w, {{QStringLiteral("&Process"), QStringLiteral("cmdProcess"), [] {}},
+                                {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [] {}}});
+        row.placeColumn(330, 10, 80, 27, 8);
+        QCOMPARE(row.buttons()[0]->geometry(), QRect(330, 10, 80, 27));
+        QCOMPARE(row.buttons()[1]->geometry(), QRect(330, 45, 80, 27));
     }
 
     void windowMnemonicBeatsTheMenuBar()

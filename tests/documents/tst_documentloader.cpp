@@ -159,6 +159,27 @@ private Q_SLOTS:
         QVERIFY(ls.contains(QStringLiteral("Closing Bal: ") + QString(21, ' ') + "300.00"));
     }
 
+    // The slip's device serial never fails the slip: what the file holds
+    // before a fault is kept, a loop-once value that is no Boolean is passed
+    // over, no file is no serial.
+    void slipSerialOfAFaultyTillno_data()
+    {
+        QTest::addColumn<QByteArray>("ini");  // empty: no file
+        QTest::addColumn<QString>("serial");
+        QTest::newRow("no file") << QByteArray() << "";
+        QTest::newRow("bad line after it") << QByteArray("REVMAXSERIALNO=rmx-1\r\nno setting\r\nREVMAXSERIALNO=rmx-2\r\n") << "RMX-1";
+        QTest::newRow("loop-once no Boolean") << QByteArray("REVMAXLOOPONCE=maybe\r\nREVMAXSERIALNO=rmx-3\r\n") << "RMX-3";
+        QTest::newRow("later line wins") << QByteArray("REVMAXSERIALNO=a\r\nREVMAXSERIALNO=b\r\n") << "B";
+    }
+    void slipSerialOfAFaultyTillno()
+    {
+        QFETCH(QByteArray, ini);
+        QFETCH(QString, serial);
+        QFile::remove(m_env->file(QStringLiteral("Tillno.ini")));
+        if (!ini.isEmpty()) m_env->writeFile(QStringLiteral("Tillno.ini"), ini);
+        QCOMPARE(workstationSlipSettings().revMaxSerialNo, serial);
+    }
+
     void slipSettings()
     {
         g().PrintBranchName = true;

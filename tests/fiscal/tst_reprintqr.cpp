@@ -4,6 +4,7 @@
 // never answers, while a picture from an earlier request lies in the program
 // folder. The request file, the picture taken (only this request's), the
 // outcome for the window, and a companion that others may write.
+#include "core/apperror.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/workstation.h"
@@ -153,6 +154,33 @@ private Q_SLOTS:
         QVERIFY(m_env->messages().texts().isEmpty());
         QCOMPARE(preview.qrPicture.width(), 90);
         QCOMPARE(preview.revmaxText, texts::QrGenerated);
+    }
+
+    // The platform's refusal reaches the device as its number: 70 for a
+    // program others may write, whether or not it could run; 53 for one that
+    // is missing or cannot run.
+    void companionRefusals_data()
+    {
+        QTest::addColumn<int>("permissions");  // 0: no program
+        QTest::addColumn<QString>("error");
+        const auto owner = QFileDevice::ReadOwner | QFileDevice::WriteOwner;
+        QTest::newRow("no program") << 0 << "53";
+        QTest::newRow("cannot run") << int(owner) << "53";
+        QTest::newRow("group may write") << int(owner | QFileDevice::ExeOwner | QFileDevice::WriteGroup) << "70";
+        QTest::newRow("others may write, cannot run") << int(owner | QFileDevice::WriteOther) << "70";
+    }
+    void companionRefusals()
+    {
+        QFETCH(int, permissions);
+        QFETCH(QString, error);
+        if (permissions) QVERIFY(QFile::setPermissions(companion(), QFileDevice::Permissions(permissions)));
+        else QVERIFY(QFile::remove(companion()));
+        try {
+            startCompanionIfAsked(settings());
+            QFAIL("no error");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), error);
+        }
     }
 };
 

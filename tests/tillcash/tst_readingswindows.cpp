@@ -143,6 +143,27 @@ private Q_SLOTS:
         QVERIFY(!w.isVisible());
     }
 
+    // F2 does what a click on Print could do: nothing while Print is
+    // disabled, the reading once it is enabled again.
+    void xReadKeyFollowsPrint()
+    {
+        ReadingsFixture f;
+        f.line(10452, 1, kCash, kCash, "125.00");
+        frmDayEnd w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowActive(&w));
+        auto* print = control<QPushButton>(w, "cmdPrint");
+        auto* type = control<QComboBox>(w, "cboRepType");
+        print->setEnabled(false);
+        QTest::keyClick(type, Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts(), QStringList());
+        QCOMPARE(f.jobs(), QStringList());
+        print->setEnabled(true);
+        QTest::keyClick(type, Qt::Key_F2);
+        QCOMPARE(f.env.messages().texts(), QStringList{"X Read Extracted Successfully"});
+        QCOMPARE(f.jobs(), QStringList{"Receipt"});
+    }
+
     void zReadPrintWindow()
     {
         ReadingsFixture f;

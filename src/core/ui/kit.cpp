@@ -19,6 +19,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
 #include <optional>
@@ -389,6 +390,14 @@ void CommandRow::place(int x, int y, int w, int h, int gap)
     }
 }
 
+void CommandRow::placeColumn(int x, int y, int w, int h, int gap)
+{
+    for (QPushButton* b : m_buttons) {
+        b->setGeometry(x, y, w, h);
+        y += h + gap;
+    }
+}
+
 namespace {
 
 class ZeroMaskStyle : public QProxyStyle {
@@ -463,6 +472,14 @@ void tabOrder(std::initializer_list<QWidget*> order)
 void placeInTwips(QWidget* w, int left, int top, int width, int height)
 {
     w->setGeometry(fromTwips(left), fromTwips(top), fromTwips(width), fromTwips(height));
+}
+
+void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero)
+{
+    for (int c = 0; c < int(twips.size()); ++c) {
+        grid->setColumnWidth(c, fromTwips(twips[c]));
+        if (zero == ZeroWidth::Hides) grid->setColumnHidden(c, twips[c] == 0);
+    }
 }
 
 }  // namespace qm::ui

@@ -10,6 +10,7 @@
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <span>
 #include <utility>
 #include <vector>
 
@@ -18,6 +19,7 @@ class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QPushButton;
+class QTableView;
 
 namespace qm::ui {
 
@@ -152,6 +154,9 @@ public:
     const std::vector<QPushButton*>& buttons() const { return m_buttons; }
     // Places the buttons side by side from (x, y), each w by h, gap apart.
     void place(int x, int y, int w, int h, int gap);
+    // Places the buttons one below the other from (x, y), each w by h, gap
+    // apart.
+    void placeColumn(int x, int y, int w, int h, int gap);
 
 private:
     std::vector<QPushButton*> m_buttons;
@@ -189,6 +194,14 @@ struct CredentialsPair {
 constexpr int fromTwips(int twips) { return twips / 15; }
 // Places a control at a design's left, top, width and height in twips.
 void placeInTwips(QWidget* w, int left, int top, int width, int height);
+
+// What a width of 0 in a design's column widths means.
+enum class ZeroWidth {
+    Narrow,  // the column is set 0 wide and keeps its shown or hidden state
+    Hides,   // the column is hidden; the others are shown
+};
+// Sets a grid's column widths from a design's widths in twips, column 0 on.
+void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero = ZeroWidth::Narrow);
 
 // Sets the tab order along the list.
 void tabOrder(std::initializer_list<QWidget*> order);

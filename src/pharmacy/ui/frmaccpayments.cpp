@@ -155,10 +155,8 @@ void frmAccPayments::load()
 void frmAccPayments::SetClaimsGridLayout()
 {
     using namespace frmaccpayments;
-    for (int c = 0; c < RemittanceModel::ColumnCount; ++c) {
-        if (c < 4) dgClaims->setColumnWidth(c, ui::fromTwips(kColumnTwips[c]));
-        dgClaims->setColumnHidden(c, c >= 4);
-    }
+    ui::setColumnTwips(dgClaims, kColumnTwips, ui::ZeroWidth::Hides);
+    for (int c = int(std::size(kColumnTwips)); c < RemittanceModel::ColumnCount; ++c) dgClaims->setColumnHidden(c, true);
 }
 
 RemittanceEntry frmAccPayments::entry() const

@@ -103,7 +103,7 @@ void frmDebtorEdiExport::formatClaimGrid()
     m_grid->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft);
     m_grid->verticalHeader()->setFixedWidth(ui::fromTwips(200));
     const int widths[] = {1500, 1500, 3500, 2000, 2000};
-    for (int c = 0; c < 5; ++c) m_grid->setColumnWidth(c, ui::fromTwips(widths[c]));
+    ui::setColumnTwips(m_grid, widths);
 }
 
 void frmDebtorEdiExport::opening()

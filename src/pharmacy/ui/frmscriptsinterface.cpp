@@ -33,9 +33,8 @@ frmScriptsInterface::frmScriptsInterface(QWidget* parent) : FormWindow(QStringLi
     dgScripts->setSelectionMode(QAbstractItemView::NoSelection);
     dgScripts->verticalHeader()->hide();
     dgScripts->setGeometry(8, 8, 584, 330);
-    const int widths[] = {200, 900, 3000, 1500, 1200, 2000, 0};
-    for (int c = 0; c < ScriptListModel::ColumnCount; ++c) dgScripts->setColumnWidth(c, ui::fromTwips(widths[c]));
-    dgScripts->setColumnHidden(ScriptListModel::ColHidden, true);
+    const int widths[ScriptListModel::ColumnCount] = {200, 900, 3000, 1500, 1200, 2000, 0};
+    ui::setColumnTwips(dgScripts, widths, ui::ZeroWidth::Hides);
 
     lblMsg2 = label(QStringLiteral("To Select Or De-Select More Than One Script,  Use The Space Bar"), QStringLiteral("lblMsg2"), false);
     lblMsg2->setGeometry(8, 344, 584, 20);

@@ -39,7 +39,7 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
     dgCOD->verticalHeader()->hide();
     dgCOD->setGeometry(8, 8, 764, 250);
     const int twips[] = {300, 800, 1500, 1500, 1500, 2000, 1100, 1200};
-    for (int c = 0; c < 8; ++c) dgCOD->setColumnWidth(c, ui::fromTwips(twips[c]));
+    ui::setColumnTwips(dgCOD, twips);
 
     txtTransNo = ui::namedEdit(this, QStringLiteral("txtTransNo"));
     ui::labelled(this, QStringLiteral("Trans No "), QStringLiteral("lblTransNo"), txtTransNo, 8, 270, 80, 120);
@@ -73,9 +73,8 @@ frmCOD::frmCOD(QWidget* parent) : FormWindow(QStringLiteral("frmCOD"), QStringLi
                   {QStringLiteral("To Acc (F4)"), QStringLiteral("cmdToAcc"), [this] { ToAccount(); }, Qt::Key_F4},
                   {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
               });
-    m_commands->place(520, 270, 120, 27, 4);
     // The buttons stand in a column on the right.
-    for (size_t i = 0; i < m_commands->buttons().size(); ++i) m_commands->buttons()[i]->move(640, 270 + int(i) * 31);
+    m_commands->placeColumn(640, 270, 120, 27, 4);
 
     ui::onKey(dgCOD, Qt::Key_Return, [this] { Choose(); });
     ui::onKey(dgCOD, Qt::Key_Delete, [this] { MarkUnpaid(); });

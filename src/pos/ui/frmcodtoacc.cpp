@@ -51,8 +51,7 @@ frmCOD_TO_Acc::frmCOD_TO_Acc(QWidget* parent)
             {QStringLiteral("&Process (F2)"), QStringLiteral("cmdProcess"), [this] { Process(); }, Qt::Key_F2},
             {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }, Qt::Key_F7},
         });
-    m_commands->place(330, 10, 80, 27, 8);
-    for (size_t i = 0; i < m_commands->buttons().size(); ++i) m_commands->buttons()[i]->move(330, 10 + int(i) * 35);
+    m_commands->placeColumn(330, 10, 80, 27, 8);
 
     ui::onFocusOut(txtAccountNo, [this] { LookUpAccount(); });
     ui::onFocusOut(txtTransNo, [this] { CheckTransaction(); });

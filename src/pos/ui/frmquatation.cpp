@@ -105,10 +105,7 @@ void frmQuatation::build()
     dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
     dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
     dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
-    for (int c = 0; c < QuotationLinesModel::ColumnCount; ++c) {
-        if (kLineColumnTwips[c] == 0) dgCode->setColumnHidden(c, true);
-        else dgCode->setColumnWidth(c, kLineColumnTwips[c] / 15);
-    }
+    ui::setColumnTwips(dgCode, kLineColumnTwips, ui::ZeroWidth::Hides);
     dgCode->setGeometry(8, 214, 760, 240);
 
     fmeControls = new QFrame(this);

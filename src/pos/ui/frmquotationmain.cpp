@@ -128,7 +128,7 @@ void frmQuotationMain::FormatQuotationList()
     m_model->setHorizontalHeaderLabels({QString(), QStringLiteral("Quote"), QStringLiteral("Date"), QStringLiteral("Name"),
                                         QStringLiteral("Street"), QStringLiteral("Suburb"), QStringLiteral("Phone"),
                                         QStringLiteral("Amount")});
-    for (int c = 0; c < 8; ++c) dgQuotation->setColumnWidth(c, kListColumnTwips[c] / 15);
+    ui::setColumnTwips(dgQuotation, kListColumnTwips);
     for (int r = 0; r < m_model->rowCount(); ++r) {
         for (int c : {1, 2})
             if (QStandardItem* i = m_model->item(r, c)) i->setTextAlignment(Qt::AlignLeft | Qt::AlignVCenter);

@@ -110,10 +110,7 @@ frmSalesReturn::frmSalesReturn(QWidget* parent)
     dgReturns->setGeometry(8, 100, 744, 280);
     // Widths in twips, a fifteenth of a pixel; 0 hides the column.
     const int twips[] = {100, 620, 1800, 720, 840, 1060, 1660, 0, 0, 1660, 0, 0};
-    for (int c = 0; c < 12; ++c) {
-        dgReturns->setColumnWidth(c, ui::fromTwips(twips[c]));
-        dgReturns->setColumnHidden(c, twips[c] == 0);
-    }
+    ui::setColumnTwips(dgReturns, twips, ui::ZeroWidth::Hides);
 
     fmeQty = new QFrame(this);
     fmeQty->setObjectName(QStringLiteral("fmeQty"));

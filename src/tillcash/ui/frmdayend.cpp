@@ -34,16 +34,13 @@ frmDayEnd::frmDayEnd(QWidget* parent) : FormWindow(QStringLiteral("frmDayEnd"), 
     cboRepType = new QComboBox(this);
     cboRepType->setObjectName(QStringLiteral("cboRepType"));
     ui::labelled(this, QStringLiteral("Report Name "), QStringLiteral("lblRepName"), cboRepType, 8, 128, 90, 160);
-    cmdPrint = ui::namedButton(this, QStringLiteral("&Print (F2)"), QStringLiteral("cmdPrint"));
-    cmdPrint->setGeometry(100, 180, 90, 50);
-    cmdClose = ui::namedButton(this, QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"));
-    cmdClose->setGeometry(200, 180, 90, 50);
-
-    on(cmdPrint, &QPushButton::clicked, [this] { print(); });
-    on(cmdClose, &QPushButton::clicked, [this] { unload(); });
-    keys()->bindKey(Qt::Key_F2, [this] { print(); });
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Print (F2)"), QStringLiteral("cmdPrint"), [this] { print(); }, Qt::Key_F2},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }},
+    });
+    m_commands->place(100, 180, 90, 50, 10);
     ui::onFocusOut(txtOperatorSearchStr, [this] { lookUpOperator(); });
-    ui::tabOrder({dtpSDate, dtpEndDate, txtOperatorSearchStr, cboRepType, cmdPrint, cmdClose});
+    ui::tabOrder({dtpSDate, dtpEndDate, txtOperatorSearchStr, cboRepType, m_commands->buttons()[0], m_commands->buttons()[1]});
 
     const QDate today = Clock::today();
     dtpSDate->setDate(today);

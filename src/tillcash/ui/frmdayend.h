@@ -1,10 +1,11 @@
 #pragma once
 #include "core/ui/formwindow.h"
 
+#include <memory>
+
 class QComboBox;
 class QDateEdit;
 class QLineEdit;
-class QPushButton;
 
 namespace qm::tillcash {
 
@@ -27,8 +28,7 @@ private:
     QLineEdit* txtOperator;
     QLineEdit* txtFullName;
     QComboBox* cboRepType;
-    QPushButton* cmdPrint;
-    QPushButton* cmdClose;
+    std::unique_ptr<ui::CommandRow> m_commands;
     bool m_lookingUp = false;
 };
 

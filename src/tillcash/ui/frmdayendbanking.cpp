@@ -89,12 +89,8 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
 
     dgBanking = grid(this, QStringLiteral("dgBanking"), 6);
     dgBanking->setGeometry(8, 70, 624, 180);
-    dgBanking->setColumnWidth(0, ui::fromTwips(240));
-    dgBanking->setColumnHidden(1, true);
-    dgBanking->setColumnWidth(2, ui::fromTwips(2640));
-    dgBanking->setColumnWidth(3, ui::fromTwips(1440));
-    dgBanking->setColumnWidth(4, ui::fromTwips(2280));
-    dgBanking->setColumnWidth(5, ui::fromTwips(2280));
+    const int bankingTwips[] = {240, 0, 2640, 1440, 2280, 2280};
+    ui::setColumnTwips(dgBanking, bankingTwips, ui::ZeroWidth::Hides);
 
     txtTenderId = ui::namedEdit(this, QStringLiteral("txtTenderId"));
     txtTenderId->setVisible(false);
@@ -125,12 +121,8 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     fmeTenderDenominations->setAutoFillBackground(true);
     dgDenomination = grid(fmeTenderDenominations, QStringLiteral("dgDenomination"), 6);
     dgDenomination->setGeometry(6, 6, 612, 190);
-    dgDenomination->setColumnWidth(0, ui::fromTwips(240));
-    dgDenomination->setColumnHidden(1, true);
-    dgDenomination->setColumnWidth(2, ui::fromTwips(3480));
-    dgDenomination->setColumnHidden(3, true);
-    dgDenomination->setColumnWidth(4, ui::fromTwips(2040));
-    dgDenomination->setColumnWidth(5, ui::fromTwips(3120));
+    const int denominationTwips[] = {240, 0, 3480, 0, 2040, 3120};
+    ui::setColumnTwips(dgDenomination, denominationTwips, ui::ZeroWidth::Hides);
     txtDenominationId = ui::namedEdit(fmeTenderDenominations, QStringLiteral("txtDenominationId"));
     txtDenominationId->setVisible(false);
     txtDenominationName = readOnly(ui::namedEdit(fmeTenderDenominations, QStringLiteral("txtDenominationName")));

@@ -35,33 +35,28 @@ frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("f
     dgZread->setSelectionMode(QAbstractItemView::SingleSelection);
     dgZread->setEditTriggers(QAbstractItemView::NoEditTriggers);
     dgZread->verticalHeader()->hide();
-    cmdRefresh = ui::namedButton(this, QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"));
-    cmdPreview = ui::namedButton(this, QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"));
-    cmdPrint = ui::namedButton(this, QStringLiteral("&Print"), QStringLiteral("cmdPrint"));
-    cmdReprint = ui::namedButton(this, QStringLiteral("&Revmax ZPrint"), QStringLiteral("cmdReprint"));
-    cmdClose = ui::namedButton(this, QStringLiteral("&Close"), QStringLiteral("cmdClose"));
-    int x = 8;
-    for (QPushButton* b : {cmdRefresh, cmdPreview, cmdPrint, cmdReprint, cmdClose}) {
-        b->setGeometry(x, 320, 100, 40);
-        x += 108;
-    }
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [this] { LoadZReadHistory(dtpSDate->date(), dtpEDate->date()); }},
+        {QStringLiteral("Pre&view"), QStringLiteral("cmdPreview"), [this] { preview(); }},
+        {QStringLiteral("&Print"), QStringLiteral("cmdPrint"), [this] { print(); }},
+        {QStringLiteral("&Revmax ZPrint"), QStringLiteral("cmdReprint"), [this] { reprint(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] {
+             stopDeviceWait();
+             unload();
+         }},
+    });
+    m_commands->place(8, 320, 100, 40, 8);
+    cmdReprint = m_commands->button(QStringLiteral("cmdReprint"));
     timerQelRevMaxZRead = new QTimer(this);
     timerQelRevMaxZRead->setObjectName(QStringLiteral("timerQelRevMaxZRead"));
     timerQelRevMaxZRead->setInterval(1000);
 
-    on(cmdRefresh, &QPushButton::clicked, [this] { LoadZReadHistory(dtpSDate->date(), dtpEDate->date()); });
-    on(cmdPreview, &QPushButton::clicked, [this] { preview(); });
-    on(cmdPrint, &QPushButton::clicked, [this] { print(); });
-    on(cmdReprint, &QPushButton::clicked, [this] { reprint(); });
-    on(cmdClose, &QPushButton::clicked, [this] {
-        stopDeviceWait();
-        unload();
-    });
     on(dgZread, &QTableWidget::cellDoubleClicked, [this] { takeRow(); });
     ui::onKey(dgZread, Qt::Key_Return, [this] { takeRow(); });
     ui::onFocusOut(dgZread, [this] { leaveGrid(); });
     on(timerQelRevMaxZRead, &QTimer::timeout, [this] { tick(); });
-    ui::tabOrder({dtpSDate, dtpEDate, dgZread, cmdRefresh, cmdPreview, cmdPrint, cmdReprint, cmdClose});
+    const std::vector<QPushButton*>& b = m_commands->buttons();
+    ui::tabOrder({dtpSDate, dtpEDate, dgZread, b[0], b[1], b[2], b[3], b[4]});
 
     const QDate today = Clock::today();
     dtpSDate->setDate(today);
@@ -87,9 +82,9 @@ void frmZreadReprint::closeEvent(QCloseEvent* e)
 void frmZreadReprint::loadSettings()
 {
     AddActualZReadCashValues = addActualZReadCashValues(db());
-    const fiscal::TillnoDeviceKeys keys = fiscal::readTillnoDeviceKeys(Workstation::path(QStringLiteral("Tillno.ini")));
-    RevMaxFolder = keys.folder.value_or(QString());
-    RevMaxStartCompanion = keys.loopOnce;
+    const fiscal::DeviceSettings device = fiscal::readWorkstationDevice(fiscal::DeviceSettings{true, QString(), false}).settings;
+    RevMaxFolder = device.folder;
+    RevMaxStartCompanion = device.loopOnce;
     if (!g().IsRevMax) cmdReprint->setEnabled(false);
 }
 
@@ -108,8 +103,7 @@ void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)
     dgZread->setHorizontalHeaderLabels({QString(), QString(), QStringLiteral("From"), QStringLiteral("To"), QStringLiteral("User"),
                                         QStringLiteral("Authorized By"), QStringLiteral("Date")});
     const int widths[] = {200, 0, 1200, 1200, 2000, 2000, 1500};
-    for (int c = 0; c < 7; ++c) dgZread->setColumnWidth(c, ui::fromTwips(widths[c]));
-    dgZread->setColumnHidden(1, true);
+    ui::setColumnTwips(dgZread, widths, ui::ZeroWidth::Hides);
     dgZread->setCurrentCell(0, 2);
 }
 

@@ -56,11 +56,8 @@ private:
     QDateEdit* dtpSDate;
     QDateEdit* dtpEDate;
     QTableWidget* dgZread;
-    QPushButton* cmdRefresh;
-    QPushButton* cmdPreview;
-    QPushButton* cmdPrint;
+    std::unique_ptr<ui::CommandRow> m_commands;
     QPushButton* cmdReprint;
-    QPushButton* cmdClose;
     QTimer* timerQelRevMaxZRead;
     std::unique_ptr<DeviceZReportWait> m_wait;
     QList<ZReadListEntry> m_list;  // the readings listed, row by row
