@@ -144,6 +144,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         throw err;
     }
     c->m_dialect = Dialect(engineFor(db));
+    c->m_keepsStatements = c->engine() != Engine::SqlServer && db.driver()->hasFeature(QSqlDriver::PreparedQueries);
     switch (c->engine()) {
     case Engine::SQLite:
         registerSqliteFunctions(db);
@@ -171,6 +172,7 @@ void DbConnection::close()
 {
     qDeleteAll(m_prepared);
     m_prepared.clear();
+    m_kept.clear();
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -183,9 +185,42 @@ void DbConnection::close()
 
 QSqlDatabase DbConnection::database() const { return QSqlDatabase::database(m_name, false); }
 
+namespace {
+
+// Whether a statement may change the layout of a table or view a kept
+// statement reads: the kept statements are let go (PostgreSQL refuses to run
+// a kept statement whose result columns changed). A new table or index
+// changes no kept statement's result.
+bool changesLayout(const QString& sql)
+{
+    const QStringView text = QStringView(sql).trimmed();
+    auto startsWithWord = [&](QStringView t, QLatin1String w) {
+        return t.startsWith(w, Qt::CaseInsensitive) && (t.size() == w.size() || !t.at(w.size()).isLetterOrNumber());
+    };
+    for (const char* w : {"ALTER", "DROP", "RENAME"})
+        if (startsWithWord(text, QLatin1String(w))) return true;
+    return startsWithWord(text, QLatin1String("CREATE")) && text.mid(6).trimmed().startsWith(QLatin1String("OR"), Qt::CaseInsensitive);
+}
+
+// PostgreSQL's answer to a kept statement whose result columns changed under
+// it (a table altered by another connection).
+bool isStalePlan(const QSqlError& e)
+{
+    return e.nativeErrorCode() == QLatin1String("0A000") && e.databaseText().contains(QLatin1String("cached plan"));
+}
+
+}  // namespace
+
+void DbConnection::fail(const QSqlError& e)
+{
+    if (m_depth > 0) m_failed = true;
+    throw toAppError(e);
+}
+
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
     if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (changesLayout(sql)) m_kept.clear();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     bool ok;
@@ -198,11 +233,69 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
             ok = q.exec();
         }
     }
-    if (!ok) {
-        if (m_depth > 0) m_failed = true;
-        throw toAppError(q.lastError());
-    }
+    if (!ok) fail(q.lastError());
     return q;
+}
+
+// Only bound statements are kept: one without values goes to the server as a
+// single request already, and a text with values written into it would only
+// fill the cache.
+DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& binds)
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    Taken t;
+    t.kept = m_keepsStatements && !binds.isEmpty();
+    if (!t.kept) {
+        t.query = std::make_unique<QSqlQuery>(exec(sql, binds));
+        return t;
+    }
+    t.generation = m_kept.generation();
+    t.query = m_kept.take(sql);
+    const bool reused = t.query != nullptr;
+    if (!reused) {
+        t.query = std::make_unique<QSqlQuery>(database());
+        t.query->setForwardOnly(true);
+        if (!t.query->prepare(sql)) fail(t.query->lastError());
+    }
+    for (int i = 0; i < binds.size(); ++i) t.query->bindValue(i, binds.at(i));
+    if (!t.query->exec()) {
+        const QSqlError e = t.query->lastError();
+        if (isStalePlan(e)) {
+            // Outside a transaction a kept statement the server no longer
+            // takes is prepared again once; inside one the transaction has
+            // failed already.
+            m_kept.clear();
+            if (reused && m_depth == 0) return run(sql, binds);
+        } else {
+            // A run that failed (a key taken, a failed transaction) leaves
+            // the statement as it was: it stays kept. Letting it go inside a
+            // failed transaction would not even reach the server.
+            giveBack(sql, std::move(t));
+        }
+        fail(e);
+    }
+    return t;
+}
+
+void DbConnection::giveBack(const QString& sql, Taken taken)
+{
+    if (!taken.query) return;
+    if (taken.kept && !m_name.isEmpty())
+        m_kept.giveBack(sql, std::move(taken.query), taken.generation);
+    else
+        taken.query->finish();
+}
+
+Rows DbConnection::rows(const QString& sql, const QVariantList& binds) { return Rows(*this, sql, run(sql, binds)); }
+
+Rows::Rows(Rows&& other) noexcept : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_taken(std::move(other.m_taken))
+{
+    other.m_db = nullptr;
+}
+
+Rows::~Rows()
+{
+    if (m_db) m_db->giveBack(m_sql, std::move(m_taken));
 }
 
 QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& binds)
@@ -233,27 +326,23 @@ QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& bi
 
 int DbConnection::execute(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
-    const int n = q.numRowsAffected();
-    q.finish();
-    return n;
+    Rows q = rows(sql, binds);
+    return q.numRowsAffected();
 }
 
 QVariant DbConnection::scalar(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    Rows q = rows(sql, binds);
     QVariant v;
     if (q.next()) v = q.value(0);
-    q.finish();
     return v;
 }
 
 std::optional<QSqlRecord> DbConnection::firstRow(const QString& sql, const QVariantList& binds)
 {
-    QSqlQuery q = exec(sql, binds);
+    Rows q = rows(sql, binds);
     std::optional<QSqlRecord> r;
     if (q.next()) r = q.record();
-    q.finish();
     return r;
 }
 
@@ -272,12 +361,18 @@ bool DbConnection::tableExists(const QString& table) const
 {
     if (engine() == Engine::PostgreSQL) {
         // One name looked up instead of the driver listing every table: the
-        // tables and views it lists without a schema (those of "public").
-        QSqlQuery q(database());
-        q.prepare(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                 "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"));
-        q.addBindValue(table);
-        if (q.exec()) return q.next();
+        // tables and views it lists without a schema (those of "public"), on
+        // a kept statement (nothing a caller sees changes). A failed look-up (a transaction that failed already) falls back
+        // to the driver's list and leaves the transaction's state alone.
+        auto& self = const_cast<DbConnection&>(*this);
+        const bool failedBefore = self.m_failed;
+        try {
+            return self.exists(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                              "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"),
+                               {table});
+        } catch (const AppError&) {
+            self.m_failed = failedBefore;
+        }
     }
     const QStringList tables = database().tables(QSql::AllTables);
     for (const QString& t : tables)

@@ -6,8 +6,8 @@
 
 #include "core/dbsettings.h"
 #include "core/dialect.h"
+#include "core/statementcache.h"
 
-#include <QHash>
 #include <QSqlDatabase>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -22,6 +22,7 @@ class QSqlError;
 namespace qm {
 
 class AppError;
+class Rows;
 AppError toAppError(const QSqlError& e);
 // Whether a statement failed because a unique key (or primary key) already
 // holds the value: the one error a save may answer by retrying or by saying
@@ -47,6 +48,9 @@ public:
     // Runs a statement with bound values; throws AppError on failure. The
     // returned query is positioned before the first row.
     QSqlQuery exec(const QString& sql, const QVariantList& binds = {});
+    // The same for reading rows on a statement the connection keeps prepared
+    // (see StatementCache): the statement goes back when the Rows object goes.
+    Rows rows(const QString& sql, const QVariantList& binds = {});
     // The same for a statement that runs many times (the postings of every
     // document): it is prepared once per connection and kept. The query stays
     // owned by the connection; read it, then finish() it before the next use.
@@ -76,7 +80,19 @@ public:
 
 private:
     friend class Transaction;
+    friend class Rows;
     DbConnection() = default;
+    // A bound statement run on a statement this connection keeps prepared
+    // (taken out of the cache until given back), or on a fresh one where
+    // the driver keeps none. Throws AppError on failure.
+    struct Taken {
+        std::unique_ptr<QSqlQuery> query;
+        std::uint64_t generation = 0;
+        bool kept = false;
+    };
+    Taken run(const QString& sql, const QVariantList& binds);
+    void giveBack(const QString& sql, Taken taken);
+    [[noreturn]] void fail(const QSqlError& e);
     void begin();
     void commitOuter();
     void rollbackOuter();
@@ -90,6 +106,44 @@ private:
     int m_depth = 0;
     bool m_failed = false;
     QHash<QString, QSqlQuery*> m_prepared;
+    // Bound statements kept prepared (PostgreSQL and SQLite; not through
+    // ODBC, whose drivers vary in what a kept statement costs).
+    bool m_keepsStatements = false;
+    StatementCache m_kept{256};
+};
+
+// The rows of a statement run by DbConnection::rows(). Read them as from a
+// forward-only QSqlQuery; leaving the scope gives the statement back to the
+// connection, finished. Reading the same text again while this one is open
+// (a nested loop) runs on a statement of its own. Move-only; must not outlive
+// its connection.
+class Rows {
+public:
+    Rows(Rows&& other) noexcept;
+    Rows& operator=(Rows&&) = delete;
+    Rows(const Rows&) = delete;
+    Rows& operator=(const Rows&) = delete;
+    ~Rows();
+
+    bool next() { return m_taken.query->next(); }
+    QVariant value(int i) const { return m_taken.query->value(i); }
+    QVariant value(const QString& name) const { return m_taken.query->value(name); }
+    bool isNull(int i) const { return m_taken.query->isNull(i); }
+    QSqlRecord record() const { return m_taken.query->record(); }
+    int numRowsAffected() const { return m_taken.query->numRowsAffected(); }
+    // The query itself, for code written against QSqlQuery. Do not copy it:
+    // copies share the statement that goes back to the connection.
+    QSqlQuery& query() { return *m_taken.query; }
+
+private:
+    friend class DbConnection;
+    Rows(DbConnection& db, QString sql, DbConnection::Taken taken)
+        : m_db(&db), m_sql(std::move(sql)), m_taken(std::move(taken))
+    {
+    }
+    DbConnection* m_db;
+    QString m_sql;
+    DbConnection::Taken m_taken;
 };
 
 // Commits when commit() is called, rolls back when it goes out of scope

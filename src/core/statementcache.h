@@ -1,0 +1,51 @@
+#pragma once
+// Statements a connection keeps prepared, keyed by their text. The PostgreSQL
+// driver sends a bound statement that is prepared afresh as three requests
+// (prepare, execute, deallocate); one kept prepared costs a single execute
+// from its second use on. A statement is taken out while it runs and given
+// back finished, so two users of one text never share a result: the second
+// gets a statement of its own. The least recently used ones go first when the
+// cache is full.
+
+#include <QHash>
+#include <QSqlQuery>
+#include <QString>
+
+#include <cstdint>
+#include <list>
+#include <memory>
+
+namespace qm {
+
+class StatementCache {
+public:
+    explicit StatementCache(int capacity) : m_capacity(capacity) {}
+    StatementCache(const StatementCache&) = delete;
+    StatementCache& operator=(const StatementCache&) = delete;
+
+    // The kept statement for this text, taken out of the cache; nullptr when
+    // there is none (never prepared, dropped, or taken by another user).
+    std::unique_ptr<QSqlQuery> take(const QString& sql);
+    // Keeps a statement taken or prepared for this text at `generation`
+    // (finished), unless the cache was cleared since or already keeps one
+    // for the text; then the statement is let go.
+    void giveBack(const QString& sql, std::unique_ptr<QSqlQuery> query, std::uint64_t generation);
+    // Lets every kept statement go (a table changed its layout, the
+    // connection closes). Statements taken out now are let go when they come back.
+    void clear();
+
+    std::uint64_t generation() const { return m_generation; }
+    int size() const { return int(m_order.size()); }
+
+private:
+    struct Kept {
+        QString sql;
+        std::unique_ptr<QSqlQuery> query;
+    };
+    int m_capacity;
+    std::uint64_t m_generation = 0;
+    std::list<Kept> m_order;  // most recently given back first
+    QHash<QString, std::list<Kept>::iterator> m_bySql;
+};
+
+}  // namespace qm
