@@ -153,6 +153,11 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         break;
     case Engine::PostgreSQL:
         c->exec(QStringLiteral("SET client_min_messages TO WARNING"));
+        // Statements are kept prepared for their round trips, not their plans:
+        // each run is planned for its own values, as a statement prepared
+        // afresh was (a plan made once for any date range would serve a day
+        // and a year alike).
+        c->exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
         c->setStatementTimeout(s.timeoutSeconds);
         break;
     case Engine::SqlServer:
