@@ -82,6 +82,7 @@ private:
     void rollbackOuter();
 
     friend class Savepoint;
+    friend class RowReader;
     QString m_name;
     DbSettings m_settings;
     int m_savepointSerial = 0;

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimrecords.h"
@@ -59,30 +60,30 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 {
     const QString sql = claimSelectionSql(in.choice, db.dialect().engine());
     // The whole To day is inside: up to the first moment of the day after.
-    QSqlQuery q = db.exec(sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
+    RowReader q(db, sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
     std::vector<ClaimRow> rows;
     while (q.next()) {
         ClaimRow r;
-        r.scriptNo = q.value(0).toInt();
-        r.lineNo = q.value(1).toInt();
-        r.mixture = !q.value(2).toString().trimmed().isEmpty();
-        r.quantity = q.value(3).toString();
-        r.selling = Money::fromVariant(q.value(4));
-        r.date = dayOf(q.value(5));
-        r.authNull = q.value(6).isNull();
-        r.auth = q.value(6).toString();
-        r.claimId = q.value(7).toInt();
-        r.patientName = claimPatientName(q.value(8).toString(), q.value(9).toString(), q.value(12).toString());
-        r.suffix = q.value(10).toString();
-        r.birth = dayOf(q.value(11));
-        r.claimNumber = q.value(13).toString();
-        r.practiceNo = q.value(14).toString();
-        r.hasProduct = !q.value(15).isNull();
-        r.productName = q.value(16).toString();
-        r.form = q.value(17).toString();
-        r.strength = q.value(18).toString();
-        r.namasCode = q.value(19).toString();
-        r.ownCode = q.value(20).toString();  // "" without a code of its own
+        r.scriptNo = q.int32(0);
+        r.lineNo = q.int32(1);
+        r.mixture = !q.text(2).trimmed().isEmpty();
+        r.quantity = q.text(3);
+        r.selling = q.money(4);
+        r.date = q.day(5);
+        r.authNull = q.isNull(6);
+        r.auth = q.text(6);
+        r.claimId = q.int32(7);
+        r.patientName = claimPatientName(q.text(8), q.text(9), q.text(12));
+        r.suffix = q.text(10);
+        r.birth = q.day(11);
+        r.claimNumber = q.text(13);
+        r.practiceNo = q.text(14);
+        r.hasProduct = !q.isNull(15);
+        r.productName = q.text(16);
+        r.form = q.text(17);
+        r.strength = q.text(18);
+        r.namasCode = q.text(19);
+        r.ownCode = q.text(20);  // "" without a code of its own
         rows.push_back(std::move(r));
     }
     return rows;

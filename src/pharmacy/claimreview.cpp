@@ -3,6 +3,7 @@
 #include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/rowreader.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
 #include "pharmacy/claimexport.h"
@@ -98,27 +99,26 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     // off the account's day index, whose range is the whole period.
     // The probe is a one-row subquery so that each line looks its script up
     // by key (as a semi-join, PostgreSQL would read every unclaimed line).
-    QSqlQuery q = bounds->value(2).toInt() < rangeCap
-        ? db.exec(columns +
-                      QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
-                          .arg(d.engine() == Engine::SQLite ? QStringLiteral("+T.TIMETRANS") : QStringLiteral("T.TIMETRANS"),
-                               d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1)) +
-                      order,
-                  {accountId, bounds->value(0), bounds->value(1), from, to})
-        : db.exec(columns +
-                      QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
-                          .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
-                                             QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"))) +
-                      order,
-                  {accountId, from, to});
+    const bool byRange = bounds->value(2).toInt() < rangeCap;
+    const QString sql =
+        columns +
+        (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
+                       .arg(d.engine() == Engine::SQLite ? QStringLiteral("+T.TIMETRANS") : QStringLiteral("T.TIMETRANS"),
+                            d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
+                 : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
+                       .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                          QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
+        order;
+    RowReader q(db, sql,
+                byRange ? QVariantList{accountId, bounds->value(0), bounds->value(1), from, to} : QVariantList{accountId, from, to});
     QList<ClaimListLine> lines;
     while (q.next()) {
         ClaimListLine l;
-        l.date = dayOf(q.value(0));
-        l.transNo = q.value(1).toLongLong();
-        l.description = q.value(2).toString();
-        l.invoice = Money::fromVariant(q.value(3));
-        l.receipt = Money::fromVariant(q.value(4));
+        l.date = q.day(0);
+        l.transNo = q.int64(1);
+        l.description = q.text(2);
+        l.invoice = q.money(3);
+        l.receipt = q.money(4);
         lines << l;
     }
     return lines;

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 
@@ -111,15 +112,13 @@ ReadingForm workstationReadingForm()
     return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
 }
 
-ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account)
+ReadingDocument readingDocument(const RowReader& row, int tranTypeColumn, int accountColumn)
 {
     ReadingDocument d;
-    d.tranType = tranType.toInt();
-    if (!account.isNull()) d.accountId = account.toInt();
+    d.tranType = row.int32(tranTypeColumn);
+    if (!row.isNull(accountColumn)) d.accountId = row.int32(accountColumn);
     return d;
 }
-
-Money readingAmount(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
 
 int readingPercent(qint64 done, qint64 total)
 {

@@ -24,6 +24,7 @@
 
 namespace qm {
 class DbConnection;
+class RowReader;
 }
 
 namespace qm::tillcash {
@@ -174,7 +175,7 @@ struct ReadingDocument {
     int tranType = 0;
     std::optional<int> accountId;
 };
-ReadingDocument readingDocument(const QVariant& tranType, const QVariant& account);
+ReadingDocument readingDocument(const RowReader& row, int tranTypeColumn, int accountColumn);
 
 // The fields both readings' rows begin with, the tender's name and the
 // type's category looked up.
@@ -188,9 +189,6 @@ void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument
     r.category = lookups.categories.value(d.tranType);
     r.accountId = d.accountId;
 }
-
-// An amount of a row: an empty one counts as 0.
-Money readingAmount(const QVariant& v);
 
 // Rows done as a whole percentage of the total, rounded; 0 without a total.
 int readingPercent(qint64 done, qint64 total);

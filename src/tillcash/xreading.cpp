@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 #include "security/users.h"
@@ -243,26 +244,16 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         where = QStringLiteral(" AND T.USERID = ?");
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
-    QSqlQuery q = db.exec(xReadSelect() + where, binds);
-    // The lines of a document mostly share their time: each new value is
-    // taken apart once.
-    QVariant lastTime;
-    int lastTimeMs = -1;
-    auto msOf = [](const QTime& t) { return t.isValid() ? t.msecsSinceStartOfDay() : -1; };
+    RowReader q(db, xReadSelect() + where, binds);
     while (q.next()) {
-        Line& l = m_rows.add({q.value(0).toInt(), q.value(1).toInt(), q.value(7).toLongLong(), q.value(9).toInt(), 0});
-        l.document = readingDocument(q.value(2), q.value(3));
-        l.lineTotal = readingAmount(q.value(4));
-        l.accPayment = readingAmount(q.value(5));
-        l.discount = readingAmount(q.value(6));
-        const QVariant time = q.value(8);
-        if (time != lastTime) {
-            lastTime = time;
-            lastTimeMs = msOf(time.toTime());
-        }
-        l.timeMs = lastTimeMs;
+        Line& l = m_rows.add({q.int32(0), q.int32(1), q.int64(7), q.int32(9), 0});
+        l.document = readingDocument(q, 2, 3);
+        l.lineTotal = q.money(4);
+        l.accPayment = q.money(5);
+        l.discount = q.money(6);
+        const QTime time = q.time(8);
+        l.timeMs = time.isValid() ? time.msecsSinceStartOfDay() : -1;
     }
-    q.finish();
 }
 
 XReadRows::~XReadRows() = default;

@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/rowreader.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/postingengine.h"
@@ -244,22 +245,20 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : m_lookups(ti
     QSqlQuery ranks = db.exec(QStringLiteral("SELECT TENDERTYPE, DENSE_RANK() OVER (ORDER BY TENDERNAME) FROM TENDERS"));
     while (ranks.next()) rankOf.insert(ranks.value(0).toInt(), ranks.value(1).toInt());
     ranks.finish();
-    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
+    RowReader q(db, QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, ACCOUNTID, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TRANSNO "
                                          "FROM VIEW_ZREADVALUES WHERE TRANSNO >= ? AND TRANSNO <= ? "
                                          "AND CATEGORYID IN %1 AND TENDER_TYPEID IN (SELECT TENDERTYPE FROM TENDERS)")
                               .arg(tillCategoriesSql()),
-                          {choice.transFrom, choice.transTo});
+                {choice.transFrom, choice.transTo});
     while (q.next()) {
-        const int tenderType = q.value(1).toInt();
-        Line& l = m_rows.add({q.value(0).toInt(), rankOf.value(tenderType), q.value(7).toLongLong(), 0});
+        const int tenderType = q.int32(1);
+        Line& l = m_rows.add({q.int32(0), rankOf.value(tenderType), q.int64(7), 0});
         l.tenderType = tenderType;
-        l.document = readingDocument(q.value(2), q.value(3));
-        l.amountTendered = readingAmount(q.value(4));
-        l.changeAmount = readingAmount(q.value(5));
-        const QVariant rate = q.value(6);
-        l.rate = rate.isNull() ? Rate(1) : Rate::fromVariant(rate);
+        l.document = readingDocument(q, 2, 3);
+        l.amountTendered = q.money(4);
+        l.changeAmount = q.money(5);
+        l.rate = q.isNull(6) ? Rate(1) : q.decimal<10>(6);
     }
-    q.finish();
 }
 
 ZReadRows::~ZReadRows() = default;
@@ -314,8 +313,8 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         hooks.pickupsReported = IsCashPickupReported();
         hooks.fullName = operatorFullNames(db);
         QHash<int, Money> floats;
-        QSqlQuery fq = db.exec(QStringLiteral("SELECT TILLOPERATOR, AMOUNT FROM TILLFLOAT WHERE AMOUNT > 0"));
-        while (fq.next()) floats.insert(fq.value(0).toInt(), readingAmount(fq.value(1)));
+        RowReader fq(db, QStringLiteral("SELECT TILLOPERATOR, AMOUNT FROM TILLFLOAT WHERE AMOUNT > 0"));
+        while (fq.next()) floats.insert(fq.int32(0), fq.money(1));
         hooks.tillFloat = [floats](int userId) -> std::optional<Money> {
             const auto it = floats.constFind(userId);
             if (it == floats.constEnd()) return std::nullopt;

@@ -178,9 +178,12 @@ private Q_SLOTS:
         QFETCH(QString, typed);
         QFETCH(bool, equal);
         QFETCH(bool, prefix);
-        test::TestEnv env;
+        // (the table laid out once in the template: every row starts from it)
+        static const test::Seed names{QStringLiteral("folded names"), [](DbConnection& db) {
+            db.ddl("CREATE TABLE NAMES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) {NOCASE})");
+        }};
+        test::TestEnv env({}, names);
         auto& db = env.db();
-        db.ddl("CREATE TABLE NAMES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(40) {NOCASE})");
         db.execute("INSERT INTO NAMES (ID, NAME) VALUES (1, ?), (2, NULL)", {stored});
         const auto& d = db.dialect();
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM NAMES WHERE " + d.textEquals("NAME"), {typed}).toInt(), equal ? 1 : 0);

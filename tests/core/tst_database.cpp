@@ -345,6 +345,35 @@ private Q_SLOTS:
             QVERIFY(env.openSecond()->scalar("SELECT pg_try_advisory_lock(4242)").toBool());
         }
     }
+    // A table a test filled past a few pages comes back as a fresh copy has
+    // it, whether or not another table's key refers to it.
+    void grownTablesLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QString>("fill");
+        QTest::newRow("no key refers to it") << "INSERT INTO NOTES (TEXT) ";
+        QTest::newRow("another table's key refers to it") << "INSERT INTO PARENT (NAME) ";
+    }
+    void grownTablesLeaveNothingBehind()
+    {
+        QFETCH(QString, fill);
+        {
+            test::TestEnv env({}, isolationSeed());
+            env.db().execute(fill + "WITH RECURSIVE N (I) AS (SELECT 1 UNION ALL SELECT I + 1 FROM N WHERE I < 3000) "
+                                    "SELECT 'row of a grown table' FROM N");
+        }
+        test::TestEnv env({}, isolationSeed());
+        DbConnection& db = env.db();
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM NOTES").toInt(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PARENT").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CHILD WHERE PARENT_ID = 1").toInt(), 1);
+        db.execute("INSERT INTO PARENT (NAME) VALUES ('next')");
+        QCOMPARE(db.scalar("SELECT ID FROM PARENT WHERE NAME = 'next'").toInt(), 2);
+        if (test::onPostgres()) {
+            // (as few pages as the template's own tables hold)
+            QCOMPARE(db.scalar("SELECT pg_relation_size('notes')").toLongLong(), 0);
+            QVERIFY(db.scalar("SELECT pg_relation_size('parent')").toLongLong() <= 8192);
+        }
+    }
     // A test that changes the tables themselves leaves them unchanged too.
     void testsThatChangeTablesLeaveThemAsTheyWere()
     {

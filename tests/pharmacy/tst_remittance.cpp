@@ -125,25 +125,11 @@ QStringList runTills(test::RemitFixture& f, test::LockHolder& holder, const QStr
 {
     QList<QProcess*> tills;
     QObject parent;
-    for (const QString& job : jobs) {
-        auto* p = new QProcess(&parent);
-        QProcessEnvironment pe = f.env.processEnvironment();
-        pe.insert("QM_REMIT_WORKER", job);
-        p->setProcessEnvironment(pe);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments(test::ownProgramArguments({"worker"}));
-        p->start();
-        tills << p;
-    }
+    for (const QString& job : jobs) tills << test::startTill(f.env, "worker", {{"QM_REMIT_WORKER", job}}, &parent);
     const bool waited = test::waitForLockWaiters(f.db(), int(jobs.size()));
     holder.release();
     QStringList results;
-    for (QProcess* p : tills) {
-        p->waitForFinished(60000);
-        const QString out = QString::fromLatin1(p->readAllStandardOutput());
-        const int at = out.indexOf("RESULT ");
-        results << (at < 0 ? "no result: " + out + QString::fromLatin1(p->readAllStandardError()) : out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed());
-    }
+    for (QProcess* p : tills) results << test::tillResult(*p);
     if (!waited) results << "the tills never waited for the lock";
     std::sort(results.begin(), results.end());
     return results;

@@ -604,16 +604,10 @@ void tst_Cod::twoTillsPayOneDelivery()
         }
         QObject parent;
         QList<QProcess*> tills;
-        for (int till = 1; till <= 2; ++till) {
-            auto* p = new QProcess(&parent);
-            QProcessEnvironment pe = e.env->processEnvironment();
-            pe.insert(QStringLiteral("QM_COD_TILL"), QString::number(till));
-            pe.insert(QStringLiteral("QM_COD_DELIVERY"), QString::number(no));
-            p->setProcessEnvironment(pe);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(), test::ownProgramArguments({QStringLiteral("payAsAnotherTill")}));
-            tills << p;
-        }
+        for (int till = 1; till <= 2; ++till)
+            tills << test::startTill(*e.env, QStringLiteral("payAsAnotherTill"),
+                                     {{QStringLiteral("QM_COD_TILL"), QString::number(till)}, {QStringLiteral("QM_COD_DELIVERY"), QString::number(no)}},
+                                     &parent, true);
         if (holder) {
             QVERIFY(test::waitForLockWaiters(e.db(), 2));
             holder->release();

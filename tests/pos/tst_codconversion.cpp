@@ -313,15 +313,9 @@ void tst_CodConversion::twoTillsConvertOneDelivery()
     holder->db->exec(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ? FOR UPDATE"), {kSale});
     QObject parent;
     QList<QProcess*> tills;
-    for (int till = 1; till <= 2; ++till) {
-        auto* p = new QProcess(&parent);
-        QProcessEnvironment pe = e.env->processEnvironment();
-        pe.insert(QStringLiteral("QM_CONVERT_TILL"), QString::number(till));
-        p->setProcessEnvironment(pe);
-        p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-        p->start(QCoreApplication::applicationFilePath(), test::ownProgramArguments({QStringLiteral("convertAsAnotherTill")}));
-        tills << p;
-    }
+    for (int till = 1; till <= 2; ++till)
+        tills << test::startTill(*e.env, QStringLiteral("convertAsAnotherTill"), {{QStringLiteral("QM_CONVERT_TILL"), QString::number(till)}},
+                                 &parent, true);
     QVERIFY(test::waitForLockWaiters(e.db(), 2));
     holder->release();
     QStringList outcomes;

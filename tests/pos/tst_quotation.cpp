@@ -824,16 +824,8 @@ private Q_SLOTS:
         test::LockHolder holder(f.env);
         holder.db->execute("UPDATE CONTROLS SET NEXTQUOTATIONNO = NEXTQUOTATIONNO");
         QList<QProcess*> tills;
-        for (const char* till : {"A", "B"}) {
-            auto* p = new QProcess(this);
-            p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(test::ownProgramArguments({"saveAsAnotherTill"}));
-            QProcessEnvironment pe = f.env.processEnvironment();
-            pe.insert("QM_QUOTATION_TILL", QString::fromLatin1(till));
-            p->setProcessEnvironment(pe);
-            p->start();
-            tills << p;
-        }
+        for (const char* till : {"A", "B"})
+            tills << test::startTill(f.env, "saveAsAnotherTill", {{"QM_QUOTATION_TILL", QString::fromLatin1(till)}}, this);
         QVERIFY(test::waitForLockWaiters(f.db(), 2));
         holder.release();
         for (QProcess* p : tills) {

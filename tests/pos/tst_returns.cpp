@@ -554,16 +554,10 @@ void tst_Returns::twoTillsReturnOneLine()
         }
         QList<QProcess*> tills;
         QObject parent;
-        for (int till = 1; till <= 2; ++till) {
-            auto* p = new QProcess(&parent);
-            QProcessEnvironment pe = e.env->processEnvironment();
-            pe.insert(QStringLiteral("QM_RETURN_TILL"), QString::number(till));
-            pe.insert(QStringLiteral("QM_RETURN_SALE"), QString::number(sale));
-            p->setProcessEnvironment(pe);
-            p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
-            p->start(QCoreApplication::applicationFilePath(), test::ownProgramArguments({QStringLiteral("returnAsAnotherTill")}));
-            tills << p;
-        }
+        for (int till = 1; till <= 2; ++till)
+            tills << test::startTill(*e.env, QStringLiteral("returnAsAnotherTill"),
+                                     {{QStringLiteral("QM_RETURN_TILL"), QString::number(till)}, {QStringLiteral("QM_RETURN_SALE"), QString::number(sale)}},
+                                     &parent, true);
         if (holder) {
             QVERIFY(test::waitForLockWaiters(e.db(), 2));
             holder->release();

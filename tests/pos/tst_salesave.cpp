@@ -63,14 +63,16 @@ struct Env {
     SaleSaveUi ui;
     int drawerKicks = 0;
     QList<int> copies;
-    Env()
+    // `more`: modules beyond the till's (the pharmacy's script records, say).
+    explicit Env(const QList<SchemaModule>& more = {})
     {
         resetGlobals();
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
                                                                  security::schemaModule(), pos::cashOnDeliverySchemaModule(),
-                                                                 pos::quotationsSchemaModule(), pos::customersSchemaModule()});
+                                                                 pos::quotationsSchemaModule(), pos::customersSchemaModule()} +
+                                              more);
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
@@ -994,12 +996,9 @@ void tst_SaleSave::saleLinks()
 {
     QFETCH(QString, kind);
     QFETCH(QString, expected);
-    Env e;
+    // With the script records, as the pharmacy's schema lays them out.
+    Env e({pharmacy::schemaModule()});
     DbConnection& db = e.db();
-    // The script records, as the pharmacy's schema lays them out.
-    SchemaRegistry pharmacyTables;
-    pharmacyTables.add(pharmacy::schemaModule());
-    pharmacyTables.upgrade(db);
     QList<SaleLine> lines{shop::line(101, "100.00"), shop::line(102, "150.00"), shop::line(103, "50.00")};
     QList<qint64> listRefreshedSold;  // SALESTRANSNO of the quotation when the list was told
     SaleState s = shop::cashSale(lines);

@@ -25,10 +25,12 @@ inline QList<SchemaModule> supplierModules()
 
 struct SupplierEnv {
     std::unique_ptr<TestEnv> env;
-    explicit SupplierEnv(bool creditorsHeader = true)
+    // `seed`: rows or tables every test of a program starts from, made once
+    // in the template.
+    explicit SupplierEnv(bool creditorsHeader = true, const Seed& seed = {})
     {
         resetGlobals();
-        env = std::make_unique<TestEnv>(supplierModules());
+        env = std::make_unique<TestEnv>(supplierModules(), seed);
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         g().UserId = 7;
         db().execute(QStringLiteral("UPDATE SETUP SET CREDITORSMAINACCOUNT = '200', CREDITORSACCOUNTTYPEID = 5"));

@@ -16,13 +16,21 @@ namespace tst_merges {
 using namespace qm;
 using namespace qm::catalogue;
 
-// Tables that later subsystems lay out, as they would add them.
-void laterTables(test::SupplierEnv& e)
+// Tables that later subsystems lay out, as they would add them: laid out
+// once in the template, and registered with the merges in each test.
+const test::Seed& laterTables()
 {
-    e.db().ddl(QStringLiteral("CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDPRICE {MONEY}, NEWPRICE {MONEY})"));
-    e.db().ddl(QStringLiteral("CREATE TABLE PRICEOVERRIDES (PRODUCTCODE INTEGER, PACKSIZE {QTY}, PRICE {MONEY})"));
-    e.db().ddl(QStringLiteral("CREATE TABLE QUOTELINES (QUOTENO INTEGER, PRODCODE INTEGER, PACK {QTY})"));
-    e.db().ddl(QStringLiteral("CREATE TABLE EXPENSELINES (EXPENSENO INTEGER, CREDITORCODE INTEGER, AMOUNT {MONEY})"));
+    static const test::Seed seed{QStringLiteral("merges later tables"), [](DbConnection& db) {
+        db.ddl(QStringLiteral("CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDPRICE {MONEY}, NEWPRICE {MONEY})"));
+        db.ddl(QStringLiteral("CREATE TABLE PRICEOVERRIDES (PRODUCTCODE INTEGER, PACKSIZE {QTY}, PRICE {MONEY})"));
+        db.ddl(QStringLiteral("CREATE TABLE QUOTELINES (QUOTENO INTEGER, PRODCODE INTEGER, PACK {QTY})"));
+        db.ddl(QStringLiteral("CREATE TABLE EXPENSELINES (EXPENSENO INTEGER, CREDITORCODE INTEGER, AMOUNT {MONEY})"));
+    }};
+    return seed;
+}
+
+void registerLaterTables()
+{
     CodeReferences::addStockLine(QStringLiteral("QUOTELINES"), QStringLiteral("PRODCODE"), QStringLiteral("PACK"));
     CodeReferences::addSupplier(QStringLiteral("EXPENSELINES"), QStringLiteral("CREDITORCODE"));
 }
@@ -31,7 +39,7 @@ void laterTables(test::SupplierEnv& e)
 // (supplier 2) with stock in two warehouses and records in every table.
 void fixture(test::SupplierEnv& e)
 {
-    laterTables(e);
+    registerLaterTables();
     e.supplier(1, QStringLiteral("Acme"), 0);
     e.supplier(2, QStringLiteral("ACME Ltd"), 0);
     e.balance(1, "100.25", "40.10");
@@ -117,7 +125,7 @@ class TstMerges : public QObject {
 private Q_SLOTS:
     void supplierMergeMovesEverythingToTheDestination()
     {
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         const int products = rows(e, "PRODUCTS"), lines = rows(e, "TRANSACTIONS"), expenses = rows(e, "EXPENSELINES");
         QList<int> percents;
@@ -159,7 +167,7 @@ private Q_SLOTS:
         QFETCH(bool, destinationRow);
         QFETCH(QString, opening);
         QFETCH(QString, current);
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         if (!sourceRow) e.db().execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 2"));
         if (!destinationRow) e.db().execute(QStringLiteral("DELETE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 1"));
@@ -191,7 +199,7 @@ private Q_SLOTS:
         QFETCH(QString, destination);
         QFETCH(QString, text);
         QFETCH(int, focus);
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         const QStringList before = snapshot(e);
         SupplierMerge::Focus f = SupplierMerge::Focus::None;
@@ -205,7 +213,7 @@ private Q_SLOTS:
     // A statement that fails part-way takes the whole merge back.
     void supplierMergeFailureChangesNothing()
     {
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         e.db().ddl(QStringLiteral("CREATE TABLE GUARDED (SUPPLIERCODE INTEGER CHECK (SUPPLIERCODE <> 1))"));
         e.db().execute(QStringLiteral("INSERT INTO GUARDED (SUPPLIERCODE) VALUES (2)"));
@@ -218,7 +226,7 @@ private Q_SLOTS:
 
     void productMergeMovesRecordsAndStock()
     {
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         const QStringList countsBefore = lineCounts(e);
         const Quantity total = stockOf(e);
@@ -271,7 +279,7 @@ private Q_SLOTS:
     // its product.
     void productMergeKeepsAProductWithUnlistedLines()
     {
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         const Quantity total = stockOf(e);
         QVERIFY(ProductMerge::merge(e.db(), {{"21", "1"}, {"21", "1.0"}}, QStringLiteral("20"), QStringLiteral("10")));
@@ -303,7 +311,7 @@ private Q_SLOTS:
         QFETCH(QString, code);
         QFETCH(QString, pack);
         QFETCH(QString, text);
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         const QStringList before = snapshot(e);
         QList<MergeLine> lines;
@@ -316,7 +324,7 @@ private Q_SLOTS:
 
     void productMergeFailureChangesNothing()
     {
-        test::SupplierEnv e;
+        test::SupplierEnv e(true, laterTables());
         fixture(e);
         e.db().ddl(QStringLiteral("CREATE TABLE GUARDEDLINES (PRODUCTCODE INTEGER CHECK (PRODUCTCODE <> 20), PACKSIZE {QTY})"));
         e.db().execute(QStringLiteral("INSERT INTO GUARDEDLINES (PRODUCTCODE, PACKSIZE) VALUES (21, 6)"));

@@ -140,6 +140,26 @@ int serverVersion()
 
 bool sharedTemplates() { return qEnvironmentVariable("QM_TEST_TEMPLATES") == QLatin1String("run"); }
 
+// What tells the run's shared databases from another run's on the same
+// server: the build folder the test programs come from (the folder above
+// them that holds CMakeCache.txt), as a short hash; empty outside one.
+QString runTag()
+{
+    static const QString tag = [] {
+        for (QDir dir(QCoreApplication::applicationDirPath());; ) {
+            if (dir.exists(QStringLiteral("CMakeCache.txt")))
+                return QString::fromLatin1(
+                    QCryptographicHash::hash(dir.absolutePath().toUtf8(), QCryptographicHash::Sha1).toHex().left(8));
+            if (!dir.cdUp()) return QString();
+        }
+    }();
+    return tag;
+}
+
+// The start of the names of the run's shared databases after their kind
+// ("qmtpl_", "qmpool_", "qmro_").
+QString runPrefix() { return runTag().isEmpty() ? QString() : runTag() + QLatin1Char('_'); }
+
 // The folder where the programs of one PostgreSQL run note which of their
 // databases are left for the next program (one per server; the run's first
 // and last steps empty it with the databases): beside the server's socket
@@ -149,8 +169,9 @@ QString poolPath()
 {
     const DbSettings s = FreshDatabase::postgresServer();
     if (QDir::isAbsolutePath(s.server) && QFileInfo(s.server).isWritable())
-        return QDir(s.server).filePath(QStringLiteral("qm-pool-%1").arg(s.port));
-    const QByteArray server = (s.server + QLatin1Char(':') + QString::number(s.port) + QLatin1Char(':') + s.user).toUtf8();
+        return QDir(s.server).filePath(QStringLiteral("qm-pool-%1%2").arg(s.port).arg(runTag().isEmpty() ? QString() : QLatin1Char('-') + runTag()));
+    const QByteArray server =
+        (s.server + QLatin1Char(':') + QString::number(s.port) + QLatin1Char(':') + s.user + QLatin1Char(':') + runTag()).toUtf8();
     return QDir(QDir::tempPath())
         .filePath(QStringLiteral("qm-pgpool-") +
                   QString::fromLatin1(QCryptographicHash::hash(server, QCryptographicHash::Sha1).toHex().left(12)));
@@ -258,13 +279,18 @@ BEGIN
     INSERT INTO qm_pristine.seqs VALUES (r.oid, n, called);
   END LOOP;
 END$$)",
-        // The written tables are emptied with TRUNCATE, which leaves them as
-        // a fresh copy has them (no dead rows the planner would count), so
-        // with them every table that refers to one (a cascading key writes
-        // it too, and TRUNCATE wants them all at once); then the ones with
-        // rows get them back.
+        // The written tables are emptied with DELETE under the replication
+        // role, which fires neither the marks nor the foreign keys (so the
+        // tables referring to a written one need no emptying: a cascade a
+        // test set off marked them itself), and the ones with rows get them
+        // back. DELETE leaves dead rows behind, which a small table keeps in
+        // a page or two; a fresh copy's table under ten pages looks alike to
+        // the planner however many it has, so a table (or one of its
+        // indexes) grown past four pages is emptied with TRUNCATE instead,
+        // as a fresh copy has it. A database where nothing was written has
+        // only its sequences looked at.
         R"(CREATE FUNCTION qm_pristine.reset() RETURNS boolean LANGUAGE plpgsql AS $$
-DECLARE r record; rels oid[];
+DECLARE r record; rels oid[]; grown oid[];
 BEGIN
   IF EXISTS (SELECT 1 FROM qm_pristine.dirty WHERE rel = 0) THEN RETURN false; END IF;
   -- The planner's statistics of an analysed table stay with it.
@@ -272,21 +298,53 @@ BEGIN
   IF EXISTS (SELECT 1 FROM pg_class c WHERE c.relkind IN ('r', 'p', 'm')
                AND c.relnamespace NOT IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)
                AND pg_stat_get_analyze_count(c.oid) + pg_stat_get_vacuum_count(c.oid) > 0) THEN RETURN false; END IF;
-  SET LOCAL session_replication_role = replica;
-  WITH RECURSIVE written(rel) AS (
-      SELECT rel FROM qm_pristine.dirty
-      UNION SELECT k.conrelid FROM pg_constraint k JOIN written w ON k.confrelid = w.rel WHERE k.contype = 'f')
-    SELECT array_agg(rel) INTO rels FROM written;
+  SELECT array_agg(DISTINCT rel) INTO rels FROM qm_pristine.dirty;
   IF rels IS NOT NULL THEN
-    EXECUTE 'TRUNCATE ' || (SELECT string_agg(x::regclass::text, ', ') FROM unnest(rels) x);
+    SET LOCAL session_replication_role = replica;
+    SELECT array_agg(x) INTO grown FROM unnest(rels) x
+     WHERE pg_relation_size(x) > 32768
+        OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indrelid = x AND pg_relation_size(i.indexrelid) > 32768);
+    IF grown IS NOT NULL THEN
+      -- TRUNCATE wants every table referring to one at once: such a
+      -- database is copied afresh instead.
+      IF EXISTS (SELECT 1 FROM pg_constraint k WHERE k.contype = 'f' AND k.confrelid = ANY (grown)
+                   AND k.conrelid <> ALL (grown)) THEN RETURN false; END IF;
+      EXECUTE 'TRUNCATE ' || (SELECT string_agg(x::regclass::text, ', ') FROM unnest(grown) x);
+    END IF;
+    FOR r IN SELECT x::regclass AS name FROM unnest(rels) x WHERE grown IS NULL OR x <> ALL (grown) LOOP
+      EXECUTE 'DELETE FROM ' || r.name;
+    END LOOP;
     FOR r IN SELECT c.reload FROM qm_pristine.copies c WHERE c.rel = ANY (rels) LOOP
       EXECUTE r.reload;
     END LOOP;
+    DELETE FROM qm_pristine.dirty;
   END IF;
-  DELETE FROM qm_pristine.dirty;
   PERFORM setval(s.seq, s.last_value, s.is_called) FROM qm_pristine.seqs s
     WHERE pg_sequence_last_value(s.seq) IS DISTINCT FROM CASE WHEN s.is_called THEN s.last_value END;
   RETURN true;
+END$$)",
+        // A writing test's session and database put back in one statement:
+        // 2 when the session is inside a transaction its test left open or
+        // the database cannot be reset, 1 while other sessions are still on
+        // the database (they have just closed and take a moment to end), 0
+        // when done. `settings` gives the session back the settings it was
+        // opened with (NULL for a session that was just opened).
+        R"(CREATE FUNCTION qm_pristine.recycle(settings text) RETURNS integer LANGUAGE plpgsql AS $$
+BEGIN
+  IF now() <> statement_timestamp() THEN RETURN 2; END IF;
+  -- (the count of sessions on the database, not the activity view, which
+  -- builds a row of every server process each time)
+  IF (SELECT pg_stat_get_db_numbackends(oid) FROM pg_database WHERE datname = current_database()) > 1 THEN
+    RETURN 1;
+  END IF;
+  IF settings IS NOT NULL THEN
+    RESET ALL;
+    EXECUTE settings;
+    PERFORM pg_advisory_unlock_all();
+    DISCARD SEQUENCES;
+    UNLISTEN *;
+  END IF;
+  RETURN CASE WHEN qm_pristine.reset() THEN 0 ELSE 2 END;
 END$$)",
         "CREATE EVENT TRIGGER qm_pristine_ddl ON ddl_command_end EXECUTE FUNCTION qm_pristine.ddl()",
         "CREATE EVENT TRIGGER qm_pristine_drop ON sql_drop EXECUTE FUNCTION qm_pristine.dropped()",
@@ -332,7 +390,7 @@ QString createFrom(const QString& name, const QString& source)
 // The name of the PostgreSQL template database holding the modules' schema.
 QString templateName(const QList<SchemaModule>& modules, const Seed* seed)
 {
-    QString name = QStringLiteral("qmtpl_") + templateKey(modules, seed);
+    QString name = QStringLiteral("qmtpl_") + (sharedTemplates() ? runPrefix() : QString()) + templateKey(modules, seed);
     if (!sharedTemplates()) name += QStringLiteral("_%1").arg(QCoreApplication::applicationPid());
     return name;
 }
@@ -439,34 +497,29 @@ QString sessionSettings(DbConnection& session)
 }
 
 // Puts a writing test's database back as its template left it, and its
-// session as it was opened; false when either cannot be (the caller drops
+// session as it was opened (a session just opened needs only the database
+// put back: `settings` empty); false when either cannot be (the caller drops
 // the database).
 bool recycle(DbConnection& session, const QString& settings)
 {
+    // (a plain statement: a bound one would run as a transaction of its own
+    // begun before the statement, which the open-transaction check reads as
+    // a transaction the test left open)
+    QString call = QStringLiteral("SELECT qm_pristine.recycle(NULL)");
+    if (!settings.isEmpty()) {
+        QString quoted = settings;
+        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+        call = QStringLiteral("SELECT qm_pristine.recycle('%1')").arg(quoted);
+    }
     try {
-        // Other sessions (a second till, a helper process) have just closed
-        // and take a moment to end.
-        int others = 0;
         for (int i = 0; i < 100; ++i) {
-            // (the count of sessions on the database, not the activity
-            // view, which builds a row of every server process each time)
-            others = session.scalar(QStringLiteral("SELECT pg_stat_get_db_numbackends(oid) - 1 FROM pg_database "
-                                                   "WHERE datname = current_database()")).toInt();
-            if (others == 0) break;
+            const int state = session.scalar(call).toInt();
+            if (state != 1) return state == 0;
             QThread::usleep(2000);
         }
-        if (others) return false;
-        // A transaction the test began by hand and left open.
-        if (!session.scalar(QStringLiteral("SELECT now() = statement_timestamp()")).toBool()) return false;
-        session.exec(QStringLiteral("RESET ALL")).finish();
-        if (!settings.isEmpty()) session.exec(settings).finish();
-        session.exec(QStringLiteral("SELECT pg_advisory_unlock_all()")).finish();
-        session.exec(QStringLiteral("DISCARD SEQUENCES")).finish();
-        session.exec(QStringLiteral("UNLISTEN *")).finish();
-        return session.scalar(QStringLiteral("SELECT qm_pristine.reset()")).toBool();
     } catch (...) {
-        return false;
     }
+    return false;
 }
 
 // A database of the run's pool (see poolFolder): a writing one is kept for
@@ -525,8 +578,10 @@ std::optional<ReusableDatabase> claimPooled(const QString& templ, const QList<Sc
         if (db->ready()) {
             try {
                 auto session = DbConnection::open(db->settings());
-                const QString settings = sessionSettings(*session);
-                if (recycle(*session, settings)) return ReusableDatabase{db, session, settings};
+                // (the last owner put it back when its last test ended, unless
+                // it ended halfway through one; a session just opened has
+                // nothing of its own to put back)
+                if (recycle(*session, QString())) return ReusableDatabase{db, session, sessionSettings(*session)};
                 session->close();
             } catch (...) {
             }
@@ -547,10 +602,17 @@ std::shared_ptr<FreshDatabase> pooledReadOnly(const QString& templ, const QList<
 {
     const QString name = QStringLiteral("qmro_") + templ.mid(templ.indexOf(QLatin1Char('_')) + 1);
     const QString pool = poolFolder();
+    const QString readyFile = QDir(pool).filePath(name + QStringLiteral(".ready"));
+    if (QFile::exists(readyFile)) {
+        // made by an earlier program of the run: no lock to wait for
+        auto db = std::make_shared<PooledDatabase>(name, -1, readyFile);
+        db->clean = true;
+        return db;
+    }
     const QByteArray lockFile = QFile::encodeName(QDir(pool).filePath(name + QStringLiteral(".lock")));
     const int lock = ::open(lockFile.constData(), O_CREAT | O_RDWR | O_CLOEXEC, 0600);
     if (lock < 0 || ::flock(lock, LOCK_EX) != 0) qFatal("cannot lock %s", lockFile.constData());
-    auto db = std::make_shared<PooledDatabase>(name, -1, QDir(pool).filePath(name + QStringLiteral(".ready")));
+    auto db = std::make_shared<PooledDatabase>(name, -1, readyFile);
     db->clean = true;
     try {
         if (!db->ready()) {
@@ -611,8 +673,11 @@ void FreshDatabase::dropSharedTemplates()
     if (!onPostgres()) return;
     DbConnection& a = admin();
     QStringList names;
-    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl%' "
-                                        "OR datname LIKE 'qmpool%' OR datname LIKE 'qmro%'"));
+    // (only this run's: another run on the same server keeps its own)
+    const QString own = runPrefix().replace(QLatin1Char('_'), QStringLiteral("\\_")) + QLatin1Char('%');
+    QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl\\_' || ? "
+                                        "OR datname LIKE 'qmpool\\_' || ? OR datname LIKE 'qmro\\_' || ?"),
+                         {own, own, own});
     while (q.next()) names << q.value(0).toString();
     q.finish();
     for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));

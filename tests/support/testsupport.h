@@ -31,6 +31,7 @@
 #include "core/schema.h"
 
 #include <QList>
+#include <QProcess>
 #include <QProcessEnvironment>
 #include <QQueue>
 #include <QTemporaryDir>
@@ -158,6 +159,17 @@ struct LockHolder {
         tx.reset();
     }
 };
+
+// Starts this test program once more as another till (a helper process):
+// it runs the test function `helper` on the test's database and program
+// folder, with `vars` added to its environment; its standard error goes to
+// this program's own when `forwardErrors`. The process belongs to `parent`.
+QProcess* startTill(const TestEnv& env, const QString& helper, const QList<std::pair<QString, QString>>& vars,
+                    QObject* parent, bool forwardErrors = false);
+
+// What a helper till printed after "RESULT " (to the end of that line),
+// once it has ended; else "no result: " and all it printed.
+QString tillResult(QProcess& till);
 
 // Waits until the given number of other sessions wait for a lock (on
 // PostgreSQL), or a moment for them to get there on SQLite, where whole write

@@ -105,26 +105,13 @@ QStringList runTwoWorkers(CashMovesFixture& f, const QString& job, test::LockHol
 {
     QList<QProcess*> workers;
     QObject parent;
-    for (int i = 0; i < 2; ++i) {
-        auto* p = new QProcess(&parent);
-        QProcessEnvironment pe = f.env.processEnvironment();
-        pe.insert("QM_CASHMOVES_WORKER", job);
-        pe.insert("QM_CASHMOVES_AMOUNT", QString::number(100 * (i + 1)));
-        p->setProcessEnvironment(pe);
-        p->setProgram(QCoreApplication::applicationFilePath());
-        p->setArguments(test::ownProgramArguments({"worker"}));
-        p->start();
-        workers << p;
-    }
+    for (int i = 0; i < 2; ++i)
+        workers << test::startTill(f.env, "worker", {{"QM_CASHMOVES_WORKER", job}, {"QM_CASHMOVES_AMOUNT", QString::number(100 * (i + 1))}},
+                                   &parent);
     const bool waited = test::waitForLockWaiters(f.db(), 2);
     holder.release();
     QStringList results;
-    for (QProcess* p : workers) {
-        p->waitForFinished(60000);
-        const QString out = QString::fromLatin1(p->readAllStandardOutput());
-        const int at = out.indexOf("RESULT ");
-        results << (at < 0 ? "no result: " + out + QString::fromLatin1(p->readAllStandardError()) : out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed());
-    }
+    for (QProcess* p : workers) results << test::tillResult(*p);
     if (!waited) results << "the workers never waited for the lock";
     std::sort(results.begin(), results.end());
     return results;

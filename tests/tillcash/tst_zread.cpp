@@ -510,16 +510,7 @@ private Q_SLOTS:
         holder.db->exec(holder.db->dialect().selectForUpdate("NEXTTRANSACTIONNO", "CONTROLS", "1 = 1")).finish();
         QList<QProcess*> workers;
         QObject parent;
-        for (int i = 0; i < 2; ++i) {
-            auto* p = new QProcess(&parent);
-            QProcessEnvironment pe = f.env.processEnvironment();
-            pe.insert("QM_ZREAD_WORKER", "1");
-            p->setProcessEnvironment(pe);
-            p->setProgram(QCoreApplication::applicationFilePath());
-            p->setArguments(test::ownProgramArguments({"saveWorker"}));
-            p->start();
-            workers << p;
-        }
+        for (int i = 0; i < 2; ++i) workers << test::startTill(f.env, "saveWorker", {{"QM_ZREAD_WORKER", "1"}}, &parent);
         QVERIFY(test::waitForLockWaiters(db, 2));
         holder.release();
         QStringList results;

@@ -1,0 +1,700 @@
+#include "core/rowreader.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/valueconv.h"
+
+#include <QSqlDriver>
+#include <QSqlError>
+#include <QSqlField>
+#include <QSqlQuery>
+#include <charconv>
+#include <cstdlib>
+#include <cstring>
+#include <optional>
+#include <vector>
+
+#include <libpq-fe.h>
+#include <sqlite3.h>
+
+namespace qm {
+
+namespace {
+
+constexpr const char* kUnspecified = "-2147467259";
+
+// One value of the current row as the engine hands it over. Text points
+// into the engine's own buffer (UTF-8) and is good until the next row.
+struct Cell {
+    enum Kind {
+        Null,
+        Integer,   // i
+        Real,      // d
+        Text,      // p, n: a text (or a number written out) that QVariant would hold as text
+        Temporal,  // p, n: a date or time in ISO form that QVariant would hold as a date or time
+        Other,     // only value() knows it
+    };
+    Kind kind = Other;
+    int64_t i = 0;
+    double d = 0;
+    const char* p = nullptr;
+    int n = 0;
+};
+
+bool digitsAt(const char* p, int from, int count)
+{
+    for (int k = from; k < from + count; ++k)
+        if (p[k] < '0' || p[k] > '9') return false;
+    return true;
+}
+
+int numberAt(const char* p, int from, int count)
+{
+    int v = 0;
+    for (int k = from; k < from + count; ++k) v = v * 10 + (p[k] - '0');
+    return v;
+}
+
+// "yyyy-MM-dd" at the start, not followed by another digit: what
+// QDate::fromString(..., Qt::ISODate) takes. Invalid when it is not that form.
+QDate isoDate(const char* p, int n)
+{
+    if (n < 10 || !digitsAt(p, 0, 4) || p[4] != '-' || !digitsAt(p, 5, 2) || p[7] != '-' || !digitsAt(p, 8, 2)) return {};
+    if (n > 10 && p[10] >= '0' && p[10] <= '9') return {};
+    const int year = numberAt(p, 0, 4);
+    if (year <= 0) return {};
+    return QDate(year, numberAt(p, 5, 2), numberAt(p, 8, 2));
+}
+
+// "hh:mm:ss" or "hh:mm:ss.zzz" exactly; invalid for any other form.
+QTime isoTime(const char* p, int n)
+{
+    if ((n != 8 && n != 12) || !digitsAt(p, 0, 2) || p[2] != ':' || !digitsAt(p, 3, 2) || p[5] != ':' || !digitsAt(p, 6, 2)) return {};
+    int ms = 0;
+    if (n == 12) {
+        if (p[8] != '.' || !digitsAt(p, 9, 3)) return {};
+        ms = numberAt(p, 9, 3);
+    }
+    return QTime(numberAt(p, 0, 2), numberAt(p, 3, 2), numberAt(p, 6, 2), ms);
+}
+
+// A whole number written plainly ("-123"); false for any other form.
+bool plainInteger(const char* p, int n, int64_t& out)
+{
+    if (n <= 0) return false;
+    if (*p == '+') return false;
+    const auto r = std::from_chars(p, p + n, out);
+    return r.ec == std::errc() && r.ptr == p + n;
+}
+
+// A decimal number written plainly ("-12.3400", "7", ".5") with at most
+// `scale` decimals, as units of that scale; false for any other form (and
+// for one too wide to be sure of), which then takes the general way.
+bool plainDecimal(const char* p, int n, int scale, int64_t& units)
+{
+    int k = 0;
+    bool negative = false;
+    if (k < n && p[k] == '-') {
+        negative = true;
+        ++k;
+    }
+    int64_t v = 0;
+    int digits = 0;
+    for (; k < n && p[k] >= '0' && p[k] <= '9'; ++k, ++digits) v = v * 10 + (p[k] - '0');
+    int decimals = 0;
+    if (k < n && p[k] == '.') {
+        ++k;
+        for (; k < n && p[k] >= '0' && p[k] <= '9'; ++k, ++decimals, ++digits) v = v * 10 + (p[k] - '0');
+        if (decimals == 0) return false;
+    }
+    if (k != n || digits == 0 || decimals > scale || digits + (scale - decimals) > 18) return false;
+    for (int s = decimals; s < scale; ++s) v *= 10;
+    units = negative ? -v : v;
+    return true;
+}
+
+}  // namespace
+
+class RowReader::Source {
+public:
+    virtual ~Source() = default;
+    virtual bool next() = 0;
+    virtual int columnCount() const = 0;
+    virtual Cell cell(int column) const = 0;
+    virtual QVariant value(int column) const = 0;
+    virtual bool isDirect() const { return true; }
+};
+
+namespace {
+
+// Through Qt's own driver: any engine, and PostgreSQL while Qt's driver
+// still holds an unfinished result.
+class QuerySource final : public RowReader::Source {
+public:
+    QuerySource(DbConnection& db, const QString& sql, const QVariantList& binds) : m_q(db.exec(sql, binds)) {}
+    ~QuerySource() override { m_q.finish(); }
+    bool next() override
+    {
+        if (m_q.next()) return true;
+        if (m_q.lastError().isValid()) throw toAppError(m_q.lastError());
+        return false;
+    }
+    int columnCount() const override { return m_q.record().count(); }
+    Cell cell(int) const override { return {}; }
+    QVariant value(int column) const override { return m_q.value(column); }
+    bool isDirect() const override { return false; }
+
+private:
+    QSqlQuery m_q;
+};
+
+// SQLite through its own API on the handle Qt's driver opened. Values are
+// bound as Qt's driver binds them.
+class SqliteSource final : public RowReader::Source {
+public:
+    SqliteSource(sqlite3* h, const QString& sql, const QVariantList& binds) : m_h(h)
+    {
+        const QByteArray text = sql.toUtf8();
+        int rc = sqlite3_prepare_v2(m_h, text.constData(), int(text.size()), &m_stmt, nullptr);
+        if (rc != SQLITE_OK) fail(rc);
+        if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
+            throw AppError(kUnspecified, QStringLiteral("Parameter count mismatch"));
+        for (int k = 0; k < binds.size(); ++k) {
+            rc = bind(k + 1, binds.at(k));
+            if (rc != SQLITE_OK) fail(rc);
+        }
+        m_columns = sqlite3_column_count(m_stmt);
+    }
+    ~SqliteSource() override { sqlite3_finalize(m_stmt); }
+
+    bool next() override
+    {
+        if (m_done) return false;
+        const int rc = sqlite3_step(m_stmt);
+        if (rc == SQLITE_ROW) return true;
+        m_done = true;
+        if (rc == SQLITE_DONE) return false;
+        fail(rc);
+    }
+    int columnCount() const override { return m_columns; }
+
+    // One call into the connection per value (each takes its lock); the
+    // value's own accessors take none, which is sound because a connection
+    // is only ever used from one thread at a time.
+    Cell cell(int column) const override
+    {
+        Cell c;
+        sqlite3_value* v = sqlite3_column_value(m_stmt, column);
+        switch (sqlite3_value_type(v)) {
+        case SQLITE_NULL: c.kind = Cell::Null; break;
+        case SQLITE_INTEGER:
+            c.kind = Cell::Integer;
+            c.i = sqlite3_value_int64(v);
+            break;
+        case SQLITE_FLOAT:
+            c.kind = Cell::Real;
+            c.d = sqlite3_value_double(v);
+            break;
+        case SQLITE_TEXT:
+            c.kind = Cell::Text;
+            c.p = reinterpret_cast<const char*>(sqlite3_value_text(v));
+            c.n = sqlite3_value_bytes(v);
+            break;
+        default: break;
+        }
+        return c;
+    }
+
+    QVariant value(int column) const override
+    {
+        switch (sqlite3_column_type(m_stmt, column)) {
+        case SQLITE_INTEGER: return QVariant(qlonglong(sqlite3_column_int64(m_stmt, column)));
+        case SQLITE_FLOAT: return QVariant(sqlite3_column_double(m_stmt, column));
+        case SQLITE_TEXT:
+            return QString::fromUtf8(reinterpret_cast<const char*>(sqlite3_column_text(m_stmt, column)), sqlite3_column_bytes(m_stmt, column));
+        case SQLITE_BLOB: {
+            const void* b = sqlite3_column_blob(m_stmt, column);
+            return QByteArray(static_cast<const char*>(b), sqlite3_column_bytes(m_stmt, column));
+        }
+        default: return QVariant(QMetaType::fromType<QString>());  // empty, as Qt's driver gives it
+        }
+    }
+
+private:
+    [[noreturn]] void fail(int rc) const
+    {
+        const char* msg = sqlite3_errmsg(m_h);
+        throw AppError(QString::number(rc), QString::fromUtf8(msg ? msg : "").trimmed());
+    }
+
+    int bindText(int at, const QString& s) { return sqlite3_bind_text16(m_stmt, at, s.utf16(), int(s.size() * 2), SQLITE_TRANSIENT); }
+
+    int bind(int at, const QVariant& v)
+    {
+        if (v.isNull()) return sqlite3_bind_null(m_stmt, at);
+        switch (v.typeId()) {
+        case QMetaType::QByteArray: {
+            const QByteArray b = v.toByteArray();
+            return sqlite3_bind_blob(m_stmt, at, b.constData(), int(b.size()), SQLITE_TRANSIENT);
+        }
+        case QMetaType::Bool:
+        case QMetaType::Int: return sqlite3_bind_int(m_stmt, at, v.toInt());
+        case QMetaType::Double: return sqlite3_bind_double(m_stmt, at, v.toDouble());
+        case QMetaType::UInt:
+        case QMetaType::LongLong: return sqlite3_bind_int64(m_stmt, at, v.toLongLong());
+        case QMetaType::QDateTime: return bindText(at, v.toDateTime().toString(Qt::ISODateWithMs));
+        case QMetaType::QTime: return bindText(at, v.toTime().toString(u"hh:mm:ss.zzz"));
+        default: return bindText(at, v.toString());
+        }
+    }
+
+    sqlite3* m_h;
+    sqlite3_stmt* m_stmt = nullptr;
+    int m_columns = 0;
+    bool m_done = false;
+};
+
+// PostgreSQL types the readings meet (pg_type oids).
+enum PgType : Oid {
+    PgBool = 16,
+    PgBytea = 17,
+    PgInt8 = 20,
+    PgInt2 = 21,
+    PgInt4 = 23,
+    PgOid = 26,
+    PgFloat4 = 700,
+    PgFloat8 = 701,
+    PgDate = 1082,
+    PgTime = 1083,
+    PgTimestamp = 1114,
+    PgTimestampTz = 1184,
+    PgTimeTz = 1266,
+    PgNumeric = 1700,
+};
+
+// "?" placeholders outside quoted text become $1, $2, ...
+QByteArray numberedPlaceholders(const QString& sql)
+{
+    QString out;
+    out.reserve(sql.size() + 16);
+    QChar quote;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (!quote.isNull()) {
+            if (c == quote) quote = QChar();
+        } else if (c == u'\'' || c == u'"') {
+            quote = c;
+        } else if (c == u'?') {
+            out += u'$' + QString::number(++n);
+            continue;
+        }
+        out += c;
+    }
+    return out.toUtf8();
+}
+
+// A bound value as Qt's driver hands it to the server: the driver's own
+// literal for it (a date, a time, a number, "TIMESTAMP WITH TIME ZONE
+// '...Z'" for a date and time), sent as a parameter of the same type.
+struct PgParam {
+    QByteArray text;
+    Oid type = 0;
+    bool null = false;
+};
+
+std::optional<PgParam> pgParam(const QSqlDriver* driver, const QVariant& v)
+{
+    PgParam p;
+    if (v.isNull()) {
+        p.null = true;
+        return p;
+    }
+    if (v.typeId() == QMetaType::QByteArray) return std::nullopt;  // rare: left to Qt's driver
+    QSqlField f(QString(), v.metaType());
+    f.setValue(v);
+    QString literal = driver->formatValue(f);
+    static const QString kTimestampTz = QStringLiteral("TIMESTAMP WITH TIME ZONE ");
+    if (literal.startsWith(kTimestampTz)) {
+        literal.remove(0, kTimestampTz.size());
+        p.type = PgTimestampTz;
+    }
+    if (literal.size() >= 2 && literal.startsWith(u'\'') && literal.endsWith(u'\'')) {
+        literal = literal.mid(1, literal.size() - 2);
+        literal.replace(QStringLiteral("''"), QStringLiteral("'"));
+    } else if (literal == QLatin1String("NULL")) {
+        p.null = true;
+    } else if (literal.contains(u'\'') || literal.contains(u' ')) {
+        return std::nullopt;  // a form of literal not known here
+    }
+    p.text = literal.toUtf8();
+    return p;
+}
+
+AppError pgError(PGconn* conn, const PGresult* r)
+{
+    QString text = QString::fromUtf8(PQerrorMessage(conn));
+    QString code;
+    if (r) {
+        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
+        if (state) code = QString::fromLatin1(state);
+        const char* msg = PQresultErrorMessage(r);
+        if (msg && *msg) text = QString::fromUtf8(msg);
+        if (!code.isEmpty()) text += QStringLiteral("(%1)").arg(code);
+    }
+    if (code.isEmpty()) code = QString::fromLatin1(kUnspecified);
+    return AppError(code, text.trimmed());
+}
+
+// PostgreSQL through libpq on Qt's connection: the statement with its
+// parameters, rows handed over one at a time. Every result is taken off the
+// connection before the reader goes, so Qt's driver finds it as it left it.
+class PgSource final : public RowReader::Source {
+public:
+    PgSource(PGconn* conn, const QByteArray& sql, const std::vector<PgParam>& params) : m_conn(conn)
+    {
+        std::vector<const char*> values;
+        std::vector<Oid> types;
+        for (const PgParam& p : params) {
+            values.push_back(p.null ? nullptr : p.text.constData());
+            types.push_back(p.type);
+        }
+        if (!PQsendQueryParams(m_conn, sql.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr, 0)) {
+            const AppError e = pgError(m_conn, nullptr);
+            drain();
+            throw e;
+        }
+        PQsetSingleRowMode(m_conn);
+        m_pending = true;
+        // The first row (or the error) comes at once, as with QSqlQuery.
+        m_ahead = fetch();
+    }
+    ~PgSource() override
+    {
+        if (m_row) PQclear(m_row);
+        drain();
+    }
+
+    bool next() override
+    {
+        if (m_ahead) {
+            m_ahead = false;
+            return true;
+        }
+        return fetch();
+    }
+
+    int columnCount() const override { return m_columns; }
+
+    Cell cell(int column) const override
+    {
+        Cell c;
+        if (PQgetisnull(m_row, 0, column)) {
+            c.kind = Cell::Null;
+            return c;
+        }
+        c.p = PQgetvalue(m_row, 0, column);
+        c.n = PQgetlength(m_row, 0, column);
+        switch (m_types[column]) {
+        case PgInt2:
+        case PgInt4:
+        case PgInt8:
+        case PgOid:
+        case PgNumeric: c.kind = Cell::Text; break;
+        case PgFloat4:
+        case PgFloat8: c.kind = Cell::Other; break;
+        case PgDate:
+        case PgTime:
+        case PgTimestamp: c.kind = Cell::Temporal; break;
+        case PgBool:
+        case PgBytea:
+        case PgTimestampTz:
+        case PgTimeTz: c.kind = Cell::Other; break;
+        default: c.kind = Cell::Text; break;
+        }
+        return c;
+    }
+
+    // What Qt's driver makes of the value; an empty one keeps the type Qt
+    // gives it (its text is "0" for a number).
+    QVariant value(int column) const override
+    {
+        if (PQgetisnull(m_row, 0, column)) return QVariant(qtTypeOf(m_types[column]));
+        const char* v = PQgetvalue(m_row, 0, column);
+        const int n = PQgetlength(m_row, 0, column);
+        switch (m_types[column]) {
+        case PgBool: return QVariant(v[0] == 't');
+        case PgInt8: return QVariant(QByteArray::fromRawData(v, n).toLongLong());
+        case PgInt2:
+        case PgInt4:
+        case PgOid: return QVariant(std::atoi(v));
+        case PgNumeric: return QString::fromLatin1(v, n);
+        case PgFloat4:
+        case PgFloat8: {
+            bool ok = false;
+            const double d = QByteArray::fromRawData(v, n).toDouble(&ok);
+            if (ok) return d;
+            if (qstricmp(v, "NaN") == 0) return qQNaN();
+            if (qstricmp(v, "Infinity") == 0) return qInf();
+            if (qstricmp(v, "-Infinity") == 0) return -qInf();
+            return QVariant();
+        }
+        case PgDate: return QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate);
+        case PgTime:
+        case PgTimeTz: return QTime::fromString(QString::fromLatin1(v, n), Qt::ISODate);
+        case PgTimestamp:
+        case PgTimestampTz: return QDateTime::fromString(QString::fromLatin1(v, n), Qt::ISODate).toLocalTime();
+        case PgBytea: {
+            size_t len = 0;
+            unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
+            const QByteArray b(reinterpret_cast<const char*>(data), qsizetype(len));
+            PQfreemem(data);
+            return b;
+        }
+        default: return QString::fromUtf8(v, n);
+        }
+    }
+
+private:
+    static QMetaType qtTypeOf(Oid type)
+    {
+        switch (type) {
+        case PgBool: return QMetaType::fromType<bool>();
+        case PgInt8: return QMetaType::fromType<qlonglong>();
+        case PgInt2:
+        case PgInt4:
+        case PgOid: return QMetaType::fromType<int>();
+        case PgNumeric:
+        case PgFloat4:
+        case PgFloat8: return QMetaType::fromType<double>();
+        case PgDate: return QMetaType::fromType<QDate>();
+        case PgTime:
+        case PgTimeTz: return QMetaType::fromType<QTime>();
+        case PgTimestamp:
+        case PgTimestampTz: return QMetaType::fromType<QDateTime>();
+        case PgBytea: return QMetaType::fromType<QByteArray>();
+        default: return QMetaType::fromType<QString>();
+        }
+    }
+
+    bool fetch()
+    {
+        if (m_row) {
+            PQclear(m_row);
+            m_row = nullptr;
+        }
+        if (!m_pending) return false;
+        PGresult* r = PQgetResult(m_conn);
+        if (!r) {
+            m_pending = false;
+            return false;
+        }
+        switch (PQresultStatus(r)) {
+        case PGRES_SINGLE_TUPLE:
+            m_row = r;
+            if (m_types.empty()) {
+                m_columns = PQnfields(r);
+                for (int k = 0; k < m_columns; ++k) m_types.push_back(PQftype(r, k));
+            }
+            return true;
+        case PGRES_TUPLES_OK:
+        case PGRES_COMMAND_OK:
+            if (m_types.empty()) m_columns = PQnfields(r);
+            PQclear(r);
+            drain();
+            return false;
+        default: {
+            const AppError e = pgError(m_conn, r);
+            PQclear(r);
+            drain();
+            throw e;
+        }
+        }
+    }
+
+    void drain()
+    {
+        while (PGresult* r = PQgetResult(m_conn)) PQclear(r);
+        m_pending = false;
+    }
+
+    PGconn* m_conn;
+    PGresult* m_row = nullptr;
+    bool m_pending = false;
+    bool m_ahead = false;
+    int m_columns = 0;
+    std::vector<Oid> m_types;
+};
+
+template <class Handle>
+Handle driverHandle(const QSqlDatabase& db, const char* typeName)
+{
+    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
+    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0) return nullptr;
+    return *static_cast<Handle const*>(h.constData());
+}
+
+std::unique_ptr<RowReader::Source> pgSource(DbConnection& db, const QString& sql, const QVariantList& binds)
+{
+    const QSqlDatabase qdb = db.database();
+    // Qt names the handle's type after libpq's struct.
+    PGconn* conn = driverHandle<PGconn*>(qdb, "pg_conn*");
+    if (!conn) conn = driverHandle<PGconn*>(qdb, "PGconn*");
+    if (!conn || PQstatus(conn) != CONNECTION_OK || PQisBusy(conn)) return nullptr;
+    // Idle, or inside a transaction between statements; anything else (Qt's
+    // driver still reading a result, a failed transaction) goes through Qt.
+    const PGTransactionStatusType state = PQtransactionStatus(conn);
+    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS) return nullptr;
+    std::vector<PgParam> params;
+    params.reserve(binds.size());
+    for (const QVariant& v : binds) {
+        std::optional<PgParam> p = pgParam(qdb.driver(), v);
+        if (!p) return nullptr;
+        params.push_back(std::move(*p));
+    }
+    return std::make_unique<PgSource>(conn, numberedPlaceholders(sql), params);
+}
+
+}  // namespace
+
+RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& binds) : m_db(db)
+{
+    if (!db.isOpen()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    try {
+        switch (db.engine()) {
+        case Engine::SQLite:
+            if (sqlite3* h = driverHandle<sqlite3*>(db.database(), "sqlite3*")) m_source = std::make_unique<SqliteSource>(h, sql, binds);
+            break;
+        case Engine::PostgreSQL: m_source = pgSource(db, sql, binds); break;
+        case Engine::SqlServer: break;
+        }
+    } catch (const AppError&) {
+        statementFailed();
+        throw;
+    }
+    // db.exec marks the transaction itself when it fails.
+    if (!m_source) m_source = std::make_unique<QuerySource>(db, sql, binds);
+}
+
+RowReader::~RowReader() = default;
+
+void RowReader::statementFailed()
+{
+    if (m_db.m_depth > 0) m_db.m_failed = true;
+}
+
+bool RowReader::next()
+{
+    try {
+        return m_source->next();
+    } catch (const AppError&) {
+        statementFailed();
+        throw;
+    }
+}
+
+int RowReader::columnCount() const { return m_source->columnCount(); }
+
+bool RowReader::isDirect() const { return m_source->isDirect(); }
+
+QVariant RowReader::value(int column) const { return m_source->value(column); }
+
+bool RowReader::isNull(int column) const
+{
+    const Cell c = m_source->cell(column);
+    if (c.kind == Cell::Null) return true;
+    if (c.kind != Cell::Other) return false;
+    return m_source->value(column).isNull();
+}
+
+int64_t RowReader::int64(int column) const
+{
+    const Cell c = m_source->cell(column);
+    int64_t v = 0;
+    switch (c.kind) {
+    case Cell::Null: return 0;
+    case Cell::Integer: return c.i;
+    case Cell::Text:
+        if (plainInteger(c.p, c.n, v)) return v;
+        break;
+    default: break;
+    }
+    return m_source->value(column).toLongLong();
+}
+
+template <int Scale>
+Decimal<Scale> RowReader::decimal(int column) const
+{
+    const Cell c = m_source->cell(column);
+    int64_t units = 0;
+    switch (c.kind) {
+    case Cell::Null: return {};
+    case Cell::Integer: return Decimal<Scale>::fromWhole(c.i);
+    case Cell::Real: return Decimal<Scale>::fromDouble(c.d);
+    case Cell::Text:
+        if (plainDecimal(c.p, c.n, Scale, units)) return Decimal<Scale>::fromUnits(units);
+        break;
+    default: break;
+    }
+    return Decimal<Scale>::fromVariant(m_source->value(column));
+}
+
+template Decimal<4> RowReader::decimal<4>(int) const;
+template Decimal<10> RowReader::decimal<10>(int) const;
+
+QString RowReader::text(int column) const
+{
+    const Cell c = m_source->cell(column);
+    switch (c.kind) {
+    case Cell::Integer: return QString::number(c.i);
+    case Cell::Text: return QString::fromUtf8(c.p, c.n);
+    default: break;
+    }
+    return m_source->value(column).toString();
+}
+
+namespace {
+
+// A date or time of day read from the value's text when it is in the plain
+// ISO form; invalid when the general way (through the QVariant) must decide.
+QDate textDate(const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::Temporal ? isoDate(c.p, c.n) : QDate(); }
+QTime textTime(const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::Temporal ? isoTime(c.p, c.n) : QTime(); }
+
+}  // namespace
+
+QDate RowReader::date(int column) const
+{
+    const Cell c = m_source->cell(column);
+    if (c.kind == Cell::Null) return {};
+    const QDate d = textDate(c);
+    return d.isValid() ? d : m_source->value(column).toDate();
+}
+
+QDate RowReader::day(int column) const
+{
+    const Cell c = m_source->cell(column);
+    if (c.kind == Cell::Null) return {};
+    const QDate d = textDate(c);
+    return d.isValid() ? d : dayOf(m_source->value(column));
+}
+
+QTime RowReader::time(int column) const
+{
+    const Cell c = m_source->cell(column);
+    if (c.kind == Cell::Null) return {};
+    const QTime t = textTime(c);
+    return t.isValid() ? t : m_source->value(column).toTime();
+}
+
+QDateTime RowReader::dateTime(int column) const
+{
+    const Cell c = m_source->cell(column);
+    if (c.kind == Cell::Null) return {};
+    if ((c.kind == Cell::Text || c.kind == Cell::Temporal) && c.n > 11 && (c.p[10] == 'T' || c.p[10] == ' ')) {
+        const QDate d = isoDate(c.p, 10);
+        const QTime t = isoTime(c.p + 11, c.n - 11);
+        if (d.isValid() && t.isValid()) return QDateTime(d, t);
+    }
+    return m_source->value(column).toDateTime();
+}
+
+}  // namespace qm

@@ -1,0 +1,80 @@
+#pragma once
+// A forward-only reader of a statement's rows for the paths that read very
+// many of them (a month of till lines): it takes the same SQL text ("?"
+// placeholders) and bound values as DbConnection::exec, but reads each value
+// straight from the engine's own client library on the connection Qt's
+// driver holds, without a QVariant per value:
+//   - SQLite through the sqlite3 API on the driver's handle;
+//   - PostgreSQL through libpq on the driver's connection, one row at a time;
+//     when the connection is still busy with an unfinished result of Qt's own,
+//     or in a failed transaction, the statement runs through Qt instead;
+//   - any other driver through QSqlQuery.
+// It is the same session as the connection, so it reads inside the caller's
+// transaction. Values are bound as Qt's driver binds them, so the engine sees
+// the same values either way. A failure throws AppError as DbConnection does
+// (and marks an open transaction failed).
+//
+// Nothing else may run on the connection while the reader has rows left:
+// read them all (or let the reader go) first.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QDateTime>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <cstdint>
+#include <memory>
+
+namespace qm {
+
+class DbConnection;
+
+class RowReader {
+public:
+    RowReader(DbConnection& db, const QString& sql, const QVariantList& binds = {});
+    ~RowReader();
+    RowReader(const RowReader&) = delete;
+    RowReader& operator=(const RowReader&) = delete;
+
+    // Moves to the next row; false at the end.
+    bool next();
+    int columnCount() const;
+
+    // The typed reads of the current row's columns (from 0). Each gives what
+    // the same column read through QSqlQuery and converted with QVariant's
+    // toLongLong(), toString(), toDate(), ... gives: an empty value gives 0,
+    // an invalid date or time, and as text what Qt's driver gives (empty,
+    // or "0" for an empty number on PostgreSQL).
+    bool isNull(int column) const;
+    int64_t int64(int column) const;
+    int int32(int column) const { return int(int64(column)); }
+    // An amount: exactly from the engine's text or integer form (see
+    // Decimal::fromVariant); empty: 0.
+    template <int Scale>
+    Decimal<Scale> decimal(int column) const;
+    Money money(int column) const { return decimal<4>(column); }
+    QString text(int column) const;
+    QDate date(int column) const;
+    // The day of a date or date-and-time value, as dayOf() takes it.
+    QDate day(int column) const;
+    QTime time(int column) const;
+    QDateTime dateTime(int column) const;
+    // The value as QSqlQuery::value() gives it, for the rare column the typed
+    // reads do not cover.
+    QVariant value(int column) const;
+
+    // Whether the rows come through the engine's client library (false:
+    // through QSqlQuery).
+    bool isDirect() const;
+
+    class Source;
+
+private:
+    void statementFailed();
+    DbConnection& m_db;
+    std::unique_ptr<Source> m_source;
+};
+
+}  // namespace qm
