@@ -14,6 +14,7 @@
 #include <QFileInfo>
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace qm::pharmacy {
 
@@ -68,18 +69,48 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
 
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to)
 {
-    // The scripts not yet wholly claimed are few beside an account's year of
-    // lines: the account's lines are found by account and script number,
-    // each script looked up once (the unclaimed lines come in script order,
-    // so they are told apart without sorting).
-    const QString unclaimed = db.dialect().inFewValues(QStringLiteral("T.SCRIPTNO"),
-                                                       QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"));
-    RowReader q(db, QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
-                                         "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
-                                         "WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1 "
-                                         "ORDER BY T.TIMETRANS, T.TRANSNO")
-                              .arg(unclaimed),
-                          {accountId, from, to});
+    return claimListLines(db, accountId, from, to, kClaimListRangeCap);
+}
+
+QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to, int rangeCap)
+{
+    // The unclaimed scripts' lowest and highest numbers come off the claim
+    // index's ends. An account's lines between them are usually few (the
+    // scripts not yet claimed are the newest): then those lines are read by
+    // account and script number and each is kept when its script has an
+    // unclaimed line. When more of them lie between (an old script never
+    // claimed), the unclaimed scripts are looked up one by one in the
+    // account's lines instead. Both forms answer the same rows in the same
+    // order.
+    const Dialect& d = db.dialect();
+    const QString low = QStringLiteral("(SELECT MIN(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
+    const QString high = QStringLiteral("(SELECT MAX(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
+    const auto bounds = db.firstRowPrepared(
+        QStringLiteral("SELECT %1, %2, (SELECT COUNT(*) FROM (%3) X)")
+            .arg(low, high,
+                 d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN %1 AND %2").arg(low, high),
+                         std::max(rangeCap, 1))),
+        {accountId});
+    if (!bounds || bounds->value(0).isNull()) return {};  // nothing unclaimed
+    const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
+                                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
+    const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
+    // The day only filters: "+" keeps SQLite's planner (without value counts)
+    // off the account's day index, whose range is the whole period.
+    // The probe is a one-row subquery so that each line looks its script up
+    // by key (as a semi-join, PostgreSQL would read every unclaimed line).
+    const bool byRange = bounds->value(2).toInt() < rangeCap;
+    const QString sql =
+        columns +
+        (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
+                       .arg(d.engine() == Engine::SQLite ? QStringLiteral("+T.TIMETRANS") : QStringLiteral("T.TIMETRANS"),
+                            d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
+                 : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
+                       .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                          QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
+        order;
+    RowReader q(db, sql,
+                byRange ? QVariantList{accountId, bounds->value(0), bounds->value(1), from, to} : QVariantList{accountId, from, to});
     QList<ClaimListLine> lines;
     while (q.next()) {
         ClaimListLine l;

@@ -393,6 +393,52 @@ private Q_SLOTS:
         QVERIFY(!societyOfAccount(f.db(), 77, s.pharmRegNo));
     }
 
+    // The list read by number range (few of the account's lines between the
+    // unclaimed scripts' numbers) and by looking each unclaimed script up
+    // (many) answers alike: an old script never claimed, a script partly
+    // claimed, one with lines on two accounts, lines without a script or
+    // outside the period, and lines that tie on day and number.
+    void windowListForms_data()
+    {
+        QTest::addColumn<int>("rangeCap");
+        QTest::newRow("looked up") << 0;
+        QTest::newRow("too many in range") << 1;
+        QTest::newRow("by range") << kClaimListRangeCap;
+    }
+    void windowListForms()
+    {
+        QFETCH(int, rangeCap);
+        test::ClaimFixture f;
+        auto line = [&](int transNo, int lineNo, int account, QVariant script, const QDate& day) {
+            f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, LINETOTAL, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?)",
+                           {transNo, lineNo, account, script, lineNo * 10, day});
+        };
+        const QDate d(2026, 3, 9);
+        f.row({.scriptNo = 3, .day = QDate(2025, 1, 5)});  // old, never claimed
+        f.row({.scriptNo = 20, .claimId = 0});
+        f.row({.scriptNo = 20, .lineNo = 2});
+        f.db().execute("UPDATE SCRIPT SET EDIFILENO = 4 WHERE SCRIPTNO = 20 AND SCRIPTLINENO = 1");  // partly claimed
+        f.row({.scriptNo = 21});
+        f.db().execute("UPDATE SCRIPT SET EDIFILENO = 4 WHERE SCRIPTNO = 21");  // wholly claimed
+        f.row({.scriptNo = 30});
+        f.row({.scriptNo = 30, .lineNo = 2}, 51);  // the same script on the other account too
+        f.row({.scriptNo = 40, .day = QDate(2026, 4, 2)});  // after the period
+        line(700, 2, 50, 30, d);  // ties with 700's first line on day and number
+        line(700, 1, 50, 20, d);
+        line(699, 1, 50, 3, d);  // the old script's second sale, earlier number
+        line(701, 1, 50, QVariant(QMetaType(QMetaType::Int)), d);
+        line(702, 1, 50, 21, d);
+        line(703, 1, 51, 3, d);
+        QStringList got;
+        for (const ClaimListLine& l : claimListLines(f.db(), 50, QDate(2025, 1, 1), QDate(2026, 3, 31), rangeCap))
+            got << QStringLiteral("%1 %2 %3").arg(l.date.toString(Qt::ISODate)).arg(l.transNo).arg(l.invoice.toString(2));
+        QCOMPARE(got, QStringList({"2025-01-05 503 1.23", "2026-03-09 520 1.23", "2026-03-09 530 1.23", "2026-03-09 699 10.00",
+                                   "2026-03-09 700 10.00", "2026-03-09 700 20.00"}));
+        // Nothing unclaimed: no lines either way.
+        f.db().execute("UPDATE SCRIPT SET EDIFILENO = 5");
+        QVERIFY(claimListLines(f.db(), 50, QDate(2025, 1, 1), QDate(2026, 3, 31), rangeCap).isEmpty());
+    }
+
     // The claims report of the file just written, as rich text in the claim
     // folder, read back.
     void reportReadBack()
