@@ -42,10 +42,12 @@ trap cleanup EXIT
 
 odbc_driver=$(ls /usr/lib/x86_64-linux-gnu/odbc/psqlodbcw.so 2>/dev/null || true)
 jobs=$(nproc)
-# On SQLite about half of a test's time is waiting (timers, helper programs
-# starting), so twice as many tests as cores keep them busy; on PostgreSQL
-# the server's work fills the cores already.
+# About half of a test's time is waiting (timers, helper programs starting,
+# on PostgreSQL the server's answers), so twice as many tests as cores keep
+# the cores busy: on 2 cores the PostgreSQL run took 77 s with 2 at a time,
+# 56 s with 4, 67 s with 6.
 sqlite_jobs=$((jobs * 2))
+pg_jobs=$((jobs * 2))
 status=0
 
 # Each run writes its time to $logs/<engine>.time and its exit code to .rc.
@@ -61,7 +63,7 @@ run_postgres() {
   bash scripts/pg-server.sh start "$pgdir" "$port"
   # (the server goes right after the run: no need to clear it at the end)
   (cd build && QM_TEST_DB=postgres QM_TEST_PGHOST="$pgdir" QM_TEST_PGPORT="$port" QM_TEST_PGUSER=postgres \
-     QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$jobs") || rc=1
+     QM_TEST_PGSCRATCH=1 QM_TEST_ODBC_DRIVER="$odbc_driver" ctest --output-on-failure -j "$pg_jobs") || rc=1
   echo "$rc" > "$logs/postgres.rc"; echo "$t" > "$logs/postgres.start"; now > "$logs/postgres.end"
 }
 engine_time() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(cat "$logs/$2.end") - $(cat "$logs/$2.start")) / 1000000 ))e-3")"); }
