@@ -47,7 +47,7 @@ jobs=$(nproc)
 # the cores busy: on 2 cores the PostgreSQL run took 77 s with 2 at a time,
 # 56 s with 4, 67 s with 6.
 sqlite_jobs=$((jobs * 2))
-pg_jobs=$((jobs * 2))
+pg_jobs=$((jobs * 2 > 24 ? 24 : jobs * 2))   # (the throw-away server takes 200 sessions)
 status=0
 
 # Each run writes its time to $logs/<engine>.time and its exit code to .rc.

@@ -125,6 +125,12 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         db.setPassword(s.password);
         if (s.timeoutSeconds > 0) options << QStringLiteral("connect_timeout=%1").arg(s.timeoutSeconds);
         if (!s.sslMode.isEmpty()) options << QStringLiteral("sslmode=%1").arg(s.sslMode);
+        // The session's own defaults (kept by RESET ALL). Statements are kept
+        // prepared for their round trips, not their plans: each run is
+        // planned for its own values, as a statement prepared afresh was (a
+        // plan made once for any date range would serve a day and a year
+        // alike).
+        options << QStringLiteral("options='-c client_min_messages=warning -c plan_cache_mode=force_custom_plan'");
     } else if (s.driver == QLatin1String("QODBC")) {
         db.setDatabaseName(s.dsn);
         db.setUserName(s.user);
@@ -152,12 +158,6 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         c->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         break;
     case Engine::PostgreSQL:
-        c->exec(QStringLiteral("SET client_min_messages TO WARNING"));
-        // Statements are kept prepared for their round trips, not their plans:
-        // each run is planned for its own values, as a statement prepared
-        // afresh was (a plan made once for any date range would serve a day
-        // and a year alike).
-        c->exec(QStringLiteral("SET plan_cache_mode TO force_custom_plan"));
         c->setStatementTimeout(s.timeoutSeconds);
         break;
     case Engine::SqlServer:
@@ -208,10 +208,13 @@ bool changesLayout(const QString& sql)
 }
 
 // PostgreSQL's answer to a kept statement whose result columns changed under
-// it (a table altered by another connection).
+// it (a table altered by another connection): "feature not supported", told
+// apart by its code alone, as the text follows the server's language (a
+// statement that truly asks for something unsupported fails again on the
+// one retry, and that error is the one raised).
 bool isStalePlan(const QSqlError& e)
 {
-    return e.nativeErrorCode() == QLatin1String("0A000") && e.databaseText().contains(QLatin1String("cached plan"));
+    return e.nativeErrorCode() == QLatin1String("0A000");
 }
 
 }  // namespace
@@ -225,7 +228,14 @@ void DbConnection::fail(const QSqlError& e)
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
     if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
-    if (changesLayout(sql)) m_kept.clear();
+    if (changesLayout(sql)) {
+        // Both kinds of kept statement: a changed layout would make the
+        // server refuse a kept SELECT * with "cached plan must not change
+        // result type".
+        m_kept.clear();
+        qDeleteAll(m_prepared);
+        m_prepared.clear();
+    }
     QSqlQuery q(database());
     q.setForwardOnly(true);
     bool ok;

@@ -64,7 +64,8 @@ public:
     bool exists(const QString& sql, const QVariantList& binds = {}) { return firstRow(sql, binds).has_value(); }
     // The first row of a statement that this connection keeps prepared, for
     // look-ups that run very often (a product by its code at the till): the
-    // statement is parsed and planned once, then only executed.
+    // statement is parsed once, then only executed (on PostgreSQL each run is
+    // still planned for its own values).
     std::optional<QSqlRecord> firstRowPrepared(const QString& sql, const QVariantList& binds = {});
     // A table definition with the dialect's tokens ({MONEY}, {IDENTITY}, ...).
     void ddl(const QString& sql);

@@ -21,6 +21,23 @@ namespace qm {
 
 namespace {
 
+// Qt's drivers send a value as NULL when the value itself is null, not only
+// the variant: an empty-typed QString(), QDate(), QDateTime(), QTime() or
+// QByteArray() is bound as NULL, and so it is here.
+bool boundAsNull(const QVariant& v)
+{
+    if (v.isNull()) return true;
+    switch (v.typeId()) {
+    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
+    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
+    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
+    case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
+    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
+    default: return false;
+    }
+}
+
+
 constexpr const char* kUnspecified = "-2147467259";
 
 // One value of the current row as the engine hands it over. Text points
@@ -231,7 +248,7 @@ private:
 
     int bind(int at, const QVariant& v)
     {
-        if (v.isNull()) return sqlite3_bind_null(m_stmt, at);
+        if (boundAsNull(v)) return sqlite3_bind_null(m_stmt, at);
         switch (v.typeId()) {
         case QMetaType::QByteArray: {
             const QByteArray b = v.toByteArray();
@@ -305,7 +322,7 @@ struct PgParam {
 std::optional<PgParam> pgParam(const QSqlDriver* driver, const QVariant& v)
 {
     PgParam p;
-    if (v.isNull()) {
+    if (boundAsNull(v)) {
         p.null = true;
         return p;
     }

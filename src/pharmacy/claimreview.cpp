@@ -85,7 +85,7 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     const Dialect& d = db.dialect();
     const QString low = QStringLiteral("(SELECT MIN(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
     const QString high = QStringLiteral("(SELECT MAX(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
-    const auto bounds = db.firstRowPrepared(
+    const auto bounds = db.firstRow(
         QStringLiteral("SELECT %1, %2, (SELECT COUNT(*) FROM (%3) X)")
             .arg(low, high,
                  d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN %1 AND %2").arg(low, high),

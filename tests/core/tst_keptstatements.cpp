@@ -204,6 +204,20 @@ private Q_SLOTS:
         QCOMPARE(serverStatements(db), before);
     }
 
+    // A kept statement is planned at each run for its own values, from the
+    // session's start and after the session's settings are reset (a plan
+    // made once would serve a day's range and a year's alike).
+    void eachRunPlannedForItsValues()
+    {
+        if (!test::onPostgres()) QSKIP("the plan cache is PostgreSQL's");
+        test::TestEnv env;
+        auto& db = env.db();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('plan_cache_mode')")).toString(), QStringLiteral("force_custom_plan"));
+        db.exec(QStringLiteral("RESET ALL")).finish();
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('plan_cache_mode')")).toString(), QStringLiteral("force_custom_plan"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('client_min_messages')")).toString(), QStringLiteral("warning"));
+    }
+
     // The cache alone: the least recently given back goes first, one
     // statement per text, nothing kept across a clear.
     void cacheKeepsTheMostRecentlyUsed()

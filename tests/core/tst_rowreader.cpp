@@ -169,6 +169,9 @@ private Q_SLOTS:
         QTest::newRow("quote and ? in the value") << "TXT = ?" << QVariantList{QStringLiteral("O'Brien \"x\" ?")} << QList<int>{13};
         QTest::newRow("? in quoted SQL") << "KIND <> 'what?' AND ID = ?" << QVariantList{1} << QList<int>{1};
         QTest::newRow("empty value") << "COALESCE(N, ?) IS NULL" << QVariantList{QVariant()} << QList<int>{1, 4, 5, 6, 7, 8, 9, 10, 11, 12, 13, 14};
+        // A null text or date (not only an empty variant) goes as NULL too.
+        QTest::newRow("null text") << "COALESCE(TXT, ?) IS NULL" << QVariantList{QString()} << QList<int>{1, 2, 3, 4, 5, 6, 7, 8, 9, 10};
+        QTest::newRow("null date") << "COALESCE(D, ?) IS NULL" << QVariantList{QDate()} << QList<int>{1, 2, 3, 4, 5, 6, 7, 10, 11, 12, 13, 14};
     }
     void valuesBoundAsThroughQt()
     {
@@ -210,7 +213,7 @@ private Q_SLOTS:
         if (db.engine() != Engine::SQLite) QSKIP("SQLite only");
         const QVariantList binds{QDate(2026, 2, 28), QDateTime(QDate(2026, 3, 1), QTime(0, 0)), QDateTime(QDate(2026, 3, 1), QTime(0, 0), Qt::UTC),
                                  QTime(7, 5, 3, 20), Money::fromUnits(-1).toVariant(),
-                                 qlonglong(1) << 40, 7, true, 2.5, QStringLiteral("Zoë"), QVariant()};
+                                 qlonglong(1) << 40, 7, true, 2.5, QStringLiteral("Zoë"), QVariant(), QString(), QDate()};
         for (const QVariant& v : binds) {
             const QVariant qt = db.scalar(QStringLiteral("SELECT ?"), {v});
             RowReader r(db, QStringLiteral("SELECT ?"), {v});

@@ -297,7 +297,8 @@ BEGIN
   -- (the counters read straight, without the statistics view's other columns)
   IF EXISTS (SELECT 1 FROM pg_class c WHERE c.relkind IN ('r', 'p', 'm')
                AND c.relnamespace NOT IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)
-               AND pg_stat_get_analyze_count(c.oid) + pg_stat_get_vacuum_count(c.oid) > 0) THEN RETURN false; END IF;
+               AND pg_stat_get_analyze_count(c.oid) + pg_stat_get_vacuum_count(c.oid)
+                   + pg_stat_get_autoanalyze_count(c.oid) + pg_stat_get_autovacuum_count(c.oid) > 0) THEN RETURN false; END IF;
   SELECT array_agg(DISTINCT rel) INTO rels FROM qm_pristine.dirty;
   IF rels IS NOT NULL THEN
     SET LOCAL session_replication_role = replica;
