@@ -65,9 +65,6 @@ struct DeviceSettings {
 // From the program-wide values the main window and the sales screen loaded.
 DeviceSettings currentSettings();
 
-// The device's keys of a Tillno.ini (core's one reader of them).
-using qm::readTillnoDeviceKeys;
-using qm::TillnoDeviceKeys;
 // The workstation's device as its Tillno.ini sets it: the settings loaded,
 // with the file's REVMAXFILEPATH (where it names one) and REVMAXLOOPONCE,
 // and the serial it names. AppError as readTillnoDeviceKeys.

@@ -10,7 +10,7 @@
 // until the To date is passed.
 //
 // The exchange folder is used as the workstation's Tillno.ini gives it
-// (fiscal::readTillnoDeviceKeys) and must be an existing absolute folder.
+// (core's readTillnoDeviceKeys) and must be an existing absolute folder.
 
 #include "core/money.h"
 #include "fiscal/fiscaldevice.h"

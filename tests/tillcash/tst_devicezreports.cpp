@@ -3,6 +3,7 @@
 // give-up, and a fake companion started with an argument list.
 #include "core/apperror.h"
 #include "core/mainwindow.h"
+#include "core/workstation.h"
 #include "platform/companion.h"
 #include "readingsfixture.h"
 #include "testmain.h"
@@ -224,7 +225,7 @@ private Q_SLOTS:
         ReadingsFixture f;
         f.env.writeFile("Tillno.ini", ini);
         try {
-            const fiscal::TillnoDeviceKeys s = fiscal::readTillnoDeviceKeys(f.env.file("Tillno.ini"));
+            const TillnoDeviceKeys s = readTillnoDeviceKeys(f.env.file("Tillno.ini"));
             QCOMPARE(s.folder.value_or(QString()), folder);
             QCOMPARE(s.loopOnce ? QString("true") : QString("false"), start);
         } catch (const AppError&) {

@@ -82,9 +82,9 @@ void frmZreadReprint::closeEvent(QCloseEvent* e)
 void frmZreadReprint::loadSettings()
 {
     AddActualZReadCashValues = addActualZReadCashValues(db());
-    const fiscal::DeviceSettings device = fiscal::readWorkstationDevice(fiscal::DeviceSettings{true, QString(), false}).settings;
-    RevMaxFolder = device.folder;
-    RevMaxStartCompanion = device.loopOnce;
+    const TillnoDeviceKeys keys = workstationDeviceKeys();
+    RevMaxFolder = keys.folder.value_or(QString());
+    RevMaxStartCompanion = keys.loopOnce;
     if (!g().IsRevMax) cmdReprint->setEnabled(false);
 }
 
