@@ -146,13 +146,8 @@ private Q_SLOTS:
     void theFirstPageComesOffTheNameIndex()
     {
         FinderFixture f;
-        auto& db = f.env.db();
-        // The plan follows the tables' physical size once analysed: a
-        // database handed on between tests may hold dead rows a fresh copy
-        // has not, so it is compacted first.
-        if (db.engine() == Engine::PostgreSQL)
-            db.exec("VACUUM FULL PRODUCTS, STOCKMAST, DEPARTMENTS, WAREHOUSES, TAXCODES, STOCKTAKELOGS, PRODUCTPROMOTIONPRICES").finish();
         for (int i = 0; i < 50; ++i) f.stocked(100 + i, QStringLiteral("Item %1").arg(i));
+        auto& db = f.env.db();
         db.exec("ANALYZE").finish();
         const ProductFinder finder(db, loadFinderSettings(db), FinderSearch::parse("it"));
         const ProductFinder::Statement st = finder.statement(nullptr, 100);
@@ -164,7 +159,12 @@ private Q_SLOTS:
             QStringList values;
             for (int i = 1; numbered.contains('?'); ++i) numbered.replace(numbered.indexOf('?'), 1, QStringLiteral("$%1").arg(i));
             for (const QVariant& b : st.binds) values << "'" + b.toString().replace("'", "''") + "'";
+            // Between a few dozen rows the planner may price a sort of
+            // another index's rows as cheap as the walk: with sorting
+            // priced out, only a statement the name index can answer in its
+            // order leaves the sort out.
             db.exec("SET enable_seqscan = off").finish();
+            db.exec("SET enable_sort = off").finish();
             db.exec("PREPARE qm_finder AS " + numbered).finish();
             QSqlQuery q = db.exec("EXPLAIN EXECUTE qm_finder(" + values.join(",") + ")");
             while (q.next()) plan << q.value(0).toString();
