@@ -45,9 +45,10 @@ jobs=$(nproc)
 # About half of a test's time is waiting (timers, helper programs starting,
 # on PostgreSQL the server's answers), so twice as many tests as cores keep
 # the cores busy: on 2 cores the PostgreSQL run took 77 s with 2 at a time,
-# 56 s with 4, 67 s with 6.
+# 56 s with 4, 67 s with 6. When the two runs go side by side they fill the
+# cores together, and the PostgreSQL run keeps one test per core.
 sqlite_jobs=$((jobs * 2))
-pg_jobs=$((jobs * 2 > 24 ? 24 : jobs * 2))   # (the throw-away server takes 200 sessions)
+if [ "$jobs" -ge 4 ]; then pg_jobs=$jobs; else pg_jobs=$((jobs * 2)); fi
 status=0
 
 # Each run writes its time to $logs/<engine>.time and its exit code to .rc.
