@@ -317,24 +317,29 @@ QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& bi
 {
     if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
     QSqlQuery* q = m_prepared.value(sql);
+    const bool reused = q != nullptr;
     if (!q) {
         q = new QSqlQuery(database());
         q->setForwardOnly(true);
         if (!q->prepare(sql)) {
-            const AppError e = toAppError(q->lastError());
+            const QSqlError e = q->lastError();
             delete q;
-            if (m_depth > 0) m_failed = true;
-            throw e;
+            fail(e);
         }
         m_prepared.insert(sql, q);
     }
     q->finish();
     for (int i = 0; i < binds.size(); ++i) q->bindValue(i, binds.at(i));
     if (!q->exec()) {
-        if (m_depth > 0) m_failed = true;
-        const AppError e = toAppError(q->lastError());
+        const QSqlError e = q->lastError();
         q->finish();
-        throw e;
+        // As run() does: outside a transaction, a statement another
+        // connection's layout change made stale is prepared again once.
+        if (reused && m_depth == 0 && isStalePlan(e)) {
+            delete m_prepared.take(sql);
+            return execPrepared(sql, binds);
+        }
+        fail(e);
     }
     return *q;
 }
@@ -377,16 +382,16 @@ bool DbConnection::tableExists(const QString& table) const
     if (engine() == Engine::PostgreSQL) {
         // One name looked up instead of the driver listing every table: the
         // tables and views it lists without a schema (those of "public"), on
-        // a kept statement (nothing a caller sees changes). A failed look-up (a transaction that failed already) falls back
-        // to the driver's list and leaves the transaction's state alone.
+        // a kept statement (nothing a caller sees changes). A failed look-up
+        // (a transaction that failed already) falls back to the driver's
+        // list; inside a transaction the failure stays marked, as the
+        // server has failed the transaction.
         auto& self = const_cast<DbConnection&>(*this);
-        const bool failedBefore = self.m_failed;
         try {
             return self.exists(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                               "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"),
                                {table});
         } catch (const AppError&) {
-            self.m_failed = failedBefore;
         }
     }
     const QStringList tables = database().tables(QSql::AllTables);

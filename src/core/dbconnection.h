@@ -132,9 +132,6 @@ public:
     bool isNull(int i) const { return m_taken.query->isNull(i); }
     QSqlRecord record() const { return m_taken.query->record(); }
     int numRowsAffected() const { return m_taken.query->numRowsAffected(); }
-    // The query itself, for code written against QSqlQuery. Do not copy it:
-    // copies share the statement that goes back to the connection.
-    QSqlQuery& query() { return *m_taken.query; }
 
 private:
     friend class DbConnection;

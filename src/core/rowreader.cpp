@@ -174,11 +174,17 @@ public:
         const QByteArray text = sql.toUtf8();
         int rc = sqlite3_prepare_v2(m_h, text.constData(), int(text.size()), &m_stmt, nullptr);
         if (rc != SQLITE_OK) fail(rc);
-        if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
-            throw AppError(kUnspecified, QStringLiteral("Parameter count mismatch"));
-        for (int k = 0; k < binds.size(); ++k) {
-            rc = bind(k + 1, binds.at(k));
-            if (rc != SQLITE_OK) fail(rc);
+        try {
+            if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
+                throw AppError(kUnspecified, QStringLiteral("Parameter count mismatch"));
+            for (int k = 0; k < binds.size(); ++k) {
+                rc = bind(k + 1, binds.at(k));
+                if (rc != SQLITE_OK) fail(rc);
+            }
+        } catch (...) {
+            // (no destructor runs for a constructor that throws)
+            sqlite3_finalize(m_stmt);
+            throw;
         }
         m_columns = sqlite3_column_count(m_stmt);
     }

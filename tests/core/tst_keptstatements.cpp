@@ -97,20 +97,26 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("through");
-        QTest::newRow("add column (ddl)") << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl";
-        QTest::newRow("add column (execute)") << "ALTER TABLE T ADD EXTRA INTEGER" << "execute";
-        QTest::newRow("add column (another connection)") << "ALTER TABLE T ADD EXTRA INTEGER" << "second";
-        QTest::newRow("recreate (ddl)") << "" << "ddl";
+        QTest::addColumn<bool>("prepared");  // execPrepared's statements, not the cache's
+        for (bool prepared : {false, true}) {
+            const char* kind = prepared ? ", prepared" : "";
+            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared;
+            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared;
+            QTest::addRow("add column (another connection%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared;
+            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared;
+        }
     }
     void layoutChangesBetweenUses()
     {
         QFETCH(QString, change);
         QFETCH(QString, through);
+        QFETCH(bool, prepared);
         test::TestEnv env;
         auto& db = env.db();
         makeTable(db);
         const QString star = QStringLiteral("SELECT * FROM T WHERE ID = ?");
-        for (int i = 0; i < 6; ++i) QCOMPARE(db.firstRow(star, {1})->count(), 2);
+        auto read = [&] { return prepared ? db.firstRowPrepared(star, {1}) : db.firstRow(star, {1}); };
+        for (int i = 0; i < 6; ++i) QCOMPARE(read()->count(), 2);
         if (change.isEmpty()) {
             db.ddl(QStringLiteral("DROP TABLE T"));
             db.ddl(QStringLiteral("CREATE TABLE T (ID INTEGER PRIMARY KEY, NAME VARCHAR(20), EXTRA INTEGER, MORE INTEGER)"));
@@ -122,7 +128,7 @@ private Q_SLOTS:
         } else {
             env.openSecond()->ddl(change);
         }
-        const auto row = db.firstRow(star, {1});
+        const auto row = read();
         QVERIFY(row);
         QVERIFY(row->count() >= 3);
         QCOMPARE(row->value(1).toString(), QStringLiteral("n1"));

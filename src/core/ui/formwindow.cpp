@@ -18,6 +18,7 @@ FormWindow::FormWindow(const QString& name, const QString& caption, QWidget* par
 
 void FormWindow::unload()
 {
+    m_opened = false;  // the next showing opens it again
     if (WindowRegistry::instance().loaded(objectName()) == this) {
         WindowRegistry::instance().unload(objectName());
         return;
@@ -37,7 +38,6 @@ void FormWindow::showEvent(QShowEvent* e)
 
 void FormWindow::closeEvent(QCloseEvent* e)
 {
-    m_opened = false;
     e->accept();
     unload();
 }
