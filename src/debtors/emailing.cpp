@@ -6,6 +6,7 @@
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "debtors/statementfile.h"
 
@@ -288,9 +289,7 @@ StatementRunResult runStatementEmails(DbConnection& db, const QString& programFo
                     return result;
                 }
                 if (hist->value(0).isNull() || hist->value(1).isNull()) throw AppError::invalidUseOfNull();
-                const QVariant cut = hist->value(1);
-                QDate cutoff = cut.typeId() == QMetaType::QDateTime ? cut.toDateTime().date() : cut.toDate();
-                if (!cutoff.isValid()) cutoff = QDate::fromString(cut.toString().left(10), Qt::ISODate);
+                const QDate cutoff = dayOf(hist->value(1));
                 addresses.append(d.value(QStringLiteral("EMAIL")).toString().trimmed());
                 WriteStatementFile(db, slotPath(slot), d, Money::fromVariant(hist->value(0)), cutoff, start, end, message);
                 ++result.written;

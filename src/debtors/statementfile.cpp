@@ -43,9 +43,7 @@ QString dateCell(const QVariant& v)
         if (t.time() != QTime(0, 0)) return t.toString(QStringLiteral("dd/MM/yyyy HH:mm:ss"));
         return t.date().toString(QStringLiteral("dd/MM/yyyy"));
     }
-    QDate d = v.toDate();
-    if (!d.isValid()) d = QDate::fromString(v.toString().left(10), Qt::ISODate);
-    return d.toString(QStringLiteral("dd/MM/yyyy"));
+    return dayOf(v).toString(QStringLiteral("dd/MM/yyyy"));
 }
 
 QString transNoCell(const QString& number) { return number + nbsp(9 - int(number.size())); }

@@ -67,11 +67,6 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
     return s;
 }
 
-QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to)
-{
-    return claimListLines(db, accountId, from, to, kClaimListRangeCap);
-}
-
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to, int rangeCap)
 {
     // The unclaimed scripts' lowest and highest numbers come off the claim

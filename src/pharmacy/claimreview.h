@@ -42,12 +42,12 @@ struct ClaimListLine {
     Money receipt;
 };
 // The account's transaction lines in the period whose script has a line not
-// yet put into a claim file, by date and transaction number.
-QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to);
-// The same with the number of the account's lines between the unclaimed
-// scripts' numbers below which they are read by number range (0: never).
+// yet put into a claim file, by date and transaction number. `rangeCap`: the
+// number of the account's lines between the unclaimed scripts' numbers below
+// which they are read by number range (0: never).
 constexpr int kClaimListRangeCap = 4096;
-QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to, int rangeCap);
+QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to,
+                                    int rangeCap = kClaimListRangeCap);
 
 struct EdiReportInput {
     int societyCode = 0;

@@ -6,6 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/money.h"
+#include "core/valueconv.h"
 #include "platform/rtfwriter.h"
 
 #include <QFile>
@@ -33,7 +34,7 @@ QString formatValue(const QVariant& v, const QString& format)
     if (format == QLatin1String("money")) return fmt::money(Money::fromVariant(v));
     if (format == QLatin1String("cost")) return fmt::cost(Money::fromVariant(v));
     if (format == QLatin1String("date")) {
-        const QDate d = v.typeId() == QMetaType::QDateTime ? v.toDateTime().date() : QDate::fromString(v.toString().left(10), Qt::ISODate);
+        const QDate d = dayOf(v);
         return d.isValid() ? fmt::date(d) : v.toString();
     }
     if (format == QLatin1String("time")) {

@@ -217,7 +217,7 @@ bool ZymPayExchange::checkInvoice(DbConnection& db, const std::optional<ZymPayDe
     nextRequestId(db);  // taken as for an invoice, not sent
     writeFile(QDir(folder()).filePath(kCheckRequest), zymPayCheckRequest(zymPayMerchant(), *d));
     m_sentFor = 0;
-    if (!platform::startCompanion(zymPayCompanion(), {})) throw AppError(53, QStringLiteral("File not found"));
+    if (!platform::startCompanion(zymPayCompanion(), {})) throw AppError::fileNotFound();
     start(true);
     return true;
 }

@@ -126,6 +126,14 @@ int readingPercent(qint64 done, qint64 total)
     return int(qMin<qint64>(100, (done * 100 + total / 2) / total));
 }
 
+std::function<void(qint64)> percentProgress(qint64 total, std::function<void(int)> report)
+{
+    return [total, report = std::move(report), shown = -1](qint64 done) mutable {
+        const int percent = readingPercent(done, total);
+        if (percent != shown) report(shown = percent);
+    };
+}
+
 ReadingOutcome printReading(const ReadingPrint& print, const std::function<void(ReadingOutput&)>& write)
 {
     const Globals& gl = g();

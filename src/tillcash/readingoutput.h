@@ -192,6 +192,9 @@ void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument
 
 // Rows done as a whole percentage of the total, rounded; 0 without a total.
 int readingPercent(qint64 done, qint64 total);
+// A progress hook over `total` rows that tells `report` only when the whole
+// percentage moves (a redraw per row would cost more than the reading).
+std::function<void(qint64)> percentProgress(qint64 total, std::function<void(int)> report);
 
 // Prints a reading in its form, `write` forming the lines: on the fiscal
 // printer one non-fiscal receipt (a failed operation shows failureText, the

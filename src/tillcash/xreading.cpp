@@ -320,12 +320,7 @@ ReadingOutcome PrintXRead(DbConnection& db, ReadingForm form, const XReadRequest
             return ReadingOutcome::NoRows;
         }
         const qint64 total = rows.count();
-        // The window is redrawn only when the whole percentage moves.
-        int shown = -1;
-        hooks.progress = [&](qint64 done) {
-            const int percent = readingPercent(done, total);
-            if (percent != shown) report(shown = percent);
-        };
+        hooks.progress = percentProgress(total, report);
         const ReadingOutcome outcome =
             printReading({form, QString(), QStringLiteral("X Read not printed in full: the fiscal printer reported error "),
                           QStringLiteral("X Read Error")},

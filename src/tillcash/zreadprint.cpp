@@ -329,12 +329,7 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         report(0);
         const qint64 total = rows.count();
         const ZReadHeading heading{gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.UserFullName};
-        // The window is redrawn only when the whole percentage moves.
-        int shown = -1;
-        hooks.progress = [&](qint64 done) {
-            const int percent = readingPercent(done, total);
-            if (percent != shown) report(shown = percent);
-        };
+        hooks.progress = percentProgress(total, report);
         const ReadingOutcome outcome = printReading(
             {form, form == ReadingForm::Fiscal ? QString() : zReadFilePath(form),
              QStringLiteral("Z-Read not printed in full: the fiscal printer reported error "), QStringLiteral("Z-Read Printing Error")},

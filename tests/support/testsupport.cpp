@@ -775,8 +775,7 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     } else if (idle != idleSessions().end()) {
         m_session = idle->second;
         idleSessions().erase(idle);
-        m_session->exec(QStringLiteral("RESET ALL")).finish();
-        m_session->exec(QStringLiteral("SET client_min_messages TO WARNING")).finish();
+        m_session->exec(QStringLiteral("RESET ALL")).finish();  // (the connection's own options stay)
         m_session->setStatementTimeout(m_session->settings().timeoutSeconds);
         m_session->exec(QStringLiteral("SELECT pg_advisory_unlock_all()")).finish();
     } else {
