@@ -159,6 +159,8 @@ ZymPayExchange::ZymPayExchange(QTimer* timer, QObject* parent) : QObject(parent)
         m_timer = new QTimer(this);
         m_timer->setInterval(1000);
     }
+    // A request waits while the timer runs: it must repeat until the answer.
+    m_timer->setSingleShot(false);
     connect(m_timer, &QTimer::timeout, this, [this] { poll(); });
 }
 
