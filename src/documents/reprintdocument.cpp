@@ -7,6 +7,19 @@
 
 namespace qm::documents {
 
+namespace {
+
+// The tender type of an exact name, whatever the letter case (the lowest type
+// of that name): its TRANTYPE and TENDEREXCHANGE.
+QString namedTender(const Dialect& d)
+{
+    return d.limit(QStringLiteral("SELECT N.TRANTYPE, N.TENDEREXCHANGE FROM TRANTYPE N WHERE ") + d.textEquals(QStringLiteral("N.TENDERTYPE")) +
+                       QStringLiteral(" ORDER BY N.TRANTYPE"),
+                   1);
+}
+
+}  // namespace
+
 std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo, const QString& tenderName)
 {
     ReprintDocument d;
@@ -82,9 +95,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                        "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
                        "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE "
                        "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE LEFT JOIN (") +
-            dl.limit(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ") + dl.textEquals(QStringLiteral("TENDERTYPE")) +
-                         QStringLiteral(" ORDER BY TRANTYPE"),
-                     1) +
+            namedTender(dl) +
             QStringLiteral(") R ON 1 = 1 ORDER BY TT.TENDERTYPE"),
         {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType, transNo,
          tenderName.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tenderName)});
