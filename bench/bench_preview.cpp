@@ -1,10 +1,11 @@
 // The invoice preview over 5,000,000 transaction lines (199,920 documents of
 // 25 lines and one of 2,000 lines among the newest hundred), each beside its
 // floor in one loop, on real time:
-//   * opening the window: the load (tender names, settings, the list of the
-//     newest hundred documents), the re-rating and the first page, beside a
-//     bare select of the newest document's lines by TRANSNO;
-//   * the load alone, beside the same floor;
+//   * opening the window: the load (tender names, settings, the newest
+//     numbers of the list), the re-rating and the first page, as the window
+//     opens, beside a bare select of the newest document's lines by TRANSNO;
+//   * the load with the whole list of the newest hundred documents, beside
+//     the same floor;
 //   * drawing the 2,000-line document, beside a bare select of its lines by
 //     TRANSNO.
 // The data set is built set-based (one INSERT ... SELECT over a row source)
@@ -136,17 +137,20 @@ void openWindow(benchmark::State& s, const QString& engine)
         [&] {
             documents::InvoicePreview p(*db);
             p.load();
-            p.reRate();
-            const auto page = p.drawPage();
-            if (p.noInvoices() != documents::InvoicePreview::Slots || !page || page->size() < kLinesPerDocument * 2)
+            const auto page = p.reRateAndDraw();
+            if (p.transNoText != QString::number(kNewest) || !p.buttons().prev || !page || page->size() < kLinesPerDocument * 2)
                 s.SkipWithError("list or page missing");
         });
+    documents::InvoicePreview whole(*db);
+    whole.load();
+    if (whole.noInvoices() != documents::InvoicePreview::Slots) s.SkipWithError("list missing");
     if (!silent->shown.isEmpty()) s.SkipWithError(qPrintable(silent->shown.first()));
     setMessageService(nullptr);
     g().DbConnection.reset();
 }
 
-// The load alone (tender names, settings, the list), beside the same floor.
+// The load with the whole list (tender names, settings, the newest hundred
+// numbers), beside the same floor.
 void loadList(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;

@@ -14,6 +14,7 @@
 
 #include <QSaveFile>
 #include <QSqlQuery>
+#include <utility>
 
 namespace qm::documents {
 
@@ -36,6 +37,52 @@ QString storedRateColumns(const Dialect& d)
 QString storedRateJoin()
 {
     return QStringLiteral("LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? AND TT.TENDERTYPE = Y.TRANTYPE");
+}
+
+// A select of the newest `count` qualifying numbers (sales, sales returns and
+// account payments, by the category of the line's tender), newest first,
+// from `low` on and below `high` (SQL expressions; no upper end when `high`
+// is empty), with the WITH clause it needs (empty where none). Values bound
+// in them come low first.
+// The qualifying tenders are a set each line read is checked against (a join
+// would look TRANTYPE up for every line), and the categories are comparisons
+// (SQLite builds a work table for a list of three or more). Where the engine
+// reads index entries dearly, the numbers are walked down the document index
+// one probe each (the newest qualifying line below the last number found), so
+// a long document among them costs one probe, not a read of each of its
+// lines.
+struct NumbersSql {
+    QString with, select;
+};
+NumbersSql newestQualifying(const Dialect& d, const QString& low, const QString& high, int count)
+{
+    const QString qualifying = d.inFewValues(QStringLiteral("T.TENDER_TYPE"), QStringLiteral("SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
+                                                                                            "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 "
+                                                                                            "OR Y.CATEGORYID = 6"));
+    const bool capped = !high.isEmpty();
+    NumbersSql n;
+    if (d.walksIndexForKeys()) {
+        const auto newest = [&](const QString& range) {
+            return QStringLiteral("(") +
+                   d.limit(QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T WHERE ") + range + QStringLiteral(" AND ") + qualifying +
+                               QStringLiteral(" ORDER BY T.TRANSNO DESC"),
+                           1) +
+                   QStringLiteral(")");
+        };
+        n.with = QStringLiteral("WITH RECURSIVE D(N, C, LB) AS (SELECT ") +
+                 newest(capped ? QStringLiteral("T.TRANSNO >= X.LB AND T.TRANSNO < X.HB") : QStringLiteral("T.TRANSNO >= X.LB")) +
+                 QStringLiteral(", 1, X.LB FROM (SELECT ") + low + QStringLiteral(" AS LB") +
+                 (capped ? QStringLiteral(", ") + high + QStringLiteral(" AS HB") : QString()) + QStringLiteral(") X UNION ALL SELECT ") +
+                 newest(QStringLiteral("T.TRANSNO < D.N AND T.TRANSNO >= D.LB")) +
+                 QStringLiteral(", D.C + 1, D.LB FROM D WHERE D.N IS NOT NULL AND D.C < %1) ").arg(count);
+        n.select = QStringLiteral("SELECT D.N AS TRANSNO FROM D WHERE D.N IS NOT NULL");
+    } else {
+        n.select = d.limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= ") + low +
+                               (capped ? QStringLiteral(" AND T.TRANSNO < ") + high : QString()) + QStringLiteral(" AND ") + qualifying +
+                               QStringLiteral(" ORDER BY T.TRANSNO DESC"),
+                           count);
+    }
+    return n;
 }
 
 void notAvailable(const QString& form)
@@ -85,50 +132,25 @@ void InvoicePreview::load()
     m_index = 0;
     m_tenderNames.clear();
     m_list.clear();
+    m_listWhole = false;
     const Dialect& d = m_db.dialect();
     // One statement, three kinds of row (first column), in this order:
     //  0: the till's tender names (TRANTYPE of module 'POS') by name, each
     //     with whether it allows a discount (for the slips);
     //  1: one row with the CONTROLS row's NEXTTRANSACTIONNO and the SETUP
     //     switches, each with whether its table has a row;
-    //  2: the newest qualifying numbers, newest first, from the list's lower
-    //     bound (NEXTTRANSACTIONNO - Reach; 0 without a CONTROLS row) on:
-    //     sales, sales returns and account payments, by the category of the
-    //     line's tender.
+    //  2: the newest qualifying numbers (at most Opening of them), newest
+    //     first, from the list's lower bound (NEXTTRANSACTIONNO - Reach; 0
+    //     without a CONTROLS row) on.
     // The names come first so that the name column sorts as TENDERTYPE does.
-    // The qualifying tenders are a set each line read is checked against (a
-    // join would look TRANTYPE up for every line), and the categories are
-    // comparisons (SQLite builds a work table for a list of three or more).
-    // Where the engine reads index entries dearly, the numbers are walked
-    // down the document index one probe each (the newest qualifying line
-    // below the last number found), so a long document among them costs one
-    // probe, not a read of each of its lines.
-    const QString qualifying = d.inFewValues(QStringLiteral("T.TENDER_TYPE"), QStringLiteral("SELECT Y.TRANTYPE FROM TRANTYPE Y WHERE "
-                                                                                            "Y.CATEGORYID = 1 OR Y.CATEGORYID = 2 "
-                                                                                            "OR Y.CATEGORYID = 6"));
+    // The first page needs only the newest number and whether an older one
+    // follows (for the buttons); the older numbers are read at the first
+    // step back (wholeList).
     const QString bound = QStringLiteral("COALESCE((") +
                           d.limit(QStringLiteral("SELECT COALESCE(NEXTTRANSACTIONNO, 0) - %1 FROM CONTROLS").arg(Reach), 1) + QStringLiteral("), 0)");
-    QString walk, numbers;
-    if (d.walksIndexForKeys()) {
-        const auto newest = [&](const QString& range) {
-            return QStringLiteral("(") +
-                   d.limit(QStringLiteral("SELECT T.TRANSNO FROM TRANSACTIONS T WHERE ") + range + QStringLiteral(" AND ") + qualifying +
-                               QStringLiteral(" ORDER BY T.TRANSNO DESC"),
-                           1) +
-                   QStringLiteral(")");
-        };
-        walk = QStringLiteral("WITH RECURSIVE D(N, C, LB) AS (SELECT ") + newest(QStringLiteral("T.TRANSNO >= X.LB")) +
-               QStringLiteral(", 1, X.LB FROM (SELECT ") + bound + QStringLiteral(" AS LB) X UNION ALL SELECT ") +
-               newest(QStringLiteral("T.TRANSNO < D.N AND T.TRANSNO >= D.LB")) +
-               QStringLiteral(", D.C + 1, D.LB FROM D WHERE D.N IS NOT NULL AND D.C < %1) ").arg(Slots);
-        numbers = QStringLiteral("SELECT D.N AS TRANSNO FROM D WHERE D.N IS NOT NULL");
-    } else {
-        numbers = d.limit(QStringLiteral("SELECT DISTINCT T.TRANSNO FROM TRANSACTIONS T WHERE T.TRANSNO >= ") + bound +
-                              QStringLiteral(" AND ") + qualifying + QStringLiteral(" ORDER BY T.TRANSNO DESC"),
-                          Slots);
-    }
+    const NumbersSql first = newestQualifying(d, bound, QString(), Opening);
     const QString sql =
-        walk +
+        first.with +
         QStringLiteral("SELECT 0 AS K, TENDERTYPE AS NAME, CASE WHEN MAXDISCOUNT <> 0 THEN 1 ELSE 0 END AS N, NULL AS CONTROLSROW, "
                        "NULL AS SETUPROW, NULL AS TILLSLIPCOMPRESSED, NULL AS PRINTTENDEREDAMOUNT, NULL AS PRINTBRANCHNAME, "
                        "NULL AS PRICEBASEDONTENDEREXCHANGERATE, NULL AS PRICEBASEDONFIRSTTENDEREXCHANGERATE FROM TRANTYPE WHERE ") +
@@ -140,7 +162,7 @@ void InvoicePreview::load()
         d.limit(QStringLiteral("SELECT 1 AS ONEROW, TILLSLIPCOMPRESSED, PRINTTENDEREDAMOUNT, PRINTBRANCHNAME, "
                                "PRICEBASEDONTENDEREXCHANGERATE, PRICEBASEDONFIRSTTENDEREXCHANGERATE FROM SETUP"),
                 1) +
-        QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") + numbers +
+        QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") + first.select +
         QStringLiteral(") L ORDER BY 1, 2, 3 DESC");
     QSqlQuery& q = m_db.execPrepared(sql, {QStringLiteral("POS")});
     Globals& gl = g();
@@ -171,11 +193,24 @@ void InvoicePreview::load()
         }
     }
     q.finish();
+    m_listWhole = m_list.size() < Opening;
     m_tenderDiscount = discount;
     tenderText = m_tenderNames.value(0);
     gl.CurrentTransNo = m_lowerBound;
     if (!m_list.isEmpty()) transNoText = QString::number(m_list.first());
     m_index = 1;
+}
+
+const QVector<qint64>& InvoicePreview::list()
+{
+    if (m_listWhole) return m_list;
+    m_listWhole = true;
+    const NumbersSql older = newestQualifying(m_db.dialect(), QStringLiteral("CAST(? AS BIGINT)"), QStringLiteral("CAST(? AS BIGINT)"), Slots - 1);
+    QSqlQuery& q = m_db.execPrepared(older.with + QStringLiteral("SELECT L.TRANSNO FROM (") + older.select + QStringLiteral(") L ORDER BY 1 DESC"), {m_lowerBound, m_list.first()});
+    m_list.resize(1);
+    while (q.next()) m_list << q.value(0).toLongLong();
+    q.finish();
+    return m_list;
 }
 
 Rate InvoicePreview::GetTransactionRate(const TenderRateRow& row) const
@@ -210,10 +245,37 @@ void InvoicePreview::reRate()
     if (!row) return;
     if (badNumber) throw *badNumber;
     if (!no) throw AppError::typeMismatch();
-    if (useFirstTenderRate) m_rate = Rate::fromVariant(row->value(1));
+    applyRate(row->value(1), {!row->value(2).isNull(), row->value(3), row->value(4)});
+}
+
+void InvoicePreview::applyRate(const QVariant& tenderExchange, const TenderRateRow& stored)
+{
+    if (useFirstTenderRate) m_rate = Rate::fromVariant(tenderExchange);
     else if (useTenderRate) m_rate = GetDefaultTenderRate();
-    const Rate stored = GetTransactionRate({!row->value(2).isNull(), row->value(3), row->value(4)});
-    if (stored > Rate()) m_rate = stored;
+    const Rate r = GetTransactionRate(stored);
+    if (r > Rate()) m_rate = r;
+}
+
+void InvoicePreview::reRateGuarded()
+{
+    try {
+        reRate();
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+}
+
+std::optional<QStringList> InvoicePreview::reRateAndDraw()
+{
+    std::optional<qint64> no;
+    try {
+        no = parseTransNo(transNoText);
+    } catch (const AppError&) {
+    }
+    m_reuseDoc = false;
+    if (!tenderText.isEmpty() && no) m_rateTender = tenderText;  // loadChecked re-rates with the document's read
+    else reRateGuarded();
+    return drawPage();
 }
 
 bool InvoicePreview::IsForexTender()
@@ -226,7 +288,7 @@ bool InvoicePreview::IsForexTender()
 
 bool InvoicePreview::first()
 {
-    if (noInvoices() == 0) return false;
+    if (noInvoices() == 0) return false;  // reads the whole list
     m_index = noInvoices();
     transNoText = QString::number(m_list.at(m_index - 1));
     return true;
@@ -250,7 +312,7 @@ bool InvoicePreview::next()
 
 bool InvoicePreview::prev()
 {
-    if (m_index >= noInvoices()) return false;  // already at the oldest: no slot after it
+    if (m_index >= noInvoices()) return false;  // already at the oldest: no slot after it (reads the whole list)
     ++m_index;
     const qint64 no = m_list.at(m_index - 1);
     transNoText = QString::number(no);
@@ -301,6 +363,7 @@ void InvoicePreview::showMissingProducts(int n) const
 
 std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFoundTitle, bool& numeric)
 {
+    const std::optional<QString> rateTender = std::exchange(m_rateTender, std::nullopt);
     const auto no = parseTransNo(transNoText);
     numeric = no.has_value();
     if (!no) {
@@ -312,8 +375,26 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
     // the one in the number box; else read now.
     const bool reuse = m_reuseDoc && m_doc && m_doc->transNo == *no;
     m_reuseDoc = false;
-    if (!reuse) m_doc = loadReprintDocument(m_db, *no);
+    if (!reuse) m_doc = loadReprintDocument(m_db, *no, rateTender.value_or(QString()));
     const auto& doc = m_doc;
+    if (rateTender) {
+        // The re-rating asked for before this drawing: the tender's row came
+        // with the document, and so did the document's rows for it. Without
+        // the document the tender is read on its own.
+        m_rate = Rate(1);
+        if (!doc) reRateGuarded();
+        else if (doc->namedTender) {
+            TenderRateRow stored;
+            stored.firstLineBaseRate = doc->firstLineBaseRate;
+            for (const ReprintTender& t : doc->tenders)
+                if (t.tenderType == doc->namedTender->tranType) {
+                    stored.stored = true;
+                    stored.storedExchange = t.tenderExchange.toVariant();
+                    break;
+                }
+            applyRate(doc->namedTender->tenderExchange, stored);
+        }
+    }
     if (!doc) {
         warn(QStringLiteral("Transaction not found"), notFoundTitle);
         return std::nullopt;
@@ -411,11 +492,7 @@ void InvoicePreview::print()
     }
     // A failed re-rating shows its box; the print goes on with the rate as
     // far as it was set, and reports a bad number itself.
-    try {
-        reRate();
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    reRateGuarded();
     switch (plan.route) {
     case PrintRoute::Fiscal: {
         const auto no = parseTransNo(transNoText);

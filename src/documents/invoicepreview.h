@@ -70,19 +70,28 @@ public:
     static constexpr int Slots = 100;
     // The list starts this far below the next transaction number.
     static constexpr int Reach = 101;
+    // The load reads this many of the newest numbers: the first page's and
+    // whether an older one follows.
+    static constexpr int Opening = 2;
 
     explicit InvoicePreview(DbConnection& db);
 
     // The load: tender names, the list's lower bound (kept in
-    // CurrentTransNo), the SETUP switches and the list, newest first. The
-    // number box shows the newest; nothing when the list is empty.
+    // CurrentTransNo), the SETUP switches and the newest numbers of the list.
+    // The number box shows the newest; nothing when the list is empty.
     void load();
+    // The whole list, newest first (slot 1 first): the numbers below the
+    // newest, from the load's bound on, are read the first time they are
+    // needed (a step back, or here), once per load.
+    const QVector<qint64>& list();
+    int noInvoices() { return int(list().size()); }
+    bool anyInvoices() const { return !m_list.isEmpty(); }
 
     QStringList tenderNames() const { return m_tenderNames; }
-    const QVector<qint64>& list() const { return m_list; }  // slot 1 first
-    int noInvoices() const { return int(m_list.size()); }
     int arrayIndex() const { return m_index; }
-    NavButtons buttons() const { return navButtons(m_index, noInvoices()); }
+    // Right after the load the list may hold only its newest numbers, which
+    // is all the buttons at the newest slot depend on.
+    NavButtons buttons() const { return navButtons(m_index, int(m_list.size())); }
     qint64 lowerBound() const { return m_lowerBound; }
 
     // The number box and the tender box, as the window shows them.
@@ -117,6 +126,12 @@ public:
     bool next();
     bool prev();
 
+    // Re-rates and draws (Refresh, the timer, leaving the number box, the
+    // opening): with a tender and a number, the tender's row comes with the
+    // document's read instead of a statement of its own; a failed re-rating
+    // shows its box and the drawing goes on with the rate as far as it was
+    // set.
+    std::optional<QStringList> reRateAndDraw();
     // Draws the shown number at the workstation's width (messages shown);
     // nothing when the drawing did not start, so the page stays as it was.
     // The document is read again, except right after prev(), which read it.
@@ -154,16 +169,22 @@ public:
 
 private:
     std::optional<ReprintDocument> loadChecked(const QString& notFoundTitle, bool& numeric);
+    // The rate from the tender's row (its current rate) and the document's
+    // stored rows for it.
+    void applyRate(const QVariant& tenderExchange, const TenderRateRow& stored);
+    void reRateGuarded();
     void writeReprint(bool narrow);
 
     DbConnection& m_db;
     QStringList m_tenderNames;
     QVector<qint64> m_list;
+    bool m_listWhole = false;  // the numbers below the newest are read
     int m_index = 0;
     qint64 m_lowerBound = 0;
     Rate m_rate = Rate(1);
     std::optional<ReprintDocument> m_doc;  // the document last read
     bool m_reuseDoc = false;               // the next drawing may use m_doc
+    std::optional<QString> m_rateTender;   // the next read re-rates into this tender
     std::optional<SlipSettings> m_slipSettings;  // the workstation's part, once per window
     std::optional<bool> m_tenderDiscount;        // read with the tender names
 };

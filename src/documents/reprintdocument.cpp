@@ -1,12 +1,26 @@
 #include "documents/reprintdocument.h"
 
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 
 #include <QSqlQuery>
 
 namespace qm::documents {
 
-std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo)
+namespace {
+
+// The tender type of an exact name, whatever the letter case (the lowest type
+// of that name): its TRANTYPE and TENDEREXCHANGE.
+QString namedTender(const Dialect& d)
+{
+    return d.limit(QStringLiteral("SELECT N.TRANTYPE, N.TENDEREXCHANGE FROM TRANTYPE N WHERE ") + d.textEquals(QStringLiteral("N.TENDERTYPE")) +
+                       QStringLiteral(" ORDER BY N.TRANTYPE"),
+                   1);
+}
+
+}  // namespace
+
+std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo, const QString& tenderName)
 {
     ReprintDocument d;
     d.transNo = transNo;
@@ -20,7 +34,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                            "T.TIMETRANS, T.TTIME, T.TILLNO, T.PRODUCTCODE, "
                            "(SELECT P.PRODUCTNAME FROM PRODUCTS P WHERE P.PRODUCTCODE = T.PRODUCTCODE), T.QUANTITY, "
                            "T.SELLINGPRICE, T.PACKSIZE, T.SCRIPTNO, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, X.TAXAMOUNT, "
-                           "X.TAXCODE, X.TAXSTATUS "
+                           "X.TAXCODE, X.TAXSTATUS, T.BASECURRENCYRATE "
                            "FROM TRANSACTIONS T LEFT JOIN TAXCODES X ON X.TAXCODE = T.TAXCODE WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
             {transNo});
         while (q.next()) {
@@ -49,6 +63,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                 if (!d.time.isValid()) d.time = q.value(7).toDateTime().time();
                 d.tillNo = q.value(8).toInt();
                 d.firstLineTotal = l.lineTotal;
+                d.firstLineBaseRate = q.value(21);
             }
             d.lastAccountId = q.value(2).toLongLong();
             d.lines << l;
@@ -64,7 +79,9 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
     // document's type and its tender's type, each with whether it is a listed
     // money tender) on every tender row, or on one row without tenders. Each
     // look-up is a join on a key to the one-row source, so no work table is
-    // built for it.
+    // built for it. The tender asked for by name comes last (a Null name
+    // finds no row).
+    const Dialect& dl = db.dialect();
     QSqlQuery& y = db.execPrepared(
         QStringLiteral("SELECT (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), (SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?), "
                        "CASE WHEN EXISTS (SELECT 1 FROM TENDERS WHERE TENDERTYPE = ?) THEN 1 ELSE 0 END, "
@@ -73,13 +90,15 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                        "TT.TENDERTYPE, Y.TENDERTYPE, TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, "
                        "TT.EFTTRANSNO, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, "
                        "TT.EFTREFERENCENO, TT.REVMAXDEVICEID, TT.FISCALDAYCOUNT, TT.FISCALTRANSREF, "
-                       "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO "
+                       "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO, R.TRANTYPE, R.TENDEREXCHANGE "
                        "FROM (SELECT 1 AS ONEROW) O LEFT JOIN DEBTORS D ON D.ACCOUNTID = ? "
                        "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
                        "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE "
-                       "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
-                       "ORDER BY TT.TENDERTYPE"),
-        {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType, transNo});
+                       "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE LEFT JOIN (") +
+            namedTender(dl) +
+            QStringLiteral(") R ON 1 = 1 ORDER BY TT.TENDERTYPE"),
+        {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType, transNo,
+         tenderName.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tenderName)});
     bool head = true;
     bool tenderListed = false;
     while (y.next()) {
@@ -103,6 +122,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                 d.tenderName = y.value(15).toString();
                 d.tenderTypeIsMoney = !y.value(16).isNull();
             }
+            if (!y.value(33).isNull()) d.namedTender = ReprintDocument::NamedTender{y.value(33).toInt(), y.value(34)};
         }
         if (y.value(17).isNull()) continue;  // no tender rows
         ReprintTender r;

@@ -10,6 +10,7 @@
 #include <QDate>
 #include <QString>
 #include <QTime>
+#include <QVariant>
 #include <QVector>
 #include <optional>
 
@@ -63,6 +64,11 @@ struct ReprintDocument {
     int tillNo = 0;  // the till the document was made on
 
     qint64 lastAccountId = 0;  // ACCOUNTID of the last line
+    // BASECURRENCYRATE of the first line: the document's base-currency rate.
+    // The till writes one rate on every line of a document (read once before
+    // the document's writes), so the first line, whose head the document
+    // shows, speaks for all of them.
+    QVariant firstLineBaseRate;
 
     bool typeFound = false;          // a TRANTYPE row for tranType
     QString description;             // its DESCRIPTION
@@ -79,10 +85,21 @@ struct ReprintDocument {
 
     // The fiscal device's results, from the first tender row ("" without one).
     QString revMaxDeviceId, fiscalDayCount, fiscalTransRef, zimraInvoiceNo, zimraReceiptNo;
+
+    // The TRANTYPE row named by the tender asked for with the read (its
+    // exact name, whatever the letter case; the lowest type of that name):
+    // nothing when none was asked for or no row has that name.
+    struct NamedTender {
+        int tranType = 0;
+        QVariant tenderExchange;
+    };
+    std::optional<NamedTender> namedTender;
 };
 
-// The document by its number; nothing when it has no lines. Statements bind
-// every value.
-std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo);
+// The document by its number; nothing when it has no lines. With a tender
+// name, the same read finds that tender's TRANTYPE row (namedTender), which
+// the preview's re-rating needs beside the document's tender rows.
+// Statements bind every value.
+std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo, const QString& tenderName = QString());
 
 }  // namespace qm::documents

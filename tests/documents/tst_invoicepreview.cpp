@@ -200,6 +200,28 @@ private Q_SLOTS:
         QCOMPARE(p.list(), (QVector<qint64>{452, 451, 450}));
     }
 
+    // The opening reads the newest numbers only; the older ones are read at
+    // the first step back, from the bound and below the newest the load
+    // found, so a document written since, or a moved counter, changes
+    // nothing.
+    void olderNumbersLater()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 500");
+        addDocuments(db(), 398, 401, 1);
+        InvoicePreview p(db());
+        p.load();
+        QCOMPARE(p.transNoText, QStringLiteral("401"));
+        QCOMPARE(p.buttons(), (NavButtons{true, true, false, false}));
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 400");
+        addDocuments(db(), 402, 402, 1);
+        QVERIFY(p.prev());
+        QCOMPARE(p.transNoText, QStringLiteral("400"));
+        QCOMPARE(p.list(), (QVector<qint64>{401, 400, 399}));
+        QVERIFY(p.first());
+        QCOMPARE(p.transNoText, QStringLiteral("399"));
+        QCOMPARE(p.buttons(), (NavButtons{false, false, true, true}));
+    }
+
     // Prev and First off at the oldest slot, Next and Last at the newest.
     void navButtons_data()
     {
@@ -249,42 +271,58 @@ private Q_SLOTS:
     }
 
     // The rate a chosen tender gives for a document paid in ZWL at 12.5
-    // (ZWL's rate now 13; the lines' base-currency rate 26).
+    // (ZWL's rate now 13; the first line's base-currency rate 26, a later
+    // line's 30, written before it), by the re-rating alone and by the one
+    // that comes with the drawing's read. Number 800 has a tender row at 11
+    // but no lines.
     void reRating_data()
     {
         QTest::addColumn<bool>("useFirst");
         QTest::addColumn<bool>("useTender");
         QTest::addColumn<QString>("tender");
+        QTest::addColumn<QString>("number");
         QTest::addColumn<QString>("rate");
-        QTest::newRow("neither setting") << false << false << "ZWL" << "1";
-        QTest::newRow("first rate, paid in it, any case") << true << false << "zwl" << "12.5";
-        QTest::newRow("first rate, not paid in it") << true << false << "RAND" << "18";
-        QTest::newRow("tender rate, paid in it") << false << true << "ZWL" << "26";
-        QTest::newRow("tender rate, not paid in it") << false << true << "RAND" << "1";
-        QTest::newRow("both: first wins") << true << true << "ZWL" << "12.5";
-        QTest::newRow("a pattern is no name") << true << false << "Z%" << "1";
-        QTest::newRow("a quote is no trouble") << true << false << "Z'WL" << "1";
-        QTest::newRow("empty: rate unchanged") << true << false << "" << "7";
+        QTest::newRow("neither setting") << false << false << "ZWL" << "700" << "1";
+        QTest::newRow("first rate, paid in it, any case") << true << false << "zwl" << "700" << "12.5";
+        QTest::newRow("first rate, not paid in it") << true << false << "RAND" << "700" << "18";
+        QTest::newRow("tender rate, paid in it: the first line's") << false << true << "ZWL" << "700" << "26";
+        QTest::newRow("tender rate, not paid in it") << false << true << "RAND" << "700" << "1";
+        QTest::newRow("both: first wins") << true << true << "ZWL" << "700" << "12.5";
+        QTest::newRow("a pattern is no name") << true << false << "Z%" << "700" << "1";
+        QTest::newRow("a quote is no trouble") << true << false << "Z'WL" << "700" << "1";
+        QTest::newRow("empty: rate unchanged") << true << false << "" << "700" << "7";
+        QTest::newRow("no lines, paid in it") << true << false << "ZWL" << "800" << "11";
+        QTest::newRow("no lines, tender rate: no line's rate") << false << true << "ZWL" << "800" << "1";
     }
     void reRating()
     {
         QFETCH(bool, useFirst);
         QFETCH(bool, useTender);
         QFETCH(QString, tender);
+        QFETCH(QString, number);
         QFETCH(QString, rate);
         addDocuments(db(), 700, 700, 5);
+        db().execute("UPDATE TRANSACTIONS SET TRANSLINENO = 2, BASECURRENCYRATE = 30 WHERE TRANSNO = 700");
+        addDocuments(db(), 700, 700, 5);
         addTender(db(), 700, 5, "100", "12.5");
+        addTender(db(), 800, 5, "100", "11");
         db().execute("UPDATE SETUP SET PRICEBASEDONFIRSTTENDEREXCHANGERATE = ?, PRICEBASEDONTENDEREXCHANGERATE = ?",
                      {int(useFirst), int(useTender)});
-        InvoicePreview p(db());
-        p.load();
-        p.setTenderRate(Rate(7));
-        p.transNoText = QStringLiteral("700");
-        p.tenderText = tender;
-        p.reRate();
-        QCOMPARE(p.tenderRate(), *Rate::parse(rate));
-        const bool forex = tender.compare("ZWL", Qt::CaseInsensitive) == 0 || tender == "RAND";
-        QCOMPARE(p.IsForexTender(), forex);
+        for (bool withDrawing : {false, true}) {
+            InvoicePreview p(db());
+            p.load();
+            p.setTenderRate(Rate(7));
+            p.transNoText = number;
+            p.tenderText = tender;
+            if (withDrawing) {
+                QCOMPARE(p.reRateAndDraw().has_value(), number == "700");
+            } else {
+                p.reRate();
+                const bool forex = tender.compare("ZWL", Qt::CaseInsensitive) == 0 || tender == "RAND";
+                QCOMPARE(p.IsForexTender(), forex);
+            }
+            QCOMPARE(p.tenderRate(), *Rate::parse(rate));
+        }
     }
 
     // A number that is no number, or too big, counts only once the tender
@@ -318,6 +356,23 @@ private Q_SLOTS:
         }
         QCOMPARE(thrown, error);
         if (!error) QCOMPARE(p.tenderRate(), Rate(1));
+
+        // Re-rated for a drawing: the failure's box, then the drawing's own
+        // failure (its box, or the overflow it throws to the window).
+        p.setTenderRate(Rate(7));
+        int drawError = 0;
+        try {
+            QVERIFY(!p.reRateAndDraw());
+        } catch (const AppError& e) {
+            drawError = e.number().toInt();
+        }
+        const bool tooBig = number.size() > 10;
+        QCOMPARE(drawError, tooBig ? int(AppError::Overflow) : 0);
+        const QList<Message> boxes = m_env->messages().boxes;
+        QCOMPARE(boxes.size(), (error ? 1 : 0) + (tooBig ? 0 : 1));
+        if (error) QVERIFY(boxes.first().text.startsWith(QString::number(error) + QLatin1Char(' ')));
+        if (!tooBig) QCOMPARE(boxes.last().text, QStringLiteral("Invalid Transaction Number"));
+        QCOMPARE(p.tenderRate(), Rate(1));
     }
 
     // The head of a stored document read back in one statement: its type and

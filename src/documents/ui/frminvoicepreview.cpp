@@ -51,10 +51,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     });
     m_nav->place(8, 486, 50, 27, 4);
     m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [this] {
-             reRate();
-             drawPage();
-         }},
+        {QStringLiteral("&Refresh"), QStringLiteral("cmdRefresh"), [this] { drawPage(&InvoicePreview::reRateAndDraw); }},
         {QStringLiteral("&Print"), QStringLiteral("cmdPrint"), [this] {
              takeBoxes();
              m_preview.print();
@@ -64,13 +61,10 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     });
     m_commands->place(222, 486, 74, 27, 4);
 
-    ui::onFocusOut(txtTransNo, [this] {
-        reRate();
-        drawPage();
-    });
+    ui::onFocusOut(txtTransNo, [this] { drawPage(&InvoicePreview::reRateAndDraw); });
     ui::onFocusOut(cmbTType, [this] { reRate(); });
     ui::onFocusIn(picInvoice, [this] {
-        drawPage(true);
+        drawPage(&InvoicePreview::redrawPage);
         txtTransNo->setSelection(0, int(txtTransNo->text().size()));
         txtTransNo->setFocus();
     });
@@ -83,10 +77,7 @@ frmInvoicePreview::frmInvoicePreview(QWidget* parent)
     TimerRefresh->setObjectName(QStringLiteral("TimerRefresh"));
     TimerRefresh->setSingleShot(true);
     TimerRefresh->setInterval(g_refreshInterval);
-    connect(TimerRefresh, &QTimer::timeout, this, [this] {
-        reRate();
-        drawPage();
-    });
+    connect(TimerRefresh, &QTimer::timeout, this, [this] { drawPage(&InvoicePreview::reRateAndDraw); });
 
     ui::runGuarded([this] { loadWindow(); });
     TimerRefresh->start();
@@ -104,11 +95,10 @@ void frmInvoicePreview::loadWindow()
         cmbTType->setEditText(m_preview.tenderText);
     }
     txtTransNo->setText(m_preview.transNoText);
-    if (m_preview.noInvoices() > 0) {
+    if (m_preview.anyInvoices()) {
         // The rate is read before the first drawing, so the first page is
         // never drawn at a rate nobody chose.
-        reRate();
-        drawPage();
+        drawPage(&InvoicePreview::reRateAndDraw);
     }
     showState();
 }
@@ -141,11 +131,11 @@ void frmInvoicePreview::reRate()
     ui::runGuarded([this] { m_preview.reRate(); });
 }
 
-void frmInvoicePreview::drawPage(bool again)
+void frmInvoicePreview::drawPage(std::optional<QStringList> (InvoicePreview::*draw)())
 {
     takeBoxes();
     std::optional<QStringList> page;
-    ui::runGuarded([&] { page = again ? m_preview.redrawPage() : m_preview.drawPage(); });
+    ui::runGuarded([&] { page = (m_preview.*draw)(); });
     if (page) picInvoice->setPlainText(page->join(QLatin1Char('\n')));
     showState();
 }

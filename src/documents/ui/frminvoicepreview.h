@@ -29,8 +29,10 @@ public:
 private:
     void loadWindow();
     void reRate();
-    // Again: from the document last read while the number box still names it.
-    void drawPage(bool again = false);
+    // Shows the page the preview draws: afresh (drawPage), re-rated first
+    // (reRateAndDraw), or again from the document last read while the number
+    // box still names it (redrawPage).
+    void drawPage(std::optional<QStringList> (InvoicePreview::*draw)() = &InvoicePreview::drawPage);
     void navigate(bool (InvoicePreview::*step)());
     void takeBoxes();
     void showState();
