@@ -219,15 +219,25 @@ bool isStalePlan(const QSqlError& e)
 
 }  // namespace
 
-void DbConnection::fail(const QSqlError& e)
+void DbConnection::checkOpen() const
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void DbConnection::markFailed()
 {
     if (m_depth > 0) m_failed = true;
+}
+
+void DbConnection::fail(const QSqlError& e)
+{
+    markFailed();
     throw toAppError(e);
 }
 
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     if (changesLayout(sql)) {
         // Both kinds of kept statement: a changed layout would make the
         // server refuse a kept SELECT * with "cached plan must not change
@@ -257,7 +267,7 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 // fill the cache.
 DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& binds)
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     Taken t;
     t.kept = m_keepsStatements && !binds.isEmpty();
     if (!t.kept) {
@@ -315,7 +325,7 @@ Rows::~Rows()
 
 QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& binds)
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     QSqlQuery* q = m_prepared.value(sql);
     const bool reused = q != nullptr;
     if (!q) {
@@ -418,7 +428,7 @@ void DbConnection::setStatementTimeout(int seconds)
 
 void DbConnection::begin()
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     if (engine() == Engine::SQLite) {
         // Take the write lock at once: a deferred transaction that reads first
         // and writes later can fail instead of waiting for another till.
@@ -478,7 +488,7 @@ Transaction::~Transaction()
         m_db.rollbackOuter();
         m_db.m_failed = false;
     } else {
-        m_db.m_failed = true;
+        m_db.markFailed();
     }
 }
 

@@ -93,6 +93,9 @@ private:
     };
     Taken run(const QString& sql, const QVariantList& binds);
     void giveBack(const QString& sql, Taken taken);
+    void checkOpen() const;
+    // Marks an open transaction failed: it rolls back at its end.
+    void markFailed();
     [[noreturn]] void fail(const QSqlError& e);
     void begin();
     void commitOuter();

@@ -600,10 +600,7 @@ RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& b
 
 RowReader::~RowReader() = default;
 
-void RowReader::statementFailed()
-{
-    if (m_db.m_depth > 0) m_db.m_failed = true;
-}
+void RowReader::statementFailed() { m_db.markFailed(); }
 
 bool RowReader::next()
 {
