@@ -381,11 +381,9 @@ public:
             values.push_back(p.null ? nullptr : p.text.constData());
             types.push_back(p.type);
         }
-        if (!PQsendQueryParams(m_conn, sql.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr, 0)) {
-            const AppError e = pgError(m_conn, nullptr);
-            drain();
-            throw e;
-        }
+        // Nothing was sent when the send fails: there is no result to take off.
+        if (!PQsendQueryParams(m_conn, sql.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr, 0))
+            throw pgError(m_conn, nullptr);
         PQsetSingleRowMode(m_conn);
         m_pending = true;
         // The first row (or the error) comes at once, as with QSqlQuery.
