@@ -131,8 +131,6 @@ public:
 
     bool next() { return m_taken.query->next(); }
     QVariant value(int i) const { return m_taken.query->value(i); }
-    QVariant value(const QString& name) const { return m_taken.query->value(name); }
-    bool isNull(int i) const { return m_taken.query->isNull(i); }
     QSqlRecord record() const { return m_taken.query->record(); }
     int numRowsAffected() const { return m_taken.query->numRowsAffected(); }
 
