@@ -177,7 +177,7 @@ void DbConnection::close()
 {
     qDeleteAll(m_prepared);
     m_prepared.clear();
-    m_kept.clear();
+    m_kept.drop();
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -235,6 +235,12 @@ void DbConnection::fail(const QSqlError& e)
     throw toAppError(e);
 }
 
+void DbConnection::releaseRetired()
+{
+    if (m_depth > 0 || m_name.isEmpty()) return;
+    m_kept.takeRetired();  // Qt's driver deallocates each as it goes
+}
+
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
     checkOpen();
@@ -245,6 +251,7 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
         m_kept.clear();
         qDeleteAll(m_prepared);
         m_prepared.clear();
+        releaseRetired();
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -274,6 +281,7 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
         t.query = std::make_unique<QSqlQuery>(exec(sql, binds));
         return t;
     }
+    releaseRetired();
     t.generation = m_kept.generation();
     t.query = m_kept.take(sql);
     const bool reused = t.query != nullptr;
@@ -288,8 +296,10 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
         if (isStalePlan(e)) {
             // Outside a transaction a kept statement the server no longer
             // takes is prepared again once; inside one the transaction has
-            // failed already.
+            // failed already. The statements let go are deallocated once
+            // the transaction is over.
             m_kept.clear();
+            giveBack(sql, std::move(t));
             if (reused && m_depth == 0) return run(sql, binds);
         } else {
             // A run that failed (a key taken, a failed transaction) leaves
@@ -487,6 +497,7 @@ Transaction::~Transaction()
     if (m_outer) {
         m_db.rollbackOuter();
         m_db.m_failed = false;
+        m_db.releaseRetired();
     } else {
         m_db.markFailed();
     }
@@ -501,9 +512,11 @@ void Transaction::commit()
     if (m_db.m_failed) {
         m_db.rollbackOuter();
         m_db.m_failed = false;
+        m_db.releaseRetired();
         throw AppError(-2147168242, QStringLiteral("The transaction was rolled back because a part of it failed"));
     }
     m_db.commitOuter();
+    m_db.releaseRetired();
 }
 
 Savepoint::Savepoint(DbConnection& db) : m_db(db)

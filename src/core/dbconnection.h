@@ -93,6 +93,9 @@ private:
     };
     Taken run(const QString& sql, const QVariantList& binds);
     void giveBack(const QString& sql, Taken taken);
+    // Releases the statements the cache let go, once no transaction is open
+    // (a failed one would refuse their deallocation).
+    void releaseRetired();
     void checkOpen() const;
     // Marks an open transaction failed: it rolls back at its end.
     void markFailed();

@@ -6,6 +6,11 @@
 // back finished, so two users of one text never share a result: the second
 // gets a statement of its own. The least recently used ones go first when the
 // cache is full.
+//
+// Statements the cache lets go (cleared, pushed out, or given back after a
+// clear) wait among the retired ones until the connection releases them: on
+// PostgreSQL releasing one is a request of its own, which a failed
+// transaction would refuse.
 
 #include <QHash>
 #include <QSqlQuery>
@@ -14,6 +19,7 @@
 #include <cstdint>
 #include <list>
 #include <memory>
+#include <vector>
 
 namespace qm {
 
@@ -28,11 +34,15 @@ public:
     std::unique_ptr<QSqlQuery> take(const QString& sql);
     // Keeps a statement taken or prepared for this text at `generation`
     // (finished), unless the cache was cleared since or already keeps one
-    // for the text; then the statement is let go.
+    // for the text; then the statement is retired.
     void giveBack(const QString& sql, std::unique_ptr<QSqlQuery> query, std::uint64_t generation);
-    // Lets every kept statement go (a table changed its layout, the
-    // connection closes). Statements taken out now are let go when they come back.
+    // Retires every kept statement (a table changed its layout). Statements
+    // taken out now are retired when they come back.
     void clear();
+    // The retired statements, for the connection to release.
+    std::vector<std::unique_ptr<QSqlQuery>> takeRetired();
+    // Drops every statement, kept or retired (the connection closes).
+    void drop();
 
     std::uint64_t generation() const { return m_generation; }
     int size() const { return int(m_order.size()); }
@@ -42,10 +52,12 @@ private:
         QString sql;
         std::unique_ptr<QSqlQuery> query;
     };
+    void retire(std::unique_ptr<QSqlQuery> query);
     int m_capacity;
     std::uint64_t m_generation = 0;
     std::list<Kept> m_order;  // most recently given back first
     QHash<QString, std::list<Kept>::iterator> m_bySql;
+    std::vector<std::unique_ptr<QSqlQuery>> m_retired;
 };
 
 }  // namespace qm

@@ -224,6 +224,41 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('client_min_messages')")).toString(), QStringLiteral("warning"));
     }
 
+    // A kept statement made stale by another connection inside a transaction
+    // fails it; the statements let go are deallocated once the transaction is
+    // over (a failed transaction would refuse), so the server keeps no more
+    // of them than before.
+    void staleStatementInsideATransaction()
+    {
+        if (!test::onPostgres()) QSKIP("server-side statements are PostgreSQL's");
+        test::TestEnv env;
+        auto& db = env.db();
+        makeTable(db);
+        db.ddl(QStringLiteral("ALTER TABLE T ADD A INTEGER"));  // lets go of what the cache kept
+        const QString star = QStringLiteral("SELECT * FROM T WHERE ID = ?");
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM T WHERE ID >= ?");
+        const QString insert = QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)");
+        QCOMPARE(db.firstRow(star, {1})->count(), 3);
+        db.execute(insert, {4, "n4"});
+        QCOMPARE(db.scalar(count, {1}).toInt(), 4);
+        const int kept = serverStatements(db);
+        env.openSecond()->ddl(QStringLiteral("ALTER TABLE T ADD EXTRA INTEGER"));
+        {
+            Transaction tx(db);
+            try {
+                db.firstRow(star, {1});
+                QFAIL("a stale statement ran inside the transaction");
+            } catch (const AppError& e) {
+                QCOMPARE(e.number(), QStringLiteral("0A000"));
+            }
+            QVERIFY_THROWS_EXCEPTION(AppError, tx.commit());
+        }
+        QCOMPARE(db.firstRow(star, {1})->count(), 4);
+        db.execute(insert, {5, "n5"});
+        QCOMPARE(db.scalar(count, {1}).toInt(), 5);
+        QCOMPARE(serverStatements(db), kept);
+    }
+
     // The cache alone: the least recently given back goes first, one
     // statement per text, nothing kept across a clear.
     void cacheKeepsTheMostRecentlyUsed()
