@@ -421,6 +421,13 @@ private Q_SLOTS:
                 } catch (const AppError& e) {
                     QCOMPARE(e.number(), QStringLiteral("0A000"));
                 }
+                // Another kept statement in the failed transaction is refused too.
+                try {
+                    db.scalar(count, {1});
+                    QFAIL("a statement ran inside the failed transaction");
+                } catch (const AppError& e) {
+                    QCOMPARE(e.number(), QStringLiteral("25P02"));
+                }
                 QVERIFY_THROWS_EXCEPTION(AppError, tx.commit());
             }
             QCOMPARE(db.firstRow(star, {1})->count(), 4);
