@@ -1,6 +1,7 @@
 #include "core/dbconnection.h"
 
 #include "core/apperror.h"
+#include "core/pgclient.h"
 
 #include <QAtomicInt>
 #include <QDir>
@@ -92,11 +93,9 @@ void foldText(sqlite3_context* ctx, int, sqlite3_value** argv)
 
 void registerSqliteFunctions(const QSqlDatabase& db)
 {
-    const QVariant handle = db.driver()->handle();
-    if (!handle.isValid() || qstrcmp(handle.typeName(), "sqlite3*") != 0)
-        throw AppError(-2147467259, QStringLiteral("The SQLite connection gives no handle"));
-    sqlite3* h = *static_cast<sqlite3* const*>(handle.constData());
-    if (!h || sqlite3_create_function_v2(h, "QM_FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
+    sqlite3* h = driverHandle<sqlite3*>(db, "sqlite3*");
+    if (!h) throw AppError(-2147467259, QStringLiteral("The SQLite connection gives no handle"));
+    if (sqlite3_create_function_v2(h, "QM_FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                          foldText, nullptr, nullptr, nullptr) != SQLITE_OK)
         throw AppError(-2147467259, QStringLiteral("The text folding function could not be registered"));
 }
@@ -158,6 +157,8 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
         c->exec(QStringLiteral("PRAGMA foreign_keys=ON"));
         break;
     case Engine::PostgreSQL:
+        c->m_pg = pg::connection(db);
+        c->m_driver = db.driver();
         c->setStatementTimeout(s.timeoutSeconds);
         break;
     case Engine::SqlServer:
@@ -177,7 +178,11 @@ void DbConnection::close()
 {
     qDeleteAll(m_prepared);
     m_prepared.clear();
-    m_kept.clear();
+    // The session ends: its statements go with it.
+    m_kept.drop();
+    m_toDeallocate.clear();
+    m_pg = nullptr;
+    m_driver = nullptr;
     if (m_name.isEmpty()) return;
     {
         QSqlDatabase db = QSqlDatabase::database(m_name, false);
@@ -219,15 +224,47 @@ bool isStalePlan(const QSqlError& e)
 
 }  // namespace
 
-void DbConnection::fail(const QSqlError& e)
+void DbConnection::checkOpen() const
+{
+    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+}
+
+void DbConnection::markFailed()
 {
     if (m_depth > 0) m_failed = true;
-    throw toAppError(e);
+}
+
+void DbConnection::fail(const QSqlError& e) { fail(toAppError(e)); }
+
+void DbConnection::fail(const AppError& e)
+{
+    markFailed();
+    throw e;
+}
+
+void DbConnection::PgResultFree::operator()(pg_result* r) const { PQclear(r); }
+
+void DbConnection::releaseRetired()
+{
+    if (m_depth > 0 || m_name.isEmpty()) return;
+    for (KeptStatement& s : m_kept.takeRetired()) {
+        s.query.reset();  // Qt's driver deallocates its own
+        if (!s.name.isEmpty()) m_toDeallocate << s.name;
+    }
+    if (m_toDeallocate.isEmpty() || !pg::ready(m_pg)) return;
+    QByteArray sql;
+    for (const QByteArray& name : std::as_const(m_toDeallocate)) sql += "DEALLOCATE " + name + ";";
+    m_toDeallocate.clear();
+    // Nothing a caller waits for: a failure only leaves a statement on the
+    // server until the session ends.
+    pg::Result r(PQexec(m_pg, sql.constData()));
+    if (PQresultStatus(r.get()) != PGRES_COMMAND_OK)
+        qWarning().noquote() << "[db] deallocation failed:" << QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
 }
 
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     if (changesLayout(sql)) {
         // Both kinds of kept statement: a changed layout would make the
         // server refuse a kept SELECT * with "cached plan must not change
@@ -235,6 +272,7 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
         m_kept.clear();
         qDeleteAll(m_prepared);
         m_prepared.clear();
+        releaseRetired();
     }
     QSqlQuery q(database());
     q.setForwardOnly(true);
@@ -257,29 +295,38 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 // fill the cache.
 DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& binds)
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     Taken t;
     t.kept = m_keepsStatements && !binds.isEmpty();
     if (!t.kept) {
-        t.query = std::make_unique<QSqlQuery>(exec(sql, binds));
+        t.statement.query = std::make_unique<QSqlQuery>(exec(sql, binds));
         return t;
     }
+    releaseRetired();
     t.generation = m_kept.generation();
-    t.query = m_kept.take(sql);
-    const bool reused = t.query != nullptr;
+    t.statement = m_kept.take(sql);
+    if (runDirect(sql, binds, t)) return t;
+    const bool reused = t.statement.query != nullptr;
     if (!reused) {
-        t.query = std::make_unique<QSqlQuery>(database());
-        t.query->setForwardOnly(true);
-        if (!t.query->prepare(sql)) fail(t.query->lastError());
+        t.statement.query = std::make_unique<QSqlQuery>(database());
+        t.statement.query->setForwardOnly(true);
+        if (!t.statement.query->prepare(sql)) {
+            const QSqlError e = t.statement.query->lastError();
+            t.statement.query.reset();
+            giveBack(sql, std::move(t));
+            fail(e);
+        }
     }
-    for (int i = 0; i < binds.size(); ++i) t.query->bindValue(i, binds.at(i));
-    if (!t.query->exec()) {
-        const QSqlError e = t.query->lastError();
+    for (int i = 0; i < binds.size(); ++i) t.statement.query->bindValue(i, binds.at(i));
+    if (!t.statement.query->exec()) {
+        const QSqlError e = t.statement.query->lastError();
         if (isStalePlan(e)) {
             // Outside a transaction a kept statement the server no longer
             // takes is prepared again once; inside one the transaction has
-            // failed already.
+            // failed already. The statements let go are deallocated once
+            // the transaction is over.
             m_kept.clear();
+            giveBack(sql, std::move(t));
             if (reused && m_depth == 0) return run(sql, binds);
         } else {
             // A run that failed (a key taken, a failed transaction) leaves
@@ -292,13 +339,61 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
     return t;
 }
 
+bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Taken& t)
+{
+    if (!m_direct || !pg::ready(m_pg)) return false;
+    std::optional<std::vector<pg::Param>> params = pg::params(m_driver, binds);
+    if (!params) return false;
+    std::vector<const char*> values;
+    values.reserve(params->size());
+    for (const pg::Param& p : *params) {
+        // A value Qt's driver sends as a typed literal (a date and time) is
+        // converted by the server to the type the statement gives it; a
+        // parameter takes its type from the statement alone.
+        if (p.type != 0) return false;
+        values.push_back(p.null ? nullptr : p.text.constData());
+    }
+    const bool reused = !t.statement.name.isEmpty();
+    if (!reused) {
+        const QByteArray name = "qm_k" + QByteArray::number(++m_directSerial);
+        pg::Result r(PQprepare(m_pg, name.constData(), pg::numberedPlaceholders(sql).constData(), 0, nullptr));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            const AppError e = pg::error(m_pg, r.get());
+            giveBack(sql, std::move(t));
+            fail(e);
+        }
+        t.statement.name = name;
+    }
+    pg::Result r(PQexecPrepared(m_pg, t.statement.name.constData(), int(values.size()), values.data(), nullptr, nullptr, 0));
+    const ExecStatusType status = PQresultStatus(r.get());
+    if (status == PGRES_TUPLES_OK || status == PGRES_COMMAND_OK) {
+        t.result.reset(r.release());
+        return true;
+    }
+    const AppError e = pg::error(m_pg, r.get());
+    r.reset();
+    if (e.number() == QLatin1String("0A000")) {
+        // As through Qt's driver: a statement made stale by another
+        // connection is prepared again once, outside a transaction.
+        m_kept.clear();
+        giveBack(sql, std::move(t));
+        if (reused && m_depth == 0) {
+            t = run(sql, binds);
+            return true;
+        }
+    } else {
+        giveBack(sql, std::move(t));
+    }
+    fail(e);
+}
+
 void DbConnection::giveBack(const QString& sql, Taken taken)
 {
-    if (!taken.query) return;
+    if (!taken.statement) return;
     if (taken.kept && !m_name.isEmpty())
-        m_kept.giveBack(sql, std::move(taken.query), taken.generation);
-    else
-        taken.query->finish();
+        m_kept.giveBack(sql, std::move(taken.statement), taken.generation);
+    else if (taken.statement.query)
+        taken.statement.query->finish();
 }
 
 Rows DbConnection::rows(const QString& sql, const QVariantList& binds) { return Rows(*this, sql, run(sql, binds)); }
@@ -313,9 +408,37 @@ Rows::~Rows()
     if (m_db) m_db->giveBack(m_sql, std::move(m_taken));
 }
 
+bool Rows::next()
+{
+    if (!m_taken.result) return m_taken.statement.query->next();
+    if (m_taken.row < PQntuples(m_taken.result.get())) ++m_taken.row;
+    return m_taken.row < PQntuples(m_taken.result.get());
+}
+
+QVariant Rows::value(int i) const
+{
+    if (!m_taken.result) return m_taken.statement.query->value(i);
+    const PGresult* r = m_taken.result.get();
+    if (m_taken.row < 0 || m_taken.row >= PQntuples(r) || i < 0 || i >= PQnfields(r)) return {};
+    return pg::value(r, m_taken.row, i);
+}
+
+QSqlRecord Rows::record() const
+{
+    if (!m_taken.result) return m_taken.statement.query->record();
+    const PGresult* r = m_taken.result.get();
+    return pg::record(r, m_taken.row >= 0 && m_taken.row < PQntuples(r) ? m_taken.row : -1);
+}
+
+int Rows::numRowsAffected() const
+{
+    if (!m_taken.result) return m_taken.statement.query->numRowsAffected();
+    return pg::rowsAffected(m_taken.result.get());
+}
+
 QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& binds)
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     QSqlQuery* q = m_prepared.value(sql);
     const bool reused = q != nullptr;
     if (!q) {
@@ -418,7 +541,7 @@ void DbConnection::setStatementTimeout(int seconds)
 
 void DbConnection::begin()
 {
-    if (m_name.isEmpty()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    checkOpen();
     if (engine() == Engine::SQLite) {
         // Take the write lock at once: a deferred transaction that reads first
         // and writes later can fail instead of waiting for another till.
@@ -477,8 +600,9 @@ Transaction::~Transaction()
     if (m_outer) {
         m_db.rollbackOuter();
         m_db.m_failed = false;
+        m_db.releaseRetired();
     } else {
-        m_db.m_failed = true;
+        m_db.markFailed();
     }
 }
 
@@ -491,9 +615,11 @@ void Transaction::commit()
     if (m_db.m_failed) {
         m_db.rollbackOuter();
         m_db.m_failed = false;
+        m_db.releaseRetired();
         throw AppError(-2147168242, QStringLiteral("The transaction was rolled back because a part of it failed"));
     }
     m_db.commitOuter();
+    m_db.releaseRetired();
 }
 
 Savepoint::Savepoint(DbConnection& db) : m_db(db)

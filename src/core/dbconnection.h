@@ -18,6 +18,9 @@
 #include <optional>
 
 class QSqlError;
+class QSqlDriver;
+struct pg_conn;
+struct pg_result;
 
 namespace qm {
 
@@ -72,6 +75,11 @@ public:
     bool tableExists(const QString& table) const;
     bool columnExists(const QString& table, const QString& column);
 
+    // Whether kept statements on PostgreSQL go through libpq's own requests
+    // (the default) or through Qt's driver; both give the same results, the
+    // switch is there to compare them.
+    void setDirectStatements(bool on) { m_direct = on; }
+
     // Statement time-out in seconds; 0 for none (index rebuilds, upgrades).
     void setStatementTimeout(int seconds);
 
@@ -83,17 +91,34 @@ private:
     friend class Transaction;
     friend class Rows;
     DbConnection() = default;
+    struct PgResultFree {
+        void operator()(pg_result* r) const;
+    };
     // A bound statement run on a statement this connection keeps prepared
     // (taken out of the cache until given back), or on a fresh one where
     // the driver keeps none. Throws AppError on failure.
     struct Taken {
-        std::unique_ptr<QSqlQuery> query;
+        // statement.query: the rows through Qt's driver (kept or not).
+        KeptStatement statement;
+        // Or the rows through libpq, whole, and the one being read.
+        std::unique_ptr<pg_result, PgResultFree> result;
+        int row = -1;
         std::uint64_t generation = 0;
         bool kept = false;
     };
     Taken run(const QString& sql, const QVariantList& binds);
+    // run() on a statement prepared through libpq; false when the connection
+    // or a value leaves it to Qt's driver.
+    bool runDirect(const QString& sql, const QVariantList& binds, Taken& t);
     void giveBack(const QString& sql, Taken taken);
+    // Releases the statements the cache let go, once no transaction is open
+    // (a failed one would refuse their deallocation).
+    void releaseRetired();
+    void checkOpen() const;
+    // Marks an open transaction failed: it rolls back at its end.
+    void markFailed();
     [[noreturn]] void fail(const QSqlError& e);
+    [[noreturn]] void fail(const AppError& e);
     void begin();
     void commitOuter();
     void rollbackOuter();
@@ -111,10 +136,19 @@ private:
     // ODBC, whose drivers vary in what a kept statement costs).
     bool m_keepsStatements = false;
     StatementCache m_kept{256};
+    // PostgreSQL through Qt's driver: its connection, on which the kept
+    // statements are prepared and run through libpq's own requests (bound
+    // values as parameters, no statement text to parse at each run).
+    pg_conn* m_pg = nullptr;
+    const QSqlDriver* m_driver = nullptr;
+    bool m_direct = true;
+    int m_directSerial = 0;
+    QList<QByteArray> m_toDeallocate;
 };
 
 // The rows of a statement run by DbConnection::rows(). Read them as from a
-// forward-only QSqlQuery; leaving the scope gives the statement back to the
+// forward-only QSqlQuery (on PostgreSQL a kept statement's rows come whole,
+// through libpq); leaving the scope gives the statement back to the
 // connection, finished. Reading the same text again while this one is open
 // (a nested loop) runs on a statement of its own. Move-only; must not outlive
 // its connection.
@@ -126,12 +160,10 @@ public:
     Rows& operator=(const Rows&) = delete;
     ~Rows();
 
-    bool next() { return m_taken.query->next(); }
-    QVariant value(int i) const { return m_taken.query->value(i); }
-    QVariant value(const QString& name) const { return m_taken.query->value(name); }
-    bool isNull(int i) const { return m_taken.query->isNull(i); }
-    QSqlRecord record() const { return m_taken.query->record(); }
-    int numRowsAffected() const { return m_taken.query->numRowsAffected(); }
+    bool next();
+    QVariant value(int i) const;
+    QSqlRecord record() const;
+    int numRowsAffected() const;
 
 private:
     friend class DbConnection;

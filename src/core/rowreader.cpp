@@ -2,15 +2,12 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/pgclient.h"
 #include "core/valueconv.h"
 
-#include <QSqlDriver>
 #include <QSqlError>
-#include <QSqlField>
 #include <QSqlQuery>
 #include <charconv>
-#include <cstdlib>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -20,23 +17,6 @@
 namespace qm {
 
 namespace {
-
-// Qt's drivers send a value as NULL when the value itself is null, not only
-// the variant: an empty-typed QString(), QDate(), QDateTime(), QTime() or
-// QByteArray() is bound as NULL, and so it is here.
-bool boundAsNull(const QVariant& v)
-{
-    if (v.isNull()) return true;
-    switch (v.typeId()) {
-    case QMetaType::QString: return static_cast<const QString*>(v.constData())->isNull();
-    case QMetaType::QByteArray: return static_cast<const QByteArray*>(v.constData())->isNull();
-    case QMetaType::QDate: return static_cast<const QDate*>(v.constData())->isNull();
-    case QMetaType::QTime: return static_cast<const QTime*>(v.constData())->isNull();
-    case QMetaType::QDateTime: return static_cast<const QDateTime*>(v.constData())->isNull();
-    default: return false;
-    }
-}
-
 
 constexpr const char* kUnspecified = "-2147467259";
 
@@ -277,115 +257,22 @@ private:
     bool m_done = false;
 };
 
-// PostgreSQL types the readings meet (pg_type oids).
-enum PgType : Oid {
-    PgBool = 16,
-    PgBytea = 17,
-    PgInt8 = 20,
-    PgInt2 = 21,
-    PgInt4 = 23,
-    PgOid = 26,
-    PgFloat4 = 700,
-    PgFloat8 = 701,
-    PgDate = 1082,
-    PgTime = 1083,
-    PgTimestamp = 1114,
-    PgTimestampTz = 1184,
-    PgTimeTz = 1266,
-    PgNumeric = 1700,
-};
-
-// "?" placeholders outside quoted text become $1, $2, ...
-QByteArray numberedPlaceholders(const QString& sql)
-{
-    QString out;
-    out.reserve(sql.size() + 16);
-    QChar quote;
-    int n = 0;
-    for (const QChar c : sql) {
-        if (!quote.isNull()) {
-            if (c == quote) quote = QChar();
-        } else if (c == u'\'' || c == u'"') {
-            quote = c;
-        } else if (c == u'?') {
-            out += u'$' + QString::number(++n);
-            continue;
-        }
-        out += c;
-    }
-    return out.toUtf8();
-}
-
-// A bound value as Qt's driver hands it to the server: the driver's own
-// literal for it (a date, a time, a number, "TIMESTAMP WITH TIME ZONE
-// '...Z'" for a date and time), sent as a parameter of the same type.
-struct PgParam {
-    QByteArray text;
-    Oid type = 0;
-    bool null = false;
-};
-
-std::optional<PgParam> pgParam(const QSqlDriver* driver, const QVariant& v)
-{
-    PgParam p;
-    if (boundAsNull(v)) {
-        p.null = true;
-        return p;
-    }
-    if (v.typeId() == QMetaType::QByteArray) return std::nullopt;  // rare: left to Qt's driver
-    QSqlField f(QString(), v.metaType());
-    f.setValue(v);
-    QString literal = driver->formatValue(f);
-    static const QString kTimestampTz = QStringLiteral("TIMESTAMP WITH TIME ZONE ");
-    if (literal.startsWith(kTimestampTz)) {
-        literal.remove(0, kTimestampTz.size());
-        p.type = PgTimestampTz;
-    }
-    if (literal.size() >= 2 && literal.startsWith(u'\'') && literal.endsWith(u'\'')) {
-        literal = literal.mid(1, literal.size() - 2);
-        literal.replace(QStringLiteral("''"), QStringLiteral("'"));
-    } else if (literal == QLatin1String("NULL")) {
-        p.null = true;
-    } else if (literal.contains(u'\'') || literal.contains(u' ')) {
-        return std::nullopt;  // a form of literal not known here
-    }
-    p.text = literal.toUtf8();
-    return p;
-}
-
-AppError pgError(PGconn* conn, const PGresult* r)
-{
-    QString text = QString::fromUtf8(PQerrorMessage(conn));
-    QString code;
-    if (r) {
-        const char* state = PQresultErrorField(r, PG_DIAG_SQLSTATE);
-        if (state) code = QString::fromLatin1(state);
-        const char* msg = PQresultErrorMessage(r);
-        if (msg && *msg) text = QString::fromUtf8(msg);
-        if (!code.isEmpty()) text += QStringLiteral("(%1)").arg(code);
-    }
-    if (code.isEmpty()) code = QString::fromLatin1(kUnspecified);
-    return AppError(code, text.trimmed());
-}
-
 // PostgreSQL through libpq on Qt's connection: the statement with its
 // parameters, rows handed over one at a time. Every result is taken off the
 // connection before the reader goes, so Qt's driver finds it as it left it.
 class PgSource final : public RowReader::Source {
 public:
-    PgSource(PGconn* conn, const QByteArray& sql, const std::vector<PgParam>& params) : m_conn(conn)
+    PgSource(PGconn* conn, const QByteArray& sql, const std::vector<pg::Param>& params) : m_conn(conn)
     {
         std::vector<const char*> values;
         std::vector<Oid> types;
-        for (const PgParam& p : params) {
+        for (const pg::Param& p : params) {
             values.push_back(p.null ? nullptr : p.text.constData());
             types.push_back(p.type);
         }
-        if (!PQsendQueryParams(m_conn, sql.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr, 0)) {
-            const AppError e = pgError(m_conn, nullptr);
-            drain();
-            throw e;
-        }
+        // Nothing was sent when the send fails: there is no result to take off.
+        if (!PQsendQueryParams(m_conn, sql.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr, 0))
+            throw pg::error(m_conn, nullptr);
         PQsetSingleRowMode(m_conn);
         m_pending = true;
         // The first row (or the error) comes at once, as with QSqlQuery.
@@ -418,87 +305,29 @@ public:
         c.p = PQgetvalue(m_row, 0, column);
         c.n = PQgetlength(m_row, 0, column);
         switch (m_types[column]) {
-        case PgInt2:
-        case PgInt4:
-        case PgInt8:
-        case PgOid:
-        case PgNumeric: c.kind = Cell::Text; break;
-        case PgFloat4:
-        case PgFloat8: c.kind = Cell::Other; break;
-        case PgDate:
-        case PgTime:
-        case PgTimestamp: c.kind = Cell::Temporal; break;
-        case PgBool:
-        case PgBytea:
-        case PgTimestampTz:
-        case PgTimeTz: c.kind = Cell::Other; break;
+        case pg::Int2:
+        case pg::Int4:
+        case pg::Int8:
+        case pg::OidType:
+        case pg::Numeric: c.kind = Cell::Text; break;
+        case pg::Float4:
+        case pg::Float8: c.kind = Cell::Other; break;
+        case pg::Date:
+        case pg::Time:
+        case pg::Timestamp: c.kind = Cell::Temporal; break;
+        case pg::Bool:
+        case pg::Bytea:
+        case pg::TimestampTz:
+        case pg::TimeTz: c.kind = Cell::Other; break;
         default: c.kind = Cell::Text; break;
         }
         return c;
     }
 
-    // What Qt's driver makes of the value; an empty one keeps the type Qt
-    // gives it (its text is "0" for a number).
-    QVariant value(int column) const override
-    {
-        if (PQgetisnull(m_row, 0, column)) return QVariant(qtTypeOf(m_types[column]));
-        const char* v = PQgetvalue(m_row, 0, column);
-        const int n = PQgetlength(m_row, 0, column);
-        switch (m_types[column]) {
-        case PgBool: return QVariant(v[0] == 't');
-        case PgInt8: return QVariant(QByteArray::fromRawData(v, n).toLongLong());
-        case PgInt2:
-        case PgInt4:
-        case PgOid: return QVariant(std::atoi(v));
-        case PgNumeric: return QString::fromLatin1(v, n);
-        case PgFloat4:
-        case PgFloat8: {
-            bool ok = false;
-            const double d = QByteArray::fromRawData(v, n).toDouble(&ok);
-            if (ok) return d;
-            if (qstricmp(v, "NaN") == 0) return qQNaN();
-            if (qstricmp(v, "Infinity") == 0) return qInf();
-            if (qstricmp(v, "-Infinity") == 0) return -qInf();
-            return QVariant();
-        }
-        case PgDate: return QDate::fromString(QString::fromLatin1(v, n), Qt::ISODate);
-        case PgTime:
-        case PgTimeTz: return QTime::fromString(QString::fromLatin1(v, n), Qt::ISODate);
-        case PgTimestamp:
-        case PgTimestampTz: return QDateTime::fromString(QString::fromLatin1(v, n), Qt::ISODate).toLocalTime();
-        case PgBytea: {
-            size_t len = 0;
-            unsigned char* data = PQunescapeBytea(reinterpret_cast<const unsigned char*>(v), &len);
-            const QByteArray b(reinterpret_cast<const char*>(data), qsizetype(len));
-            PQfreemem(data);
-            return b;
-        }
-        default: return QString::fromUtf8(v, n);
-        }
-    }
+    // What Qt's driver makes of the value.
+    QVariant value(int column) const override { return pg::value(m_row, 0, column); }
 
 private:
-    static QMetaType qtTypeOf(Oid type)
-    {
-        switch (type) {
-        case PgBool: return QMetaType::fromType<bool>();
-        case PgInt8: return QMetaType::fromType<qlonglong>();
-        case PgInt2:
-        case PgInt4:
-        case PgOid: return QMetaType::fromType<int>();
-        case PgNumeric:
-        case PgFloat4:
-        case PgFloat8: return QMetaType::fromType<double>();
-        case PgDate: return QMetaType::fromType<QDate>();
-        case PgTime:
-        case PgTimeTz: return QMetaType::fromType<QTime>();
-        case PgTimestamp:
-        case PgTimestampTz: return QMetaType::fromType<QDateTime>();
-        case PgBytea: return QMetaType::fromType<QByteArray>();
-        default: return QMetaType::fromType<QString>();
-        }
-    }
-
     bool fetch()
     {
         if (m_row) {
@@ -526,7 +355,7 @@ private:
             drain();
             return false;
         default: {
-            const AppError e = pgError(m_conn, r);
+            const AppError e = pg::error(m_conn, r);
             PQclear(r);
             drain();
             throw e;
@@ -548,33 +377,16 @@ private:
     std::vector<Oid> m_types;
 };
 
-template <class Handle>
-Handle driverHandle(const QSqlDatabase& db, const char* typeName)
-{
-    const QVariant h = db.driver() ? db.driver()->handle() : QVariant();
-    if (!h.isValid() || qstrcmp(h.typeName(), typeName) != 0) return nullptr;
-    return *static_cast<Handle const*>(h.constData());
-}
-
 std::unique_ptr<RowReader::Source> pgSource(DbConnection& db, const QString& sql, const QVariantList& binds)
 {
     const QSqlDatabase qdb = db.database();
-    // Qt names the handle's type after libpq's struct.
-    PGconn* conn = driverHandle<PGconn*>(qdb, "pg_conn*");
-    if (!conn) conn = driverHandle<PGconn*>(qdb, "PGconn*");
-    if (!conn || PQstatus(conn) != CONNECTION_OK || PQisBusy(conn)) return nullptr;
-    // Idle, or inside a transaction between statements; anything else (Qt's
-    // driver still reading a result, a failed transaction) goes through Qt.
-    const PGTransactionStatusType state = PQtransactionStatus(conn);
-    if (state != PQTRANS_IDLE && state != PQTRANS_INTRANS) return nullptr;
-    std::vector<PgParam> params;
-    params.reserve(binds.size());
-    for (const QVariant& v : binds) {
-        std::optional<PgParam> p = pgParam(qdb.driver(), v);
-        if (!p) return nullptr;
-        params.push_back(std::move(*p));
-    }
-    return std::make_unique<PgSource>(conn, numberedPlaceholders(sql), params);
+    // Anything but a ready connection (Qt's driver still reading a result, a
+    // failed transaction) goes through Qt.
+    PGconn* conn = pg::readyConnection(qdb);
+    if (!conn) return nullptr;
+    std::optional<std::vector<pg::Param>> params = pg::params(qdb.driver(), binds);
+    if (!params) return nullptr;
+    return std::make_unique<PgSource>(conn, pg::numberedPlaceholders(sql), *params);
 }
 
 }  // namespace
@@ -600,10 +412,7 @@ RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& b
 
 RowReader::~RowReader() = default;
 
-void RowReader::statementFailed()
-{
-    if (m_db.m_depth > 0) m_db.m_failed = true;
-}
+void RowReader::statementFailed() { m_db.markFailed(); }
 
 bool RowReader::next()
 {

@@ -6,7 +6,9 @@
 #include "testsupport.h"
 #include "testmain.h"
 
+#include <QSqlField>
 #include <QSqlQuery>
+#include <QSqlRecord>
 #include <QtTest>
 
 namespace tst_keptstatements {
@@ -32,6 +34,44 @@ QList<int> ids(Rows& rows)
 
 // Prepared statements this session holds on the server.
 int serverStatements(DbConnection& db) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements")).toInt(); }
+
+// A value written out with its type, so that two ways of reading compare
+// type and all (an unsigned and a signed number compare equal as variants).
+QString described(const QVariant& v)
+{
+    QString text = v.typeId() == QMetaType::QByteArray ? QString::fromLatin1(v.toByteArray().toHex()) : v.toString();
+    if (v.typeId() == QMetaType::QDateTime) text += QStringLiteral(" spec %1").arg(int(v.toDateTime().timeSpec()));
+    return QStringLiteral("%1%2 %3").arg(QString::fromLatin1(v.typeName() ? v.typeName() : "invalid"), v.isNull() ? QStringLiteral(" null") : QString(), text);
+}
+
+QString described(const QSqlRecord& r)
+{
+    QStringList fields;
+    for (int i = 0; i < r.count(); ++i) {
+        const QSqlField f = r.field(i);
+        fields << QStringLiteral("%1 [%2 %3/%4 table '%5' required %6] = %7")
+                      .arg(f.name(), QString::fromLatin1(f.metaType().name()))
+                      .arg(f.length())
+                      .arg(f.precision())
+                      .arg(f.tableName())
+                      .arg(int(f.requiredStatus()))
+                      .arg(described(f.value()));
+    }
+    return fields.join(QStringLiteral("; "));
+}
+
+// What the caller sees of a statement run through a connection's readers,
+// or of its error: its number and message (the server's pointer into the
+// statement's text, on the lines after, follows the text it was sent).
+template <class F>
+QString outcome(F f)
+{
+    try {
+        return f();
+    } catch (const AppError& e) {
+        return QStringLiteral("error %1: %2").arg(e.number(), e.description().section(QLatin1Char('\n'), 0, 0));
+    }
+}
 
 }  // namespace
 
@@ -68,12 +108,11 @@ private Q_SLOTS:
         QVERIFY(!moved.next());
     }
 
-    // A loop inside a loop over the same text. SQLite only: PostgreSQL's
-    // driver streams a forward-only result, and any second statement on the
-    // connection cuts the first one short, kept or not.
+    // A loop inside a loop over the same text (on PostgreSQL a kept
+    // statement's rows come whole through libpq; through Qt's driver a
+    // forward-only result ends when another statement runs).
     void nestedLoopsOverOneText()
     {
-        if (test::onPostgres()) QSKIP("a forward-only result on PostgreSQL ends when another statement runs");
         test::TestEnv env;
         auto& db = env.db();
         makeTable(db);
@@ -98,12 +137,15 @@ private Q_SLOTS:
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("through");
         QTest::addColumn<bool>("prepared");  // execPrepared's statements, not the cache's
-        for (bool prepared : {false, true}) {
-            const char* kind = prepared ? ", prepared" : "";
-            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared;
-            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared;
-            QTest::addRow("add column (another connection%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared;
-            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared;
+        QTest::addColumn<bool>("direct");    // the cache's through libpq on PostgreSQL
+        for (int way = 0; way < 3; ++way) {
+            const bool prepared = way == 2;
+            const bool direct = way == 0;
+            const char* kind = prepared ? ", prepared" : direct ? "" : ", through Qt";
+            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared << direct;
+            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared << direct;
+            QTest::addRow("add column (another connection%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared << direct;
+            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared << direct;
         }
     }
     void layoutChangesBetweenUses()
@@ -111,8 +153,10 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, through);
         QFETCH(bool, prepared);
+        QFETCH(bool, direct);
         test::TestEnv env;
         auto& db = env.db();
+        db.setDirectStatements(direct);
         makeTable(db);
         const QString star = QStringLiteral("SELECT * FROM T WHERE ID = ?");
         auto read = [&] { return prepared ? db.firstRowPrepared(star, {1}) : db.firstRow(star, {1}); };
@@ -222,6 +266,201 @@ private Q_SLOTS:
         db.exec(QStringLiteral("RESET ALL")).finish();
         QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('plan_cache_mode')")).toString(), QStringLiteral("force_custom_plan"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT current_setting('client_min_messages')")).toString(), QStringLiteral("warning"));
+    }
+
+    // On PostgreSQL kept statements run through libpq's own requests; what a
+    // caller gets is what it got through Qt's driver: every kind of value
+    // (and an empty one of each kind) by each reader, rows affected, and
+    // errors with their numbers.
+    void directAndThroughQtAlike_data()
+    {
+        QTest::addColumn<QString>("sql");
+        QTest::addColumn<QVariantList>("binds");
+        QTest::addColumn<QString>("read");  // row, scalar, rows, execute
+        const QString all = QStringLiteral("SELECT * FROM V WHERE ID = ?");
+        for (int id : {1, 2, 3}) {
+            const QString which = id == 1 ? "values" : id == 2 ? "other values" : "empty values";
+            QTest::addRow("first row, %s", qPrintable(which)) << all << QVariantList{id} << "row";
+            QTest::addRow("rows, %s", qPrintable(which)) << all << QVariantList{id} << "rows";
+        }
+        for (const char* column : {"I2", "I4", "I8", "NUM", "F8", "F4", "TXT", "VC", "CH", "D", "T", "TS", "TSZ", "B", "BIN"})
+            QTest::addRow("scalar %s", column) << QStringLiteral("SELECT %1 FROM V WHERE ID >= ? ORDER BY ID").arg(QLatin1String(column))
+                                               << QVariantList{2} << "scalar";
+        QTest::newRow("no row") << all << QVariantList{99} << "row";
+        QTest::newRow("no row, scalar") << all << QVariantList{99} << "scalar";
+        QTest::newRow("no row, rows") << all << QVariantList{99} << "rows";
+        QTest::newRow("record before the first row") << all << QVariantList{1} << "record";
+        QTest::newRow("expressions") << "SELECT ? || 'x', CAST(? AS INTEGER) + 1, COALESCE(?, 'none'), CAST(? AS TEXT) IS NULL, CAST(? AS NUMERIC(9,2)) * 2"
+                                     << QVariantList{QStringLiteral("O'Brien ?"), 41, QString(), QVariant(), QStringLiteral("-1.25")} << "row";
+        QTest::newRow("bound kinds") << "SELECT ID FROM V WHERE I2 = ? AND I8 = ? AND NUM = ? AND TXT = ? AND D = ? AND T = ? AND B = ?"
+                                     << QVariantList{-7, qlonglong(9007199254740993LL), QStringLiteral("1234.5678"), QStringLiteral("Zoë 'q' ?"),
+                                                     QDate(2026, 2, 28), QTime(23, 59, 59, 125), true}
+                                     << "rows";
+        QTest::newRow("date and time bound") << "SELECT ID FROM V WHERE TS = ?" << QVariantList{QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))}
+                                             << "rows";
+        QTest::newRow("update") << "UPDATE V SET TXT = ? WHERE ID >= ?" << QVariantList{QStringLiteral("new"), 2} << "execute";
+        QTest::newRow("update, no row") << "UPDATE V SET TXT = ? WHERE ID > ?" << QVariantList{QStringLiteral("new"), 50} << "execute";
+        QTest::newRow("insert") << "INSERT INTO V (ID, TXT) VALUES (?, ?)" << QVariantList{10, QStringLiteral("ten")} << "execute";
+        QTest::newRow("insert returning") << "INSERT INTO V (ID, NUM) VALUES (?, ?) RETURNING ID, NUM" << QVariantList{11, QStringLiteral("2.5")}
+                                          << "row";
+        QTest::newRow("delete") << "DELETE FROM V WHERE ID <> ?" << QVariantList{3} << "execute";
+        QTest::newRow("select counted as affected") << all << QVariantList{1} << "execute";
+        QTest::newRow("key taken") << "INSERT INTO V (ID) VALUES (?)" << QVariantList{1} << "execute";
+        QTest::newRow("no such column") << "SELECT NOSUCH FROM V WHERE ID = ?" << QVariantList{1} << "row";
+        QTest::newRow("value of the wrong kind") << "SELECT ID FROM V WHERE I4 = ?" << QVariantList{QStringLiteral("abc")} << "scalar";
+        QTest::newRow("fails as it runs") << "SELECT 1 / (I4 - ?) FROM V" << QVariantList{-123456} << "rows";
+    }
+    void directAndThroughQtAlike()
+    {
+        if (!test::onPostgres()) QSKIP("libpq's requests are PostgreSQL's");
+        QFETCH(QString, sql);
+        QFETCH(QVariantList, binds);
+        QFETCH(QString, read);
+        test::TestEnv env;
+        auto& db = env.db();
+        db.exec(QStringLiteral("CREATE TABLE V (ID INTEGER PRIMARY KEY, I2 SMALLINT, I4 INTEGER, I8 BIGINT, NUM NUMERIC(19,4), "
+                               "F8 DOUBLE PRECISION, F4 REAL, TXT TEXT, VC VARCHAR(20), CH CHAR(5), D DATE, T TIME, TS TIMESTAMP(0), "
+                               "TSZ TIMESTAMPTZ, B BOOLEAN, BIN BYTEA)"))
+            .finish();
+        db.exec(QStringLiteral("INSERT INTO V VALUES (1, -7, -123456, 9007199254740993, 1234.5678, 0.1, 2.5, 'Zoë ''q'' ?', '', 'ab', "
+                               "'2026-02-28', '23:59:59.125', '2025-12-31 23:59:59', '2026-03-01 00:00:00+13', TRUE, '\\x00ff41'), "
+                               "(2, 32767, 2147483647, -9007199254740993, -0.0001, 'NaN', '-Infinity', '', 'x', '', "
+                               "'0001-01-01', '00:00:00', '2026-03-01 00:00:00', '1970-01-01 00:00:00+00', FALSE, ''), "
+                               "(3, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL, NULL)"))
+            .finish();
+        auto run = [&] {
+            QStringList seen;
+            Transaction tx(db);  // rolled back: each way starts from the same rows
+            for (int again = 0; again < 2; ++again) {  // prepared, then kept
+                seen << outcome([&] {
+                    if (read == QLatin1String("row")) {
+                        const auto r = db.firstRow(sql, binds);
+                        return r ? described(*r) : QStringLiteral("no row");
+                    }
+                    if (read == QLatin1String("scalar")) return described(db.scalar(sql, binds));
+                    if (read == QLatin1String("execute")) return QString::number(db.execute(sql, binds));
+                    Rows rows = db.rows(sql, binds);
+                    if (read == QLatin1String("record")) return described(rows.record());
+                    QStringList out;
+                    while (rows.next()) out << described(rows.value(0)) + QStringLiteral(" | ") + described(rows.record());
+                    out << described(rows.value(0)) + QStringLiteral(" | ") + described(rows.record());  // past the end
+                    return out.join(QLatin1Char('\n'));
+                });
+                if (seen.last().startsWith(QLatin1String("error"))) break;  // the transaction has failed
+            }
+            return seen;
+        };
+        db.setDirectStatements(false);
+        const QStringList qt = run();
+        db.setDirectStatements(true);
+        const QStringList direct = run();
+        QCOMPARE(direct, qt);
+    }
+
+    // A failed statement inside a transaction fails the transaction either
+    // way; the next statement in it meets the server's refusal, and the kept
+    // statements serve on after the rollback.
+    void failedTransactionEitherWay()
+    {
+        if (!test::onPostgres()) QSKIP("libpq's requests are PostgreSQL's");
+        test::TestEnv env;
+        auto& db = env.db();
+        makeTable(db);
+        const QString insert = QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)");
+        const QString count = QStringLiteral("SELECT COUNT(*) FROM T WHERE ID >= ?");
+        QStringList seen[2];
+        for (bool direct : {false, true}) {
+            db.setDirectStatements(direct);
+            QStringList& s = seen[direct];
+            {
+                Transaction tx(db);
+                s << outcome([&] { return QString::number(db.execute(insert, {20, "twenty"})); });
+                s << outcome([&] { return QString::number(db.execute(insert, {1, "taken"})); });
+                s << outcome([&] { return db.scalar(count, {1}).toString(); });
+                s << outcome([&] {
+                    tx.commit();
+                    return QStringLiteral("committed");
+                });
+            }
+            s << outcome([&] { return db.scalar(count, {1}).toString(); });
+            QCOMPARE(db.transactionDepth(), 0);
+        }
+        QCOMPARE(seen[1], seen[0]);
+        QVERIFY2(seen[1].at(1).startsWith(QLatin1String("error 23505")), qPrintable(seen[1].at(1)));
+        QVERIFY2(seen[1].at(2).startsWith(QLatin1String("error 25P02")), qPrintable(seen[1].at(2)));
+        QVERIFY2(seen[1].at(3).startsWith(QLatin1String("error -2147168242")), qPrintable(seen[1].at(3)));
+        QCOMPARE(seen[1].at(4), QStringLiteral("3"));
+    }
+
+    // A kept statement made stale by another connection inside a transaction
+    // fails it; the statements let go are deallocated once the transaction is
+    // over (a failed transaction would refuse), so the server keeps no more
+    // of them than before.
+    void staleStatementInsideATransaction()
+    {
+        if (!test::onPostgres()) QSKIP("server-side statements are PostgreSQL's");
+        for (bool direct : {false, true}) {
+            test::TestEnv env;
+            auto& db = env.db();
+            db.setDirectStatements(direct);
+            makeTable(db);
+            db.ddl(QStringLiteral("ALTER TABLE T ADD A INTEGER"));  // lets go of what the cache kept
+            const QString star = QStringLiteral("SELECT * FROM T WHERE ID = ?");
+            const QString count = QStringLiteral("SELECT COUNT(*) FROM T WHERE ID >= ?");
+            const QString insert = QStringLiteral("INSERT INTO T (ID, NAME) VALUES (?, ?)");
+            QCOMPARE(db.firstRow(star, {1})->count(), 3);
+            db.execute(insert, {4, "n4"});
+            QCOMPARE(db.scalar(count, {1}).toInt(), 4);
+            const int kept = serverStatements(db);
+            env.openSecond()->ddl(QStringLiteral("ALTER TABLE T ADD EXTRA INTEGER"));
+            {
+                Transaction tx(db);
+                try {
+                    db.firstRow(star, {1});
+                    QFAIL("a stale statement ran inside the transaction");
+                } catch (const AppError& e) {
+                    QCOMPARE(e.number(), QStringLiteral("0A000"));
+                }
+                // Another kept statement in the failed transaction is refused too.
+                try {
+                    db.scalar(count, {1});
+                    QFAIL("a statement ran inside the failed transaction");
+                } catch (const AppError& e) {
+                    QCOMPARE(e.number(), QStringLiteral("25P02"));
+                }
+                QVERIFY_THROWS_EXCEPTION(AppError, tx.commit());
+            }
+            QCOMPARE(db.firstRow(star, {1})->count(), 4);
+            db.execute(insert, {5, "n5"});
+            QCOMPARE(db.scalar(count, {1}).toInt(), 5);
+            QCOMPARE(serverStatements(db), kept);
+        }
+    }
+
+    // While Qt's driver still has a result to read on the connection, a kept
+    // statement goes through Qt's driver; once it is read, through libpq
+    // again, on the same kept statement.
+    void busyConnectionGoesThroughQt()
+    {
+        if (!test::onPostgres()) QSKIP("libpq's requests are PostgreSQL's");
+        test::TestEnv env;
+        auto& db = env.db();
+        makeTable(db);
+        auto qtStatements = [&] { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM pg_prepared_statements WHERE name NOT LIKE 'qm%'")).toInt(); };
+        QCOMPARE(db.scalar(kFrom, {2}).toInt(), 2);
+        const int before = qtStatements();
+        {
+            QSqlQuery open(db.database());
+            open.setForwardOnly(true);
+            QVERIFY(open.exec(QStringLiteral("SELECT ID FROM T ORDER BY ID")));
+            QVERIFY(open.next());
+            QCOMPARE(db.scalar(kFrom, {3}).toInt(), 3);
+        }
+        QCOMPARE(qtStatements(), before + 1);
+        for (int i = 0; i < 3; ++i) QCOMPARE(db.scalar(kFrom, {i + 1}).toInt(), i + 1);
+        QCOMPARE(qtStatements(), before + 1);
+        Rows all = db.rows(kFrom, {1});
+        QCOMPARE(ids(all), (QList<int>{1, 2, 3}));
     }
 
     // The cache alone: the least recently given back goes first, one
