@@ -29,8 +29,12 @@ void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& key
         QString marks = QStringLiteral("?");
         for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
         QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
+        // Finished on every way out, a handler that throws included.
+        const struct Finish {
+            QSqlQuery& q;
+            ~Finish() { q.finish(); }
+        } finish{q};
         while (q.next()) row(q);
-        q.finish();
     }
 }
 
