@@ -1,6 +1,5 @@
 #include "pharmacy/claimexport.h"
 
-#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"

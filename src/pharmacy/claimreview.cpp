@@ -1,6 +1,5 @@
 #include "pharmacy/claimreview.h"
 
-#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/rowreader.h"
@@ -12,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 
