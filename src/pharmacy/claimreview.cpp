@@ -76,13 +76,14 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     // account's lines instead. Both forms answer the same rows in the same
     // order.
     const Dialect& d = db.dialect();
-    const QString low = QStringLiteral("(SELECT MIN(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
-    const QString high = QStringLiteral("(SELECT MAX(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
+    const auto unclaimedEnd = [](const char* end) {
+        return QStringLiteral("(SELECT %1(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)").arg(QLatin1String(end));
+    };
     const auto bounds = db.firstRow(
-        QStringLiteral("SELECT %1, %2, (SELECT COUNT(*) FROM (%3) X)")
-            .arg(low, high,
-                 d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN %1 AND %2").arg(low, high),
-                         std::max(rangeCap, 1))),
+        QStringLiteral("SELECT B.LO, B.HI, (SELECT COUNT(*) FROM (%1) X) FROM (SELECT %2 AS LO, %3 AS HI) B")
+            .arg(d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN B.LO AND B.HI"),
+                         std::max(rangeCap, 1)),
+                 unclaimedEnd("MIN"), unclaimedEnd("MAX")),
         {accountId});
     if (!bounds || bounds->value(0).isNull()) return {};  // nothing unclaimed
     const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
