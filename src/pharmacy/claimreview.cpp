@@ -79,21 +79,32 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     const auto unclaimedEnd = [](const char* end) {
         return QStringLiteral("(SELECT %1(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)").arg(QLatin1String(end));
     };
-    const auto bounds = db.firstRow(
-        QStringLiteral("SELECT B.LO, B.HI, (SELECT COUNT(*) FROM (%1) X) FROM (SELECT %2 AS LO, %3 AS HI) B")
-            .arg(d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN B.LO AND B.HI"),
-                         std::max(rangeCap, 1)),
-                 unclaimedEnd("MIN"), unclaimedEnd("MAX")),
-        {accountId});
-    if (!bounds || bounds->value(0).isNull()) return {};  // nothing unclaimed
+    // Through a row reader of its own, gone before the list's: the
+    // connection is free again for the list's direct read.
+    QVariant low, high;
+    int between = 0;
+    {
+        RowReader b(db,
+                    QStringLiteral("SELECT B.LO, B.HI, (SELECT COUNT(*) FROM (%1) X) FROM (SELECT %2 AS LO, %3 AS HI) B")
+                        .arg(d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN B.LO AND B.HI"),
+                                     std::max(rangeCap, 1)),
+                             unclaimedEnd("MIN"), unclaimedEnd("MAX")),
+                    {accountId});
+        if (!b.next() || b.isNull(0)) return {};  // nothing unclaimed
+        low = b.int32(0);
+        high = b.int32(1);
+        between = b.int32(2);
+    }
     const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                                            "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
     const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
     // The day only filters: "+" keeps SQLite's planner (without value counts)
     // off the account's day index, whose range is the whole period.
     // The probe is a one-row subquery so that each line looks its script up
-    // by key (as a semi-join, PostgreSQL would read every unclaimed line).
-    const bool byRange = bounds->value(2).toInt() < rangeCap;
+    // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
+    // rolled-back claim runs have left the lines' pages to be checked, plans
+    // the probes in parallel workers, several times slower.
+    const bool byRange = between < rangeCap;
     const QString sql =
         columns +
         (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
@@ -104,7 +115,7 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
                                           QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
         order;
     RowReader q(db, sql,
-                byRange ? QVariantList{accountId, bounds->value(0), bounds->value(1), from, to} : QVariantList{accountId, from, to});
+                byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});
     QList<ClaimListLine> lines;
     while (q.next()) {
         ClaimListLine l;
