@@ -90,14 +90,21 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 
 // The run's file number: the society's next one, moved on in the run's
 // transaction, so the society's row stays locked and a second workstation
-// exporting the same society waits for this run to end.
+// exporting the same society waits for this run to end. Where the engine
+// hands the moved number back, the row reader takes it in the same
+// statement and leaves the connection free for the selection's reader.
 int takeFileNo(DbConnection& db, const ClaimRunInput& in)
 {
-    if (db.execute(QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO + 1 WHERE MEDICALAIDCODE = ?"),
-                   {in.societyCode}) == 0)
-        return in.lastFileNo;
-    const QVariant next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
-                                    {in.societyCode});
+    const QString move = QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO + 1 WHERE MEDICALAIDCODE = ?");
+    QVariant next;
+    if (db.dialect().hasReturning()) {
+        RowReader q(db, move + QStringLiteral(" RETURNING NEXTEDIFILENO"), {in.societyCode});
+        if (!q.next()) return in.lastFileNo;
+        if (!q.isNull(0)) next = q.int32(0);
+    } else {
+        if (db.execute(move, {in.societyCode}) == 0) return in.lastFileNo;
+        next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"), {in.societyCode});
+    }
     if (next.isNull()) throw AppError::invalidUseOfNull();
     return next.toInt() - 1;
 }
