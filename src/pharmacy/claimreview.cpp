@@ -99,7 +99,10 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
                                            "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
     const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
     // The day only filters: "+" keeps SQLite's planner (without value counts)
-    // off the account's day index, whose range is the whole period.
+    // off the account's day index, whose range is the whole period; "+ 0"
+    // keeps PostgreSQL's off the day index, which it would otherwise read
+    // for the whole period (a year's lines of every account) to AND with
+    // the account's few.
     // The probe is a one-row subquery so that each line looks its script up
     // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
     // rolled-back claim runs have left the lines' pages to be checked, plans
@@ -108,7 +111,9 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     const QString sql =
         columns +
         (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
-                       .arg(d.engine() == Engine::SQLite ? QStringLiteral("+T.TIMETRANS") : QStringLiteral("T.TIMETRANS"),
+                       .arg(d.engine() == Engine::SQLite       ? QStringLiteral("+T.TIMETRANS")
+                            : d.engine() == Engine::PostgreSQL ? QStringLiteral("T.TIMETRANS + 0")
+                                                               : QStringLiteral("T.TIMETRANS"),
                             d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
                  : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
                        .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
