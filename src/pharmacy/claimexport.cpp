@@ -1,6 +1,5 @@
 #include "pharmacy/claimexport.h"
 
-#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -50,8 +49,21 @@ struct ClaimRow {
     QString practiceNo;
     bool hasProduct = false;
     QString productName, form, strength, namasCode;
-    QString ownCode;
+    std::optional<int> productCode;
+    QString ownCode;  // the society's own code of the product, "" without one
 };
+
+// The society's own codes of the given products, for many products at once
+// (a product without a code of its own has no entry).
+QHash<int, QString> ownCodes(DbConnection& db, int societyCode, const QList<int>& productCodes)
+{
+    QHash<int, QString> codes;
+    scriptKeyLookUp(db,
+                    QStringLiteral("SELECT N.PRODUCTCODE, N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N "
+                                   "WHERE N.MEDICALAIDCODE = ? AND N.PRODUCTCODE IN (%1)"),
+                    productCodes, [&](QSqlQuery& q) { codes.insert(q.value(0).toInt(), q.value(1).toString()); }, {societyCode});
+    return codes;
+}
 
 // The rows a run claims, in script and line order. The mixture rows of a
 // line keep their ingredients' order, so one selection always gives the same
@@ -59,46 +71,62 @@ struct ClaimRow {
 std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
 {
     const QString sql = claimSelectionSql(in.choice, db.dialect().engine());
-    // The whole To day is inside: up to the first moment of the day after.
-    RowReader q(db, sql, {in.societyCode, in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
     std::vector<ClaimRow> rows;
-    while (q.next()) {
-        ClaimRow r;
-        r.scriptNo = q.int32(0);
-        r.lineNo = q.int32(1);
-        r.mixture = !q.text(2).trimmed().isEmpty();
-        r.quantity = q.text(3);
-        r.selling = q.money(4);
-        r.date = q.day(5);
-        r.authNull = q.isNull(6);
-        r.auth = q.text(6);
-        r.claimId = q.int32(7);
-        r.patientName = claimPatientName(q.text(8), q.text(9), q.text(12));
-        r.suffix = q.text(10);
-        r.birth = q.day(11);
-        r.claimNumber = q.text(13);
-        r.practiceNo = q.text(14);
-        r.hasProduct = !q.isNull(15);
-        r.productName = q.text(16);
-        r.form = q.text(17);
-        r.strength = q.text(18);
-        r.namasCode = q.text(19);
-        r.ownCode = q.text(20);  // "" without a code of its own
-        rows.push_back(std::move(r));
-    }
+    {
+        // The whole To day is inside: up to the first moment of the day after.
+        RowReader q(db, sql, {in.from.startOfDay(), in.to.addDays(1).startOfDay(), in.accountId});
+        while (q.next()) {
+            ClaimRow r;
+            r.scriptNo = q.int32(0);
+            r.lineNo = q.int32(1);
+            r.mixture = !q.text(2).trimmed().isEmpty();
+            r.quantity = q.text(3);
+            r.selling = q.money(4);
+            r.date = q.day(5);
+            r.authNull = q.isNull(6);
+            r.auth = q.text(6);
+            r.claimId = q.int32(7);
+            r.patientName = claimPatientName(q.text(8), q.text(9), q.text(12));
+            r.suffix = q.text(10);
+            r.birth = q.day(11);
+            r.claimNumber = q.text(13);
+            r.practiceNo = q.text(14);
+            r.hasProduct = !q.isNull(15);
+            r.productName = q.text(16);
+            r.form = q.text(17);
+            r.strength = q.text(18);
+            r.namasCode = q.text(19);
+            if (!q.isNull(20)) r.productCode = q.int32(20);
+            rows.push_back(std::move(r));
+        }
+    }  // the reader goes before the next statement
+    // The society's own codes, once for each product.
+    QSet<int> products;
+    for (const ClaimRow& r : rows)
+        if (r.productCode) products.insert(*r.productCode);
+    const QHash<int, QString> codes = ownCodes(db, in.societyCode, distinctScriptKeys(products));
+    for (ClaimRow& r : rows)
+        if (r.productCode) r.ownCode = codes.value(*r.productCode);
     return rows;
 }
 
 // The run's file number: the society's next one, moved on in the run's
 // transaction, so the society's row stays locked and a second workstation
-// exporting the same society waits for this run to end.
+// exporting the same society waits for this run to end. Where the engine
+// hands the moved number back, the row reader takes it in the same
+// statement and leaves the connection free for the selection's reader.
 int takeFileNo(DbConnection& db, const ClaimRunInput& in)
 {
-    if (db.execute(QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO + 1 WHERE MEDICALAIDCODE = ?"),
-                   {in.societyCode}) == 0)
-        return in.lastFileNo;
-    const QVariant next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
-                                    {in.societyCode});
+    const QString move = QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO + 1 WHERE MEDICALAIDCODE = ?");
+    QVariant next;
+    if (db.dialect().hasReturning()) {
+        RowReader q(db, move + QStringLiteral(" RETURNING NEXTEDIFILENO"), {in.societyCode});
+        if (!q.next()) return in.lastFileNo;
+        if (!q.isNull(0)) next = q.int32(0);
+    } else {
+        if (db.execute(move, {in.societyCode}) == 0) return in.lastFileNo;
+        next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"), {in.societyCode});
+    }
     if (next.isNull()) throw AppError::invalidUseOfNull();
     return next.toInt() - 1;
 }
@@ -203,13 +231,6 @@ int claimNumberOf(DbConnection& db, const QHash<int, int>& held, int scriptNo, C
     return own > 0 ? own : range.next(db, societyName);
 }
 
-// The society's own code of the product in `productKey` (a column, or "?"
-// bound before the society).
-QString ownCodeLookUp(const QString& productKey)
-{
-    return QStringLiteral("SELECT N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N WHERE N.PRODUCTCODE = %1 AND N.MEDICALAIDCODE = ?").arg(productKey);
-}
-
 struct ScriptMark {
     int scriptNo;
     int claimNo;
@@ -312,9 +333,8 @@ QString claimSelectionSql(ClaimChoice choice, Engine engine)
         "S.AUTHCODE, S.MEDAIDCLAIMID, "
         "D.DEPENDENTFIRSTNAME, D.DEPENDENTSURNAME, D.DEPENDENTSUFFIX, D.DATEOFBIRTH, M.SURNAME, M.CLAIMNUMBER, R.PRACTICENO, "
         "P.PRODUCTCODE AS PCODE, P.PRODUCTNAME, P.FORMCODE, P.STRENGTH, P.NAMASCODE, "
-        // The society's own code, looked up by its key for each line: a join
-        // left to the planner could read the whole code table for every line.
-        "(") + ownCodeLookUp(QStringLiteral("S.PRODUCTCODE")) + QStringLiteral(") AS OWNCODE "
+        // The society's own codes are read afterwards, once for each product.
+        "S.PRODUCTCODE "
         "FROM SCRIPT S INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
         "INNER JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE INNER JOIN DOCTORS R ON R.DOCTORCODE = S.DOCTORCODE "
         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE "
@@ -368,9 +388,10 @@ bool UsesClaimCodesWithoutZeroes(DbConnection& db, int societyCode)
 
 QString GetMedicalAidProductCode(DbConnection& db, int productCode, int societyCode)
 {
-    const auto row = db.firstRow(ownCodeLookUp(QStringLiteral("?")), {productCode, societyCode});
-    if (!row) return QString();
-    return societyProductCode(row->value(0).toString(), UsesClaimCodesWithoutZeroes(db, societyCode));
+    const QHash<int, QString> codes = ownCodes(db, societyCode, {productCode});
+    const auto code = codes.constFind(productCode);
+    if (code == codes.cend()) return QString();
+    return societyProductCode(*code, UsesClaimCodesWithoutZeroes(db, societyCode));
 }
 
 int GetClaimNumber(DbConnection& db, int societyCode, const QString& societyName, int scriptNo)

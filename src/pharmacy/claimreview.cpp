@@ -1,6 +1,5 @@
 #include "pharmacy/claimreview.h"
 
-#include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/rowreader.h"
@@ -12,7 +11,6 @@
 
 #include <QDir>
 #include <QFileInfo>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
 
@@ -78,34 +76,51 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     // account's lines instead. Both forms answer the same rows in the same
     // order.
     const Dialect& d = db.dialect();
-    const QString low = QStringLiteral("(SELECT MIN(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
-    const QString high = QStringLiteral("(SELECT MAX(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)");
-    const auto bounds = db.firstRow(
-        QStringLiteral("SELECT %1, %2, (SELECT COUNT(*) FROM (%3) X)")
-            .arg(low, high,
-                 d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN %1 AND %2").arg(low, high),
-                         std::max(rangeCap, 1))),
-        {accountId});
-    if (!bounds || bounds->value(0).isNull()) return {};  // nothing unclaimed
+    const auto unclaimedEnd = [](const char* end) {
+        return QStringLiteral("(SELECT %1(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)").arg(QLatin1String(end));
+    };
+    // Through a row reader of its own, gone before the list's: the
+    // connection is free again for the list's direct read.
+    QVariant low, high;
+    int between = 0;
+    {
+        RowReader b(db,
+                    QStringLiteral("SELECT B.LO, B.HI, (SELECT COUNT(*) FROM (%1) X) FROM (SELECT %2 AS LO, %3 AS HI) B")
+                        .arg(d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN B.LO AND B.HI"),
+                                     std::max(rangeCap, 1)),
+                             unclaimedEnd("MIN"), unclaimedEnd("MAX")),
+                    {accountId});
+        if (!b.next() || b.isNull(0)) return {};  // nothing unclaimed
+        low = b.int32(0);
+        high = b.int32(1);
+        between = b.int32(2);
+    }
     const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
                                            "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
     const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
     // The day only filters: "+" keeps SQLite's planner (without value counts)
-    // off the account's day index, whose range is the whole period.
+    // off the account's day index, whose range is the whole period; "+ 0"
+    // keeps PostgreSQL's off the day index, which it would otherwise read
+    // for the whole period (a year's lines of every account) to AND with
+    // the account's few.
     // The probe is a one-row subquery so that each line looks its script up
-    // by key (as a semi-join, PostgreSQL would read every unclaimed line).
-    const bool byRange = bounds->value(2).toInt() < rangeCap;
+    // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
+    // rolled-back claim runs have left the lines' pages to be checked, plans
+    // the probes in parallel workers, several times slower.
+    const bool byRange = between < rangeCap;
     const QString sql =
         columns +
         (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
-                       .arg(d.engine() == Engine::SQLite ? QStringLiteral("+T.TIMETRANS") : QStringLiteral("T.TIMETRANS"),
+                       .arg(d.engine() == Engine::SQLite       ? QStringLiteral("+T.TIMETRANS")
+                            : d.engine() == Engine::PostgreSQL ? QStringLiteral("T.TIMETRANS + 0")
+                                                               : QStringLiteral("T.TIMETRANS"),
                             d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
                  : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
                        .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
                                           QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
         order;
     RowReader q(db, sql,
-                byRange ? QVariantList{accountId, bounds->value(0), bounds->value(1), from, to} : QVariantList{accountId, from, to});
+                byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});
     QList<ClaimListLine> lines;
     while (q.next()) {
         ClaimListLine l;

@@ -15,22 +15,27 @@
 namespace qm::pharmacy {
 
 // Runs `sql`, which holds %1 where the list of placeholders goes, for every
-// slice of `keys`, handing each row to `row`.
+// slice of `keys`, handing each row to `row`. `leading` holds the values of
+// the placeholders before the list.
 template <typename Row>
-void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row)
+void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
 {
     constexpr int kSlice = 512;
     for (qsizetype from = 0; from < keys.size(); from += kSlice) {
         const qsizetype n = std::min<qsizetype>(kSlice, keys.size() - from);
         int width = 8;
         while (width < n) width *= 2;
-        QVariantList slice;
+        QVariantList slice = leading;
         for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
         QString marks = QStringLiteral("?");
         for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
         QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
+        // Finished on every way out, a handler that throws included.
+        const struct Finish {
+            QSqlQuery& q;
+            ~Finish() { q.finish(); }
+        } finish{q};
         while (q.next()) row(q);
-        q.finish();
     }
 }
 
