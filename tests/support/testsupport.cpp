@@ -669,6 +669,19 @@ std::shared_ptr<FreshDatabase> sharedDatabase(const QList<SchemaModule>& modules
 
 bool reusesWritingDatabases() { return onPostgres() && reuseWritingDatabases(); }
 
+Seed seedOn(const QDate& today, const QString& name, const std::function<void(DbConnection&)>& fill)
+{
+    return {name + QLatin1Char(' ') + today.toString(Qt::ISODate), [today, fill](DbConnection& db) {
+                // (a template is built while the test's environment is made,
+                // on the real clock: it goes back to that)
+                struct Back {
+                    ~Back() { Clock::setFixed({}); }
+                } back;
+                Clock::setFixed(QDateTime(today, QTime(0, 0)));
+                fill(db);
+            }};
+}
+
 void FreshDatabase::dropSharedTemplates()
 {
     if (!onPostgres()) return;
@@ -746,6 +759,9 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     m_messages = std::make_shared<ScriptedMessages>();
     setMessageService(m_messages);
     const Seed* s = seed.fill ? &seed : nullptr;
+    // Whether this program confirmed the database's schema before (a reused
+    // one, put back as its template left it since).
+    bool confirmed = false;
     if (!m_readOnly && onPostgres() && reuseWritingDatabases()) {
         const bool pool = !poolFolder().isEmpty();
         m_reuseKey = pool ? templateName(modules, s) : postgresTemplate(modules, s);
@@ -754,6 +770,7 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
         if (it != reusableDatabases().end()) {
             r = it->second;
             reusableDatabases().erase(it);
+            confirmed = true;
         } else if (pool) {
             r = claimPooled(m_reuseKey, modules, s);
         }
@@ -784,8 +801,9 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     }
     g().DbConnection = m_session;
     for (const auto& m : modules) m_schema.add(m);
-    // The copy already holds the modules; this only confirms their versions.
-    if (!m_readOnly) m_schema.upgrade(*g().DbConnection);
+    // The copy already holds the modules; this only confirms their versions
+    // (once per database: a reused one is back as the template left it).
+    if (!m_readOnly && !confirmed) m_schema.upgrade(*g().DbConnection);
 }
 
 TestEnv::~TestEnv()
