@@ -1,9 +1,12 @@
 #pragma once
 // The demo database as the program makes it on first use, as a seed: built
-// once per run and copied for each test that starts from it.
+// once per run and copied for each test that starts from it. Its users'
+// passwords are hashed with the smallest work factors, whichever test program
+// builds it (its logins then verify as cheaply; see useFastPasswordHashing).
 #include "app/modules.h"
 #include "core/apperror.h"
 #include "core/schema.h"
+#include "security/password.h"
 #include "testsupport.h"
 
 namespace qm::test {
@@ -11,6 +14,7 @@ namespace qm::test {
 inline Seed demoShopSeed()
 {
     return {QStringLiteral("demo shop"), [](DbConnection& db) {
+                security::useFastPasswordHashing(true);
                 SchemaRegistry schema;
                 registerSchemas(schema);
                 if (!makeDemoDatabase(db, schema))

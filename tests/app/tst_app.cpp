@@ -8,6 +8,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "demoseed.h"
+#include "security/password.h"
 #include "testsupport.h"
 #include "testmain.h"
 
@@ -23,6 +24,10 @@ using namespace qm;
 class TstApp : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The demo users' passwords are hashed with the smallest work factors (a
+    // login verifies with the factors its hash was made with): the
+    // interactive ones cost a tenth of a second and 64 MB each time.
+    void initTestCase() { security::useFastPasswordHashing(true); }
     // A box takes no more than its column holds, typed key by key (the
     // name boxes of the record windows as well as plain edits), so SQLite
     // never keeps what PostgreSQL would refuse.

@@ -11,6 +11,7 @@
 #include "demoseed.h"
 #include "reference/demodata.h"
 #include "security/demodata.h"
+#include "security/password.h"
 #include "testsupport.h"
 #include "testmain.h"
 
@@ -127,6 +128,10 @@ const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements"};
 class TstDemoShop : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The demo users' passwords are hashed with the smallest work factors (a
+    // login verifies with the factors its hash was made with): the
+    // interactive ones cost a tenth of a second and 64 MB each time.
+    void initTestCase() { security::useFastPasswordHashing(true); }
     void init() { resetGlobals(); }
 
     void aStopBetweenSchemaAndDemoRowsLeavesNothingHalfMade()

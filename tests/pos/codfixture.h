@@ -44,6 +44,9 @@ inline void seedCod(DbConnection& db)
                    {type, account});
 }
 
+// The shop with the deliveries' rows, as a seed of kToday.
+inline Seed seeded() { return seedOn(kToday, QStringLiteral("cod shop"), seedCod); }
+
 inline void tillValues()
 {
     qm::test::shop::tillGlobals();
@@ -64,9 +67,8 @@ struct Shop {
     Shop()
     {
         resetGlobals();
-        env = std::make_unique<TestEnv>(modules());
+        env = std::make_unique<TestEnv>(modules(), seeded());
         Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
-        seedCod(db());
         tillValues();
         platform::setRawPrintFolder(env->folder());
     }

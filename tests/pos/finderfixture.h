@@ -14,37 +14,54 @@
 
 namespace qm::test {
 
+// The shop's rows, written once into the template.
+inline void finderShop(DbConnection& db)
+{
+    db.execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, USEFOREXFACTOR = 0, ROUNDOFFPRICE = 0, HIDEQUANTITY = 0");
+    db.execute("UPDATE CONTROLS SET EXCHANGERATE = 10, ROUNDOFFACTOR = 0.5, FOREXRATEDDEPTEXCHANGERATE = 0");
+    db.execute("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop'), (2, 'Dispensary')");
+    db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Toiletries', 1, 0), "
+               "(2, 'Medicines', 2, 0), (3, 'Imported', 1, 1), (4, 'Unsorted', NULL, 0)");
+    db.execute("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (2, 'Back Store')");
+    db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
+}
+
+// A product with one stock line (pack 1, warehouse 1) unless told otherwise.
+inline void finderProduct(DbConnection& db, int code, const QString& name, int dept = 1, const QString& barcode = {},
+                          const QVariant& location = 1)
+{
+    db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, LOCATIONID, TAXCODE, MARKUP, UNITOFMEASURE, "
+               "REORDERLEVEL) VALUES (?, ?, ?, ?, ?, 1, 25, 'each', 5)",
+               {code, barcode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(barcode), name, dept, location});
+}
+inline void finderLine(DbConnection& db, int code, const QString& pack = "1", int warehouse = 1, const QString& qty = "10",
+                       const QString& price = "12.50", const QVariant& forexCost = QVariant(QMetaType(QMetaType::QString)))
+{
+    db.execute("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE, COSTINFOREX) "
+               "VALUES (?, ?, ?, ?, ?, ?)",
+               {code, pack, warehouse, qty, price, forexCost});
+}
+
 struct FinderFixture {
-    FinderFixture()
-        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::branchStockSchemaModule()})
+    // `seed`: the shop's rows, with more of a kind of test's own after them.
+    explicit FinderFixture(const Seed& seed = {QStringLiteral("finder shop"), finderShop})
+        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::branchStockSchemaModule()},
+              seed)
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         g().UserId = 2;
         g().CurrentPosStocktakeId = 0;
-        auto& db = env.db();
-        db.execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, USEFOREXFACTOR = 0, ROUNDOFFPRICE = 0, HIDEQUANTITY = 0");
-        db.execute("UPDATE CONTROLS SET EXCHANGERATE = 10, ROUNDOFFACTOR = 0.5, FOREXRATEDDEPTEXCHANGERATE = 0");
-        db.execute("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop'), (2, 'Dispensary')");
-        db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Toiletries', 1, 0), "
-                   "(2, 'Medicines', 2, 0), (3, 'Imported', 1, 1), (4, 'Unsorted', NULL, 0)");
-        db.execute("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (2, 'Back Store')");
-        db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT) VALUES (1, 15)");
     }
     ~FinderFixture() { Clock::setFixed({}); }
 
-    // A product with one stock line (pack 1, warehouse 1) unless told otherwise.
     void product(int code, const QString& name, int dept = 1, const QString& barcode = {}, const QVariant& location = 1)
     {
-        env.db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, LOCATIONID, TAXCODE, MARKUP, UNITOFMEASURE, "
-                         "REORDERLEVEL) VALUES (?, ?, ?, ?, ?, 1, 25, 'each', 5)",
-                         {code, barcode.isEmpty() ? QVariant(QMetaType(QMetaType::QString)) : QVariant(barcode), name, dept, location});
+        finderProduct(env.db(), code, name, dept, barcode, location);
     }
     void line(int code, const QString& pack = "1", int warehouse = 1, const QString& qty = "10", const QString& price = "12.50",
               const QVariant& forexCost = QVariant(QMetaType(QMetaType::QString)))
     {
-        env.db().execute("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE, COSTINFOREX) "
-                         "VALUES (?, ?, ?, ?, ?, ?)",
-                         {code, pack, warehouse, qty, price, forexCost});
+        finderLine(env.db(), code, pack, warehouse, qty, price, forexCost);
     }
     void stocked(int code, const QString& name, int dept = 1, const QString& barcode = {})
     {

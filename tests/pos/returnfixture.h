@@ -20,6 +20,7 @@
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "shopseed.h"
+#include "testsupport.h"
 #include "tillcash/tillcashschema.h"
 
 namespace qm::test::returns {
@@ -84,6 +85,11 @@ inline void seed(DbConnection& db)
                {int(kSupervisor)});
     tx.commit();
 }
+
+// The day the return tests' shop is seeded and trades on, and the shop with
+// the return's rows as a seed of that day.
+inline const QDate kShopDay(2026, 6, 15);
+inline Seed seeded() { return seedOn(kShopDay, QStringLiteral("returns shop"), seed); }
 
 // An earlier sale saved through the sale save; its transaction number.
 inline qint64 sell(DbConnection& db, const QList<pos::SaleLine>& lines, const std::function<void(pos::SaleState&)>& adjust = {})

@@ -41,11 +41,10 @@ namespace cod = qm::test::cod;
 
 struct Fixture {
     bool fresh = (resetGlobals(), true);  // before the database connects as the program's
-    test::TestEnv env{cod::modules()};
+    test::TestEnv env{cod::modules(), cod::seeded()};
     Fixture()
     {
         Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 0)));
-        cod::seedCod(env.db());
         cod::tillValues();
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });

@@ -57,14 +57,25 @@ void whenModal(const QString& name, std::function<void(QWidget*)> act)
     timer->start();
 }
 
+// The till's products (250 soaps, two sizes of Panado), written once into
+// the template after the shop's rows.
+void tillProducts(DbConnection& db)
+{
+    test::finderShop(db);
+    const auto stocked = [&](int code, const QString& name) {
+        test::finderProduct(db, code, name);
+        test::finderLine(db, code);
+    };
+    for (int i = 0; i < 250; ++i) stocked(100 + i, QStringLiteral("Soap %1").arg(i, 3, 10, QLatin1Char('0')));
+    stocked(20, "Panado 10s");
+    stocked(21, "Panado 20s");
+    test::finderLine(db, 21, "12", 2);
+    db.execute("UPDATE SETUP SET MIXTUREPRODCODE = 0");
+}
+
 struct Till : FinderFixture {
-    Till()
+    Till() : FinderFixture({QStringLiteral("finder till"), tillProducts})
     {
-        for (int i = 0; i < 250; ++i) stocked(100 + i, QStringLiteral("Soap %1").arg(i, 3, 10, QLatin1Char('0')));
-        stocked(20, "Panado 10s");
-        stocked(21, "Panado 20s");
-        line(21, "12", 2);
-        env.db().execute("UPDATE SETUP SET MIXTUREPRODCODE = 0");
         env.writeFile("Tillno.ini", "TILLNO=1\r\n");
         env.writeFile("Printers.ini", "IS80COLPRN=0\r\n");
         auto& r = WindowRegistry::instance();

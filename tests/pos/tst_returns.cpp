@@ -42,9 +42,8 @@ struct Env {
     Env()
     {
         resetGlobals();
-        env = std::make_unique<test::TestEnv>(rt::modules());
-        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        rt::seed(db());
+        env = std::make_unique<test::TestEnv>(rt::modules(), rt::seeded());
+        Clock::setFixed(QDateTime(rt::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
         Globals& gl = g();
         gl.UserFullName = QStringLiteral("Till Operator");

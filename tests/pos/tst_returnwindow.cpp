@@ -31,12 +31,11 @@ namespace shop = qm::test::shop;
 namespace rt = qm::test::returns;
 
 struct Fixture {
-    test::TestEnv env{rt::modules()};
+    test::TestEnv env{rt::modules(), rt::seeded()};
     SalesScreen screen;
     Fixture()
     {
-        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        rt::seed(env.db());
+        Clock::setFixed(QDateTime(rt::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
         WindowRegistry::instance().registerWindow(QStringLiteral("frmSalesReturn"), [] { return new frmSalesReturn; });
         WindowRegistry::instance().installAsOpener();

@@ -42,6 +42,9 @@ using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
 
+// The day the tests' shop is seeded and trades on.
+const QDate kShopDay(2026, 6, 15);
+
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
 
@@ -72,9 +75,9 @@ struct Env {
                                                                  ledger::schemaModule(), documents::schemaModule(),
                                                                  security::schemaModule(), pos::cashOnDeliverySchemaModule(),
                                                                  pos::quotationsSchemaModule(), pos::customersSchemaModule()} +
-                                              more);
-        Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        shop::seed(db());
+                                                  more,
+                                              test::seedOn(kShopDay, QStringLiteral("shop"), shop::seed));
+        Clock::setFixed(QDateTime(kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
         g().Authorised = true;
         ui.requestPOSLogin = [] { g().Authorised = true; };

@@ -1,6 +1,7 @@
 // Run by CTest first and last: drops the schema templates and the pooled
 // databases the test programs of a PostgreSQL run share, so every run builds
-// them from the current code. Does nothing on SQLite, where each program
+// them from the current code (and the untagged ones older runs left on a
+// server that outlives its runs). Does nothing on SQLite, where each program
 // keeps its own. The last step (--last) leaves them when QM_TEST_PGSCRATCH=1
 // says the server goes when the run ends.
 #include "core/apperror.h"

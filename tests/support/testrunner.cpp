@@ -53,6 +53,9 @@ int main(int argc, char** argv)
         return 2;
     }
     qm::test::runningTest() = it->first;
+    // The server's activity and log name the test a session belongs to
+    // (a helper till started by the test inherits it).
+    if (!std::getenv("PGAPPNAME")) setenv("PGAPPNAME", argv[1], 1);
     // The test sees the runner's name followed by its own arguments.
     std::vector<char*> args{argv[0]};
     for (int i = 2; i < argc; ++i) args.push_back(argv[i]);

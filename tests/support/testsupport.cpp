@@ -328,9 +328,10 @@ END$$)",
         // 2 when the session is inside a transaction its test left open or
         // the database cannot be reset, 1 while other sessions are still on
         // the database (they have just closed and take a moment to end), 0
-        // when done. `settings` gives the session back the settings it was
-        // opened with (NULL for a session that was just opened).
-        R"(CREATE FUNCTION qm_pristine.recycle(settings text) RETURNS integer LANGUAGE plpgsql AS $$
+        // when done. A session used by a test (`used`) is reset, and
+        // `settings` gives it back the settings it was opened with (it may
+        // have none of its own); one that was just opened needs neither.
+        R"(CREATE FUNCTION qm_pristine.recycle(used boolean, settings text) RETURNS integer LANGUAGE plpgsql AS $$
 BEGIN
   IF now() <> statement_timestamp() THEN RETURN 2; END IF;
   -- (the count of sessions on the database, not the activity view, which
@@ -338,9 +339,9 @@ BEGIN
   IF (SELECT pg_stat_get_db_numbackends(oid) FROM pg_database WHERE datname = current_database()) > 1 THEN
     RETURN 1;
   END IF;
-  IF settings IS NOT NULL THEN
+  IF used THEN
     RESET ALL;
-    EXECUTE settings;
+    IF settings <> '' THEN EXECUTE settings; END IF;
     PERFORM pg_advisory_unlock_all();
     DISCARD SEQUENCES;
     UNLISTEN *;
@@ -497,21 +498,19 @@ QString sessionSettings(DbConnection& session)
     return statement;
 }
 
-// Puts a writing test's database back as its template left it, and its
-// session as it was opened (a session just opened needs only the database
-// put back: `settings` empty); false when either cannot be (the caller drops
-// the database).
-bool recycle(DbConnection& session, const QString& settings)
+// Puts a writing test's database back as its template left it, and a
+// session a test used (`used`) as it was opened, with `settings` (which may
+// be empty); a session just opened needs only the database put back. False
+// when either cannot be (the caller drops the database).
+bool recycle(DbConnection& session, bool used, const QString& settings = {})
 {
     // (a plain statement: a bound one would run as a transaction of its own
     // begun before the statement, which the open-transaction check reads as
     // a transaction the test left open)
-    QString call = QStringLiteral("SELECT qm_pristine.recycle(NULL)");
-    if (!settings.isEmpty()) {
-        QString quoted = settings;
-        quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
-        call = QStringLiteral("SELECT qm_pristine.recycle('%1')").arg(quoted);
-    }
+    QString quoted = settings;
+    quoted.replace(QLatin1Char('\''), QStringLiteral("''"));
+    const QString call = used ? QStringLiteral("SELECT qm_pristine.recycle(true, '%1')").arg(quoted)
+                              : QStringLiteral("SELECT qm_pristine.recycle(false, NULL)");
     try {
         for (int i = 0; i < 100; ++i) {
             const int state = session.scalar(call).toInt();
@@ -582,7 +581,7 @@ std::optional<ReusableDatabase> claimPooled(const QString& templ, const QList<Sc
                 // (the last owner put it back when its last test ended, unless
                 // it ended halfway through one; a session just opened has
                 // nothing of its own to put back)
-                if (recycle(*session, QString())) return ReusableDatabase{db, session, sessionSettings(*session)};
+                if (recycle(*session, false)) return ReusableDatabase{db, session, sessionSettings(*session)};
                 session->close();
             } catch (...) {
             }
@@ -669,16 +668,34 @@ std::shared_ptr<FreshDatabase> sharedDatabase(const QList<SchemaModule>& modules
 
 bool reusesWritingDatabases() { return onPostgres() && reuseWritingDatabases(); }
 
+Seed seedOn(const QDate& today, const QString& name, const std::function<void(DbConnection&)>& fill)
+{
+    return {name + QLatin1Char(' ') + today.toString(Qt::ISODate), [today, fill](DbConnection& db) {
+                // (a template is built while the test's environment is made,
+                // on the real clock: it goes back to that)
+                struct Back {
+                    ~Back() { Clock::setFixed({}); }
+                } back;
+                Clock::setFixed(QDateTime(today, QTime(0, 0)));
+                fill(db);
+            }};
+}
+
 void FreshDatabase::dropSharedTemplates()
 {
     if (!onPostgres()) return;
     DbConnection& a = admin();
     QStringList names;
-    // (only this run's: another run on the same server keeps its own)
+    // Only this run's (another run on the same server keeps its own), and
+    // the untagged ones older runs left on a server that outlives its runs:
+    // a run in a build folder names them with its tag, so none of today's
+    // runs is using them (a program outside any build folder names them
+    // untagged too; its run must not share a server with another).
     const QString own = runPrefix().replace(QLatin1Char('_'), QStringLiteral("\\_")) + QLatin1Char('%');
     QSqlQuery q = a.exec(QStringLiteral("SELECT datname FROM pg_database WHERE datname LIKE 'qmtpl\\_' || ? "
-                                        "OR datname LIKE 'qmpool\\_' || ? OR datname LIKE 'qmro\\_' || ?"),
-                         {own, own, own});
+                                        "OR datname LIKE 'qmpool\\_' || ? OR datname LIKE 'qmro\\_' || ? "
+                                        "OR datname ~ ? OR datname ~ ?"),
+                         {own, own, own, QStringLiteral("^qm(tpl|ro)_[0-9a-f]{16}$"), QStringLiteral("^qmpool_[0-9a-f]{16}_[0-9]+$")});
     while (q.next()) names << q.value(0).toString();
     q.finish();
     for (const QString& name : names) adminExec(QStringLiteral("DROP DATABASE IF EXISTS %1 WITH (FORCE)").arg(name));
@@ -746,6 +763,9 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     m_messages = std::make_shared<ScriptedMessages>();
     setMessageService(m_messages);
     const Seed* s = seed.fill ? &seed : nullptr;
+    // Whether this program confirmed the database's schema before (a reused
+    // one, put back as its template left it since).
+    bool confirmed = false;
     if (!m_readOnly && onPostgres() && reuseWritingDatabases()) {
         const bool pool = !poolFolder().isEmpty();
         m_reuseKey = pool ? templateName(modules, s) : postgresTemplate(modules, s);
@@ -754,6 +774,7 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
         if (it != reusableDatabases().end()) {
             r = it->second;
             reusableDatabases().erase(it);
+            confirmed = true;
         } else if (pool) {
             r = claimPooled(m_reuseKey, modules, s);
         }
@@ -784,8 +805,9 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use
     }
     g().DbConnection = m_session;
     for (const auto& m : modules) m_schema.add(m);
-    // The copy already holds the modules; this only confirms their versions.
-    if (!m_readOnly) m_schema.upgrade(*g().DbConnection);
+    // The copy already holds the modules; this only confirms their versions
+    // (once per database: a reused one is back as the template left it).
+    if (!m_readOnly && !confirmed) m_schema.upgrade(*g().DbConnection);
 }
 
 TestEnv::~TestEnv()
@@ -797,7 +819,7 @@ TestEnv::~TestEnv()
     bool reuse = false;
     if (!m_reuseKey.isEmpty()) {
         if (g().DbConnection && g().DbConnection != m_session) g().DbConnection->close();
-        reuse = m_session->isOpen() && m_session->transactionDepth() == 0 && recycle(*m_session, m_sessionSettings);
+        reuse = m_session->isOpen() && m_session->transactionDepth() == 0 && recycle(*m_session, true, m_sessionSettings);
         if (!reuse) m_session->close();
     }
     if (keep) {

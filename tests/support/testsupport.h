@@ -30,6 +30,7 @@
 #include "core/messages.h"
 #include "core/schema.h"
 
+#include <QDate>
 #include <QList>
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -75,6 +76,11 @@ struct Seed {
     QString name;
     std::function<void(DbConnection&)> fill;
 };
+
+// A seed of rows dated from `today` (a fixture's clock): `fill` runs with the
+// clock fixed at the start of that day, as the fixture would run it after
+// fixing the clock. The day is part of the seed's name.
+Seed seedOn(const QDate& today, const QString& name, const std::function<void(DbConnection&)>& fill);
 
 // Whether a test gets its own copy of the template or shares one that
 // refuses writes with the other read-only tests of its program.
