@@ -509,11 +509,16 @@ bool DbConnection::tableExists(const QString& table) const
         // (a transaction that failed already) falls back to the driver's
         // list; inside a transaction the failure stays marked, as the
         // server has failed the transaction.
+        // Our tables are made with unquoted names, which the server keeps in
+        // lower case: that name is looked up on the catalogue's name index
+        // first; only a name not found that way is compared without regard
+        // to case over the whole catalogue.
         auto& self = const_cast<DbConnection&>(*this);
+        const QString inPublic = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
+                                                "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND ");
         try {
-            return self.exists(QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
-                                              "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND lower(c.relname) = lower(?)"),
-                               {table});
+            return self.exists(inPublic + QStringLiteral("c.relname = ?"), {table.toLower()})
+                   || self.exists(inPublic + QStringLiteral("lower(c.relname) = lower(?)"), {table});
         } catch (const AppError&) {
         }
     }
