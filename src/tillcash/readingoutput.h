@@ -190,6 +190,10 @@ void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument
     r.accountId = d.accountId;
 }
 
+// The full names of the users, read at once: the readings look one up at
+// every operator's heading.
+std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
+
 // Rows done as a whole percentage of the total, rounded; 0 without a total.
 int readingPercent(qint64 done, qint64 total);
 // A progress hook over `total` rows that tells `report` only when the whole

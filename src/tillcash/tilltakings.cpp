@@ -26,6 +26,8 @@ TillLookups tillLookups(DbConnection& db)
     return l;
 }
 
+bool allOperators(const QString& operatorText) { return operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
+
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported)
 {
     const bool noAccount = row.accountId.has_value() && *row.accountId == 0;

@@ -59,6 +59,9 @@ enum class TakingsEffect { Add, Subtract, None };
 //   anything else counts nothing.
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported);
 
+// The operator box asks for every operator ("ALL", any case, blanks around it).
+bool allOperators(const QString& operatorText);
+
 // Which tender records to count: this branch's documents numbered from
 // `first` to `last`, of one operator or of all of them, in the tenders of
 // TENDERS only.

@@ -204,7 +204,6 @@ QString xReadSelect()
 
 }  // namespace xreading
 
-bool allOperators(const QString& operatorText) { return operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 using namespace xreading;
 
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
@@ -277,18 +276,6 @@ std::optional<XReadRow> XReadRows::next()
     if (l.timeMs >= 0) r.time = QTime::fromMSecsSinceStartOfDay(l.timeMs);
     // The day stays empty: the selection holds the days asked for only.
     return r;
-}
-
-std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db)
-{
-    QHash<int, QString> names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS"));
-    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
-    return [names](int userId) -> std::optional<QString> {
-        const auto it = names.constFind(userId);
-        if (it == names.constEnd()) return std::nullopt;
-        return *it;
-    };
 }
 
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName)

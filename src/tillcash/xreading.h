@@ -68,13 +68,6 @@ struct XReadHooks {
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);
 
-// The full names of the users, read at once: the readings look one up at
-// every operator's heading.
-std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
-
-// The operator box asks for every operator ("ALL", any case, blanks around it).
-bool allOperators(const QString& operatorText);
-
 // The rows of the request: every till, the categories 1, 2, 5 and 6, the
 // whole days from..to; one operator by user name (exact, any case) or all of
 // them. They are read at once, forward, when the object is made (nothing
