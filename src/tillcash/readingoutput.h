@@ -150,10 +150,8 @@ public:
     std::optional<Row> next()
     {
         if (m_at >= m_keys.size()) return std::nullopt;
-        if (m_at == 0 && !m_sorted) {
-            std::sort(m_keys.begin(), m_keys.end());
-            m_sorted = true;
-        }
+        // Ordered once, as the first row is handed out.
+        if (m_at == 0) std::sort(m_keys.begin(), m_keys.end());
         const Key& k = m_keys[m_at++];
         return Row{k, m_blocks[k.index >> kBlockBits][k.index & (kBlockRows - 1)]};
     }
@@ -166,7 +164,6 @@ private:
     std::vector<std::vector<Line>> m_blocks;
     std::vector<Key> m_keys;
     size_t m_at = 0;
-    bool m_sorted = false;
 };
 
 // A row's document as both readings keep it: its type and its account
