@@ -49,6 +49,12 @@ struct TakingsRow {
     std::optional<int> accountId;
 };
 
+// A debtor account in SQL as the rules tell accounts apart: -1 empty, 0
+// none, 1 any other; so records can be summed by it. accountOfClass gives
+// back the account the rules take for each.
+QString accountClassSql(const QString& column);
+std::optional<int> accountOfClass(int accountClass);
+
 enum class TakingsEffect { Add, Subtract, None };
 
 // The row rules, first match wins:
