@@ -232,29 +232,23 @@ private:
     QTime m_previousTime;
 };
 
-// The groups of the request's rows, on an engine that sums before reading
-// (else its rows, each a group of one): summed by everything the rules look
-// at (the type, the account as empty, 0 or other), by operator and tender,
-// and for the detailed reading by document and time, with each group's
-// highest line number. The types and tenders are few: they are read once
-// (see XReadRows) and only tested here, so the groups are sent without
-// their names; they are put in the walk's order after reading (see
-// OrderedRows).
-QString xReadSelect(bool grouped, bool detailed, const QString& operatorCondition)
+// The request's rows, or on an engine that sums before reading, for the
+// summary reading, their sums by operator and tender and by everything the
+// rules look at (the type, the account as empty, 0 or other). (The detailed
+// reading's sums by document cost a server more to sort than its rows cost
+// to read.) The types and tenders are few: they are read once (see
+// XReadRows) and only tested here, so the rows are sent without their
+// names; they are put in the walk's order after reading (see OrderedRows).
+QString xReadSelect(bool grouped, const QString& operatorCondition)
 {
     const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
-    QString columns = QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, 1, T.TRANSNO, T.TTIME, T.TRANSLINENO");
-    QString groups;
-    if (grouped) {
-        const QString documentKeys = detailed ? QStringLiteral(", T.TRANSNO, T.TTIME") : QString();
-        columns = QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
-                  + (detailed ? documentKeys + QStringLiteral(", MAX(T.TRANSLINENO)") : QString());
-        groups = QStringLiteral(" GROUP BY ") + keys + documentKeys;
-    }
     return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
                           "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
                           "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)%4%5")
-        .arg(keys, columns, tillCategoriesSql(), operatorCondition, groups);
+        .arg(keys,
+             grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
+                     : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, 1, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
+             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString());
 }
 
 }  // namespace xreading
@@ -305,7 +299,7 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
     const bool detailed = isDetailed(request);
-    RowReader q(db, xReadSelect(db.dialect().groupsBeforeReading(), detailed, where), binds);
+    RowReader q(db, xReadSelect(!detailed && db.dialect().groupsBeforeReading(), where), binds);
     while (q.next()) {
         Line& l = m_rows.add({q.int32(0), q.int32(1), detailed ? q.int64(8) : 0, 0});
         const int tranType = q.int32(2);

@@ -90,14 +90,13 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 
 // The runs of the request's rows: every till, the categories 1, 2, 5 and 6,
 // the whole days from..to; one operator by user name (exact, any case) or
-// all of them. A server sums the rows by operator, tender, document, type,
-// account (empty, 0 or other) and time, so a month's lines cross as far
-// fewer groups (the summary reading's groups leave out the document and
-// time); SQLite's rows are read as they stand. They are read at once,
-// forward, when the object is made (nothing else runs on the connection
-// meanwhile), then joined into runs in operator, tender and document order.
-// A run's time is that of its line with the highest number; of lines with
-// the same number, the latest.
+// all of them. For the summary reading a server sums the rows by operator,
+// tender, type and account (empty, 0 or other), so a month's lines cross as
+// a few groups; otherwise the rows are read as they stand. They are read at
+// once, forward, when the object is made (nothing else runs on the
+// connection meanwhile), then joined into runs in operator, tender and
+// document order. A run's time is that of its line with the highest number;
+// of lines with the same number, the latest.
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
