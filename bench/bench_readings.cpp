@@ -1,5 +1,5 @@
 // The till readings over large data, printing to the file sink:
-//   * the X reading (Detailed, every operator) of a month of 500,000 till
+//   * the X reading (Detailed, and Summary, every operator) of a month of 500,000 till
 //     lines among 5,000,000 (QM_BENCH_XREAD_LINES; 300 days, 20 operators,
 //     five lines a document), beside the floor of a bare grouped sum of the
 //     month's lines by operator and tender;
@@ -128,7 +128,7 @@ struct Sink {
     void clear() { QFile::remove(dir.filePath(QStringLiteral("receipt.prn"))); }
 };
 
-void xReading(benchmark::State& s, const QString& engine)
+void xReadingOf(benchmark::State& s, const QString& engine, const QString& reportType)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = data(engine);
@@ -138,7 +138,7 @@ void xReading(benchmark::State& s, const QString& engine)
     r.from = kMonthFrom;
     r.to = kMonthTo;
     r.operatorText = QStringLiteral("ALL");
-    r.reportType = QStringLiteral("Detailed");
+    r.reportType = reportType;
     r.branchName = QStringLiteral("BENCH");
     r.pickupsReported = false;
     bench::interleaved(
@@ -154,6 +154,9 @@ void xReading(benchmark::State& s, const QString& engine)
         });
     g().DbConnection.reset();
 }
+
+void xReading(benchmark::State& s, const QString& engine) { xReadingOf(s, engine, QStringLiteral("Detailed")); }
+void xReadingSummary(benchmark::State& s, const QString& engine) { xReadingOf(s, engine, QStringLiteral("Summary")); }
 
 void zReading(benchmark::State& s, const QString& engine)
 {
@@ -180,6 +183,7 @@ void zReading(benchmark::State& s, const QString& engine)
 }  // namespace
 
 QM_BOTH(xReading, benchmark::kMillisecond, ->MinTime(2.0))
+QM_BOTH(xReadingSummary, benchmark::kMillisecond, ->MinTime(2.0))
 QM_BOTH(zReading, benchmark::kMillisecond, ->MinTime(2.0))
 
 int main(int argc, char** argv)

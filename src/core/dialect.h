@@ -98,6 +98,12 @@ public:
     // in process, faster than it runs a walk's steps.
     bool walksIndexForKeys() const { return m_engine == Engine::PostgreSQL; }
 
+    // Whether the many rows of a report that needs only a few sums of them
+    // are best summed by the engine before they are read: a server's rows
+    // cross a wire and are read one at a time; SQLite hands out its rows in
+    // process, faster than it groups them.
+    bool groupsBeforeReading() const { return m_engine != Engine::SQLite; }
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

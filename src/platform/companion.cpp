@@ -8,12 +8,24 @@
 
 namespace qm::platform {
 
+namespace companion {
+
+// Whether users other than the program file's owner may write it (its group
+// or everyone has write permission): such a program is not started.
+bool writableByOthers(const QString& program)
+{
+    const QFileInfo info(program);
+    return info.exists() && (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
+}
+
+}  // namespace companion
+
 bool startCompanion(const QString& program, const QStringList& arguments) { return launchCompanion(program, arguments).started(); }
 
 CompanionStart launchCompanion(const QString& program, const QStringList& arguments)
 {
     // A program others could have replaced is never run.
-    if (writableByOthers(program)) {
+    if (companion::writableByOthers(program)) {
         qWarning().noquote() << "companion not started, users other than its owner can write it:" << program;
         return CompanionStart::Refusal::WritableByOthers;
     }
@@ -34,12 +46,6 @@ CompanionStart launchCompanion(const QString& program, const QStringList& argume
         return false;
     }
     return true;
-}
-
-bool writableByOthers(const QString& program)
-{
-    const QFileInfo info(program);
-    return info.exists() && (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
 void installCompanionStarter() { setCompanionStarter(&launchCompanion); }

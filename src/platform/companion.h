@@ -17,10 +17,6 @@ bool startCompanion(const QString& program, const QStringList& arguments);
 // The same, telling which of these refused it.
 CompanionStart launchCompanion(const QString& program, const QStringList& arguments);
 
-// Whether users other than the program file's owner may write it (its group
-// or everyone has write permission): such a program is not started.
-bool writableByOthers(const QString& program);
-
 // Makes the main window's load (and every companion started through core's
 // hook) start the program through launchCompanion().
 void installCompanionStarter();

@@ -9,6 +9,9 @@
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 
+#include <QHash>
+#include <QSqlQuery>
+
 namespace qm::tillcash {
 
 namespace readingoutput {
@@ -118,6 +121,18 @@ ReadingDocument readingDocument(const RowReader& row, int tranTypeColumn, int ac
     d.tranType = row.int32(tranTypeColumn);
     if (!row.isNull(accountColumn)) d.accountId = row.int32(accountColumn);
     return d;
+}
+
+std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db)
+{
+    QHash<int, QString> names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS"));
+    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
+    return [names](int userId) -> std::optional<QString> {
+        const auto it = names.constFind(userId);
+        if (it == names.constEnd()) return std::nullopt;
+        return *it;
+    };
 }
 
 int readingPercent(qint64 done, qint64 total)

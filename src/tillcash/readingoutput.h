@@ -150,10 +150,8 @@ public:
     std::optional<Row> next()
     {
         if (m_at >= m_keys.size()) return std::nullopt;
-        if (m_at == 0 && !m_sorted) {
-            std::sort(m_keys.begin(), m_keys.end());
-            m_sorted = true;
-        }
+        // Ordered once, as the first row is handed out.
+        if (m_at == 0) std::sort(m_keys.begin(), m_keys.end());
         const Key& k = m_keys[m_at++];
         return Row{k, m_blocks[k.index >> kBlockBits][k.index & (kBlockRows - 1)]};
     }
@@ -166,7 +164,6 @@ private:
     std::vector<std::vector<Line>> m_blocks;
     std::vector<Key> m_keys;
     size_t m_at = 0;
-    bool m_sorted = false;
 };
 
 // A row's document as both readings keep it: its type and its account
@@ -189,6 +186,10 @@ void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument
     r.category = lookups.categories.value(d.tranType);
     r.accountId = d.accountId;
 }
+
+// The full names of the users, read at once: the readings look one up at
+// every operator's heading.
+std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
 
 // Rows done as a whole percentage of the total, rounded; 0 without a total.
 int readingPercent(qint64 done, qint64 total);

@@ -26,6 +26,15 @@ TillLookups tillLookups(DbConnection& db)
     return l;
 }
 
+QString accountClassSql(const QString& column)
+{
+    return QStringLiteral("CASE WHEN %1 IS NULL THEN -1 WHEN %1 = 0 THEN 0 ELSE 1 END").arg(column);
+}
+
+std::optional<int> accountOfClass(int accountClass) { return accountClass < 0 ? std::nullopt : std::optional<int>(accountClass); }
+
+bool allOperators(const QString& operatorText) { return operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
+
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported)
 {
     const bool noAccount = row.accountId.has_value() && *row.accountId == 0;
@@ -41,7 +50,7 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
     // The records are summed by everything the rules look at (the document's
     // type, the account as empty, 0 or other), so the rules run once per
     // group, not per record.
-    const QString account = QStringLiteral("CASE WHEN ACCOUNTID IS NULL THEN -1 WHEN ACCOUNTID = 0 THEN 0 ELSE 1 END");
+    const QString account = accountClassSql(QStringLiteral("ACCOUNTID"));
     QString sql = QStringLiteral("SELECT USERID, TENDER_TYPEID, TRANTYPE, %1, SUM(AMOUNTTENDERED - CHANGEAMOUNT), COUNT(*) "
                                  "FROM VIEW_ZREADVALUES WHERE BRANCHNO = ? AND TRANSNO BETWEEN ? AND ?")
                       .arg(account);
@@ -69,8 +78,7 @@ QList<TenderTakings> tillTakings(DbConnection& db, const TakingsRange& range, bo
         TenderTakings& t = totals[key];
         t.operatorId = key.first;
         t.tenderId = key.second;
-        const int accountClass = q.value(3).toInt();
-        const TakingsRow row{*category, q.value(2).toInt(), accountClass < 0 ? std::nullopt : std::optional<int>(accountClass)};
+        const TakingsRow row{*category, q.value(2).toInt(), accountOfClass(q.value(3).toInt())};
         const Money money = q.value(4).isNull() ? Money() : Money::fromVariant(q.value(4));
         switch (takingsEffect(row, pickupsReported)) {
         case TakingsEffect::Add: t.total += money; break;

@@ -49,6 +49,12 @@ struct TakingsRow {
     std::optional<int> accountId;
 };
 
+// A debtor account in SQL as the rules tell accounts apart: -1 empty, 0
+// none, 1 any other; so records can be summed by it. accountOfClass gives
+// back the account the rules take for each.
+QString accountClassSql(const QString& column);
+std::optional<int> accountOfClass(int accountClass);
+
 enum class TakingsEffect { Add, Subtract, None };
 
 // The row rules, first match wins:
@@ -58,6 +64,9 @@ enum class TakingsEffect { Add, Subtract, None };
 //   a return of type 14 not on account subtracts it;
 //   anything else counts nothing.
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported);
+
+// The operator box asks for every operator ("ALL", any case, blanks around it).
+bool allOperators(const QString& operatorText);
 
 // Which tender records to count: this branch's documents numbered from
 // `first` to `last`, of one operator or of all of them, in the tenders of

@@ -62,18 +62,27 @@ XLayout layoutOf(ReadingForm form)
             QStringLiteral("Operator Total:"), 21, QStringLiteral("Grand Total: "), 23, true};
 }
 
-// What a counted row adds to the totals.
-Money xAmount(const XReadRow& r, bool pickupsReported)
+// What a counted row of the document adds to the totals (the amounts may be
+// the sums of several such rows).
+Money xAmount(const TakingsRow& rule, const Money& lineTotal, const Money& accPayment, const Money& discount, bool pickupsReported)
 {
-    const TakingsRow rule{r.category, r.tranType, r.accountId};
     switch (takingsEffect(rule, pickupsReported)) {
     case TakingsEffect::Add:
-        return r.category == category::Sale ? r.lineTotal + r.accPayment - r.discount : r.accPayment;
+        return rule.category == category::Sale ? lineTotal + accPayment - discount : accPayment;
     case TakingsEffect::Subtract:
-        return r.category == category::SalesReturn ? r.discount - r.accPayment : -r.accPayment;
+        return rule.category == category::SalesReturn ? discount - accPayment : -accPayment;
     case TakingsEffect::None: break;
     }
     return Money();
+}
+
+// Whether a row of the document passes the category test: a return counts
+// only without an account.
+bool countsCategory(const TakingsRow& r)
+{
+    const bool noAccount = r.accountId.has_value() && *r.accountId == 0;
+    return r.category == category::Sale || (r.category == category::SalesReturn && noAccount)
+           || r.category == category::CashPickup || r.category == category::AccountPayment;
 }
 
 // Whether a row passes the date and category tests (and so sets the last
@@ -81,46 +90,80 @@ Money xAmount(const XReadRow& r, bool pickupsReported)
 bool isCounted(const XReadRow& r, const XReadRequest& req)
 {
     if (r.day.isValid() && (r.day < req.from || r.day > req.to)) return false;
-    const bool noAccount = r.accountId.has_value() && *r.accountId == 0;
-    return r.category == category::Sale || (r.category == category::SalesReturn && noAccount)
-           || r.category == category::CashPickup || r.category == category::AccountPayment;
+    return countsCategory({r.category, r.tranType, r.accountId});
 }
+
+bool isDetailed(const XReadRequest& req) { return req.reportType == QLatin1String("Detailed"); }
+
+// The rows that `next` hands out, joined into runs.
+class RunsOfRows {
+public:
+    RunsOfRows(const std::function<std::optional<XReadRow>()>& next, const XReadRequest& req) : m_next(next), m_req(req)
+    {
+        m_row = m_next();
+    }
+
+    std::optional<XReadRun> operator()()
+    {
+        if (!m_row) return std::nullopt;
+        XReadRun run;
+        run.userId = m_row->userId;
+        run.tenderType = m_row->tenderType;
+        run.transNo = m_row->transNo;
+        do {
+            const XReadRow& r = *m_row;
+            if (isCounted(r, m_req)) {
+                run.counted = true;
+                run.amount += xAmount({r.category, r.tranType, r.accountId}, r.lineTotal, r.accPayment, r.discount, m_req.pickupsReported);
+            }
+            run.tenderName = r.tenderName;
+            run.time = r.time;
+            ++run.rows;
+            m_row = m_next();
+        } while (m_row && m_row->userId == run.userId && m_row->tenderType == run.tenderType && m_row->transNo == run.transNo);
+        return run;
+    }
+
+private:
+    const std::function<std::optional<XReadRow>()>& m_next;
+    const XReadRequest& m_req;
+    std::optional<XReadRow> m_row;
+};
 
 class XWriter {
 public:
     XWriter(ReadingForm form, const XReadRequest& req, const XReadHooks& hooks, ReadingOutput& out)
-        : m_l(layoutOf(form)), m_req(req), m_hooks(hooks), m_out(out), m_detailed(req.reportType == QLatin1String("Detailed"))
+        : m_l(layoutOf(form)), m_req(req), m_hooks(hooks), m_out(out), m_detailed(isDetailed(req))
     {
     }
 
-    qint64 run(const std::function<std::optional<XReadRow>()>& next)
+    qint64 run(const std::function<std::optional<XReadRun>()>& next)
     {
-        std::optional<XReadRow> row = next();
+        std::optional<XReadRun> run = next();
         std::optional<int> previousOperator;
         qint64 rowsRead = 0;
-        while (row) {
-            const XReadRow cur = *row;
+        while (run) {
+            const XReadRun cur = *run;
             if (!previousOperator || *previousOperator != cur.userId) heading(cur.userId);
-            if (isCounted(cur, m_req)) {
+            if (cur.counted) {
                 m_lastTransNo = cur.transNo;
-                const Money a = xAmount(cur, m_req.pickupsReported);
-                m_trans += a;
-                m_tender += a;
-                m_operator += a;
-                m_grand += a;
+                m_trans += cur.amount;
+                m_tender += cur.amount;
+                m_operator += cur.amount;
+                m_grand += cur.amount;
             }
             m_previousTime = cur.time;
             previousOperator = cur.userId;
-            row = next();
-            ++rowsRead;
-            if (m_detailed && !m_trans.isZero() && (!row || row->transNo != m_lastTransNo)) transactionLine();
-            if (!row) {
+            run = next();
+            rowsRead += cur.rows;
+            if (m_detailed && !m_trans.isZero() && (!run || run->transNo != m_lastTransNo)) transactionLine();
+            if (!run) {
                 tenderLine(cur.tenderName);
                 operatorBlock();
-            } else if (row->tenderType != cur.tenderType || row->userId != cur.userId) {
+            } else if (run->tenderType != cur.tenderType || run->userId != cur.userId) {
                 if (m_l.clearAtTenderChange) m_trans = Money();
                 tenderLine(cur.tenderName);
-                if (row->userId != cur.userId) operatorBlock();
+                if (run->userId != cur.userId) operatorBlock();
             }
             if (m_hooks.progress) m_hooks.progress(rowsRead);
         }
@@ -189,50 +232,61 @@ private:
     QTime m_previousTime;
 };
 
-// The types and tenders are few: they are read once (see XReadRows) and
-// only tested here, so the rows are sent without their names; they are put
-// in the walk's order after reading (see OrderedRows).
-QString xReadSelect()
+// The request's rows, or on an engine that sums before reading, for the
+// summary reading, their sums by operator and tender and by everything the
+// rules look at (the type, the account as empty, 0 or other). (The detailed
+// reading's sums by document cost a server more to sort than its rows cost
+// to read.) The types and tenders are few: they are read once (see
+// XReadRows) and only tested here, so the rows are sent without their
+// names; they are put in the walk's order after reading (see OrderedRows).
+QString xReadSelect(bool grouped, const QString& operatorCondition)
 {
-    return QStringLiteral("SELECT T.USERID, T.TENDER_TYPE, T.TRANTYPE, T.ACCOUNTID, T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, "
-                          "T.TTIME, T.TRANSLINENO FROM TRANSACTIONS T "
-                          "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %1) "
-                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)")
-        .arg(tillCategoriesSql());
+    const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
+    return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
+                          "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
+                          "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)%4%5")
+        .arg(keys,
+             grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
+                     : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, 1, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
+             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString());
 }
-
 
 }  // namespace xreading
 
-bool allOperators(const QString& operatorText) { return operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 using namespace xreading;
 
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
+                  const XReadHooks& hooks, ReadingOutput& out)
+{
+    RunsOfRows runs(next, request);
+    return writeXRead(form, request, [&runs] { return runs(); }, hooks, out);
+}
+
+qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRun>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out)
 {
     XWriter w(form, request, hooks, out);
     return w.run(next);
 }
 
-// A row as read, kept small (a month holds hundreds of thousands), and its
-// place in the walk's order: operator, tender, document, line.
+// A group as read, kept small, and its place in the walk's order:
+// operator, tender, document.
 struct XReadRows::Line {
-    Money lineTotal;
-    Money accPayment;
-    Money discount;
-    ReadingDocument document;
+    Money amount;
+    quint32 rows = 0;
+    int lastLine = 0;
     int timeMs = -1;  // the time of day in milliseconds; -1: none
+    bool counted = false;
 };
 
 struct XReadRows::Key {
     int userId;
     int tenderType;
     qint64 transNo;
-    int lineNo;
     quint32 index;
     bool operator<(const Key& o) const
     {
-        return std::tie(userId, tenderType, transNo, lineNo, index) < std::tie(o.userId, o.tenderType, o.transNo, o.lineNo, o.index);
+        return std::tie(userId, tenderType, transNo, index) < std::tie(o.userId, o.tenderType, o.transNo, o.index);
     }
 };
 
@@ -244,51 +298,59 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         where = QStringLiteral(" AND T.USERID = ?");
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
-    RowReader q(db, xReadSelect() + where, binds);
+    const bool detailed = isDetailed(request);
+    RowReader q(db, xReadSelect(!detailed && db.dialect().groupsBeforeReading(), where), binds);
     while (q.next()) {
-        Line& l = m_rows.add({q.int32(0), q.int32(1), q.int64(7), q.int32(9), 0});
-        l.document = readingDocument(q, 2, 3);
-        l.lineTotal = q.money(4);
-        l.accPayment = q.money(5);
-        l.discount = q.money(6);
-        const QTime time = q.time(8);
+        Line& l = m_rows.add({q.int32(0), q.int32(1), detailed ? q.int64(8) : 0, 0});
+        const int tranType = q.int32(2);
+        const TakingsRow rule{m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
+        l.counted = countsCategory(rule);
+        if (l.counted) l.amount = xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported);
+        l.rows = quint32(q.int64(7));
+        m_count += l.rows;
+        if (!detailed) continue;
+        const QTime time = q.time(9);
         l.timeMs = time.isValid() ? time.msecsSinceStartOfDay() : -1;
+        l.lastLine = q.int32(10);
     }
 }
 
 XReadRows::~XReadRows() = default;
 
-qint64 XReadRows::count() { return m_rows.size(); }
+qint64 XReadRows::count() { return m_count; }
 
 bool XReadRows::isEmpty() { return m_rows.isEmpty(); }
 
-std::optional<XReadRow> XReadRows::next()
+std::optional<XReadRun> XReadRows::next()
 {
-    const auto row = m_rows.next();
-    if (!row) return std::nullopt;
-    const Key& k = row->key;
-    const Line& l = row->line;
-    XReadRow r;
-    fillLeadingFields(r, k.userId, k.tenderType, l.document, m_lookups);
-    r.lineTotal = l.lineTotal;
-    r.accPayment = l.accPayment;
-    r.discount = l.discount;
-    r.transNo = k.transNo;
-    if (l.timeMs >= 0) r.time = QTime::fromMSecsSinceStartOfDay(l.timeMs);
-    // The day stays empty: the selection holds the days asked for only.
-    return r;
-}
-
-std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db)
-{
-    QHash<int, QString> names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT USERID, FULLNAME FROM SYSTEMUSERS"));
-    while (q.next()) names.insert(q.value(0).toInt(), q.value(1).toString());
-    return [names](int userId) -> std::optional<QString> {
-        const auto it = names.constFind(userId);
-        if (it == names.constEnd()) return std::nullopt;
-        return *it;
-    };
+    if (!m_nextKey) {
+        const auto row = m_rows.next();
+        if (!row) return std::nullopt;
+        m_nextKey = &row->key;
+        m_nextLine = &row->line;
+    }
+    const Key& k = *m_nextKey;
+    XReadRun run;
+    run.userId = k.userId;
+    run.tenderType = k.tenderType;
+    run.tenderName = m_lookups.tenderNames.value(k.tenderType);
+    run.transNo = k.transNo;
+    std::pair<int, int> last{0, -1};  // the line number and time of the last line
+    bool first = true;
+    while (m_nextKey && m_nextKey->userId == k.userId && m_nextKey->tenderType == k.tenderType && m_nextKey->transNo == k.transNo) {
+        const Line& l = *m_nextLine;
+        run.counted = run.counted || l.counted;
+        run.amount += l.amount;
+        run.rows += l.rows;
+        const std::pair<int, int> at{l.lastLine, l.timeMs};
+        if (first || last < at) last = at;
+        first = false;
+        const auto row = m_rows.next();
+        m_nextKey = row ? &row->key : nullptr;
+        m_nextLine = row ? &row->line : nullptr;
+    }
+    if (last.second >= 0) run.time = QTime::fromMSecsSinceStartOfDay(last.second);
+    return run;
 }
 
 std::optional<ReadingOperator> activeOperatorNamed(const QString& userName)

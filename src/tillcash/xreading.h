@@ -6,7 +6,10 @@
 // fiscal printer (36-column body lines).
 //
 // The rows come in operator, tender and document order; one pass with a
-// look-ahead of one row groups them. A row counts by its category:
+// look-ahead of one row groups them. The rows of one document at one
+// operator and tender (a run) are all the walk needs: their sum, whether any
+// of them counts, and the time of the last of them. A row counts by its
+// category:
 //   a sale not on account and not of type 14: + LINETOTAL + ACC_PAYMENT - DISCOUNTAMOUNT
 //   a cash pick-up, unless pick-ups are reported apart: - ACC_PAYMENT
 //   an account payment: + ACC_PAYMENT
@@ -55,6 +58,20 @@ struct XReadRow {
     QDate day;
 };
 
+// The consecutive rows of one document at one operator and tender, as the
+// reading walks them. The summary reading takes one run for all the rows of
+// an operator and tender (its document number and time are not printed).
+struct XReadRun {
+    int userId = 0;
+    int tenderType = 0;
+    QString tenderName;
+    qint64 transNo = 0;
+    QTime time;            // the time of its last row
+    bool counted = false;  // a row of it passed the date and category tests
+    Money amount;          // what its counted rows add
+    qint64 rows = 0;
+};
+
 struct XReadHooks {
     // The operator's full name; nothing when there is no such user.
     std::function<std::optional<QString>(int userId)> fullName;
@@ -67,25 +84,25 @@ struct XReadHooks {
 // "X-Read Error") and gets no heading. Returns the rows read.
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);
+// The same from the runs of those rows.
+qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRun>()>& next,
+                  const XReadHooks& hooks, ReadingOutput& out);
 
-// The full names of the users, read at once: the readings look one up at
-// every operator's heading.
-std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db);
-
-// The operator box asks for every operator ("ALL", any case, blanks around it).
-bool allOperators(const QString& operatorText);
-
-// The rows of the request: every till, the categories 1, 2, 5 and 6, the
-// whole days from..to; one operator by user name (exact, any case) or all of
-// them. They are read at once, forward, when the object is made (nothing
-// else runs on the connection meanwhile), then handed out in operator,
-// tender, document and line order.
+// The runs of the request's rows: every till, the categories 1, 2, 5 and 6,
+// the whole days from..to; one operator by user name (exact, any case) or
+// all of them. For the summary reading a server sums the rows by operator,
+// tender, type and account (empty, 0 or other), so a month's lines cross as
+// a few groups; otherwise the rows are read as they stand. They are read at
+// once, forward, when the object is made (nothing else runs on the
+// connection meanwhile), then joined into runs in operator, tender and
+// document order. A run's time is that of its line with the highest number;
+// of lines with the same number, the latest.
 class XReadRows {
 public:
     XReadRows(DbConnection& db, const XReadRequest& request);
     ~XReadRows();
     bool isEmpty();
-    std::optional<XReadRow> next();
+    std::optional<XReadRun> next();
     // How many rows the selection holds.
     qint64 count();
 
@@ -94,6 +111,10 @@ private:
     struct Key;
     TillLookups m_lookups;
     OrderedRows<Line, Key> m_rows;
+    qint64 m_count = 0;
+    // The group read past the end of the run before.
+    const Key* m_nextKey = nullptr;
+    const Line* m_nextLine = nullptr;
 };
 
 // The active user of that name (exact, any case), for the operator box.

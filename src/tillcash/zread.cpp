@@ -9,7 +9,6 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
-#include "tillcash/xreading.h"
 #include "tillcash/cashup.h"
 #include "tillcash/tilltakings.h"
 #include "tillcash/tradingperiods.h"

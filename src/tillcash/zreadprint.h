@@ -16,7 +16,6 @@
 
 #include "core/money.h"
 #include "tillcash/readingoutput.h"
-#include "tillcash/xreading.h"
 
 #include <QDate>
 #include <QHash>

@@ -172,6 +172,82 @@ QStringList xLines(ReadingsFixture& f, ReadingForm form, const XReadRequest& r)
     return out.lines;
 }
 
+// Documents where summing a document's rows could part from walking them
+// one by one, over 01/12/2026..02/12/2026 (request xTwoDays):
+//   700 split across card and cash; 710 with a line on the day before;
+//   720 whose last line is a return on account (counted as nothing);
+//   725 made only of such a return; 730 whose last line is the earlier;
+//   731 with two lines numbered 1; 735 netting to 0; 740 a pick-up;
+//   745 an account payment; 750 a sale with an empty account; 760 ending
+//   Cashier One's cash (its last line without a time), making up his last
+//   card group alone and starting Ben Phiri's, so the same number stands at
+//   two operators; 770 on the second day with a line of a type and one of a
+//   tender the reading does not know. Stored out of the reading's order.
+void seedXWalkCases(ReadingsFixture& f)
+{
+    f.line(770, 2, kCash, kCash, "6.00", "0", "0", 0, QTime(11, 30), QDate(2026, 12, 2));
+    f.line(770, 2, 999, kCash, "50.00", "0", "0", 0, QTime(11, 31), QDate(2026, 12, 2));
+    f.line(770, 2, kCash, 55, "50.00", "0", "0", 0, QTime(11, 32), QDate(2026, 12, 2));
+    f.line(760, 2, kCard, kCard, "11.00", "0", "0", 0, QTime(11, 0), QDate(2026, 12, 1), 4);
+    f.line(700, 1, kCard, kCard, "20.00");
+    f.line(700, 1, kCash, kCash, "10.00");
+    f.line(710, 1, kCash, kCash, "99.00", "0", "0", 0, QTime(17, 0), QDate(2026, 11, 30));
+    f.line(710, 1, kCash, kCash, "3.00", "0", "0", 0, QTime(9, 10));
+    f.line(720, 1, kCash, kCash, "5.00", "0", "0", 0, QTime(9, 20));
+    f.line(720, 1, 12, kCash, "0", "8.00", "0", 5, QTime(9, 25));
+    f.line(725, 1, 12, kCash, "0", "4.00", "0", 5, QTime(9, 27));
+    f.line(730, 1, kCash, kCash, "2.00", "0", "0", 0, QTime(9, 40));
+    f.line(730, 1, kCash, kCash, "3.00", "0", "0", 0, QTime(9, 35));
+    f.line(731, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(9, 50), QDate(2026, 12, 1), 1);
+    f.line(731, 1, kCash, kCash, "2.00", "0", "0", 0, QTime(9, 45), QDate(2026, 12, 1), 1);
+    f.line(735, 1, kCash, kCash, "4.00");
+    f.line(735, 1, kPosReturn, kCash, "0", "4.00");
+    f.line(740, 1, kPickup, kCash, "0", "60.00");
+    f.line(745, 1, kAccountPayment, kCash, "0", "75.00", "0", 12);
+    f.line(750, 1, kCash, kCash, "9.00", "0", "0", QVariant());
+    f.line(760, 1, kLateCard, kLateCard, "7.00", "0", "0", 0, QTime(10, 5), QDate(2026, 12, 1), 3);
+    f.line(760, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(10, 0), QDate(2026, 12, 1), 1);
+    f.line(760, 1, kCash, kCash, "2.00", "0", "0", 0, QTime(), QDate(2026, 12, 1), 2);
+}
+
+XReadRequest xTwoDays(const QString& type)
+{
+    XReadRequest r = xRequest(type);
+    r.to = QDate(2026, 12, 2);
+    return r;
+}
+
+// The request's rows one by one in the walk's order (of lines with one
+// number, the later time last), as the reading took them before a
+// document's rows were summed.
+QList<XReadRow> xRowsOneByOne(ReadingsFixture& f, const XReadRequest& r)
+{
+    const TillLookups lookups = tillLookups(f.db());
+    QSqlQuery q = f.db().exec("SELECT USERID, TENDER_TYPE, TRANTYPE, ACCOUNTID, LINETOTAL, ACC_PAYMENT, DISCOUNTAMOUNT, TRANSNO, TTIME "
+                              "FROM TRANSACTIONS WHERE TIMETRANS BETWEEN ? AND ? AND TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS) "
+                              "AND TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN (1, 2, 5, 6)) "
+                              "ORDER BY USERID, TENDER_TYPE, TRANSNO, TRANSLINENO, CASE WHEN TTIME IS NULL THEN 0 ELSE 1 END, TTIME",
+                              {r.from, r.to});
+    QList<XReadRow> rows;
+    while (q.next()) {
+        XReadRow x;
+        x.userId = q.value(0).toInt();
+        x.tenderType = q.value(1).toInt();
+        x.tenderName = lookups.tenderNames.value(x.tenderType);
+        x.tranType = q.value(2).toInt();
+        x.category = lookups.categories.value(x.tranType);
+        if (!q.value(3).isNull()) x.accountId = q.value(3).toInt();
+        auto money = [&](int c) { return q.value(c).isNull() ? Money() : Money::fromVariant(q.value(c)); };
+        x.lineTotal = money(4);
+        x.accPayment = money(5);
+        x.discount = money(6);
+        x.transNo = q.value(7).toLongLong();
+        x.time = q.value(8).toTime();
+        rows << x;
+    }
+    return rows;
+}
+
 // The reading of the example day: two operators' cash with floats, a card
 // and a dollar sale at rate 2.
 void seedZExample(ReadingsFixture& f)
@@ -375,6 +451,84 @@ private Q_SLOTS:
         const QStringList lines = xLines(f, ReadingForm(form), xRequest("Detailed"));
         const QStringList transactionLines = lines.filter(QRegularExpression("^09:00"));
         QCOMPARE(transactionLines, QStringList{line});
+    }
+
+    // The reading of the documents as read, summed by document where the
+    // engine sums them, against the same rows walked one by one: the same
+    // lines in every form and type, every row counted once.
+    void xReadDocumentSumsAsRowsWalked_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("type");
+        for (const auto& [name, form] : {std::pair{"40", ReadingForm::Slip40}, {"32", ReadingForm::Slip32}, {"fiscal", ReadingForm::Fiscal}})
+            for (const char* type : {"Detailed", "Summary", "Other"})
+                QTest::addRow("%s %s", name, type) << int(form) << QString(type);
+    }
+    void xReadDocumentSumsAsRowsWalked()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, type);
+        ReadingsFixture f;
+        seedXWalkCases(f);
+        const XReadRequest r = xTwoDays(type);
+        const QList<XReadRow> oneByOne = xRowsOneByOne(f, r);
+        QCOMPARE(oneByOne.size(), 20);
+        LinesOutput walked;
+        qsizetype at = 0;
+        auto next = [&]() -> std::optional<XReadRow> {
+            if (at == oneByOne.size()) return std::nullopt;
+            return oneByOne.at(at++);
+        };
+        QCOMPARE(writeXRead(ReadingForm(form), r, next, namesOf(f.db()), walked), qint64(oneByOne.size()));
+
+        LinesOutput summed;
+        const XReadHooks hooks = namesOf(f.db());
+        XReadRows rows(f.db(), r);
+        QCOMPARE(rows.count(), qint64(oneByOne.size()));
+        QCOMPARE(writeXRead(ReadingForm(form), r, [&] { return rows.next(); }, hooks, summed), qint64(oneByOne.size()));
+        QCOMPARE(summed.lines, walked.lines);
+    }
+
+    // The transaction lines of those documents: a document's time is its
+    // last line's (the later of two lines of one number), whether that
+    // line counts or not; a line of another day neither counts nor gives
+    // the time; documents that count nothing or net to 0 print no line.
+    // The 32-column reading carries a document's amount over a change of
+    // tender and of operator alike.
+    void xReadTransactionLinesOfDocumentSums_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QStringList>("lines");
+        auto lines40 = [](const QString& time, const QString& no, const QString& amount) {
+            return time + ":00  " + no + sp(22 - int(amount.size()) + 8 - int(no.size())) + amount;
+        };
+        auto lines32 = [](const QString& time, const QString& no, const QString& amount) {
+            return time + "  " + no + sp(18 - int(amount.size()) + 7 - int(no.size())) + amount;
+        };
+        for (const auto& [name, form, of] : {std::tuple{"40", ReadingForm::Slip40, +lines40}, {"32", ReadingForm::Slip32, +lines32}}) {
+            const bool carried = form == ReadingForm::Slip32;
+            QTest::newRow(name) << int(form)
+                                << QStringList{of("09:00", "700", carried ? "30.00" : "10.00"),
+                                               of("09:10", "710", "3.00"),
+                                               of("09:25", "720", "5.00"),
+                                               of("09:35", "730", "5.00"),
+                                               of("09:50", "731", "3.00"),
+                                               of("09:00", "740", "-60.00"),
+                                               of("09:00", "745", "75.00"),
+                                               of("11:00", "760", carried ? "21.00" : "11.00"),
+                                               of("11:30", "770", "6.00")};
+        }
+    }
+    void xReadTransactionLinesOfDocumentSums()
+    {
+        QFETCH(int, form);
+        QFETCH(QStringList, lines);
+        ReadingsFixture f;
+        seedXWalkCases(f);
+        const QStringList printed = xLines(f, ReadingForm(form), xTwoDays("Detailed"));
+        QCOMPARE(printed.filter(QRegularExpression("^\\d\\d:")), lines);
+        QCOMPARE(printed.filter("Operator: ").size(), 2);
+        QCOMPARE(printed.at(printed.size() - 2), "Grand Total: " + sp(form == int(ReadingForm::Slip40) ? 22 : 14) + "88.00");
     }
 
     // More rows than a 16-bit count holds, and a document number wider than

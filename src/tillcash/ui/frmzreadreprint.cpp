@@ -46,7 +46,6 @@ frmZreadReprint::frmZreadReprint(QWidget* parent) : FormWindow(QStringLiteral("f
          }},
     });
     m_commands->place(8, 320, 100, 40, 8);
-    cmdReprint = m_commands->button(QStringLiteral("cmdReprint"));
     timerQelRevMaxZRead = new QTimer(this);
     timerQelRevMaxZRead->setObjectName(QStringLiteral("timerQelRevMaxZRead"));
     timerQelRevMaxZRead->setInterval(1000);
@@ -85,7 +84,7 @@ void frmZreadReprint::loadSettings()
     const TillnoDeviceKeys keys = workstationDeviceKeys();
     RevMaxFolder = keys.folder.value_or(QString());
     RevMaxStartCompanion = keys.loopOnce;
-    if (!g().IsRevMax) cmdReprint->setEnabled(false);
+    if (!g().IsRevMax) m_commands->button(QStringLiteral("cmdReprint"))->setEnabled(false);
 }
 
 void frmZreadReprint::LoadZReadHistory(const QDate& from, const QDate& to)

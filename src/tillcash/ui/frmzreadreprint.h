@@ -6,7 +6,6 @@
 #include <memory>
 
 class QDateEdit;
-class QPushButton;
 class QTableWidget;
 class QTimer;
 
@@ -57,7 +56,6 @@ private:
     QDateEdit* dtpEDate;
     QTableWidget* dgZread;
     std::unique_ptr<ui::CommandRow> m_commands;
-    QPushButton* cmdReprint;
     QTimer* timerQelRevMaxZRead;
     std::unique_ptr<DeviceZReportWait> m_wait;
     QList<ZReadListEntry> m_list;  // the readings listed, row by row
