@@ -163,10 +163,7 @@ std::shared_ptr<DbConnection> claimsDb(const QString& engine)
     const QStringList selectionValues{"'2026-03-01 00:00:00'", "'2026-04-01 00:00:00'", "45"};
     const QList<QPair<const char*, QString>> plans{
         {"export selection", literal(claimSelectionSql(ClaimChoice::NewClaims, c->dialect().engine()), selectionValues)},
-        {"window list", literal(QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = "
-                                               "T.PRODUCTCODE WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND T.TIMETRANS BETWEEN ? AND ? "
-                                               "AND (SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO LIMIT 1) IS NOT NULL "
-                                               "ORDER BY T.TIMETRANS, T.TRANSNO"),
+        {"window list", literal(claimListSql(c->dialect(), true),
                                 {"45", QString::number(firstMonthScript()), QString::number(scripts()), "'2025-04-01'", "'2026-03-31'"})}};
     for (const auto& [name, sql] : plans) {
         fprintf(stderr, "-- plan (%s): %s\n", qPrintable(engine), name);

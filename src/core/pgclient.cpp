@@ -1,5 +1,7 @@
 #include "core/pgclient.h"
 
+#include <cmath>
+
 #include <QDate>
 #include <QDateTime>
 #include <QSqlField>
@@ -87,6 +89,20 @@ std::optional<Param> param(const QSqlDriver* driver, const QVariant& v)
         return p;
     }
     if (v.typeId() == QMetaType::QByteArray) return std::nullopt;  // rare: left to Qt's driver
+    if (v.typeId() == QMetaType::QString) {
+        // A parameter is taken as it stands: the text itself, not the
+        // driver's quoted literal (which doubles backslashes on a server
+        // without standard strings).
+        p.text = v.toString().toUtf8();
+        return p;
+    }
+    if (v.typeId() == QMetaType::Double || v.typeId() == QMetaType::Float) {
+        // The driver writes a number into the statement, which the server
+        // rounds into an integer column; as a parameter of that column the
+        // same text would be refused. A fraction goes through the driver.
+        const double d = v.toDouble();
+        if (d != std::floor(d)) return std::nullopt;
+    }
     QSqlField f(QString(), v.metaType());
     f.setValue(v);
     QString literal = driver->formatValue(f);

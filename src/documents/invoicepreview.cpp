@@ -132,7 +132,7 @@ void InvoicePreview::load()
     m_index = 0;
     m_tenderNames.clear();
     m_list.clear();
-    m_listWhole = false;
+    m_listWhole = true;  // nothing to read further until the load has read the newest
     const Dialect& d = m_db.dialect();
     // One statement, three kinds of row (first column), in this order:
     //  0: the till's tender names (TRANTYPE of module 'POS') by name, each
@@ -203,13 +203,15 @@ void InvoicePreview::load()
 
 const QVector<qint64>& InvoicePreview::list()
 {
-    if (m_listWhole) return m_list;
-    m_listWhole = true;
+    if (m_listWhole || m_list.isEmpty()) return m_list;
     const NumbersSql older = newestQualifying(m_db.dialect(), QStringLiteral("CAST(? AS BIGINT)"), QStringLiteral("CAST(? AS BIGINT)"), Slots - 1);
     QSqlQuery& q = m_db.execPrepared(older.with + QStringLiteral("SELECT L.TRANSNO FROM (") + older.select + QStringLiteral(") L ORDER BY 1 DESC"), {m_lowerBound, m_list.first()});
-    m_list.resize(1);
-    while (q.next()) m_list << q.value(0).toLongLong();
+    QVector<qint64> whole{m_list.first()};
+    while (q.next()) whole << q.value(0).toLongLong();
     q.finish();
+    // Kept only once read whole: a failed read is tried again at the next step.
+    m_list = std::move(whole);
+    m_listWhole = true;
     return m_list;
 }
 

@@ -178,7 +178,7 @@ private:
     DbConnection& m_db;
     QStringList m_tenderNames;
     QVector<qint64> m_list;
-    bool m_listWhole = false;  // the numbers below the newest are read
+    bool m_listWhole = true;  // the numbers below the newest are read
     int m_index = 0;
     qint64 m_lowerBound = 0;
     Rate m_rate = Rate(1);

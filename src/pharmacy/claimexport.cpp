@@ -17,7 +17,6 @@
 #include <QSet>
 #include <QRandomGenerator>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <filesystem>
 #include <optional>

@@ -65,6 +65,32 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
     return s;
 }
 
+QString claimListSql(const Dialect& d, bool byRange)
+{
+    const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
+                                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
+    const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
+    // The day only filters: "+" keeps SQLite's planner (without value counts)
+    // off the account's day index, whose range is the whole period; "+ 0"
+    // keeps PostgreSQL's off the day index, which it would otherwise read
+    // for the whole period (a year's lines of every account) to AND with
+    // the account's few.
+    // The probe is a one-row subquery so that each line looks its script up
+    // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
+    // rolled-back claim runs have left the lines' pages to be checked, plans
+    // the probes in parallel workers, several times slower.
+    return columns +
+        (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
+                       .arg(d.engine() == Engine::SQLite       ? QStringLiteral("+T.TIMETRANS")
+                            : d.engine() == Engine::PostgreSQL ? QStringLiteral("T.TIMETRANS + 0")
+                                                               : QStringLiteral("T.TIMETRANS"),
+                            d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
+                 : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
+                       .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
+                                          QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
+        order;
+}
+
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to, int rangeCap)
 {
     // The unclaimed scripts' lowest and highest numbers come off the claim
@@ -95,30 +121,8 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
         high = b.int32(1);
         between = b.int32(2);
     }
-    const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
-                                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
-    const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
-    // The day only filters: "+" keeps SQLite's planner (without value counts)
-    // off the account's day index, whose range is the whole period; "+ 0"
-    // keeps PostgreSQL's off the day index, which it would otherwise read
-    // for the whole period (a year's lines of every account) to AND with
-    // the account's few.
-    // The probe is a one-row subquery so that each line looks its script up
-    // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
-    // rolled-back claim runs have left the lines' pages to be checked, plans
-    // the probes in parallel workers, several times slower.
     const bool byRange = between < rangeCap;
-    const QString sql =
-        columns +
-        (byRange ? QStringLiteral("WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ? AND %1 BETWEEN ? AND ? AND (%2) IS NOT NULL")
-                       .arg(d.engine() == Engine::SQLite       ? QStringLiteral("+T.TIMETRANS")
-                            : d.engine() == Engine::PostgreSQL ? QStringLiteral("T.TIMETRANS + 0")
-                                                               : QStringLiteral("T.TIMETRANS"),
-                            d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
-                 : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
-                       .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
-                                          QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
-        order;
+    const QString sql = claimListSql(d, byRange);
     RowReader q(db, sql,
                 byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});
     QList<ClaimListLine> lines;

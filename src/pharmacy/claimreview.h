@@ -13,6 +13,7 @@
 
 namespace qm {
 class DbConnection;
+class Dialect;
 }
 
 namespace qm::pharmacy {
@@ -48,6 +49,10 @@ struct ClaimListLine {
 constexpr int kClaimListRangeCap = 4096;
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to,
                                     int rangeCap = kClaimListRangeCap);
+// The list's statement. By range, it binds the account, the lowest and
+// highest unclaimed script numbers and the period; otherwise the account and
+// the period.
+QString claimListSql(const Dialect& d, bool byRange);
 
 struct EdiReportInput {
     int societyCode = 0;

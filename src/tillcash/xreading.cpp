@@ -12,8 +12,6 @@
 #include "security/users.h"
 #include "tillcash/tilltakings.h"
 
-#include <QHash>
-#include <QSqlQuery>
 #include <QSqlRecord>
 #include <tuple>
 #include <utility>

@@ -80,7 +80,10 @@ struct XReadHooks {
 };
 
 // Writes the reading of the rows that `next` hands out (nothing: the end) to
-// `out`. A missing operator shows "User ID: <id> Not found" (title
+// `out`, walking them one by one in the order given: a run's time is that of
+// its last row as handed out (the database's runs, below, take the last by
+// line number and time instead, so that the engine's order of ties does not
+// matter). A missing operator shows "User ID: <id> Not found" (title
 // "X-Read Error") and gets no heading. Returns the rows read.
 qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::function<std::optional<XReadRow>()>& next,
                   const XReadHooks& hooks, ReadingOutput& out);

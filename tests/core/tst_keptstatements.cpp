@@ -299,6 +299,9 @@ private Q_SLOTS:
         QTest::newRow("date and time bound") << "SELECT ID FROM V WHERE TS = ?" << QVariantList{QDateTime(QDate(2025, 12, 31), QTime(23, 59, 59))}
                                              << "rows";
         QTest::newRow("update") << "UPDATE V SET TXT = ? WHERE ID >= ?" << QVariantList{QStringLiteral("new"), 2} << "execute";
+        QTest::newRow("update, a fraction into an integer") << "UPDATE V SET I4 = ? WHERE ID = ? RETURNING I4" << QVariantList{2.5, 1} << "row";
+        QTest::newRow("update, a whole double into an integer") << "UPDATE V SET I4 = ? WHERE ID = ? RETURNING I4" << QVariantList{3.0, 1} << "row";
+        QTest::newRow("text with backslashes") << "SELECT ? || TXT FROM V WHERE ID = ?" << QVariantList{QStringLiteral("a\\b\\'"), 2} << "scalar";
         QTest::newRow("update, no row") << "UPDATE V SET TXT = ? WHERE ID > ?" << QVariantList{QStringLiteral("new"), 50} << "execute";
         QTest::newRow("insert") << "INSERT INTO V (ID, TXT) VALUES (?, ?)" << QVariantList{10, QStringLiteral("ten")} << "execute";
         QTest::newRow("insert returning") << "INSERT INTO V (ID, NUM) VALUES (?, ?) RETURNING ID, NUM" << QVariantList{11, QStringLiteral("2.5")}

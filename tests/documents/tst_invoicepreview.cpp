@@ -222,6 +222,18 @@ private Q_SLOTS:
         QCOMPARE(p.buttons(), (NavButtons{false, false, true, true}));
     }
 
+    // A preview not loaded (or whose load failed) has no list to step
+    // through: the steps do nothing.
+    void stepsWithoutALoad()
+    {
+        addDocuments(db(), 398, 401, 1);
+        InvoicePreview p(db());
+        QVERIFY(!p.first());
+        QVERIFY(!p.prev());
+        QVERIFY(p.list().isEmpty());
+        QVERIFY(!p.anyInvoices());
+    }
+
     // Prev and First off at the oldest slot, Next and Last at the newest.
     void navButtons_data()
     {
