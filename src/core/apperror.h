@@ -22,6 +22,7 @@ public:
         PathNotFound = 76,     // "Path not found"
         InvalidUseOfNull = 94, // "Invalid use of Null"
         ObjectRequired = 424,  // "Object required"
+        Unspecified = -2147467259,  // a database error that carries no number of its own
     };
 
     AppError(QString number, QString description)

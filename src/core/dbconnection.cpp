@@ -18,7 +18,7 @@ namespace qm {
 AppError toAppError(const QSqlError& e)
 {
     QString number = e.nativeErrorCode();
-    if (number.isEmpty()) number = QStringLiteral("-2147467259");
+    if (number.isEmpty()) number = QString::number(AppError::Unspecified);
     QString text = e.databaseText().trimmed();
     if (text.isEmpty()) text = e.driverText().trimmed();
     if (text.isEmpty()) text = e.text().trimmed();
@@ -94,10 +94,10 @@ void foldText(sqlite3_context* ctx, int, sqlite3_value** argv)
 void registerSqliteFunctions(const QSqlDatabase& db)
 {
     sqlite3* h = driverHandle<sqlite3*>(db, "sqlite3*");
-    if (!h) throw AppError(-2147467259, QStringLiteral("The SQLite connection gives no handle"));
+    if (!h) throw AppError(AppError::Unspecified, QStringLiteral("The SQLite connection gives no handle"));
     if (sqlite3_create_function_v2(h, "QM_FOLD", 1, SQLITE_UTF16 | SQLITE_DETERMINISTIC | SQLITE_INNOCUOUS, nullptr,
                                          foldText, nullptr, nullptr, nullptr) != SQLITE_OK)
-        throw AppError(-2147467259, QStringLiteral("The text folding function could not be registered"));
+        throw AppError(AppError::Unspecified, QStringLiteral("The text folding function could not be registered"));
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ std::shared_ptr<DbConnection> DbConnection::open(const DbSettings& s)
     c->m_settings = s;
     c->m_name = QStringLiteral("qm-%1").arg(connectionSerial.fetchAndAddRelaxed(1));
     if (!QSqlDatabase::isDriverAvailable(s.driver))
-        throw AppError(-2147467259, QStringLiteral("The database driver %1 is not installed").arg(s.driver));
+        throw AppError(AppError::Unspecified, QStringLiteral("The database driver %1 is not installed").arg(s.driver));
     QSqlDatabase db = QSqlDatabase::addDatabase(s.driver, c->m_name);
     QStringList options;
     if (s.driver == QLatin1String("QSQLITE")) {
@@ -217,10 +217,9 @@ bool changesLayout(const QString& sql)
 // apart by its code alone, as the text follows the server's language (a
 // statement that truly asks for something unsupported fails again on the
 // one retry, and that error is the one raised).
-bool isStalePlan(const QSqlError& e)
-{
-    return e.nativeErrorCode() == QLatin1String("0A000");
-}
+// The server's code for a prepared statement that another connection's
+// layout change made stale.
+bool isStalePlan(const QString& code) { return code == QLatin1String("0A000"); }
 
 }  // namespace
 
@@ -320,20 +319,7 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
     for (int i = 0; i < binds.size(); ++i) t.statement.query->bindValue(i, binds.at(i));
     if (!t.statement.query->exec()) {
         const QSqlError e = t.statement.query->lastError();
-        if (isStalePlan(e)) {
-            // Outside a transaction a kept statement the server no longer
-            // takes is prepared again once; inside one the transaction has
-            // failed already. The statements let go are deallocated once
-            // the transaction is over.
-            m_kept.clear();
-            giveBack(sql, std::move(t));
-            if (reused && m_depth == 0) return run(sql, binds);
-        } else {
-            // A run that failed (a key taken, a failed transaction) leaves
-            // the statement as it was: it stays kept. Letting it go inside a
-            // failed transaction would not even reach the server.
-            giveBack(sql, std::move(t));
-        }
+        if (giveBackFailed(sql, std::move(t), isStalePlan(e.nativeErrorCode()), reused)) return run(sql, binds);
         fail(e);
     }
     return t;
@@ -344,15 +330,12 @@ bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Take
     if (!m_direct || !pg::ready(m_pg)) return false;
     std::optional<std::vector<pg::Param>> params = pg::params(m_driver, binds);
     if (!params) return false;
-    std::vector<const char*> values;
-    values.reserve(params->size());
-    for (const pg::Param& p : *params) {
-        // A value Qt's driver sends as a typed literal (a date and time) is
-        // converted by the server to the type the statement gives it; a
-        // parameter takes its type from the statement alone.
+    // A value Qt's driver sends as a typed literal (a date and time) is
+    // converted by the server to the type the statement gives it; a
+    // parameter takes its type from the statement alone.
+    for (const pg::Param& p : *params)
         if (p.type != 0) return false;
-        values.push_back(p.null ? nullptr : p.text.constData());
-    }
+    const std::vector<const char*> values = pg::values(*params);
     const bool reused = !t.statement.name.isEmpty();
     if (!reused) {
         const QByteArray name = "qm_k" + QByteArray::number(++m_directSerial);
@@ -372,19 +355,28 @@ bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Take
     }
     const AppError e = pg::error(m_pg, r.get());
     r.reset();
-    if (e.number() == QLatin1String("0A000")) {
-        // As through Qt's driver: a statement made stale by another
-        // connection is prepared again once, outside a transaction.
-        m_kept.clear();
-        giveBack(sql, std::move(t));
-        if (reused && m_depth == 0) {
-            t = run(sql, binds);
-            return true;
-        }
-    } else {
-        giveBack(sql, std::move(t));
+    if (giveBackFailed(sql, std::move(t), isStalePlan(e.number()), reused)) {
+        t = run(sql, binds);
+        return true;
     }
     fail(e);
+}
+
+bool DbConnection::giveBackFailed(const QString& sql, Taken taken, bool stale, bool reused)
+{
+    if (!stale) {
+        // A run that failed (a key taken, a failed transaction) leaves the
+        // statement as it was: it stays kept. Letting it go inside a failed
+        // transaction would not even reach the server.
+        giveBack(sql, std::move(taken));
+        return false;
+    }
+    // Outside a transaction a kept statement the server no longer takes is
+    // prepared again once; inside one the transaction has failed already.
+    // The statements let go are deallocated once the transaction is over.
+    m_kept.clear();
+    giveBack(sql, std::move(taken));
+    return reused && m_depth == 0;
 }
 
 void DbConnection::giveBack(const QString& sql, Taken taken)
@@ -458,7 +450,7 @@ QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& bi
         q->finish();
         // As run() does: outside a transaction, a statement another
         // connection's layout change made stale is prepared again once.
-        if (reused && m_depth == 0 && isStalePlan(e)) {
+        if (reused && m_depth == 0 && isStalePlan(e.nativeErrorCode())) {
             delete m_prepared.take(sql);
             return execPrepared(sql, binds);
         }
@@ -576,10 +568,12 @@ void DbConnection::commitOuter()
             throw e;
         }
     }
+    releaseRetired();
 }
 
 void DbConnection::rollbackOuter()
 {
+    m_failed = false;
     if (m_name.isEmpty()) return;
     if (engine() == Engine::SQLite) {
         QSqlQuery q(database());
@@ -587,6 +581,7 @@ void DbConnection::rollbackOuter()
     } else {
         database().rollback();
     }
+    releaseRetired();
 }
 
 Transaction::Transaction(DbConnection& db) : m_db(db)
@@ -602,13 +597,8 @@ Transaction::~Transaction()
 {
     if (m_done) return;
     --m_db.m_depth;
-    if (m_outer) {
-        m_db.rollbackOuter();
-        m_db.m_failed = false;
-        m_db.releaseRetired();
-    } else {
-        m_db.markFailed();
-    }
+    if (m_outer) m_db.rollbackOuter();
+    else m_db.markFailed();
 }
 
 void Transaction::commit()
@@ -619,12 +609,9 @@ void Transaction::commit()
     if (!m_outer) return;
     if (m_db.m_failed) {
         m_db.rollbackOuter();
-        m_db.m_failed = false;
-        m_db.releaseRetired();
         throw AppError(-2147168242, QStringLiteral("The transaction was rolled back because a part of it failed"));
     }
     m_db.commitOuter();
-    m_db.releaseRetired();
 }
 
 Savepoint::Savepoint(DbConnection& db) : m_db(db)

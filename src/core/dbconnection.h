@@ -111,6 +111,9 @@ private:
     // or a value leaves it to Qt's driver.
     bool runDirect(const QString& sql, const QVariantList& binds, Taken& t);
     void giveBack(const QString& sql, Taken taken);
+    // Gives back a statement whose run failed (`stale`: the server no longer
+    // takes it); says whether to run it again.
+    bool giveBackFailed(const QString& sql, Taken taken, bool stale, bool reused);
     // Releases the statements the cache let go, once no transaction is open
     // (a failed one would refuse their deallocation).
     void releaseRetired();
@@ -120,6 +123,8 @@ private:
     [[noreturn]] void fail(const QSqlError& e);
     [[noreturn]] void fail(const AppError& e);
     void begin();
+    // End the outermost transaction (a failed commit rolls back and throws);
+    // the statements let go during it are released after.
     void commitOuter();
     void rollbackOuter();
 

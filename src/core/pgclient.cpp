@@ -27,8 +27,6 @@ namespace pg {
 
 namespace {
 
-constexpr const char* kUnspecified = "-2147467259";
-
 // Types Qt's driver reads as dates; 702 and 703 are the old absolute and
 // relative times.
 constexpr Oid kAbsTime = 702;
@@ -53,12 +51,6 @@ bool ready(PGconn* conn)
     // while any result is still to be taken off the connection).
     const PGTransactionStatusType state = PQtransactionStatus(conn);
     return state == PQTRANS_IDLE || state == PQTRANS_INTRANS;
-}
-
-PGconn* readyConnection(const QSqlDatabase& db)
-{
-    PGconn* conn = connection(db);
-    return ready(conn) ? conn : nullptr;
 }
 
 QByteArray numberedPlaceholders(const QString& sql)
@@ -135,6 +127,14 @@ std::optional<std::vector<Param>> params(const QSqlDriver* driver, const QVarian
     return out;
 }
 
+std::vector<const char*> values(const std::vector<Param>& params)
+{
+    std::vector<const char*> out;
+    out.reserve(params.size());
+    for (const Param& p : params) out.push_back(p.null ? nullptr : p.text.constData());
+    return out;
+}
+
 AppError error(PGconn* conn, const PGresult* r)
 {
     QString text = QString::fromUtf8(PQerrorMessage(conn));
@@ -146,7 +146,7 @@ AppError error(PGconn* conn, const PGresult* r)
         if (msg && *msg) text = QString::fromUtf8(msg);
         if (!code.isEmpty()) text += QStringLiteral("(%1)").arg(code);
     }
-    if (code.isEmpty()) code = QString::fromLatin1(kUnspecified);
+    if (code.isEmpty()) code = QString::number(AppError::Unspecified);
     return AppError(code, text.trimmed());
 }
 

@@ -66,11 +66,6 @@ struct ResultDeleter {
 };
 using Result = std::unique_ptr<PGresult, ResultDeleter>;
 
-// Qt's driver's connection when the database is PostgreSQL through it and
-// the connection is ready for a statement of ours: nothing being read
-// (Qt's driver may still hold an unfinished result) and not in a failed
-// transaction. nullptr otherwise.
-PGconn* readyConnection(const QSqlDatabase& db);
 // Qt's driver's connection, or nullptr (another driver).
 PGconn* connection(const QSqlDatabase& db);
 // Whether the connection is ready for a statement of ours (as above).
@@ -91,6 +86,9 @@ struct Param {
 std::optional<Param> param(const QSqlDriver* driver, const QVariant& v);
 // The values as parameters; nothing when one of them is not known here.
 std::optional<std::vector<Param>> params(const QSqlDriver* driver, const QVariantList& binds);
+// The parameters' texts as libpq takes them (a null pointer for NULL); they
+// point into `params`.
+std::vector<const char*> values(const std::vector<Param>& params);
 
 // The error of a failed request (r: its result, when there is one), with
 // the number and text Qt's driver would give.

@@ -18,8 +18,6 @@ namespace qm {
 
 namespace {
 
-constexpr const char* kUnspecified = "-2147467259";
-
 // One value of the current row as the engine hands it over. Text points
 // into the engine's own buffer (UTF-8) and is good until the next row.
 struct Cell {
@@ -156,7 +154,7 @@ public:
         if (rc != SQLITE_OK) fail(rc);
         try {
             if (sqlite3_bind_parameter_count(m_stmt) != binds.size())
-                throw AppError(kUnspecified, QStringLiteral("Parameter count mismatch"));
+                throw AppError(AppError::Unspecified, QStringLiteral("Parameter count mismatch"));
             for (int k = 0; k < binds.size(); ++k) {
                 rc = bind(k + 1, binds.at(k));
                 if (rc != SQLITE_OK) fail(rc);
@@ -264,12 +262,9 @@ class PgSource final : public RowReader::Source {
 public:
     PgSource(PGconn* conn, const QByteArray& sql, const std::vector<pg::Param>& params) : m_conn(conn)
     {
-        std::vector<const char*> values;
+        const std::vector<const char*> values = pg::values(params);
         std::vector<Oid> types;
-        for (const pg::Param& p : params) {
-            values.push_back(p.null ? nullptr : p.text.constData());
-            types.push_back(p.type);
-        }
+        for (const pg::Param& p : params) types.push_back(p.type);
         // Nothing was sent when the send fails: there is no result to take off.
         if (!PQsendQueryParams(m_conn, sql.constData(), int(params.size()), types.data(), values.data(), nullptr, nullptr, 0))
             throw pg::error(m_conn, nullptr);
@@ -377,14 +372,12 @@ private:
     std::vector<Oid> m_types;
 };
 
-std::unique_ptr<RowReader::Source> pgSource(DbConnection& db, const QString& sql, const QVariantList& binds)
+std::unique_ptr<RowReader::Source> pgSource(PGconn* conn, const QSqlDriver* driver, const QString& sql, const QVariantList& binds)
 {
-    const QSqlDatabase qdb = db.database();
     // Anything but a ready connection (Qt's driver still reading a result, a
     // failed transaction) goes through Qt.
-    PGconn* conn = pg::readyConnection(qdb);
-    if (!conn) return nullptr;
-    std::optional<std::vector<pg::Param>> params = pg::params(qdb.driver(), binds);
+    if (!pg::ready(conn)) return nullptr;
+    std::optional<std::vector<pg::Param>> params = pg::params(driver, binds);
     if (!params) return nullptr;
     return std::make_unique<PgSource>(conn, pg::numberedPlaceholders(sql), *params);
 }
@@ -399,7 +392,7 @@ RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& b
         case Engine::SQLite:
             if (sqlite3* h = driverHandle<sqlite3*>(db.database(), "sqlite3*")) m_source = std::make_unique<SqliteSource>(h, sql, binds);
             break;
-        case Engine::PostgreSQL: m_source = pgSource(db, sql, binds); break;
+        case Engine::PostgreSQL: m_source = pgSource(db.m_pg, db.m_driver, sql, binds); break;
         case Engine::SqlServer: break;
         }
     } catch (const AppError&) {
@@ -493,28 +486,27 @@ QTime textTime(const Cell& c) { return c.kind == Cell::Text || c.kind == Cell::T
 
 }  // namespace
 
-QDate RowReader::date(int column) const
+// A temporal value of a column: nothing for NULL, else read off its text,
+// else (a form not read here) the general conversion of its QVariant.
+template <class T, class FromText, class General>
+T temporal(const RowReader::Source& source, int column, FromText fromText, General general)
 {
-    const Cell c = m_source->cell(column);
+    const Cell c = source.cell(column);
     if (c.kind == Cell::Null) return {};
-    const QDate d = textDate(c);
-    return d.isValid() ? d : m_source->value(column).toDate();
+    const T v = fromText(c);
+    return v.isValid() ? v : general(source.value(column));
 }
 
-QDate RowReader::day(int column) const
+QDate RowReader::date(int column) const
 {
-    const Cell c = m_source->cell(column);
-    if (c.kind == Cell::Null) return {};
-    const QDate d = textDate(c);
-    return d.isValid() ? d : dayOf(m_source->value(column));
+    return temporal<QDate>(*m_source, column, textDate, [](const QVariant& v) { return v.toDate(); });
 }
+
+QDate RowReader::day(int column) const { return temporal<QDate>(*m_source, column, textDate, dayOf); }
 
 QTime RowReader::time(int column) const
 {
-    const Cell c = m_source->cell(column);
-    if (c.kind == Cell::Null) return {};
-    const QTime t = textTime(c);
-    return t.isValid() ? t : m_source->value(column).toTime();
+    return temporal<QTime>(*m_source, column, textTime, [](const QVariant& v) { return v.toTime(); });
 }
 
 QDateTime RowReader::dateTime(int column) const
