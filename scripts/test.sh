@@ -48,7 +48,8 @@ jobs=$(nproc)
 # 56 s with 4, 67 s with 6. When the two runs go side by side they fill the
 # cores together, and the PostgreSQL run keeps one test per core.
 sqlite_jobs=$((jobs * 2))
-if [ "$jobs" -ge 4 ]; then pg_jobs=$jobs; else pg_jobs=$((jobs * 2)); fi
+side_by_side=0; [ "$jobs" -ge 4 ] && side_by_side=1
+if [ "$side_by_side" = 1 ]; then pg_jobs=$jobs; else pg_jobs=$((jobs * 2)); fi
 status=0
 
 # Each run writes its time to $logs/<engine>.time and its exit code to .rc.
@@ -69,7 +70,7 @@ run_postgres() {
 }
 engine_time() { times+=("$(printf '%-16s %7.1f s' "$1" "$(( ($(cat "$logs/$2.end") - $(cat "$logs/$2.start")) / 1000000 ))e-3")"); }
 
-if [ "$jobs" -ge 4 ]; then
+if [ "$side_by_side" = 1 ]; then
   echo "== Test suite on SQLite and on PostgreSQL, side by side ($jobs cores)"
   t=$(now)
   run_sqlite > "$logs/sqlite.log" 2>&1 &

@@ -109,25 +109,41 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
     return rows;
 }
 
+// The run's file number and whether the society's claim codes go without
+// leading zeroes.
+struct SocietyTaken {
+    int fileNo = 0;
+    bool withoutZeroes = false;
+};
+
 // The run's file number: the society's next one, moved on in the run's
 // transaction, so the society's row stays locked and a second workstation
 // exporting the same society waits for this run to end. Where the engine
-// hands the moved number back, the row reader takes it in the same
-// statement and leaves the connection free for the selection's reader.
-int takeFileNo(DbConnection& db, const ClaimRunInput& in)
+// hands the moved row back, the row reader takes it in the same statement
+// and leaves the connection free for the selection's reader.
+SocietyTaken takeFileNo(DbConnection& db, const ClaimRunInput& in)
 {
     const QString move = QStringLiteral("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO + 1 WHERE MEDICALAIDCODE = ?");
+    const QString columns = QStringLiteral("NEXTEDIFILENO, CLAIMCODESWITHOUTLEADINGZEROES");
     QVariant next;
+    SocietyTaken taken;
     if (db.dialect().hasReturning()) {
-        RowReader q(db, move + QStringLiteral(" RETURNING NEXTEDIFILENO"), {in.societyCode});
-        if (!q.next()) return in.lastFileNo;
+        RowReader q(db, move + QStringLiteral(" RETURNING ") + columns, {in.societyCode});
+        if (!q.next()) return {in.lastFileNo, false};
         if (!q.isNull(0)) next = q.int32(0);
+        taken.withoutZeroes = q.value(1).toInt() != 0;
     } else {
-        if (db.execute(move, {in.societyCode}) == 0) return in.lastFileNo;
-        next = db.scalar(QStringLiteral("SELECT NEXTEDIFILENO FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"), {in.societyCode});
+        if (db.execute(move, {in.societyCode}) == 0) return {in.lastFileNo, false};
+        const auto row = db.firstRow(QStringLiteral("SELECT ") + columns + QStringLiteral(" FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE = ?"),
+                                     {in.societyCode});
+        if (row) {
+            next = row->value(0);
+            taken.withoutZeroes = row->value(1).toInt() != 0;
+        }
     }
     if (next.isNull()) throw AppError::invalidUseOfNull();
-    return next.toInt() - 1;
+    taken.fileNo = next.toInt() - 1;
+    return taken;
 }
 
 // Temporary files of a run; removed unless the run put them in place.
@@ -418,7 +434,8 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
 
     std::optional<Transaction> tx;
     tx.emplace(db);
-    const int fileNo = takeFileNo(db, in);
+    const SocietyTaken society = takeFileNo(db, in);
+    const int fileNo = society.fileNo;
     const QString stem = claimFileStem(in.societyName, provider, fileNo);
     result.fileNo = fileNo;
     result.reportFileName = stem + QStringLiteral("RPT.rtf");
@@ -439,7 +456,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
         return result;
     }
 
-    const bool withoutZeroes = UsesClaimCodesWithoutZeroes(db, in.societyCode);
+    const bool withoutZeroes = society.withoutZeroes;
     ClaimRange range(in.societyCode);
     // The rows of each script the run selected: its marks must reach all of
     // them. The scripts whose rows carry no claim number of their own may

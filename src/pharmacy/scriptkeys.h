@@ -7,6 +7,7 @@
 #include "core/dbconnection.h"
 
 #include <QList>
+#include <QScopeGuard>
 #include <QSet>
 #include <QSqlQuery>
 #include <QVariantList>
@@ -31,10 +32,7 @@ void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& key
         for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
         QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
         // Finished on every way out, a handler that throws included.
-        const struct Finish {
-            QSqlQuery& q;
-            ~Finish() { q.finish(); }
-        } finish{q};
+        const auto finish = qScopeGuard([&q] { q.finish(); });
         while (q.next()) row(q);
     }
 }

@@ -8,7 +8,7 @@
 
 namespace qm::platform {
 
-namespace companion {
+namespace {
 
 // Whether users other than the program file's owner may write it (its group
 // or everyone has write permission): such a program is not started.
@@ -18,14 +18,14 @@ bool writableByOthers(const QString& program)
     return info.exists() && (info.permissions() & (QFileDevice::WriteGroup | QFileDevice::WriteOther));
 }
 
-}  // namespace companion
+}  // namespace
 
 bool startCompanion(const QString& program, const QStringList& arguments) { return launchCompanion(program, arguments).started(); }
 
 CompanionStart launchCompanion(const QString& program, const QStringList& arguments)
 {
     // A program others could have replaced is never run.
-    if (companion::writableByOthers(program)) {
+    if (writableByOthers(program)) {
         qWarning().noquote() << "companion not started, users other than its owner can write it:" << program;
         return CompanionStart::Refusal::WritableByOthers;
     }

@@ -35,13 +35,25 @@ std::optional<int> accountOfClass(int accountClass) { return accountClass < 0 ? 
 
 bool allOperators(const QString& operatorText) { return operatorText.trimmed().compare(QLatin1String("ALL"), Qt::CaseInsensitive) == 0; }
 
+namespace {
+
+// An empty account is not "no account" (0).
+bool noAccount(const TakingsRow& row) { return row.accountId.has_value() && *row.accountId == 0; }
+
+}  // namespace
+
+bool countsCategory(const TakingsRow& row)
+{
+    return row.category == category::Sale || (row.category == category::SalesReturn && noAccount(row))
+           || row.category == category::CashPickup || row.category == category::AccountPayment;
+}
+
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported)
 {
-    const bool noAccount = row.accountId.has_value() && *row.accountId == 0;
-    if (row.category == category::Sale && noAccount && row.tranType != kPosReturnType) return TakingsEffect::Add;
+    if (row.category == category::Sale && noAccount(row) && row.tranType != kPosReturnType) return TakingsEffect::Add;
     if (row.category == category::CashPickup) return pickupsReported ? TakingsEffect::None : TakingsEffect::Subtract;
     if (row.category == category::AccountPayment) return TakingsEffect::Add;
-    if (row.category == category::SalesReturn && row.tranType == kPosReturnType && noAccount) return TakingsEffect::Subtract;
+    if (row.category == category::SalesReturn && row.tranType == kPosReturnType && noAccount(row)) return TakingsEffect::Subtract;
     return TakingsEffect::None;
 }
 

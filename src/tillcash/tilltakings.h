@@ -64,6 +64,9 @@ enum class TakingsEffect { Add, Subtract, None };
 //   a return of type 14 not on account subtracts it;
 //   anything else counts nothing.
 TakingsEffect takingsEffect(const TakingsRow& row, bool pickupsReported);
+// Whether the X reading counts a row: a sale, a cash pick-up or an account
+// payment; a return only without an account.
+bool countsCategory(const TakingsRow& row);
 
 // The operator box asks for every operator ("ALL", any case, blanks around it).
 bool allOperators(const QString& operatorText);

@@ -74,15 +74,6 @@ Money xAmount(const TakingsRow& rule, const Money& lineTotal, const Money& accPa
     return Money();
 }
 
-// Whether a row of the document passes the category test: a return counts
-// only without an account.
-bool countsCategory(const TakingsRow& r)
-{
-    const bool noAccount = r.accountId.has_value() && *r.accountId == 0;
-    return r.category == category::Sale || (r.category == category::SalesReturn && noAccount)
-           || r.category == category::CashPickup || r.category == category::AccountPayment;
-}
-
 // Whether a row passes the date and category tests (and so sets the last
 // transaction number).
 bool isCounted(const XReadRow& r, const XReadRequest& req)

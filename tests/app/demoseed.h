@@ -6,7 +6,6 @@
 #include "app/modules.h"
 #include "core/apperror.h"
 #include "core/schema.h"
-#include "security/password.h"
 #include "testsupport.h"
 
 namespace qm::test {
@@ -14,7 +13,6 @@ namespace qm::test {
 inline Seed demoShopSeed()
 {
     return {QStringLiteral("demo shop"), [](DbConnection& db) {
-                security::useFastPasswordHashing(true);
                 SchemaRegistry schema;
                 registerSchemas(schema);
                 if (!makeDemoDatabase(db, schema))

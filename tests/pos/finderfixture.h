@@ -42,6 +42,13 @@ inline void finderLine(DbConnection& db, int code, const QString& pack = "1", in
                {code, pack, warehouse, qty, price, forexCost});
 }
 
+// A product with one stock line of the default pack.
+inline void finderStocked(DbConnection& db, int code, const QString& name, int dept = 1, const QString& barcode = {})
+{
+    finderProduct(db, code, name, dept, barcode);
+    finderLine(db, code);
+}
+
 struct FinderFixture {
     // `seed`: the shop's rows, with more of a kind of test's own after them.
     explicit FinderFixture(const Seed& seed = {QStringLiteral("finder shop"), finderShop})
@@ -65,8 +72,7 @@ struct FinderFixture {
     }
     void stocked(int code, const QString& name, int dept = 1, const QString& barcode = {})
     {
-        product(code, name, dept, barcode);
-        line(code);
+        finderStocked(env.db(), code, name, dept, barcode);
     }
     // A trading day open from yesterday to tomorrow.
     void openTradingDay()

@@ -62,13 +62,9 @@ void whenModal(const QString& name, std::function<void(QWidget*)> act)
 void tillProducts(DbConnection& db)
 {
     test::finderShop(db);
-    const auto stocked = [&](int code, const QString& name) {
-        test::finderProduct(db, code, name);
-        test::finderLine(db, code);
-    };
-    for (int i = 0; i < 250; ++i) stocked(100 + i, QStringLiteral("Soap %1").arg(i, 3, 10, QLatin1Char('0')));
-    stocked(20, "Panado 10s");
-    stocked(21, "Panado 20s");
+    for (int i = 0; i < 250; ++i) test::finderStocked(db, 100 + i, QStringLiteral("Soap %1").arg(i, 3, 10, QLatin1Char('0')));
+    test::finderStocked(db, 20, "Panado 10s");
+    test::finderStocked(db, 21, "Panado 20s");
     test::finderLine(db, 21, "12", 2);
     db.execute("UPDATE SETUP SET MIXTUREPRODCODE = 0");
 }

@@ -1,5 +1,6 @@
 #include "testsupport.h"
 
+#include <QScopeGuard>
 #include <QThread>
 
 #include "core/globals.h"
@@ -8,6 +9,7 @@
 
 #include <QAtomicInt>
 #include <QCryptographicHash>
+#include <QScopeGuard>
 #include <QSet>
 #include <QTemporaryDir>
 #include <QCoreApplication>
@@ -673,9 +675,7 @@ Seed seedOn(const QDate& today, const QString& name, const std::function<void(Db
     return {name + QLatin1Char(' ') + today.toString(Qt::ISODate), [today, fill](DbConnection& db) {
                 // (a template is built while the test's environment is made,
                 // on the real clock: it goes back to that)
-                struct Back {
-                    ~Back() { Clock::setFixed({}); }
-                } back;
+                const auto back = qScopeGuard([] { Clock::setFixed({}); });
                 Clock::setFixed(QDateTime(today, QTime(0, 0)));
                 fill(db);
             }};
