@@ -275,8 +275,32 @@ std::optional<QStringList> InvoicePreview::reRateAndDraw()
     } catch (const AppError&) {
     }
     m_reuseDoc = false;
-    if (!tenderText.isEmpty() && no) m_rateTender = tenderText;  // loadChecked re-rates with the document's read
-    else reRateGuarded();
+    if (tenderText.isEmpty() || !no) {
+        reRateGuarded();
+        return drawPage();
+    }
+    // The tender's row comes with the document's read, and so do the
+    // document's rows for it; the drawing then uses that document. Without
+    // the document the tender is read on its own (and the drawing says the
+    // transaction is not found).
+    m_doc = loadReprintDocument(m_db, *no, tenderText);
+    m_rate = Rate(1);
+    if (!m_doc) {
+        reRateGuarded();
+    } else {
+        if (m_doc->namedTender) {
+            TenderRateRow stored;
+            stored.firstLineBaseRate = m_doc->firstLineBaseRate;
+            for (const ReprintTender& t : m_doc->tenders)
+                if (t.tenderType == m_doc->namedTender->tranType) {
+                    stored.stored = true;
+                    stored.storedExchange = t.tenderExchange.toVariant();
+                    break;
+                }
+            applyRate(m_doc->namedTender->tenderExchange, stored);
+        }
+        m_reuseDoc = true;
+    }
     return drawPage();
 }
 
@@ -365,7 +389,6 @@ void InvoicePreview::showMissingProducts(int n) const
 
 std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFoundTitle, bool& numeric)
 {
-    const std::optional<QString> rateTender = std::exchange(m_rateTender, std::nullopt);
     const auto no = parseTransNo(transNoText);
     numeric = no.has_value();
     if (!no) {
@@ -377,26 +400,8 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
     // the one in the number box; else read now.
     const bool reuse = m_reuseDoc && m_doc && m_doc->transNo == *no;
     m_reuseDoc = false;
-    if (!reuse) m_doc = loadReprintDocument(m_db, *no, rateTender.value_or(QString()));
+    if (!reuse) m_doc = loadReprintDocument(m_db, *no);
     const auto& doc = m_doc;
-    if (rateTender) {
-        // The re-rating asked for before this drawing: the tender's row came
-        // with the document, and so did the document's rows for it. Without
-        // the document the tender is read on its own.
-        m_rate = Rate(1);
-        if (!doc) reRateGuarded();
-        else if (doc->namedTender) {
-            TenderRateRow stored;
-            stored.firstLineBaseRate = doc->firstLineBaseRate;
-            for (const ReprintTender& t : doc->tenders)
-                if (t.tenderType == doc->namedTender->tranType) {
-                    stored.stored = true;
-                    stored.storedExchange = t.tenderExchange.toVariant();
-                    break;
-                }
-            applyRate(doc->namedTender->tenderExchange, stored);
-        }
-    }
     if (!doc) {
         warn(QStringLiteral("Transaction not found"), notFoundTitle);
         return std::nullopt;

@@ -184,7 +184,6 @@ private:
     Rate m_rate = Rate(1);
     std::optional<ReprintDocument> m_doc;  // the document last read
     bool m_reuseDoc = false;               // the next drawing may use m_doc
-    std::optional<QString> m_rateTender;   // the next read re-rates into this tender
     std::optional<SlipSettings> m_slipSettings;  // the workstation's part, once per window
     std::optional<bool> m_tenderDiscount;        // read with the tender names
 };
