@@ -24,7 +24,7 @@
 namespace qm::test::cod {
 
 inline constexpr int kCodIn = 6;
-inline const QDate kToday(2026, 6, 15);
+inline const QDate& kToday = shop::kShopDay;
 
 inline QList<SchemaModule> modules()
 {

@@ -86,9 +86,8 @@ inline void seed(DbConnection& db)
     tx.commit();
 }
 
-// The day the return tests' shop is seeded and trades on, and the shop with
-// the return's rows as a seed of that day.
-inline const QDate kShopDay(2026, 6, 15);
+// The shop with the return's rows, as a seed of the shop's trading day.
+using shop::kShopDay;
 inline Seed seeded() { return seedOn(kShopDay, QStringLiteral("returns shop"), seed); }
 
 // An earlier sale saved through the sale save; its transaction number.

@@ -17,6 +17,8 @@ namespace qm::test::shop {
 enum : int { Cash = 1, Usd = 2, AccountSale = 3, CodOut = 4, LaybySale = 5 };
 enum : int { GlCogs = 10, GlStock = 11, GlSales = 12, GlVat = 13, GlDiscount = 14, GlCash = 15, GlUsd = 16, GlDebtors = 17 };
 constexpr int kDebtorId = 5;
+// The day the shop is seeded and trades on, for every fixture built on it.
+inline const QDate kShopDay(2026, 6, 15);
 constexpr int kProducts = 30;       // product codes 101 .. 130, pack size 1, warehouse 1
 constexpr int kFirstProduct = 101;
 constexpr int kStartStock = 100000;

@@ -42,8 +42,7 @@ using namespace qm;
 using namespace qm::pos;
 namespace shop = qm::test::shop;
 
-// The day the tests' shop is seeded and trades on.
-const QDate kShopDay(2026, 6, 15);
+using shop::kShopDay;
 
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
