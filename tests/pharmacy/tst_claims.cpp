@@ -293,6 +293,9 @@ private Q_SLOTS:
         QTest::newRow("the second script's amount outgrows its field") << "UPDATE SCRIPT SET SELLINGPRICE = -3 WHERE SCRIPTNO = 8";
         QTest::newRow("the file number outgrows its field") << "UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = 1234567";
         QTest::newRow("the society's file number is null") << "UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NULL";
+        // Marking a script's rows with one run date breaks this index: the
+        // engine refuses the marks.
+        QTest::newRow("the engine refuses the marks") << "CREATE UNIQUE INDEX UX_SCRIPT_CLAIMDAY ON SCRIPT (CLAIMDATE, SCRIPTNO)";
     }
     void failureLeavesNothing()
     {
