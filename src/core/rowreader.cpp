@@ -7,6 +7,7 @@
 
 #include <QSqlError>
 #include <QSqlQuery>
+#include <QSqlResult>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -123,10 +124,11 @@ public:
 namespace {
 
 // Through Qt's own driver: any engine, and PostgreSQL while Qt's driver
-// still holds an unfinished result.
+// still holds an unfinished result; or a statement the connection keeps.
 class QuerySource final : public RowReader::Source {
 public:
-    QuerySource(DbConnection& db, const QString& sql, const QVariantList& binds) : m_q(db.exec(sql, binds)) {}
+    QuerySource(DbConnection& db, const QString& sql, const QVariantList& binds) : m_own(db.exec(sql, binds)), m_q(*m_own) {}
+    explicit QuerySource(QSqlQuery& kept) : m_q(kept) {}
     ~QuerySource() override { m_q.finish(); }
     bool next() override
     {
@@ -140,7 +142,8 @@ public:
     bool isDirect() const override { return false; }
 
 private:
-    QSqlQuery m_q;
+    std::optional<QSqlQuery> m_own;
+    QSqlQuery& m_q;
 };
 
 // SQLite through its own API on the handle Qt's driver opened. Values are
@@ -166,10 +169,27 @@ public:
         }
         m_columns = sqlite3_column_count(m_stmt);
     }
-    ~SqliteSource() override { sqlite3_finalize(m_stmt); }
+    // The statement of a query the connection keeps, which Qt's driver has
+    // run: it stands on its first row unless it had none (then Qt's driver
+    // reset it). The query is finished when the reader goes.
+    SqliteSource(sqlite3* h, sqlite3_stmt* stmt, QSqlQuery& kept) : m_h(h), m_stmt(stmt), m_kept(&kept)
+    {
+        m_columns = sqlite3_column_count(m_stmt);
+        m_ahead = sqlite3_stmt_busy(m_stmt) != 0;
+        m_done = !m_ahead;
+    }
+    ~SqliteSource() override
+    {
+        if (m_kept) m_kept->finish();
+        else sqlite3_finalize(m_stmt);
+    }
 
     bool next() override
     {
+        if (m_ahead) {
+            m_ahead = false;
+            return true;
+        }
         if (m_done) return false;
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
@@ -251,7 +271,9 @@ private:
 
     sqlite3* m_h;
     sqlite3_stmt* m_stmt = nullptr;
+    QSqlQuery* m_kept = nullptr;
     int m_columns = 0;
+    bool m_ahead = false;
     bool m_done = false;
 };
 
@@ -382,11 +404,29 @@ std::unique_ptr<RowReader::Source> pgSource(PGconn* conn, const QSqlDriver* driv
     return std::make_unique<PgSource>(conn, pg::numberedPlaceholders(sql), *params);
 }
 
+// The rows of the statement the connection keeps for this text, run by
+// Qt's driver (which marks a failed transaction itself).
+std::unique_ptr<RowReader::Source> keptSource(DbConnection& db, const QString& sql, const QVariantList& binds)
+{
+    QSqlQuery& q = db.execPrepared(sql, binds);
+    if (db.engine() == Engine::SQLite) {
+        const QVariant stmt = q.result() ? q.result()->handle() : QVariant();
+        sqlite3* h = driverHandle<sqlite3*>(db.database(), "sqlite3*");
+        if (h && stmt.isValid() && qstrcmp(stmt.typeName(), "sqlite3_stmt*") == 0)
+            return std::make_unique<SqliteSource>(h, *static_cast<sqlite3_stmt* const*>(stmt.constData()), q);
+    }
+    return std::make_unique<QuerySource>(q);
+}
+
 }  // namespace
 
-RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& binds) : m_db(db)
+RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& binds, Preparation preparation) : m_db(db)
 {
     if (!db.isOpen()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
+    if (preparation == Kept) {
+        m_source = keptSource(db, sql, binds);
+        return;
+    }
     try {
         switch (db.engine()) {
         case Engine::SQLite:

@@ -33,7 +33,14 @@ class DbConnection;
 
 class RowReader {
 public:
-    RowReader(DbConnection& db, const QString& sql, const QVariantList& binds = {});
+    // How the statement is prepared: afresh for this reader, or kept by the
+    // connection for a statement that runs very often (a list opened at the
+    // till), parsed once as DbConnection::execPrepared keeps it. A kept
+    // statement's rows come straight from the engine on SQLite and through
+    // Qt's driver on the other engines.
+    enum Preparation { Fresh, Kept };
+
+    RowReader(DbConnection& db, const QString& sql, const QVariantList& binds = {}, Preparation preparation = Fresh);
     ~RowReader();
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "core/rowreader.h"
 #include "pharmacy/patientname.h"
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
@@ -44,34 +45,46 @@ QString notHeld(ScriptMoney kind, const QString& scriptNo)
 // The due lines of the scripts not held.
 QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
 
-// The joins that make a due line count: its product exists, and so do its
-// patient, member and society (each by its key). `t` is SCRIPT's alias.
-QString listedJoins(const QString& t)
+// The form for SQLite: every due line that counts (of a script not held,
+// its product, patient, member and society found), with its part due, from
+// the kind's partial index backwards in its own order: highest script first,
+// and within a script the line its row shows first (the highest line number,
+// then the index's order: member, dependant, society, product, ...). The
+// rows are summed per script as they come, and only a script's first line
+// is read beyond its number and part: no grouping, sort or second pass.
+QString dueLinesSql(ScriptMoney kind)
 {
-    return QStringLiteral("INNER JOIN PRODUCTS %1PR ON %1PR.PRODUCTCODE = %1.PRODUCTCODE "
-                          "INNER JOIN PATIENTS %1P ON %1P.MEMBERCODE = %1.MEMBERCODE "
-                          "INNER JOIN PATIENTDEPENDENTS %1D ON %1D.MEMBERCODE = %1.MEMBERCODE AND %1D.DEPENDENTID = %1.DEPENDENTID "
-                          "INNER JOIN MEDICALAIDSOCIETIES %1M ON %1M.MEDICALAIDCODE = %1.MEDICALAIDCODE ")
-        .arg(t);
+    return QStringLiteral("SELECT S.SCRIPTNO, ") + duePart(kind) +
+           QStringLiteral(", S.TIMETRANS, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID "
+                          "FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
+                          "INNER JOIN PATIENTS P ON P.MEMBERCODE = S.MEMBERCODE "
+                          "INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
+                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE WHERE ") +
+           dueCondition(kind) +
+           QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC, S.MEMBERCODE DESC, S.DEPENDENTID DESC, "
+                          "S.MEDICALAIDCODE DESC, S.PRODUCTCODE DESC, S.DISP_FLAG DESC, S.SELLINGPRICE DESC, S.SHORTFALL DESC, "
+                          "S.TIMETRANS DESC");
 }
 
-// The form for SQLite: one row per script with lines that count: the sum of
-// their parts due, and the last of them (its line number, then the order of
-// the list's index on a tie) with the names it shows. One statement; only
-// the shown lines' names come back. Each line's keys are looked up as it is
-// read: SQLite probes the keys' indexes, where grouping by the keys first
-// costs a sort of the lines.
-QString perLineRowsSql(ScriptMoney kind)
+QList<DueScript> dueScriptsByLines(DbConnection& db, ScriptMoney kind)
 {
-    const QString part = duePart(kind);
-    return QStringLiteral("SELECT G.SCRIPTNO, G.AMOUNT, L.TIMETRANS, LD.DEPENDENTSURNAME, LP.SURNAME, LD.DEPENDENTFIRSTNAME, "
-                          "LM.MEDICALAIDNAME, LM.ACCOUNTID FROM (SELECT S.SCRIPTNO, SUM(") +
-           part + QStringLiteral(") AS AMOUNT, MAX(S.SCRIPTLINENO) AS LASTLINE FROM SCRIPT S ") + listedJoins(QStringLiteral("S")) +
-           QStringLiteral("WHERE ") + dueCondition(kind) +
-           QStringLiteral(" GROUP BY S.SCRIPTNO) G INNER JOIN SCRIPT L ON L.SCRIPTNO = G.SCRIPTNO AND L.SCRIPTLINENO = G.LASTLINE ") +
-           listedJoins(QStringLiteral("L")) + QStringLiteral("WHERE ") + dueLine(kind, QStringLiteral("L.")) +
-           QStringLiteral(" ORDER BY G.SCRIPTNO DESC, L.MEMBERCODE, L.DEPENDENTID, "
-                          "L.MEDICALAIDCODE, L.PRODUCTCODE, L.DISP_FLAG, L.SELLINGPRICE, L.SHORTFALL, L.TIMETRANS");
+    QList<DueScript> rows;
+    RowReader q(db, dueLinesSql(kind), {}, RowReader::Kept);
+    while (q.next()) {
+        const int scriptNo = q.int32(0);
+        if (rows.isEmpty() || rows.last().scriptNo != scriptNo) {
+            DueScript& row = rows.emplace_back();
+            row.scriptNo = scriptNo;
+            row.patient = patientSurname(q.text(3), q.text(4)) + QLatin1Char(' ') + q.text(5);
+            row.medicalAid = q.text(6);
+            row.societyAccountId = q.int64(7);
+            row.dispensed = q.dateTime(2);
+        }
+        // An empty part adds nothing, as SUM leaves it out.
+        rows.last().amount += q.money(1);
+    }
+    rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
+    return rows;
 }
 
 // The form for PostgreSQL: one row per script and member, dependant and
@@ -117,23 +130,19 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
+    if (db.engine() == Engine::SQLite) return dueScriptsByLines(db, kind);
     // PostgreSQL hashes whole patient tables to look the keys up line by
     // line; grouped by the keys first, it probes them once per group.
-    const bool grouped = db.engine() != Engine::SQLite;
     QList<DueScript> rows;
-    QSqlQuery& q = db.execPrepared(grouped ? groupedRowsSql(db.dialect(), kind) : perLineRowsSql(kind));
+    QSqlQuery& q = db.execPrepared(groupedRowsSql(db.dialect(), kind));
     while (q.next()) {
         const int scriptNo = q.value(0).toInt();
-        const bool sameScript = !rows.isEmpty() && rows.last().scriptNo == scriptNo;
-        if (grouped && sameScript) {
+        if (!rows.isEmpty() && rows.last().scriptNo == scriptNo) {
             // A later group of the script: its sum adds to the row of the first.
             rows.last().amount += Money::fromVariant(q.value(1));
             continue;
         }
-        // Several last lines of one script (a mixture's ingredients): the
-        // row shows the one that comes last.
-        if (!sameScript) rows << DueScript();
-        DueScript& row = rows.last();
+        DueScript& row = rows.emplace_back();
         row.scriptNo = scriptNo;
         row.amount = Money::fromVariant(q.value(1));
         row.patient = patientSurname(q.value(3).toString(), q.value(4).toString()) + QLatin1Char(' ') + q.value(5).toString();

@@ -303,6 +303,49 @@ private Q_SLOTS:
         }
     }
 
+    // A statement the connection keeps: each run reads its own rows from
+    // the first (none, one, all), a run let go early leaves the statement
+    // ready for the next, and the connection's own runs of the same text
+    // find it as they left it. On SQLite the rows come straight from it.
+    void keptStatementRunsAgain()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        createValues(db);
+        const QString sql = QStringLiteral("SELECT ID, TXT FROM VALS WHERE ID > ? ORDER BY ID");
+        auto throughQt = [&](int above) {
+            QList<int> ids;
+            QSqlQuery q = db.exec(sql, {above});
+            while (q.next()) ids << q.value(0).toInt();
+            return ids;
+        };
+        bool direct = false;
+        // The ids read, a text read unlike its value as -1.
+        auto kept = [&](int above, int upTo = -1) {
+            QList<int> ids;
+            RowReader r(db, sql, {above}, RowReader::Kept);
+            direct = r.isDirect();
+            while ((upTo < 0 || ids.size() < upTo) && r.next()) ids << (r.text(1) == r.value(1).toString() ? r.int32(0) : -1);
+            return ids;
+        };
+        for (int above : {0, 13, 99, 5, 0}) QCOMPARE(kept(above), throughQt(above));
+        QCOMPARE(direct, db.engine() == Engine::SQLite);
+        QCOMPARE(kept(0, 2), (QList<int>{1, 2}));
+        QCOMPARE(kept(12), (QList<int>{13, 14}));
+        QList<int> ids;
+        QSqlQuery& q = db.execPrepared(sql, {11});
+        while (q.next()) ids << q.value(0).toInt();
+        q.finish();
+        QCOMPARE(ids, (QList<int>{12, 13, 14}));
+        QCOMPARE(kept(11), ids);
+        {
+            Transaction tx(db);
+            db.execute(QStringLiteral("DELETE FROM VALS WHERE ID = 13"));
+            QCOMPARE(kept(11), (QList<int>{12, 14}));
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, RowReader(db, QStringLiteral("SELECT NOSUCHCOLUMN FROM VALS WHERE ID = ?"), {1}, RowReader::Kept));
+    }
+
     // While Qt's driver is still reading an unfinished result on the
     // connection, the reader goes through Qt (which puts that result aside)
     // and reads the same rows.

@@ -121,6 +121,11 @@ private Q_SLOTS:
         QTest::newRow("missing member") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET MEMBERCODE = 11" << "" << "" << false;
         QTest::newRow("a line of a missing dependant leaves its script's sum")
             << "7,1,101,100,30,0,1;7,2,102,100,30,9,1;7,3,103,100,30,0,3" << "" << "7:30.00" << "7:70.00" << true;
+        QTest::newRow("an empty dependant is no patient, not dependant 0") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DEPENDENTID = NULL" << ""
+                                                                           << "" << false;
+        QTest::newRow("a line without a selling price adds nothing to the aid's part")
+            << "7,1,101,100,30,0,1;7,2,102,100,30,0,1" << "UPDATE SCRIPT SET SELLINGPRICE = NULL WHERE SCRIPTLINENO = 2" << "7:60.00"
+            << "7:70.00" << true;
         QTest::newRow("not dispensed") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DISP_FLAG = 'ND'" << "" << "" << false;
         QTest::newRow("returned") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DELETED = 1" << "" << "" << false;
         QTest::newRow("taken off the lists") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET UNPAID = 1" << "" << "" << false;
