@@ -5,6 +5,7 @@
 // statement must not count its rows per key (a repeated key comes back once).
 
 #include "core/dbconnection.h"
+#include "core/rowreader.h"
 
 #include <QList>
 #include <QScopeGuard>
@@ -15,11 +16,11 @@
 
 namespace qm::pharmacy {
 
-// Runs `sql`, which holds %1 where the list of placeholders goes, for every
-// slice of `keys`, handing each row to `row`. `leading` holds the values of
-// the placeholders before the list.
-template <typename Row>
-void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
+// Each slice of `keys` as the list of placeholders that goes where `sql`
+// holds %1 and the values bound to them (after `leading`, the values of the
+// placeholders before the list).
+template <typename Run>
+void forScriptKeySlices(const QList<int>& keys, const QVariantList& leading, Run&& run)
 {
     constexpr int kSlice = 512;
     for (qsizetype from = 0; from < keys.size(); from += kSlice) {
@@ -30,18 +31,42 @@ void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& key
         for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
         QString marks = QStringLiteral("?");
         for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
+        run(marks, slice);
+    }
+}
+
+// Runs `sql`, which holds %1 where the list of placeholders goes, for every
+// slice of `keys`, handing each row to `row`. `leading` holds the values of
+// the placeholders before the list.
+template <typename Row>
+void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
+{
+    forScriptKeySlices(keys, leading, [&](const QString& marks, const QVariantList& slice) {
         QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
         // Finished on every way out, a handler that throws included.
         const auto finish = qScopeGuard([&q] { q.finish(); });
         while (q.next()) row(q);
-    }
+    });
 }
 
-// The keys once each, in order.
-inline QList<int> distinctScriptKeys(const QSet<int>& keys)
+// The same with each row handed over as a RowReader (values read without a
+// QVariant each), on the statements the connection keeps.
+template <typename Row>
+void scriptKeyRows(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
+{
+    forScriptKeySlices(keys, leading, [&](const QString& marks, const QVariantList& slice) {
+        RowReader r(db, sql.arg(marks), slice, RowReader::Kept);
+        while (r.next()) row(r);
+    });
+}
+
+// The keys (a QSet, a list or a vector of them) once each, in order.
+template <typename Keys>
+QList<int> distinctScriptKeys(const Keys& keys)
 {
     QList<int> list(keys.begin(), keys.end());
     std::sort(list.begin(), list.end());
+    list.erase(std::unique(list.begin(), list.end()), list.end());
     return list;
 }
 

@@ -13,6 +13,7 @@
 #include <QSqlQuery>
 #include <QSqlRecord>
 #include <algorithm>
+#include <vector>
 
 namespace qm::pharmacy {
 
@@ -45,44 +46,111 @@ QString notHeld(ScriptMoney kind, const QString& scriptNo)
 // The due lines of the scripts not held.
 QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
 
-// The form for SQLite: every due line that counts (of a script not held,
-// its product, patient, member and society found), with its part due, from
-// the kind's partial index backwards in its own order: highest script first,
-// and within a script the line its row shows first (the highest line number,
-// then the index's order: member, dependant, society, product, ...). The
-// rows are summed per script as they come, and only a script's first line
-// is read beyond its number and part: no grouping, sort or second pass.
+// The form for SQLite, in steps, each key looked up once rather than once
+// per line (SQLite would probe each table for every line, and read the
+// names of every line, shown or not). First the scripts held (the register
+// holds a few open sales' scripts). Then every due line with its product
+// found and its keys, with its part due, from the kind's partial index
+// backwards in its own order: highest script first, and within a script the
+// line its row shows first (the highest line number, then the index's order:
+// member, dependant, society, product, ...). Then the patients and societies
+// of just the distinct keys of those lines. A line counts when its script is
+// not held and its patient, member and society are found; a script's row
+// shows its first line that counts and sums the parts of all of them.
 QString dueLinesSql(ScriptMoney kind)
 {
     return QStringLiteral("SELECT S.SCRIPTNO, ") + duePart(kind) +
-           QStringLiteral(", S.TIMETRANS, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME, M.MEDICALAIDNAME, M.ACCOUNTID "
-                          "FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
-                          "INNER JOIN PATIENTS P ON P.MEMBERCODE = S.MEMBERCODE "
-                          "INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
-                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = S.MEDICALAIDCODE WHERE ") +
-           dueCondition(kind) +
-           QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC, S.MEMBERCODE DESC, S.DEPENDENTID DESC, "
+           QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.TIMETRANS "
+                          "FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") +
+           dueLine(kind) +
+           QStringLiteral(" AND S.MEMBERCODE IS NOT NULL AND S.DEPENDENTID IS NOT NULL AND S.MEDICALAIDCODE IS NOT NULL "
+                          "ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC, S.MEMBERCODE DESC, S.DEPENDENTID DESC, "
                           "S.MEDICALAIDCODE DESC, S.PRODUCTCODE DESC, S.DISP_FLAG DESC, S.SELLINGPRICE DESC, S.SHORTFALL DESC, "
                           "S.TIMETRANS DESC");
 }
 
-QList<DueScript> dueScriptsByLines(DbConnection& db, ScriptMoney kind)
+QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
-    QList<DueScript> rows;
-    RowReader q(db, dueLinesSql(kind), {}, RowReader::Kept);
-    while (q.next()) {
-        const int scriptNo = q.int32(0);
-        if (rows.isEmpty() || rows.last().scriptNo != scriptNo) {
-            DueScript& row = rows.emplace_back();
-            row.scriptNo = scriptNo;
-            row.patient = patientSurname(q.text(3), q.text(4)) + QLatin1Char(' ') + q.text(5);
-            row.medicalAid = q.text(6);
-            row.societyAccountId = q.int64(7);
-            row.dispensed = q.dateTime(2);
-        }
-        // An empty part adds nothing, as SUM leaves it out.
-        rows.last().amount += q.money(1);
+    QSet<int> held;
+    {
+        RowReader r(db, QStringLiteral("SELECT SCRIPTNO FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") +
+                            (kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0")),
+                    {}, RowReader::Kept);
+        while (r.next()) held << r.int32(0);
     }
+    struct Line {
+        int scriptNo = 0;
+        int member = 0;
+        int dependant = 0;
+        int society = 0;
+        Money part;  // an empty part adds nothing, as SUM leaves it out
+        // Read for the first line of the script with its keys only: a later
+        // line with the same keys counts only when that one does, and then
+        // that one is shown.
+        QDateTime time;
+    };
+    std::vector<Line> lines;
+    std::vector<int> members;
+    std::vector<int> societies;
+    {
+        std::size_t firstOfScript = 0;  // in `lines`
+        RowReader q(db, dueLinesSql(kind), {}, RowReader::Kept);
+        while (q.next()) {
+            Line l;
+            l.scriptNo = q.int32(0);
+            if (!held.isEmpty() && held.contains(l.scriptNo)) continue;
+            l.part = q.money(1);
+            l.member = q.int32(2);
+            l.dependant = q.int32(3);
+            l.society = q.int32(4);
+            if (lines.empty() || lines.back().scriptNo != l.scriptNo) firstOfScript = lines.size();
+            const bool keysSeen = std::any_of(lines.begin() + firstOfScript, lines.end(), [&](const Line& o) {
+                return o.member == l.member && o.dependant == l.dependant && o.society == l.society;
+            });
+            if (!keysSeen) l.time = q.dateTime(5);
+            members.push_back(l.member);
+            societies.push_back(l.society);
+            lines.push_back(std::move(l));
+        }
+    }
+    if (lines.empty()) return {};
+    QHash<QPair<int, int>, QString> patients;  // (member, dependant): the name shown
+    scriptKeyRows(db,
+                  QStringLiteral("SELECT D.MEMBERCODE, D.DEPENDENTID, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME "
+                                 "FROM PATIENTDEPENDENTS D INNER JOIN PATIENTS P ON P.MEMBERCODE = D.MEMBERCODE WHERE D.MEMBERCODE IN (%1)"),
+                  distinctScriptKeys(members), [&](const RowReader& r) {
+                      patients.insert({r.int32(0), r.int32(1)}, patientSurname(r.text(2), r.text(3)) + QLatin1Char(' ') + r.text(4));
+                  });
+    struct Society {
+        QString name;
+        qint64 accountId = 0;
+    };
+    QHash<int, Society> named;
+    scriptKeyRows(db, QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN (%1)"),
+                  distinctScriptKeys(societies), [&](const RowReader& r) { named.insert(r.int32(0), {r.text(1), r.int64(2)}); });
+
+    QList<DueScript> rows;
+    bool shown = false;  // whether the last row has its line
+    for (const Line& l : lines) {
+        if (rows.isEmpty() || rows.last().scriptNo != l.scriptNo) {
+            if (!rows.isEmpty() && !shown) rows.removeLast();
+            rows.emplace_back().scriptNo = l.scriptNo;
+            shown = false;
+        }
+        const auto patient = patients.constFind({l.member, l.dependant});
+        const auto society = named.constFind(l.society);
+        if (patient == patients.cend() || society == named.cend()) continue;
+        DueScript& row = rows.last();
+        if (!shown) {
+            row.patient = *patient;
+            row.medicalAid = society->name;
+            row.societyAccountId = society->accountId;
+            row.dispensed = l.time;
+            shown = true;
+        }
+        row.amount += l.part;
+    }
+    if (!shown) rows.removeLast();
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
     return rows;
 }
@@ -130,7 +198,7 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
-    if (db.engine() == Engine::SQLite) return dueScriptsByLines(db, kind);
+    if (db.engine() == Engine::SQLite) return dueScriptsByKeys(db, kind);
     // PostgreSQL hashes whole patient tables to look the keys up line by
     // line; grouped by the keys first, it probes them once per group.
     QList<DueScript> rows;

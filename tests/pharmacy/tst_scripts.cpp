@@ -243,6 +243,20 @@ private Q_SLOTS:
         }
     }
 
+    // Scripts of the same patient and society: each row shows its own
+    // line's day and time and sums its own lines.
+    void scriptsOfOnePatient()
+    {
+        test::ScriptFixture f;
+        addLines(f, "9,1,101,0,1,1,10:00;9,2,102,0,1,1,10:00;8,1,101,0,1,1,09:00;7,1,101,1,1,1,08:00;7,2,102,0,1,1,08:30",
+                 {"script", "line", "product", "dependant", "society", "ingredient", "time"});
+        QStringList shown;
+        for (const DueScript& r : dueScripts(f.db(), ScriptMoney::Shortfall))
+            shown << QStringLiteral("%1 %2 %3 %4").arg(r.scriptNo).arg(r.patient, r.dispensed.time().toString(QStringLiteral("hh:mm")),
+                                                       fmt::money(r.amount));
+        QCOMPARE(shown, (QStringList{"9 Moyo Tendai 10:00 60.00", "8 Moyo Tendai 09:00 30.00", "7 Moyo Tendai 08:30 60.00"}));
+    }
+
     // Many patients at once: every script finds its own patient's name
     // however many are listed together.
     void manyPatients()
