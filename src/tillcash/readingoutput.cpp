@@ -5,7 +5,6 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/rowreader.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 
@@ -113,14 +112,6 @@ ReadingForm workstationReadingForm()
     const Globals& gl = g();
     if (gl.IsFiscalPrinter) return ReadingForm::Fiscal;
     return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
-}
-
-ReadingDocument readingDocument(const RowReader& row, int tranTypeColumn, int accountColumn)
-{
-    ReadingDocument d;
-    d.tranType = row.int32(tranTypeColumn);
-    if (!row.isNull(accountColumn)) d.accountId = row.int32(accountColumn);
-    return d;
 }
 
 std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db)

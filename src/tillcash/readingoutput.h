@@ -24,7 +24,6 @@
 
 namespace qm {
 class DbConnection;
-class RowReader;
 }
 
 namespace qm::tillcash {
@@ -165,27 +164,6 @@ private:
     std::vector<Key> m_keys;
     size_t m_at = 0;
 };
-
-// A row's document as both readings keep it: its type and its account
-// (none: empty, which is not 0).
-struct ReadingDocument {
-    int tranType = 0;
-    std::optional<int> accountId;
-};
-ReadingDocument readingDocument(const RowReader& row, int tranTypeColumn, int accountColumn);
-
-// The fields both readings' rows begin with, the tender's name and the
-// type's category looked up.
-template <class Row>
-void fillLeadingFields(Row& r, int userId, int tenderType, const ReadingDocument& d, const TillLookups& lookups)
-{
-    r.userId = userId;
-    r.tenderType = tenderType;
-    r.tenderName = lookups.tenderNames.value(tenderType);
-    r.tranType = d.tranType;
-    r.category = lookups.categories.value(d.tranType);
-    r.accountId = d.accountId;
-}
 
 // The full names of the users, read at once: the readings look one up at
 // every operator's heading.

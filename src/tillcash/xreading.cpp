@@ -13,6 +13,7 @@
 #include "tillcash/tilltakings.h"
 
 #include <QSqlRecord>
+#include <algorithm>
 #include <tuple>
 #include <utility>
 
@@ -84,6 +85,23 @@ bool isCounted(const XReadRow& r, const XReadRequest& req)
 
 bool isDetailed(const XReadRequest& req) { return req.reportType == QLatin1String("Detailed"); }
 
+// What joins rows into one run: the same operator, tender and document.
+template <class A, class B>
+bool sameRun(const A& a, const B& b)
+{
+    return a.userId == b.userId && a.tenderType == b.tenderType && a.transNo == b.transNo;
+}
+
+// Adds rows (or a part of a run) to a run: whether any of them counts, what
+// the counted ones add, how many they are.
+template <class Run, class Rows>
+void addToRun(Run& run, bool counted, const Money& amount, Rows rows)
+{
+    run.counted = run.counted || counted;
+    run.amount += amount;
+    run.rows += rows;
+}
+
 // The rows that `next` hands out, joined into runs.
 class RunsOfRows {
 public:
@@ -101,15 +119,15 @@ public:
         run.transNo = m_row->transNo;
         do {
             const XReadRow& r = *m_row;
-            if (isCounted(r, m_req)) {
-                run.counted = true;
-                run.amount += xAmount({r.category, r.tranType, r.accountId}, r.lineTotal, r.accPayment, r.discount, m_req.pickupsReported);
-            }
+            const bool counted = isCounted(r, m_req);
+            addToRun(run, counted,
+                     counted ? xAmount({r.category, r.tranType, r.accountId}, r.lineTotal, r.accPayment, r.discount, m_req.pickupsReported)
+                             : Money(),
+                     1);
             run.tenderName = r.tenderName;
             run.time = r.time;
-            ++run.rows;
             m_row = m_next();
-        } while (m_row && m_row->userId == run.userId && m_row->tenderType == run.tenderType && m_row->transNo == run.transNo);
+        } while (m_row && sameRun(*m_row, run));
         return run;
     }
 
@@ -258,13 +276,15 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
     return w.run(next);
 }
 
-// A group as read, kept small, and its place in the walk's order:
+// A group as read, kept small (rows read one after the other that belong
+// to one run are joined as they come), and its place in the walk's order:
 // operator, tender, document.
 struct XReadRows::Line {
     Money amount;
     quint32 rows = 0;
-    int lastLine = 0;
-    int timeMs = -1;  // the time of day in milliseconds; -1: none
+    // The number and time of day (milliseconds; -1: none) of the group's
+    // last line: of the highest number, the latest.
+    std::pair<int, int> last{0, -1};
     bool counted = false;
 };
 
@@ -289,18 +309,30 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
     }
     const bool detailed = isDetailed(request);
     RowReader q(db, xReadSelect(!detailed && db.dialect().groupsBeforeReading(), where), binds);
+    Key previous{};
+    Line* line = nullptr;
     while (q.next()) {
-        Line& l = m_rows.add({q.int32(0), q.int32(1), detailed ? q.int64(8) : 0, 0});
+        const Key key{q.int32(0), q.int32(1), detailed ? q.int64(8) : 0, 0};
         const int tranType = q.int32(2);
         const TakingsRow rule{m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
-        l.counted = countsCategory(rule);
-        if (l.counted) l.amount = xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported);
-        l.rows = quint32(q.int64(7));
-        m_count += l.rows;
-        if (!detailed) continue;
-        const QTime time = q.time(9);
-        l.timeMs = time.isValid() ? time.msecsSinceStartOfDay() : -1;
-        l.lastLine = q.int32(10);
+        const bool counted = countsCategory(rule);
+        const quint32 rows = quint32(q.int64(7));
+        m_count += rows;
+        std::pair<int, int> last{0, -1};
+        if (detailed) {
+            const QTime time = q.time(9);
+            last = {q.int32(10), time.isValid() ? time.msecsSinceStartOfDay() : -1};
+        }
+        // A document's lines are mostly stored together: one group for them.
+        const bool joined = line && sameRun(key, previous);
+        if (!joined) {
+            line = &m_rows.add(key);
+            line->last = last;
+            previous = key;
+        } else if (line->last < last) {
+            line->last = last;
+        }
+        addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
     }
 }
 
@@ -318,22 +350,17 @@ std::optional<XReadRun> XReadRows::next()
         m_nextKey = &row->key;
         m_nextLine = &row->line;
     }
-    const Key& k = *m_nextKey;
+    const Key k = *m_nextKey;
     XReadRun run;
     run.userId = k.userId;
     run.tenderType = k.tenderType;
     run.tenderName = m_lookups.tenderNames.value(k.tenderType);
     run.transNo = k.transNo;
-    std::pair<int, int> last{0, -1};  // the line number and time of the last line
-    bool first = true;
-    while (m_nextKey && m_nextKey->userId == k.userId && m_nextKey->tenderType == k.tenderType && m_nextKey->transNo == k.transNo) {
+    std::pair<int, int> last = m_nextLine->last;
+    while (m_nextKey && sameRun(*m_nextKey, k)) {
         const Line& l = *m_nextLine;
-        run.counted = run.counted || l.counted;
-        run.amount += l.amount;
-        run.rows += l.rows;
-        const std::pair<int, int> at{l.lastLine, l.timeMs};
-        if (first || last < at) last = at;
-        first = false;
+        addToRun(run, l.counted, l.amount, l.rows);
+        last = std::max(last, l.last);
         const auto row = m_rows.next();
         m_nextKey = row ? &row->key : nullptr;
         m_nextLine = row ? &row->line : nullptr;

@@ -223,7 +223,8 @@ struct ZReadRows::Line {
     Money changeAmount;
     Rate rate = Rate(1);
     int tenderType = 0;
-    ReadingDocument document;
+    int tranType = 0;
+    std::optional<int> accountId;  // nothing: empty, which is not 0
 };
 
 struct ZReadRows::Key {
@@ -254,7 +255,8 @@ ZReadRows::ZReadRows(DbConnection& db, const ZReadChoice& choice) : m_lookups(ti
         const int tenderType = q.int32(1);
         Line& l = m_rows.add({q.int32(0), rankOf.value(tenderType), q.int64(7), 0});
         l.tenderType = tenderType;
-        l.document = readingDocument(q, 2, 3);
+        l.tranType = q.int32(2);
+        if (!q.isNull(3)) l.accountId = q.int32(3);
         l.amountTendered = q.money(4);
         l.changeAmount = q.money(5);
         l.rate = q.isNull(6) ? Rate(1) : q.decimal<10>(6);
@@ -273,7 +275,12 @@ std::optional<ZReadRow> ZReadRows::next()
     if (!row) return std::nullopt;
     const Line& l = row->line;
     ZReadRow r;
-    fillLeadingFields(r, row->key.userId, l.tenderType, l.document, m_lookups);
+    r.userId = row->key.userId;
+    r.tenderType = l.tenderType;
+    r.tenderName = m_lookups.tenderNames.value(l.tenderType);
+    r.tranType = l.tranType;
+    r.category = m_lookups.categories.value(l.tranType);
+    r.accountId = l.accountId;
     r.amountTendered = l.amountTendered;
     r.changeAmount = l.changeAmount;
     r.rate = l.rate;
