@@ -104,6 +104,13 @@ public:
     // process, faster than it groups them.
     bool groupsBeforeReading() const { return m_engine != Engine::SQLite; }
 
+    // A statement that keeps the engine from compiling the plans of the rest
+    // of the transaction it runs in to machine code; empty where there is no
+    // such compiling. PostgreSQL compiles a plan whose estimated cost is high
+    // enough (JIT), which for a read of many plain rows costs more than the
+    // compiled rows save.
+    QString withoutCompiledPlans() const { return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL jit = off") : QString(); }
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

@@ -308,6 +308,10 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
     const bool detailed = isDetailed(request);
+    // The read's own transaction, so that a setting for it ends with it.
+    Transaction tx(db);
+    const QString plain = db.dialect().withoutCompiledPlans();
+    if (tx.isOuter() && !plain.isEmpty()) db.execute(plain);
     RowReader q(db, xReadSelect(!detailed && db.dialect().groupsBeforeReading(), where), binds);
     Key previous{};
     Line* line = nullptr;
@@ -334,6 +338,7 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         }
         addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
     }
+    tx.commit();
 }
 
 XReadRows::~XReadRows() = default;

@@ -531,6 +531,25 @@ private Q_SLOTS:
         QCOMPARE(printed.at(printed.size() - 2), "Grand Total: " + sp(form == int(ReadingForm::Slip40) ? 22 : 14) + "88.00");
     }
 
+    // The reading plans its read without compiling it, for the read alone:
+    // the session's later statements, and those of a transaction the
+    // reading runs in, plan as they did.
+    void xReadKeepsSessionSettings()
+    {
+        if (!test::onPostgres()) QSKIP("Only PostgreSQL compiles plans");
+        ReadingsFixture f;
+        seedXExample(f);
+        f.db().execute("SET jit = on");
+        const auto reset = qScopeGuard([&] { f.db().execute("RESET jit"); });
+        const QStringList golden = xGolden(ReadingForm::Slip40, "Detailed");
+        QCOMPARE(xLines(f, ReadingForm::Slip40, xRequest("Detailed")), golden);
+        QCOMPARE(f.db().scalar("SHOW jit").toString(), "on");
+        Transaction tx(f.db());
+        QCOMPARE(xLines(f, ReadingForm::Slip40, xRequest("Detailed")), golden);
+        QCOMPARE(f.db().scalar("SHOW jit").toString(), "on");
+        tx.commit();
+    }
+
     // More rows than a 16-bit count holds, and a document number wider than
     // its field: all rows are read and the number prints whole.
     void xReadPastShortCountWithWideNumber()

@@ -516,10 +516,9 @@ private Q_SLOTS:
         QStringList results;
         for (QProcess* p : workers) {
             QVERIFY(p->waitForFinished(60000));
-            const QString out = QString::fromLatin1(p->readAllStandardOutput());
-            const int at = out.indexOf("RESULT ");
-            QVERIFY2(at >= 0, qPrintable(out));
-            results << out.mid(at + 7, out.indexOf('\n', at) - at - 7).trimmed();
+            const QString result = test::tillResult(*p);
+            QVERIFY2(!result.startsWith("no result: "), qPrintable(result));
+            results << result;
         }
         std::sort(results.begin(), results.end());
         QCOMPARE(results, (QStringList{QString::number(int(ZRead::SaveResult::PointMoved)) + " The cash-up point was moved by another "
