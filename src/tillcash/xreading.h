@@ -97,8 +97,11 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 // tender, type and account (empty, 0 or other), so a month's lines cross as
 // a few groups; otherwise the rows are read as they stand. They are read at
 // once, forward, when the object is made (nothing else runs on the
-// connection meanwhile), then joined into runs in operator, tender and
-// document order. A run's time is that of its line with the highest number;
+// connection meanwhile), in a transaction of their own unless one is open,
+// which the engine plans without compiling the plan (see
+// Dialect::withoutCompiledPlans); rows read one after the other that belong
+// to one run are joined as they come. They are then joined into runs in
+// operator, tender and document order. A run's time is that of its line with the highest number;
 // of lines with the same number, the latest.
 class XReadRows {
 public:
