@@ -483,6 +483,11 @@ std::optional<QSqlRecord> DbConnection::firstRow(const QString& sql, const QVari
 
 std::optional<QSqlRecord> DbConnection::firstRowPrepared(const QString& sql, const QVariantList& binds)
 {
+    // A bound look-up runs on the connection's kept statements, as firstRow
+    // does (on PostgreSQL through libpq: one request a run, its values as
+    // parameters). A text without values, or a driver that keeps none, gets
+    // a statement of Qt's kept beside them.
+    if (m_keepsStatements && !binds.isEmpty()) return firstRow(sql, binds);
     QSqlQuery& q = execPrepared(sql, binds);
     std::optional<QSqlRecord> r;
     if (q.next()) r = q.record();

@@ -68,7 +68,8 @@ public:
     // The first row of a statement that this connection keeps prepared, for
     // look-ups that run very often (a product by its code at the till): the
     // statement is parsed once, then only executed (on PostgreSQL each run is
-    // still planned for its own values).
+    // still planned for its own values). With values it is firstRow's kept
+    // statement; without, one of its own, as execPrepared keeps them.
     std::optional<QSqlRecord> firstRowPrepared(const QString& sql, const QVariantList& binds = {});
     // A table definition with the dialect's tokens ({MONEY}, {IDENTITY}, ...).
     void ddl(const QString& sql);

@@ -136,16 +136,18 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("change");
         QTest::addColumn<QString>("through");
-        QTest::addColumn<bool>("prepared");  // execPrepared's statements, not the cache's
+        QTest::addColumn<bool>("prepared");  // firstRowPrepared, not firstRow
+        QTest::addColumn<bool>("query");     // execPrepared's own statements, read as a query
         QTest::addColumn<bool>("direct");    // the cache's through libpq on PostgreSQL
-        for (int way = 0; way < 3; ++way) {
+        for (int way = 0; way < 4; ++way) {
             const bool prepared = way == 2;
+            const bool query = way == 3;
             const bool direct = way == 0;
-            const char* kind = prepared ? ", prepared" : direct ? "" : ", through Qt";
-            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared << direct;
-            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared << direct;
-            QTest::addRow("add column (another connection%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared << direct;
-            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared << direct;
+            const char* kind = prepared ? ", prepared" : query ? ", prepared query" : direct ? "" : ", through Qt";
+            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared << query << direct;
+            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared << query << direct;
+            QTest::addRow("add column (another connection%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared << query << direct;
+            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared << query << direct;
         }
     }
     void layoutChangesBetweenUses()
@@ -153,13 +155,22 @@ private Q_SLOTS:
         QFETCH(QString, change);
         QFETCH(QString, through);
         QFETCH(bool, prepared);
+        QFETCH(bool, query);
         QFETCH(bool, direct);
         test::TestEnv env;
         auto& db = env.db();
         db.setDirectStatements(direct);
         makeTable(db);
         const QString star = QStringLiteral("SELECT * FROM T WHERE ID = ?");
-        auto read = [&] { return prepared ? db.firstRowPrepared(star, {1}) : db.firstRow(star, {1}); };
+        auto read = [&] {
+            if (prepared) return db.firstRowPrepared(star, {1});
+            if (!query) return db.firstRow(star, {1});
+            QSqlQuery& q = db.execPrepared(star, {1});
+            std::optional<QSqlRecord> row;
+            if (q.next()) row = q.record();
+            q.finish();
+            return row;
+        };
         for (int i = 0; i < 6; ++i) QCOMPARE(read()->count(), 2);
         if (change.isEmpty()) {
             db.ddl(QStringLiteral("DROP TABLE T"));
