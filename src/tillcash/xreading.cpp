@@ -14,6 +14,7 @@
 
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
 #include <tuple>
 #include <utility>
 
@@ -308,10 +309,22 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
     const bool detailed = isDetailed(request);
-    // The read's own transaction, so that a setting for it ends with it.
-    Transaction tx(db);
+    // Where the engine compiles costly plans, the read runs in a transaction
+    // of its own without that, so the setting ends with it. Elsewhere it runs
+    // as it stands: a transaction on SQLite would take the write lock and
+    // hold the other tills' saves for the whole read.
     const QString plain = db.dialect().withoutCompiledPlans();
-    if (tx.isOuter() && !plain.isEmpty()) db.execute(plain);
+    std::optional<Transaction> tx;
+    if (!plain.isEmpty() && db.transactionDepth() == 0) {
+        tx.emplace(db);
+        db.execute(plain);
+    }
+    readRows(db, request, detailed, where, binds);
+    if (tx) tx->commit();
+}
+
+void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds)
+{
     RowReader q(db, xReadSelect(!detailed && db.dialect().groupsBeforeReading(), where), binds);
     Key previous{};
     Line* line = nullptr;
@@ -338,7 +351,6 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         }
         addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
     }
-    tx.commit();
 }
 
 XReadRows::~XReadRows() = default;

@@ -97,9 +97,9 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 // tender, type and account (empty, 0 or other), so a month's lines cross as
 // a few groups; otherwise the rows are read as they stand. They are read at
 // once, forward, when the object is made (nothing else runs on the
-// connection meanwhile), in a transaction of their own unless one is open,
-// which the engine plans without compiling the plan (see
-// Dialect::withoutCompiledPlans); rows read one after the other that belong
+// connection meanwhile); where the engine compiles costly plans, in a
+// transaction of their own planned without that unless one is open (see
+// Dialect::withoutCompiledPlans). Rows read one after the other that belong
 // to one run are joined as they come. They are then joined into runs in
 // operator, tender and document order. A run's time is that of its line with the highest number;
 // of lines with the same number, the latest.
@@ -115,6 +115,7 @@ public:
 private:
     struct Line;
     struct Key;
+    void readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds);
     TillLookups m_lookups;
     OrderedRows<Line, Key> m_rows;
     qint64 m_count = 0;

@@ -550,6 +550,17 @@ private Q_SLOTS:
         tx.commit();
     }
 
+    // Another till in the middle of a save (holding the write lock on SQLite)
+    // doesn't keep the reading from reading, nor waits for it.
+    void xReadWhileAnotherTillWrites()
+    {
+        ReadingsFixture f;
+        seedXExample(f);
+        test::LockHolder other(f.env);
+        QCOMPARE(xLines(f, ReadingForm::Slip40, xRequest("Detailed")), xGolden(ReadingForm::Slip40, "Detailed"));
+        other.release();
+    }
+
     // More rows than a 16-bit count holds, and a document number wider than
     // its field: all rows are read and the number prints whole.
     void xReadPastShortCountWithWideNumber()
