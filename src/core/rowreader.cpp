@@ -129,11 +129,20 @@ class QuerySource final : public RowReader::Source {
 public:
     QuerySource(DbConnection& db, const QString& sql, const QVariantList& binds) : m_own(db.exec(sql, binds)), m_q(*m_own) {}
     explicit QuerySource(QSqlQuery& kept) : m_q(kept) {}
-    ~QuerySource() override { m_q.finish(); }
+    ~QuerySource() override
+    {
+        if (m_open) m_q.finish();
+    }
+    // At the end the query is finished at once: a kept one is the
+    // connection's, which may run its text again before the reader goes.
     bool next() override
     {
+        if (!m_open) return false;
         if (m_q.next()) return true;
-        if (m_q.lastError().isValid()) throw toAppError(m_q.lastError());
+        m_open = false;
+        const QSqlError error = m_q.lastError();
+        m_q.finish();
+        if (error.isValid()) throw toAppError(error);
         return false;
     }
     int columnCount() const override { return m_q.record().count(); }
@@ -144,6 +153,7 @@ public:
 private:
     std::optional<QSqlQuery> m_own;
     QSqlQuery& m_q;
+    bool m_open = true;
 };
 
 // SQLite through its own API on the handle Qt's driver opened. Values are
@@ -171,17 +181,19 @@ public:
     }
     // The statement of a query the connection keeps, which Qt's driver has
     // run: it stands on its first row unless it had none (then Qt's driver
-    // reset it). The query is finished when the reader goes.
+    // reset it). The query is finished at the end of its rows, or when the
+    // reader goes before that.
     SqliteSource(sqlite3* h, sqlite3_stmt* stmt, QSqlQuery& kept) : m_h(h), m_stmt(stmt), m_kept(&kept)
     {
         m_columns = sqlite3_column_count(m_stmt);
         m_ahead = sqlite3_stmt_busy(m_stmt) != 0;
         m_done = !m_ahead;
+        if (m_done) letGoOfKept();
     }
     ~SqliteSource() override
     {
         if (m_kept) m_kept->finish();
-        else sqlite3_finalize(m_stmt);
+        else sqlite3_finalize(m_stmt);  // (a no-op once a kept one is let go)
     }
 
     bool next() override
@@ -194,7 +206,10 @@ public:
         const int rc = sqlite3_step(m_stmt);
         if (rc == SQLITE_ROW) return true;
         m_done = true;
-        if (rc == SQLITE_DONE) return false;
+        if (rc == SQLITE_DONE) {
+            letGoOfKept();
+            return false;
+        }
         fail(rc);
     }
     int columnCount() const override { return m_columns; }
@@ -242,6 +257,15 @@ public:
     }
 
 private:
+    // A kept statement goes back to its query, finished, at the end of its
+    // rows (the connection may run its text again before the reader goes).
+    void letGoOfKept()
+    {
+        if (!m_kept) return;
+        m_kept->finish();
+        m_kept = nullptr;
+        m_stmt = nullptr;
+    }
     [[noreturn]] void fail(int rc) const
     {
         const char* msg = sqlite3_errmsg(m_h);

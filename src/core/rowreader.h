@@ -37,8 +37,9 @@ public:
     // connection for a statement that runs very often (a list opened at the
     // till), parsed once as DbConnection::execPrepared keeps it. A kept
     // statement's rows come straight from the engine on SQLite and through
-    // Qt's driver on the other engines; its text must not run again on the
-    // connection while the reader has rows left.
+    // Qt's driver on the other engines. Its text must not run again on the
+    // connection, nor a table's layout change, while the reader has rows left
+    // (at the end of its rows the statement goes back to the connection).
     enum Preparation { Fresh, Kept };
 
     RowReader(DbConnection& db, const QString& sql, const QVariantList& binds = {}, Preparation preparation = Fresh);

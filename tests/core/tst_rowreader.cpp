@@ -13,6 +13,7 @@
 #include <QSqlDriver>
 #include <QSqlQuery>
 #include <QtTest>
+#include <memory>
 
 namespace tst_rowreader {
 
@@ -342,6 +343,23 @@ private Q_SLOTS:
             Transaction tx(db);
             db.execute(QStringLiteral("DELETE FROM VALS WHERE ID = 13"));
             QCOMPARE(kept(11), (QList<int>{12, 14}));
+        }
+        // A reader at the end of its rows has given the statement back: the
+        // text runs again while the reader still stands, and the reader's
+        // going doesn't end that run.
+        {
+            auto done = std::make_unique<RowReader>(db, sql, QVariantList{12}, RowReader::Kept);
+            QList<int> first;
+            while (done->next()) first << done->int32(0);
+            QCOMPARE(first, (QList<int>{13, 14}));
+            QSqlQuery& again = db.execPrepared(sql, {10});
+            QList<int> rest;
+            QVERIFY(again.next());
+            rest << again.value(0).toInt();
+            done.reset();
+            while (again.next()) rest << again.value(0).toInt();
+            again.finish();
+            QCOMPARE(rest, (QList<int>{11, 12, 13, 14}));
         }
         QVERIFY_THROWS_EXCEPTION(AppError, RowReader(db, QStringLiteral("SELECT NOSUCHCOLUMN FROM VALS WHERE ID = ?"), {1}, RowReader::Kept));
     }
