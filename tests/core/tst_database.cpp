@@ -388,6 +388,44 @@ private Q_SLOTS:
         QVERIFY(env.db().tableExists("NOTES"));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PARENT").toInt(), 1);
     }
+    // Tables, indexes and views a test lays out for itself are gone for the
+    // next test, and so is a change to the schema's own tables.
+    void laidOutTablesLeaveNothingBehind_data()
+    {
+        QTest::addColumn<QStringList>("statements");
+        QTest::newRow("own table with a key to the schema's, its index and a view")
+            << QStringList{"CREATE TABLE EXTRA (ID {IDENTITY}, PARENT_ID INTEGER REFERENCES PARENT (ID), NOTE VARCHAR(20))",
+                           "CREATE INDEX IX_EXTRA_NOTE ON EXTRA (NOTE)", "CREATE VIEW EXTRAS AS SELECT NOTE FROM EXTRA",
+                           "INSERT INTO EXTRA (PARENT_ID, NOTE) VALUES (1, 'laid out')"};
+        QTest::newRow("own table dropped again")
+            << QStringList{"CREATE TABLE EXTRA (ID INTEGER)", "DROP TABLE EXTRA", "INSERT INTO NOTES (TEXT) VALUES ('kept')"};
+        QTest::newRow("column added to the schema's table")
+            << QStringList{"CREATE TABLE EXTRA (ID INTEGER)", "ALTER TABLE NOTES ADD EXTRA INTEGER"};
+        QTest::newRow("index on the schema's table")
+            << QStringList{"CREATE INDEX IX_NOTES_TEXT ON NOTES (TEXT)"};
+    }
+    void laidOutTablesLeaveNothingBehind()
+    {
+        QFETCH(QStringList, statements);
+        {
+            test::TestEnv env({}, isolationSeed());
+            for (const QString& sql : statements) env.db().ddl(sql);
+        }
+        test::TestEnv env({}, isolationSeed());
+        DbConnection& db = env.db();
+        QVERIFY(!db.tableExists("EXTRA"));
+        QVERIFY(!db.tableExists("EXTRAS"));
+        QVERIFY(!db.columnExists("NOTES", "EXTRA"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM NOTES").toInt(), 0);
+        const QString indexes = test::onPostgres()
+                                    ? "SELECT COUNT(*) FROM pg_indexes WHERE indexname IN ('ix_extra_note', 'ix_notes_text')"
+                                    : "SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name IN ('IX_EXTRA_NOTE', 'IX_NOTES_TEXT')";
+        QCOMPARE(db.scalar(indexes).toInt(), 0);
+        // (a table laid out again under the same name starts empty)
+        db.ddl("CREATE TABLE EXTRA (ID {IDENTITY}, NOTE VARCHAR(20))");
+        db.execute("INSERT INTO EXTRA (NOTE) VALUES ('again')");
+        QCOMPARE(db.scalar("SELECT ID FROM EXTRA").toInt(), 1);
+    }
 
 private:
     static test::Seed isolationSeed()

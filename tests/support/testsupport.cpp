@@ -201,10 +201,12 @@ QString poolFolder();
 // of the template half as much again. Each template keeps, in its schema
 // qm_pristine, a copy of every table that has rows and the sequences'
 // positions; a trigger on every table notes which ones a statement wrote (any
-// session's), and DDL marks the database as changed beyond repair, as does an
-// ANALYZE or VACUUM (statistics the next test's plans would see). Between
-// tests qm_pristine.reset() empties the written tables, reloads their rows
-// and puts the sequences back; a database with DDL, a session still open
+// session's), and DDL on the template's own objects marks the database as
+// changed beyond repair, as does an ANALYZE or VACUUM (statistics the next
+// test's plans would see). Between tests qm_pristine.reset() drops the
+// tables a test laid out for itself (the next test then gets a new session),
+// empties the written tables, reloads their rows and puts the sequences
+// back; a database with other DDL, a session still open
 // besides the test's, or a test's session left inside a transaction is
 // dropped instead. It needs a superuser (triggers on DDL, reloading without
 // the foreign keys' checks); QM_TEST_PGREUSE=0 turns it off.
@@ -251,12 +253,31 @@ void preparePristine(DbConnection& db)
         "CREATE TABLE qm_pristine.seqs (seq oid PRIMARY KEY, last_value bigint NOT NULL, is_called boolean NOT NULL)",
         "CREATE FUNCTION qm_pristine.mark() RETURNS trigger LANGUAGE plpgsql AS "
         "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (TG_RELID); RETURN NULL; END$$",
-        // (a CREATE ... IF NOT EXISTS that finds its table made nothing)
-        "CREATE FUNCTION qm_pristine.ddl() RETURNS event_trigger LANGUAGE plpgsql AS "
-        "$$BEGIN IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands()) THEN "
-        "INSERT INTO qm_pristine.dirty VALUES (0); END IF; END$$",
-        "CREATE FUNCTION qm_pristine.dropped() RETURNS event_trigger LANGUAGE plpgsql AS "
-        "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (0); END$$",
+        // Tables, views and sequences a test lays out for itself (and the
+        // indexes on them) are newer than the boundary and go with the
+        // reset; any other change to the schema (one to the template's own
+        // objects, an index on one of its tables, a temporary table, a
+        // function...) cannot be put back. (a CREATE ... IF NOT EXISTS that
+        // finds its table made nothing)
+        R"(CREATE FUNCTION qm_pristine.ddl() RETURNS event_trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_event_trigger_ddl_commands() c
+              WHERE c.classid <> 'pg_class'::regclass OR c.objid <= 'qm_pristine.boundary'::regclass::oid
+                 OR c.object_type NOT IN ('table', 'index', 'sequence', 'view') OR c.schema_name LIKE 'pg\_temp%'
+                 OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = c.objid
+                              AND i.indrelid <= 'qm_pristine.boundary'::regclass::oid)) THEN
+    INSERT INTO qm_pristine.dirty VALUES (0);
+  END IF;
+END$$)",
+        // (dropping what a test laid out for itself drops only objects newer
+        // than the boundary)
+        R"(CREATE FUNCTION qm_pristine.dropped() RETURNS event_trigger LANGUAGE plpgsql AS $$
+BEGIN
+  IF EXISTS (SELECT 1 FROM pg_event_trigger_dropped_objects() d
+              WHERE d.objid <= 'qm_pristine.boundary'::regclass::oid OR d.is_temporary) THEN
+    INSERT INTO qm_pristine.dirty VALUES (0);
+  END IF;
+END$$)",
         R"(DO $$
 DECLARE r record; cols text; n bigint; called boolean;
 BEGIN
@@ -290,17 +311,34 @@ END$$)",
         // the planner however many it has, so a table (or one of its
         // indexes) grown past four pages is emptied with TRUNCATE instead,
         // as a fresh copy has it. A database where nothing was written has
-        // only its sequences looked at.
-        R"(CREATE FUNCTION qm_pristine.reset() RETURNS boolean LANGUAGE plpgsql AS $$
-DECLARE r record; rels oid[]; grown oid[];
+        // only its sequences looked at. The tables, views and sequences a
+        // test laid out for itself are dropped first (under the replication
+        // role no event trigger fires), with all that hangs on them. 0 when
+        // done, 3 when done but objects were dropped (a session that saw them
+        // may keep plans of them: the caller opens a new one), 2 when the
+        // database cannot be put back.
+        R"(CREATE FUNCTION qm_pristine.reset() RETURNS integer LANGUAGE plpgsql AS $$
+DECLARE r record; rels oid[]; grown oid[]; laid boolean := false;
 BEGIN
-  IF EXISTS (SELECT 1 FROM qm_pristine.dirty WHERE rel = 0) THEN RETURN false; END IF;
+  IF EXISTS (SELECT 1 FROM qm_pristine.dirty WHERE rel = 0) THEN RETURN 2; END IF;
+  FOR r IN SELECT c.oid, CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS kind
+             FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace
+            WHERE c.oid > 'qm_pristine.boundary'::regclass::oid AND c.relkind IN ('r', 'p', 'v', 'S')
+              AND s.nspname NOT IN ('information_schema', 'qm_pristine') AND s.nspname NOT LIKE 'pg\_%'
+            ORDER BY c.relkind = 'S', c.relkind <> 'v' LOOP
+    SET LOCAL session_replication_role = replica;
+    laid := true;
+    -- (one dropped before may have taken it along)
+    IF EXISTS (SELECT 1 FROM pg_class WHERE oid = r.oid) THEN
+      EXECUTE format('DROP %s %s CASCADE', r.kind, r.oid::regclass);
+    END IF;
+  END LOOP;
   -- The planner's statistics of an analysed table stay with it.
   -- (the counters read straight, without the statistics view's other columns)
   IF EXISTS (SELECT 1 FROM pg_class c WHERE c.relkind IN ('r', 'p', 'm')
                AND c.relnamespace NOT IN ('pg_catalog'::regnamespace, 'information_schema'::regnamespace)
                AND pg_stat_get_analyze_count(c.oid) + pg_stat_get_vacuum_count(c.oid)
-                   + pg_stat_get_autoanalyze_count(c.oid) + pg_stat_get_autovacuum_count(c.oid) > 0) THEN RETURN false; END IF;
+                   + pg_stat_get_autoanalyze_count(c.oid) + pg_stat_get_autovacuum_count(c.oid) > 0) THEN RETURN 2; END IF;
   SELECT array_agg(DISTINCT rel) INTO rels FROM qm_pristine.dirty;
   IF rels IS NOT NULL THEN
     SET LOCAL session_replication_role = replica;
@@ -311,7 +349,7 @@ BEGIN
       -- TRUNCATE wants every table referring to one at once: such a
       -- database is copied afresh instead.
       IF EXISTS (SELECT 1 FROM pg_constraint k WHERE k.contype = 'f' AND k.confrelid = ANY (grown)
-                   AND k.conrelid <> ALL (grown)) THEN RETURN false; END IF;
+                   AND k.conrelid <> ALL (grown)) THEN RETURN 2; END IF;
       EXECUTE 'TRUNCATE ' || (SELECT string_agg(x::regclass::text, ', ') FROM unnest(grown) x);
     END IF;
     FOR r IN SELECT x::regclass AS name FROM unnest(rels) x WHERE grown IS NULL OR x <> ALL (grown) LOOP
@@ -324,13 +362,14 @@ BEGIN
   END IF;
   PERFORM setval(s.seq, s.last_value, s.is_called) FROM qm_pristine.seqs s
     WHERE pg_sequence_last_value(s.seq) IS DISTINCT FROM CASE WHEN s.is_called THEN s.last_value END;
-  RETURN true;
+  RETURN CASE WHEN laid THEN 3 ELSE 0 END;
 END$$)",
         // A writing test's session and database put back in one statement:
         // 2 when the session is inside a transaction its test left open or
         // the database cannot be reset, 1 while other sessions are still on
         // the database (they have just closed and take a moment to end), 0
-        // when done. A session used by a test (`used`) is reset, and
+        // when done, 3 when done but the session is to be replaced (see
+        // reset). A session used by a test (`used`) is reset, and
         // `settings` gives it back the settings it was opened with (it may
         // have none of its own); one that was just opened needs neither.
         R"(CREATE FUNCTION qm_pristine.recycle(used boolean, settings text) RETURNS integer LANGUAGE plpgsql AS $$
@@ -348,8 +387,10 @@ BEGIN
     DISCARD SEQUENCES;
     UNLISTEN *;
   END IF;
-  RETURN CASE WHEN qm_pristine.reset() THEN 0 ELSE 2 END;
+  RETURN qm_pristine.reset();
 END$$)",
+        // Every object of the template is older than this one.
+        "CREATE SEQUENCE qm_pristine.boundary",
         "CREATE EVENT TRIGGER qm_pristine_ddl ON ddl_command_end EXECUTE FUNCTION qm_pristine.ddl()",
         "CREATE EVENT TRIGGER qm_pristine_drop ON sql_drop EXECUTE FUNCTION qm_pristine.dropped()",
     };
@@ -482,7 +523,8 @@ std::multimap<QString, ReusableDatabase>& reusableDatabases()
 
 void dropReusableDatabases()
 {
-    for (auto& [name, r] : reusableDatabases()) r.session->close();
+    for (auto& [name, r] : reusableDatabases())
+        if (r.session) r.session->close();
     reusableDatabases().clear();
 }
 
@@ -500,11 +542,19 @@ QString sessionSettings(DbConnection& session)
     return statement;
 }
 
+// What became of a writing test's database and session (see recycle).
+enum class Recycled {
+    No,          // the database cannot be put back: the caller drops it
+    Yes,         // both are back as they were
+    DatabaseOnly // the database is back, but the objects the test laid out
+                 // for itself were dropped: a session that saw them may
+                 // keep statements of them, so it goes
+};
+
 // Puts a writing test's database back as its template left it, and a
 // session a test used (`used`) as it was opened, with `settings` (which may
-// be empty); a session just opened needs only the database put back. False
-// when either cannot be (the caller drops the database).
-bool recycle(DbConnection& session, bool used, const QString& settings = {})
+// be empty); a session just opened needs only the database put back.
+Recycled recycle(DbConnection& session, bool used, const QString& settings = {})
 {
     // (a plain statement: a bound one would run as a transaction of its own
     // begun before the statement, which the open-transaction check reads as
@@ -516,12 +566,14 @@ bool recycle(DbConnection& session, bool used, const QString& settings = {})
     try {
         for (int i = 0; i < 100; ++i) {
             const int state = session.scalar(call).toInt();
-            if (state != 1) return state == 0;
+            if (state == 0) return Recycled::Yes;
+            if (state == 3) return Recycled::DatabaseOnly;
+            if (state != 1) return Recycled::No;
             QThread::usleep(2000);
         }
     } catch (...) {
     }
-    return false;
+    return Recycled::No;
 }
 
 // A database of the run's pool (see poolFolder): a writing one is kept for
@@ -583,7 +635,8 @@ std::optional<ReusableDatabase> claimPooled(const QString& templ, const QList<Sc
                 // (the last owner put it back when its last test ended, unless
                 // it ended halfway through one; a session just opened has
                 // nothing of its own to put back)
-                if (recycle(*session, false)) return ReusableDatabase{db, session, sessionSettings(*session)};
+                if (recycle(*session, false) != Recycled::No)
+                    return ReusableDatabase{db, session, sessionSettings(*session)};
                 session->close();
             } catch (...) {
             }
@@ -819,8 +872,15 @@ TestEnv::~TestEnv()
     bool reuse = false;
     if (!m_reuseKey.isEmpty()) {
         if (g().DbConnection && g().DbConnection != m_session) g().DbConnection->close();
-        reuse = m_session->isOpen() && m_session->transactionDepth() == 0 && recycle(*m_session, true, m_sessionSettings);
-        if (!reuse) m_session->close();
+        const Recycled done = m_session->isOpen() && m_session->transactionDepth() == 0
+                                  ? recycle(*m_session, true, m_sessionSettings)
+                                  : Recycled::No;
+        reuse = done != Recycled::No;
+        if (done != Recycled::Yes) {
+            // (the next test of the database opens a session of its own)
+            m_session->close();
+            if (reuse) m_session.reset();
+        }
     }
     if (keep) {
         idleSessions()[m_db->pgDatabase()] = m_session;
