@@ -24,6 +24,10 @@ case "$cmd" in
     # table lives long enough to need vacuuming (the autovacuum workers would
     # only open each test database once more).
     opts="-c fsync=off -c full_page_writes=off -c synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0 -c autovacuum=off"
+    # Nearly every test session runs PL/pgSQL (the tests' reset marks and
+    # functions): loaded and bound once in the server's first process, each
+    # session inherits it instead of loading it again.
+    opts="$opts -c shared_preload_libraries=plpgsql"
     run "$bin/pg_ctl" -D "$dir/data" -l "$dir/data/server.log" -w \
       -o "-p $port -k $dir -c listen_addresses= -c max_connections=200 $opts" start >/dev/null
     ;;
