@@ -57,10 +57,10 @@ struct ClaimRow {
 QHash<int, QString> ownCodes(DbConnection& db, int societyCode, const QList<int>& productCodes)
 {
     QHash<int, QString> codes;
-    scriptKeyLookUp(db,
-                    QStringLiteral("SELECT N.PRODUCTCODE, N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N "
-                                   "WHERE N.MEDICALAIDCODE = ? AND N.PRODUCTCODE IN (%1)"),
-                    productCodes, [&](QSqlQuery& q) { codes.insert(q.value(0).toInt(), q.value(1).toString()); }, {societyCode});
+    scriptKeyRows(db,
+                  QStringLiteral("SELECT N.PRODUCTCODE, N.OTHERNMMASCODE FROM PRODUCTNMMASCODES N "
+                                 "WHERE N.MEDICALAIDCODE = ? AND N.PRODUCTCODE IN (%1)"),
+                  productCodes, [&](const RowReader& r) { codes.insert(r.int32(0), r.text(1)); }, {societyCode});
     return codes;
 }
 
@@ -232,9 +232,9 @@ private:
 QHash<int, int> heldClaimNumbers(DbConnection& db, const QList<int>& scriptNos)
 {
     QHash<int, int> held;
-    scriptKeyLookUp(db,
-                    QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 GROUP BY SCRIPTNO"),
-                    scriptNos, [&](QSqlQuery& q) { held.insert(q.value(0).toInt(), q.value(1).toInt()); });
+    scriptKeyRows(db,
+                  QStringLiteral("SELECT SCRIPTNO, MAX(MEDAIDCLAIMID) FROM SCRIPT WHERE SCRIPTNO IN (%1) AND MEDAIDCLAIMID > 0 GROUP BY SCRIPTNO"),
+                  scriptNos, [&](const RowReader& r) { held.insert(r.int32(0), r.int32(1)); });
     return held;
 }
 

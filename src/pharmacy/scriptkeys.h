@@ -8,9 +8,7 @@
 #include "core/rowreader.h"
 
 #include <QList>
-#include <QScopeGuard>
 #include <QSet>
-#include <QSqlQuery>
 #include <QVariantList>
 #include <algorithm>
 
@@ -36,21 +34,9 @@ void forScriptKeySlices(const QList<int>& keys, const QVariantList& leading, Run
 }
 
 // Runs `sql`, which holds %1 where the list of placeholders goes, for every
-// slice of `keys`, handing each row to `row`. `leading` holds the values of
-// the placeholders before the list.
-template <typename Row>
-void scriptKeyLookUp(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
-{
-    forScriptKeySlices(keys, leading, [&](const QString& marks, const QVariantList& slice) {
-        QSqlQuery& q = db.execPrepared(sql.arg(marks), slice);
-        // Finished on every way out, a handler that throws included.
-        const auto finish = qScopeGuard([&q] { q.finish(); });
-        while (q.next()) row(q);
-    });
-}
-
-// The same with each row handed over as a RowReader (values read without a
-// QVariant each), on the statements the connection keeps.
+// slice of `keys`, handing each row to `row` as a RowReader (values read
+// without a QVariant each), on the statements the connection keeps.
+// `leading` holds the values of the placeholders before the list.
 template <typename Row>
 void scriptKeyRows(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
 {

@@ -267,15 +267,15 @@ bool AreScriptsSold(DbConnection& db, const QList<QPair<int, Money>>& scripts)
         Money sold;
     };
     QHash<int, FirstSeller> sellers;
-    scriptKeyLookUp(db,
-                    QStringLiteral("SELECT T.SCRIPTNO, MIN(T.TRANSNO), SUM(T.LINETOTAL) FROM TRANSACTIONS T "
-                                   "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO IN (%1) GROUP BY T.SCRIPTNO, T.USERID"),
-                    distinctScriptKeys(numbers), [&](QSqlQuery& q) {
-                        const FirstSeller s{q.value(1).toLongLong(), q.value(2).isNull() ? Money() : Money::fromVariant(q.value(2))};
-                        const auto it = sellers.find(q.value(0).toInt());
-                        if (it == sellers.end()) sellers.insert(q.value(0).toInt(), s);
-                        else if (s.firstTransNo < it->firstTransNo) *it = s;
-                    });
+    scriptKeyRows(db,
+                  QStringLiteral("SELECT T.SCRIPTNO, MIN(T.TRANSNO), SUM(T.LINETOTAL) FROM TRANSACTIONS T "
+                                 "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID WHERE T.SCRIPTNO IN (%1) GROUP BY T.SCRIPTNO, T.USERID"),
+                  distinctScriptKeys(numbers), [&](const RowReader& r) {
+                      const FirstSeller s{r.int64(1), r.money(2)};
+                      const auto it = sellers.find(r.int32(0));
+                      if (it == sellers.end()) sellers.insert(r.int32(0), s);
+                      else if (s.firstTransNo < it->firstTransNo) *it = s;
+                  });
     for (const auto& s : scripts) {
         const auto it = sellers.constFind(s.first);
         if (it == sellers.cend() || !(it->sold >= s.second)) return false;
