@@ -251,9 +251,6 @@ void preparePristine(DbConnection& db)
         // The statement that reloads a table's rows, for tables that have some.
         "CREATE TABLE qm_pristine.copies (rel oid PRIMARY KEY, reload text NOT NULL)",
         "CREATE TABLE qm_pristine.seqs (seq oid PRIMARY KEY, last_value bigint NOT NULL, is_called boolean NOT NULL)",
-        // A row when a test laid out objects of its own since the last reset
-        // (dropped again or not: its session may keep plans of them).
-        "CREATE TABLE qm_pristine.laid (at timestamptz)",
         "CREATE FUNCTION qm_pristine.mark() RETURNS trigger LANGUAGE plpgsql AS "
         "$$BEGIN INSERT INTO qm_pristine.dirty VALUES (TG_RELID); RETURN NULL; END$$",
         // Tables, views and sequences a test lays out for itself (and the
@@ -270,8 +267,6 @@ BEGIN
                  OR EXISTS (SELECT 1 FROM pg_index i WHERE i.indexrelid = c.objid
                               AND i.indrelid <= 'qm_pristine.boundary'::regclass::oid)) THEN
     INSERT INTO qm_pristine.dirty VALUES (0);
-  ELSE
-    INSERT INTO qm_pristine.laid VALUES (now());
   END IF;
 END$$)",
         // (dropping what a test laid out for itself drops only objects newer
@@ -319,9 +314,9 @@ END$$)",
         // only its sequences looked at. The tables, views and sequences a
         // test laid out for itself are dropped first (under the replication
         // role no event trigger fires), with all that hangs on them. 0 when
-        // done, 3 when done but the test had laid out objects of its own (a
-        // session that saw them may keep plans of them, even of ones it
-        // dropped itself: the caller opens a new one), 2 when the
+        // done, 3 when done but objects were dropped (a session that saw them
+        // may keep plans of them: the caller opens a new one; one the test
+        // dropped itself let its statements go when it did), 2 when the
         // database cannot be put back.
         R"(CREATE FUNCTION qm_pristine.reset() RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE r record; rels oid[]; grown oid[]; laid boolean := false;
@@ -330,10 +325,6 @@ BEGIN
   -- (a template table made a partition of a test's own would go with it)
   IF EXISTS (SELECT 1 FROM pg_inherits WHERE inhparent > 'qm_pristine.boundary'::regclass::oid
                AND inhrelid <= 'qm_pristine.boundary'::regclass::oid) THEN RETURN 2; END IF;
-  IF EXISTS (SELECT 1 FROM qm_pristine.laid) THEN
-    laid := true;
-    DELETE FROM qm_pristine.laid;
-  END IF;
   FOR r IN SELECT c.oid, CASE c.relkind WHEN 'v' THEN 'VIEW' WHEN 'S' THEN 'SEQUENCE' ELSE 'TABLE' END AS kind
              FROM pg_class c JOIN pg_namespace s ON s.oid = c.relnamespace
             WHERE c.oid > 'qm_pristine.boundary'::regclass::oid AND c.relkind IN ('r', 'p', 'v', 'S')
