@@ -217,8 +217,6 @@ bool changesLayout(const QString& sql)
 // apart by its code alone, as the text follows the server's language (a
 // statement that truly asks for something unsupported fails again on the
 // one retry, and that error is the one raised).
-// The server's code for a prepared statement that another connection's
-// layout change made stale.
 bool isStalePlan(const QString& code) { return code == QLatin1String("0A000"); }
 
 }  // namespace
@@ -364,19 +362,15 @@ bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Take
 
 bool DbConnection::giveBackFailed(const QString& sql, Taken taken, bool stale, bool reused)
 {
-    if (!stale) {
-        // A run that failed (a key taken, a failed transaction) leaves the
-        // statement as it was: it stays kept. Letting it go inside a failed
-        // transaction would not even reach the server.
-        giveBack(sql, std::move(taken));
-        return false;
-    }
+    // A run that failed otherwise (a key taken, a failed transaction) leaves
+    // the statement as it was: it stays kept. Letting it go inside a failed
+    // transaction would not even reach the server.
     // Outside a transaction a kept statement the server no longer takes is
     // prepared again once; inside one the transaction has failed already.
     // The statements let go are deallocated once the transaction is over.
-    m_kept.clear();
+    if (stale) m_kept.clear();
     giveBack(sql, std::move(taken));
-    return reused && m_depth == 0;
+    return stale && reused && m_depth == 0;
 }
 
 void DbConnection::giveBack(const QString& sql, Taken taken)

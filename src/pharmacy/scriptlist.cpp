@@ -35,12 +35,14 @@ QString duePart(ScriptMoney kind)
     return kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
 }
 
+// The register's rows of this kind of money (the test of ISSHORTFALL).
+QString heldOfKind(ScriptMoney kind) { return kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"); }
+
 // The script in `scriptNo` is not held by an open sale of the same kind
 // (the register).
 QString notHeld(ScriptMoney kind, const QString& scriptNo)
 {
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = %1 AND R.ISSHORTFALL %2)")
-        .arg(scriptNo, kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+    return QStringLiteral("NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = %1 AND R.ISSHORTFALL %2)").arg(scriptNo, heldOfKind(kind));
 }
 
 // The due lines of the scripts not held.
@@ -73,9 +75,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
     QSet<int> held;
     {
-        RowReader r(db, QStringLiteral("SELECT SCRIPTNO FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") +
-                            (kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0")),
-                    {}, RowReader::Kept);
+        RowReader r(db, QStringLiteral("SELECT SCRIPTNO FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") + heldOfKind(kind), {}, RowReader::Kept);
         while (r.next()) held << r.int32(0);
     }
     struct Line {

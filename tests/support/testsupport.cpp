@@ -1,6 +1,5 @@
 #include "testsupport.h"
 
-#include <QScopeGuard>
 #include <QThread>
 
 #include "core/globals.h"
