@@ -503,13 +503,16 @@ bool DbConnection::tableExists(const QString& table) const
         // Our tables are made with unquoted names, which the server keeps in
         // lower case: that name is looked up on the catalogue's name index
         // first; only a name not found that way is compared without regard
-        // to case over the whole catalogue.
+        // to case over the whole catalogue. Both are one statement (one
+        // round trip): the limit stops it at the first branch's row, so the
+        // second branch runs only for a name the first did not find.
         auto& self = const_cast<DbConnection&>(*this);
         const QString inPublic = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                 "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND ");
         try {
-            return self.exists(inPublic + QStringLiteral("c.relname = ?"), {table.toLower()})
-                   || self.exists(inPublic + QStringLiteral("lower(c.relname) = lower(?)"), {table});
+            return self.exists(inPublic + QStringLiteral("c.relname = ? UNION ALL ") + inPublic +
+                                   QStringLiteral("lower(c.relname) = lower(?) LIMIT 1"),
+                               {table.toLower(), table});
         } catch (const AppError&) {
         }
     }
