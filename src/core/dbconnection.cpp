@@ -370,8 +370,10 @@ bool DbConnection::giveBackFailed(const QString& sql, Taken taken, bool stale, b
     // The statements let go are deallocated once the transaction is over.
     if (stale) m_kept.clear();
     giveBack(sql, std::move(taken));
-    return stale && reused && m_depth == 0;
+    return preparesAgain(stale, reused);
 }
+
+bool DbConnection::preparesAgain(bool stale, bool reused) const { return stale && reused && m_depth == 0; }
 
 void DbConnection::giveBack(const QString& sql, Taken taken)
 {
@@ -444,7 +446,7 @@ QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& bi
         q->finish();
         // As run() does: outside a transaction, a statement another
         // connection's layout change made stale is prepared again once.
-        if (reused && m_depth == 0 && isStalePlan(e.nativeErrorCode())) {
+        if (preparesAgain(isStalePlan(e.nativeErrorCode()), reused)) {
             delete m_prepared.take(sql);
             return execPrepared(sql, binds);
         }
