@@ -203,7 +203,7 @@ void InvoicePreview::load()
 
 const QVector<qint64>& InvoicePreview::list()
 {
-    if (m_listWhole || m_list.isEmpty()) return m_list;
+    if (m_listWhole) return m_list;  // an empty list is always whole
     const NumbersSql older = newestQualifying(m_db.dialect(), QStringLiteral("CAST(? AS BIGINT)"), QStringLiteral("CAST(? AS BIGINT)"), Slots - 1);
     QSqlQuery& q = m_db.execPrepared(older.with + QStringLiteral("SELECT L.TRANSNO FROM (") + older.select + QStringLiteral(") L ORDER BY 1 DESC"), {m_lowerBound, m_list.first()});
     QVector<qint64> whole{m_list.first()};
