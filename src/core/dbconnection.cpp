@@ -370,8 +370,10 @@ bool DbConnection::giveBackFailed(const QString& sql, Taken taken, bool stale, b
     // The statements let go are deallocated once the transaction is over.
     if (stale) m_kept.clear();
     giveBack(sql, std::move(taken));
-    return stale && reused && m_depth == 0;
+    return preparesAgain(stale, reused);
 }
+
+bool DbConnection::preparesAgain(bool stale, bool reused) const { return stale && reused && m_depth == 0; }
 
 void DbConnection::giveBack(const QString& sql, Taken taken)
 {
@@ -444,7 +446,7 @@ QSqlQuery& DbConnection::execPrepared(const QString& sql, const QVariantList& bi
         q->finish();
         // As run() does: outside a transaction, a statement another
         // connection's layout change made stale is prepared again once.
-        if (reused && m_depth == 0 && isStalePlan(e.nativeErrorCode())) {
+        if (preparesAgain(isStalePlan(e.nativeErrorCode()), reused)) {
             delete m_prepared.take(sql);
             return execPrepared(sql, binds);
         }
@@ -503,13 +505,16 @@ bool DbConnection::tableExists(const QString& table) const
         // Our tables are made with unquoted names, which the server keeps in
         // lower case: that name is looked up on the catalogue's name index
         // first; only a name not found that way is compared without regard
-        // to case over the whole catalogue.
+        // to case over the whole catalogue. Both are one statement (one
+        // round trip): the limit stops it at the first branch's row, so the
+        // second branch runs only for a name the first did not find.
         auto& self = const_cast<DbConnection&>(*this);
         const QString inPublic = QStringLiteral("SELECT 1 FROM pg_class c JOIN pg_namespace n ON n.oid = c.relnamespace "
                                                 "WHERE c.relkind IN ('r', 'v') AND n.nspname = 'public' AND ");
         try {
-            return self.exists(inPublic + QStringLiteral("c.relname = ?"), {table.toLower()})
-                   || self.exists(inPublic + QStringLiteral("lower(c.relname) = lower(?)"), {table});
+            return self.exists(inPublic + QStringLiteral("c.relname = ? UNION ALL ") + inPublic +
+                                   QStringLiteral("lower(c.relname) = lower(?) LIMIT 1"),
+                               {table.toLower(), table});
         } catch (const AppError&) {
         }
     }

@@ -115,6 +115,10 @@ private:
     // Gives back a statement whose run failed (`stale`: the server no longer
     // takes it); says whether to run it again.
     bool giveBackFailed(const QString& sql, Taken taken, bool stale, bool reused);
+    // Whether a kept statement whose run failed is prepared and run again:
+    // once, when the server no longer takes it (`stale`), it had been run
+    // before (`reused`) and no transaction is open (one would have failed).
+    bool preparesAgain(bool stale, bool reused) const;
     // Releases the statements the cache let go, once no transaction is open
     // (a failed one would refuse their deallocation).
     void releaseRetired();

@@ -188,4 +188,25 @@ QStringList tillTenderNames(DbConnection& db)
     return names;
 }
 
+QString tenderTypeNamedSql(const Dialect& d, const QString& columns, const QString& alias, const QString& joins)
+{
+    const QString of = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return d.limit(QStringLiteral("SELECT %1 FROM TRANTYPE %2 %3 WHERE %4 ORDER BY %5TRANTYPE")
+                       .arg(columns, alias, joins, d.textEquals(of + QStringLiteral("TENDERTYPE")), of),
+                   1);
+}
+
+std::optional<NamedTenderType> tenderTypeNamed(DbConnection& db, const QString& name)
+{
+    const auto r = db.firstRow(
+        tenderTypeNamedSql(db.dialect(), QStringLiteral("TRANTYPE, TENDEREXCHANGE, SEEKAUTHORIZATION, GETHOLDERDETAILS")), {name});
+    if (!r) return std::nullopt;
+    NamedTenderType t;
+    t.tranType = r->value(0).toInt();
+    if (!r->value(1).isNull()) t.exchange = Rate::fromVariant(r->value(1));
+    t.seekAuthorisation = yesNo(r->value(2));
+    t.holderDetails = yesNo(r->value(3));
+    return t;
+}
+
 }  // namespace qm

@@ -17,6 +17,7 @@
 #include <QStringList>
 #include <QVariant>
 #include <cstdint>
+#include <optional>
 
 namespace qm {
 
@@ -48,6 +49,7 @@ int32_t GetOpenStocktakeId();
 QString GetRemoteBranchName(int16_t branchNo);
 
 class DbConnection;
+class Dialect;
 // The names of the till's tenders: the TENDERTYPE of every transaction type
 // of the module "POS" (in any letter case) that names one, in name order
 // letter case aside (alike on every engine: "Cash" before "COD OUT"); a type
@@ -56,5 +58,21 @@ class DbConnection;
 // list these. Unlike the lookups above it asks the connection it is given
 // and lets a database error go to the caller.
 QStringList tillTenderNames(DbConnection& db);
+
+// A tender type (TRANTYPE row) found by its tender name.
+struct NamedTenderType {
+    int tranType = 0;
+    std::optional<Rate> exchange;  // TENDEREXCHANGE; none when Null
+    bool seekAuthorisation = false;
+    bool holderDetails = false;  // GETHOLDERDETAILS
+};
+// The tender type of exactly that name, whatever the letter case (no pattern:
+// "C%" names nothing); of several types of that name, the lowest. Asks the
+// connection it is given and lets a database error go to the caller.
+std::optional<NamedTenderType> tenderTypeNamed(DbConnection& db, const QString& name);
+// The same look-up's text for a caller that reads it within a statement of
+// its own: `columns` of the TRANTYPE row (named `alias`, when given) and of
+// the tables `joins` adds; the name is the last value it binds.
+QString tenderTypeNamedSql(const Dialect& d, const QString& columns, const QString& alias = {}, const QString& joins = {});
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include "core/textcheck.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -94,11 +95,8 @@ int classCodeByName(DbConnection& db, const QString& name)
 int tenderIdByName(DbConnection& db, const QString& tenderName)
 {
     if (tenderName.isEmpty()) return 8;
-    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TRANTYPE")
-                                                        .arg(db.dialect().textEquals(QStringLiteral("TENDERTYPE"))),
-                                                    1),
-                                 {tenderName});
-    return v.isValid() ? v.toInt() : 8;
+    const auto t = tenderTypeNamed(db, tenderName);
+    return t ? t->tranType : 8;
 }
 
 std::optional<QString> tenderNameOf(DbConnection& db, int tranType)

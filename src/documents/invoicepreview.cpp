@@ -203,7 +203,7 @@ void InvoicePreview::load()
 
 const QVector<qint64>& InvoicePreview::list()
 {
-    if (m_listWhole || m_list.isEmpty()) return m_list;
+    if (m_listWhole) return m_list;  // an empty list is always whole
     const NumbersSql older = newestQualifying(m_db.dialect(), QStringLiteral("CAST(? AS BIGINT)"), QStringLiteral("CAST(? AS BIGINT)"), Slots - 1);
     QSqlQuery& q = m_db.execPrepared(older.with + QStringLiteral("SELECT L.TRANSNO FROM (") + older.select + QStringLiteral(") L ORDER BY 1 DESC"), {m_lowerBound, m_list.first()});
     QVector<qint64> whole{m_list.first()};
@@ -239,11 +239,10 @@ void InvoicePreview::reRate()
     // The tender by its exact name, whatever the letter case, with the
     // transaction's rows for it: the tender row of that type and the first
     // line's base-currency rate.
-    const QString sql = QStringLiteral("SELECT Y.TRANTYPE, Y.TENDEREXCHANGE, ") + storedRateColumns(m_db.dialect()) +
-                        QStringLiteral(" FROM TRANTYPE Y ") + storedRateJoin() + QStringLiteral(" WHERE ") +
-                        m_db.dialect().textEquals(QStringLiteral("Y.TENDERTYPE"));
+    const QString sql = tenderTypeNamedSql(m_db.dialect(), QStringLiteral("Y.TRANTYPE, Y.TENDEREXCHANGE, ") + storedRateColumns(m_db.dialect()),
+                                           QStringLiteral("Y"), storedRateJoin());
     const QVariant number = no ? QVariant(*no) : QVariant(QMetaType::fromType<qint64>());
-    const auto row = m_db.firstRowPrepared(m_db.dialect().limit(sql + QStringLiteral(" ORDER BY Y.TRANTYPE"), 1), {number, number, tenderText});
+    const auto row = m_db.firstRowPrepared(sql, {number, number, tenderText});
     if (!row) return;
     if (badNumber) throw *badNumber;
     if (!no) throw AppError::typeMismatch();
@@ -306,9 +305,7 @@ std::optional<QStringList> InvoicePreview::reRateAndDraw()
 
 bool InvoicePreview::IsForexTender()
 {
-    const auto row = m_db.firstRowPrepared(QStringLiteral("SELECT ISFOREX FROM TRANTYPE WHERE ") +
-                                       m_db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                                   {tenderText});
+    const auto row = m_db.firstRowPrepared(tenderTypeNamedSql(m_db.dialect(), QStringLiteral("ISFOREX")), {tenderText});
     return row && row->value(0).toInt() != 0;
 }
 

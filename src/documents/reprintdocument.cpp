@@ -2,23 +2,11 @@
 
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "core/lookups.h"
 
 #include <QSqlQuery>
 
 namespace qm::documents {
-
-namespace {
-
-// The tender type of an exact name, whatever the letter case (the lowest type
-// of that name): its TRANTYPE and TENDEREXCHANGE.
-QString namedTender(const Dialect& d)
-{
-    return d.limit(QStringLiteral("SELECT N.TRANTYPE, N.TENDEREXCHANGE FROM TRANTYPE N WHERE ") + d.textEquals(QStringLiteral("N.TENDERTYPE")) +
-                       QStringLiteral(" ORDER BY N.TRANTYPE"),
-                   1);
-}
-
-}  // namespace
 
 std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 transNo, const QString& tenderName)
 {
@@ -95,7 +83,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                        "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
                        "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE "
                        "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE LEFT JOIN (") +
-            namedTender(dl) +
+            tenderTypeNamedSql(dl, QStringLiteral("N.TRANTYPE, N.TENDEREXCHANGE"), QStringLiteral("N")) +
             QStringLiteral(") R ON 1 = 1 ORDER BY TT.TENDERTYPE"),
         {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType, transNo,
          tenderName.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tenderName)});

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 
 namespace qm::ledger {
@@ -64,17 +65,10 @@ int GetPaymentTranType(DbConnection& db, const QString& ledgerKind, const QStrin
         tender = QStringLiteral("Supplier Payment");
     else
         throw AppError::invalidArgument();
-    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE ") +
-                                       db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
-                                       QStringLiteral(" ORDER BY TRANTYPE"),
-                                   {tender});
-    int type = 0;
-    const bool found = q.next();
-    if (found) type = q.value(0).toInt();
-    q.finish();
-    if (!found)
+    const auto t = tenderTypeNamed(db, tender);
+    if (!t)
         msgBox(QStringLiteral("Tender Type Not Found"), QStringLiteral("Journal Capture Error"), MsgIcon::Warning);
-    return type;
+    return t ? t->tranType : 0;
 }
 
 QString GetGLAccountNo(DbConnection& db, qint64 accountId)

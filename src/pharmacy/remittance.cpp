@@ -103,16 +103,13 @@ std::optional<RemittanceAccount> findRemittanceAccount(DbConnection& db, const Q
 std::optional<RemittanceTender> findRemittanceTender(DbConnection& db, const QString& name)
 {
     if (name.trimmed().isEmpty()) return std::nullopt;
-    const auto row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE, SEEKAUTHORIZATION, GETHOLDERDETAILS, TENDEREXCHANGE FROM TRANTYPE WHERE ") +
-                                                        db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                                                    1),
-                                 {name});
-    if (!row) return std::nullopt;
+    const auto named = tenderTypeNamed(db, name);
+    if (!named) return std::nullopt;
     RemittanceTender t;
-    t.tranType = row->value(0).toInt();
-    t.seekAuthorisation = yesNo(row->value(1));
-    t.holderDetails = yesNo(row->value(2));
-    t.rate = row->value(3).isNull() ? Rate(1) : Rate::fromVariant(row->value(3));
+    t.tranType = named->tranType;
+    t.seekAuthorisation = named->seekAuthorisation;
+    t.holderDetails = named->holderDetails;
+    t.rate = named->exchange.value_or(Rate(1));
     return t;
 }
 

@@ -67,12 +67,9 @@ int codPaymentType(DbConnection& db)
 std::optional<CodTender> findCodTender(DbConnection& db, const QString& name)
 {
     if (name.isEmpty()) return std::nullopt;
-    auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ")
-                                                + db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                                            1),
-                         {name});
-    if (!r) return std::nullopt;
-    return CodTender{r->value(0).toInt(), Rate::fromVariant(r->value(1))};
+    const auto t = tenderTypeNamed(db, name);
+    if (!t) return std::nullopt;
+    return CodTender{t->tranType, t->exchange.value_or(Rate())};
 }
 
 CodTenderChoice chooseCodTender(DbConnection& db, const QString& name)

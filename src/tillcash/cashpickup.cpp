@@ -79,16 +79,16 @@ QString CashPickUp::controlAccountId(DbConnection& db)
 bool CashPickUp::resolveTender(DbConnection& db, const QString& text, int listTenderId, PickUpTender& tender)
 {
     if (text.isEmpty()) return true;
-    const QString select = QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ");
-    const std::optional<QSqlRecord> row =
-        listTenderId > 0 ? db.firstRow(select + QStringLiteral("TRANTYPE = ?"), {listTenderId})
-                         : db.firstRow(db.dialect().limit(select + db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
-                                                              QStringLiteral(" ORDER BY TRANTYPE"),
-                                                          1),
-                                       {text});
-    if (row) {
-        tender.tenderType = row->value(0).toInt();
-        tender.rate = Rate::fromVariant(row->value(1));
+    std::optional<NamedTenderType> found;
+    if (listTenderId > 0) {
+        if (const auto row = db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {listTenderId}))
+            found = NamedTenderType{row->value(0).toInt(), Rate::fromVariant(row->value(1))};
+    } else {
+        found = tenderTypeNamed(db, text);
+    }
+    if (found) {
+        tender.tenderType = found->tranType;
+        tender.rate = found->exchange.value_or(Rate());
         return true;
     }
     tender.tenderType = 0;

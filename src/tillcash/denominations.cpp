@@ -1,6 +1,7 @@
 #include "tillcash/denominations.h"
 
 #include "core/dbconnection.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 
@@ -12,12 +13,8 @@ const QString kDenominationsError = QStringLiteral("Denominations Error");
 
 int Denominations::tenderIdOf(DbConnection& db, const QString& name)
 {
-    const QVariant id = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") +
-                                                         db.dialect().textEquals(QStringLiteral("TENDERTYPE")) +
-                                                         QStringLiteral(" ORDER BY TRANTYPE"),
-                                                     1),
-                                  {name});
-    return id.isValid() ? id.toInt() : 0;
+    const auto t = tenderTypeNamed(db, name);
+    return t ? t->tranType : 0;
 }
 
 QList<Denomination> Denominations::ofTender(DbConnection& db, int tenderId)

@@ -103,6 +103,28 @@ void addToRun(Run& run, bool counted, const Money& amount, Rows rows)
     run.rows += rows;
 }
 
+// Adds rows of the document as read (one, or the sums of several) to a run:
+// only counted rows add their amount, and only their amounts are read
+// (`amounts` gives the line total, account payment and discount).
+template <class Run, class Rows, class Amounts>
+void addReadToRun(Run& run, const TakingsRow& rule, bool counted, bool pickupsReported, Rows rows, const Amounts& amounts)
+{
+    Money amount;
+    if (counted) {
+        const auto [lineTotal, accPayment, discount] = amounts();
+        amount = xAmount(rule, lineTotal, accPayment, discount, pickupsReported);
+    }
+    addToRun(run, counted, amount, rows);
+}
+
+// A run's last line as its lines are joined: the highest number and, of
+// that number, the latest time of day (milliseconds; -1: none).
+using LastLine = std::pair<int, int>;
+void joinLast(LastLine& last, const LastLine& line)
+{
+    if (last < line) last = line;
+}
+
 // The rows that `next` hands out, joined into runs.
 class RunsOfRows {
 public:
@@ -120,11 +142,8 @@ public:
         run.transNo = m_row->transNo;
         do {
             const XReadRow& r = *m_row;
-            const bool counted = isCounted(r, m_req);
-            addToRun(run, counted,
-                     counted ? xAmount({r.category, r.tranType, r.accountId}, r.lineTotal, r.accPayment, r.discount, m_req.pickupsReported)
-                             : Money(),
-                     1);
+            addReadToRun(run, {r.category, r.tranType, r.accountId}, isCounted(r, m_req), m_req.pickupsReported, 1,
+                         [&r] { return std::tuple{r.lineTotal, r.accPayment, r.discount}; });
             run.tenderName = r.tenderName;
             run.time = r.time;
             m_row = m_next();
@@ -285,7 +304,7 @@ struct XReadRows::Line {
     quint32 rows = 0;
     // The number and time of day (milliseconds; -1: none) of the group's
     // last line: of the highest number, the latest.
-    std::pair<int, int> last{0, -1};
+    LastLine last{0, -1};
     bool counted = false;
 };
 
@@ -335,7 +354,7 @@ void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool det
         const bool counted = countsCategory(rule);
         const quint32 rows = quint32(q.int64(7));
         m_count += rows;
-        std::pair<int, int> last{0, -1};
+        LastLine last{0, -1};
         if (detailed) {
             const QTime time = q.time(9);
             last = {q.int32(10), time.isValid() ? time.msecsSinceStartOfDay() : -1};
@@ -346,10 +365,11 @@ void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool det
             line = &m_rows.add(key);
             line->last = last;
             previous = key;
-        } else if (line->last < last) {
-            line->last = last;
+        } else {
+            joinLast(line->last, last);
         }
-        addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
+        addReadToRun(*line, rule, counted, request.pickupsReported, rows,
+                     [&q] { return std::tuple{q.money(4), q.money(5), q.money(6)}; });
     }
 }
 
@@ -373,11 +393,11 @@ std::optional<XReadRun> XReadRows::next()
     run.tenderType = k.tenderType;
     run.tenderName = m_lookups.tenderNames.value(k.tenderType);
     run.transNo = k.transNo;
-    std::pair<int, int> last = m_nextLine->last;
+    LastLine last = m_nextLine->last;
     while (m_nextKey && sameRun(*m_nextKey, k)) {
         const Line& l = *m_nextLine;
         addToRun(run, l.counted, l.amount, l.rows);
-        last = std::max(last, l.last);
+        joinLast(last, l.last);
         const auto row = m_rows.next();
         m_nextKey = row ? &row->key : nullptr;
         m_nextLine = row ? &row->line : nullptr;

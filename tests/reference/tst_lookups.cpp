@@ -153,6 +153,44 @@ private Q_SLOTS:
         QCOMPARE(tillTenderNames(db), (QStringList{"Cash", "COD OUT", "Loyalty Points", "US Dollar"}));
     }
 
+    // A tender type by its name: any letter case, the lowest type of a name
+    // that several carry, a name and not a pattern, and a Null rate kept apart
+    // from a rate of 0.
+    void tenderTypeByName_data()
+    {
+        QTest::addColumn<QString>("name");
+        QTest::addColumn<int>("tranType");  // 0: none
+        QTest::addColumn<QString>("exchange");  // empty: Null
+        QTest::addColumn<bool>("flags");  // SEEKAUTHORIZATION and GETHOLDERDETAILS
+        QTest::newRow("as stored") << "Cheque" << 5 << "0" << true;
+        QTest::newRow("other case") << "cHEQUE" << 5 << "0" << true;
+        QTest::newRow("lowest of a shared name") << "bank" << 2 << "" << false;
+        QTest::newRow("pattern") << "C%" << 0 << "" << false;
+        QTest::newRow("one character") << "Chequ_" << 0 << "" << false;
+        QTest::newRow("part of a name") << "Cheq" << 0 << "" << false;
+        QTest::newRow("empty") << "" << 0 << "" << false;
+    }
+    void tenderTypeByName()
+    {
+        QFETCH(QString, name);
+        QFETCH(int, tranType);
+        QFETCH(QString, exchange);
+        QFETCH(bool, flags);
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        auto& db = env.db();
+        db.execute("DELETE FROM TRANTYPE");
+        db.execute("INSERT INTO TRANTYPE (TRANTYPE, MODULE, TENDERTYPE, TENDEREXCHANGE, SEEKAUTHORIZATION, GETHOLDERDETAILS) VALUES "
+                   "(7, 'POS', 'Bank', 3, 0, 0), (2, 'Debtors', 'BANK', NULL, 0, 0), (5, 'POS', 'Cheque', 0, 1, 1), "
+                   "(9, 'POS', NULL, 1, 0, 0)");
+        const auto t = tenderTypeNamed(db, name);
+        QCOMPARE(t ? t->tranType : 0, tranType);
+        if (!t) return;
+        QCOMPARE(t->exchange.has_value(), !exchange.isEmpty());
+        if (t->exchange) QCOMPARE(*t->exchange, *Rate::parse(exchange));
+        QCOMPARE(t->seekAuthorisation, flags);
+        QCOMPARE(t->holderDetails, flags);
+    }
+
     void stocktakeAndBranches()
     {
         test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
