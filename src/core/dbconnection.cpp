@@ -259,18 +259,20 @@ void DbConnection::releaseRetired()
         qWarning().noquote() << "[db] deallocation failed:" << QString::fromUtf8(PQerrorMessage(m_pg)).trimmed();
 }
 
+void DbConnection::releaseKeptStatements()
+{
+    // Both kinds of kept statement: a changed layout would make the server
+    // refuse a kept SELECT * with "cached plan must not change result type".
+    m_kept.clear();
+    qDeleteAll(m_prepared);
+    m_prepared.clear();
+    releaseRetired();
+}
+
 QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
 {
     checkOpen();
-    if (changesLayout(sql)) {
-        // Both kinds of kept statement: a changed layout would make the
-        // server refuse a kept SELECT * with "cached plan must not change
-        // result type".
-        m_kept.clear();
-        qDeleteAll(m_prepared);
-        m_prepared.clear();
-        releaseRetired();
-    }
+    if (changesLayout(sql)) releaseKeptStatements();
     QSqlQuery q(database());
     q.setForwardOnly(true);
     bool ok;

@@ -84,6 +84,11 @@ public:
     // Statement time-out in seconds; 0 for none (index rebuilds, upgrades).
     void setStatementTimeout(int seconds);
 
+    // Lets every kept statement go, on the server too, as a statement that
+    // changes a table's layout does: for tables dropped or replaced by a
+    // statement the connection cannot read as such (one inside a function).
+    void releaseKeptStatements();
+
     // Transactions nest: the outermost Transaction begins and commits, inner
     // ones join it; a failure anywhere rolls the whole one back.
     int transactionDepth() const { return m_depth; }

@@ -426,6 +426,30 @@ private Q_SLOTS:
         db.execute("INSERT INTO EXTRA (NOTE) VALUES ('again')");
         QCOMPARE(db.scalar("SELECT ID FROM EXTRA").toInt(), 1);
     }
+    // The next test keeps no statement of a table a test laid out for
+    // itself: the same text reads a table laid out again under another
+    // layout as it now is.
+    void laidOutTablesLeaveNoStatementsBehind()
+    {
+        const QString read = QStringLiteral("SELECT * FROM EXTRA WHERE ID = ?");
+        {
+            test::TestEnv env({}, isolationSeed());
+            env.db().ddl("CREATE TABLE EXTRA (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20))");
+            env.db().execute("INSERT INTO EXTRA (ID, NOTE) VALUES (1, 'first')");
+            QCOMPARE(env.db().firstRow(read, {1})->count(), 2);
+        }
+        test::TestEnv env({}, isolationSeed());
+        DbConnection& db = env.db();
+        if (test::onPostgres())
+            QCOMPARE(db.scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE '%FROM EXTRA WHERE%'").toInt(), 0);
+        db.ddl("CREATE TABLE EXTRA (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20), MORE INTEGER)");
+        db.execute("INSERT INTO EXTRA (ID, NOTE, MORE) VALUES (1, 'second', 7)");
+        const auto row = db.firstRow(read, {1});
+        QVERIFY(row);
+        QCOMPARE(row->count(), 3);
+        QCOMPARE(row->value(1).toString(), QStringLiteral("second"));
+        QCOMPARE(row->value(2).toInt(), 7);
+    }
 
 private:
     static test::Seed isolationSeed()

@@ -203,8 +203,8 @@ QString poolFolder();
 // session's), and DDL on the template's own objects marks the database as
 // changed beyond repair, as does an ANALYZE or VACUUM (statistics the next
 // test's plans would see). Between tests qm_pristine.reset() drops the
-// tables a test laid out for itself (the next test then gets a new session),
-// empties the written tables, reloads their rows and puts the sequences
+// tables a test laid out for itself (the session lets its statements of them
+// go), empties the written tables, reloads their rows and puts the sequences
 // back; a database with other DDL, a session still open
 // besides the test's, or a test's session left inside a transaction is
 // dropped instead. It needs a superuser (triggers on DDL, reloading without
@@ -314,8 +314,8 @@ END$$)",
         // test laid out for itself are dropped first (under the replication
         // role no event trigger fires), with all that hangs on them. 0 when
         // done, 3 when done but objects were dropped (a session that saw them
-        // may keep plans of them: the caller opens a new one; one the test
-        // dropped itself let its statements go when it did), 2 when the
+        // may keep statements of them: the caller lets them go, as the
+        // connection did itself for the ones the test dropped), 2 when the
         // database cannot be put back.
         R"(CREATE FUNCTION qm_pristine.reset() RETURNS integer LANGUAGE plpgsql AS $$
 DECLARE r record; rels oid[]; grown oid[]; laid boolean := false;
@@ -371,8 +371,8 @@ END$$)",
         // 2 when the session is inside a transaction its test left open or
         // the database cannot be reset, 1 while other sessions are still on
         // the database (they have just closed and take a moment to end), 0
-        // when done, 3 when done but the session is to be replaced (see
-        // reset). A session used by a test (`used`) is reset, and
+        // when done, 3 when done but the session's kept statements are to
+        // go (see reset). A session used by a test (`used`) is reset, and
         // `settings` gives it back the settings it was opened with (it may
         // have none of its own); one that was just opened needs neither.
         R"(CREATE FUNCTION qm_pristine.recycle(used boolean, settings text) RETURNS integer LANGUAGE plpgsql AS $$
@@ -551,7 +551,7 @@ enum class Recycled {
     Yes,         // both are back as they were
     DatabaseOnly // the database is back, but the objects the test laid out
                  // for itself were dropped: a session that saw them may
-                 // keep statements of them, so it goes
+                 // keep statements of them, which it lets go
 };
 
 // Puts a writing test's database back as its template left it, and a
@@ -882,7 +882,18 @@ TestEnv::~TestEnv()
                                   ? recycle(*m_session, true, m_sessionSettings)
                                   : Recycled::No;
         reuse = done != Recycled::No;
-        if (done != Recycled::Yes) {
+        bool sessionBack = done == Recycled::Yes;
+        if (done == Recycled::DatabaseOnly) {
+            // The session goes on once it holds no statement of the dropped
+            // objects (a new one would cost the server a fork and a cold
+            // start): the same as a session that dropped them itself.
+            try {
+                m_session->releaseKeptStatements();
+                sessionBack = true;
+            } catch (...) {
+            }
+        }
+        if (!sessionBack) {
             // (the next test of the database opens a session of its own)
             m_session->close();
             if (reuse) m_session.reset();
