@@ -38,6 +38,9 @@ QString duePart(ScriptMoney kind)
 // The register's rows of this kind of money (the test of ISSHORTFALL).
 QString heldOfKind(ScriptMoney kind) { return kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"); }
 
+// The scripts the register holds for open sales of this kind of money.
+QString heldScripts(ScriptMoney kind) { return QStringLiteral("SELECT SCRIPTNO FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") + heldOfKind(kind); }
+
 // The script in `scriptNo` is not held by an open sale of the same kind
 // (the register).
 QString notHeld(ScriptMoney kind, const QString& scriptNo)
@@ -75,7 +78,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
     QSet<int> held;
     {
-        RowReader r(db, QStringLiteral("SELECT SCRIPTNO FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") + heldOfKind(kind), {}, RowReader::Kept);
+        RowReader r(db, heldScripts(kind), {}, RowReader::Kept);
         while (r.next()) held << r.int32(0);
     }
     struct Line {
@@ -165,7 +168,9 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 // of several at that line number in the order of the list's index; when
 // every line of the group has the same time, that time without looking).
 // Rows come highest script first, then the group of the script's last line
-// first: the script's row shows that group.
+// first: the script's row shows that group. The register's scripts of the
+// kind are read once into a hashed set (NOT IN on a key that is never Null)
+// rather than probed again for each group.
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
     const QString part = duePart(kind);
@@ -189,9 +194,9 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE) G "
                           "INNER JOIN PATIENTS P ON P.MEMBERCODE = G.MEMBERCODE "
                           "INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = G.MEMBERCODE AND D.DEPENDENTID = G.DEPENDENTID "
-                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE WHERE ") +
-           notHeld(kind, QStringLiteral("G.SCRIPTNO")) +
-           QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
+                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE WHERE G.SCRIPTNO NOT IN (") +
+           heldScripts(kind) +
+           QStringLiteral(") ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
 }  // namespace
