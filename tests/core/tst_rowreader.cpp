@@ -332,6 +332,11 @@ private Q_SLOTS:
         for (int above : {0, 13, 99, 5, 0}) QCOMPARE(kept(above), throughQt(above));
         QCOMPARE(direct, db.engine() == Engine::SQLite);
         QCOMPARE(kept(0, 2), (QList<int>{1, 2}));
+        // A run let go early holds no read of its own: what another till
+        // adds afterwards is seen by the connection's next read.
+        env.openSecond()->execute(QStringLiteral("INSERT INTO VALS (ID, TXT) VALUES (15, 'other till')"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT MAX(ID) FROM VALS")).toInt(), 15);
+        db.execute(QStringLiteral("DELETE FROM VALS WHERE ID = 15"));
         QCOMPARE(kept(12), (QList<int>{13, 14}));
         QList<int> ids;
         QSqlQuery& q = db.execPrepared(sql, {11});
