@@ -6,9 +6,13 @@
 // new process and no new session each, and the helpers of a round get their
 // jobs at one moment instead of each after its own start.
 //
-// The helper side (serveJobs) is all inline, for worker programs that link
-// only the libraries they exercise; the test side (JobHelper) lives in the
-// test support library.
+// The helper side (serveJobs, workerMain) is all inline, for worker programs
+// that link only the libraries they exercise; the test side (JobHelper)
+// lives in the test support library.
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/dbsettings.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>
@@ -40,6 +44,33 @@ inline int serveJobs(const std::function<int(const QStringList&)>& job)
         fflush(stdout);
     }
     return 0;
+}
+
+// The main of a worker program, after its application object: opens the
+// session the QUILLOMART_DB_* variables name, lets `setUp` prepare the
+// process for it, then runs `job` on it with the program's arguments, or
+// with kServeJobs alone, once for each job sent. An error ends the program
+// (or the job) with 1, its text on standard error.
+inline int workerMain(const QStringList& arguments, const std::function<void(const std::shared_ptr<DbConnection>&)>& setUp,
+                      const std::function<int(DbConnection&, const QStringList&)>& job)
+{
+    std::shared_ptr<DbConnection> db;
+    try {
+        db = DbConnection::open(DbSettings::load());
+    } catch (const AppError& e) {
+        fprintf(stderr, "%s\n", e.what());
+        return 1;
+    }
+    setUp(db);
+    const auto run = [&](const QStringList& a) {
+        try {
+            return job(*db, a);
+        } catch (const AppError& e) {
+            fprintf(stderr, "%s\n", e.what());
+            return 1;
+        }
+    };
+    return arguments == QStringList{kServeJobs} ? serveJobs(run) : run(arguments);
 }
 
 // In the test: a helper process waiting for jobs (its errors merged into its
