@@ -2,10 +2,10 @@
 // into exactly one claim file, and the runs that wrote files have distinct
 // file numbers.
 #include "claimfixture.h"
+#include "jobs.h"
 #include "testmain.h"
 
 #include <QDir>
-#include <QProcess>
 #include <QRegularExpression>
 #include <QtTest>
 
@@ -13,27 +13,34 @@ using namespace qm;
 
 namespace tst_claimraces {
 
-struct Workstation {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString output;
+// Two workstations, each a helper process on a session of its own, serving
+// exports; the output of each one's last run.
+struct Workstations {
+    std::vector<std::unique_ptr<test::JobHelper>> helpers;
+    QStringList output{QString(), QString()};
 };
 
-std::vector<Workstation> startExports(test::ClaimFixture& f)
+Workstations startWorkstations(test::ClaimFixture& f)
 {
-    std::vector<Workstation> ws(2);
-    for (int i = 0; i < 2; ++i) {
-        ws[i].process->setProcessEnvironment(f.env.processEnvironment());
-        ws[i].process->start(QStringLiteral(QM_CLAIMS_WORKER), {QString::number(i + 1), f.claimFolder()});
-    }
+    Workstations ws;
+    for (int i = 0; i < 2; ++i)
+        ws.helpers.push_back(std::make_unique<test::JobHelper>(QStringLiteral(QM_CLAIMS_WORKER), QStringList{test::kServeJobs},
+                                                               f.env.processEnvironment()));
     return ws;
 }
 
-void waitForAll(std::vector<Workstation>& ws)
+// Both workstations start a run at one moment (operators 1 and 2).
+void startExports(test::ClaimFixture& f, Workstations& ws)
 {
-    for (Workstation& w : ws) {
-        QVERIFY(w.process->waitForFinished(120000));
-        w.output = QString::fromUtf8(w.process->readAllStandardOutput());
-        QVERIFY2(w.process->exitCode() == 0, w.process->readAllStandardError().constData());
+    for (int i = 0; i < 2; ++i) ws.helpers[i]->send({QString::number(i + 1), f.claimFolder()});
+}
+
+void waitForAll(Workstations& ws)
+{
+    for (int i = 0; i < 2; ++i) {
+        const test::JobHelper::Done done = ws.helpers[i]->finish();
+        ws.output[i] = done.output;
+        QVERIFY2(done.code == 0, qPrintable(done.output));
     }
 }
 
@@ -83,22 +90,25 @@ private Q_SLOTS:
         f.standardScripts();
         test::LockHolder h(f.env);
         h.db->execute("UPDATE MEDICALAIDSOCIETIES SET NEXTEDIFILENO = NEXTEDIFILENO WHERE MEDICALAIDCODE = 1");
-        std::vector<Workstation> ws = startExports(f);
+        Workstations ws = startWorkstations(f);
+        startExports(f, ws);
         QVERIFY(test::waitForLockWaiters(f.db(), 2));
         h.tx.reset();  // rolled back: the society is free again
         waitForAll(ws);
         if (QTest::currentTestFailed()) return;
-        const QString both = ws[0].output + ws[1].output;
+        const QString both = ws.output[0] + ws.output[1];
         QVERIFY2(both.contains("outcome 2 file 42 claims 2 selected 5"), qPrintable(both));
         QVERIFY2(both.contains("outcome 1 file 43 claims 0 selected 0"), qPrintable(both));
         checkClaimedOnce(f, {7, 8}, 42);
         QCOMPARE(f.counters(), QStringLiteral("43:1001"));
     }
 
-    // Free-running rounds, each with new scripts dispensed before it.
+    // Free-running rounds, each with new scripts dispensed before it, with
+    // the same two workstations.
     void freeRounds()
     {
         test::ClaimFixture f;
+        Workstations ws = startWorkstations(f);
         QList<int> scripts;
         for (int round = 1; round <= 8; ++round) {
             for (int k = 0; k < 3; ++k) {
@@ -107,7 +117,7 @@ private Q_SLOTS:
                 f.row({.scriptNo = s, .lineNo = 2, .selling = "3"});
                 scripts << s;
             }
-            std::vector<Workstation> ws = startExports(f);
+            startExports(f, ws);
             waitForAll(ws);
             if (QTest::currentTestFailed()) return;
             checkClaimedOnce(f, scripts, 42);

@@ -1,47 +1,48 @@
 // Two tills loading one script: the register lets exactly one of them have
 // it, also when both asked at the same moment.
+#include "jobs.h"
 #include "scriptfixture.h"
 #include "testmain.h"
 
-#include <QProcess>
 #include <QtTest>
 
 using namespace qm;
 
 namespace tst_scriptraces {
 
-struct Till {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    QString output;
-};
+// Two tills, each a helper process on a session of its own, serving loads.
+using Tills = std::vector<std::unique_ptr<test::JobHelper>>;
 
-std::vector<Till> startTills(test::ScriptFixture& f, int scriptNo)
+Tills startTills(test::ScriptFixture& f)
 {
-    std::vector<Till> tills(2);
-    for (int i = 0; i < 2; ++i) {
-        tills[i].process->setProcessEnvironment(f.env.processEnvironment());
-        tills[i].process->start(QStringLiteral(QM_SCRIPTS_WORKER), {QString::number(i + 1), QString::number(scriptNo)});
-    }
+    Tills tills;
+    for (int i = 0; i < 2; ++i)
+        tills.push_back(std::make_unique<test::JobHelper>(QStringLiteral(QM_SCRIPTS_WORKER), QStringList{test::kServeJobs},
+                                                          f.env.processEnvironment()));
     return tills;
 }
 
-// Both tills ended; exactly one got the script's line and the other was
+// Both tills ask for the script at one moment (operators 1 and 2).
+void loadScript(Tills& tills, int scriptNo)
+{
+    for (int i = 0; i < 2; ++i) tills[i]->send({QString::number(i + 1), QString::number(scriptNo)});
+}
+
+// Both tills answered; exactly one got the script's line and the other was
 // told who holds it; the register holds one row, of the winner.
-void checkOneWinner(test::ScriptFixture& f, std::vector<Till>& tills, int scriptNo)
+void checkOneWinner(test::ScriptFixture& f, Tills& tills, int scriptNo)
 {
     int winners = 0, winner = 0;
     for (int i = 0; i < 2; ++i) {
-        QProcess& p = *tills[i].process;
-        QVERIFY(p.waitForFinished(120000));
-        tills[i].output = QString::fromUtf8(p.readAllStandardOutput());
-        QVERIFY2(p.exitCode() == 0, p.readAllStandardError().constData());
-        if (tills[i].output.contains(QLatin1String("lines 1"))) {
+        const test::JobHelper::Done done = tills[i]->finish();
+        QVERIFY2(done.code == 0, qPrintable(done.output));
+        if (done.output.contains(QLatin1String("lines 1"))) {
             ++winners;
             winner = i + 1;
         } else {
-            QVERIFY2(tills[i].output.contains(QLatin1String("lines 0")), qPrintable(tills[i].output));
-            QVERIFY2(tills[i].output.contains(QStringLiteral("box Script Sales Error: Script No %1 is already in a sale held by").arg(scriptNo)),
-                     qPrintable(tills[i].output));
+            QVERIFY2(done.output.contains(QLatin1String("lines 0")), qPrintable(done.output));
+            QVERIFY2(done.output.contains(QStringLiteral("box Script Sales Error: Script No %1 is already in a sale held by").arg(scriptNo)),
+                     qPrintable(done.output));
         }
     }
     QCOMPARE(winners, 1);
@@ -59,19 +60,22 @@ private Q_SLOTS:
         f.add({});
         test::LockHolder h(f.env);
         h.db->execute("INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (7, 1, 9)");
-        std::vector<Till> tills = startTills(f, 7);
+        Tills tills = startTills(f);
+        loadScript(tills, 7);
         QVERIFY(test::waitForLockWaiters(f.db(), 2));
         h.tx.reset();  // rolled back: the script is free again
         checkOneWinner(f, tills, 7);
     }
 
-    // Free-running rounds, each on a script of its own.
+    // Free-running rounds, each on a script of its own, with the same two
+    // tills.
     void freeRounds()
     {
         test::ScriptFixture f;
+        Tills tills = startTills(f);
         for (int round = 1; round <= 10; ++round) {
             f.add({.scriptNo = 100 + round});
-            std::vector<Till> tills = startTills(f, 100 + round);
+            loadScript(tills, 100 + round);
             checkOneWinner(f, tills, 100 + round);
             if (QTest::currentTestFailed()) return;
             f.db().execute("DELETE FROM SCRIPTSALESCURRENT");

@@ -14,6 +14,7 @@
 #include "pos/cashondelivery.h"
 #include "pos/codpayment.h"
 #include "codfixture.h"
+#include "jobs.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -589,11 +590,15 @@ void tst_Cod::fiscalSlip()
 // Two tills pay 70.00 each on one delivery of 100.00 at once: the second
 // takes only what the first left (30.00), never more than the total, and
 // each document has numbers of its own. Round 0 holds the delivery's row
-// until both tills wait on it; the later rounds run free.
+// until both tills wait on it; the later rounds run free. The two tills
+// serve every round, each on its one session.
 void tst_Cod::twoTillsPayOneDelivery()
 {
     if (!test::onPostgres()) QSKIP("Two tills at once are a branch server's case (PostgreSQL)");
     Env e;
+    std::vector<std::unique_ptr<test::JobHelper>> tills;
+    for (int till = 1; till <= 2; ++till)
+        tills.push_back(test::startTillJobs(*e.env, QStringLiteral("payAsAnotherTill"), {{QStringLiteral("QM_COD_TILL"), QString::number(till)}}));
     for (int round = 0; round < 6; ++round) {
         const qint64 no = 50 + round;
         e.delivery(no, "Moyo", "100");
@@ -602,21 +607,17 @@ void tst_Cod::twoTillsPayOneDelivery()
             holder = std::make_unique<test::LockHolder>(*e.env);
             holder->db->exec(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ? FOR UPDATE"), {no});
         }
-        QObject parent;
-        QList<QProcess*> tills;
-        for (int till = 1; till <= 2; ++till)
-            tills << test::startTill(*e.env, QStringLiteral("payAsAnotherTill"),
-                                     {{QStringLiteral("QM_COD_TILL"), QString::number(till)}, {QStringLiteral("QM_COD_DELIVERY"), QString::number(no)}},
-                                     &parent, true);
+        for (auto& till : tills) till->send({QString::number(no)});
         if (holder) {
             QVERIFY(test::waitForLockWaiters(e.db(), 2));
             holder->release();
         }
         QStringList outcomes;
-        for (QProcess* p : tills) {
-            QVERIFY(p->waitForFinished(60000));
-            // The helper's own line among the test program's output.
-            for (const QString& l : QString::fromLatin1(p->readAllStandardOutput()).split(QLatin1Char('\n')))
+        for (auto& till : tills) {
+            const test::JobHelper::Done done = till->finish(60000);
+            QVERIFY2(done.code == 0, qPrintable(done.output));
+            // The helper's own line among what it printed.
+            for (const QString& l : done.output.split(QLatin1Char('\n')))
                 if (l.startsWith(QLatin1String("PAID ")) || l.startsWith(QLatin1String("REFUSED "))) outcomes << l.trimmed();
         }
         outcomes.sort();
@@ -633,7 +634,8 @@ void tst_Cod::twoTillsPayOneDelivery()
 
 void tst_Cod::payAsAnotherTill()
 {
-    // Runs only as the helper process of twoTillsPayOneDelivery.
+    // Runs only as the helper process of twoTillsPayOneDelivery: pays 70.00
+    // in cash on each delivery number it is sent.
     const QString till = qEnvironmentVariable("QM_COD_TILL");
     if (till.isEmpty()) QSKIP("helper only");
     auto db = DbConnection::open(DbSettings::load());
@@ -641,25 +643,27 @@ void tst_Cod::payAsAnotherTill()
     Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
     tillValues();
     g().TillNo = till.toInt();
-    CodPaymentForm f;
-    f.tender = QStringLiteral("CASH");
-    f.tenderType = shop::Cash;
-    f.codType = kCodIn;
-    f.paying = QStringLiteral("70");
-    f.tendered = QStringLiteral("70");
-    f.transNo = qEnvironmentVariable("QM_COD_DELIVERY");
-    auto checked = checkCodPayment(*db, f);
-    if (auto* r = std::get_if<CodRefusal>(&checked)) {
-        printf("REFUSED %s\n", qPrintable(r->text));
-    } else {
-        try {
-            const CodPosted p = postCodPayment(*db, std::get<CodPayment>(checked), {});
-            printf("PAID %s\n", qPrintable(fmt::plain(p.payment.paying)));
-        } catch (const CodRefused& r) {
-            printf("REFUSED %s\n", qPrintable(r.refusal.text));
+    test::serveJobs([&](const QStringList& job) {
+        CodPaymentForm f;
+        f.tender = QStringLiteral("CASH");
+        f.tenderType = shop::Cash;
+        f.codType = kCodIn;
+        f.paying = QStringLiteral("70");
+        f.tendered = QStringLiteral("70");
+        f.transNo = job.value(0);
+        auto checked = checkCodPayment(*db, f);
+        if (auto* r = std::get_if<CodRefusal>(&checked)) {
+            printf("REFUSED %s\n", qPrintable(r->text));
+        } else {
+            try {
+                const CodPosted p = postCodPayment(*db, std::get<CodPayment>(checked), {});
+                printf("PAID %s\n", qPrintable(fmt::plain(p.payment.paying)));
+            } catch (const CodRefused& r) {
+                printf("REFUSED %s\n", qPrintable(r.refusal.text));
+            }
         }
-    }
-    fflush(stdout);
+        return 0;
+    });
 }
 
 }  // namespace tst_cod

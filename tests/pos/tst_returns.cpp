@@ -13,6 +13,7 @@
 #include "pos/loyaltyfunding.h"
 #include "pos/returns.h"
 #include "pos/salesscreen.h"
+#include "jobs.h"
 #include "returnfixture.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -541,6 +542,10 @@ void tst_Returns::twoTillsReturnOneLine()
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00", "4")});
     const QList<qint64> before = e.footprint();
     const Money startStock = e.stock(101);
+    // The two tills serve both rounds, each on its one session.
+    std::vector<std::unique_ptr<test::JobHelper>> tills;
+    for (int till = 1; till <= 2; ++till)
+        tills.push_back(test::startTillJobs(*e.env, QStringLiteral("returnAsAnotherTill"), {{QStringLiteral("QM_RETURN_TILL"), QString::number(till)}}));
     for (int round = 0; round < 2; ++round) {
         // Round 0: another session holds the sale line until both tills wait
         // on it; round 1: the tills run free.
@@ -551,22 +556,17 @@ void tst_Returns::twoTillsReturnOneLine()
         } else {
             e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = 0 WHERE TRANSNO = ?"), {sale});
         }
-        QList<QProcess*> tills;
-        QObject parent;
-        for (int till = 1; till <= 2; ++till)
-            tills << test::startTill(*e.env, QStringLiteral("returnAsAnotherTill"),
-                                     {{QStringLiteral("QM_RETURN_TILL"), QString::number(till)}, {QStringLiteral("QM_RETURN_SALE"), QString::number(sale)}},
-                                     &parent, true);
+        for (auto& till : tills) till->send({QString::number(sale)});
         if (holder) {
             QVERIFY(test::waitForLockWaiters(e.db(), 2));
             holder->release();
         }
         int saved = 0, refused = 0;
-        for (QProcess* p : tills) {
-            QVERIFY(p->waitForFinished(60000));
-            const QByteArray out = p->readAllStandardOutput();
-            saved += out.contains("RETURN SAVED");
-            refused += out.contains("RETURN REFUSED");
+        for (auto& till : tills) {
+            const test::JobHelper::Done done = till->finish(60000);
+            QVERIFY2(done.code == 0, qPrintable(done.output));
+            saved += done.output.contains(QLatin1String("RETURN SAVED"));
+            refused += done.output.contains(QLatin1String("RETURN REFUSED"));
         }
         QCOMPARE(saved, 1);
         QCOMPARE(refused, 1);
@@ -580,20 +580,22 @@ void tst_Returns::twoTillsReturnOneLine()
 void tst_Returns::returnAsAnotherTill()
 {
     // Runs only as the helper process of twoTillsReturnOneLine: a till that
-    // returns the whole first line of the sale.
+    // returns the whole first line of each sale it is sent.
     const QString till = qEnvironmentVariable("QM_RETURN_TILL");
     if (till.isEmpty()) QSKIP("helper only");
     auto db = DbConnection::open(DbSettings::load());
     shop::tillGlobals(till.toInt());
-    SaleLine l = shop::line(101, "10.00", "4");
-    l.returnOfLine = 1;
-    try {
-        writeReturn(*db, rt::cashJob(qEnvironmentVariable("QM_RETURN_SALE").toLongLong(), {l}));
-        printf("RETURN SAVED\n");
-    } catch (const ReturnRefused& r) {
-        printf("RETURN REFUSED %s\n", qPrintable(r.text));
-    }
-    fflush(stdout);
+    test::serveJobs([&](const QStringList& job) {
+        SaleLine l = shop::line(101, "10.00", "4");
+        l.returnOfLine = 1;
+        try {
+            writeReturn(*db, rt::cashJob(job.value(0).toLongLong(), {l}));
+            printf("RETURN SAVED\n");
+        } catch (const ReturnRefused& r) {
+            printf("RETURN REFUSED %s\n", qPrintable(r.text));
+        }
+        return 0;
+    });
 }
 
 void tst_Returns::stopsBeforeWriting_data()

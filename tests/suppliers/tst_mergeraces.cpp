@@ -3,6 +3,7 @@
 // did when the fault showed; then free rounds with no lock. After each, the
 // money (balances) and stock units are what they were, plus what a payment or
 // sale committed, and a supplier or product merged away is gone once.
+#include "jobs.h"
 #include "supplierfixture.h"
 #include "testmain.h"
 
@@ -143,7 +144,9 @@ private Q_SLOTS:
     }
 
     // Free rounds: two tills merge the same source into different
-    // destinations with nothing holding them back.
+    // destinations with nothing holding them back. Four tills (two merging
+    // suppliers, two products) serve every round, each on its one session,
+    // and get a round's merges at one moment.
     void freeRounds()
     {
         test::SupplierEnv e;
@@ -154,16 +157,23 @@ private Q_SLOTS:
         }
         const QString money = balances(e);
         const Quantity stock = units(e);
+        std::vector<std::unique_ptr<test::JobHelper>> tills;
+        for (int i = 0; i < 4; ++i)
+            tills.push_back(std::make_unique<test::JobHelper>(QStringLiteral(QM_MERGE_WORKER), QStringList{test::kServeJobs},
+                                                              e.env->processEnvironment()));
         for (int r = 0; r < rounds; ++r) {
             const QString s = QString::number(100 + 3 * r);
             const QString d1 = QString::number(101 + 3 * r), d2 = QString::number(102 + 3 * r);
-            std::vector<Worker> w;
-            w.push_back(startMerge(e, {QStringLiteral("supplier"), s, d1}));
-            w.push_back(startMerge(e, {QStringLiteral("supplier"), s, d2}));
-            w.push_back(startMerge(e, {QStringLiteral("product"), s, QStringLiteral("1"), d1, QStringLiteral("1")}));
-            w.push_back(startMerge(e, {QStringLiteral("product"), s, QStringLiteral("1"), d2, QStringLiteral("1")}));
+            tills[0]->send({QStringLiteral("supplier"), s, d1});
+            tills[1]->send({QStringLiteral("supplier"), s, d2});
+            tills[2]->send({QStringLiteral("product"), s, QStringLiteral("1"), d1, QStringLiteral("1")});
+            tills[3]->send({QStringLiteral("product"), s, QStringLiteral("1"), d2, QStringLiteral("1")});
             QList<int> codes;
-            for (Worker& x : w) codes << x.finish();
+            for (auto& till : tills) {
+                const test::JobHelper::Done done = till->finish();
+                if (!done.output.isEmpty()) qWarning("worker: %s", qPrintable(done.output));
+                codes << done.code;
+            }
             QVERIFY(!codes.contains(-1));
             QCOMPARE(codes.mid(0, 2).count(0), 1);
         }
