@@ -542,10 +542,14 @@ void DbConnection::setStatementTimeout(int seconds)
         exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000)).finish();
 }
 
-void DbConnection::begin()
+void DbConnection::begin(const QString& settings)
 {
     checkOpen();
-    if (engine() == Engine::SQLite) {
+    if (!settings.isEmpty()) {
+        // One simple query: the server runs BEGIN and the settings in turn.
+        QSqlQuery q(database());
+        if (!q.exec(QStringLiteral("BEGIN; ") + settings)) throw toAppError(q.lastError());
+    } else if (engine() == Engine::SQLite) {
         // Take the write lock at once: a deferred transaction that reads first
         // and writes later can fail instead of waiting for another till.
         QSqlQuery q(database());
@@ -590,13 +594,29 @@ void DbConnection::rollbackOuter()
     releaseRetired();
 }
 
-Transaction::Transaction(DbConnection& db) : m_db(db)
+Transaction::Transaction(DbConnection& db) : Transaction(db, QString()) {}
+
+Transaction::Transaction(DbConnection& db, const QString& settings) : m_db(db)
 {
     if (db.m_depth == 0) {
-        db.begin();
+        db.begin(settings);
         m_outer = true;
     }
     ++db.m_depth;
+}
+
+LocalSettings::LocalSettings(DbConnection& db, const QStringList& settings)
+{
+    QStringList set;
+    for (const QString& s : settings)
+        if (!s.isEmpty()) set << s;
+    if (set.isEmpty() || db.transactionDepth() != 0) return;
+    m_tx.emplace(db, set.join(QStringLiteral("; ")));
+}
+
+void LocalSettings::end()
+{
+    if (m_tx) m_tx->commit();
 }
 
 Transaction::~Transaction()
