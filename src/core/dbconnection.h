@@ -133,9 +133,9 @@ private:
     void markFailed();
     [[noreturn]] void fail(const QSqlError& e);
     [[noreturn]] void fail(const AppError& e);
-    // Opens a transaction; `settings` (SET LOCAL statements) go with the
-    // BEGIN in one round trip on a server.
-    void begin(const QString& settings = {});
+    // Opens a transaction and runs `settings` (SET LOCAL statements) in it,
+    // with the BEGIN in one round trip where libpq serves the connection.
+    void begin(const QStringList& settings = {});
     // End the outermost transaction (a failed commit rolls back and throws);
     // the statements let go during it are released after.
     void commitOuter();
@@ -201,9 +201,8 @@ class Transaction {
 public:
     explicit Transaction(DbConnection& db);
     // An outer transaction opened with settings of its own (SET LOCAL
-    // statements separated by ';', see LocalSettings); an inner one ignores
-    // them.
-    Transaction(DbConnection& db, const QString& settings);
+    // statements, see LocalSettings); an inner one ignores them.
+    Transaction(DbConnection& db, const QStringList& settings);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
