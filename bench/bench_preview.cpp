@@ -136,7 +136,7 @@ void openWindow(benchmark::State& s, const QString& engine)
         s, [&] { bareSelect(*db, kNewest); },
         [&] {
             documents::InvoicePreview p(*db);
-            p.load();
+            p.open();
             const auto page = p.reRateAndDraw();
             if (p.transNoText != QString::number(kNewest) || !p.buttons().prev || !page || page->size() < kLinesPerDocument * 2)
                 s.SkipWithError("list or page missing");

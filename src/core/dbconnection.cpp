@@ -542,7 +542,7 @@ void DbConnection::setStatementTimeout(int seconds)
         exec(QStringLiteral("SET statement_timeout = %1").arg(qMax(0, seconds) * 1000)).finish();
 }
 
-void DbConnection::begin()
+void DbConnection::begin(const QStringList& settings)
 {
     checkOpen();
     if (engine() == Engine::SQLite) {
@@ -550,9 +550,26 @@ void DbConnection::begin()
         // and writes later can fail instead of waiting for another till.
         QSqlQuery q(database());
         if (!q.exec(QStringLiteral("BEGIN IMMEDIATE"))) throw toAppError(q.lastError());
+    } else if (!settings.isEmpty() && pg::ready(m_pg)) {
+        // One round trip: the server runs BEGIN, then the settings, and
+        // stops at the first that fails.
+        pg::Result r(PQexec(m_pg, (QStringLiteral("BEGIN; ") + settings.join(QStringLiteral("; "))).toUtf8().constData()));
+        if (PQresultStatus(r.get()) != PGRES_COMMAND_OK) {
+            const AppError e = pg::error(m_pg, r.get());
+            pg::Result(PQexec(m_pg, "ROLLBACK"));  // the BEGIN may have run
+            throw e;
+        }
     } else {
         QSqlDatabase db = database();
         if (!db.transaction()) throw toAppError(db.lastError());
+        for (const QString& setting : settings) {
+            QSqlQuery q(db);
+            if (!q.exec(setting)) {
+                const AppError e = toAppError(q.lastError());
+                db.rollback();
+                throw e;
+            }
+        }
     }
     m_failed = false;
 }
@@ -590,13 +607,29 @@ void DbConnection::rollbackOuter()
     releaseRetired();
 }
 
-Transaction::Transaction(DbConnection& db) : m_db(db)
+Transaction::Transaction(DbConnection& db) : Transaction(db, QStringList()) {}
+
+Transaction::Transaction(DbConnection& db, const QStringList& settings) : m_db(db)
 {
     if (db.m_depth == 0) {
-        db.begin();
+        db.begin(settings);
         m_outer = true;
     }
     ++db.m_depth;
+}
+
+LocalSettings::LocalSettings(DbConnection& db, const QStringList& settings)
+{
+    QStringList set;
+    for (const QString& s : settings)
+        if (!s.isEmpty()) set << s;
+    if (set.isEmpty() || db.transactionDepth() != 0) return;
+    m_tx.emplace(db, set);
+}
+
+void LocalSettings::end()
+{
+    if (m_tx) m_tx->commit();
 }
 
 Transaction::~Transaction()

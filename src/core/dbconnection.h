@@ -16,6 +16,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <optional>
 
 class QSqlError;
 class QSqlDriver;
@@ -132,7 +133,9 @@ private:
     void markFailed();
     [[noreturn]] void fail(const QSqlError& e);
     [[noreturn]] void fail(const AppError& e);
-    void begin();
+    // Opens a transaction and runs `settings` (SET LOCAL statements) in it,
+    // with the BEGIN in one round trip where libpq serves the connection.
+    void begin(const QStringList& settings = {});
     // End the outermost transaction (a failed commit rolls back and throws);
     // the statements let go during it are released after.
     void commitOuter();
@@ -197,6 +200,9 @@ private:
 class Transaction {
 public:
     explicit Transaction(DbConnection& db);
+    // An outer transaction opened with settings of its own (SET LOCAL
+    // statements, see LocalSettings); an inner one ignores them.
+    Transaction(DbConnection& db, const QStringList& settings);
     ~Transaction();
     Transaction(const Transaction&) = delete;
     Transaction& operator=(const Transaction&) = delete;
@@ -207,6 +213,24 @@ private:
     DbConnection& m_db;
     bool m_outer = false;
     bool m_done = false;
+};
+
+// Statements run under settings of their own, where the engine has such
+// settings (a dialect's SET LOCAL; empty: none): in a transaction of their
+// own, so that the settings end with it. Where a transaction is already open,
+// or the engine has none of the settings, the statements run as they stand
+// (a transaction on SQLite would take the write lock for a read).
+class LocalSettings {
+public:
+    LocalSettings(DbConnection& db, const QStringList& settings);
+    LocalSettings(const LocalSettings&) = delete;
+    LocalSettings& operator=(const LocalSettings&) = delete;
+    // Ends the transaction (without end() it rolls back, which for a read
+    // undoes nothing but the settings).
+    void end();
+
+private:
+    std::optional<Transaction> m_tx;
 };
 
 // A savepoint inside a transaction, for a step that may fail and be retried

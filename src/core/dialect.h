@@ -111,6 +111,16 @@ public:
     // compiled rows save.
     QString withoutCompiledPlans() const { return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL jit = off") : QString(); }
 
+    // The setting under which a kept statement keeps one plan for any bound
+    // values: PostgreSQL's sessions plan each run for its own values (so a
+    // report over a day and over a year each get their own plan), which for
+    // a look-up by key costs more than the look-up. SQLite keeps every
+    // prepared statement's plan.
+    QString withOnePlan() const
+    {
+        return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan") : QString();
+    }
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

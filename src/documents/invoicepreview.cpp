@@ -201,6 +201,21 @@ void InvoicePreview::load()
     m_index = 1;
 }
 
+void InvoicePreview::open()
+{
+    m_opened.reset();
+    // Each statement here looks up by key, so one plan serves every opening.
+    LocalSettings onePlan(m_db, {m_db.dialect().withOnePlan()});
+    load();
+    if (m_list.isEmpty() || tenderText.isEmpty()) return onePlan.end();
+    try {
+        m_opened = Opened{m_list.first(), tenderText, loadReprintDocument(m_db, m_list.first(), tenderText)};
+    } catch (const AppError&) {
+        return;  // rolled back; the drawing reads it again
+    }
+    onePlan.end();
+}
+
 const QVector<qint64>& InvoicePreview::list()
 {
     if (m_listWhole) return m_list;  // an empty list is always whole
@@ -282,7 +297,9 @@ std::optional<QStringList> InvoicePreview::reRateAndDraw()
     // document's rows for it; the drawing then uses that document. Without
     // the document the tender is read on its own (and the drawing says the
     // transaction is not found).
-    m_doc = loadReprintDocument(m_db, *no, tenderText);
+    if (m_opened && m_opened->transNo == *no && m_opened->tenderText == tenderText) m_doc = std::move(m_opened->doc);
+    else m_doc = loadReprintDocument(m_db, *no, tenderText);
+    m_opened.reset();
     m_rate = Rate(1);
     if (!m_doc) {
         reRateGuarded();

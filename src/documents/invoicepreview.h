@@ -80,6 +80,11 @@ public:
     // CurrentTransNo), the SETUP switches and the newest numbers of the list.
     // The number box shows the newest; nothing when the list is empty.
     void load();
+    // The window's opening: the load, and the first page's document read for
+    // the reRateAndDraw() that follows, the two under one plan per statement
+    // (see Dialect::withOnePlan). A failed read of the document is left to
+    // that reRateAndDraw(), which reads it again and reports.
+    void open();
     // The whole list, newest first (slot 1 first): the numbers below the
     // newest, from the load's bound on, are read the first time they are
     // needed (a step back, or here), once per load.
@@ -184,6 +189,14 @@ private:
     Rate m_rate = Rate(1);
     std::optional<ReprintDocument> m_doc;  // the document last read
     bool m_reuseDoc = false;               // the next drawing may use m_doc
+    // The document open() read, for the first reRateAndDraw() while the boxes
+    // still name its number and tender.
+    struct Opened {
+        qint64 transNo;
+        QString tenderText;
+        std::optional<ReprintDocument> doc;
+    };
+    std::optional<Opened> m_opened;
     std::optional<SlipSettings> m_slipSettings;  // the workstation's part, once per window
     std::optional<bool> m_tenderDiscount;        // read with the tender names
 };

@@ -328,18 +328,11 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
         binds << security::GetUserIdByName(request.operatorText.trimmed());
     }
     const bool detailed = isDetailed(request);
-    // Where the engine compiles costly plans, the read runs in a transaction
-    // of its own without that, so the setting ends with it. Elsewhere it runs
-    // as it stands: a transaction on SQLite would take the write lock and
-    // hold the other tills' saves for the whole read.
-    const QString plain = db.dialect().withoutCompiledPlans();
-    std::optional<Transaction> tx;
-    if (!plain.isEmpty() && db.transactionDepth() == 0) {
-        tx.emplace(db);
-        db.execute(plain);
-    }
+    // Where the engine compiles costly plans, the read runs without that
+    // (see LocalSettings).
+    LocalSettings plain(db, {db.dialect().withoutCompiledPlans()});
     readRows(db, request, detailed, where, binds);
-    if (tx) tx->commit();
+    plain.end();
 }
 
 void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds)

@@ -160,6 +160,38 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM T").toInt(), 3);
     }
 
+    // Settings of a read's own end with it; inside the caller's transaction
+    // none are set; a setting the server refuses leaves no transaction open
+    // on the server nor on the connection.
+    void localSettingsEndWithTheirRead()
+    {
+        test::TestEnv env;
+        auto& db = env.db();
+        const bool server = db.engine() == Engine::PostgreSQL;
+        const auto timeout = [&] { return server ? db.scalar("SHOW statement_timeout").toString() : QString(); };
+        const QString before = timeout();
+        {
+            LocalSettings s(db, {server ? QStringLiteral("SET LOCAL statement_timeout = 4321") : QString()});
+            QCOMPARE(timeout(), server ? QStringLiteral("4321ms") : QString());
+            QCOMPARE(db.transactionDepth(), server ? 1 : 0);
+            s.end();
+        }
+        QCOMPARE(timeout(), before);
+        QCOMPARE(db.transactionDepth(), 0);
+        {
+            Transaction tx(db);
+            LocalSettings s(db, {server ? QStringLiteral("SET LOCAL statement_timeout = 4321") : QString()});
+            QCOMPARE(timeout(), before);
+            s.end();
+            tx.commit();
+        }
+        if (!server) return;
+        QVERIFY_THROWS_EXCEPTION(AppError, LocalSettings(db, {QStringLiteral("SET LOCAL no_such_setting_here = 1")}));
+        QCOMPARE(db.transactionDepth(), 0);
+        // (a transaction left open would have failed with the setting)
+        QCOMPARE(db.scalar("SELECT 1 + 1").toInt(), 2);
+    }
+
     void schemaIsCreatedOnceWithItsRows()
     {
         test::TestEnv env({reference::schemaModule()});

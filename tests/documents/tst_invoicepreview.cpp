@@ -200,6 +200,40 @@ private Q_SLOTS:
         QCOMPARE(p.list(), (QVector<qint64>{452, 451, 450}));
     }
 
+    // The window's opening reads the first page's document with the list; the
+    // drawing that follows uses it while the boxes still name it, and reads
+    // afresh once they name another. The plan setting it reads under ends
+    // with it, also inside a transaction of the caller's.
+    void openingReadsTheFirstPage()
+    {
+        db().execute("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 500");
+        addDocuments(db(), 450, 452, 1);
+        addTender(db(), 452, 1, "7", "1");
+        db().execute("UPDATE TRANSACTIONS SET QUANTITY = 3 WHERE TRANSNO = 451");
+        const auto pageOf = [&](const QString& number) {
+            InvoicePreview p(db());
+            p.load();
+            p.transNoText = number;
+            return p.reRateAndDraw();
+        };
+        const auto newest = pageOf("452"), older = pageOf("451");
+        QVERIFY(newest && older && *newest != *older);
+        const QString planMode = test::onPostgres() ? db().scalar("SHOW plan_cache_mode").toString() : QString();
+        for (bool inTransaction : {false, true}) {
+            std::optional<Transaction> tx;
+            if (inTransaction) tx.emplace(db());
+            InvoicePreview p(db());
+            p.open();
+            if (test::onPostgres()) QCOMPARE(db().scalar("SHOW plan_cache_mode").toString(), planMode);
+            QCOMPARE(p.transNoText, QStringLiteral("452"));
+            QCOMPARE(p.reRateAndDraw(), newest);
+            p.transNoText = "451";
+            QCOMPARE(p.reRateAndDraw(), older);
+            if (tx) tx->commit();
+        }
+        QCOMPARE(db().transactionDepth(), 0);
+    }
+
     // The opening reads the newest numbers only; the older ones are read at
     // the first step back, from the bound and below the newest the load
     // found, so a document written since, or a moved counter, changes

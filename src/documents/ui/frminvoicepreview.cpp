@@ -88,7 +88,7 @@ frmInvoicePreview::~frmInvoicePreview() = default;
 void frmInvoicePreview::loadWindow()
 {
     ui::BusyPointer busy;
-    m_preview.load();
+    m_preview.open();
     {
         const QSignalBlocker block(cmbTType);
         cmbTType->setItems(m_preview.tenderNames());
