@@ -16,7 +16,6 @@
 #include <functional>
 #include <memory>
 #include <optional>
-#include <optional>
 
 class QSqlError;
 class QSqlDriver;

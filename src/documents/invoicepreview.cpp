@@ -204,16 +204,23 @@ void InvoicePreview::load()
 void InvoicePreview::open()
 {
     m_opened.reset();
-    // Each statement here looks up by key, so one plan serves every opening.
-    LocalSettings onePlan(m_db, {m_db.dialect().withOnePlan()});
-    load();
-    if (m_list.isEmpty() || tenderText.isEmpty()) return onePlan.end();
+    const bool own = m_db.transactionDepth() == 0;
     try {
-        m_opened = Opened{m_list.first(), tenderText, loadReprintDocument(m_db, m_list.first(), tenderText)};
+        // Each statement here looks up by key, so one plan serves every
+        // opening.
+        LocalSettings onePlan(m_db, {m_db.dialect().withOnePlan()});
+        load();
+        if (!m_list.isEmpty() && !tenderText.isEmpty())
+            m_opened = Opened{m_list.first(), tenderText, loadReprintDocument(m_db, m_list.first(), tenderText)};
+        onePlan.end();
     } catch (const AppError&) {
-        return;  // rolled back; the drawing reads it again
+        // (rolled back) Outside a transaction, as the window's other reads
+        // run: a statement another till's upgrade made stale is prepared
+        // again there, and the drawing reads the document itself.
+        m_opened.reset();
+        if (!own) throw;
+        load();
     }
-    onePlan.end();
 }
 
 const QVector<qint64>& InvoicePreview::list()

@@ -82,8 +82,9 @@ public:
     void load();
     // The window's opening: the load, and the first page's document read for
     // the reRateAndDraw() that follows, the two under one plan per statement
-    // (see Dialect::withOnePlan). A failed read of the document is left to
-    // that reRateAndDraw(), which reads it again and reports.
+    // (see Dialect::withOnePlan). When that fails in the opening's own
+    // transaction, the load runs again without it and the document is left
+    // to reRateAndDraw(), which reads it and reports.
     void open();
     // The whole list, newest first (slot 1 first): the numbers below the
     // newest, from the load's bound on, are read the first time they are

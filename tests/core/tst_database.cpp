@@ -464,16 +464,22 @@ private Q_SLOTS:
     void laidOutTablesLeaveNoStatementsBehind()
     {
         const QString read = QStringLiteral("SELECT * FROM EXTRA WHERE ID = ?");
+        const QString backend = QStringLiteral("SELECT pg_backend_pid()");
+        int firstBackend = 0;
         {
             test::TestEnv env({}, isolationSeed());
             env.db().ddl("CREATE TABLE EXTRA (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20))");
             env.db().execute("INSERT INTO EXTRA (ID, NOTE) VALUES (1, 'first')");
             QCOMPARE(env.db().firstRow(read, {1})->count(), 2);
+            if (test::onPostgres()) firstBackend = env.db().scalar(backend).toInt();
         }
         test::TestEnv env({}, isolationSeed());
         DbConnection& db = env.db();
-        if (test::onPostgres())
+        if (test::onPostgres()) {
+            // (the session handed on, not a new one)
+            if (test::reusesWritingDatabases()) QCOMPARE(db.scalar(backend).toInt(), firstBackend);
             QCOMPARE(db.scalar("SELECT COUNT(*) FROM pg_prepared_statements WHERE statement LIKE '%FROM EXTRA WHERE%'").toInt(), 0);
+        }
         db.ddl("CREATE TABLE EXTRA (ID INTEGER NOT NULL PRIMARY KEY, NOTE VARCHAR(20), MORE INTEGER)");
         db.execute("INSERT INTO EXTRA (ID, NOTE, MORE) VALUES (1, 'second', 7)");
         const auto row = db.firstRow(read, {1});

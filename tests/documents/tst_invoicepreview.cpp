@@ -219,12 +219,20 @@ private Q_SLOTS:
         const auto newest = pageOf("452"), older = pageOf("451");
         QVERIFY(newest && older && *newest != *older);
         const QString planMode = test::onPostgres() ? db().scalar("SHOW plan_cache_mode").toString() : QString();
+        const auto onePlanRuns = [&] {
+            return test::onPostgres() ? db().scalar("SELECT COALESCE(SUM(generic_plans), 0) FROM pg_prepared_statements").toLongLong() : 0;
+        };
         for (bool inTransaction : {false, true}) {
             std::optional<Transaction> tx;
             if (inTransaction) tx.emplace(db());
             InvoicePreview p(db());
+            const qint64 before = onePlanRuns();
             p.open();
-            if (test::onPostgres()) QCOMPARE(db().scalar("SHOW plan_cache_mode").toString(), planMode);
+            if (test::onPostgres()) {
+                QCOMPARE(db().scalar("SHOW plan_cache_mode").toString(), planMode);
+                // (the load and the document's two reads, each on its one plan)
+                QCOMPARE(onePlanRuns() - before, inTransaction ? 0 : 3);
+            }
             QCOMPARE(p.transNoText, QStringLiteral("452"));
             QCOMPARE(p.reRateAndDraw(), newest);
             p.transNoText = "451";

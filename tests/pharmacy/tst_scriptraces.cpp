@@ -25,7 +25,11 @@ Tills startTills(test::ScriptFixture& f)
 // Both tills ask for the script at one moment (operators 1 and 2).
 void loadScript(Tills& tills, int scriptNo)
 {
-    for (int i = 0; i < 2; ++i) tills[i]->send({QString::number(i + 1), QString::number(scriptNo)});
+    // (for every other script the second till asks first)
+    for (int k = 0; k < 2; ++k) {
+        const int i = scriptNo % 2 ? 1 - k : k;
+        tills[i]->send({QString::number(i + 1), QString::number(scriptNo)});
+    }
 }
 
 // Both tills answered; exactly one got the script's line and the other was

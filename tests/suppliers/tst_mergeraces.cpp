@@ -164,10 +164,15 @@ private Q_SLOTS:
         for (int r = 0; r < rounds; ++r) {
             const QString s = QString::number(100 + 3 * r);
             const QString d1 = QString::number(101 + 3 * r), d2 = QString::number(102 + 3 * r);
-            tills[0]->send({QStringLiteral("supplier"), s, d1});
-            tills[1]->send({QStringLiteral("supplier"), s, d2});
-            tills[2]->send({QStringLiteral("product"), s, QStringLiteral("1"), d1, QStringLiteral("1")});
-            tills[3]->send({QStringLiteral("product"), s, QStringLiteral("1"), d2, QStringLiteral("1")});
+            const QList<QStringList> jobs{{QStringLiteral("supplier"), s, d1},
+                                          {QStringLiteral("supplier"), s, d2},
+                                          {QStringLiteral("product"), s, QStringLiteral("1"), d1, QStringLiteral("1")},
+                                          {QStringLiteral("product"), s, QStringLiteral("1"), d2, QStringLiteral("1")}};
+            // (every other round the other till of each pair gets its job first)
+            for (int i = 0; i < 4; ++i) {
+                const int t = r % 2 ? i ^ 1 : i;
+                tills[t]->send(jobs[t]);
+            }
             QList<int> codes;
             for (auto& till : tills) {
                 const test::JobHelper::Done done = till->finish();
@@ -176,6 +181,7 @@ private Q_SLOTS:
             }
             QVERIFY(!codes.contains(-1));
             QCOMPARE(codes.mid(0, 2).count(0), 1);
+            QCOMPARE(codes.mid(2, 2).count(0), 1);
         }
         QCOMPARE(balances(e), money);
         QCOMPARE(units(e), stock);

@@ -19,6 +19,7 @@
 #include <QString>
 #include <QStringList>
 #include <cstdio>
+#include <cstdlib>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -63,12 +64,19 @@ inline int workerMain(const QStringList& arguments, const std::function<void(con
     }
     setUp(db);
     const auto run = [&](const QStringList& a) {
+        int code = 1;
         try {
-            return job(*db, a);
+            code = job(*db, a);
         } catch (const AppError& e) {
             fprintf(stderr, "%s\n", e.what());
-            return 1;
         }
+        // The next job must find the session as a new process would: a
+        // transaction left open ends the helper (the test gets no answer).
+        if (db->transactionDepth() != 0) {
+            fprintf(stderr, "a job left a transaction open\n");
+            std::exit(1);
+        }
+        return code;
     };
     return arguments == QStringList{kServeJobs} ? serveJobs(run) : run(arguments);
 }

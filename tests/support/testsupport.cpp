@@ -887,11 +887,8 @@ TestEnv::~TestEnv()
             // The session goes on once it holds no statement of the dropped
             // objects (a new one would cost the server a fork and a cold
             // start): the same as a session that dropped them itself.
-            try {
-                m_session->releaseKeptStatements();
-                sessionBack = true;
-            } catch (...) {
-            }
+            m_session->releaseKeptStatements();
+            sessionBack = true;
         }
         if (!sessionBack) {
             // (the next test of the database opens a session of its own)
