@@ -1,8 +1,8 @@
 // Exports CIMAS's claims for March 2026 as another workstation does, on the
 // database named by the QUILLOMART_DB_* variables, into the given folder, and
 // prints the run's file number, claims and selected rows.
-//   qm_claims_worker <operator id> <claim folder>
-//   qm_claims_worker --jobs     (exports named so, one a line, on one session: jobs.h)
+//   qm_claims_worker --jobs     (one export a line, on one session: jobs.h), each
+//     <operator id> <claim folder>
 #include "core/globals.h"
 #include "jobs.h"
 #include "printedmessages.h"

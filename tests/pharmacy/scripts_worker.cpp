@@ -1,8 +1,8 @@
 // Loads one script's shortfall into a sale as another till does, on the
 // database named by the QUILLOMART_DB_* variables, and prints how many sale
 // lines it got and the boxes it was shown.
-//   qm_scripts_worker <operator id> <script number>
-//   qm_scripts_worker --jobs     (loads named so, one a line, on one session: jobs.h)
+//   qm_scripts_worker --jobs     (one load a line, on one session: jobs.h), each
+//     <operator id> <script number>
 #include "core/globals.h"
 #include "jobs.h"
 #include "printedmessages.h"

@@ -1,9 +1,9 @@
 // Runs a merge, as a workstation's merge window does, on the database named
 // by the QUILLOMART_DB_* environment variables.
-//   qm_merge_worker supplier <source> <destination>
-//   qm_merge_worker product <source code> <source pack> <destination code> <destination pack>
-//   qm_merge_worker --jobs     (merges named so, one a line, on one session: jobs.h)
-// Exits (or answers) 0 when merged, 3 when the merge was refused, 1 on an error.
+//   qm_merge_worker --jobs     (one merge a line, on one session: jobs.h), each
+//     supplier <source> <destination>, or
+//     product <source code> <source pack> <destination code> <destination pack>
+// Answers 0 when merged, 3 when the merge was refused, 1 on an error.
 #include "suppliers/productmerge.h"
 #include "suppliers/suppliermerge.h"
 #include "core/globals.h"

@@ -7,30 +7,33 @@
 #include "supplierfixture.h"
 #include "testmain.h"
 
-#include <QProcess>
 #include <QtTest>
 
 namespace tst_mergeraces {
 
 using namespace qm;
 
-struct Worker {
-    std::unique_ptr<QProcess> process = std::make_unique<QProcess>();
-    int finish()
-    {
-        if (!process->waitForFinished(120000)) return -1;
-        const QByteArray err = process->readAllStandardError();
-        if (!err.isEmpty()) qWarning("worker: %s", err.constData());
-        return process->exitCode();
-    }
-};
-
-Worker startMerge(test::SupplierEnv& e, const QStringList& args)
+// A till of its own: a worker process on a session of its own, which merges
+// what it is sent.
+std::unique_ptr<test::JobHelper> mergeTill(test::SupplierEnv& e)
 {
-    Worker w;
-    w.process->setProcessEnvironment(e.env->processEnvironment());
-    w.process->start(QStringLiteral(QM_MERGE_WORKER), args);
-    return w;
+    return std::make_unique<test::JobHelper>(QStringLiteral(QM_MERGE_WORKER), QStringList{test::kServeJobs}, e.env->processEnvironment());
+}
+
+// The till's answer to its last merge (-1: none), what it printed as a warning.
+int answer(test::JobHelper& till)
+{
+    const test::JobHelper::Done done = till.finish();
+    if (!done.output.isEmpty()) qWarning("worker: %s", qPrintable(done.output));
+    return done.code;
+}
+
+// A till started for one merge, sent it at once.
+std::unique_ptr<test::JobHelper> startMerge(test::SupplierEnv& e, const QStringList& job)
+{
+    auto till = mergeTill(e);
+    till->send(job);
+    return till;
 }
 
 QString balances(test::SupplierEnv& e)
@@ -79,11 +82,11 @@ private Q_SLOTS:
         const QString before = balances(e);
         test::LockHolder h(*e.env);
         h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("SUPPLIERCODE"), QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERCODE = 1")));
-        Worker a = startMerge(e, {QStringLiteral("supplier"), QStringLiteral("1"), QStringLiteral("2")});
-        Worker b = startMerge(e, {QStringLiteral("supplier"), QStringLiteral("1"), QStringLiteral("3")});
+        auto a = startMerge(e, {QStringLiteral("supplier"), QStringLiteral("1"), QStringLiteral("2")});
+        auto b = startMerge(e, {QStringLiteral("supplier"), QStringLiteral("1"), QStringLiteral("3")});
         QVERIFY(test::waitForLockWaiters(e.db(), 2));
         h.release();
-        const QList<int> codes{a.finish(), b.finish()};
+        const QList<int> codes{answer(*a), answer(*b)};
         QCOMPARE(codes.count(0), 1);
         QVERIFY(!codes.contains(-1));
         QCOMPARE(balances(e), before);
@@ -99,10 +102,10 @@ private Q_SLOTS:
         suppliers(e, 1);
         test::LockHolder h(*e.env);
         h.db->execute(QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + 25 WHERE SUPPLIERCODE = 1"));
-        Worker a = startMerge(e, {QStringLiteral("supplier"), QStringLiteral("1"), QStringLiteral("2")});
+        auto a = startMerge(e, {QStringLiteral("supplier"), QStringLiteral("1"), QStringLiteral("2")});
         QVERIFY(test::waitForLockWaiters(e.db(), 1));
         h.release();
-        QCOMPARE(a.finish(), 0);
+        QCOMPARE(answer(*a), 0);
         QCOMPARE(balances(e), QStringLiteral("157.7500/58.3800"));
         QCOMPARE(e.money(QStringLiteral("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 2")), *Money::parse("55.05"));
     }
@@ -114,11 +117,11 @@ private Q_SLOTS:
         const Quantity before = units(e);
         test::LockHolder h(*e.env);
         h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("PRODUCTCODE"), QStringLiteral("PRODUCTS"), QStringLiteral("PRODUCTCODE = 20")));
-        Worker a = startMerge(e, {QStringLiteral("product"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("1")});
-        Worker b = startMerge(e, {QStringLiteral("product"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("22"), QStringLiteral("1")});
+        auto a = startMerge(e, {QStringLiteral("product"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("1")});
+        auto b = startMerge(e, {QStringLiteral("product"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("22"), QStringLiteral("1")});
         QVERIFY(test::waitForLockWaiters(e.db(), 2));
         h.release();
-        const QList<int> codes{a.finish(), b.finish()};
+        const QList<int> codes{answer(*a), answer(*b)};
         QCOMPARE(codes.count(0), 1);
         QVERIFY(!codes.contains(-1));
         QCOMPARE(units(e), before);
@@ -135,10 +138,10 @@ private Q_SLOTS:
         const Quantity before = units(e);
         test::LockHolder h(*e.env);
         h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 3 WHERE PRODUCTCODE = 20 AND WAREHOUSEID = 1"));
-        Worker a = startMerge(e, {QStringLiteral("product"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("1")});
+        auto a = startMerge(e, {QStringLiteral("product"), QStringLiteral("20"), QStringLiteral("1"), QStringLiteral("21"), QStringLiteral("1")});
         QVERIFY(test::waitForLockWaiters(e.db(), 1));
         h.release();
-        QCOMPARE(a.finish(), 0);
+        QCOMPARE(answer(*a), 0);
         QCOMPARE(units(e), before - Quantity(3));
         QCOMPARE(e.money(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 21 AND WAREHOUSEID = 1")), Money(127));
     }
@@ -158,9 +161,7 @@ private Q_SLOTS:
         const QString money = balances(e);
         const Quantity stock = units(e);
         std::vector<std::unique_ptr<test::JobHelper>> tills;
-        for (int i = 0; i < 4; ++i)
-            tills.push_back(std::make_unique<test::JobHelper>(QStringLiteral(QM_MERGE_WORKER), QStringList{test::kServeJobs},
-                                                              e.env->processEnvironment()));
+        for (int i = 0; i < 4; ++i) tills.push_back(mergeTill(e));
         for (int r = 0; r < rounds; ++r) {
             const QString s = QString::number(100 + 3 * r);
             const QString d1 = QString::number(101 + 3 * r), d2 = QString::number(102 + 3 * r);
@@ -174,11 +175,7 @@ private Q_SLOTS:
                 tills[t]->send(jobs[t]);
             }
             QList<int> codes;
-            for (auto& till : tills) {
-                const test::JobHelper::Done done = till->finish();
-                if (!done.output.isEmpty()) qWarning("worker: %s", qPrintable(done.output));
-                codes << done.code;
-            }
+            for (auto& till : tills) codes << answer(*till);
             QVERIFY(!codes.contains(-1));
             QCOMPARE(codes.mid(0, 2).count(0), 1);
             QCOMPARE(codes.mid(2, 2).count(0), 1);

@@ -47,11 +47,11 @@ inline int serveJobs(const std::function<int(const QStringList&)>& job)
     return 0;
 }
 
-// The main of a worker program, after its application object: opens the
-// session the QUILLOMART_DB_* variables name, lets `setUp` prepare the
-// process for it, then runs `job` on it with the program's arguments, or
-// with kServeJobs alone, once for each job sent. An error ends the program
-// (or the job) with 1, its text on standard error.
+// The main of a worker program, after its application object, started with
+// kServeJobs: opens the session the QUILLOMART_DB_* variables name, lets
+// `setUp` prepare the process for it, then runs `job` on it once for each job
+// sent. An error ends the job with 1 (or the program, before its first job),
+// its text on standard error.
 inline int workerMain(const QStringList& arguments, const std::function<void(const std::shared_ptr<DbConnection>&)>& setUp,
                       const std::function<int(DbConnection&, const QStringList&)>& job)
 {
@@ -78,7 +78,11 @@ inline int workerMain(const QStringList& arguments, const std::function<void(con
         }
         return code;
     };
-    return arguments == QStringList{kServeJobs} ? serveJobs(run) : run(arguments);
+    if (arguments != QStringList{kServeJobs}) {
+        fprintf(stderr, "usage: worker %s (then one job a line on standard input)\n", qPrintable(kServeJobs));
+        return 2;
+    }
+    return serveJobs(run);
 }
 
 // In the test: a helper process waiting for jobs (its errors merged into its
