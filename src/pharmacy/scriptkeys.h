@@ -14,11 +14,13 @@
 
 namespace qm::pharmacy {
 
-// Each slice of `keys` as the list of placeholders that goes where `sql`
-// holds %1 and the values bound to them (after `leading`, the values of the
-// placeholders before the list).
-template <typename Run>
-void forScriptKeySlices(const QList<int>& keys, const QVariantList& leading, Run&& run)
+// Runs `sql`, which holds %1 where the list of placeholders goes, for every
+// slice of `keys`, handing each row to `row` as a RowReader (values read
+// without a QVariant each), on the statements the connection keeps.
+// `leading` holds the values of the placeholders before the list. A slice is
+// padded to a power of two with its last key, so few texts are kept.
+template <typename Row>
+void scriptKeyRows(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
 {
     constexpr int kSlice = 512;
     for (qsizetype from = 0; from < keys.size(); from += kSlice) {
@@ -29,21 +31,9 @@ void forScriptKeySlices(const QList<int>& keys, const QVariantList& leading, Run
         for (int i = 0; i < width; ++i) slice << keys.at(from + std::min<qsizetype>(i, n - 1));
         QString marks = QStringLiteral("?");
         for (int i = 1; i < width; ++i) marks += QStringLiteral(", ?");
-        run(marks, slice);
-    }
-}
-
-// Runs `sql`, which holds %1 where the list of placeholders goes, for every
-// slice of `keys`, handing each row to `row` as a RowReader (values read
-// without a QVariant each), on the statements the connection keeps.
-// `leading` holds the values of the placeholders before the list.
-template <typename Row>
-void scriptKeyRows(DbConnection& db, const QString& sql, const QList<int>& keys, Row&& row, const QVariantList& leading = {})
-{
-    forScriptKeySlices(keys, leading, [&](const QString& marks, const QVariantList& slice) {
         RowReader r(db, sql.arg(marks), slice, RowReader::Kept);
         while (r.next()) row(r);
-    });
+    }
 }
 
 // The keys (a QSet, a list or a vector of them) once each, in order.

@@ -103,20 +103,6 @@ void addToRun(Run& run, bool counted, const Money& amount, Rows rows)
     run.rows += rows;
 }
 
-// Adds rows of the document as read (one, or the sums of several) to a run:
-// only counted rows add their amount, and only their amounts are read
-// (`amounts` gives the line total, account payment and discount).
-template <class Run, class Rows, class Amounts>
-void addReadToRun(Run& run, const TakingsRow& rule, bool counted, bool pickupsReported, Rows rows, const Amounts& amounts)
-{
-    Money amount;
-    if (counted) {
-        const auto [lineTotal, accPayment, discount] = amounts();
-        amount = xAmount(rule, lineTotal, accPayment, discount, pickupsReported);
-    }
-    addToRun(run, counted, amount, rows);
-}
-
 // A run's last line as its lines are joined: the highest number and, of
 // that number, the latest time of day (milliseconds; -1: none).
 using LastLine = std::pair<int, int>;
@@ -142,8 +128,11 @@ public:
         run.transNo = m_row->transNo;
         do {
             const XReadRow& r = *m_row;
-            addReadToRun(run, {r.category, r.tranType, r.accountId}, isCounted(r, m_req), m_req.pickupsReported, 1,
-                         [&r] { return std::tuple{r.lineTotal, r.accPayment, r.discount}; });
+            const bool counted = isCounted(r, m_req);
+            addToRun(run, counted,
+                     counted ? xAmount({r.category, r.tranType, r.accountId}, r.lineTotal, r.accPayment, r.discount, m_req.pickupsReported)
+                             : Money(),
+                     1);
             run.tenderName = r.tenderName;
             run.time = r.time;
             m_row = m_next();
@@ -361,8 +350,8 @@ void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool det
         } else {
             joinLast(line->last, last);
         }
-        addReadToRun(*line, rule, counted, request.pickupsReported, rows,
-                     [&q] { return std::tuple{q.money(4), q.money(5), q.money(6)}; });
+        // (only a counted row's amounts are read)
+        addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
     }
 }
 

@@ -97,11 +97,10 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 // tender, type and account (empty, 0 or other), so a month's lines cross as
 // a few groups; otherwise the rows are read as they stand. They are read at
 // once, forward, when the object is made (nothing else runs on the
-// connection meanwhile); where the engine compiles costly plans, in a
-// transaction of their own planned without that unless one is open (see
-// Dialect::withoutCompiledPlans). Rows read one after the other that belong
-// to one run are joined as they come. They are then joined into runs in
-// operator, tender and document order. A run's time is that of its line with the highest number;
+// connection meanwhile), without compiled plans where the engine compiles
+// them (see LocalSettings). Rows read one after the other that belong to one
+// run are joined as they come, then into runs in operator, tender and
+// document order. A run's time is that of its line with the highest number;
 // of lines with the same number, the latest.
 class XReadRows {
 public:
