@@ -24,8 +24,7 @@ Workstations startWorkstations(test::ClaimFixture& f)
 {
     Workstations ws;
     for (int i = 0; i < 2; ++i)
-        ws.helpers.push_back(std::make_unique<test::JobHelper>(QStringLiteral(QM_CLAIMS_WORKER), QStringList{test::kServeJobs},
-                                                               f.env.processEnvironment()));
+        ws.helpers.push_back(test::startWorkerJobs(f.env, QStringLiteral(QM_CLAIMS_WORKER)));
     return ws;
 }
 

@@ -17,19 +17,14 @@ Tills startTills(test::ScriptFixture& f)
 {
     Tills tills;
     for (int i = 0; i < 2; ++i)
-        tills.push_back(std::make_unique<test::JobHelper>(QStringLiteral(QM_SCRIPTS_WORKER), QStringList{test::kServeJobs},
-                                                          f.env.processEnvironment()));
+        tills.push_back(test::startWorkerJobs(f.env, QStringLiteral(QM_SCRIPTS_WORKER)));
     return tills;
 }
 
 // Both tills ask for the script at one moment (operators 1 and 2).
 void loadScript(Tills& tills, int scriptNo)
 {
-    // (for every other script the second till asks first)
-    for (int k = 0; k < 2; ++k) {
-        const int i = scriptNo % 2 ? 1 - k : k;
-        tills[i]->send({QString::number(i + 1), QString::number(scriptNo)});
-    }
+    test::sendRound(tills, {{QStringLiteral("1"), QString::number(scriptNo)}, {QStringLiteral("2"), QString::number(scriptNo)}}, scriptNo);
 }
 
 // Both tills answered; exactly one got the script's line and the other was

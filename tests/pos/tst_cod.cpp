@@ -607,8 +607,7 @@ void tst_Cod::twoTillsPayOneDelivery()
             holder = std::make_unique<test::LockHolder>(*e.env);
             holder->db->exec(QStringLiteral("SELECT AMOUNTPAID FROM CODTRANS WHERE TRANSNO = ? FOR UPDATE"), {no});
         }
-        // (every other round the second till is sent its job first)
-        for (int k = 0; k < 2; ++k) tills[round % 2 ? 1 - k : k]->send({QString::number(no)});
+        test::sendRound(tills, {{QString::number(no)}, {QString::number(no)}}, round);
         if (holder) {
             QVERIFY(test::waitForLockWaiters(e.db(), 2));
             holder->release();

@@ -556,8 +556,7 @@ void tst_Returns::twoTillsReturnOneLine()
         } else {
             e.db().execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = 0 WHERE TRANSNO = ?"), {sale});
         }
-        // (every other round the second till is sent its job first)
-        for (int k = 0; k < 2; ++k) tills[round % 2 ? 1 - k : k]->send({QString::number(sale)});
+        test::sendRound(tills, {{QString::number(sale)}, {QString::number(sale)}}, round);
         if (holder) {
             QVERIFY(test::waitForLockWaiters(e.db(), 2));
             holder->release();

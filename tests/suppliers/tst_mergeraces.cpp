@@ -17,7 +17,7 @@ using namespace qm;
 // what it is sent.
 std::unique_ptr<test::JobHelper> mergeTill(test::SupplierEnv& e)
 {
-    return std::make_unique<test::JobHelper>(QStringLiteral(QM_MERGE_WORKER), QStringList{test::kServeJobs}, e.env->processEnvironment());
+    return test::startWorkerJobs(*e.env, QStringLiteral(QM_MERGE_WORKER));
 }
 
 // The till's answer to its last merge (-1: none), what it printed as a warning.
@@ -169,11 +169,7 @@ private Q_SLOTS:
                                           {QStringLiteral("supplier"), s, d2},
                                           {QStringLiteral("product"), s, QStringLiteral("1"), d1, QStringLiteral("1")},
                                           {QStringLiteral("product"), s, QStringLiteral("1"), d2, QStringLiteral("1")}};
-            // (every other round the other till of each pair gets its job first)
-            for (int i = 0; i < 4; ++i) {
-                const int t = r % 2 ? i ^ 1 : i;
-                tills[t]->send(jobs[t]);
-            }
+            test::sendRound(tills, jobs, r);
             QList<int> codes;
             for (auto& till : tills) codes << answer(*till);
             QVERIFY(!codes.contains(-1));

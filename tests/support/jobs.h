@@ -24,6 +24,7 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <vector>
 
 namespace qm::test {
 
@@ -55,6 +56,10 @@ inline int serveJobs(const std::function<int(const QStringList&)>& job)
 inline int workerMain(const QStringList& arguments, const std::function<void(const std::shared_ptr<DbConnection>&)>& setUp,
                       const std::function<int(DbConnection&, const QStringList&)>& job)
 {
+    if (arguments != QStringList{kServeJobs}) {
+        fprintf(stderr, "usage: worker %s (then one job a line on standard input)\n", qPrintable(kServeJobs));
+        return 2;
+    }
     std::shared_ptr<DbConnection> db;
     try {
         db = DbConnection::open(DbSettings::load());
@@ -78,10 +83,6 @@ inline int workerMain(const QStringList& arguments, const std::function<void(con
         }
         return code;
     };
-    if (arguments != QStringList{kServeJobs}) {
-        fprintf(stderr, "usage: worker %s (then one job a line on standard input)\n", qPrintable(kServeJobs));
-        return 2;
-    }
     return serveJobs(run);
 }
 
@@ -114,6 +115,14 @@ private:
 // Starts this test program once more as another till serving jobs: it runs
 // the test function `helper` (which calls serveJobs) on the test's database
 // and program folder, with `vars` added to its environment.
+// Starts a worker program (see workerMain) serving jobs on the test's database.
+std::unique_ptr<JobHelper> startWorkerJobs(const TestEnv& env, const QString& program);
+
+// Sends each helper its job of a round (`jobs[i]` to `helpers[i]`); every
+// other round the second of each pair is sent its job first, so warm helpers
+// do not always give the same one the head start.
+void sendRound(const std::vector<std::unique_ptr<JobHelper>>& helpers, const QList<QStringList>& jobs, int round);
+
 std::unique_ptr<JobHelper> startTillJobs(const TestEnv& env, const QString& helper, const QList<std::pair<QString, QString>>& vars = {});
 
 }  // namespace qm::test

@@ -526,8 +526,7 @@ std::multimap<QString, ReusableDatabase>& reusableDatabases()
 
 void dropReusableDatabases()
 {
-    for (auto& [name, r] : reusableDatabases())
-        if (r.session) r.session->close();
+    for (auto& [name, r] : reusableDatabases()) r.session->close();
     reusableDatabases().clear();
 }
 
@@ -882,19 +881,13 @@ TestEnv::~TestEnv()
                                   ? recycle(*m_session, true, m_sessionSettings)
                                   : Recycled::No;
         reuse = done != Recycled::No;
-        bool sessionBack = done == Recycled::Yes;
-        if (done == Recycled::DatabaseOnly) {
-            // The session goes on once it holds no statement of the dropped
-            // objects (a new one would cost the server a fork and a cold
-            // start): the same as a session that dropped them itself.
-            m_session->releaseKeptStatements();
-            sessionBack = true;
-        }
-        if (!sessionBack) {
-            // (the next test of the database opens a session of its own)
-            m_session->close();
-            if (reuse) m_session.reset();
-        }
+        // After a reset that dropped a test's own objects, the session goes on
+        // once it holds no statement of them (a new one would cost the server
+        // a fork and a cold start): the same as a session that dropped them
+        // itself.
+        if (done == Recycled::DatabaseOnly) m_session->releaseKeptStatements();
+        // (else the next test of the database opens a session of its own)
+        if (!reuse) m_session->close();
     }
     if (keep) {
         idleSessions()[m_db->pgDatabase()] = m_session;

@@ -89,12 +89,24 @@ JobHelper::Done JobHelper::finish(int msecs)
             from = end + 1;
         }
         if (deadline.hasExpired() || m_process.state() == QProcess::NotRunning) break;
-        if (!m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime()))) && m_process.state() == QProcess::NotRunning)
-            m_pending += m_process.readAll();
+        m_process.waitForReadyRead(int(qMax<qint64>(1, deadline.remainingTime())));
     }
     done.output = QString::fromUtf8(m_pending);
     m_pending.clear();
     return done;
+}
+
+std::unique_ptr<JobHelper> startWorkerJobs(const TestEnv& env, const QString& program)
+{
+    return std::make_unique<JobHelper>(program, QStringList{kServeJobs}, env.processEnvironment());
+}
+
+void sendRound(const std::vector<std::unique_ptr<JobHelper>>& helpers, const QList<QStringList>& jobs, int round)
+{
+    for (int i = 0; i < int(helpers.size()); ++i) {
+        const int t = round % 2 && (i ^ 1) < int(helpers.size()) ? i ^ 1 : i;
+        helpers[t]->send(jobs[t]);
+    }
 }
 
 std::unique_ptr<JobHelper> startTillJobs(const TestEnv& env, const QString& helper, const QList<std::pair<QString, QString>>& vars)
