@@ -41,12 +41,11 @@ QString heldOfKind(ScriptMoney kind) { return kind == ScriptMoney::Shortfall ? Q
 // The scripts the register holds for open sales of this kind of money.
 QString heldScripts(ScriptMoney kind) { return QStringLiteral("SELECT SCRIPTNO FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") + heldOfKind(kind); }
 
-// The script in `scriptNo` is not held by an open sale of the same kind
-// (the register).
-QString notHeld(ScriptMoney kind, const QString& scriptNo)
-{
-    return QStringLiteral("NOT EXISTS (SELECT 1 FROM SCRIPTSALESCURRENT R WHERE R.SCRIPTNO = %1 AND R.ISSHORTFALL %2)").arg(scriptNo, heldOfKind(kind));
-}
+// The script in `scriptNo` is not held by an open sale of the same kind: the
+// register's scripts of the kind are read once into a hashed set (NOT IN on a
+// key that is never Null) rather than looked up again for every line or
+// group.
+QString notHeld(ScriptMoney kind, const QString& scriptNo) { return scriptNo + QStringLiteral(" NOT IN (") + heldScripts(kind) + QLatin1Char(')'); }
 
 // The due lines of the scripts not held.
 QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
@@ -168,9 +167,8 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 // of several at that line number in the order of the list's index; when
 // every line of the group has the same time, that time without looking).
 // Rows come highest script first, then the group of the script's last line
-// first: the script's row shows that group. The register's scripts of the
-// kind are read once into a hashed set (NOT IN on a key that is never Null)
-// rather than probed again for each group.
+// first: the script's row shows that group. The register is read once for
+// all groups (notHeld).
 QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 {
     const QString part = duePart(kind);
@@ -194,9 +192,9 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
            QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE) G "
                           "INNER JOIN PATIENTS P ON P.MEMBERCODE = G.MEMBERCODE "
                           "INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = G.MEMBERCODE AND D.DEPENDENTID = G.DEPENDENTID "
-                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE WHERE G.SCRIPTNO NOT IN (") +
-           heldScripts(kind) +
-           QStringLiteral(") ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
+                          "INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = G.MEDICALAIDCODE WHERE ") +
+           notHeld(kind, QStringLiteral("G.SCRIPTNO")) +
+           QStringLiteral(" ORDER BY G.SCRIPTNO DESC, G.LASTLINE DESC, G.MEMBERCODE DESC, G.DEPENDENTID DESC, G.MEDICALAIDCODE DESC");
 }
 
 }  // namespace
@@ -230,10 +228,9 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 
 bool HasUnprocessedScripts(DbConnection& db)
 {
-    // One statement per side that stops at the first line (or script) that
-    // counts: the register is looked at before the names, so with every due
-    // script held no patient, society or product is read.
-    const Dialect& d = db.dialect();
+    // One statement, one side after the other, each stopping at the first
+    // line (or script) that counts: with every due script held no patient,
+    // society or product is read.
     auto counted = [](ScriptMoney kind) {
         QString sql = QStringLiteral("SELECT S.SCRIPTNO FROM SCRIPT S WHERE ") + dueCondition(kind);
         sql += QStringLiteral(
@@ -243,10 +240,10 @@ bool HasUnprocessedScripts(DbConnection& db)
             " AND EXISTS (SELECT 1 FROM MEDICALAIDSOCIETIES M WHERE M.MEDICALAIDCODE = S.MEDICALAIDCODE)");
         return sql;
     };
-    if (db.firstRowPrepared(d.limit(counted(ScriptMoney::Shortfall), 1))) return true;
-    return db
-        .firstRowPrepared(d.limit(counted(ScriptMoney::MedicalAid) + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0"), 1))
-        .has_value();
+    const std::optional<QSqlRecord> r = db.firstRowPrepared(
+        QStringLiteral("SELECT CASE WHEN EXISTS (") + counted(ScriptMoney::Shortfall) + QStringLiteral(") OR EXISTS (") +
+        counted(ScriptMoney::MedicalAid) + QStringLiteral(" GROUP BY S.SCRIPTNO HAVING SUM(S.SELLINGPRICE - S.SHORTFALL) > 0) THEN 1 ELSE 0 END"));
+    return r && r->value(0).toInt() == 1;
 }
 
 std::optional<QString> scriptSoldBy(DbConnection& db, int scriptNo)

@@ -147,6 +147,10 @@ private Q_SLOTS:
         QTest::newRow("held on both sides: nothing outstanding")
             << "7,1,101,100,30,0,1"
             << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (7, 0, 2), (7, 1, 1)" << "" << "" << false;
+        QTest::newRow("other scripts held on both sides: this one still counts")
+            << "5,1,101,100,30,0,1;7,1,101,100,30,0,1;8,1,101,100,30,0,1"
+            << "INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (5, 0, 2), (5, 1, 2), (8, 0, 1), (8, 1, 1)" << "7:30.00"
+            << "7:70.00" << true;
     }
     void dueRules()
     {
