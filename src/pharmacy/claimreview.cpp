@@ -74,7 +74,9 @@ QString claimListSql(const Dialect& d, bool byRange)
     // off the account's day index, whose range is the whole period; "+ 0"
     // keeps PostgreSQL's off the day index, which it would otherwise read
     // for the whole period (a year's lines of every account) to AND with
-    // the account's few.
+    // the account's few. PostgreSQL keeps statistics of "TIMETRANS + 0"
+    // (ST_TRANSACTIONS_CLAIMDAY), so it still knows how many lines the
+    // period keeps.
     // The probe is a one-row subquery so that each line looks its script up
     // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
     // rolled-back claim runs have left the lines' pages to be checked, plans

@@ -203,7 +203,13 @@ private Q_SLOTS:
         QTest::newRow("two points stay") << "digits4" << "1.2.3" << "1.2.3";
         QTest::newRow("negative half") << "digits4" << "-2.5" << "-0003";
         QTest::newRow("plus sign") << "digits4" << "+4" << "0004";
+        QTest::newRow("whole number zero") << "number" << "0|4" << "0000";
+        QTest::newRow("whole number negative") << "number" << "-5|4" << "-0005";
+        QTest::newRow("whole number wider than its field") << "number" << "123456|4" << "123456";
+        QTest::newRow("the lowest whole number") << "number" << "-9223372036854775808|6" << "-9223372036854775808";
+        QTest::newRow("the highest whole number") << "number" << "9223372036854775807|17" << "9223372036854775807";
         QTest::newRow("date") << "date" << "2026-03-09" << "20260309";
+        QTest::newRow("date before the year 1000") << "date" << "0999-01-02" << "09990102";
         QTest::newRow("date of an old birth") << "date" << "1905-12-31" << "19051231";
         QTest::newRow("no date") << "date" << "" << "";
         QTest::newRow("name, letters only") << "stem" << "C/../IMAS" << "C120345_000042";
@@ -222,6 +228,7 @@ private Q_SLOTS:
         if (rule == "auth") got = claimAuthorisation(value, value == "<null>");
         if (rule == "owncode") got = societyProductCode(value, true);
         if (rule == "digits4") got = digitForm(value, 4);
+        if (rule == "number") got = digitForm(value.section('|', 0, 0).toLongLong(), value.section('|', 1, 1).toInt());
         if (rule == "date") got = dateField(QDate::fromString(value, Qt::ISODate));
         if (rule == "stem") got = claimFileStem(value, ProviderCode::from("12345", ""), 42);
         QCOMPARE(got, expected);
