@@ -43,9 +43,10 @@ class Digits {
 public:
     Digits(qint64 value, int width)
     {
+        if (width > kRoom - 1)
+            throw AppError(AppError::InvalidArgument, QStringLiteral("A number field of %1 digits is wider than any record's").arg(width));
         // Written from the right: the digits, zeros up to the width, the sign.
-        const quint64 magnitude = value < 0 ? 0 - quint64(value) : quint64(value);
-        quint64 rest = magnitude;
+        quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
         qsizetype at = kRoom;
         do {
             m_text[--at] = char16_t(u'0' + rest % 10);
@@ -58,7 +59,8 @@ public:
     QStringView view() const { return QStringView(m_text + m_from, kRoom - m_from); }
 
 private:
-    // A 64-bit number has up to 20 digits; the records' widths are smaller.
+    // A 64-bit number has up to 19 digits and a sign; the records' fields
+    // are narrower.
     static constexpr qsizetype kRoom = 40;
     char16_t m_text[kRoom];
     qsizetype m_from = 0;

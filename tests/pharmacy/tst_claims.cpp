@@ -208,6 +208,7 @@ private Q_SLOTS:
         QTest::newRow("whole number wider than its field") << "number" << "123456|4" << "123456";
         QTest::newRow("the lowest whole number") << "number" << "-9223372036854775808|6" << "-9223372036854775808";
         QTest::newRow("the highest whole number") << "number" << "9223372036854775807|17" << "9223372036854775807";
+        QTest::newRow("whole number field wider than any record") << "number" << "7|60" << "<refused>";
         QTest::newRow("date") << "date" << "2026-03-09" << "20260309";
         QTest::newRow("date before the year 1000") << "date" << "0999-01-02" << "09990102";
         QTest::newRow("date of an old birth") << "date" << "1905-12-31" << "19051231";
@@ -228,7 +229,13 @@ private Q_SLOTS:
         if (rule == "auth") got = claimAuthorisation(value, value == "<null>");
         if (rule == "owncode") got = societyProductCode(value, true);
         if (rule == "digits4") got = digitForm(value, 4);
-        if (rule == "number") got = digitForm(value.section('|', 0, 0).toLongLong(), value.section('|', 1, 1).toInt());
+        if (rule == "number") {
+            try {
+                got = digitForm(value.section('|', 0, 0).toLongLong(), value.section('|', 1, 1).toInt());
+            } catch (const AppError&) {
+                got = "<refused>";
+            }
+        }
         if (rule == "date") got = dateField(QDate::fromString(value, Qt::ISODate));
         if (rule == "stem") got = claimFileStem(value, ProviderCode::from("12345", ""), 42);
         QCOMPARE(got, expected);
