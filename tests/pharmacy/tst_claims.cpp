@@ -456,6 +456,30 @@ private Q_SLOTS:
         QVERIFY(claimListLines(f.db(), 50, QDate(2025, 1, 1), QDate(2026, 3, 31), rangeCap).isEmpty());
     }
 
+    // Lines without a transaction or line number keep the place the
+    // engine's own order gives them, whichever way the list is read.
+    void windowListMissingNumbers_data() { windowListForms_data(); }
+    void windowListMissingNumbers()
+    {
+        QFETCH(int, rangeCap);
+        test::ClaimFixture f;
+        f.row({.scriptNo = 30});
+        const QDate d(2026, 3, 9);
+        const QVariant none(QMetaType(QMetaType::Int));
+        for (const QVariantList& l : QList<QVariantList>{{700, 2, 11}, {700, none, 12}, {none, 1, 13}, {none, none, 14}, {699, 1, 15}, {700, 1, 16}})
+            f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, LINETOTAL, TIMETRANS) VALUES (?, ?, 50, 30, ?, ?)",
+                           {l[0], l[1], l[2], d});
+        QStringList engine;
+        QSqlQuery q = f.db().exec("SELECT CAST(LINETOTAL AS INTEGER) FROM TRANSACTIONS WHERE ACCOUNTID = 50 AND LINETOTAL > 10 "
+                                  "ORDER BY TIMETRANS, TRANSNO, TRANSLINENO");
+        while (q.next()) engine << QString::number(q.value(0).toInt()) + ".00";
+        QCOMPARE(engine.size(), 6);
+        QStringList got;
+        for (const ClaimListLine& l : claimListLines(f.db(), 50, QDate(2026, 3, 1), QDate(2026, 3, 31), rangeCap))
+            if (l.invoice > Money::parse("10").value()) got << l.invoice.toString(2);
+        QCOMPARE(got, engine);
+    }
+
     // The claims report of the file just written, as rich text in the claim
     // folder, read back.
     void reportReadBack()
