@@ -465,7 +465,7 @@ private Q_SLOTS:
         test::ClaimFixture f;
         f.row({.scriptNo = 30});
         const QDate d(2026, 3, 9);
-        const QVariant none(QMetaType(QMetaType::Int));
+        const QVariant none{QMetaType(QMetaType::Int)};
         for (const QVariantList& l : QList<QVariantList>{{700, 2, 11}, {700, none, 12}, {none, 1, 13}, {none, none, 14}, {699, 1, 15}, {700, 1, 16}})
             f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, LINETOTAL, TIMETRANS) VALUES (?, ?, 50, 30, ?, ?)",
                            {l[0], l[1], l[2], d});
