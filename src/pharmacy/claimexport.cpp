@@ -41,7 +41,7 @@ struct ClaimRow {
     bool authNull = true;
     QString auth;
     int claimId = 0;
-    QString patientName;
+    QString firstName, dependantSurname, memberSurname;  // the claim's patient name is made of them
     QString claimNumber;
     QString suffix;
     QDate birth;
@@ -85,7 +85,9 @@ std::vector<ClaimRow> selectRows(DbConnection& db, const ClaimRunInput& in)
             r.authNull = q.isNull(6);
             r.auth = q.text(6);
             r.claimId = q.int32(7);
-            r.patientName = claimPatientName(q.text(8), q.text(9), q.text(12));
+            r.firstName = q.text(8);
+            r.dependantSurname = q.text(9);
+            r.memberSurname = q.text(12);
             r.suffix = q.text(10);
             r.birth = q.day(11);
             r.claimNumber = q.text(13);
@@ -329,9 +331,16 @@ void markScripts(DbConnection& db, const std::vector<ScriptMark>& marks, int fil
 
 QByteArray fileBytes(const QStringList& records)
 {
-    QByteArray out;
-    for (const QString& r : records) out += r.toLatin1() + "\r\n";
-    return out;
+    // One text of the whole file, converted once.
+    qsizetype size = 0;
+    for (const QString& r : records) size += r.size() + 2;
+    QString text;
+    text.reserve(size);
+    for (const QString& r : records) {
+        text += r;
+        text += QLatin1String("\r\n");
+    }
+    return text.toLatin1();
 }
 
 }  // namespace claimexport
@@ -538,7 +547,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
             }
             ClaimFields c;
             c.claimNo = claimNo;
-            c.patientName = r.patientName;
+            c.patientName = claimPatientName(r.firstName, r.dependantSurname, r.memberSurname);
             c.memberNumber = claimMemberNumber(r.claimNumber, psmas);
             c.dependantSuffix = claimDependantSuffix(r.suffix);
             c.dateOfBirth = r.birth;

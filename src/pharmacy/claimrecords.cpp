@@ -30,11 +30,50 @@ QString incremented(QString digits)
 
 // A text cut or filled with blanks to its field's width, written onto the
 // end of a record.
-void appendFitted(QString& record, const QString& text, int width)
+void appendFitted(QString& record, QStringView text, int width)
 {
-    const QStringView cut = QStringView(text).left(width);
+    const QStringView cut = text.left(width);
     record += cut;
     record.resize(record.size() + width - cut.size(), QLatin1Char(' '));
+}
+
+// A whole number in digit form of a given width, held without a string of
+// its own, so a record takes it in without an allocation.
+class Digits {
+public:
+    Digits(qint64 value, int width)
+    {
+        if (width > kRoom - 1)
+            throw AppError(AppError::InvalidArgument, QStringLiteral("A number field of %1 digits is wider than any record's").arg(width));
+        // Written from the right: the digits, zeros up to the width, the sign.
+        quint64 rest = value < 0 ? 0 - quint64(value) : quint64(value);
+        qsizetype at = kRoom;
+        do {
+            m_text[--at] = char16_t(u'0' + rest % 10);
+            rest /= 10;
+        } while (rest != 0);
+        while (kRoom - at < width) m_text[--at] = u'0';
+        if (value < 0) m_text[--at] = u'-';
+        m_from = at;
+    }
+    QStringView view() const { return QStringView(m_text + m_from, kRoom - m_from); }
+
+private:
+    // A 64-bit number has up to 19 digits and a sign; the records' fields
+    // are narrower.
+    static constexpr qsizetype kRoom = 40;
+    char16_t m_text[kRoom];
+    qsizetype m_from = 0;
+};
+
+// A date field written onto the end of a record: a four-digit year as one
+// eight-digit number, any other date as the date formatter writes it.
+void appendDate(QString& record, const QDate& d)
+{
+    int year = 0, month = 0, day = 0;
+    d.getDate(&year, &month, &day);
+    if (!d.isValid() || year < 1000 || year > 9999) record += d.toString(QStringLiteral("yyyyMMdd"));
+    else record += Digits(year * 10000 + month * 100 + day, 8).view();
 }
 
 QString fit(const QString& text, int width)
@@ -100,11 +139,7 @@ QString digitForm(const QString& text, int width)
     return (negative ? QStringLiteral("-") : QString()) + whole.rightJustified(width, QLatin1Char('0'));
 }
 
-QString digitForm(qint64 value, int width)
-{
-    const QString digits = QString::number(value < 0 ? -value : value).rightJustified(width, QLatin1Char('0'));
-    return value < 0 ? QLatin1Char('-') + digits : digits;
-}
+QString digitForm(qint64 value, int width) { return Digits(value, width).view().toString(); }
 
 ProviderCode ProviderCode::from(const QString& pharmRegNo, const QString& claimCode)
 {
@@ -189,7 +224,14 @@ QString societyProductCode(const QString& ownCode, bool withoutZeroes)
 QString claimDescription(bool hasProduct, const QString& name, const QString& form, const QString& strength)
 {
     if (!hasProduct) return QString(25, QLatin1Char(' '));
-    return name.left(14) + QLatin1Char(' ') + form.left(3) + QLatin1Char(' ') + strength.left(5);
+    QString d;
+    d.reserve(25);
+    d += QStringView(name).left(14);
+    d += QLatin1Char(' ');
+    d += QStringView(form).left(3);
+    d += QLatin1Char(' ');
+    d += QStringView(strength).left(5);
+    return d;
 }
 
 qint64 toCents(Money amount)
@@ -200,12 +242,9 @@ qint64 toCents(Money amount)
 
 QString dateField(const QDate& d)
 {
-    int year = 0, month = 0, day = 0;
-    d.getDate(&year, &month, &day);
-    // Every record of a run has a few dates: a four-digit year is written as
-    // one number (eight digits); any other date as the date formatter writes it.
-    if (!d.isValid() || year < 1000 || year > 9999) return d.toString(QStringLiteral("yyyyMMdd"));
-    return QString::number(year * 10000 + month * 100 + day);
+    QString field;
+    appendDate(field, d);
+    return field;
 }
 
 QString headerRecord(const QString& kind, const QDate& runDate, const ProviderCode& provider, int fileNo)
@@ -224,17 +263,17 @@ QString claimRecord(const ClaimFields& f, const ProviderCode& provider, const QD
     QString r;
     r.reserve(110);
     r += QLatin1String("CLM");
-    r += QStringView(digitForm(qint64(f.claimNo), 9)).left(9);
+    r += Digits(f.claimNo, 9).view().left(9);
     appendFitted(r, f.patientName, 20);
     r += f.memberNumber;
     r += f.dependantSuffix;
-    r += dateField(birth);
+    appendDate(r, birth);
     r += provider.part1;
     r += provider.part2;
-    r += dateField(f.scriptDate);
-    appendFitted(r, QString::number(f.scriptNo), 10);
+    appendDate(r, f.scriptDate);
+    appendFitted(r, Digits(f.scriptNo, 1).view(), 10);
     r += f.practiceNumber;
-    r += digitForm(claimCents, 17);
+    r += Digits(claimCents, 17).view();
     r += f.authorisation;
     checkWidth(r, 110);
     return r;
@@ -245,14 +284,14 @@ QString lineRecord(const LineFields& f, qint64 lineCents)
     QString r;
     r.reserve(73);
     r += QLatin1String("LNE");
-    r += QStringView(digitForm(qint64(f.claimNo), 9)).left(9);
-    r += QStringView(digitForm(qint64(f.lineNo), 2)).left(2);
+    r += Digits(f.claimNo, 9).view().left(9);
+    r += Digits(f.lineNo, 2).view().left(2);
     r += QStringView(f.productCode).left(6);
     appendFitted(r, f.description, 25);
     r += QLatin1String("00");
     r += QStringView(digitForm(f.quantity, 4)).left(4);
-    r += dateField(f.lineDate);
-    r += digitForm(lineCents, 14);
+    appendDate(r, f.lineDate);
+    r += Digits(lineCents, 14).view();
     checkWidth(r, 73);
     return r;
 }

@@ -13,6 +13,8 @@
 #include <QFileInfo>
 #include <QSqlRecord>
 #include <algorithm>
+#include <optional>
+#include <vector>
 
 namespace qm::pharmacy {
 
@@ -67,14 +69,17 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
 
 QString claimListSql(const Dialect& d, bool byRange)
 {
-    const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT "
-                                           "FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
-    const QString order = QStringLiteral(" ORDER BY T.TIMETRANS, T.TRANSNO, T.TRANSLINENO");
+    // No order: the lines are sorted as they arrive (claimListLines), so the
+    // server hands each one over as soon as it is found.
+    const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT, "
+                                           "T.TRANSLINENO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
     // The day only filters: "+" keeps SQLite's planner (without value counts)
     // off the account's day index, whose range is the whole period; "+ 0"
     // keeps PostgreSQL's off the day index, which it would otherwise read
     // for the whole period (a year's lines of every account) to AND with
-    // the account's few.
+    // the account's few. PostgreSQL keeps statistics of "TIMETRANS + 0"
+    // (ST_TRANSACTIONS_CLAIMDAY), so it still knows how many lines the
+    // period keeps.
     // The probe is a one-row subquery so that each line looks its script up
     // by key: as a semi-join PostgreSQL reads every unclaimed line, or, once
     // rolled-back claim runs have left the lines' pages to be checked, plans
@@ -87,8 +92,7 @@ QString claimListSql(const Dialect& d, bool byRange)
                             d.limit(QStringLiteral("SELECT 1 FROM SCRIPT S WHERE S.EDIFILENO = 0 AND S.SCRIPTNO = T.SCRIPTNO"), 1))
                  : QStringLiteral("WHERE T.ACCOUNTID = ? AND T.TIMETRANS BETWEEN ? AND ? AND %1")
                        .arg(d.inFewValues(QStringLiteral("T.SCRIPTNO"),
-                                          QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0")))) +
-        order;
+                                          QStringLiteral("SELECT DISTINCT S.SCRIPTNO FROM SCRIPT S WHERE S.EDIFILENO = 0"))));
 }
 
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to, int rangeCap)
@@ -125,16 +129,33 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     const QString sql = claimListSql(d, byRange);
     RowReader q(db, sql,
                 byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});
-    QList<ClaimListLine> lines;
+    // By day, transaction number and line number. The day is never missing
+    // (the period filters on it); a missing number sorts where the engine
+    // would put it: last on PostgreSQL, first elsewhere.
+    struct Sorted {
+        ClaimListLine line;
+        std::optional<qint64> transNo;
+        std::optional<qint64> lineNo;
+    };
+    const bool missingLast = d.engine() == Engine::PostgreSQL;
+    auto number = [&](const RowReader& r, int column) { return r.isNull(column) ? std::nullopt : std::optional<qint64>(r.int64(column)); };
+    auto before = [&](const std::optional<qint64>& a, const std::optional<qint64>& b) {
+        if (a.has_value() != b.has_value()) return a.has_value() == missingLast;
+        return a.has_value() && *a < *b;
+    };
+    std::vector<Sorted> read;
     while (q.next()) {
-        ClaimListLine l;
-        l.date = q.day(0);
-        l.transNo = q.int64(1);
-        l.description = q.text(2);
-        l.invoice = q.money(3);
-        l.receipt = q.money(4);
-        lines << l;
+        Sorted s{ClaimListLine{q.day(0), q.int64(1), q.text(2), q.money(3), q.money(4)}, number(q, 1), number(q, 5)};
+        read.push_back(std::move(s));
     }
+    std::stable_sort(read.begin(), read.end(), [&](const Sorted& a, const Sorted& b) {
+        if (a.line.date != b.line.date) return a.line.date < b.line.date;
+        if (a.transNo != b.transNo) return before(a.transNo, b.transNo);
+        return before(a.lineNo, b.lineNo);
+    });
+    QList<ClaimListLine> lines;
+    lines.reserve(qsizetype(read.size()));
+    for (Sorted& s : read) lines << std::move(s.line);
     return lines;
 }
 

@@ -1,6 +1,7 @@
 #include "pos/transactionsschema.h"
 
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 #include "core/schema.h"
 
 namespace qm::pos {
@@ -63,11 +64,23 @@ void accountScriptIndex(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_ACCSCRIPT ON TRANSACTIONS (ACCOUNTID, SCRIPTNO)"));
 }
 
+// The claim window's list filters an account's lines by day with
+// "TIMETRANS + 0", which keeps PostgreSQL off the day index. Without
+// statistics of that expression the planner takes the filter to keep almost
+// nothing and looks each line's product up one by one; with them it expects
+// the year's lines it gets and joins the products at once.
+void claimDayStatistics(DbConnection& db)
+{
+    if (db.dialect().engine() == Engine::PostgreSQL)
+        db.ddl(QStringLiteral("CREATE STATISTICS ST_TRANSACTIONS_CLAIMDAY ON ((TIMETRANS + 0)) FROM TRANSACTIONS"));
+}
+
 }  // namespace
 
 SchemaModule transactionsSchemaModule()
 {
-    return SchemaModule{QStringLiteral("transactions"), {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}, {4, accountScriptIndex}}};
+    return SchemaModule{QStringLiteral("transactions"),
+                        {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}, {4, accountScriptIndex}, {5, claimDayStatistics}}};
 }
 
 }  // namespace qm::pos

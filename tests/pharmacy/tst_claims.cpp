@@ -203,7 +203,14 @@ private Q_SLOTS:
         QTest::newRow("two points stay") << "digits4" << "1.2.3" << "1.2.3";
         QTest::newRow("negative half") << "digits4" << "-2.5" << "-0003";
         QTest::newRow("plus sign") << "digits4" << "+4" << "0004";
+        QTest::newRow("whole number zero") << "number" << "0|4" << "0000";
+        QTest::newRow("whole number negative") << "number" << "-5|4" << "-0005";
+        QTest::newRow("whole number wider than its field") << "number" << "123456|4" << "123456";
+        QTest::newRow("the lowest whole number") << "number" << "-9223372036854775808|6" << "-9223372036854775808";
+        QTest::newRow("the highest whole number") << "number" << "9223372036854775807|17" << "9223372036854775807";
+        QTest::newRow("whole number field wider than any record") << "number" << "7|60" << "<refused>";
         QTest::newRow("date") << "date" << "2026-03-09" << "20260309";
+        QTest::newRow("date before the year 1000") << "date" << "0999-01-02" << "09990102";
         QTest::newRow("date of an old birth") << "date" << "1905-12-31" << "19051231";
         QTest::newRow("no date") << "date" << "" << "";
         QTest::newRow("name, letters only") << "stem" << "C/../IMAS" << "C120345_000042";
@@ -222,6 +229,13 @@ private Q_SLOTS:
         if (rule == "auth") got = claimAuthorisation(value, value == "<null>");
         if (rule == "owncode") got = societyProductCode(value, true);
         if (rule == "digits4") got = digitForm(value, 4);
+        if (rule == "number") {
+            try {
+                got = digitForm(value.section('|', 0, 0).toLongLong(), value.section('|', 1, 1).toInt());
+            } catch (const AppError&) {
+                got = "<refused>";
+            }
+        }
         if (rule == "date") got = dateField(QDate::fromString(value, Qt::ISODate));
         if (rule == "stem") got = claimFileStem(value, ProviderCode::from("12345", ""), 42);
         QCOMPARE(got, expected);
@@ -440,6 +454,30 @@ private Q_SLOTS:
         // Nothing unclaimed: no lines either way.
         f.db().execute("UPDATE SCRIPT SET EDIFILENO = 5");
         QVERIFY(claimListLines(f.db(), 50, QDate(2025, 1, 1), QDate(2026, 3, 31), rangeCap).isEmpty());
+    }
+
+    // Lines without a transaction or line number keep the place the
+    // engine's own order gives them, whichever way the list is read.
+    void windowListMissingNumbers_data() { windowListForms_data(); }
+    void windowListMissingNumbers()
+    {
+        QFETCH(int, rangeCap);
+        test::ClaimFixture f;
+        f.row({.scriptNo = 30});
+        const QDate d(2026, 3, 9);
+        const QVariant none{QMetaType(QMetaType::Int)};
+        for (const QVariantList& l : QList<QVariantList>{{700, 2, 11}, {700, none, 12}, {none, 1, 13}, {none, none, 14}, {699, 1, 15}, {700, 1, 16}})
+            f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, ACCOUNTID, SCRIPTNO, LINETOTAL, TIMETRANS) VALUES (?, ?, 50, 30, ?, ?)",
+                           {l[0], l[1], l[2], d});
+        QStringList engine;
+        QSqlQuery q = f.db().exec("SELECT CAST(LINETOTAL AS INTEGER) FROM TRANSACTIONS WHERE ACCOUNTID = 50 AND LINETOTAL > 10 "
+                                  "ORDER BY TIMETRANS, TRANSNO, TRANSLINENO");
+        while (q.next()) engine << QString::number(q.value(0).toInt()) + ".00";
+        QCOMPARE(engine.size(), 6);
+        QStringList got;
+        for (const ClaimListLine& l : claimListLines(f.db(), 50, QDate(2026, 3, 1), QDate(2026, 3, 31), rangeCap))
+            if (l.invoice > Money::parse("10").value()) got << l.invoice.toString(2);
+        QCOMPARE(got, engine);
     }
 
     // The claims report of the file just written, as rich text in the claim
