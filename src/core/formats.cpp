@@ -1,6 +1,6 @@
 #include "core/formats.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace qm::fmt {
 
@@ -15,7 +15,7 @@ QString grouped(Decimal<6> v, int decimals)
     for (int i = intPart.size() - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
     QString out = intPart + fracPart;
     // "-0.00" reads oddly on a slip: a value that rounds to zero has no sign.
-    if (negative && out.contains(QRegularExpression(QStringLiteral("[1-9]")))) out.prepend(QLatin1Char('-'));
+    if (negative && std::any_of(out.cbegin(), out.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; })) out.prepend(QLatin1Char('-'));
     return out;
 }
 
