@@ -215,10 +215,14 @@ private:
 
     void transactionLine()
     {
+        // (one of these a document: the line is put together in one buffer)
         const QString time = slip::slipTime(m_previousTime);
-        m_out.text(slip::leftWhole(m_l.timeSeconds ? time : time.left(5), m_l.timeWidth)
-                   + slip::leftWhole(slip::signedNumber(m_lastTransNo), m_l.transWidth)
-                   + slip::right(slip::longMoney(m_trans), m_l.amountWidth));
+        QString line;
+        line.reserve(m_l.timeWidth + m_l.transWidth + m_l.amountWidth + 8);
+        line += slip::leftWhole(m_l.timeSeconds ? time : time.left(5), m_l.timeWidth);
+        line += slip::leftWhole(slip::signedNumber(m_lastTransNo), m_l.transWidth);
+        line += slip::right(slip::longMoney(m_trans), m_l.amountWidth);
+        m_out.text(line);
         m_trans = Money();
     }
 
