@@ -9,7 +9,6 @@
 #include <QSqlQuery>
 #include <QSqlResult>
 #include <charconv>
-#include <cstring>
 #include <optional>
 #include <vector>
 
@@ -339,15 +338,14 @@ public:
 
     Cell cell(int column) const override
     {
-        // A value in text form ends with a NUL and holds none; an empty one
-        // may be NULL.
+        // (only an empty value may be NULL)
         Cell c;
         c.p = PQgetvalue(m_row, 0, column);
-        if (*c.p == '\0' && PQgetisnull(m_row, 0, column)) {
+        c.n = PQgetlength(m_row, 0, column);
+        if (c.n == 0 && PQgetisnull(m_row, 0, column)) {
             c.kind = Cell::Null;
             return c;
         }
-        c.n = int(std::strlen(c.p));
         switch (m_types[column]) {
         case pg::Int2:
         case pg::Int4:
