@@ -1,21 +1,27 @@
 #include "core/formats.h"
 
-#include <QRegularExpression>
+#include <algorithm>
 
 namespace qm::fmt {
 
 QString grouped(Decimal<6> v, int decimals)
 {
-    QString plain = v.toString(decimals, Rounding::HalfAwayFromZero);
+    const QString plain = v.toString(decimals, Rounding::HalfAwayFromZero);
     const bool negative = plain.startsWith(QLatin1Char('-'));
-    if (negative) plain.remove(0, 1);
-    const int point = plain.indexOf(QLatin1Char('.'));
-    QString intPart = point < 0 ? plain : plain.left(point);
-    const QString fracPart = point < 0 ? QString() : plain.mid(point);
-    for (int i = intPart.size() - 3; i > 0; i -= 3) intPart.insert(i, QLatin1Char(','));
-    QString out = intPart + fracPart;
+    const qsizetype from = negative ? 1 : 0;
+    qsizetype point = plain.indexOf(QLatin1Char('.'), from);
+    if (point < 0) point = plain.size();
     // "-0.00" reads oddly on a slip: a value that rounds to zero has no sign.
-    if (negative && out.contains(QRegularExpression(QStringLiteral("[1-9]")))) out.prepend(QLatin1Char('-'));
+    const bool sign = negative && std::any_of(plain.cbegin() + from, plain.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
+    QString out;
+    out.reserve(plain.size() + (point - from) / 3 + 1);
+    if (sign) out += QLatin1Char('-');
+    // The whole part in groups of three, then the fraction as it stands.
+    for (qsizetype i = from; i < point; ++i) {
+        if (i > from && (point - i) % 3 == 0) out += QLatin1Char(',');
+        out += plain.at(i);
+    }
+    out += QStringView(plain).mid(point);
     return out;
 }
 

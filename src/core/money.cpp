@@ -144,7 +144,7 @@ QString Decimal<Scale>::toString(int decimals, Rounding mode) const
     const uint64_t f = uint64_t(detail::pow10(decimals));
     QString out = QString::number(a / f);
     if (decimals > 0)
-        out += QLatin1Char('.') + QStringLiteral("%1").arg(a % f, decimals, 10, QLatin1Char('0'));
+        out += QLatin1Char('.') + QString::number(a % f).rightJustified(decimals, QLatin1Char('0'));
     if (negative) out.prepend(QLatin1Char('-'));
     return out;
 }

@@ -338,13 +338,14 @@ public:
 
     Cell cell(int column) const override
     {
+        // (only an empty value may be NULL)
         Cell c;
-        if (PQgetisnull(m_row, 0, column)) {
+        c.p = PQgetvalue(m_row, 0, column);
+        c.n = PQgetlength(m_row, 0, column);
+        if (c.n == 0 && PQgetisnull(m_row, 0, column)) {
             c.kind = Cell::Null;
             return c;
         }
-        c.p = PQgetvalue(m_row, 0, column);
-        c.n = PQgetlength(m_row, 0, column);
         switch (m_types[column]) {
         case pg::Int2:
         case pg::Int4:

@@ -84,7 +84,19 @@ Money round2Even(Money m) { return m.rounded(2, Rounding::HalfEven); }
 QStringList commaPieces(const QString& message) { return message.split(QLatin1Char(',')); }
 
 QString slipDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
-QString slipTime(const QTime& t) { return t.toString(QStringLiteral("HH:mm:ss")); }
+// (written out digit by digit: a slip of many lines would read the format
+// string once a line)
+QString slipTime(const QTime& t)
+{
+    if (!t.isValid()) return {};
+    QString s(8, u':');
+    const int parts[] = {t.hour(), t.minute(), t.second()};
+    for (int k = 0; k < 3; ++k) {
+        s[3 * k] = QChar(u'0' + parts[k] / 10);
+        s[3 * k + 1] = QChar(u'0' + parts[k] % 10);
+    }
+    return s;
+}
 QString slipDateTime(const QDateTime& t) { return slipDate(t.date()) + QLatin1Char(' ') + slipTime(t.time()); }
 QString slipDateMonthName(const QDate& d) { return QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy")); }
 QString slipTime12(const QTime& t) { return QLocale::c().toString(t, QStringLiteral("hh:mm AP")); }

@@ -29,7 +29,7 @@ struct XLayout {
     bool branchLine = true;        // the branch name under the first empty line
     QString detailedHeader;        // the column heading of a detailed reading
     QString summaryHeader;         // ... of a reading whose type is "Summary"
-    QString timeFormat;
+    bool timeSeconds = true;       // the time of day to the second, else to the minute
     int timeWidth = 0;
     int transWidth = 0;
     int amountWidth = 0;           // the transaction amount's field
@@ -49,16 +49,16 @@ XLayout layoutOf(ReadingForm form)
 {
     switch (form) {
     case ReadingForm::Slip40:
-        return {true, kTransHeader40, kTransHeader40, QStringLiteral("HH:mm:ss"), 9, 9, 22, 15, 17, 23,
+        return {true, kTransHeader40, kTransHeader40, true, 9, 9, 22, 15, 17, 23,
                 QStringLiteral("Operator Total:"), 25, QStringLiteral("Grand Total: "), 27, true};
     case ReadingForm::Slip32:
         return {true, QStringLiteral("Time   Trans No     Total Amount"), QStringLiteral("Tender              Total Amount"),
-                QStringLiteral("HH:mm"), 6, 8, 18, 12, 13, 19, QStringLiteral("Operator Total"), 18,
+                false, 6, 8, 18, 12, 13, 19, QStringLiteral("Operator Total"), 18,
                 QStringLiteral("Grand Total: "), 19, false};
     case ReadingForm::Fiscal:
         break;
     }
-    return {false, kTransHeader40, kTransHeader40, QStringLiteral("HH:mm:ss"), 9, 9, 18, 15, 17, 19,
+    return {false, kTransHeader40, kTransHeader40, true, 9, 9, 18, 15, 17, 19,
             QStringLiteral("Operator Total:"), 21, QStringLiteral("Grand Total: "), 23, true};
 }
 
@@ -215,9 +215,14 @@ private:
 
     void transactionLine()
     {
-        m_out.text(slip::leftWhole(m_previousTime.toString(m_l.timeFormat), m_l.timeWidth)
-                   + slip::leftWhole(slip::signedNumber(m_lastTransNo), m_l.transWidth)
-                   + slip::right(slip::longMoney(m_trans), m_l.amountWidth));
+        // (one of these a document: the line is put together in one buffer)
+        const QString time = slip::slipTime(m_previousTime);
+        QString line;
+        line.reserve(m_l.timeWidth + m_l.transWidth + m_l.amountWidth + 8);
+        line += slip::leftWhole(m_l.timeSeconds ? time : time.left(5), m_l.timeWidth);
+        line += slip::leftWhole(slip::signedNumber(m_lastTransNo), m_l.transWidth);
+        line += slip::right(slip::longMoney(m_trans), m_l.amountWidth);
+        m_out.text(line);
         m_trans = Money();
     }
 
@@ -263,7 +268,7 @@ QString xReadSelect(bool grouped, const QString& operatorCondition)
                           "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)%4%5")
         .arg(keys,
              grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
-                     : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, 1, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
+                     : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
              tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString());
 }
 
@@ -326,20 +331,22 @@ XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(
 
 void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds)
 {
-    RowReader q(db, xReadSelect(!detailed && db.dialect().groupsBeforeReading(), where), binds);
+    const bool grouped = !detailed && db.dialect().groupsBeforeReading();
+    RowReader q(db, xReadSelect(grouped, where), binds);
     Key previous{};
     Line* line = nullptr;
     while (q.next()) {
-        const Key key{q.int32(0), q.int32(1), detailed ? q.int64(8) : 0, 0};
+        const Key key{q.int32(0), q.int32(1), detailed ? q.int64(7) : 0, 0};
         const int tranType = q.int32(2);
         const TakingsRow rule{m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
         const bool counted = countsCategory(rule);
-        const quint32 rows = quint32(q.int64(7));
+        // (a row as stored is one line; a summed one says how many)
+        const quint32 rows = grouped ? quint32(q.int64(7)) : 1;
         m_count += rows;
         LastLine last{0, -1};
         if (detailed) {
-            const QTime time = q.time(9);
-            last = {q.int32(10), time.isValid() ? time.msecsSinceStartOfDay() : -1};
+            const QTime time = q.time(8);
+            last = {q.int32(9), time.isValid() ? time.msecsSinceStartOfDay() : -1};
         }
         // A document's lines are mostly stored together: one group for them.
         const bool joined = line && sameRun(key, previous);
