@@ -110,7 +110,9 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
     std::vector<int> societies;
     {
         std::size_t firstOfScript = 0;  // in `lines`
-        RowReader q(db, dueLinesSql(kind), {}, RowReader::Kept);
+        // (The texts are made once: the connection finds its kept statement by text.)
+        static const QString sql[] = {dueLinesSql(ScriptMoney::Shortfall), dueLinesSql(ScriptMoney::MedicalAid)};
+        RowReader q(db, sql[kind == ScriptMoney::MedicalAid], {}, RowReader::Kept);
         while (q.next()) {
             Line l;
             l.scriptNo = q.int32(0);
@@ -124,9 +126,11 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
             const bool keysSeen = std::any_of(lines.begin() + firstOfScript, lines.end(), [&](const Line& o) {
                 return o.member == l.member && o.dependant == l.dependant && o.society == l.society;
             });
-            if (!keysSeen) l.time = q.dateTime(5);
-            members.push_back(l.member);
-            societies.push_back(l.society);
+            if (!keysSeen) {
+                l.time = q.dateTime(5);
+                members.push_back(l.member);
+                societies.push_back(l.society);
+            }
             lines.push_back(std::move(l));
         }
     }
@@ -139,8 +143,12 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
     QHash<int, Society> named;
     QSet<int> held;
     {
-        RowReader r(db, keysSql(db.dialect(), kind),
-                    {Dialect::integerList(distinctScriptKeys(members)), Dialect::integerList(distinctScriptKeys(societies))}, RowReader::Kept);
+        // (This form serves SQLite alone, so its texts are made once too.)
+        static const QString sql[] = {keysSql(db.dialect(), ScriptMoney::Shortfall), keysSql(db.dialect(), ScriptMoney::MedicalAid)};
+        const QList<int> distinctMembers = distinctScriptKeys(members);
+        patients.reserve(distinctMembers.size());
+        RowReader r(db, sql[kind == ScriptMoney::MedicalAid],
+                    {Dialect::integerList(distinctMembers), Dialect::integerList(distinctScriptKeys(societies))}, RowReader::Kept);
         while (r.next()) {
             switch (r.int32(0)) {
             case 0: patients.insert({r.int32(1), r.int32(2)}, patientSurname(r.text(3), r.text(4)) + QLatin1Char(' ') + r.text(5)); break;
