@@ -160,6 +160,27 @@ QString Dialect::inFewValues(const QString& column, const QString& subquery) con
     return QStringLiteral("%1 IN (%2)").arg(column, subquery);
 }
 
+QString Dialect::integerTable(const QString& alias) const
+{
+    switch (m_engine) {
+    case Engine::SQLite: return QStringLiteral("json_each(?) AS %1").arg(alias);
+    case Engine::PostgreSQL:
+        return QStringLiteral("(SELECT CAST(value AS INTEGER) AS VALUE FROM json_array_elements_text(CAST(? AS json))) AS %1").arg(alias);
+    case Engine::SqlServer: return QStringLiteral("(SELECT CAST(value AS INT) AS VALUE FROM OPENJSON(?)) AS %1").arg(alias);
+    }
+    return {};
+}
+
+QString Dialect::integerList(const QList<int>& keys)
+{
+    QString list = QStringLiteral("[");
+    for (int key : keys) {
+        if (list.size() > 1) list += QLatin1Char(',');
+        list += QString::number(key);
+    }
+    return list + QLatin1Char(']');
+}
+
 QString Dialect::upper(const QString& expr) const { return QStringLiteral("UPPER(%1)").arg(expr); }
 
 QString Dialect::foldedIndex(const QString& name, const QString& table, const QString& column, const QString& more) const

@@ -3,6 +3,7 @@
 // workstation), PostgreSQL (the shared branch server) and SQL Server (reached
 // through ODBC). Everything else is plain SQL that runs unchanged on all.
 
+#include <QList>
 #include <QString>
 #include <QVariantList>
 
@@ -90,6 +91,14 @@ public:
     // (SQLite probes from the list), "col = ANY(ARRAY(sub))" on PostgreSQL,
     // whose planner would otherwise hash every outer row of a wide range.
     QString inFewValues(const QString& column, const QString& subquery) const;
+
+    // A table of whole numbers bound as one value, for a statement that
+    // looks up any number of keys in one run: its one column is VALUE, the
+    // value to bind is integerList() of the keys. `alias` names the table
+    // (a join from it finds each key by index).
+    QString integerTable(const QString& alias) const;
+    // The keys as the one value integerTable() takes (a JSON array).
+    static QString integerList(const QList<int>& keys);
 
     // Whether the few distinct keys of a range of a long index are best
     // found one probe each (a recursive walk down the index) rather than by

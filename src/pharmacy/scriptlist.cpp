@@ -50,36 +50,50 @@ QString notHeld(ScriptMoney kind, const QString& scriptNo) { return scriptNo + Q
 // The due lines of the scripts not held.
 QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
 
-// The form for SQLite, in steps, each key looked up once rather than once
-// per line (SQLite would probe each table for every line, and read the
-// names of every line, shown or not). First the scripts held (the register
-// holds a few open sales' scripts). Then every due line with its product
+// The form for SQLite, in two steps, each key looked up once rather than
+// once per line (SQLite would probe each table for every line, and read the
+// names of every line, shown or not). First every due line with its product
 // found and its keys, with its part due, from the kind's partial index
 // backwards in its own order: highest script first, and within a script the
 // line its row shows first (the highest line number, then the index's order:
-// member, dependant, society, product, ...). Then the patients and societies
-// of just the distinct keys of those lines. A line counts when its script is
-// not held and its patient, member and society are found; a script's row
-// shows its first line that counts and sums the parts of all of them.
+// member, dependant, society, product, ...). Then, in one statement, the
+// patients and societies of just the distinct keys of those lines, and the
+// scripts held (the register holds a few open sales' scripts). A line counts
+// when its script is not held and its patient, member and society are found;
+// a script's row shows its first line that counts and sums the parts of all
+// of them.
 QString dueLinesSql(ScriptMoney kind)
 {
     return QStringLiteral("SELECT S.SCRIPTNO, ") + duePart(kind) +
            QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.TIMETRANS "
                           "FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") +
            dueLine(kind) +
-           QStringLiteral(" AND S.MEMBERCODE IS NOT NULL AND S.DEPENDENTID IS NOT NULL AND S.MEDICALAIDCODE IS NOT NULL "
-                          "ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC, S.MEMBERCODE DESC, S.DEPENDENTID DESC, "
+           QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC, S.MEMBERCODE DESC, S.DEPENDENTID DESC, "
                           "S.MEDICALAIDCODE DESC, S.PRODUCTCODE DESC, S.DISP_FLAG DESC, S.SELLINGPRICE DESC, S.SHORTFALL DESC, "
                           "S.TIMETRANS DESC");
 }
 
+// The names of the keys of the lines, and the register: the dependants
+// with their members of the members in the first list bound, the societies
+// in the second (each list bound as one value, so one statement serves any
+// number of keys), and the scripts the register holds for open sales of this
+// kind of money. The first column tells which row is which: 0 a dependant
+// (member, dependant, dependant's surname, member's surname, first name), 1 a
+// society (code, account, name), 2 a script held (number).
+QString keysSql(const Dialect& d, ScriptMoney kind)
+{
+    return QStringLiteral("SELECT 0, D.MEMBERCODE, D.DEPENDENTID, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME FROM ") +
+           d.integerTable(QStringLiteral("K")) +
+           QStringLiteral(" CROSS JOIN PATIENTDEPENDENTS D CROSS JOIN PATIENTS P WHERE D.MEMBERCODE = K.VALUE AND P.MEMBERCODE = D.MEMBERCODE "
+                          "UNION ALL SELECT 1, M.MEDICALAIDCODE, M.ACCOUNTID, M.MEDICALAIDNAME, NULL, NULL FROM ") +
+           d.integerTable(QStringLiteral("K")) +
+           QStringLiteral(" CROSS JOIN MEDICALAIDSOCIETIES M WHERE M.MEDICALAIDCODE = K.VALUE "
+                          "UNION ALL SELECT 2, SCRIPTNO, NULL, NULL, NULL, NULL FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") +
+           heldOfKind(kind);
+}
+
 QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
-    QSet<int> held;
-    {
-        RowReader r(db, heldScripts(kind), {}, RowReader::Kept);
-        while (r.next()) held << r.int32(0);
-    }
     struct Line {
         int scriptNo = 0;
         int member = 0;
@@ -96,51 +110,72 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
     std::vector<int> societies;
     {
         std::size_t firstOfScript = 0;  // in `lines`
-        RowReader q(db, dueLinesSql(kind), {}, RowReader::Kept);
+        // (The texts are made once: the connection finds its kept statement by text.)
+        static const QString sql[] = {dueLinesSql(ScriptMoney::Shortfall), dueLinesSql(ScriptMoney::MedicalAid)};
+        RowReader q(db, sql[kind == ScriptMoney::MedicalAid], {}, RowReader::Kept);
         while (q.next()) {
             Line l;
             l.scriptNo = q.int32(0);
-            if (!held.isEmpty() && held.contains(l.scriptNo)) continue;
             l.part = q.money(1);
             l.member = q.int32(2);
             l.dependant = q.int32(3);
             l.society = q.int32(4);
+            // A line without all its keys never counts (an empty key reads as 0).
+            if ((l.member == 0 && q.isNull(2)) || (l.dependant == 0 && q.isNull(3)) || (l.society == 0 && q.isNull(4))) continue;
             if (lines.empty() || lines.back().scriptNo != l.scriptNo) firstOfScript = lines.size();
             const bool keysSeen = std::any_of(lines.begin() + firstOfScript, lines.end(), [&](const Line& o) {
                 return o.member == l.member && o.dependant == l.dependant && o.society == l.society;
             });
-            if (!keysSeen) l.time = q.dateTime(5);
-            members.push_back(l.member);
-            societies.push_back(l.society);
+            if (!keysSeen) {
+                l.time = q.dateTime(5);
+                members.push_back(l.member);
+                societies.push_back(l.society);
+            }
             lines.push_back(std::move(l));
         }
     }
     if (lines.empty()) return {};
     QHash<QPair<int, int>, QString> patients;  // (member, dependant): the name shown
-    scriptKeyRows(db,
-                  QStringLiteral("SELECT D.MEMBERCODE, D.DEPENDENTID, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME "
-                                 "FROM PATIENTDEPENDENTS D INNER JOIN PATIENTS P ON P.MEMBERCODE = D.MEMBERCODE WHERE D.MEMBERCODE IN (%1)"),
-                  distinctScriptKeys(members), [&](const RowReader& r) {
-                      patients.insert({r.int32(0), r.int32(1)}, patientSurname(r.text(2), r.text(3)) + QLatin1Char(' ') + r.text(4));
-                  });
     struct Society {
         QString name;
         qint64 accountId = 0;
     };
     QHash<int, Society> named;
-    scriptKeyRows(db, QStringLiteral("SELECT MEDICALAIDCODE, MEDICALAIDNAME, ACCOUNTID FROM MEDICALAIDSOCIETIES WHERE MEDICALAIDCODE IN (%1)"),
-                  distinctScriptKeys(societies), [&](const RowReader& r) { named.insert(r.int32(0), {r.text(1), r.int64(2)}); });
+    QSet<int> held;
+    {
+        // (This form serves SQLite alone, so its texts are made once too.)
+        static const QString sql[] = {keysSql(db.dialect(), ScriptMoney::Shortfall), keysSql(db.dialect(), ScriptMoney::MedicalAid)};
+        const QList<int> distinctMembers = distinctScriptKeys(members);
+        patients.reserve(distinctMembers.size());
+        RowReader r(db, sql[kind == ScriptMoney::MedicalAid],
+                    {Dialect::integerList(distinctMembers), Dialect::integerList(distinctScriptKeys(societies))}, RowReader::Kept);
+        while (r.next()) {
+            switch (r.int32(0)) {
+            case 0: patients.insert({r.int32(1), r.int32(2)}, patientSurname(r.text(3), r.text(4)) + QLatin1Char(' ') + r.text(5)); break;
+            case 1: named.insert(r.int32(1), {r.text(3), r.int64(2)}); break;
+            default: held << r.int32(1); break;  // 2
+            }
+        }
+    }
 
     QList<DueScript> rows;
     bool shown = false;  // whether the last row has its line
+    // The keys' names of the last line looked up (a script's lines mostly share them).
+    const Line* looked = nullptr;
+    auto patient = patients.cend();
+    auto society = named.cend();
     for (const Line& l : lines) {
+        if (!held.isEmpty() && held.contains(l.scriptNo)) continue;
         if (rows.isEmpty() || rows.last().scriptNo != l.scriptNo) {
             if (!rows.isEmpty() && !shown) rows.removeLast();
             rows.emplace_back().scriptNo = l.scriptNo;
             shown = false;
         }
-        const auto patient = patients.constFind({l.member, l.dependant});
-        const auto society = named.constFind(l.society);
+        if (!looked || looked->member != l.member || looked->dependant != l.dependant || looked->society != l.society) {
+            patient = patients.constFind({l.member, l.dependant});
+            society = named.constFind(l.society);
+            looked = &l;
+        }
         if (patient == patients.cend() || society == named.cend()) continue;
         DueScript& row = rows.last();
         if (!shown) {
@@ -152,7 +187,7 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
         }
         row.amount += l.part;
     }
-    if (!shown) rows.removeLast();
+    if (!rows.isEmpty() && !shown) rows.removeLast();
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
     return rows;
 }

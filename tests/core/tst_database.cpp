@@ -45,6 +45,37 @@ private Q_SLOTS:
         QCOMPARE(db.scalar(db.dialect().limit("SELECT ID FROM NAMES ORDER BY ID DESC", 1)).toInt(), 4);
     }
 
+    // Keys bound as one value: a join from their table finds each key's row,
+    // once for every time the key is given, whatever its sign or size; no
+    // keys find nothing.
+    void keysBoundAsOneValue_data()
+    {
+        QTest::addColumn<QString>("keys");
+        QTest::addColumn<QString>("found");
+        QTest::newRow("none") << "" << "";
+        QTest::newRow("one") << "2" << "2:two";
+        QTest::newRow("repeated, out of order") << "3,1,3" << "1:one|3:three|3:three";
+        QTest::newRow("keys without a row") << "9,-4,2" << "2:two";
+        QTest::newRow("the ends of the range") << "2147483647,-2147483648" << "-2147483648:low|2147483647:high";
+    }
+    void keysBoundAsOneValue()
+    {
+        QFETCH(QString, keys);
+        QFETCH(QString, found);
+        test::TestEnv env;
+        auto& db = env.db();
+        db.ddl("CREATE TABLE KEYNAMES (ID INTEGER NOT NULL PRIMARY KEY, NAME VARCHAR(30))");
+        db.execute("INSERT INTO KEYNAMES VALUES (1, 'one'), (2, 'two'), (3, 'three'), (-2147483648, 'low'), (2147483647, 'high')");
+        QList<int> list;
+        for (const QString& k : keys.split(QLatin1Char(','), Qt::SkipEmptyParts)) list << k.toInt();
+        QSqlQuery q = db.exec("SELECT N.ID, N.NAME FROM " + db.dialect().integerTable("K") +
+                                  " CROSS JOIN KEYNAMES N WHERE N.ID = K.VALUE ORDER BY N.ID",
+                              {Dialect::integerList(list)});
+        QStringList rows;
+        while (q.next()) rows << q.value(0).toString() + ':' + q.value(1).toString();
+        QCOMPARE(rows.join('|'), found);
+    }
+
     // A prefix is taken literally; a pattern keeps "%" and "_" as wildcards.
     // Either way the escape character and "[" are plain characters.
     void likeTextIsEscaped_data()

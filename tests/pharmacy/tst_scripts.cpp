@@ -30,13 +30,15 @@ QString listed(DbConnection& db, ScriptMoney kind)
 
 // Writes a case's script lines: one line per ';', its values in the order
 // `columns` names them (script, line, product, selling, shortfall,
-// dependant, society, ingredient, time; a time of "--" leaves it empty).
+// dependant, society, ingredient, time; a dependant or time of "--" leaves
+// it empty).
 void addLines(test::ScriptFixture& f, const QString& lines, const QStringList& columns)
 {
     for (const QString& l : lines.split(QLatin1Char(';'))) {
         const QStringList v = l.split(QLatin1Char(','));
         test::ScriptLine s;
         bool noTime = false;
+        bool noDependant = false;
         for (qsizetype i = 0; i < columns.size(); ++i) {
             const QString& c = columns.at(i);
             if (c == QLatin1String("script")) s.scriptNo = v[i].toInt();
@@ -44,7 +46,10 @@ void addLines(test::ScriptFixture& f, const QString& lines, const QStringList& c
             else if (c == QLatin1String("product")) s.product = v[i].toInt();
             else if (c == QLatin1String("selling")) s.selling = v[i];
             else if (c == QLatin1String("shortfall")) s.shortfall = v[i];
-            else if (c == QLatin1String("dependant")) s.dependent = v[i].toInt();
+            else if (c == QLatin1String("dependant")) {
+                s.dependent = v[i].toInt();
+                noDependant = v[i] == QLatin1String("--");
+            }
             else if (c == QLatin1String("society")) s.society = v[i].toInt();
             else if (c == QLatin1String("ingredient")) s.ingredient = v[i].toInt();
             else if (c == QLatin1String("time")) {
@@ -53,6 +58,9 @@ void addLines(test::ScriptFixture& f, const QString& lines, const QStringList& c
             }
         }
         f.add(s);
+        if (noDependant)
+            f.db().execute("UPDATE SCRIPT SET DEPENDENTID = NULL WHERE SCRIPTNO = ? AND SCRIPTLINENO = ? AND INGREDIENTID = ?",
+                           {s.scriptNo, s.lineNo, s.ingredient});
         if (noTime)
             f.db().execute("UPDATE SCRIPT SET TIMETRANS = NULL WHERE SCRIPTNO = ? AND SCRIPTLINENO = ? AND INGREDIENTID = ?",
                            {s.scriptNo, s.lineNo, s.ingredient});
@@ -103,7 +111,7 @@ private Q_SLOTS:
     void dueRules_data()
     {
         QTest::addColumn<QString>("lines");     // SCRIPT rows: script, line, product, selling, shortfall, dependant, society
-        QTest::addColumn<QString>("change");    // a statement run after them
+        QTest::addColumn<QString>("change");    // statements run after them, ';' between
         QTest::addColumn<QString>("shortfalls");
         QTest::addColumn<QString>("medicalAid");
         QTest::addColumn<bool>("outstanding");
@@ -123,6 +131,13 @@ private Q_SLOTS:
             << "7,1,101,100,30,0,1;7,2,102,100,30,9,1;7,3,103,100,30,0,3" << "" << "7:30.00" << "7:70.00" << true;
         QTest::newRow("an empty dependant is no patient, not dependant 0") << "7,1,101,100,30,0,1" << "UPDATE SCRIPT SET DEPENDENTID = NULL" << ""
                                                                            << "" << false;
+        QTest::newRow("an empty member is no patient, not member 0")
+            << "7,1,101,100,30,0,1"
+            << "UPDATE PATIENTS SET MEMBERCODE = 0;UPDATE PATIENTDEPENDENTS SET MEMBERCODE = 0;UPDATE SCRIPT SET MEMBERCODE = NULL" << ""
+            << "" << false;
+        QTest::newRow("an empty society is not society 0")
+            << "7,1,101,100,30,0,1" << "UPDATE MEDICALAIDSOCIETIES SET MEDICALAIDCODE = 0 WHERE MEDICALAIDCODE = 1;UPDATE SCRIPT SET MEDICALAIDCODE = NULL"
+            << "" << "" << false;
         QTest::newRow("a line without a selling price adds nothing to the aid's part")
             << "7,1,101,100,30,0,1;7,2,102,100,30,0,1" << "UPDATE SCRIPT SET SELLINGPRICE = NULL WHERE SCRIPTLINENO = 2" << "7:60.00"
             << "7:70.00" << true;
@@ -161,7 +176,7 @@ private Q_SLOTS:
         QFETCH(bool, outstanding);
         test::ScriptFixture f;
         addLines(f, lines, {"script", "line", "product", "selling", "shortfall", "dependant", "society"});
-        if (!change.isEmpty()) f.db().execute(change);
+        for (const QString& statement : change.split(QLatin1Char(';'), Qt::SkipEmptyParts)) f.db().execute(statement);
         QCOMPARE(listed(f.db(), ScriptMoney::Shortfall), shortfalls);
         QCOMPARE(listed(f.db(), ScriptMoney::MedicalAid), medicalAid);
         QCOMPARE(HasUnprocessedScripts(f.db()), outstanding);
@@ -224,6 +239,8 @@ private Q_SLOTS:
         QTest::newRow("a patient's group before the last line adds to the sum only")
             << "8,1,101,1,1,1,09:00;8,2,102,0,1,1,09:10;8,3,103,1,1,1,09:20;8,4,5,1,1,1,09:30"
             << "Dube Rudo|CIMAS|50|09:20|90.00|210.00";
+        QTest::newRow("the last line's dependant empty: the line before, with its own time")
+            << "8,1,101,0,1,1,09:15;8,2,102,--,1,1,09:45" << "Moyo Tendai|CIMAS|50|09:15|30.00|70.00";
         QTest::newRow("the last line without a time, one before with one") << "8,1,101,0,1,1,09:15;8,2,102,0,1,1,--"
                                                                           << "Moyo Tendai|CIMAS|50||60.00|140.00";
     }
