@@ -144,7 +144,8 @@ QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
     QSet<int> held;
     {
         // (This form serves SQLite alone, so its texts are made once too.)
-        static const QString sql[] = {keysSql(db.dialect(), ScriptMoney::Shortfall), keysSql(db.dialect(), ScriptMoney::MedicalAid)};
+        static const QString sql[] = {keysSql(Dialect(Engine::SQLite), ScriptMoney::Shortfall),
+                                      keysSql(Dialect(Engine::SQLite), ScriptMoney::MedicalAid)};
         const QList<int> distinctMembers = distinctScriptKeys(members);
         patients.reserve(distinctMembers.size());
         RowReader r(db, sql[kind == ScriptMoney::MedicalAid],

@@ -156,6 +156,8 @@ private Q_SLOTS:
         QTest::newRow("half away") << "0.125" << "0.13" << "0.1250";
         QTest::newRow("negative") << "-1000.005" << "-1,000.01" << "-1,000.0050";
         QTest::newRow("tiny negative") << "-0.001" << "0.00" << "-0.0010";
+        QTest::newRow("negative, whole groups") << "-123456.7" << "-123,456.70" << "-123,456.7000";
+        QTest::newRow("negative, rounds into a group") << "-999.999" << "-1,000.00" << "-999.9990";
     }
     void displayFormats()
     {

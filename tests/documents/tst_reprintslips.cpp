@@ -405,6 +405,9 @@ private Q_SLOTS:
         QCOMPARE(slip::rated2(m("-1.005"), Rate(1)), m("-1.01"));
         QCOMPARE(slip::rated2(m("3.3333"), r("3")), m("10.00"));
         QCOMPARE(slip::slipTime12(QTime(14, 5)), QStringLiteral("02:05 PM"));
+        QCOMPARE(slip::slipTime(QTime(0, 0)), QStringLiteral("00:00:00"));
+        QCOMPARE(slip::slipTime(QTime(23, 59, 59, 999)), QStringLiteral("23:59:59"));
+        QCOMPARE(slip::slipTime(QTime()), QString());
     }
 };
 
