@@ -14,6 +14,7 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <optional>
+#include <utility>
 #include <vector>
 
 namespace qm::pharmacy {
@@ -109,23 +110,31 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
     const auto unclaimedEnd = [](const char* end) {
         return QStringLiteral("(SELECT %1(S.SCRIPTNO) FROM SCRIPT S WHERE S.EDIFILENO = 0)").arg(QLatin1String(end));
     };
-    // Through a row reader of its own, gone before the list's: the
-    // connection is free again for the list's direct read.
-    QVariant low, high;
-    int between = 0;
+    // The ends bind nothing, so the connection keeps the statement with its
+    // one plan (PostgreSQL plans each run of a statement with bound values
+    // afresh, and planning the ends' subqueries costs more than reading them).
+    // Its one row is read to the end, which leaves the connection free for
+    // the list's direct read.
+    std::optional<std::pair<int, int>> ends;
     {
-        RowReader b(db,
-                    QStringLiteral("SELECT B.LO, B.HI, (SELECT COUNT(*) FROM (%1) X) FROM (SELECT %2 AS LO, %3 AS HI) B")
-                        .arg(d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN B.LO AND B.HI"),
-                                     std::max(rangeCap, 1)),
-                             unclaimedEnd("MIN"), unclaimedEnd("MAX")),
-                    {accountId});
-        if (!b.next() || b.isNull(0)) return {};  // nothing unclaimed
-        low = b.int32(0);
-        high = b.int32(1);
-        between = b.int32(2);
+        RowReader r(db, QStringLiteral("SELECT %1, %2").arg(unclaimedEnd("MIN"), unclaimedEnd("MAX")), {}, RowReader::Kept);
+        while (r.next())
+            if (!r.isNull(0)) ends = std::pair{r.int32(0), r.int32(1)};
     }
-    const bool byRange = between < rangeCap;
+    if (!ends) return {};  // nothing unclaimed
+    const auto [low, high] = *ends;
+    // Ends fewer than rangeCap numbers apart hold at most the lines of that
+    // many scripts, so they are read by range without counting the
+    // account's lines between them first.
+    bool byRange = qint64(high) - low < rangeCap;
+    if (!byRange && rangeCap > 0) {
+        RowReader between(db,
+                          QStringLiteral("SELECT COUNT(*) FROM (%1) X")
+                              .arg(d.limit(QStringLiteral("SELECT 1 FROM TRANSACTIONS T WHERE T.ACCOUNTID = ? AND T.SCRIPTNO BETWEEN ? AND ?"),
+                                           rangeCap)),
+                          {accountId, low, high});
+        byRange = between.next() && between.int64(0) < rangeCap;
+    }
     const QString sql = claimListSql(d, byRange);
     RowReader q(db, sql,
                 byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});

@@ -44,8 +44,9 @@ struct ClaimListLine {
 };
 // The account's transaction lines in the period whose script has a line not
 // yet put into a claim file, by date and transaction number. `rangeCap`: the
-// number of the account's lines between the unclaimed scripts' numbers below
-// which they are read by number range (0: never).
+// lines between the lowest and highest unclaimed script numbers are read by
+// number range when those numbers are fewer than rangeCap apart, or else when
+// fewer than rangeCap of the account's lines lie between them (0: never).
 constexpr int kClaimListRangeCap = 4096;
 QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate& from, const QDate& to,
                                     int rangeCap = kClaimListRangeCap);

@@ -123,11 +123,21 @@ void createV4(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_EDIFILENO ON SCRIPT (EDIFILENO, SCRIPTNO, SCRIPTLINENO, INGREDIENTID)"));
 }
 
+// The script numbers of the lines not yet claimed, alone: a few thousand
+// entries however many lines were claimed before, and a claimed line leaves
+// it without a new entry. The claim window looks each listed line's script up
+// here and reads the unclaimed scripts' lowest and highest numbers off its
+// ends.
+void createV5(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_UNCLAIMED ON SCRIPT (SCRIPTNO) WHERE EDIFILENO = 0"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}}};
+    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, createV5}}};
 }
 
 }  // namespace qm::pharmacy

@@ -410,16 +410,21 @@ private Q_SLOTS:
         QVERIFY(!societyOfAccount(f.db(), 77, s.pharmRegNo));
     }
 
-    // The list read by number range (few of the account's lines between the
-    // unclaimed scripts' numbers) and by looking each unclaimed script up
-    // (many) answers alike: an old script never claimed, a script partly
-    // claimed, one with lines on two accounts, lines without a script or
-    // outside the period, and lines that tie on day and number.
+    // The list read by number range (the unclaimed scripts' numbers close
+    // together, or few of the account's lines between them) and by looking
+    // each unclaimed script up (many) answers alike: an old script never
+    // claimed, a script partly claimed, one with lines on two accounts, lines
+    // without a script or outside the period, and lines that tie on day and
+    // number. In windowListForms the ends are 3 and 40, with nine of the
+    // account's lines between them.
     void windowListForms_data()
     {
         QTest::addColumn<int>("rangeCap");
         QTest::newRow("looked up") << 0;
         QTest::newRow("too many in range") << 1;
+        QTest::newRow("as many in range as the cap") << 9;
+        QTest::newRow("by range, counted") << 10;
+        QTest::newRow("by range, ends just within the cap") << 38;
         QTest::newRow("by range") << kClaimListRangeCap;
     }
     void windowListForms()
