@@ -113,6 +113,11 @@ public:
     // process, faster than it groups them.
     bool groupsBeforeReading() const { return m_engine != Engine::SQLite; }
 
+    // Where the engine's ascending ORDER BY puts an empty value: after every
+    // other on PostgreSQL, before them on SQLite and SQL Server. A list
+    // sorted in the program puts its empty values where the engine would.
+    bool emptySortsLast() const { return m_engine == Engine::PostgreSQL; }
+
     // A statement that keeps the engine from compiling the plans of the rest
     // of the transaction it runs in to machine code; empty where there is no
     // such compiling. PostgreSQL compiles a plan whose estimated cost is high

@@ -70,8 +70,9 @@ std::optional<ClaimSociety> societyOfAccount(DbConnection& db, int accountId, co
 
 QString claimListSql(const Dialect& d, bool byRange)
 {
-    // No order: the lines are sorted as they arrive (claimListLines), so the
-    // server hands each one over as soon as it is found.
+    // No order: the lines are sorted in the program once read
+    // (claimListLines), so the server hands each one over as soon as it is
+    // found.
     const QString columns = QStringLiteral("SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, T.LINETOTAL, T.ACC_PAYMENT + T.DISCOUNTAMOUNT AS PAYMENT, "
                                            "T.TRANSLINENO FROM TRANSACTIONS T LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE ");
     // The day only filters: "+" keeps SQLite's planner (without value counts)
@@ -140,13 +141,13 @@ QList<ClaimListLine> claimListLines(DbConnection& db, int accountId, const QDate
                 byRange ? QVariantList{accountId, low, high, from, to} : QVariantList{accountId, from, to});
     // By day, transaction number and line number. The day is never missing
     // (the period filters on it); a missing number sorts where the engine
-    // would put it: last on PostgreSQL, first elsewhere.
+    // would put it (Dialect::emptySortsLast).
     struct Sorted {
         ClaimListLine line;
         std::optional<qint64> transNo;
         std::optional<qint64> lineNo;
     };
-    const bool missingLast = d.engine() == Engine::PostgreSQL;
+    const bool missingLast = d.emptySortsLast();
     auto number = [&](const RowReader& r, int column) { return r.isNull(column) ? std::nullopt : std::optional<qint64>(r.int64(column)); };
     auto before = [&](const std::optional<qint64>& a, const std::optional<qint64>& b) {
         if (a.has_value() != b.has_value()) return a.has_value() == missingLast;
