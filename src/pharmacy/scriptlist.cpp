@@ -88,8 +88,8 @@ QString keysSql(const Dialect& d, ScriptMoney kind)
                           "UNION ALL SELECT 1, M.MEDICALAIDCODE, M.ACCOUNTID, M.MEDICALAIDNAME, NULL, NULL FROM ") +
            d.integerTable(QStringLiteral("K")) +
            QStringLiteral(" CROSS JOIN MEDICALAIDSOCIETIES M WHERE M.MEDICALAIDCODE = K.VALUE "
-                          "UNION ALL SELECT 2, SCRIPTNO, NULL, NULL, NULL, NULL FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") +
-           heldOfKind(kind);
+                          "UNION ALL SELECT 2, H.SCRIPTNO, NULL, NULL, NULL, NULL FROM (") +
+           heldScripts(kind) + QStringLiteral(") H");
 }
 
 QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
