@@ -4,28 +4,42 @@
 
 namespace qm::fmt {
 
-QString grouped(Decimal<6> v, int decimals)
+GroupedChars groupedChars(Decimal<6> v, int decimals)
 {
-    const QString plain = v.toString(decimals, Rounding::HalfAwayFromZero);
-    const bool negative = plain.startsWith(QLatin1Char('-'));
-    const qsizetype from = negative ? 1 : 0;
-    qsizetype point = plain.indexOf(QLatin1Char('.'), from);
-    if (point < 0) point = plain.size();
-    // "-0.00" reads oddly on a slip: a value that rounds to zero has no sign.
-    const bool sign = negative && std::any_of(plain.cbegin() + from, plain.cend(), [](QChar c) { return c >= u'1' && c <= u'9'; });
-    QString out;
-    out.reserve(plain.size() + (point - from) / 3 + 1);
-    if (sign) out += QLatin1Char('-');
-    // The whole part in groups of three, then the fraction as it stands.
-    for (qsizetype i = from; i < point; ++i) {
-        if (i > from && (point - i) % 3 == 0) out += QLatin1Char(',');
-        out += plain.at(i);
+    decimals = std::clamp(decimals, 0, Decimal<6>::scale);
+    const int64_t r = detail::divRound(v.units(), detail::pow10(Decimal<6>::scale - decimals), Rounding::HalfAwayFromZero);
+    // The digits of the rounded value, last first, at least one before the
+    // point. Only a value that stays below zero once rounded has a sign:
+    // "-0.00" reads oddly on a slip.
+    uint64_t a = r < 0 ? uint64_t(-(r + 1)) + 1 : uint64_t(r);
+    char digits[24];
+    int n = 0;
+    do {
+        digits[n++] = char('0' + a % 10);
+        a /= 10;
+    } while (a != 0);
+    while (n < decimals + 1) digits[n++] = '0';
+    GroupedChars out;
+    char* p = out.text;
+    if (r < 0) *p++ = '-';
+    // The whole part in groups of three, then the fraction.
+    for (int i = n - 1; i >= decimals; --i) {
+        *p++ = digits[i];
+        const int wholeLeft = i - decimals;
+        if (wholeLeft > 0 && wholeLeft % 3 == 0) *p++ = ',';
     }
-    out += QStringView(plain).mid(point);
+    if (decimals > 0) {
+        *p++ = '.';
+        for (int i = decimals - 1; i >= 0; --i) *p++ = digits[i];
+    }
+    out.size = int(p - out.text);
     return out;
 }
 
-QString money(Money m) { return grouped(m.convert<6>(), 2); }
+QString grouped(Decimal<6> v, int decimals) { return groupedChars(v, decimals).view(); }
+
+GroupedChars moneyChars(Money m) { return groupedChars(m.convert<6>(), 2); }
+QString money(Money m) { return moneyChars(m).view(); }
 QString cost(Money m) { return grouped(m.convert<6>(), 4); }
 QString rate(Rate r) { return r.toString(6, Rounding::HalfAwayFromZero); }
 QString date(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }

@@ -17,6 +17,15 @@ QString cost(Money m);
 QString rate(Rate r);
 // Grouped with the given decimals.
 QString grouped(Decimal<6> v, int decimals);
+// The characters of grouped() and money() without a string, for a line put
+// together in place (a slip that prints a line per document).
+struct GroupedChars {
+    char text[40];  // a sign, 19 digits, 6 commas and a point at most
+    int size = 0;
+    QLatin1String view() const { return QLatin1String(text, size); }
+};
+GroupedChars groupedChars(Decimal<6> v, int decimals);
+GroupedChars moneyChars(Money m);
 // "dd/MM/yyyy".
 QString date(const QDate& d);
 // A number written plainly, without trailing zeros after the point and

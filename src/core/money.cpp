@@ -18,6 +18,30 @@ int64_t divRound(__int128 num, __int128 den, Rounding mode)
 {
     if (den == 0) throwDivisionByZero();
     if (den < 0) { num = -num; den = -den; }
+    // Within 64 bits (nearly every amount) the same in the machine's own
+    // division: a quotient by at least 1 never leaves the range, nor does
+    // one step away from zero past a remainder (the divisor is then 2 or more).
+    if (num >= INT64_MIN && num <= INT64_MAX && den <= INT64_MAX) {
+        const int64_t n = int64_t(num), d = int64_t(den);
+        int64_t q = n / d;
+        const int64_t r = n % d;
+        if (r == 0) return q;
+        const int64_t away = n < 0 ? -1 : 1;
+        // (twice the remainder against the divisor, without leaving 64 bits)
+        const uint64_t absR = r < 0 ? uint64_t(-r) : uint64_t(r);
+        const uint64_t rest = uint64_t(d) - absR;
+        switch (mode) {
+        case Rounding::Down: break;
+        case Rounding::Up: q += away; break;
+        case Rounding::HalfAwayFromZero:
+            if (absR >= rest) q += away;
+            break;
+        case Rounding::HalfEven:
+            if (absR > rest || (absR == rest && q % 2 != 0)) q += away;
+            break;
+        }
+        return q;
+    }
     __int128 q = num / den;
     __int128 r = num % den;
     if (r == 0) return checked(q);

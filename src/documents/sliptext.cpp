@@ -86,16 +86,22 @@ QStringList commaPieces(const QString& message) { return message.split(QLatin1Ch
 QString slipDate(const QDate& d) { return d.toString(QStringLiteral("dd/MM/yyyy")); }
 // (written out digit by digit: a slip of many lines would read the format
 // string once a line)
+int slipTimeChars(const QTime& t, char* out)
+{
+    if (!t.isValid()) return 0;
+    const int parts[] = {t.hour(), t.minute(), t.second()};
+    for (int k = 0; k < 3; ++k) {
+        out[3 * k] = char('0' + parts[k] / 10);
+        out[3 * k + 1] = char('0' + parts[k] % 10);
+        if (k < 2) out[3 * k + 2] = ':';
+    }
+    return 8;
+}
 QString slipTime(const QTime& t)
 {
     if (!t.isValid()) return {};
-    QString s(8, u':');
-    const int parts[] = {t.hour(), t.minute(), t.second()};
-    for (int k = 0; k < 3; ++k) {
-        s[3 * k] = QChar(u'0' + parts[k] / 10);
-        s[3 * k + 1] = QChar(u'0' + parts[k] % 10);
-    }
-    return s;
+    char chars[8];
+    return QString::fromLatin1(chars, slipTimeChars(t, chars));
 }
 QString slipDateTime(const QDateTime& t) { return slipDate(t.date()) + QLatin1Char(' ') + slipTime(t.time()); }
 QString slipDateMonthName(const QDate& d) { return QLocale::c().toString(d, QStringLiteral("dd-MMM-yyyy")); }

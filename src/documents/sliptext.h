@@ -85,6 +85,9 @@ QStringList commaPieces(const QString& message);
 // Date and time forms of the slips.
 QString slipDate(const QDate& d);         // dd/MM/yyyy
 QString slipTime(const QTime& t);         // HH:mm:ss
+// slipTime()'s characters put into out (8 of them, none for no time);
+// returns how many.
+int slipTimeChars(const QTime& t, char* out);
 QString slipDateTime(const QDateTime& t); // dd/MM/yyyy HH:mm:ss
 QString slipDateMonthName(const QDate& d);  // dd-MMM-yyyy, English month
 QString slipTime12(const QTime& t);         // hh:mm AM/PM

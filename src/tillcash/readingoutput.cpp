@@ -34,10 +34,17 @@ void SlipOutput::copyTo(const QString& path)
 void SlipOutput::send(const QByteArray& bytes, bool toFile)
 {
     m_job.write(bytes);
-    if (toFile && m_file && m_file->write(bytes + kCrLf) < 0) throw AppError::deviceIO();
+    if (toFile && m_file && (m_file->write(bytes) < 0 || m_file->write(kCrLf) < 0)) throw AppError::deviceIO();
 }
 
 void SlipOutput::text(const QString& line) { send(documents::slip::toSlipBytes(line) + kCrLf, !heading()); }
+
+void SlipOutput::textLatin1(QLatin1String line)
+{
+    m_line.resize(0);
+    m_line.append(line.data(), line.size()).append(kCrLf);
+    send(m_line, !heading());
+}
 
 void SlipOutput::rule() { text(documents::slip::dashes(m_width)); }
 

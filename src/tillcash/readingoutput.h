@@ -16,6 +16,7 @@
 #include <QFile>
 #include <QString>
 #include <QVariant>
+#include <QVarLengthArray>
 #include <algorithm>
 #include <functional>
 #include <memory>
@@ -43,10 +44,40 @@ enum class ReadingOutcome {
     Failed,           // an error stopped the printout (the standard box was shown)
 };
 
+// A line put together in place, field by field, for a reading that prints a
+// line per document: no string per field. The fields keep the slips' rules
+// (see documents/sliptext): leftWhole, the text then blanks up to the width,
+// never cut; right, blanks then the text, never cut.
+class ReadingLine {
+public:
+    ReadingLine& leftWhole(QLatin1String text, int width)
+    {
+        m_chars.append(text.data(), text.size());
+        return blanks(width - int(text.size()));
+    }
+    ReadingLine& right(QLatin1String text, int width)
+    {
+        blanks(width - int(text.size()));
+        m_chars.append(text.data(), text.size());
+        return *this;
+    }
+    QLatin1String text() const { return QLatin1String(m_chars.data(), m_chars.size()); }
+
+private:
+    ReadingLine& blanks(int n)
+    {
+        if (n > 0) m_chars.resize(m_chars.size() + n, ' ');
+        return *this;
+    }
+    QVarLengthArray<char, 96> m_chars;
+};
+
 class ReadingOutput {
 public:
     virtual ~ReadingOutput() = default;
     virtual void text(const QString& line) = 0;
+    // A line of Latin-1 characters, the same as text() of it.
+    virtual void textLatin1(QLatin1String line) { text(QString(line)); }
     virtual void empty() = 0;
     virtual void rule() = 0;
     // The closing paper feed and cut of a slip (copied to its text file too),
@@ -75,6 +106,7 @@ public:
     // AppError 75 when the file cannot be written.
     void copyTo(const QString& path);
     void text(const QString& line) override;
+    void textLatin1(QLatin1String line) override;
     void empty() override { text(QString()); }
     void rule() override;
     void feedAndCut() override;
@@ -88,6 +120,8 @@ private:
     void send(const QByteArray& bytes, bool toFile);
     QString m_printer;
     int m_width;
+    // The line being sent, its room kept from line to line.
+    QByteArray m_line;
     platform::RawPrintJob m_job;
     std::unique_ptr<QFile> m_file;
 };

@@ -14,6 +14,8 @@
 
 #include <QSqlRecord>
 #include <algorithm>
+#include <charconv>
+#include <iterator>
 #include <optional>
 #include <tuple>
 #include <utility>
@@ -159,7 +161,7 @@ public:
         std::optional<int> previousOperator;
         qint64 rowsRead = 0;
         while (run) {
-            const XReadRun cur = *run;
+            const XReadRun cur = std::move(*run);
             if (!previousOperator || *previousOperator != cur.userId) heading(cur.userId);
             if (cur.counted) {
                 m_lastTransNo = cur.transNo;
@@ -215,14 +217,18 @@ private:
 
     void transactionLine()
     {
-        // (one of these a document: the line is put together in one buffer)
-        const QString time = slip::slipTime(m_previousTime);
-        QString line;
-        line.reserve(m_l.timeWidth + m_l.transWidth + m_l.amountWidth + 8);
-        line += slip::leftWhole(m_l.timeSeconds ? time : time.left(5), m_l.timeWidth);
-        line += slip::leftWhole(slip::signedNumber(m_lastTransNo), m_l.transWidth);
-        line += slip::right(slip::longMoney(m_trans), m_l.amountWidth);
-        m_out.text(line);
+        // (one of these a document: the line is put together in place, without
+        // a string per field)
+        char time[8];
+        const int timeSize = slip::slipTimeChars(m_previousTime, time);
+        char number[24];
+        number[0] = ' ';
+        const char* numberEnd = std::to_chars(number + (m_lastTransNo < 0 ? 0 : 1), std::end(number), m_lastTransNo).ptr;
+        ReadingLine line;
+        line.leftWhole(QLatin1String(time, m_l.timeSeconds ? timeSize : std::min(timeSize, 5)), m_l.timeWidth)
+            .leftWhole(QLatin1String(number, numberEnd), m_l.transWidth)
+            .right(fmt::moneyChars(m_trans).view(), m_l.amountWidth);
+        m_out.textLatin1(line.text());
         m_trans = Money();
     }
 

@@ -170,6 +170,89 @@ private Q_SLOTS:
         QCOMPARE(*fmt::parseMoney(fmt::money(m)), m.rounded(2, Rounding::HalfAwayFromZero));
     }
 
+    // The grouped form at every number of decimals and at the ends of its
+    // range; the characters alone are the same as the string.
+    void groupedForms_data()
+    {
+        QTest::addColumn<qint64>("units");  // millionths
+        QTest::addColumn<int>("decimals");
+        QTest::addColumn<QString>("text");
+        QTest::newRow("three whole digits, no group") << qint64(999000000) << 2 << "999.00";
+        QTest::newRow("four whole digits") << qint64(1000000000) << 2 << "1,000.00";
+        QTest::newRow("rounds up into a group") << qint64(999999999) << 2 << "1,000.00";
+        QTest::newRow("no decimals, no point") << qint64(123456789012) << 0 << "123,457";
+        QTest::newRow("all six decimals") << qint64(1234567) << 6 << "1.234567";
+        QTest::newRow("a millionth below zero") << qint64(-1) << 6 << "-0.000001";
+        QTest::newRow("below half a cent below zero: no sign") << qint64(-4999) << 2 << "0.00";
+        QTest::newRow("half a cent below zero") << qint64(-5000) << 2 << "-0.01";
+        QTest::newRow("a leading zero before the fraction") << qint64(100000) << 2 << "0.10";
+        QTest::newRow("four decimals") << qint64(123456789) << 4 << "123.4568";
+        QTest::newRow("largest") << qint64(INT64_MAX) << 2 << "9,223,372,036,854.78";
+        QTest::newRow("smallest") << qint64(INT64_MIN) << 2 << "-9,223,372,036,854.78";
+        QTest::newRow("largest, whole") << qint64(INT64_MAX) << 0 << "9,223,372,036,855";
+        QTest::newRow("smallest, all decimals") << qint64(INT64_MIN) << 6 << "-9,223,372,036,854.775808";
+        QTest::newRow("more decimals than kept") << qint64(1) << 8 << "0.000001";
+        QTest::newRow("fewer than none") << qint64(2500000) << -1 << "3";
+    }
+    void groupedForms()
+    {
+        QFETCH(qint64, units);
+        QFETCH(int, decimals);
+        QFETCH(QString, text);
+        const Decimal<6> v = Decimal<6>::fromUnits(units);
+        QCOMPARE(fmt::grouped(v, decimals), text);
+        QCOMPARE(QString(fmt::groupedChars(v, decimals).view()), text);
+    }
+
+    // Division with each rounding where the remainder is near half a
+    // divisor that fills 64 bits, at the ends of the range, and past it.
+    void roundingAtTheEdgesOf64Bits_data()
+    {
+        QTest::addColumn<QString>("num");  // may be wider than 64 bits
+        QTest::addColumn<qint64>("den");
+        QTest::addColumn<QStringList>("results");  // down, up, half away, half even; "overflow": the error
+        QTest::newRow("7 / 2") << "7" << qint64(2) << QStringList{"3", "4", "4", "4"};
+        QTest::newRow("-7 / 2") << "-7" << qint64(2) << QStringList{"-3", "-4", "-4", "-4"};
+        QTest::newRow("5 / 2") << "5" << qint64(2) << QStringList{"2", "3", "3", "2"};
+        QTest::newRow("-5 / 2") << "-5" << qint64(2) << QStringList{"-2", "-3", "-3", "-2"};
+        QTest::newRow("7 / -2") << "7" << qint64(-2) << QStringList{"-3", "-4", "-4", "-4"};
+        QTest::newRow("-2 / 3") << "-2" << qint64(3) << QStringList{"0", "-1", "-1", "-1"};
+        QTest::newRow("just over half of the largest divisor")
+            << "4611686018427387904" << qint64(INT64_MAX) << QStringList{"0", "1", "1", "1"};
+        QTest::newRow("just under half of the largest divisor")
+            << "-4611686018427387903" << qint64(INT64_MAX) << QStringList{"0", "-1", "0", "0"};
+        QTest::newRow("smallest / 1") << "-9223372036854775808" << qint64(1)
+                                      << QStringList{"-9223372036854775808", "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"};
+        QTest::newRow("smallest / -1") << "-9223372036854775808" << qint64(-1) << QStringList{"overflow", "overflow", "overflow", "overflow"};
+        QTest::newRow("smallest / 10") << "-9223372036854775808" << qint64(10)
+                                       << QStringList{"-922337203685477580", "-922337203685477581", "-922337203685477581", "-922337203685477581"};
+        QTest::newRow("wider than 64 bits, half left over")
+            << "36893488147419103230" << qint64(4) << QStringList{"9223372036854775807", "overflow", "overflow", "overflow"};
+        QTest::newRow("wider than 64 bits, below zero")
+            << "-36893488147419103233" << qint64(4)
+            << QStringList{"-9223372036854775808", "overflow", "-9223372036854775808", "-9223372036854775808"};
+        QTest::newRow("wider than 64 bits, back in range") << "92233720368547758070" << qint64(100)
+                                                           << QStringList{"922337203685477580", "922337203685477581", "922337203685477581", "922337203685477581"};
+    }
+    void roundingAtTheEdgesOf64Bits()
+    {
+        QFETCH(QString, num);
+        QFETCH(qint64, den);
+        QFETCH(QStringList, results);
+        __int128 n = 0;
+        for (const QChar c : num)
+            if (c.isDigit()) n = n * 10 + c.digitValue();
+        if (num.startsWith(QLatin1Char('-'))) n = -n;
+        const Rounding modes[] = {Rounding::Down, Rounding::Up, Rounding::HalfAwayFromZero, Rounding::HalfEven};
+        for (int k = 0; k < 4; ++k) {
+            if (results.at(k) == QLatin1String("overflow")) {
+                QVERIFY_THROWS_EXCEPTION(AppError, detail::divRound(n, den, modes[k]));
+            } else {
+                QCOMPARE(QString::number(detail::divRound(n, den, modes[k])), results.at(k));
+            }
+        }
+    }
+
     void typedConversions_data()
     {
         QTest::addColumn<QString>("text");

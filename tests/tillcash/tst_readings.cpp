@@ -591,6 +591,60 @@ private Q_SLOTS:
         QCOMPARE(out.lines.at(out.lines.size() - 2), "Grand Total: " + sp(18) + "40,000.00");
     }
 
+    // A document's line field by field at both widths: no time of day
+    // leaves its field blank, a negative number keeps its minus, and a
+    // number or an amount wider than its field prints whole.
+    void xReadTransactionLineFields_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<qint64>("transNo");
+        QTest::addColumn<QTime>("time");
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("line");
+        const int w40 = int(ReadingForm::Slip40), w32 = int(ReadingForm::Slip32);
+        QTest::newRow("40, no time") << w40 << qint64(501) << QTime() << "12.5" << sp(9) + " 501" + sp(5) + sp(17) + "12.50";
+        QTest::newRow("32, no time") << w32 << qint64(501) << QTime() << "12.5" << sp(6) + " 501" + sp(4) + sp(13) + "12.50";
+        QTest::newRow("40, negative number and amount")
+            << w40 << qint64(-42) << QTime(7, 5, 9) << "-3.254" << "07:05:09 -42" + sp(6) + sp(17) + "-3.25";
+        QTest::newRow("32, negative number and amount") << w32 << qint64(-42) << QTime(7, 5, 9) << "-3.255" << "07:05 -42" + sp(5) + sp(13) + "-3.26";
+        QTest::newRow("40, number wider than its field")
+            << w40 << qint64(1234567890123) << QTime(23, 59, 59) << "0.01" << "23:59:59  1234567890123" + sp(18) + "0.01";
+        QTest::newRow("32, amount wider than its field")
+            << w32 << qint64(7) << QTime(0, 0) << "1234567890123.45" << "00:00  7      1,234,567,890,123.45";
+        QTest::newRow("40, five groups")
+            << w40 << qint64(7) << QTime(0, 0) << "-9223372036854.765" << "00:00:00  7" + sp(8) + "-9,223,372,036,854.77";
+    }
+    void xReadTransactionLineFields()
+    {
+        QFETCH(int, form);
+        QFETCH(qint64, transNo);
+        QFETCH(QTime, time);
+        QFETCH(QString, amount);
+        QFETCH(QString, line);
+        ReadingsFixture f;
+        bool handed = false;
+        auto next = [&]() -> std::optional<XReadRow> {
+            if (std::exchange(handed, true)) return std::nullopt;
+            XReadRow r;
+            r.userId = 1;
+            r.tenderType = kCash;
+            r.tenderName = "Cash";
+            r.category = 1;
+            r.tranType = kCash;
+            r.accountId = 0;
+            r.lineTotal = *Money::parse(amount);
+            r.transNo = transNo;
+            r.time = time;
+            r.day = QDate(2026, 12, 1);
+            return r;
+        };
+        LinesOutput out;
+        QCOMPARE(writeXRead(ReadingForm(form), xRequest("Detailed"), next, namesOf(f.db()), out), qint64(1));
+        QCOMPARE(out.lines.at(10), kRule);
+        QCOMPARE(out.lines.at(11), line);
+        QCOMPARE(out.lines.at(12), kRule);
+    }
+
     // The printout as a whole: the job on the receipt printer, the
     // messages, the operator chosen by name, an operator with no user row.
     void xReadPrintout()
