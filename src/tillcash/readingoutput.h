@@ -66,7 +66,8 @@ public:
 private:
     ReadingLine& blanks(int n)
     {
-        if (n > 0) m_chars.resize(m_chars.size() + n, ' ');
+        static constexpr char kBlanks[] = "                                ";
+        for (; n > 0; n -= int(sizeof kBlanks - 1)) m_chars.append(kBlanks, std::min(n, int(sizeof kBlanks - 1)));
         return *this;
     }
     QVarLengthArray<char, 96> m_chars;

@@ -156,6 +156,23 @@ XReadRequest xRequest(const QString& type, const QString& operatorText = QString
     return r;
 }
 
+// A counted cash sale line of Cashier One on the example day.
+XReadRow cashSale(qint64 transNo, const QTime& time, Money amount)
+{
+    XReadRow r;
+    r.userId = 1;
+    r.tenderType = kCash;
+    r.tenderName = "Cash";
+    r.category = 1;
+    r.tranType = kCash;
+    r.accountId = 0;
+    r.lineTotal = amount;
+    r.transNo = transNo;
+    r.time = time;
+    r.day = QDate(2026, 12, 1);
+    return r;
+}
+
 XReadHooks namesOf(DbConnection& db)
 {
     XReadHooks h;
@@ -570,17 +587,7 @@ private Q_SLOTS:
         qint64 handed = 0;
         auto next = [&]() -> std::optional<XReadRow> {
             if (handed == rowCount) return std::nullopt;
-            XReadRow r;
-            r.userId = 1;
-            r.tenderType = kCash;
-            r.tenderName = "Cash";
-            r.category = 1;
-            r.tranType = kCash;
-            r.accountId = 0;
-            r.lineTotal = Money::fromWhole(1);
-            r.transNo = 123456789 + handed / 2;
-            r.time = QTime(9, 0);
-            r.day = QDate(2026, 12, 1);
+            const XReadRow r = cashSale(123456789 + handed / 2, QTime(9, 0), Money::fromWhole(1));
             ++handed;
             return r;
         };
@@ -625,18 +632,7 @@ private Q_SLOTS:
         bool handed = false;
         auto next = [&]() -> std::optional<XReadRow> {
             if (std::exchange(handed, true)) return std::nullopt;
-            XReadRow r;
-            r.userId = 1;
-            r.tenderType = kCash;
-            r.tenderName = "Cash";
-            r.category = 1;
-            r.tranType = kCash;
-            r.accountId = 0;
-            r.lineTotal = *Money::parse(amount);
-            r.transNo = transNo;
-            r.time = time;
-            r.day = QDate(2026, 12, 1);
-            return r;
+            return cashSale(transNo, time, *Money::parse(amount));
         };
         LinesOutput out;
         QCOMPARE(writeXRead(ReadingForm(form), xRequest("Detailed"), next, namesOf(f.db()), out), qint64(1));
