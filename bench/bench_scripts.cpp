@@ -6,7 +6,14 @@
 //     beside a bare select of the keys of the lines due on that side;
 //   * HasUnprocessedScripts, when the first due script answers, and when
 //     every due script is held by an open sale (both lists read to the end),
-//     beside the bare select of the shortfall keys.
+//     beside the bare select of the shortfall keys;
+//   * what each engine alone spends on the least work a list must do, through
+//     its own client library (sqlite3, libpq) with no program work, each step
+//     beside the same bare select: the floor itself read that way, the due
+//     lines with the columns a list shows, the same with their product found,
+//     the product check once per distinct product, and the names of the
+//     lines' distinct keys (patients, dependants, societies). Each step's
+//     median goes out as a counter, and its share of the floor (x_...).
 // The lines are generated in the database (one INSERT ... SELECT over a
 // counting query), so the data set builds in minutes. The plans go to stderr.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_scripts
@@ -15,7 +22,9 @@
 
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 #include "core/globals.h"
+#include "core/pgclient.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptlist.h"
@@ -23,7 +32,12 @@
 #include "security/securityschema.h"
 
 #include <QCoreApplication>
+#include <QSet>
 #include <benchmark/benchmark.h>
+#include <libpq-fe.h>
+#include <sqlite3.h>
+#include <algorithm>
+#include <chrono>
 #include <cstdio>
 #include <map>
 
@@ -132,12 +146,237 @@ void hasUnprocessed(benchmark::State& s, const QString& engine, bool allHeld)
 void hasUnprocessedFirstDue(benchmark::State& s, const QString& engine) { hasUnprocessed(s, engine, false); }
 void hasUnprocessedAllHeld(benchmark::State& s, const QString& engine) { hasUnprocessed(s, engine, true); }
 
+// The engines alone. Each step but the list itself runs a statement prepared
+// once on a connection of its own and reads every value of every row, as a
+// list's program reads them at least.
+struct EngineStep {
+    std::string name;
+    std::function<void()> run;
+};
+
+// A statement of the bench's SQLite file, on a connection of its own.
+class SqliteStep {
+public:
+    SqliteStep(sqlite3* h, const QString& sql, const QStringList& bound = {})
+    {
+        for (const QString& b : bound) m_bound << b.toUtf8();
+        const QByteArray text = sql.toUtf8();
+        if (sqlite3_prepare_v2(h, text.constData(), int(text.size()), &m_stmt, nullptr) != SQLITE_OK)
+            qFatal("%s: %s", sqlite3_errmsg(h), text.constData());
+    }
+    ~SqliteStep() { sqlite3_finalize(m_stmt); }
+    SqliteStep(const SqliteStep&) = delete;
+    SqliteStep& operator=(const SqliteStep&) = delete;
+    // Steps through every row and touches every value; gives the row count.
+    int run()
+    {
+        sqlite3_reset(m_stmt);
+        for (int i = 0; i < m_bound.size(); ++i)
+            sqlite3_bind_text(m_stmt, i + 1, m_bound[i].constData(), int(m_bound[i].size()), SQLITE_STATIC);
+        const int columns = sqlite3_column_count(m_stmt);
+        int rows = 0;
+        int64_t sum = 0;
+        while (sqlite3_step(m_stmt) == SQLITE_ROW) {
+            ++rows;
+            for (int c = 0; c < columns; ++c) {
+                switch (sqlite3_column_type(m_stmt, c)) {
+                case SQLITE_INTEGER: sum += sqlite3_column_int64(m_stmt, c); break;
+                case SQLITE_FLOAT: sum += int64_t(sqlite3_column_double(m_stmt, c)); break;
+                case SQLITE_NULL: break;
+                default: sum += sqlite3_column_bytes(m_stmt, c) + *sqlite3_column_text(m_stmt, c); break;
+                }
+            }
+        }
+        benchmark::DoNotOptimize(sum);
+        return rows;
+    }
+
+private:
+    sqlite3_stmt* m_stmt = nullptr;
+    QList<QByteArray> m_bound;
+};
+
+// A statement of the bench's PostgreSQL database, prepared on a libpq
+// connection of its own.
+class PqStep {
+public:
+    PqStep(PGconn* c, const QString& sql, const QStringList& bound = {}) : m_conn(c), m_name(QByteArray("s") + QByteArray::number(++s_count))
+    {
+        for (const QString& b : bound) m_bound << b.toUtf8();
+        for (const QByteArray& b : m_bound) m_values.push_back(b.constData());
+        PGresult* r = PQprepare(c, m_name.constData(), pg::numberedPlaceholders(sql).constData(), int(m_values.size()), nullptr);
+        if (PQresultStatus(r) != PGRES_COMMAND_OK) qFatal("%s: %s", PQerrorMessage(c), qPrintable(sql));
+        PQclear(r);
+    }
+    int run()
+    {
+        PGresult* r = PQexecPrepared(m_conn, m_name.constData(), int(m_values.size()), m_values.data(), nullptr, nullptr, 0);
+        if (PQresultStatus(r) != PGRES_TUPLES_OK) qFatal("%s", PQerrorMessage(m_conn));
+        const int rows = PQntuples(r);
+        const int columns = PQnfields(r);
+        int64_t sum = 0;
+        for (int i = 0; i < rows; ++i)
+            for (int c = 0; c < columns; ++c) sum += PQgetlength(r, i, c) + *PQgetvalue(r, i, c);
+        benchmark::DoNotOptimize(sum);
+        PQclear(r);
+        return rows;
+    }
+
+private:
+    static inline int s_count = 0;
+    PGconn* m_conn;
+    QByteArray m_name;
+    QList<QByteArray> m_bound;
+    std::vector<const char*> m_values;
+};
+
+// The statements of the steps in the engine's SQL. Keys are bound as one
+// value each (the dialect's integer table): the products, or the members and
+// then the societies for the names.
+struct StepSql {
+    QString lines, linesWithProduct, groupedWithProduct, products, names;
+};
+
+StepSql stepSql(ScriptMoney kind, const Dialect& d)
+{
+    const auto keys = [&](const QString& alias) { return d.integerTable(alias); };
+    const bool shortfall = kind == ScriptMoney::Shortfall;
+    const QString due = (shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."))) +
+                        QStringLiteral(" AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11");
+    const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    const QString columns = QStringLiteral("SELECT S.SCRIPTNO, ") + part + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.TIMETRANS FROM SCRIPT S ");
+    const QString order = QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC");
+    StepSql q;
+    q.lines = columns + QStringLiteral("WHERE ") + due + order;
+    q.linesWithProduct = columns + QStringLiteral("INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") + due + order;
+    q.groupedWithProduct = QStringLiteral("SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") + part +
+                           QStringLiteral("), MAX(S.SCRIPTLINENO), MAX(S.TIMETRANS) FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
+                                          "WHERE ") +
+                           due + QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE ORDER BY S.SCRIPTNO DESC");
+    q.products = QStringLiteral("SELECT PR.PRODUCTCODE FROM ") + keys(QStringLiteral("K")) +
+                 QStringLiteral(" INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = K.VALUE");
+    q.names = QStringLiteral("SELECT D.MEMBERCODE, D.DEPENDENTID, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME FROM ") + keys(QStringLiteral("K")) +
+              QStringLiteral(" INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = K.VALUE INNER JOIN PATIENTS P ON P.MEMBERCODE = D.MEMBERCODE "
+                             "UNION ALL SELECT M.MEDICALAIDCODE, M.ACCOUNTID, M.MEDICALAIDNAME, NULL, NULL FROM ") +
+              keys(QStringLiteral("J")) +
+              QStringLiteral(" INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = J.VALUE "
+                             "UNION ALL SELECT SCRIPTNO, NULL, NULL, NULL, NULL FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") +
+              (shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+    return q;
+}
+
+// The distinct products, members and societies of the lines due on the side,
+// each as the one bound value (a JSON array).
+struct DueKeys {
+    QString products, members, societies;
+};
+
+DueKeys dueKeys(DbConnection& db, ScriptMoney kind)
+{
+    const QString due = kind == ScriptMoney::Shortfall ? due::shortfallListed() : due::medicalAidListed();
+    QSet<int> products, members, societies;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, MEMBERCODE, MEDICALAIDCODE FROM SCRIPT WHERE ") + due);
+    while (q.next()) {
+        products << q.value(0).toInt();
+        members << q.value(1).toInt();
+        societies << q.value(2).toInt();
+    }
+    auto json = [](const QSet<int>& keys) {
+        QList<int> l(keys.begin(), keys.end());
+        std::sort(l.begin(), l.end());
+        return Dialect::integerList(l);
+    };
+    return {json(products), json(members), json(societies)};
+}
+
+// Times the steps alternately in one loop, the bench's floor first: each
+// step's median in microseconds, and its share of the floor's median.
+void timeSteps(benchmark::State& s, const std::function<void()>& floor, const std::vector<EngineStep>& steps)
+{
+    std::vector<std::vector<double>> t(steps.size() + 1);
+    for (auto _ : s) {
+        for (size_t i = 0; i <= steps.size(); ++i) {
+            const auto t0 = std::chrono::steady_clock::now();
+            if (i == 0) floor();
+            else steps[i - 1].run();
+            t[i].push_back(std::chrono::duration<double, std::micro>(std::chrono::steady_clock::now() - t0).count());
+        }
+    }
+    if (t[0].empty()) return;
+    std::vector<double> med;
+    for (auto& v : t) {
+        std::sort(v.begin(), v.end());
+        med.push_back(v[v.size() / 2]);
+    }
+    s.counters["floor_us"] = med[0];
+    for (size_t i = 0; i < steps.size(); ++i) {
+        s.counters[steps[i].name + "_us"] = med[i + 1];
+        s.counters["x_" + steps[i].name] = med[i + 1] / std::max(med[0], 1e-9);
+    }
+    s.counters["load1"] = bench::loadAverage();
+}
+
+void engineSteps(benchmark::State& s, const QString& engine, ScriptMoney kind)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = scriptsDb(engine);
+    const QString& floor = kind == ScriptMoney::Shortfall ? kShortfallKeys : kMedAidKeys;
+    const DueKeys k = dueKeys(*db, kind);
+    const DbSettings& at = dbs[engine]->settings();
+    if (engine == QLatin1String("sqlite")) {
+        // In the threading mode of the application's own connection: Qt's
+        // driver opens it without SQLite's per-call mutex.
+        sqlite3* app = driverHandle<sqlite3*>(db->database(), "sqlite3*");
+        const int mode = app && !sqlite3_db_mutex(app) ? SQLITE_OPEN_NOMUTEX : 0;
+        sqlite3* h = nullptr;
+        if (sqlite3_open_v2(at.database.toUtf8().constData(), &h, SQLITE_OPEN_READONLY | mode, nullptr) != SQLITE_OK) qFatal("sqlite3_open_v2");
+        {
+            const StepSql q = stepSql(kind, Dialect(Engine::SQLite));
+            SqliteStep keysC(h, floor), lines(h, q.lines), linesP(h, q.linesWithProduct), productsC(h, q.products, {k.products}),
+                names(h, q.names, {k.members, k.societies});
+            timeSteps(s, [&] { keys(*db, floor); },
+                      {{"list", [&] { dueScripts(*db, kind); }},
+                       {"floor_c", [&] { keysC.run(); }},
+                       {"lines", [&] { lines.run(); }},
+                       {"lines_product", [&] { linesP.run(); }},
+                       {"products", [&] { productsC.run(); }},
+                       {"names", [&] { names.run(); }}});
+            // The list's two statements, the engine's work alone.
+            s.counters["x_lines_product_names"] = s.counters["x_lines_product"].value + s.counters["x_names"].value;
+        }
+        sqlite3_close(h);
+        return;
+    }
+    const QByteArray info = QStringLiteral("host=%1 port=%2 user=%3 dbname=%4").arg(at.server).arg(at.port).arg(at.user, at.database).toUtf8();
+    PGconn* c = PQconnectdb(info.constData());
+    if (PQstatus(c) != CONNECTION_OK) qFatal("%s", PQerrorMessage(c));
+    {
+        const StepSql q = stepSql(kind, Dialect(Engine::PostgreSQL));
+        PqStep keysC(c, floor), lines(c, q.lines), linesP(c, q.linesWithProduct), grouped(c, q.groupedWithProduct),
+            productsC(c, q.products, {k.products}), names(c, q.names, {k.members, k.societies});
+        timeSteps(s, [&] { keys(*db, floor); },
+                  {{"list", [&] { dueScripts(*db, kind); }},
+                   {"floor_c", [&] { keysC.run(); }},
+                   {"lines", [&] { lines.run(); }},
+                   {"lines_product", [&] { linesP.run(); }},
+                   {"grouped_product", [&] { grouped.run(); }},
+                   {"products", [&] { productsC.run(); }},
+                   {"names", [&] { names.run(); }}});
+    }
+    PQfinish(c);
+}
+
+void shortfallSteps(benchmark::State& s, const QString& engine) { engineSteps(s, engine, ScriptMoney::Shortfall); }
+void medicalAidSteps(benchmark::State& s, const QString& engine) { engineSteps(s, engine, ScriptMoney::MedicalAid); }
+
 }  // namespace
 
 QM_BOTH(shortfallList, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(medicalAidList, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(hasUnprocessedFirstDue, benchmark::kMicrosecond, ->MinTime(1.0))
 QM_BOTH(hasUnprocessedAllHeld, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(shortfallSteps, benchmark::kMicrosecond, ->MinTime(1.0))
+QM_BOTH(medicalAidSteps, benchmark::kMicrosecond, ->MinTime(1.0))
 
 int main(int argc, char** argv)
 {
