@@ -289,14 +289,14 @@ QSqlQuery DbConnection::exec(const QString& sql, const QVariantList& binds)
     return q;
 }
 
-// Only bound statements are kept: one without values goes to the server as a
-// single request already, and a text with values written into it would only
-// fill the cache.
-DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& binds)
+// Only bound statements are kept unless the caller asks (keptRows): one
+// without values goes to the server as a single request already, and a text
+// with values written into it would only fill the cache.
+DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& binds, bool keepUnbound)
 {
     checkOpen();
     Taken t;
-    t.kept = m_keepsStatements && !binds.isEmpty();
+    t.kept = m_keepsStatements && (keepUnbound || !binds.isEmpty());
     if (!t.kept) {
         t.statement.query = std::make_unique<QSqlQuery>(exec(sql, binds));
         return t;
@@ -304,7 +304,7 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
     releaseRetired();
     t.generation = m_kept.generation();
     t.statement = m_kept.take(sql);
-    if (runDirect(sql, binds, t)) return t;
+    if (runDirect(sql, binds, t, keepUnbound)) return t;
     const bool reused = t.statement.query != nullptr;
     if (!reused) {
         t.statement.query = std::make_unique<QSqlQuery>(database());
@@ -319,13 +319,13 @@ DbConnection::Taken DbConnection::run(const QString& sql, const QVariantList& bi
     for (int i = 0; i < binds.size(); ++i) t.statement.query->bindValue(i, binds.at(i));
     if (!t.statement.query->exec()) {
         const QSqlError e = t.statement.query->lastError();
-        if (giveBackFailed(sql, std::move(t), isStalePlan(e.nativeErrorCode()), reused)) return run(sql, binds);
+        if (giveBackFailed(sql, std::move(t), isStalePlan(e.nativeErrorCode()), reused)) return run(sql, binds, keepUnbound);
         fail(e);
     }
     return t;
 }
 
-bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Taken& t)
+bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Taken& t, bool keepUnbound)
 {
     if (!m_direct || !pg::ready(m_pg)) return false;
     std::optional<std::vector<pg::Param>> params = pg::params(m_driver, binds);
@@ -356,7 +356,7 @@ bool DbConnection::runDirect(const QString& sql, const QVariantList& binds, Take
     const AppError e = pg::error(m_pg, r.get());
     r.reset();
     if (giveBackFailed(sql, std::move(t), isStalePlan(e.number()), reused)) {
-        t = run(sql, binds);
+        t = run(sql, binds, keepUnbound);
         return true;
     }
     fail(e);
@@ -387,6 +387,8 @@ void DbConnection::giveBack(const QString& sql, Taken taken)
 }
 
 Rows DbConnection::rows(const QString& sql, const QVariantList& binds) { return Rows(*this, sql, run(sql, binds)); }
+
+Rows DbConnection::keptRows(const QString& sql) { return Rows(*this, sql, run(sql, {}, true)); }
 
 Rows::Rows(Rows&& other) noexcept : m_db(other.m_db), m_sql(std::move(other.m_sql)), m_taken(std::move(other.m_taken))
 {

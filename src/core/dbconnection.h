@@ -54,6 +54,11 @@ public:
     // The same for reading rows on a statement the connection keeps prepared
     // (see StatementCache): the statement goes back when the Rows object goes.
     Rows rows(const QString& sql, const QVariantList& binds = {});
+    // The same for a fixed text that binds nothing and runs very often (a
+    // list opened at the till), kept as a bound one is (rows() keeps only
+    // those): on PostgreSQL it is planned once and its rows come whole
+    // through libpq.
+    Rows keptRows(const QString& sql);
     // The same for a statement that runs many times (the postings of every
     // document): it is prepared once per connection and kept. The query stays
     // owned by the connection; read it, then finish() it before the next use.
@@ -112,10 +117,11 @@ private:
         std::uint64_t generation = 0;
         bool kept = false;
     };
-    Taken run(const QString& sql, const QVariantList& binds);
+    // `keepUnbound`: keep the statement even when nothing is bound.
+    Taken run(const QString& sql, const QVariantList& binds, bool keepUnbound = false);
     // run() on a statement prepared through libpq; false when the connection
     // or a value leaves it to Qt's driver.
-    bool runDirect(const QString& sql, const QVariantList& binds, Taken& t);
+    bool runDirect(const QString& sql, const QVariantList& binds, Taken& t, bool keepUnbound);
     void giveBack(const QString& sql, Taken taken);
     // Gives back a statement whose run failed (`stale`: the server no longer
     // takes it); says whether to run it again.

@@ -239,9 +239,10 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
     if (db.engine() == Engine::SQLite) return dueScriptsByKeys(db, kind);
     // PostgreSQL hashes whole patient tables to look the keys up line by
-    // line; grouped by the keys first, it probes them once per group.
+    // line; grouped by the keys first, it probes them once per group. The
+    // statement binds nothing: kept, it is planned once.
     QList<DueScript> rows;
-    QSqlQuery& q = db.execPrepared(groupedRowsSql(db.dialect(), kind));
+    Rows q = db.keptRows(groupedRowsSql(db.dialect(), kind));
     while (q.next()) {
         const int scriptNo = q.value(0).toInt();
         if (!rows.isEmpty() && rows.last().scriptNo == scriptNo) {
@@ -257,7 +258,6 @@ QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
         row.societyAccountId = q.value(7).toLongLong();
         row.dispensed = q.value(2).toDateTime();
     }
-    q.finish();
     rows.removeIf([](const DueScript& r) { return !(r.amount > Money()); });
     return rows;
 }

@@ -139,15 +139,22 @@ private Q_SLOTS:
         QTest::addColumn<bool>("prepared");  // firstRowPrepared, not firstRow
         QTest::addColumn<bool>("query");     // execPrepared's own statements, read as a query
         QTest::addColumn<bool>("direct");    // the cache's through libpq on PostgreSQL
-        for (int way = 0; way < 4; ++way) {
+        QTest::addColumn<bool>("unbound");   // keptRows: the cache's, with nothing bound
+        for (int way = 0; way < 6; ++way) {
             const bool prepared = way == 2;
             const bool query = way == 3;
-            const bool direct = way == 0;
-            const char* kind = prepared ? ", prepared" : query ? ", prepared query" : direct ? "" : ", through Qt";
-            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared << query << direct;
-            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared << query << direct;
-            QTest::addRow("add column (another connection%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared << query << direct;
-            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared << query << direct;
+            const bool direct = way == 0 || way == 4;
+            const bool unbound = way >= 4;
+            const char* kind = prepared ? ", prepared"
+                               : query  ? ", prepared query"
+                               : unbound ? (direct ? ", nothing bound" : ", nothing bound, through Qt")
+                               : direct ? ""
+                                        : ", through Qt";
+            QTest::addRow("add column (ddl%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "ddl" << prepared << query << direct << unbound;
+            QTest::addRow("add column (execute%s)", kind) << "ALTER TABLE T ADD EXTRA INTEGER" << "execute" << prepared << query << direct << unbound;
+            QTest::addRow("add column (another connection%s)", kind)
+                << "ALTER TABLE T ADD EXTRA INTEGER" << "second" << prepared << query << direct << unbound;
+            QTest::addRow("recreate (ddl%s)", kind) << "" << "ddl" << prepared << query << direct << unbound;
         }
     }
     void layoutChangesBetweenUses()
@@ -157,12 +164,19 @@ private Q_SLOTS:
         QFETCH(bool, prepared);
         QFETCH(bool, query);
         QFETCH(bool, direct);
+        QFETCH(bool, unbound);
         test::TestEnv env;
         auto& db = env.db();
         db.setDirectStatements(direct);
         makeTable(db);
         const QString star = QStringLiteral("SELECT * FROM T WHERE ID = ?");
         auto read = [&] {
+            if (unbound) {
+                Rows r = db.keptRows(QStringLiteral("SELECT * FROM T WHERE ID = 1"));
+                std::optional<QSqlRecord> row;
+                if (r.next()) row = r.record();
+                return row;
+            }
             if (prepared) return db.firstRowPrepared(star, {1});
             if (!query) return db.firstRow(star, {1});
             QSqlQuery& q = db.execPrepared(star, {1});
@@ -243,8 +257,9 @@ private Q_SLOTS:
         QCOMPARE(db.transactionDepth(), 0);
     }
 
-    // A bound statement run over and over is prepared once on the server, and
-    // the ones let go are deallocated there.
+    // A bound statement run over and over is prepared once on the server, as
+    // is one kept with nothing bound, and the ones let go are deallocated
+    // there.
     void oneServerStatementPerText()
     {
         if (!test::onPostgres()) QSKIP("server-side statements are PostgreSQL's");
@@ -257,10 +272,12 @@ private Q_SLOTS:
             QCOMPARE(db.scalar(kFrom, {2}).toInt(), 2);
             Rows r = db.rows(kFrom, {3});
             QCOMPARE(ids(r), QList<int>{3});
+            Rows fixed = db.keptRows(QStringLiteral("SELECT ID, NAME FROM T WHERE ID >= 2 ORDER BY ID"));
+            QCOMPARE(ids(fixed), (QList<int>{2, 3}));
         }
-        QCOMPARE(serverStatements(db), before + 1);
+        QCOMPARE(serverStatements(db), before + 2);
         db.ddl(QStringLiteral("CREATE INDEX T_NAME ON T (NAME)"));  // changes no result
-        QCOMPARE(serverStatements(db), before + 1);
+        QCOMPARE(serverStatements(db), before + 2);
         db.ddl(QStringLiteral("ALTER TABLE T ADD B INTEGER"));
         QCOMPARE(serverStatements(db), before);
     }
