@@ -4,6 +4,8 @@
 #include "core/pgclient.h"
 
 #include <QAtomicInt>
+#include <memory>
+#include <vector>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -181,6 +183,8 @@ void DbConnection::close()
     // The session ends: its statements go with it.
     m_kept.drop();
     m_toDeallocate.clear();
+    if (m_side) PQfinish(m_side);
+    m_side = nullptr;
     m_pg = nullptr;
     m_driver = nullptr;
     if (m_name.isEmpty()) return;
@@ -536,6 +540,51 @@ bool DbConnection::columnExists(const QString& table, const QString& column)
     for (int i = 0; i < r.count(); ++i)
         if (r.fieldName(i).compare(column, Qt::CaseInsensitive) == 0) return true;
     return false;
+}
+
+pg_conn* DbConnection::sideSession()
+{
+    if (engine() != Engine::PostgreSQL || !m_pg || PQstatus(m_pg) != CONNECTION_OK) return nullptr;
+    if (m_side) {
+        if (PQstatus(m_side) == CONNECTION_OK && PQtransactionStatus(m_side) == PQTRANS_IDLE) return m_side;
+        // Lost, or left in a transaction it could not end: opened afresh.
+        PQfinish(m_side);
+        m_side = nullptr;
+    }
+    // The parameters libpq took for this session (the password among them:
+    // it goes to libpq alone).
+    std::unique_ptr<PQconninfoOption, decltype(&PQconninfoFree)> info(PQconninfo(m_pg), PQconninfoFree);
+    if (!info) return nullptr;
+    std::vector<const char*> keys;
+    std::vector<const char*> values;
+    for (const PQconninfoOption* o = info.get(); o->keyword; ++o)
+        if (o->val && *o->val) {
+            keys.push_back(o->keyword);
+            values.push_back(o->val);
+        }
+    keys.push_back(nullptr);
+    values.push_back(nullptr);
+    PGconn* side = PQconnectdbParams(keys.data(), values.data(), 0);
+    auto settingOf = [this](const char* name) {
+        const char* v = PQparameterStatus(m_pg, name);
+        return v ? v : "";
+    };
+    bool ok = PQstatus(side) == CONNECTION_OK && PQsetClientEncoding(side, settingOf("client_encoding")) == 0;
+    if (ok) {
+        const QByteArray timeout = QByteArray::number(qMax(0, m_settings.timeoutSeconds) * 1000);
+        const char* params[] = {settingOf("DateStyle"), settingOf("TimeZone"), timeout.constData()};
+        pg::Result r(PQexecParams(side,
+                                  "SELECT set_config('DateStyle', $1, false), set_config('TimeZone', $2, false), "
+                                  "set_config('statement_timeout', $3, false)",
+                                  3, nullptr, params, nullptr, nullptr, 0));
+        ok = PQresultStatus(r.get()) == PGRES_TUPLES_OK;
+    }
+    if (!ok) {
+        PQfinish(side);
+        return nullptr;
+    }
+    m_side = side;
+    return m_side;
 }
 
 void DbConnection::setStatementTimeout(int seconds)

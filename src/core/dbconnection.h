@@ -86,6 +86,15 @@ public:
     // switch is there to compare them.
     void setDirectStatements(bool on) { m_direct = on; }
 
+    // PostgreSQL: a second session of the same login beside this one, for a
+    // read that runs on two sessions at once. Opened at the first call and
+    // kept until the connection closes; plain libpq (no Qt), so any one
+    // thread at a time may use it (and nothing else while it does). Its
+    // session reads values as this one does (encoding, date style, time
+    // zone, time-out). Lost or left in a transaction, it is opened afresh.
+    // nullptr where it cannot be opened, or on another engine.
+    pg_conn* sideSession();
+
     // Statement time-out in seconds; 0 for none (index rebuilds, upgrades).
     void setStatementTimeout(int seconds);
 
@@ -163,6 +172,7 @@ private:
     // statements are prepared and run through libpq's own requests (bound
     // values as parameters, no statement text to parse at each run).
     pg_conn* m_pg = nullptr;
+    pg_conn* m_side = nullptr;
     const QSqlDriver* m_driver = nullptr;
     bool m_direct = true;
     int m_directSerial = 0;

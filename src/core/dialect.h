@@ -125,6 +125,25 @@ public:
     // compiled rows save.
     QString withoutCompiledPlans() const { return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL jit = off") : QString(); }
 
+    // A transaction's first statement that makes all its statements read one
+    // snapshot of the data, which another session can join (see SideRead);
+    // empty where no other session can join a transaction's snapshot.
+    QString oneSnapshot() const
+    {
+        return m_engine == Engine::PostgreSQL ? QStringLiteral("SET TRANSACTION ISOLATION LEVEL REPEATABLE READ, READ ONLY") : QString();
+    }
+
+    // A statement that keeps the engine from splitting the rest of the
+    // transaction's reads over worker processes; empty where there are none.
+    // For a read whose every row goes to the program: PostgreSQL's workers
+    // hand each row through the one session that sends it, which cost more
+    // than it spread (the month's X reading read in about two thirds of the
+    // time without them).
+    QString withoutParallelPlans() const
+    {
+        return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL max_parallel_workers_per_gather = 0") : QString();
+    }
+
     // The setting under which a kept statement keeps one plan for any bound
     // values: PostgreSQL's sessions plan each run for its own values (so a
     // report over a day and over a year each get their own plan), which for

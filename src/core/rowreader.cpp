@@ -8,6 +8,8 @@
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QSqlResult>
+#include <algorithm>
+#include <cctype>
 #include <charconv>
 #include <optional>
 #include <vector>
@@ -445,7 +447,7 @@ std::unique_ptr<RowReader::Source> keptSource(DbConnection& db, const QString& s
 
 }  // namespace
 
-RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& binds, Preparation preparation) : m_db(db)
+RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& binds, Preparation preparation) : m_db(&db)
 {
     if (!db.isOpen()) throw AppError(3704, QStringLiteral("Operation is not allowed when the object is closed."));
     if (preparation == Kept) {
@@ -468,9 +470,63 @@ RowReader::RowReader(DbConnection& db, const QString& sql, const QVariantList& b
     if (!m_source) m_source = std::make_unique<QuerySource>(db, sql, binds);
 }
 
+RowReader::RowReader(pg_conn* session, const QString& sql, const std::vector<pg::Param>& params)
+    : m_source(std::make_unique<PgSource>(session, pg::numberedPlaceholders(sql), params))
+{
+}
+
 RowReader::~RowReader() = default;
 
-void RowReader::statementFailed() { m_db.markFailed(); }
+std::unique_ptr<SideRead> SideRead::prepare(DbConnection& db, const QString& sql, const QVariantList& binds, const QStringList& settings)
+{
+    if (db.transactionDepth() == 0) return nullptr;
+    pg_conn* session = db.sideSession();
+    if (!session) return nullptr;
+    std::optional<std::vector<pg::Param>> params = pg::params(db.database().driver(), binds);
+    if (!params) return nullptr;
+    const QByteArray snapshot = db.scalar(QStringLiteral("SELECT pg_export_snapshot()")).toString().toLatin1();
+    // SET TRANSACTION SNAPSHOT takes no parameter: the name (hexadecimal
+    // numbers and dashes) is written into it once checked to be no more.
+    if (snapshot.isEmpty() || !std::all_of(snapshot.begin(), snapshot.end(), [](char c) { return std::isxdigit(uchar(c)) || c == '-'; }))
+        return nullptr;
+    std::unique_ptr<SideRead> r(new SideRead);
+    r->m_session = session;
+    r->m_begin = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; SET TRANSACTION SNAPSHOT '" + snapshot + "'";
+    for (const QString& s : settings)
+        if (!s.isEmpty()) r->m_begin += "; " + s.toUtf8();
+    r->m_sql = sql;
+    r->m_params = std::move(*params);
+    return r;
+}
+
+SideRead::~SideRead() = default;
+
+bool SideRead::run(const std::function<void(RowReader&)>& read)
+{
+    auto exec = [this](const char* sql) {
+        pg::Result r(PQexec(m_session, sql));
+        return PQresultStatus(r.get()) == PGRES_COMMAND_OK;
+    };
+    // (the server runs the statements in order and stops at the first that fails)
+    if (!exec(m_begin.constData())) {
+        exec("ROLLBACK");
+        return false;
+    }
+    try {
+        RowReader q(m_session, m_sql, m_params);
+        read(q);
+    } catch (...) {
+        exec("ROLLBACK");
+        throw;
+    }
+    exec("ROLLBACK");
+    return true;
+}
+
+void RowReader::statementFailed()
+{
+    if (m_db) m_db->markFailed();
+}
 
 bool RowReader::next()
 {

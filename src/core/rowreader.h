@@ -22,14 +22,22 @@
 #include <QDate>
 #include <QDateTime>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <QVariant>
 #include <cstdint>
+#include <functional>
 #include <memory>
+#include <vector>
+
+struct pg_conn;
 
 namespace qm {
 
 class DbConnection;
+namespace pg {
+struct Param;
+}
 
 class RowReader {
 public:
@@ -43,6 +51,9 @@ public:
     enum Preparation { Fresh, Kept };
 
     RowReader(DbConnection& db, const QString& sql, const QVariantList& binds = {}, Preparation preparation = Fresh);
+    // The same on a plain libpq session (DbConnection::sideSession), the
+    // values already made parameters (pg::params) by the connection's driver.
+    RowReader(pg_conn* session, const QString& sql, const std::vector<pg::Param>& params);
     ~RowReader();
     RowReader(const RowReader&) = delete;
     RowReader& operator=(const RowReader&) = delete;
@@ -82,8 +93,37 @@ public:
 
 private:
     void statementFailed();
-    DbConnection& m_db;
+    DbConnection* m_db = nullptr;
     std::unique_ptr<Source> m_source;
+};
+
+// A read on the connection's side session (DbConnection::sideSession) in
+// the snapshot of the connection's own open transaction, which must be one
+// whose statements all read one snapshot (Dialect::oneSnapshot): both
+// sessions see the same data. Made on the connection's thread, run on any
+// one thread (the side session is plain libpq: nothing of Qt's is touched
+// there).
+class SideRead {
+public:
+    // Takes the side session, exports the transaction's snapshot and makes
+    // the values parameters as the connection's driver would send them.
+    // Nothing when there is no transaction or side session, or a value cannot
+    // be sent as a parameter: the caller reads on the connection instead.
+    // `settings`: SET LOCAL statements for the side session's transaction.
+    static std::unique_ptr<SideRead> prepare(DbConnection& db, const QString& sql, const QVariantList& binds, const QStringList& settings);
+    ~SideRead();
+    // Begins the side session's transaction in the snapshot, hands the
+    // statement's rows to `read` and ends the transaction (it only read).
+    // False when the transaction could not begin (nothing was read); an
+    // error of the statement is thrown once the transaction has ended.
+    bool run(const std::function<void(RowReader&)>& read);
+
+private:
+    SideRead() = default;
+    pg_conn* m_session = nullptr;
+    QByteArray m_begin;
+    QString m_sql;
+    std::vector<pg::Param> m_params;
 };
 
 }  // namespace qm

@@ -14,11 +14,16 @@
 
 #include <QSqlRecord>
 #include <algorithm>
+#include <atomic>
 #include <charconv>
+#include <exception>
 #include <iterator>
+#include <memory>
 #include <optional>
+#include <thread>
 #include <tuple>
 #include <utility>
+#include <vector>
 
 namespace qm::tillcash {
 
@@ -259,6 +264,11 @@ private:
     QTime m_previousTime;
 };
 
+// The days' condition: the whole days from..to (two bound values).
+const QString kWholeDays = QStringLiteral("T.TIMETRANS BETWEEN ? AND ?");
+// The days from the first up to (not including) the second bound value.
+const QString kDaysBefore = QStringLiteral("T.TIMETRANS >= ? AND T.TIMETRANS < ?");
+
 // The request's rows, or on an engine that sums before reading, for the
 // summary reading, their sums by operator and tender and by everything the
 // rules look at (the type, the account as empty, 0 or other). (The detailed
@@ -266,16 +276,16 @@ private:
 // to read.) The types and tenders are few: they are read once (see
 // XReadRows) and only tested here, so the rows are sent without their
 // names; they are put in the walk's order after reading (see OrderedRows).
-QString xReadSelect(bool grouped, const QString& operatorCondition)
+QString xReadSelect(bool grouped, const QString& operatorCondition, const QString& daysCondition = kWholeDays)
 {
     const QString keys = QStringLiteral("T.USERID, T.TENDER_TYPE, T.TRANTYPE, ") + accountClassSql(QStringLiteral("T.ACCOUNTID"));
     return QStringLiteral("SELECT %1, %2 FROM TRANSACTIONS T "
-                          "WHERE T.TIMETRANS BETWEEN ? AND ? AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
+                          "WHERE %6 AND T.TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID IN %3) "
                           "AND T.TENDER_TYPE IN (SELECT TENDERTYPE FROM TENDERS)%4%5")
         .arg(keys,
              grouped ? QStringLiteral("SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT), SUM(T.DISCOUNTAMOUNT), COUNT(*)")
                      : QStringLiteral("T.LINETOTAL, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.TRANSNO, T.TTIME, T.TRANSLINENO"),
-             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString());
+             tillCategoriesSql(), operatorCondition, grouped ? QStringLiteral(" GROUP BY ") + keys : QString(), daysCondition);
 }
 
 }  // namespace xreading
@@ -319,36 +329,27 @@ struct XReadRows::Key {
     }
 };
 
-XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(tillLookups(db))
-{
-    QVariantList binds{request.from, request.to};
-    QString where;
-    if (!allOperators(request.operatorText)) {
-        where = QStringLiteral(" AND T.USERID = ?");
-        binds << security::GetUserIdByName(request.operatorText.trimmed());
-    }
-    const bool detailed = isDetailed(request);
-    // Where the engine compiles costly plans, the read runs without that
-    // (see LocalSettings).
-    LocalSettings plain(db, {db.dialect().withoutCompiledPlans()});
-    readRows(db, request, detailed, where, binds);
-    plain.end();
-}
+namespace {
 
-void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds)
+// Reads a selection's rows into groups: `add(key)` makes a new group, which
+// the rows read right after it that belong to the same run join. Returns
+// the rows read. `stop`, when given and set, ends the reading early.
+template <class Key, class Line, class Add>
+qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& request, bool detailed, bool grouped, Add&& add,
+                  const std::atomic<bool>* stop = nullptr)
 {
-    const bool grouped = !detailed && db.dialect().groupsBeforeReading();
-    RowReader q(db, xReadSelect(grouped, where), binds);
+    qint64 count = 0;
     Key previous{};
     Line* line = nullptr;
     while (q.next()) {
+        if (stop && stop->load(std::memory_order_relaxed)) break;
         const Key key{q.int32(0), q.int32(1), detailed ? q.int64(7) : 0, 0};
         const int tranType = q.int32(2);
-        const TakingsRow rule{m_lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
+        const TakingsRow rule{lookups.categories.value(tranType), tranType, accountOfClass(q.int32(3))};
         const bool counted = countsCategory(rule);
         // (a row as stored is one line; a summed one says how many)
         const quint32 rows = grouped ? quint32(q.int64(7)) : 1;
-        m_count += rows;
+        count += rows;
         LastLine last{0, -1};
         if (detailed) {
             const QTime time = q.time(8);
@@ -357,7 +358,7 @@ void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool det
         // A document's lines are mostly stored together: one group for them.
         const bool joined = line && sameRun(key, previous);
         if (!joined) {
-            line = &m_rows.add(key);
+            line = &add(key);
             line->last = last;
             previous = key;
         } else {
@@ -366,6 +367,113 @@ void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool det
         // (only a counted row's amounts are read)
         addToRun(*line, counted, counted ? xAmount(rule, q.money(4), q.money(5), q.money(6), request.pickupsReported) : Money(), rows);
     }
+    return count;
+}
+
+}  // namespace
+
+// The later days of a reading, read on the connection's side session (see
+// SideRead) on a thread of its own while the connection reads the earlier
+// days. Its groups are handed over when it is done.
+class XReadRows::OtherHalf {
+public:
+    OtherHalf(std::unique_ptr<SideRead> read, const TillLookups& lookups, const XReadRequest& request)
+        : m_read(std::move(read)), m_lookups(lookups), m_request(request)
+    {
+        m_thread = std::thread([this] { run(); });
+    }
+    ~OtherHalf()
+    {
+        // Not waited for (the first half failed): the other ends as soon as it can.
+        m_stop = true;
+        if (m_thread.joinable()) m_thread.join();
+    }
+    // Waits for the half. False when its transaction could not begin
+    // (nothing read: the caller reads these days itself); its error when it
+    // failed after that.
+    bool wait()
+    {
+        m_thread.join();
+        if (m_error) std::rethrow_exception(m_error);
+        return m_started;
+    }
+    std::vector<std::pair<Key, Line>>& groups() { return m_groups; }
+    qint64 count() const { return m_count; }
+
+private:
+    void run()
+    {
+        try {
+            m_started = m_read->run([this](RowReader& q) {
+                m_count = readGroups<Key, Line>(q, m_lookups, m_request, true, false,
+                                                [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
+            });
+        } catch (...) {
+            m_error = std::current_exception();
+        }
+    }
+
+    std::unique_ptr<SideRead> m_read;
+    const TillLookups& m_lookups;
+    const XReadRequest& m_request;
+    std::atomic<bool> m_stop{false};
+    bool m_started = false;
+    std::exception_ptr m_error;
+    std::vector<std::pair<Key, Line>> m_groups;
+    qint64 m_count = 0;
+    std::thread m_thread;
+};
+
+XReadRows::XReadRows(DbConnection& db, const XReadRequest& request) : m_lookups(tillLookups(db))
+{
+    QVariantList binds;
+    QString where;
+    if (!allOperators(request.operatorText)) {
+        where = QStringLiteral(" AND T.USERID = ?");
+        binds << security::GetUserIdByName(request.operatorText.trimmed());
+    }
+    const bool detailed = isDetailed(request);
+    // The read runs without compiled plans where the engine compiles costly
+    // ones (see LocalSettings); the detailed one, whose every row comes to
+    // the program, also without worker processes.
+    const Dialect& d = db.dialect();
+    const QStringList settings{d.withoutCompiledPlans(), detailed ? d.withoutParallelPlans() : QString()};
+    const int days = request.from.isValid() && request.to.isValid() ? int(request.from.daysTo(request.to)) + 1 : 0;
+    if (detailed && days >= 2 && !d.oneSnapshot().isEmpty() && db.transactionDepth() == 0) {
+        readInHalves(db, request, where, binds, settings, request.from.addDays(days / 2));
+        return;
+    }
+    LocalSettings plain(db, settings);
+    readRows(db, request, detailed, xReadSelect(!detailed && d.groupsBeforeReading(), where), QVariantList{request.from, request.to} + binds);
+    plain.end();
+}
+
+void XReadRows::readInHalves(DbConnection& db, const XReadRequest& request, const QString& where, const QVariantList& binds,
+                             const QStringList& settings, const QDate& split)
+{
+    // The days before the split here, the rest on the side session at the
+    // same time, in this transaction's snapshot; without a side session
+    // both here, one after the other.
+    const QString sql = xReadSelect(false, where, kDaysBefore);
+    const QVariantList laterBinds = QVariantList{split, request.to.addDays(1)} + binds;
+    Transaction tx(db, QStringList{db.dialect().oneSnapshot()} + settings);
+    std::optional<OtherHalf> later;
+    if (std::unique_ptr<SideRead> side = SideRead::prepare(db, sql, laterBinds, settings)) later.emplace(std::move(side), m_lookups, request);
+    readRows(db, request, true, sql, QVariantList{request.from, split} + binds);
+    if (later && later->wait()) {
+        for (auto& [key, line] : later->groups()) m_rows.add(key) = line;
+        m_count += later->count();
+    } else {
+        readRows(db, request, true, sql, laterBinds);
+    }
+    tx.commit();
+}
+
+void XReadRows::readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds)
+{
+    const bool grouped = !detailed && db.dialect().groupsBeforeReading();
+    RowReader q(db, sql, binds);
+    m_count += readGroups<Key, Line>(q, m_lookups, request, detailed, grouped, [this](const Key& k) -> Line& { return m_rows.add(k); });
 }
 
 XReadRows::~XReadRows() = default;

@@ -24,6 +24,7 @@
 #include <QDate>
 #include <QHash>
 #include <QString>
+#include <QStringList>
 #include <QTime>
 #include <functional>
 #include <optional>
@@ -98,7 +99,11 @@ qint64 writeXRead(ReadingForm form, const XReadRequest& request, const std::func
 // a few groups; otherwise the rows are read as they stand. They are read at
 // once, forward, when the object is made (nothing else runs on the
 // connection meanwhile), without compiled plans where the engine compiles
-// them (see LocalSettings). Rows read one after the other that belong to one
+// them (see LocalSettings). A detailed reading of two days or more that runs
+// in no transaction of the caller's reads its earlier days on the connection
+// and, at the same time, its later days on the connection's side session in
+// the same snapshot where the engine has one (see SideRead; without it, both
+// on the connection). Rows read one after the other that belong to one
 // run are joined as they come, then into runs in operator, tender and
 // document order. A run's time is that of its line with the highest number;
 // of lines with the same number, the latest.
@@ -114,7 +119,10 @@ public:
 private:
     struct Line;
     struct Key;
-    void readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& where, const QVariantList& binds);
+    class OtherHalf;
+    void readRows(DbConnection& db, const XReadRequest& request, bool detailed, const QString& sql, const QVariantList& binds);
+    void readInHalves(DbConnection& db, const XReadRequest& request, const QString& where, const QVariantList& binds,
+                      const QStringList& settings, const QDate& split);
     TillLookups m_lookups;
     OrderedRows<Line, Key> m_rows;
     qint64 m_count = 0;

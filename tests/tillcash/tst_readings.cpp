@@ -234,6 +234,49 @@ XReadRequest xTwoDays(const QString& type)
     return r;
 }
 
+// Documents with lines on both sides of the middle of the three days
+// 01/12/2026..03/12/2026 (request xThreeDays), where a reading read in two
+// halves parts them (01/12 | 02/12 and 03/12): 800's highest line on the
+// later side at an earlier time of day, 801's on the earlier side; 802 with
+// a line numbered 1 on each side; 803 by card on one side and in cash on the
+// other; 804 a sale returned on the other side (nets to 0); 805 a day after.
+void seedXSplitEdge(ReadingsFixture& f)
+{
+    f.line(800, 1, kCash, kCash, "10.00", "0", "0", 0, QTime(15, 0), QDate(2026, 12, 1));
+    f.line(800, 1, kCash, kCash, "5.00", "0", "0", 0, QTime(8, 0), QDate(2026, 12, 2));
+    f.line(801, 1, kCash, kCash, "7.00", "0", "0", 0, QTime(10, 0), QDate(2026, 12, 2), 1);
+    f.line(801, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(11, 0), QDate(2026, 12, 1), 2);
+    f.line(802, 2, kCash, kCash, "2.00", "0", "0", 0, QTime(12, 0), QDate(2026, 12, 1), 1);
+    f.line(802, 2, kCash, kCash, "3.00", "0", "0", 0, QTime(12, 30), QDate(2026, 12, 3), 1);
+    f.line(803, 2, kCard, kCard, "20.00", "0", "0", 0, QTime(13, 0), QDate(2026, 12, 1));
+    f.line(803, 2, kCash, kCash, "4.00", "0", "0", 0, QTime(13, 5), QDate(2026, 12, 2));
+    f.line(804, 1, kCash, kCash, "6.00", "0", "0", 0, QTime(16, 0), QDate(2026, 12, 1));
+    f.line(804, 1, kPosReturn, kCash, "0", "6.00", "0", 0, QTime(9, 0), QDate(2026, 12, 3));
+    f.line(805, 1, kCash, kCash, "50.00", "0", "0", 0, QTime(9, 0), QDate(2026, 12, 4));
+}
+
+XReadRequest xThreeDays(const QString& operatorText = QStringLiteral("ALL"))
+{
+    XReadRequest r = xRequest("Detailed", operatorText);
+    r.to = QDate(2026, 12, 3);
+    return r;
+}
+
+// The reading read on its connection alone (as it is inside a transaction).
+QStringList xLinesInOneRead(ReadingsFixture& f, ReadingForm form, const XReadRequest& r)
+{
+    Transaction tx(f.db());
+    const QStringList lines = xLines(f, form, r);
+    tx.commit();
+    return lines;
+}
+
+// The client sessions on the test's database (PostgreSQL).
+int clientSessions(DbConnection& db)
+{
+    return db.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND backend_type = 'client backend'").toInt();
+}
+
 // The request's rows one by one in the walk's order (of lines with one
 // number, the later time last), as the reading took them before a
 // document's rows were summed.
@@ -504,6 +547,143 @@ private Q_SLOTS:
         QCOMPARE(rows.count(), qint64(oneByOne.size()));
         QCOMPARE(writeXRead(ReadingForm(form), r, [&] { return rows.next(); }, hooks, summed), qint64(oneByOne.size()));
         QCOMPARE(summed.lines, walked.lines);
+    }
+
+    // A reading of several days reads its earlier and later days at once,
+    // on a second session beside its connection (PostgreSQL), and joins
+    // them: documents on both sides of the middle print as one read of all
+    // the days prints them and as their rows walked one by one, for every
+    // operator or one.
+    void xReadHalvesJoinDocumentsOnTheEdge_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<QString>("operatorText");
+        QTest::addColumn<int>("userId");  // 0: every operator
+        QTest::newRow("40, every operator") << int(ReadingForm::Slip40) << "ALL" << 0;
+        QTest::newRow("32, every operator") << int(ReadingForm::Slip32) << "all" << 0;
+        QTest::newRow("40, one operator") << int(ReadingForm::Slip40) << "ben" << 2;
+    }
+    void xReadHalvesJoinDocumentsOnTheEdge()
+    {
+        QFETCH(int, form);
+        QFETCH(QString, operatorText);
+        QFETCH(int, userId);
+        ReadingsFixture f;
+        seedXSplitEdge(f);
+        const XReadRequest r = xThreeDays(operatorText);
+        QList<XReadRow> oneByOne = xRowsOneByOne(f, r);
+        if (userId) oneByOne.removeIf([&](const XReadRow& row) { return row.userId != userId; });
+        LinesOutput walked;
+        qsizetype at = 0;
+        auto next = [&]() -> std::optional<XReadRow> {
+            if (at == oneByOne.size()) return std::nullopt;
+            return oneByOne.at(at++);
+        };
+        writeXRead(ReadingForm(form), r, next, namesOf(f.db()), walked);
+
+        const XReadHooks hooks = namesOf(f.db());
+        LinesOutput halves;
+        XReadRows rows(f.db(), r);
+        QCOMPARE(rows.count(), qint64(oneByOne.size()));
+        writeXRead(ReadingForm(form), r, [&] { return rows.next(); }, hooks, halves);
+        if (onPostgres()) QCOMPARE(clientSessions(f.db()), 2);
+        QCOMPARE(halves.lines, walked.lines);
+        QCOMPARE(xLinesInOneRead(f, ReadingForm(form), r), walked.lines);
+    }
+
+    // Without its second session (refused, or lost since the reading
+    // before) the reading reads all its days on its connection, saying
+    // nothing: the same lines; the next reading has the session again.
+    void xReadWithoutSecondSession_data()
+    {
+        QTest::addColumn<bool>("lost");
+        QTest::newRow("refused") << false;
+        QTest::newRow("lost") << true;
+    }
+    void xReadWithoutSecondSession()
+    {
+        if (!onPostgres()) QSKIP("Only PostgreSQL reads on a second session");
+        QFETCH(bool, lost);
+        ReadingsFixture f;
+        seedXSplitEdge(f);
+        DbConnection& db = f.db();
+        const QStringList golden = xLinesInOneRead(f, ReadingForm::Slip40, xThreeDays());
+        // (a database's own sessions cannot close it to new ones)
+        const std::shared_ptr<DbConnection> server = DbConnection::open(FreshDatabase::postgresServer());
+        server->scalar("SELECT set_config('qm.test_database', ?, false)", {db.settings().database});
+        auto allowConnections = [&](bool allow) {
+            server
+                ->exec(QStringLiteral("DO $$ BEGIN EXECUTE format('ALTER DATABASE %I ALLOW_CONNECTIONS %s', "
+                                      "current_setting('qm.test_database'), '%1'); END $$")
+                           .arg(allow ? "true" : "false"))
+                .finish();
+        };
+        const auto allow = qScopeGuard([&] {
+            try {
+                allowConnections(true);
+            } catch (const AppError&) {
+            }
+        });
+        if (lost) {
+            QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
+            QCOMPARE(clientSessions(db), 2);
+            QVERIFY(db.scalar("SELECT bool_and(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity WHERE datname = current_database() "
+                              "AND backend_type = 'client backend' AND pid <> pg_backend_pid()")
+                        .toBool());
+        } else {
+            allowConnections(false);
+        }
+        QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
+        QCOMPARE(clientSessions(db), 1);
+        allowConnections(true);
+        QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
+        QCOMPARE(clientSessions(db), 2);
+    }
+
+    // The second session's statement failing fails the reading as a failed
+    // read on the connection does: its error, both sessions' transactions
+    // ended; the next reading reads again.
+    void xReadSecondSessionFails()
+    {
+        if (!onPostgres()) QSKIP("Only PostgreSQL reads on a second session");
+        ReadingsFixture f;
+        seedXSplitEdge(f);
+        DbConnection& db = f.db();
+        const QStringList golden = xLinesInOneRead(f, ReadingForm::Slip40, xThreeDays());
+        // The tenders refuse to be read by any session but the connection's.
+        db.execute("CREATE TABLE TEST_READER (PID INTEGER)");
+        db.execute("INSERT INTO TEST_READER SELECT pg_backend_pid()");
+        db.execute("CREATE FUNCTION TEST_ONLY_READER() RETURNS BOOLEAN AS $$ BEGIN "
+                   "IF NOT EXISTS (SELECT 1 FROM TEST_READER WHERE PID = pg_backend_pid()) THEN RAISE EXCEPTION 'not the reader'; END IF; "
+                   "RETURN TRUE; END $$ LANGUAGE plpgsql");
+        db.execute("ALTER TABLE TENDERS RENAME TO TEST_TENDERS");
+        db.execute("CREATE VIEW TENDERS AS SELECT * FROM TEST_TENDERS WHERE TEST_ONLY_READER()");
+        bool restored = false;
+        auto restore = [&] {
+            if (std::exchange(restored, true)) return;
+            db.execute("DROP VIEW TENDERS");
+            db.execute("ALTER TABLE TEST_TENDERS RENAME TO TENDERS");
+            db.execute("DROP FUNCTION TEST_ONLY_READER()");
+            db.execute("DROP TABLE TEST_READER");
+        };
+        const auto guard = qScopeGuard([&] {
+            try {
+                restore();
+            } catch (const AppError&) {
+            }
+        });
+        QString error;
+        try {
+            xLines(f, ReadingForm::Slip40, xThreeDays());
+        } catch (const AppError& e) {
+            error = e.text();
+        }
+        QVERIFY2(error.contains("not the reader"), qPrintable(error));
+        QCOMPARE(db.transactionDepth(), 0);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state <> 'active'").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state LIKE 'idle in%'").toInt(), 0);
+        restore();
+        QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
     }
 
     // The transaction lines of those documents: a document's time is its
