@@ -271,10 +271,15 @@ QStringList xLinesInOneRead(ReadingsFixture& f, ReadingForm form, const XReadReq
     return lines;
 }
 
-// The client sessions on the test's database (PostgreSQL).
-int clientSessions(DbConnection& db)
+// The client sessions on the test's database begun since the connection's
+// own (PostgreSQL): the connection and its side session, not a session of a
+// test before still ending; `state`: only those in a state beginning so.
+const QString kSessionsSinceOurs = QStringLiteral(
+    "FROM pg_stat_activity WHERE datname = current_database() AND backend_type = 'client backend' "
+    "AND backend_start >= (SELECT backend_start FROM pg_stat_activity WHERE pid = pg_backend_pid())");
+int clientSessions(DbConnection& db, const QString& state = QString())
 {
-    return db.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND backend_type = 'client backend'").toInt();
+    return db.scalar("SELECT COUNT(*) " + kSessionsSinceOurs + " AND state LIKE ?", {state + '%'}).toInt();
 }
 
 // The request's rows one by one in the walk's order (of lines with one
@@ -627,9 +632,7 @@ private Q_SLOTS:
         if (lost) {
             QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
             QCOMPARE(clientSessions(db), 2);
-            QVERIFY(db.scalar("SELECT bool_and(pg_terminate_backend(pid, 5000)) FROM pg_stat_activity WHERE datname = current_database() "
-                              "AND backend_type = 'client backend' AND pid <> pg_backend_pid()")
-                        .toBool());
+            QVERIFY(db.scalar("SELECT bool_and(pg_terminate_backend(pid, 5000)) " + kSessionsSinceOurs + " AND pid <> pg_backend_pid()").toBool());
         } else {
             allowConnections(false);
         }
@@ -680,8 +683,8 @@ private Q_SLOTS:
         }
         QVERIFY2(error.contains("not the reader"), qPrintable(error));
         QCOMPARE(db.transactionDepth(), 0);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state <> 'active'").toInt(), 1);
-        QCOMPARE(db.scalar("SELECT COUNT(*) FROM pg_stat_activity WHERE datname = current_database() AND state LIKE 'idle in%'").toInt(), 0);
+        QCOMPARE(clientSessions(db, "idle"), 1);
+        QCOMPARE(clientSessions(db, "idle in"), 0);
         restore();
         QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
     }
