@@ -491,7 +491,9 @@ std::unique_ptr<SideRead> SideRead::prepare(DbConnection& db, const QString& sql
         return nullptr;
     std::unique_ptr<SideRead> r(new SideRead);
     r->m_session = session;
-    r->m_begin = "BEGIN ISOLATION LEVEL REPEATABLE READ, READ ONLY; SET TRANSACTION SNAPSHOT '" + snapshot + "'";
+    // (a cancel request, taken here on the connection's thread, may be sent from any)
+    r->m_cancel = PQgetCancel(session);
+    r->m_begin = "BEGIN; " + db.dialect().oneSnapshot().toUtf8() + "; SET TRANSACTION SNAPSHOT '" + snapshot + "'";
     for (const QString& s : settings)
         if (!s.isEmpty()) r->m_begin += "; " + s.toUtf8();
     r->m_sql = sql;
@@ -499,7 +501,16 @@ std::unique_ptr<SideRead> SideRead::prepare(DbConnection& db, const QString& sql
     return r;
 }
 
-SideRead::~SideRead() = default;
+SideRead::~SideRead()
+{
+    if (m_cancel) PQfreeCancel(m_cancel);
+}
+
+void SideRead::cancel()
+{
+    char error[256];
+    if (m_cancel) PQcancel(m_cancel, error, int(sizeof error));
+}
 
 bool SideRead::run(const std::function<void(RowReader&)>& read)
 {
@@ -507,19 +518,24 @@ bool SideRead::run(const std::function<void(RowReader&)>& read)
         pg::Result r(PQexec(m_session, sql));
         return PQresultStatus(r.get()) == PGRES_COMMAND_OK;
     };
+    // The transaction only read: it is rolled back (once more if a cancel
+    // sent as the read ended took the first ROLLBACK instead).
+    auto end = [&] {
+        if (!exec("ROLLBACK") && PQtransactionStatus(m_session) != PQTRANS_IDLE) exec("ROLLBACK");
+    };
     // (the server runs the statements in order and stops at the first that fails)
     if (!exec(m_begin.constData())) {
-        exec("ROLLBACK");
+        end();
         return false;
     }
     try {
         RowReader q(m_session, m_sql, m_params);
         read(q);
     } catch (...) {
-        exec("ROLLBACK");
+        end();
         throw;
     }
-    exec("ROLLBACK");
+    end();
     return true;
 }
 

@@ -31,6 +31,7 @@
 #include <vector>
 
 struct pg_conn;
+struct pg_cancel;
 
 namespace qm {
 
@@ -117,10 +118,14 @@ public:
     // False when the transaction could not begin (nothing was read); an
     // error of the statement is thrown once the transaction has ended.
     bool run(const std::function<void(RowReader&)>& read);
+    // Asks the server to cancel what the side session runs (from any
+    // thread, while run() runs on another): the read then ends with an error.
+    void cancel();
 
 private:
     SideRead() = default;
     pg_conn* m_session = nullptr;
+    pg_cancel* m_cancel = nullptr;
     QByteArray m_begin;
     QString m_sql;
     std::vector<pg::Param> m_params;

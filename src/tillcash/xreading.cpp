@@ -17,9 +17,11 @@
 #include <atomic>
 #include <charconv>
 #include <exception>
+#include <future>
 #include <iterator>
 #include <memory>
 #include <optional>
+#include <system_error>
 #include <thread>
 #include <tuple>
 #include <utility>
@@ -378,16 +380,25 @@ qint64 readGroups(RowReader& q, const TillLookups& lookups, const XReadRequest& 
 class XReadRows::OtherHalf {
 public:
     OtherHalf(std::unique_ptr<SideRead> read, const TillLookups& lookups, const XReadRequest& request)
-        : m_read(std::move(read)), m_lookups(lookups), m_request(request)
+        : m_read(std::move(read)), m_lookups(lookups), m_request(request), m_begun(m_begunSignal.get_future())
     {
         m_thread = std::thread([this] { run(); });
     }
     ~OtherHalf()
     {
-        // Not waited for (the first half failed): the other ends as soon as it can.
+        // Not waited for (the first half failed): the other is stopped and
+        // its statement cancelled rather than read to its end.
+        if (!m_thread.joinable()) return;
         m_stop = true;
-        if (m_thread.joinable()) m_thread.join();
+        m_read->cancel();
+        m_thread.join();
     }
+    // Waits until the half's statement runs (its first row is in, so it
+    // holds what it reads) or has ended. The connection reads its own half
+    // only then: otherwise a lock asked for by a third session between the
+    // two (an index rebuild) could queue the side's statement behind the
+    // connection, which waits for the side.
+    void waitBegun() { m_begun.wait(); }
     // Waits for the half. False when its transaction could not begin
     // (nothing read: the caller reads these days itself); its error when it
     // failed after that.
@@ -404,13 +415,21 @@ private:
     void run()
     {
         try {
-            m_started = m_read->run([this](RowReader& q) {
-                m_count = readGroups<Key, Line>(q, m_lookups, m_request, true, false,
-                                                [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
-            });
+            if (!m_stop) {
+                m_started = m_read->run([this](RowReader& q) {
+                    begun();
+                    m_count = readGroups<Key, Line>(q, m_lookups, m_request, true, false,
+                                                    [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
+                });
+            }
         } catch (...) {
             m_error = std::current_exception();
         }
+        begun();
+    }
+    void begun()
+    {
+        if (!std::exchange(m_signalled, true)) m_begunSignal.set_value();
     }
 
     std::unique_ptr<SideRead> m_read;
@@ -421,6 +440,9 @@ private:
     std::exception_ptr m_error;
     std::vector<std::pair<Key, Line>> m_groups;
     qint64 m_count = 0;
+    bool m_signalled = false;  // (the thread's own)
+    std::promise<void> m_begunSignal;
+    std::future<void> m_begun;
     std::thread m_thread;
 };
 
@@ -458,7 +480,15 @@ void XReadRows::readInHalves(DbConnection& db, const XReadRequest& request, cons
     const QVariantList laterBinds = QVariantList{split, request.to.addDays(1)} + binds;
     Transaction tx(db, QStringList{db.dialect().oneSnapshot()} + settings);
     std::optional<OtherHalf> later;
-    if (std::unique_ptr<SideRead> side = SideRead::prepare(db, sql, laterBinds, settings)) later.emplace(std::move(side), m_lookups, request);
+    if (std::unique_ptr<SideRead> side = SideRead::prepare(db, sql, laterBinds, settings)) {
+        try {
+            later.emplace(std::move(side), m_lookups, request);
+            later->waitBegun();
+        } catch (const std::system_error&) {
+            // (no thread to be had: these days are read here too)
+            later.reset();
+        }
+    }
     readRows(db, request, true, sql, QVariantList{request.from, split} + binds);
     if (later && later->wait()) {
         for (auto& [key, line] : later->groups()) m_rows.add(key) = line;

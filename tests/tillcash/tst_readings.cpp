@@ -643,22 +643,33 @@ private Q_SLOTS:
         QCOMPARE(clientSessions(db), 2);
     }
 
-    // The second session's statement failing fails the reading as a failed
-    // read on the connection does: its error, both sessions' transactions
-    // ended; the next reading reads again.
+    // Either session's statement failing fails the reading as a failed read
+    // on the connection does: its error, both sessions' transactions ended
+    // (the side's statement cancelled when the connection's half fails
+    // first); the next reading reads again.
+    void xReadSecondSessionFails_data()
+    {
+        QTest::addColumn<bool>("connectionFails");
+        QTest::newRow("the side session's half fails") << false;
+        QTest::newRow("the connection's half fails") << true;
+    }
     void xReadSecondSessionFails()
     {
         if (!onPostgres()) QSKIP("Only PostgreSQL reads on a second session");
+        QFETCH(bool, connectionFails);
         ReadingsFixture f;
         seedXSplitEdge(f);
         DbConnection& db = f.db();
         const QStringList golden = xLinesInOneRead(f, ReadingForm::Slip40, xThreeDays());
-        // The tenders refuse to be read by any session but the connection's.
+        // The tenders refuse to be read in a reading's transaction by the one
+        // session (the connection's, or any other: the side's).
         db.execute("CREATE TABLE TEST_READER (PID INTEGER)");
         db.execute("INSERT INTO TEST_READER SELECT pg_backend_pid()");
-        db.execute("CREATE FUNCTION TEST_ONLY_READER() RETURNS BOOLEAN AS $$ BEGIN "
-                   "IF NOT EXISTS (SELECT 1 FROM TEST_READER WHERE PID = pg_backend_pid()) THEN RAISE EXCEPTION 'not the reader'; END IF; "
-                   "RETURN TRUE; END $$ LANGUAGE plpgsql");
+        db.execute(QStringLiteral("CREATE FUNCTION TEST_ONLY_READER() RETURNS BOOLEAN AS $$ BEGIN "
+                                  "IF EXISTS (SELECT 1 FROM TEST_READER WHERE PID = pg_backend_pid()) = %1 "
+                                  "AND current_setting('transaction_isolation') = 'repeatable read' THEN RAISE EXCEPTION 'not the reader'; END IF; "
+                                  "RETURN TRUE; END $$ LANGUAGE plpgsql")
+                       .arg(connectionFails ? "TRUE" : "FALSE"));
         db.execute("ALTER TABLE TENDERS RENAME TO TEST_TENDERS");
         db.execute("CREATE VIEW TENDERS AS SELECT * FROM TEST_TENDERS WHERE TEST_ONLY_READER()");
         bool restored = false;
