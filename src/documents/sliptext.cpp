@@ -3,6 +3,7 @@
 #include "core/formats.h"
 
 #include <QLocale>
+#include <charconv>
 
 namespace qm::documents {
 
@@ -25,7 +26,17 @@ QString right(const QString& text, int n) { return blanks(n - text.size()) + tex
 
 QString leftWhole(const QString& text, int n) { return text + blanks(n - text.size()); }
 
-QString signedNumber(qint64 n) { return (n < 0 ? QStringLiteral("-") : QStringLiteral(" ")) + QString::number(n < 0 ? -n : n); }
+int signedNumberChars(qint64 n, char* out)
+{
+    // (a negative number brings its own sign; a blank stands for a positive one's)
+    out[0] = ' ';
+    return int(std::to_chars(out + (n < 0 ? 0 : 1), out + 20, n).ptr - out);
+}
+QString signedNumber(qint64 n)
+{
+    char chars[20];
+    return QString::fromLatin1(chars, signedNumberChars(n, chars));
+}
 
 QString rightCut(const QString& text, int n) { return right(cut(text, n), n); }
 

@@ -59,6 +59,8 @@ QString leftWhole(const QString& text, int n);
 // A whole number as signed text: a blank before a positive number or 0, a
 // minus before a negative one (" 10452", "-7").
 QString signedNumber(qint64 n);
+// signedNumber()'s characters put into out (room for 20); returns how many.
+int signedNumberChars(qint64 n, char* out);
 
 // "###,###,###,##0.00"
 QString money(Money m);

@@ -52,6 +52,16 @@ void SlipOutput::feedAndCut() { send(QByteArray("\r\n\r\n\r\n\r\n\r\n") + docume
 
 void SlipOutput::kickDrawer() { send(documents::codes::drawerKick() + kCrLf, false); }
 
+void SlipOutput::closeCopy()
+{
+    if (!m_file) return;
+    // (the file's last lines are still in its buffer: a full disk shows here)
+    const bool written = m_file->flush();
+    m_file->close();
+    m_file.reset();
+    if (!written) throw AppError::deviceIO();
+}
+
 void SlipOutput::finish()
 {
     m_job.end();
@@ -163,6 +173,7 @@ ReadingOutcome printReading(const ReadingPrint& print, const std::function<void(
     if (!out.open()) return ReadingOutcome::PrinterNotReady;
     if (!print.copyFile.isEmpty()) out.copyTo(print.copyFile);
     write(out);
+    out.closeCopy();
     out.finish();
     return ReadingOutcome::Printed;
 }

@@ -112,6 +112,9 @@ public:
     void rule() override;
     void feedAndCut() override;
     void kickDrawer() override;
+    // Closes the text file once all is written; AppError 57 when its last
+    // lines cannot be (a full disk).
+    void closeCopy();
     // Ends the job and closes the file.
     void finish();
 

@@ -15,7 +15,6 @@
 #include <QSqlRecord>
 #include <algorithm>
 #include <atomic>
-#include <charconv>
 #include <exception>
 #include <future>
 #include <iterator>
@@ -228,12 +227,11 @@ private:
         // a string per field)
         char time[8];
         const int timeSize = slip::slipTimeChars(m_previousTime, time);
-        char number[24];
-        number[0] = ' ';
-        const char* numberEnd = std::to_chars(number + (m_lastTransNo < 0 ? 0 : 1), std::end(number), m_lastTransNo).ptr;
+        char number[20];
+        const int numberSize = slip::signedNumberChars(m_lastTransNo, number);
         ReadingLine line;
         line.leftWhole(QLatin1String(time, m_l.timeSeconds ? timeSize : std::min(timeSize, 5)), m_l.timeWidth)
-            .leftWhole(QLatin1String(number, numberEnd), m_l.transWidth)
+            .leftWhole(QLatin1String(number, numberSize), m_l.transWidth)
             .right(fmt::moneyChars(m_trans).view(), m_l.amountWidth);
         m_out.textLatin1(line.text());
         m_trans = Money();

@@ -221,6 +221,8 @@ private Q_SLOTS:
             << "4611686018427387904" << qint64(INT64_MAX) << QStringList{"0", "1", "1", "1"};
         QTest::newRow("just under half of the largest divisor")
             << "-4611686018427387903" << qint64(INT64_MAX) << QStringList{"0", "-1", "0", "0"};
+        QTest::newRow("half of the smallest divisor (past 64 bits once its sign is turned)")
+            << "4611686018427387904" << qint64(INT64_MIN) << QStringList{"0", "-1", "-1", "0"};
         QTest::newRow("smallest / 1") << "-9223372036854775808" << qint64(1)
                                       << QStringList{"-9223372036854775808", "-9223372036854775808", "-9223372036854775808", "-9223372036854775808"};
         QTest::newRow("smallest / -1") << "-9223372036854775808" << qint64(-1) << QStringList{"overflow", "overflow", "overflow", "overflow"};

@@ -11,6 +11,7 @@
 #include "tillcash/zreadprint.h"
 
 #include <QFile>
+#include <QFileInfo>
 #include <QtTest>
 
 namespace tst_readings {
@@ -833,6 +834,22 @@ private Q_SLOTS:
         QCOMPARE(out.lines.at(10), kRule);
         QCOMPARE(out.lines.at(11), line);
         QCOMPARE(out.lines.at(12), kRule);
+    }
+
+    // A copy of a reading that cannot be written to its end (a full disk)
+    // fails the printing instead of reporting it printed; the job is ended.
+    void readingCopyThatCannotBeWrittenFails()
+    {
+        if (!QFileInfo::exists("/dev/full")) QSKIP("needs /dev/full");
+        ReadingsFixture f;
+        QString number;
+        try {
+            printReading({ReadingForm::Slip40, "/dev/full", {}, {}}, [](ReadingOutput& out) { out.text("Z-Read"); });
+        } catch (const AppError& e) {
+            number = e.number();
+        }
+        QCOMPARE(number, QString::number(AppError::DeviceIO));
+        QCOMPARE(f.jobs(), QStringList{"Receipt"});
     }
 
     // The printout as a whole: the job on the receipt printer, the
