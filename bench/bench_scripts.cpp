@@ -28,6 +28,7 @@
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptlist.h"
+#include "pharmacy/scriptlistsql.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 
@@ -240,28 +241,21 @@ struct StepSql {
 StepSql stepSql(ScriptMoney kind, const Dialect& d)
 {
     const auto keys = [&](const QString& alias) { return d.integerTable(alias); };
-    const bool shortfall = kind == ScriptMoney::Shortfall;
-    const QString due = (shortfall ? due::shortfallListed(QStringLiteral("S.")) : due::medicalAidListed(QStringLiteral("S."))) +
-                        QStringLiteral(" AND S.DISP_FLAG <> 'ND' AND S.PRODUCTCODE > 11");
-    const QString part = shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
-    const QString columns = QStringLiteral("SELECT S.SCRIPTNO, ") + part + QStringLiteral(", S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, S.TIMETRANS FROM SCRIPT S ");
-    const QString order = QStringLiteral(" ORDER BY S.SCRIPTNO DESC, S.SCRIPTLINENO DESC");
+    const QString due = listsql::dueLine(kind);
+    const QString part = kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    // The list's own statements where it has them; the steps between are
+    // those with a part left out.
     StepSql q;
-    q.lines = columns + QStringLiteral("WHERE ") + due + order;
-    q.linesWithProduct = columns + QStringLiteral("INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE WHERE ") + due + order;
+    q.linesWithProduct = listsql::dueLinesSql(kind);
+    const QString productJoin = QStringLiteral(" INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE");
+    if (!q.linesWithProduct.contains(productJoin)) qFatal("the list's lines statement has no product join to leave out");
+    q.lines = QString(q.linesWithProduct).remove(productJoin);
     q.groupedWithProduct = QStringLiteral("SELECT S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE, SUM(") + part +
-                           QStringLiteral("), MAX(S.SCRIPTLINENO), MAX(S.TIMETRANS) FROM SCRIPT S INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = S.PRODUCTCODE "
-                                          "WHERE ") +
+                           QStringLiteral("), MAX(S.SCRIPTLINENO), MAX(S.TIMETRANS) FROM SCRIPT S") + productJoin + QStringLiteral(" WHERE ") +
                            due + QStringLiteral(" GROUP BY S.SCRIPTNO, S.MEMBERCODE, S.DEPENDENTID, S.MEDICALAIDCODE ORDER BY S.SCRIPTNO DESC");
     q.products = QStringLiteral("SELECT PR.PRODUCTCODE FROM ") + keys(QStringLiteral("K")) +
-                 QStringLiteral(" INNER JOIN PRODUCTS PR ON PR.PRODUCTCODE = K.VALUE");
-    q.names = QStringLiteral("SELECT D.MEMBERCODE, D.DEPENDENTID, D.DEPENDENTSURNAME, P.SURNAME, D.DEPENDENTFIRSTNAME FROM ") + keys(QStringLiteral("K")) +
-              QStringLiteral(" INNER JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = K.VALUE INNER JOIN PATIENTS P ON P.MEMBERCODE = D.MEMBERCODE "
-                             "UNION ALL SELECT M.MEDICALAIDCODE, M.ACCOUNTID, M.MEDICALAIDNAME, NULL, NULL FROM ") +
-              keys(QStringLiteral("J")) +
-              QStringLiteral(" INNER JOIN MEDICALAIDSOCIETIES M ON M.MEDICALAIDCODE = J.VALUE "
-                             "UNION ALL SELECT SCRIPTNO, NULL, NULL, NULL, NULL FROM SCRIPTSALESCURRENT WHERE ISSHORTFALL ") +
-              (shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"));
+                 QStringLiteral(" CROSS JOIN PRODUCTS PR WHERE PR.PRODUCTCODE = K.VALUE");
+    q.names = listsql::keysSql(d, kind);
     return q;
 }
 
@@ -273,9 +267,8 @@ struct DueKeys {
 
 DueKeys dueKeys(DbConnection& db, ScriptMoney kind)
 {
-    const QString due = kind == ScriptMoney::Shortfall ? due::shortfallListed() : due::medicalAidListed();
     QSet<int> products, members, societies;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, MEMBERCODE, MEDICALAIDCODE FROM SCRIPT WHERE ") + due);
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.PRODUCTCODE, S.MEMBERCODE, S.MEDICALAIDCODE FROM SCRIPT S WHERE ") + listsql::dueLine(kind));
     while (q.next()) {
         products << q.value(0).toInt();
         members << q.value(1).toInt();

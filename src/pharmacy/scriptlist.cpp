@@ -7,6 +7,7 @@
 #include "pharmacy/patientname.h"
 #include "pharmacy/scriptdue.h"
 #include "pharmacy/scriptkeys.h"
+#include "pharmacy/scriptlistsql.h"
 
 #include <QHash>
 #include <QSet>
@@ -234,6 +235,12 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 }
 
 }  // namespace
+
+namespace listsql {
+QString dueLine(ScriptMoney kind) { return pharmacy::dueLine(kind); }
+QString dueLinesSql(ScriptMoney kind) { return pharmacy::dueLinesSql(kind); }
+QString keysSql(const Dialect& d, ScriptMoney kind) { return pharmacy::keysSql(d, kind); }
+}  // namespace listsql
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {
