@@ -395,14 +395,15 @@ public:
     // holds what it reads) or has ended. The connection reads its own half
     // only then: otherwise a lock asked for by a third session between the
     // two (an index rebuild) could queue the side's statement behind the
-    // connection, which waits for the side.
-    void waitBegun() { m_begun.wait(); }
+    // connection, which waits for the side. True when the half has already
+    // ended (failed or not begun, before its first row).
+    bool waitBegun() { return m_begun.get(); }
     // Waits for the half. False when its transaction could not begin
     // (nothing read: the caller reads these days itself); its error when it
     // failed after that.
     bool wait()
     {
-        m_thread.join();
+        if (m_thread.joinable()) m_thread.join();
         if (m_error) std::rethrow_exception(m_error);
         return m_started;
     }
@@ -413,21 +414,20 @@ private:
     void run()
     {
         try {
-            if (!m_stop) {
-                m_started = m_read->run([this](RowReader& q) {
-                    begun();
-                    m_count = readGroups<Key, Line>(q, m_lookups, m_request, true, false,
-                                                    [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
-                });
-            }
+            m_started = m_read->run([this](RowReader& q) {
+                begun(false);
+                m_count = readGroups<Key, Line>(q, m_lookups, m_request, true, false,
+                                                [this](const Key& k) -> Line& { return m_groups.emplace_back(k, Line()).second; }, &m_stop);
+            });
         } catch (...) {
             m_error = std::current_exception();
         }
-        begun();
+        begun(true);
     }
-    void begun()
+    // `ended`: the half is over (nothing of it is written after this).
+    void begun(bool ended)
     {
-        if (!std::exchange(m_signalled, true)) m_begunSignal.set_value();
+        if (!std::exchange(m_signalled, true)) m_begunSignal.set_value(ended);
     }
 
     std::unique_ptr<SideRead> m_read;
@@ -439,8 +439,8 @@ private:
     std::vector<std::pair<Key, Line>> m_groups;
     qint64 m_count = 0;
     bool m_signalled = false;  // (the thread's own)
-    std::promise<void> m_begunSignal;
-    std::future<void> m_begun;
+    std::promise<bool> m_begunSignal;
+    std::future<bool> m_begun;
     std::thread m_thread;
 };
 
@@ -481,11 +481,12 @@ void XReadRows::readInHalves(DbConnection& db, const XReadRequest& request, cons
     if (std::unique_ptr<SideRead> side = SideRead::prepare(db, sql, laterBinds, settings)) {
         try {
             later.emplace(std::move(side), m_lookups, request);
-            later->waitBegun();
         } catch (const std::system_error&) {
             // (no thread to be had: these days are read here too)
-            later.reset();
         }
+        // A half over before its first row failed (its error comes now,
+        // before the connection reads) or could not begin.
+        if (later && later->waitBegun() && !later->wait()) later.reset();
     }
     readRows(db, request, true, sql, QVariantList{request.from, split} + binds);
     if (later && later->wait()) {

@@ -408,6 +408,10 @@ private Q_SLOTS:
         QCOMPARE(slip::slipTime(QTime(0, 0)), QStringLiteral("00:00:00"));
         QCOMPARE(slip::slipTime(QTime(23, 59, 59, 999)), QStringLiteral("23:59:59"));
         QCOMPARE(slip::slipTime(QTime()), QString());
+        QCOMPARE(slip::signedNumber(0), QStringLiteral(" 0"));
+        QCOMPARE(slip::signedNumber(-7), QStringLiteral("-7"));
+        QCOMPARE(slip::signedNumber(INT64_MAX), QStringLiteral(" 9223372036854775807"));
+        QCOMPARE(slip::signedNumber(INT64_MIN), QStringLiteral("-9223372036854775808"));
     }
 };
 

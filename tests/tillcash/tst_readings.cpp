@@ -660,6 +660,9 @@ private Q_SLOTS:
         QFETCH(bool, connectionFails);
         ReadingsFixture f;
         seedXSplitEdge(f);
+        // (lines enough on the side's days for the side to be stopped in them)
+        if (connectionFails)
+            for (int i = 0; i < 300; ++i) f.line(900 + i, 1, kCash, kCash, "1.00", "0", "0", 0, QTime(10, 0), QDate(2026, 12, 2));
         DbConnection& db = f.db();
         const QStringList golden = xLinesInOneRead(f, ReadingForm::Slip40, xThreeDays());
         // The tenders refuse to be read in a reading's transaction by the one
@@ -673,9 +676,32 @@ private Q_SLOTS:
                        .arg(connectionFails ? "TRUE" : "FALSE"));
         db.execute("ALTER TABLE TENDERS RENAME TO TEST_TENDERS");
         db.execute("CREATE VIEW TENDERS AS SELECT * FROM TEST_TENDERS WHERE TEST_ONLY_READER()");
+        // Where the connection's half fails, the side session counts the
+        // lines it reads in advisory locks of its own (they outlast its
+        // transaction) and, past its first 150 (more than the server sends
+        // in its first packet, which the connection waits for), takes a
+        // fiftieth of a second for each: a side cancelled when the
+        // connection fails stops soon after them rather than reading all of
+        // its days' lines.
+        const int sideDaysLines = 305;
+        if (connectionFails) {
+            db.execute("CREATE FUNCTION TEST_SLOW_SIDE() RETURNS BOOLEAN AS $$ DECLARE N INTEGER; BEGIN "
+                       "IF NOT EXISTS (SELECT 1 FROM TEST_READER WHERE PID = pg_backend_pid()) "
+                       "AND current_setting('transaction_isolation') = 'repeatable read' THEN "
+                       "N := (SELECT COUNT(*)::INTEGER FROM pg_locks WHERE locktype = 'advisory' AND pid = pg_backend_pid() AND classid = 4242); "
+                       "PERFORM pg_advisory_lock(4242, N); IF N >= 150 THEN PERFORM pg_sleep(0.02); END IF; END IF; "
+                       "RETURN TRUE; END $$ LANGUAGE plpgsql");
+            db.execute("ALTER TABLE TRANSACTIONS RENAME TO TEST_TRANSACTIONS");
+            db.execute("CREATE VIEW TRANSACTIONS AS SELECT * FROM TEST_TRANSACTIONS WHERE TEST_SLOW_SIDE()");
+        }
         bool restored = false;
         auto restore = [&] {
             if (std::exchange(restored, true)) return;
+            if (connectionFails) {
+                db.execute("DROP VIEW TRANSACTIONS");
+                db.execute("ALTER TABLE TEST_TRANSACTIONS RENAME TO TRANSACTIONS");
+                db.execute("DROP FUNCTION TEST_SLOW_SIDE()");
+            }
             db.execute("DROP VIEW TENDERS");
             db.execute("ALTER TABLE TEST_TENDERS RENAME TO TENDERS");
             db.execute("DROP FUNCTION TEST_ONLY_READER()");
@@ -697,6 +723,11 @@ private Q_SLOTS:
         QCOMPARE(db.transactionDepth(), 0);
         QCOMPARE(clientSessions(db, "idle"), 1);
         QCOMPARE(clientSessions(db, "idle in"), 0);
+        if (connectionFails) {
+            const int sideLines =
+                db.scalar("SELECT COUNT(*) FROM pg_locks WHERE locktype = 'advisory' AND classid = 4242 AND pid <> pg_backend_pid()").toInt();
+            QVERIFY2(sideLines >= 1 && sideLines < sideDaysLines - 50, qPrintable(QString::number(sideLines)));
+        }
         restore();
         QCOMPARE(xLines(f, ReadingForm::Slip40, xThreeDays()), golden);
     }
@@ -850,6 +881,7 @@ private Q_SLOTS:
         }
         QCOMPARE(number, QString::number(AppError::DeviceIO));
         QCOMPARE(f.jobs(), QStringList{"Receipt"});
+        QCOMPARE(f.printed(), QByteArray("Z-Read\r\n"));
     }
 
     // The printout as a whole: the job on the receipt printer, the
