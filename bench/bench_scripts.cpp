@@ -242,7 +242,7 @@ StepSql stepSql(ScriptMoney kind, const Dialect& d)
 {
     const auto keys = [&](const QString& alias) { return d.integerTable(alias); };
     const QString due = listsql::dueLine(kind);
-    const QString part = kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
+    const QString part = listsql::duePart(kind);
     // The list's own statements where it has them; the steps between are
     // those with a part left out.
     StepSql q;
@@ -268,11 +268,16 @@ struct DueKeys {
 DueKeys dueKeys(DbConnection& db, ScriptMoney kind)
 {
     QSet<int> products, members, societies;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT S.PRODUCTCODE, S.MEMBERCODE, S.MEDICALAIDCODE FROM SCRIPT S WHERE ") + listsql::dueLine(kind));
+    // The products of every due line (what a check per distinct product
+    // would look up); the members and societies of the lines the list's own
+    // statement reads, where all their keys are there (what the list binds).
+    QSqlQuery p = db.exec(QStringLiteral("SELECT S.PRODUCTCODE FROM SCRIPT S WHERE ") + listsql::dueLine(kind));
+    while (p.next()) products << p.value(0).toInt();
+    QSqlQuery q = db.exec(listsql::dueLinesSql(kind));
     while (q.next()) {
-        products << q.value(0).toInt();
-        members << q.value(1).toInt();
-        societies << q.value(2).toInt();
+        if (q.value(2).isNull() || q.value(3).isNull() || q.value(4).isNull()) continue;
+        members << q.value(2).toInt();
+        societies << q.value(4).toInt();
     }
     auto json = [](const QSet<int>& keys) {
         QList<int> l(keys.begin(), keys.end());

@@ -238,6 +238,7 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 
 namespace listsql {
 QString dueLine(ScriptMoney kind) { return pharmacy::dueLine(kind); }
+QString duePart(ScriptMoney kind) { return pharmacy::duePart(kind); }
 QString dueLinesSql(ScriptMoney kind) { return pharmacy::dueLinesSql(kind); }
 QString keysSql(const Dialect& d, ScriptMoney kind) { return pharmacy::keysSql(d, kind); }
 }  // namespace listsql

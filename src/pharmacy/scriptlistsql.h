@@ -14,6 +14,8 @@ namespace qm::pharmacy::listsql {
 
 // The condition of a line the kind's list shows (SCRIPT as S).
 QString dueLine(ScriptMoney kind);
+// A due line's part on the kind's side.
+QString duePart(ScriptMoney kind);
 // SQLite's first statement: the due lines with their product found.
 QString dueLinesSql(ScriptMoney kind);
 // SQLite's second statement: the names of the bound members and societies,
