@@ -4,8 +4,6 @@
 #include "core/pgclient.h"
 
 #include <QAtomicInt>
-#include <memory>
-#include <vector>
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
@@ -14,6 +12,8 @@
 #include <QSqlError>
 
 #include <sqlite3.h>
+#include <memory>
+#include <vector>
 
 namespace qm {
 

@@ -14,53 +14,43 @@ void throwTooManyDecimals(int scale)
     throw AppError(AppError::InvalidArgument, QStringLiteral("An amount holds at most %1 decimals").arg(scale));
 }
 
+namespace {
+
+// n / d (d above 0) rounded by `mode`, in the integer type given: the
+// remainder is weighed against what is left of the divisor, so nothing is
+// doubled past the type's range, and one step away from zero past a
+// remainder stays in range (the divisor is then 2 or more).
+template <typename Int>
+Int roundedQuotient(Int n, Int d, Rounding mode)
+{
+    Int q = n / d;
+    const Int r = n % d;
+    if (r == 0) return q;
+    const Int away = n < 0 ? -1 : 1;
+    const Int absR = r < 0 ? -r : r;
+    const Int rest = d - absR;
+    switch (mode) {
+    case Rounding::Down: break;
+    case Rounding::Up: q += away; break;
+    case Rounding::HalfAwayFromZero:
+        if (absR >= rest) q += away;
+        break;
+    case Rounding::HalfEven:
+        if (absR > rest || (absR == rest && q % 2 != 0)) q += away;
+        break;
+    }
+    return q;
+}
+
+}  // namespace
+
 int64_t divRound(__int128 num, __int128 den, Rounding mode)
 {
     if (den == 0) throwDivisionByZero();
     if (den < 0) { num = -num; den = -den; }
-    // Within 64 bits (nearly every amount) the same in the machine's own
-    // division: a quotient by at least 1 never leaves the range, nor does
-    // one step away from zero past a remainder (the divisor is then 2 or more).
-    if (num >= INT64_MIN && num <= INT64_MAX && den <= INT64_MAX) {
-        const int64_t n = int64_t(num), d = int64_t(den);
-        int64_t q = n / d;
-        const int64_t r = n % d;
-        if (r == 0) return q;
-        const int64_t away = n < 0 ? -1 : 1;
-        // (twice the remainder against the divisor, without leaving 64 bits)
-        const uint64_t absR = r < 0 ? uint64_t(-r) : uint64_t(r);
-        const uint64_t rest = uint64_t(d) - absR;
-        switch (mode) {
-        case Rounding::Down: break;
-        case Rounding::Up: q += away; break;
-        case Rounding::HalfAwayFromZero:
-            if (absR >= rest) q += away;
-            break;
-        case Rounding::HalfEven:
-            if (absR > rest || (absR == rest && q % 2 != 0)) q += away;
-            break;
-        }
-        return q;
-    }
-    __int128 q = num / den;
-    __int128 r = num % den;
-    if (r == 0) return checked(q);
-    const bool negative = num < 0;
-    const __int128 absR = r < 0 ? -r : r;
-    switch (mode) {
-    case Rounding::Down:
-        break;
-    case Rounding::Up:
-        q += negative ? -1 : 1;
-        break;
-    case Rounding::HalfAwayFromZero:
-        if (absR * 2 >= den) q += negative ? -1 : 1;
-        break;
-    case Rounding::HalfEven:
-        if (absR * 2 > den || (absR * 2 == den && (q % 2) != 0)) q += negative ? -1 : 1;
-        break;
-    }
-    return checked(q);
+    // Within 64 bits (nearly every amount) in the machine's own division.
+    if (num >= INT64_MIN && num <= INT64_MAX && den <= INT64_MAX) return roundedQuotient<int64_t>(int64_t(num), int64_t(den), mode);
+    return checked(roundedQuotient<__int128>(num, den, mode));
 }
 
 }  // namespace detail

@@ -18,13 +18,15 @@
 
 namespace qm::pharmacy {
 
-namespace {
+using namespace listsql;
+
+namespace listsql {
 
 // The dispensed lines due on one side, read from that side's partial
 // index: the kind's condition on what is due is the index's own
 // (scriptdue.h).
 // `t` is SCRIPT's alias with its dot.
-QString dueLine(ScriptMoney kind, const QString& t = QStringLiteral("S."))
+QString dueLine(ScriptMoney kind, const QString& t)
 {
     return (kind == ScriptMoney::Shortfall ? due::shortfallListed(t) : due::medicalAidListed(t)) +
            QStringLiteral(" AND %1DISP_FLAG <> 'ND' AND %1PRODUCTCODE > 11").arg(t);
@@ -35,6 +37,10 @@ QString duePart(ScriptMoney kind)
 {
     return kind == ScriptMoney::Shortfall ? QStringLiteral("S.SHORTFALL") : QStringLiteral("S.SELLINGPRICE - S.SHORTFALL");
 }
+
+}  // namespace listsql
+
+namespace {
 
 // The register's rows of this kind of money (the test of ISSHORTFALL).
 QString heldOfKind(ScriptMoney kind) { return kind == ScriptMoney::Shortfall ? QStringLiteral("<> 0") : QStringLiteral("= 0"); }
@@ -50,6 +56,10 @@ QString notHeld(ScriptMoney kind, const QString& scriptNo) { return scriptNo + Q
 
 // The due lines of the scripts not held.
 QString dueCondition(ScriptMoney kind) { return dueLine(kind) + QStringLiteral(" AND ") + notHeld(kind, QStringLiteral("S.SCRIPTNO")); }
+
+}  // namespace
+
+namespace listsql {
 
 // The form for SQLite, in two steps, each key looked up once rather than
 // once per line (SQLite would probe each table for every line, and read the
@@ -92,6 +102,10 @@ QString keysSql(const Dialect& d, ScriptMoney kind)
                           "UNION ALL SELECT 2, H.SCRIPTNO, NULL, NULL, NULL, NULL FROM (") +
            heldScripts(kind) + QStringLiteral(") H");
 }
+
+}  // namespace listsql
+
+namespace {
 
 QList<DueScript> dueScriptsByKeys(DbConnection& db, ScriptMoney kind)
 {
@@ -235,13 +249,6 @@ QString groupedRowsSql(const Dialect& d, ScriptMoney kind)
 }
 
 }  // namespace
-
-namespace listsql {
-QString dueLine(ScriptMoney kind) { return pharmacy::dueLine(kind); }
-QString duePart(ScriptMoney kind) { return pharmacy::duePart(kind); }
-QString dueLinesSql(ScriptMoney kind) { return pharmacy::dueLinesSql(kind); }
-QString keysSql(const Dialect& d, ScriptMoney kind) { return pharmacy::keysSql(d, kind); }
-}  // namespace listsql
 
 QList<DueScript> dueScripts(DbConnection& db, ScriptMoney kind)
 {

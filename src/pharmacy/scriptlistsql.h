@@ -1,6 +1,6 @@
 #pragma once
-// The script lists' own statements, for the benchmark that times each step
-// of them beside the engine alone (scriptlist.cpp builds and runs them).
+// The script lists' own statement pieces (scriptlist.cpp builds and runs
+// them; the benchmark times each step of them beside the engine alone).
 
 #include "pharmacy/scriptlist.h"
 
@@ -12,8 +12,9 @@ class Dialect;
 
 namespace qm::pharmacy::listsql {
 
-// The condition of a line the kind's list shows (SCRIPT as S).
-QString dueLine(ScriptMoney kind);
+// The condition of a line the kind's list shows; `alias` is SCRIPT's alias
+// with its dot.
+QString dueLine(ScriptMoney kind, const QString& alias = QStringLiteral("S."));
 // A due line's part on the kind's side.
 QString duePart(ScriptMoney kind);
 // SQLite's first statement: the due lines with their product found.

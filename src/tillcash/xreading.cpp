@@ -17,7 +17,6 @@
 #include <atomic>
 #include <exception>
 #include <future>
-#include <iterator>
 #include <memory>
 #include <optional>
 #include <system_error>
