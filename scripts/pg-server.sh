@@ -2,8 +2,11 @@
 # A throw-away PostgreSQL server for the test suite, serving only a socket in
 # its own folder. PostgreSQL refuses to run as root, so it runs as the user
 # "qmtest" (created when missing).
-#   pg-server.sh start DIR PORT    (prints nothing; the socket is DIR)
+#   pg-server.sh start DIR PORT [--durable]   (prints nothing; the socket is DIR)
 #   pg-server.sh stop DIR
+# --durable runs the server as a branch runs it: fsync, full-page writes,
+# synchronous commit and autovacuum on, the server's defaults otherwise. The
+# benchmarks quote branch-server figures only from such a server.
 set -euo pipefail
 cmd=$1 dir=$2
 cd /   # the server user may not be able to enter the caller's folder
@@ -12,6 +15,7 @@ run() { if [ "$(id -u)" -eq 0 ]; then runuser -u qmtest -- "$@"; else "$@"; fi; 
 case "$cmd" in
   start)
     port=$3
+    durable=0; [ "${4:-}" = "--durable" ] && durable=1
     if [ "$(id -u)" -eq 0 ]; then
       id qmtest >/dev/null 2>&1 || useradd -m qmtest
       mkdir -p "$dir" && chown qmtest "$dir"
@@ -24,6 +28,7 @@ case "$cmd" in
     # table lives long enough to need vacuuming (the autovacuum workers would
     # only open each test database once more).
     opts="-c fsync=off -c full_page_writes=off -c synchronous_commit=off -c wal_level=minimal -c max_wal_senders=0 -c autovacuum=off"
+    [ "$durable" = 1 ] && opts=""
     # Nearly every test session runs PL/pgSQL (the tests' reset marks and
     # functions): loaded and bound once in the server's first process, each
     # session inherits it instead of loading it again.
