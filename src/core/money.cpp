@@ -79,10 +79,16 @@ std::optional<Decimal<Scale>> Decimal<Scale>::parseText(const QString& text, boo
         negative = t[0] == QLatin1Char('-');
         i = 1;
     }
+    // The whole part is read until it is certainly past the range; of the
+    // decimals the first Scale + 1 are kept and the rest only noted as
+    // "something more", which is all the rounding needs. Any length of text
+    // thus stays within the arithmetic below and never wraps round.
+    constexpr __int128 wholeLimit = INT64_MAX / factor;
+    constexpr int keptDecimals = Scale + 1;
     __int128 intPart = 0;
     __int128 frac = 0;
-    int fracDigits = 0;
-    bool seenDigit = false, seenPoint = false, tooLarge = false, extraDecimals = false;
+    int fracDigits = 0;  // decimals kept in frac
+    bool seenDigit = false, seenPoint = false, tooLarge = false, extraDecimals = false, moreBeyond = false;
     for (; i < t.size(); ++i) {
         const QChar c = t[i];
         if (c == QLatin1Char('.')) {
@@ -90,14 +96,18 @@ std::optional<Decimal<Scale>> Decimal<Scale>::parseText(const QString& text, boo
             seenPoint = true;
         } else if (c.isDigit()) {
             seenDigit = true;
+            const int digit = c.digitValue();
             if (seenPoint) {
-                if (fracDigits >= Scale && c.digitValue() != 0) extraDecimals = true;
-                frac = frac * 10 + c.digitValue();
-                ++fracDigits;
-                if (fracDigits > 30) return std::nullopt;
+                if (fracDigits >= Scale && digit != 0) extraDecimals = true;
+                if (fracDigits < keptDecimals) {
+                    frac = frac * 10 + digit;
+                    ++fracDigits;
+                } else if (digit != 0) {
+                    moreBeyond = true;
+                }
             } else if (!tooLarge) {
-                intPart = intPart * 10 + c.digitValue();
-                if (intPart > (__int128(1) << 100)) tooLarge = true;
+                intPart = intPart * 10 + digit;
+                if (intPart > wholeLimit) tooLarge = true;
             }
         } else {
             return std::nullopt;
@@ -108,10 +118,15 @@ std::optional<Decimal<Scale>> Decimal<Scale>::parseText(const QString& text, boo
     if (exact && extraDecimals) detail::throwTooManyDecimals(Scale);
     __int128 den = 1;
     for (int k = 0; k < fracDigits; ++k) den *= 10;
-    __int128 num = intPart * den + frac;  // value = num / den
-    num *= factor;
-    int64_t units = detail::divRound(num, den, Rounding::HalfEven);
-    return fromUnits(negative ? -units : units);
+    // value = num / den, at most (INT64_MAX / factor + 1) x 10^(Scale + 1) x factor: well inside 128 bits.
+    __int128 num = (intPart * den + frac) * factor;
+    if (moreBeyond) {
+        // Digits past those kept: half a step of the last kept decimal
+        // stands for them, so a tie becomes "above half" and nothing else moves.
+        num = num * 2 + 1;
+        den *= 2;
+    }
+    return fromUnits(detail::divRound(negative ? -num : num, den, Rounding::HalfEven));
 }
 
 template <int Scale>

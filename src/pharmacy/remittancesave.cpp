@@ -1,5 +1,6 @@
 #include "pharmacy/remittancesave.h"
 
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -173,9 +174,9 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     gl.CurrentDocNo = out.docNo;
     gl.CurrentTransNo = out.transNo;
 
-    // The payment is saved: a receipt that fails shows its error and the
-    // window still empties, so the remittance is never saved twice.
-    try {
+    // The payment is saved: a receipt that fails is a printing problem and
+    // the window still empties, so the remittance is never saved twice.
+    runAfterSave(QStringLiteral("Remittance payment %1").arg(out.transNo), [&] {
         RemittanceReceipt receipt;
         receipt.slip = documents::loadSlipSettings(db);
         receipt.userFullName = gl.UserFullName;
@@ -188,9 +189,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         receipt.tenderName = form.tenderName;
         receipt.transNo = out.transNo;
         printRemittanceReceipt(receipt);
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
+    });
     return {RemittanceSaveStatus::Saved, out};
 }
 

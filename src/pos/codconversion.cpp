@@ -1,5 +1,6 @@
 #include "pos/codconversion.h"
 
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -10,6 +11,7 @@
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
+#include "ledger/postingengine.h"
 #include "pos/cashondelivery.h"
 #include "pos/codpayment.h"
 #include "pos/salesave.h"
@@ -147,6 +149,13 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
                    {c.totals.net().toVariant(), account.accountId})
         != 1)
         throw AppError(3021, QStringLiteral("No current record."));
+    // What the debtor now owes reaches the debtor's ledger account as an
+    // account sale's would, so that account keeps agreeing with the balance.
+    // The sale's own journal and its tender record were posted when it was
+    // sold and stay as they are.
+    if (account.glAccountId != 0 && !c.totals.net().isZero())
+        ledger::postDebtorRow(db, account.glAccountId, transNo, today, QStringLiteral("Acc-Sale"),
+                              QStringLiteral("SLS-") + QString::number(transNo), c.totals.net(), Money());
     tx.commit();
     return c;
 }
@@ -181,14 +190,17 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
         return r.refusal;
     }
     SelectedCodOutstanding() = Money();
-    // A product that is gone leaves its name line out; the slip goes on.
-    for (const ConversionLine& l : c.lines)
-        if (!l.productName)
-            msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kConversionError, MsgIcon::Warning);
-    documents::SlipResult slip;
-    slip.bytes = conversionSlipText(c, conversionSlipValues());
-    if (documents::saveSlip(slip, documents::SlipFailureBox::Standard))
-        documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("DrawerOpen"), conversionSlipJob);
+    // Converted: a slip that fails is a printing problem, and the window clears.
+    runAfterSave(QStringLiteral("The conversion of sale %1").arg(c.transNo), [&] {
+        // A product that is gone leaves its name line out; the slip goes on.
+        for (const ConversionLine& l : c.lines)
+            if (!l.productName)
+                msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kConversionError, MsgIcon::Warning);
+        documents::SlipResult slip;
+        slip.bytes = conversionSlipText(c, conversionSlipValues());
+        if (documents::saveSlip(slip, documents::SlipFailureBox::Standard))
+            documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("DrawerOpen"), conversionSlipJob);
+    });
     return c;
 }
 

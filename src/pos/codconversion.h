@@ -2,8 +2,10 @@
 // A cash-on-delivery sale whose money does not come in, put on a debtor's
 // account instead ("Convert C.O.D to Account"). The sale keeps its number;
 // its lines become an account sale of the debtor, the delivery is settled
-// and the debtor's balance rises by the sale's net amount. No journal is
-// posted, no stock moves and the tender record stays as saved.
+// and the debtor's balance rises by the sale's net amount, which the
+// debtor's ledger account takes as an account sale's debit ("Acc-Sale",
+// "SLS-" and the number). No other journal is posted, no stock moves and the
+// tender record stays as saved.
 //
 // The conversion is one transaction: the delivery is locked and read again,
 // and must still be open with nothing paid and every line of the sale still
@@ -97,7 +99,8 @@ struct Conversion {
 // The writes, in one transaction (joining the caller's): the delivery
 // settled (AMOUNTPAID := TRANSTOTAL), the lines re-typed as the account
 // sale, stamped with the operator, and those of another month dated today;
-// the balance raised by the net amount. A delivery that is missing, no
+// the balance raised by the net amount and the debtor's ledger account
+// debited with it. A delivery that is missing, no
 // longer open, partly paid, or whose lines are no longer all "COD OUT"
 // throws ConversionRefused with nothing written; a database failure throws
 // AppError and everything rolls back.

@@ -1,5 +1,6 @@
 #include "pos/codpayment.h"
 
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -229,7 +230,9 @@ std::optional<CodPosted> ProcessCodPayment(DbConnection& db, const CodPaymentFor
     if (posted.payment.codReturn) return posted;
     gl.CurrentTransNo = posted.transNo;
     gl.CurrentDocNo = posted.docNo;
-    printCodDocuments(codSlipValues(posted, outstandingShown));
+    // Posted: a slip that fails is a printing problem, and the window clears.
+    runAfterSave(QStringLiteral("COD payment %1").arg(posted.transNo),
+                 [&] { printCodDocuments(codSlipValues(posted, outstandingShown)); });
     return posted;
 }
 

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/textcheck.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 
@@ -32,6 +33,27 @@ QVariantList storedTexts(std::initializer_list<QString> texts)
     QVariantList out;
     for (const QString& t : texts) out << (t.isNull() ? QStringLiteral("") : t);
     return out;
+}
+
+std::optional<RecordSave> refuseUnstorableText(DbConnection& db, const QString& table, const QList<BoxText>& boxes,
+                                               const QString& title)
+{
+    for (const BoxText& b : boxes) {
+        const QString problem = textProblem(b.label, b.value, textColumnLength(db, table, b.column));
+        if (!problem.isEmpty()) return refuse(problem, title, b.box);
+    }
+    return std::nullopt;
+}
+
+QList<BoxText> personBoxes(const QString& surname, const QString& firstName, const QString& street, const QString& area,
+                           const QString& city, const QString& cellPhone, const QString& cellPhoneColumn)
+{
+    return {{QStringLiteral("SURNAME"), QStringLiteral("Surname"), QStringLiteral("txtSurname"), surname},
+            {QStringLiteral("FIRSTNAME"), QStringLiteral("First name"), QStringLiteral("txtFirstName"), firstName},
+            {QStringLiteral("STREET"), QStringLiteral("Street"), QStringLiteral("txtStreet"), street},
+            {QStringLiteral("AREA"), QStringLiteral("Area"), QStringLiteral("txtArea"), area},
+            {QStringLiteral("CITY"), QStringLiteral("City"), QStringLiteral("txtCity"), city},
+            {cellPhoneColumn, QStringLiteral("Cellphone"), QStringLiteral("txtCellPhone"), cellPhone}};
 }
 
 int insertWithNextId(DbConnection& db, const QString& table, const QString& idColumn,
@@ -74,6 +96,14 @@ RecordSave saveCustomer(DbConnection& db, const CustomerForm& f, Money initialPo
     if (!isLoyaltyBarcode(f.barcode))
         return refuse(QStringLiteral("Invalid Barcode. Barcode must consist on only digits"), kCustomerError,
                       QStringLiteral("txtFirstName"));
+    {
+        QList<BoxText> boxes = personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, QStringLiteral("CELLPHONENO"));
+        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), QStringLiteral("txtEmail"), f.email}
+              << BoxText{QStringLiteral("LOYALTYBARCODE"), QStringLiteral("Barcode"), QStringLiteral("txtBarcode"), f.barcode}
+              << BoxText{QStringLiteral("VATREGNO"), QStringLiteral("VAT Reg No"), QStringLiteral("txtVatRegNo"), f.vatRegNo}
+              << BoxText{QStringLiteral("TINNO"), QStringLiteral("TIN No"), QStringLiteral("txtTinNo"), f.tinNo};
+        if (auto refused = refuseUnstorableText(db, QStringLiteral("CUSTOMERS"), boxes, kCustomerError)) return *refused;
+    }
 
     const QVariantList details =
         storedTexts({f.barcode, f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email, f.vatRegNo, f.tinNo});

@@ -7,8 +7,10 @@
 #include "core/money.h"
 
 #include <QString>
+#include <QList>
 #include <QVariantList>
 #include <functional>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -32,6 +34,25 @@ int recordIdOf(const QString& hiddenBoxText);
 // The values of boxes as stored: texts as typed, an empty box as an empty
 // text (never null).
 QVariantList storedTexts(std::initializer_list<QString> texts);
+
+// A record window's box: its text, the column that keeps it and the names
+// the refusal uses.
+struct BoxText {
+    QString column;
+    QString label;  // as the refusal names the field
+    QString box;    // the box that takes the focus
+    QString value;
+};
+// The first box whose text its column in `table` cannot hold (a control
+// character such as a NUL, or more than the column takes): its warning is
+// shown under `title` and the refusal names the box; nothing when all fit.
+std::optional<RecordSave> refuseUnstorableText(DbConnection& db, const QString& table, const QList<BoxText>& boxes,
+                                               const QString& title);
+
+// The boxes every person record shares (customer, lay-by account, sales
+// person), the cellphone kept in `cellPhoneColumn`.
+QList<BoxText> personBoxes(const QString& surname, const QString& firstName, const QString& street, const QString& area,
+                           const QString& city, const QString& cellPhone, const QString& cellPhoneColumn);
 
 // Inserts a record under the highest `idColumn` of `table` plus one (1 for an
 // empty table). `insert` writes the rows for that number; when another till

@@ -18,6 +18,11 @@ RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
     if (f.cellPhone.trimmed().isEmpty())
         return refuse(QStringLiteral("Cellphone is needed for each Customer"), QStringLiteral("Customer Error"),
                       QStringLiteral("txtFirstName"));
+    {
+        QList<BoxText> boxes = personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, QStringLiteral("CELLPHONENO"));
+        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), QStringLiteral("txtEmail"), f.email};
+        if (auto refused = refuseUnstorableText(db, QStringLiteral("LAYBYACCOUNTS"), boxes, QStringLiteral("Layby Error"))) return *refused;
+    }
 
     const QVariantList details =
         storedTexts({f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email}) + QVariantList{f.active ? 1 : 0};

@@ -2,12 +2,14 @@
 // the screen's reset.
 #include "pos/returns.h"
 
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/textcheck.h"
 #include "core/workstation.h"
 #include "catalogue/lookups.h"
 #include "documents/documentloader.h"
@@ -133,6 +135,12 @@ constexpr int kReturnColumnCount = 28;
 WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
 {
     const Globals& gl = g();
+    // The reason typed, refused before anything is written when its column
+    // cannot hold it.
+    if (const QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONTOTALS"),
+                                                 {{QStringLiteral("RETURNREASON"), QStringLiteral("Return reason"), job.reason}});
+        !problem.isEmpty())
+        throw ReturnRefused{problem, kReturnError, int(MsgIcon::Warning)};
     Transaction tx(db);
     WrittenReturn out;
 
@@ -669,10 +677,15 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         gl.SlipLines = w.slipLines;
         result.outcome = ReturnOutcome::Saved;
 
-        // After the commit: the fiscal device, then the document.
-        registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, job.lines, w.lineTaxRates));
+        // After the commit: the fiscal device, then the document. The return
+        // is saved: a failure from here on is a printing problem of the saved
+        // return, and the screen is reset as after any return.
+        const QString saved = QStringLiteral("Return %1").arg(w.transNo);
+        runAfterSave(saved, [&] {
+            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, job.lines, w.lineTaxRates));
+        });
         if (ui.progress) ui.progress(80, QStringLiteral("Writing Transaction"));
-        try {
+        runAfterSave(saved, [&] {
             if (gl.PrintTaxInvoice) {
                 if (gl.IsFiscalPrinter && !gl.Is80ColPrinter) {
                     const RefundSlip slip = slipOf(db, screen, w, holder);
@@ -699,9 +712,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                     }
                 }
             }
-        } catch (const AppError& e) {
-            showStandardError(e);
-        }
+        });
         result.written = std::move(w);
         resetScreen(screen, ui);
         return result;

@@ -1,6 +1,7 @@
 #include "pos/salesave.h"
 
 #include "catalogue/lookups.h"
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -8,6 +9,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/textcheck.h"
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/carddetails.h"
@@ -264,6 +266,42 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
         db.execute(QStringLiteral("UPDATE QUOTATIONS SET SALESTRANSNO = ? WHERE QUOTATIONID = ?"), {transNo, s.quoteId});
 }
 
+// The first typed text of the document that its column cannot hold (a
+// control character such as a NUL, or more than the column takes), as a
+// message naming the field; empty when every text fits.
+QString typedTextProblem(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, bool opensDelivery)
+{
+    QList<TextField> row;
+    if (!lines.isEmpty()) {
+        row << TextField{QStringLiteral("CORPORATEMEMBER"), QStringLiteral("Corporate member"), s.party.corporateMember};
+        const QStringList& cheque = g().ChequeDetails;
+        bool chequeOk = false;
+        cheque.value(0).trimmed().toInt(&chequeOk);
+        if (chequeOk)
+            row << TextField{QStringLiteral("CHEQUENUMBER"), QStringLiteral("Cheque number"), cheque.value(2)}
+                << TextField{QStringLiteral("BANKNAME"), QStringLiteral("Bank name"), cheque.value(3)}
+                << TextField{QStringLiteral("BANKACCOUNTNO"), QStringLiteral("Bank account number"), cheque.value(4)};
+        for (int r = 0; r < lines.size(); ++r)
+            row << TextField{QStringLiteral("BATCHNO"), QStringLiteral("Batch No of line %1").arg(r + 1), lines.at(r).batchNo};
+    }
+    QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONS"), row);
+    if (!problem.isEmpty()) return problem;
+    QList<TextField> refs;
+    if (s.splitTenders.isEmpty()) refs << TextField{QStringLiteral("TENDERREF"), QStringLiteral("Tender reference"), s.tenderRef};
+    for (const SplitTender& st : s.splitTenders)
+        refs << TextField{QStringLiteral("TENDERREF"), QStringLiteral("Tender reference of %1").arg(st.tender), st.ref};
+    problem = firstTextProblem(db, QStringLiteral("TRANSACTIONTOTALS"), refs);
+    if (!problem.isEmpty() || !opensDelivery) return problem;
+    const DeliveryAddress a = selectedDeliveryAddress();
+    return firstTextProblem(db, QStringLiteral("CODTRANS"),
+                            {{QStringLiteral("SURNAME"), QStringLiteral("Delivery surname"), a.surname},
+                             {QStringLiteral("FIRSTNAME"), QStringLiteral("Delivery first name"), a.firstName},
+                             {QStringLiteral("CELLPHONENO"), QStringLiteral("Delivery cellphone"), a.cellPhoneNo},
+                             {QStringLiteral("STREET"), QStringLiteral("Delivery street"), a.street},
+                             {QStringLiteral("AREA"), QStringLiteral("Delivery area"), a.area},
+                             {QStringLiteral("CITY"), QStringLiteral("Delivery city"), a.city}});
+}
+
 const char* kLineColumns =
     "BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, BATCHNO, BATCHEXPIRY, TRANTYPE, TENDER_TYPE, FOREXEXCHANGERATE, "
     "ACCOUNTID, LAYBYACCOUNTID, CORPORATEMEMBER, CHEQUEHOLDERID, CHEQUENUMBER, BANKNAME, BANKACCOUNTNO, QUANTITY, "
@@ -354,6 +392,12 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     keys.reserve(lines.size());
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
+        // A quantity below zero would put stock back: only a return may.
+        if (l.quantity.isNegative())
+            throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")
+                              .arg(r + 1)
+                              .arg(l.productCode, l.description),
+                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
         bool ok = false;
         const int code = l.productCode.toInt(&ok);
         StockKey k;
@@ -380,6 +424,14 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
                               .arg(k.warehouse),
                           kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
         keys << k;
+    }
+
+    // Typed texts the rows keep, checked before anything is written.
+    {
+        const QString layby = s.party.laybyAccountId.trimmed();
+        const bool opensDelivery = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
+        if (const QString problem = typedTextProblem(db, s, lines, opensDelivery); !problem.isEmpty())
+            throw refused(problem, kSalesError, MsgIcon::Warning, {}, true);
     }
 
     // The tenders of the document: the chosen one, or each split row.
@@ -598,6 +650,8 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     if (!paid || paid->isZero())
         throw refused(QStringLiteral("Amount paid to account must be above zero"), QStringLiteral("Account Payment Error"),
                       MsgIcon::Warning, QStringLiteral("txtAccAmountPaid"), true);
+    if (const QString problem = typedTextProblem(db, s, {}, false); !problem.isEmpty())
+        throw refused(problem, QStringLiteral("Account Payment Error"), MsgIcon::Warning, {}, true);
     const Money m = *paid;
     out.paid = m;
     const int tender = s.tenderTranType;
@@ -993,11 +1047,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
                 s.keepTendered = false;
                 result.outcome = SaveOutcome::PaymentSaved;
                 if (ui.progress) ui.progress(90, QString());
-                try {
-                    produceReceipt(db, screen, ui, p);
-                } catch (const AppError& e) {
-                    showStandardError(e);
-                }
+                runAfterSave(QStringLiteral("Payment %1").arg(p.transNo), [&] { produceReceipt(db, screen, ui, p); });
                 result.payment = std::move(p);
                 screen.clsScreen();
             } else {
@@ -1010,8 +1060,11 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         lines.reserve(lineCount);
         for (int r = 0; r < lineCount; ++r) lines << screen.basket().line(r);
         WrittenSale sale = writeSale(db, s, lines);
+        // Saved: whatever fails from here on is a printing problem of the
+        // saved sale, and the screen is cleared as after any sale.
+        const QString saved = QStringLiteral("Sale %1").arg(sale.transNo);
         // The sold quotation leaves the open quotation list.
-        if (s.quoteId != 0 && saleServices().refreshQuotationList) saleServices().refreshQuotationList();
+        if (s.quoteId != 0 && saleServices().refreshQuotationList) runAfterSave(saved, saleServices().refreshQuotationList);
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
@@ -1021,25 +1074,17 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
-        registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
+        runAfterSave(saved, [&] {
+            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
+        });
         gl.AmountTendered = money(s.tendered);
-        if (gl.CentralizedLoyalty && s.party.customerId != 0) {
-            try {
-                writeLoyaltyRequest(db, s, sale.transNo);
-            } catch (const AppError& e) {
-                showStandardError(e);
-            }
-        }
+        if (gl.CentralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });
 
         // After the commit: the document, the drawer and the screen. The sale
         // is saved whatever the printing does, so the screen is cleared even
         // when the document fails (a second F2 would save it twice).
         DocumentPlan plan;
-        try {
-            plan = produceDocument(db, screen, ui, sale);
-        } catch (const AppError& e) {
-            showStandardError(e);
-        }
+        runAfterSave(saved, [&] { plan = produceDocument(db, screen, ui, sale); });
         result.plan = plan;
         result.sale = std::move(sale);
         if (ui.progress) ui.progress(90, QString());

@@ -16,6 +16,11 @@ RecordSave saveSalesPerson(DbConnection& db, const SalesPersonForm& f, int userI
         msgBox(QStringLiteral("Enter Sales Rep Firstname"), title, MsgIcon::Warning);
         return {false, 0, QStringLiteral("txtFirstName")};
     }
+    if (auto refused = refuseUnstorableText(db, QStringLiteral("SALESPERSONS"),
+                                            personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone,
+                                                        QStringLiteral("CELLPHONE")),
+                                            title))
+        return *refused;
     const QVariantList details = storedTexts({f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone}) + QVariantList{1, userId};
     int id = recordIdOf(f.idText);
     Transaction tx(db);

@@ -1,5 +1,6 @@
 #include "tillcash/cashpickup.h"
 
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -203,8 +204,12 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     }
     gl.CurrentTransNo = out.transNo;
 
-    printPickUpSlip(pickUpSlipHere(form.docNo, out.transNo, *amount, form.comment),
-                    hooks.openCashDrawer ? hooks.openCashDrawer : std::function<void()>(&documents::OpenCashDrawer));
+    // Saved: the slip and the drawer can only fail as printing, and the
+    // window then clears as after any saved pick-up.
+    runAfterSave(QStringLiteral("Cash pick-up %1").arg(out.transNo), [&] {
+        printPickUpSlip(pickUpSlipHere(form.docNo, out.transNo, *amount, form.comment),
+                        hooks.openCashDrawer ? hooks.openCashDrawer : std::function<void()>(&documents::OpenCashDrawer));
+    });
     return out;
 }
 

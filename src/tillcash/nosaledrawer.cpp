@@ -1,5 +1,6 @@
 #include "tillcash/nosaledrawer.h"
 
+#include "core/aftersave.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -39,8 +40,11 @@ NoSaleOutcome NoSaleDrawer::open(DbConnection& db, const QString& userName, cons
                    {gl.UserId, user->value(QStringLiteral("USERID")).toInt(), gl.TillNo, now.date(), now.time()});
         tx.commit();
     }
-    if (hooks.openCashDrawer) hooks.openCashDrawer();
-    else documents::OpenCashDrawer();
+    // The opening is logged: a drawer that fails now is a printer problem.
+    runAfterSave(QStringLiteral("The no-sale opening"), [&] {
+        if (hooks.openCashDrawer) hooks.openCashDrawer();
+        else documents::OpenCashDrawer();
+    });
     return NoSaleOutcome::Opened;
 }
 

@@ -1,5 +1,6 @@
 #include "tillcash/tillfloat.h"
 
+#include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -87,8 +88,10 @@ TillFloat::Refusal TillFloat::save(DbConnection& db, const TillFloatForm& form)
         tx.commit();
     }
     const TillFloatReceipt receipt{today, form.name, *amount};
-    if (saveSlip(SlipResult{WriteTillFloatReceipt(receipt, gl.Is32ColPrinter), {}, {}, {}}, SlipFailureBox::Standard))
-        PrintTillFloatReceipt();
+    runAfterSave(QStringLiteral("The float of %1").arg(form.name), [&] {
+        if (saveSlip(SlipResult{WriteTillFloatReceipt(receipt, gl.Is32ColPrinter), {}, {}, {}}, SlipFailureBox::Standard))
+            PrintTillFloatReceipt();
+    });
     return Refusal::None;
 }
 

@@ -44,6 +44,47 @@ private Q_SLOTS:
         if (ok) QCOMPARE(m->units(), units);
     }
 
+    // Money::parse at the edges of the range and of the text's length: a
+    // number the type cannot hold is refused (Overflow) however many digits
+    // or decimals follow, and long decimals round as a short text would.
+    void parseEdgeTexts_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("outcome");  // units, "6" (Overflow), "" (not a number)
+        const QString zeros40(40, QLatin1Char('0'));
+        QTest::newRow("22 digits and 21 decimals") << "1000000000000000000000.000000000000000000001" << "6";
+        QTest::newRow("negative, 22 digits and 21 decimals") << "-1000000000000000000000.000000000000000000001" << "6";
+        QTest::newRow("largest whole part, many decimals") << "922337203685477.5807" + zeros40 << "9223372036854775807";
+        QTest::newRow("past the largest by a tie and a little more") << "922337203685477.58075" + zeros40 + "1" << "6";
+        QTest::newRow("lowest") << "-922337203685477.5808" << "-9223372036854775808";
+        QTest::newRow("one below the lowest") << "-922337203685477.5809" << "6";
+        QTest::newRow("16 digits") << "1000000000000000" << "6";
+        QTest::newRow("leading zeros") << zeros40 + "12.5" << "125000";
+        QTest::newRow("40 trailing zeros") << "1." + zeros40 << "10000";
+        QTest::newRow("tiny past 40 decimals") << "0." + zeros40 + "1" << "0";
+        QTest::newRow("half, to even") << "0.00005" << "0";
+        QTest::newRow("half and a little more far out") << "0.00005" + zeros40 + "1" << "1";
+        QTest::newRow("negative half and a little more") << "-0.00015" + zeros40 + "1" << "-2";
+        QTest::newRow("just under half far out") << "0.0000499999999999999999999999999999999999" << "0";
+        QTest::newRow("letter after many digits") << QString(60, QLatin1Char('9')) + "x" << "";
+    }
+    void parseEdgeTexts()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, outcome);
+        try {
+            const auto m = Money::parse(text);
+            if (outcome.isEmpty()) {
+                QVERIFY(!m);
+            } else {
+                QVERIFY2(m, "not read as an amount");
+                QCOMPARE(QString::number(m->units()), outcome);
+            }
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), outcome);
+        }
+    }
+
     void arithmeticIsExact()
     {
         // 0.1 + 0.2 is 0.3 here, unlike in binary floating point.
@@ -80,6 +121,8 @@ private Q_SLOTS:
         QTest::newRow("five decimals") << "1.23456" << "5";
         QTest::newRow("tiny fraction") << "0.00001" << "5";
         QTest::newRow("letters") << "1e5" << "";
+        QTest::newRow("past the range with 21 decimals") << "1000000000000000000000.000000000000000000001" << "6";
+        QTest::newRow("a tiny fraction 40 decimals out") << "1." + QString(40, QLatin1Char('0')) + "1" << "5";
     }
     void typedAmountLimits()
     {

@@ -52,6 +52,25 @@ struct Env : cod::Shop {
                        .arg(q.value(4).toDate().toString(Qt::ISODate));
         return out;
     }
+    // The ledger rows as "account|debit|credit|details|ref|transno".
+    QStringList ledgerRows() const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, DETAILS, REF, TRANSNO FROM ACC_GLTRANSACTIONS "
+                                               "ORDER BY JOURNALID, JOURNAL_LINENO"));
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5|%6")
+                       .arg(q.value(0).toString(), Money::fromVariant(q.value(1)).toString(2), Money::fromVariant(q.value(2)).toString(2),
+                            q.value(3).toString(), q.value(4).toString(), q.value(5).toString());
+        return out;
+    }
+    // What the debtor's own ledger account holds (debits less credits).
+    Money debtorLedger() const
+    {
+        return Money::fromVariant(db().scalar(QStringLiteral("SELECT COALESCE(SUM(DR_AMOUNT - CR_AMOUNT), 0) FROM ACC_GLTRANSACTIONS "
+                                                             "WHERE ACCOUNTID = ?"),
+                                              {int(shop::GlDebtors)}));
+    }
     ConversionForm form(const char* account = "a100", qint64 no = kSale)
     {
         ConversionForm f;
@@ -159,8 +178,10 @@ void tst_CodConversion::convertsOnRows()
     QCOMPARE(e.paid(kSale + 1), Money());
     QCOMPARE(SelectedCodOutstanding(), Money());
     QCOMPARE(g().CurrentTranType, int(shop::AccountSale));
-    // No journal and no new transaction.
-    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")).toInt(), 0);
+    // The debtor's ledger account is debited with what the balance rose by,
+    // as an account sale debits it; no other journal and no new transaction.
+    QCOMPARE(e.ledgerRows(), QStringList{QStringLiteral("17|112.00|0.00|Acc-Sale|SLS-50|50")});
+    QCOMPARE(e.debtorLedger(), e.balance() - m("100"));
     QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS")).toInt(), 2);
     QCOMPARE(platform::rawPrintJobNames(QStringLiteral("POS")), QStringList{QStringLiteral("DrawerOpen")});
     QFile job(platform::rawPrintFile(QStringLiteral("POS")));
@@ -213,6 +234,7 @@ void tst_CodConversion::refusals()
     const QStringList lines = e.lines();
     const Money balance = e.balance();
     const Money held = e.balance(6);
+    const QStringList ledger = e.ledgerRows();
     const auto out = ProcessCodConversion(db, e.form(qPrintable(account)), {});
     QVERIFY(std::holds_alternative<ConversionRefusal>(out));
     const ConversionRefusal r = std::get<ConversionRefusal>(out);
@@ -222,6 +244,7 @@ void tst_CodConversion::refusals()
     QCOMPARE(e.lines(), lines);
     QCOMPARE(e.balance(), balance);
     QCOMPARE(e.balance(6), held);
+    QCOMPARE(e.ledgerRows(), ledger);
 }
 
 // The slip of a fixed conversion, byte for byte: the heading centred, the
@@ -327,6 +350,7 @@ void tst_CodConversion::twoTillsConvertOneDelivery()
     outcomes.sort();
     QCOMPARE(outcomes, (QStringList{QStringLiteral("CONVERTED"), QStringLiteral("REFUSED This delivery cannot be converted")}));
     QCOMPARE(e.balance(), m("212"));
+    QCOMPARE(e.debtorLedger(), m("112"));
     QCOMPARE(e.paid(), m("112"));
 }
 

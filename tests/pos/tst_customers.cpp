@@ -454,6 +454,13 @@ void tst_Customers::customerChecks_data()
     QTest::newRow("a blank inside") << "Dube" << "Ann" << "12 34" << invalid << "txtFirstName";
     QTest::newRow("a blank around") << "Dube" << "Ann" << " 1234" << invalid << "txtFirstName";
     QTest::newRow("a letter") << "Dube" << "Ann" << "12a4" << invalid << "txtFirstName";
+    // Typed text its column cannot keep: refused, naming the box, nothing written.
+    QTest::newRow("a NUL in the surname") << QStringLiteral("Du") + QChar(0) + QStringLiteral("be") << "Ann" << "123"
+                                          << "Surname holds a control character (such as a NUL or a line break) that cannot be stored. "
+                                             "Type it again without it"
+                                          << "txtSurname";
+    QTest::newRow("a first name past its column") << "Dube" << QString(21, QLatin1Char('A')) << "123"
+                                                   << "First name is too long: at most 20 characters (21 typed)" << "txtFirstName";
 }
 
 void tst_Customers::customerChecks()
@@ -563,13 +570,14 @@ void tst_Customers::failedCustomerLeavesNoPointsRow()
     // cannot be written leaves no points row behind.
     CustomersFixture f;
     CustomerForm form{QString(), QStringLiteral("Dube"), QStringLiteral("Ann"), QString(), QString(), QString(), QString(), QString(),
-                      QStringLiteral("123"), QString(), QString(101, QLatin1Char('T'))};
-    const bool sqlite = !test::onPostgres();
-    if (sqlite) {
-        // SQLite does not enforce text widths; a trigger stands in for it.
-        f.db().execute(QStringLiteral("CREATE TRIGGER NO_LONG_TIN BEFORE INSERT ON CUSTOMERS WHEN length(NEW.TINNO) > 100 "
-                                      "BEGIN SELECT RAISE(ABORT, 'value too long'); END"));
-    }
+                      QStringLiteral("123"), QString(), QStringLiteral("REFUSED")};
+    // The table refuses that row (typed text it cannot hold never gets this
+    // far: the save's own check refuses it first).
+    if (test::onPostgres())
+        f.db().execute(QStringLiteral("ALTER TABLE CUSTOMERS ADD CONSTRAINT NO_REFUSED_TIN CHECK (TINNO <> 'REFUSED')"));
+    else
+        f.db().execute(QStringLiteral("CREATE TRIGGER NO_REFUSED_TIN BEFORE INSERT ON CUSTOMERS WHEN NEW.TINNO = 'REFUSED' "
+                                      "BEGIN SELECT RAISE(ABORT, 'refused'); END"));
     QVERIFY_THROWS_EXCEPTION(AppError, saveCustomer(f.db(), form, m("25"), 7, 2));
     QCOMPARE(f.count(QStringLiteral("CUSTOMERS")), 0);
     QCOMPARE(f.count(QStringLiteral("CUSTOMERLOYALTYPOINTS")), 0);
@@ -591,6 +599,17 @@ void tst_Customers::laybyAndSalesPersonChecks_data()
     QTest::newRow("sales rep: no surname") << "rep" << "" << "Ann" << "" << "Enter Sales Rep Surname" << "Sales Rep Error" << "txtSurname";
     QTest::newRow("sales rep: no first name") << "rep" << "Dube" << " " << "" << "Enter Sales Rep Firstname" << "Sales Rep Error"
                                               << "txtFirstName";
+    const QString control = QStringLiteral(" holds a control character (such as a NUL or a line break) that cannot be stored. "
+                                           "Type it again without it");
+    QTest::newRow("lay-by: a NUL in the surname") << "layby" << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "Ann" << "0772"
+                                                  << "Surname" + control << "Layby Error" << "txtSurname";
+    QTest::newRow("lay-by: a surname past its column") << "layby" << QString(21, QLatin1Char('D')) << "Ann" << "0772"
+                                                       << "Surname is too long: at most 20 characters (21 typed)" << "Layby Error"
+                                                       << "txtSurname";
+    QTest::newRow("lay-by: a line break in the cellphone") << "layby" << "Dube" << "Ann" << "0772\n1"
+                                                           << "Cellphone" + control << "Layby Error" << "txtCellPhone";
+    QTest::newRow("sales rep: a NUL in the first name") << "rep" << "Dube" << QStringLiteral("A") + QChar(0) << ""
+                                                        << "First name" + control << "Sales Rep Error" << "txtFirstName";
 }
 
 void tst_Customers::laybyAndSalesPersonChecks()
@@ -614,6 +633,7 @@ void tst_Customers::laybyAndSalesPersonChecks()
         SalesPersonForm form;
         form.surname = surname;
         form.firstName = firstName;
+        form.cellPhone = cellPhone;
         r = saveSalesPerson(f.db(), form, 2);
     }
     QVERIFY(!r.saved);

@@ -21,6 +21,7 @@
 #include <QProcess>
 #include <cstdio>
 #include <QtTest>
+#include <stdexcept>
 
 namespace tst_returns {
 
@@ -183,6 +184,7 @@ private slots:
     void fiscalDevice();
     void documentRoute_data();
     void documentRoute();
+    void printingFailsAfterTheSave();
     void graphicCreditNote();
     void refundSlipBytes_data();
     void refundSlipBytes();
@@ -616,6 +618,12 @@ void tst_Returns::stopsBeforeWriting_data()
                                                              "return has not been saved."
                                                           << 1;
     QTest::newRow("no counters row: whole return undone") << "noControls" << "" << 1;
+    // A reason its column cannot keep as typed: refused, naming the field.
+    QTest::newRow("a NUL in the reason") << "nulReason"
+                                         << "Return reason holds a control character (such as a NUL or a line break) that cannot be "
+                                            "stored. Type it again without it"
+                                         << 1;
+    QTest::newRow("a reason past its column") << "longReason" << "Return reason is too long: at most 255 characters (256 typed)" << 1;
 }
 
 void tst_Returns::stopsBeforeWriting()
@@ -639,6 +647,8 @@ void tst_Returns::stopsBeforeWriting()
     if (setup == QLatin1String("noBalanceRow")) e.db().execute(QStringLiteral("DELETE FROM DEBTOR_BALS"));
     if (setup == QLatin1String("noStockLine")) e.db().execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 101"));
     if (setup == QLatin1String("noControls")) e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
+    if (setup == QLatin1String("nulReason")) s.returnReason = QStringLiteral("Bro") + QChar(0) + QStringLiteral("ken");
+    if (setup == QLatin1String("longReason")) s.returnReason = QString(256, QLatin1Char('r'));
     const QList<qint64> before = e.footprint();
     e.messages().clear();
     const ReturnResult r = e.process();
@@ -879,6 +889,27 @@ void tst_Returns::documentRoute()
     QTEST(e.fiscalRefunds, "fiscalPrints");
     QTEST(e.graphicRefunds, "graphicPrints");
     QTEST(QFile::exists(documents::receiptFilePath()), "slipFile");
+    QCOMPARE(e.screen.lineCount(), 0);
+}
+
+// A refund slip that fails once the return is committed: the return stands
+// and is reported saved, the screen is ready for the next sale, and the
+// failure shows as printing (so the return is not keyed in again).
+void tst_Returns::printingFailsAfterTheSave()
+{
+    Env e;
+    g().PrintTaxInvoice = true;
+    const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
+    e.messages().clear();
+    e.ui.printRefund = [] { throw std::runtime_error("printer answered nonsense"); };
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QVERIFY(r.written);
+    QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Return %1 has been saved, but printing failed:\rprinter answered nonsense")
+                                                   .arg(r.written->transNo)});
+    QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Printing Error")});
+    QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE RETURNID <> 0")), 1);
     QCOMPARE(e.screen.lineCount(), 0);
 }
 

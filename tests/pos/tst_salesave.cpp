@@ -35,6 +35,7 @@
 #include <QSet>
 #include <QThread>
 #include <QtTest>
+#include <stdexcept>
 
 namespace tst_salesave {
 
@@ -152,6 +153,8 @@ private slots:
     void documentDecision_data();
     void documentDecision();
     void slipOfTheSavedSale();
+    void printingFailsAfterTheSave_data();
+    void printingFailsAfterTheSave();
     void graphicInvoiceOfTheSavedSale();
     void fiscalPrinterDocuments();
     void tillsAtOnce();
@@ -353,6 +356,20 @@ void tst_SaleSave::refusedSalesWriteNothing_data()
     QTest::newRow("over the limit, No") << "overLimit" << "Invoice total exceeds your limit.\rDo you wish to continue ?";
     QTest::newRow("trading day closed") << "dayClosed" << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
     QTest::newRow("no such lay-by account") << "layby" << "This is not a valid Lay-by account";
+    // Only a return puts stock back: a line below zero in a sale is refused
+    // however it reached the basket.
+    QTest::newRow("a line below zero") << "negativeLine" << "Line 2 (102 Product 102): Qty must be above zero. The sale has not been saved.";
+    // Typed text a column cannot keep as typed (a NUL would cut it short on
+    // PostgreSQL or fail the statement; a longer text fails it): refused,
+    // naming the field, before anything is written.
+    const QString control = QStringLiteral(" holds a control character (such as a NUL or a line break) that cannot be stored. "
+                                           "Type it again without it");
+    QTest::newRow("a NUL in a batch number") << "nulBatch" << "Batch No of line 2" + control;
+    QTest::newRow("a NUL in the corporate member") << "nulCorporate" << "Corporate member" + control;
+    QTest::newRow("a NUL in the cheque's bank name") << "nulBank" << "Bank name" + control;
+    QTest::newRow("a NUL in the tender reference") << "nulRef" << "Tender reference" + control;
+    QTest::newRow("a tender reference past its column") << "longRef" << "Tender reference is too long: at most 50 characters (51 typed)";
+    QTest::newRow("a NUL in the delivery surname") << "nulCodSurname" << "Delivery surname" + control;
 }
 
 void tst_SaleSave::refusedSalesWriteNothing()
@@ -381,13 +398,36 @@ void tst_SaleSave::refusedSalesWriteNothing()
     }
     if (setup == QLatin1String("dayClosed")) e.db().execute(QStringLiteral("DELETE FROM WORKPLANLOGS"));
     if (setup == QLatin1String("layby")) s.party.laybyAccountId = QStringLiteral("7");
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    if (setup == QLatin1String("nulBatch")) {
+        lines = {shop::line(101, "10.00"), shop::line(102, "10.00")};
+        lines[1].batchNo = nul;
+        s = shop::cashSale(lines);
+    }
+    if (setup == QLatin1String("nulCorporate")) s.party.corporateMember = nul;
+    if (setup == QLatin1String("nulRef")) s.tenderRef = nul;
+    if (setup == QLatin1String("longRef")) s.tenderRef = QString(51, QLatin1Char('R'));
+    if (setup == QLatin1String("nulCodSurname")) {
+        s.tenderIndex = 2;
+        s.tenderTranType = shop::CodOut;
+        s.tendered = QStringLiteral("0");
+        e.promptAnswer = DeliveryAddress{nul, {}, QStringLiteral("0772")};
+    }
+    if (setup == QLatin1String("negativeLine")) {
+        lines = {shop::line(101, "10.00", "5"), shop::line(102, "10.00", "-3")};
+        s = shop::cashSale(lines);
+    }
     e.load(lines, s);
+    if (setup == QLatin1String("nulBank"))  // the cheque dialog's details, kept once the basket is on the screen
+        g().ChequeDetails = QStringList{QStringLiteral("3"), QStringLiteral("Holder"), QStringLiteral("100234"), nul, QStringLiteral("4455"),
+                                        QStringLiteral("0772")};
     const auto before = e.written();
     const SaveResult r = e.save();
     QCOMPARE(r.outcome, SaveOutcome::Stopped);
     QCOMPARE(e.messages().texts().value(0), message);
     QCOMPARE(e.written(), before);
     QCOMPARE(e.stock(101), m("100000"));
+    QCOMPARE(e.stock(102), m("100000"));
     QCOMPARE(e.count("TRANSACTIONTOTALS"), 0);
     QCOMPARE(e.count("ACC_GLTRANSACTIONS"), 0);
     QCOMPARE(e.debtorBalanceRows(), 0);
@@ -519,6 +559,52 @@ void tst_SaleSave::slipOfTheSavedSale()
     QVERIFY(has("Invoice Total:                    100.00"));
     QVERIFY(has("50.00"));  // the change
     QVERIFY(slip.contains("\r\n"));
+}
+
+// Printing that fails once the sale is committed, in any way: the sale
+// stands and is reported saved, the screen is cleared for the next sale (a
+// second F2 cannot save it again), and the failure shows as printing. The
+// same for a payment into an account.
+void tst_SaleSave::printingFailsAfterTheSave_data()
+{
+    QTest::addColumn<bool>("payment");
+    QTest::addColumn<bool>("libraryError");  // a std::exception rather than the program's own error
+    QTest::newRow("sale, the program's own error") << false << false;
+    QTest::newRow("sale, a library's error") << false << true;
+    QTest::newRow("payment, a library's error") << true << true;
+}
+
+void tst_SaleSave::printingFailsAfterTheSave()
+{
+    QFETCH(bool, payment);
+    QFETCH(bool, libraryError);
+    Env e;
+    g().PrintTaxInvoice = true;
+    g().AccReceiptCopies = 1;
+    e.ui.printSalesINV = [libraryError](int) {
+        if (libraryError) throw std::runtime_error("printer jammed");
+        throw AppError::deviceIO();
+    };
+    const QList<SaleLine> lines{shop::line(101, "10.00")};
+    SaleState s = shop::cashSale(lines);
+    if (payment) {
+        shop::makeAccountSale(s);
+        s.tendered = QStringLiteral("25.00");
+        s.accAmountPaid = QStringLiteral("25.00");
+        e.load({}, s);
+    } else {
+        e.load(lines, s);
+    }
+    const SaveResult r = e.save();
+    QCOMPARE(r.outcome, payment ? SaveOutcome::PaymentSaved : SaveOutcome::SaleSaved);
+    const qint64 t = payment ? r.payment->transNo : r.sale->transNo;
+    const QString failure = libraryError ? QStringLiteral("printer jammed") : QStringLiteral("57 Device I/O error");
+    QCOMPARE(e.messages().texts(),
+             QStringList{QStringLiteral("%1 %2 has been saved, but printing failed:\r%3").arg(payment ? "Payment" : "Sale").arg(t).arg(failure)});
+    QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Printing Error")});
+    QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS")).toInt(), 1);
+    QCOMPARE(e.screen.lineCount(), 0);
+    if (payment) QVERIFY(e.screen.state().party.accountNo.isEmpty());
 }
 
 // On a graphic receipt printer the saved sale is drawn as one page, in place

@@ -493,6 +493,43 @@ private Q_SLOTS:
         QVERIFY(!QFile::exists(f.env.file("Receipt.txt")));
     }
 
+    // A drawer or slip that fails once the document is committed: the
+    // document stands and is reported saved (so the window clears and a
+    // second press cannot save it again); the failure shows as printing.
+    void printingThatFailsAfterTheSave_data()
+    {
+        QTest::addColumn<Action>("action");
+        QTest::addColumn<QString>("box");
+        QTest::addColumn<QString>("footprint");
+        QTest::newRow("pick-up") << Action::PickUp << "Cash pick-up 200 has been saved, but printing failed:\r57 Device I/O error"
+                                 << "TRANSACTIONS=1 TRANSACTIONTOTALS=1 ACC_GLTRANSACTIONS=2 TILLFLOAT=0 CASHDRAWER_LOG=0 next=201/51";
+        QTest::newRow("no-sale opening") << Action::NoSale << "The no-sale opening has been saved, but printing failed:\r57 Device I/O error"
+                                         << "TRANSACTIONS=0 TRANSACTIONTOTALS=0 ACC_GLTRANSACTIONS=0 TILLFLOAT=0 CASHDRAWER_LOG=1 next=200/50";
+    }
+    void printingThatFailsAfterTheSave()
+    {
+        QFETCH(Action, action);
+        QFETCH(QString, box);
+        QFETCH(QString, footprint);
+        CashMovesFixture f;
+        const auto failingDrawer = [] { throw AppError::deviceIO(); };
+        if (action == Action::PickUp) {
+            PickUpTender state;
+            PickUpHooks hooks;
+            hooks.openCashDrawer = failingDrawer;
+            const auto saved = CashPickUp::save(f.db(), form("Cash", "10"), state, hooks);
+            QVERIFY(saved);
+            QCOMPARE(saved->transNo, qint64(200));
+        } else {
+            NoSaleHooks hooks;
+            hooks.openCashDrawer = failingDrawer;
+            QCOMPARE(NoSaleDrawer::open(f.db(), "sue", "secret1", hooks), NoSaleOutcome::Opened);
+        }
+        QCOMPARE(f.env.messages().texts(), QStringList{box});
+        QCOMPARE(f.env.messages().titles(), QStringList{"Printing Error"});
+        QCOMPARE(f.footprint(), footprint);
+    }
+
     // Titles and icons of the pick-up's boxes.
     void pickUpMessageBoxes()
     {
