@@ -555,6 +555,25 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         tuples.clear();
         binds.clear();
     };
+    // The lines as stored: each line's total and its share of the discount
+    // to the cent, the last line taking what the rounding left over, so the
+    // lines add up exactly to the sale's total and discount, which the
+    // balance, the tender records and the ledger take (ageing and
+    // statements read the lines).
+    QVector<Money> storedTotals, storedDiscounts;
+    {
+        Money totals, discounts;
+        for (int r = 0; r < lines.size(); ++r) {
+            const bool last = r == lines.size() - 1;
+            const Money t = last ? sum - totals : shown(lines.at(r).exactTotal());
+            Money d;
+            if (!s.totals.discount.isZero()) d = last ? s.totals.discount - discounts : shown(percent.mul(t) / 100);
+            storedTotals << t;
+            storedDiscounts << d;
+            totals += t;
+            discounts += d;
+        }
+    }
     Money vat, salesTotal, cost;
     out.slipLines.reserve(lines.size());
     for (int r = 0; r < lines.size(); ++r) {
@@ -567,7 +586,6 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         const Quantity left = before - (moves ? l.quantity : Quantity());
         running[k] = left;
         const Money lineTotal = l.exactTotal();
-        const Money lineDiscount = s.totals.discount.isZero() ? Money() : (percent.mul(lineTotal) / 100);
         const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
         const QDate expiry = batchExpiry(l.batchExpiry);
         const bool chequeRow = r == 0 && chequeOk;
@@ -578,7 +596,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
               << (chequeRow ? cheque.value(4) : QString()) << l.quantity.toVariant()
               << (script ? zero.toVariant() : (before - l.quantity).toVariant()) << (script ? zero.toVariant() : before.toVariant())
               << (script ? l.scriptNo : 0) << l.priceExVat.toVariant() << l.cost.toVariant() << l.price.toVariant()
-              << lineTotal.toVariant() << lineDiscount.toVariant() << s.party.customerId << intOrNull(l.vatCode) << zero.toVariant()
+              << storedTotals.at(r).toVariant() << storedDiscounts.at(r).toVariant() << s.party.customerId << intOrNull(l.vatCode) << zero.toVariant()
               << gl.TillNo << out.transNo << r + 1 << out.docNo << baseRate.toVariant() << gl.UserId << now.date() << now.time() << 0;
         tuples << tuple;
         if (tuples.size() >= 25) flush();
@@ -590,7 +608,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
                                      plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
                                      plainNumber(lineCost), l.vatCode};
         out.lineTaxRates << tax.rate;
-        salesTotal += lineTotal;
+        salesTotal += storedTotals.at(r);  // the sale's total as its lines keep it
         cost += lineCost;
         vat += GetVatPortion(lineTotal, tax.rate);
     }

@@ -615,8 +615,9 @@ private Q_SLOTS:
         }
     }
 
-    // A receipt that cannot be made after the commit shows its error; the
-    // save still reports the payment saved, so the window empties.
+    // A receipt that cannot be made after the commit shows as a printing
+    // problem of the saved payment; the save still reports the payment
+    // saved, so the window empties.
     void receiptFailureAfterCommit()
     {
         test::RemitFixture f;
@@ -626,7 +627,8 @@ private Q_SLOTS:
         const RemittanceSaveResult r = SaveRemittancePayments(f.db(), formFor(c));
         f.db().execute("ALTER TABLE SETUP_OFF RENAME TO SETUP");
         QCOMPARE(r.status, RemittanceSaveStatus::Saved);
-        QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+        QCOMPARE(f.env.messages().titles(), QStringList{"Printing Error"});
+        QVERIFY(f.env.messages().texts().value(0).startsWith("Remittance payment 9000 has been saved, but printing failed:\r"));
         QCOMPARE(f.count("TRANSACTIONS"), 1);
         QCOMPARE(f.count("ACC_GLTRANSACTIONS"), 3);
     }

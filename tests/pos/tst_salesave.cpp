@@ -18,6 +18,7 @@
 #include "pharmacy/pharmacyschema.h"
 #include "pos/cashondeliveryschema.h"
 #include "pos/deliveryprompt.h"
+#include "pos/discountrules.h"
 #include "pos/quotationsschema.h"
 #include "pos/salefiscal.h"
 #include "pos/salesave.h"
@@ -146,6 +147,8 @@ private slots:
     void tenderAndChange_data();
     void tenderAndChange();
     void accountSale();
+    void storedLinesAddUpToTheSale_data();
+    void storedLinesAddUpToTheSale();
     void refusedSalesWriteNothing_data();
     void refusedSalesWriteNothing();
     void missingStockLineStopsAndNamesTheLine();
@@ -339,6 +342,63 @@ void tst_SaleSave::accountSale()
     QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
     QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), m("190"));
     QCOMPARE(docFieldMismatches(e.db()), 0);  // both sales' tender records
+}
+
+// An account sale's lines as stored add up exactly to what the debtor's
+// balance and ledger account took: each line's total and discount share to
+// the cent, the last line taking what the rounding left over (ageing and
+// statements read the lines).
+void tst_SaleSave::storedLinesAddUpToTheSale_data()
+{
+    QTest::addColumn<QStringList>("lines");  // price:quantity:pack
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("net");        // what the debtor owes
+    QTest::addColumn<QString>("totals");     // the stored line totals
+    QTest::addColumn<QString>("discounts");  // the stored discount shares
+    QTest::newRow("shares rounded up past the discount") << QStringList{"0.35:1:1", "0.35:1:1", "0.35:1:1"} << "10" << "0.94"
+                                                        << "0.35 0.35 0.35" << "0.04 0.04 0.03";
+    QTest::newRow("a fractional quantity") << QStringList{"9.99:0.333:1", "0.35:1:1", "0.35:1:1"} << "10" << "3.63" << "3.33 0.35 0.35"
+                                           << "0.33 0.04 0.03";
+    QTest::newRow("prices of a third, no discount") << QStringList{"3.3333:1:1", "3.3333:1:1", "3.3333:1:1"} << "0" << "9.99" << "3.33 3.33 3.33"
+                                                   << "0 0 0";
+}
+
+void tst_SaleSave::storedLinesAddUpToTheSale()
+{
+    QFETCH(QStringList, lines);
+    QFETCH(QString, percent);
+    QFETCH(QString, net);
+    QFETCH(QString, totals);
+    QFETCH(QString, discounts);
+    Env e;
+    QList<SaleLine> basket;
+    for (int i = 0; i < lines.size(); ++i) {
+        const QStringList f = lines.at(i).split(QLatin1Char(':'));
+        basket << shop::line(101 + i, qPrintable(f.at(0)), qPrintable(f.at(1)), qPrintable(f.at(2)));
+    }
+    SaleState s = shop::cashSale(basket);
+    shop::makeAccountSale(s);
+    s.party.toSpend = QStringLiteral("5000");
+    e.load(basket, s);
+    TotalsPanel& t = e.screen.state().totals;
+    t.discountPercent = *Decimal<4>::parse(percent);
+    t.discount = discountAmount(t.sum, t.discountPercent);
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    const qint64 no = r.sale->transNo;
+    QStringList storedTotals, storedDiscounts;
+    Money owed;
+    QSqlQuery q = e.db().exec(QStringLiteral("SELECT LINETOTAL, DISCOUNTAMOUNT FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"), {no});
+    while (q.next()) {
+        storedTotals << fmt::plain(mv(q.value(0)));
+        storedDiscounts << fmt::plain(mv(q.value(1)));
+        owed += mv(q.value(0)) - mv(q.value(1));
+    }
+    QCOMPARE(storedTotals.join(QLatin1Char(' ')), totals);
+    QCOMPARE(storedDiscounts.join(QLatin1Char(' ')), discounts);
+    QCOMPARE(owed, m(qPrintable(net)));
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {shop::kDebtorId})), owed);
+    QCOMPARE(e.glNet(no, shop::GlDebtors), owed);
 }
 
 void tst_SaleSave::refusedSalesWriteNothing_data()
