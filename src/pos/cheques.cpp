@@ -2,6 +2,7 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/textcheck.h"
 
 namespace qm::pos {
 
@@ -30,6 +31,20 @@ std::optional<QString> missingChequeField(const ChequeEntry& e)
     if (e.bankAccountNo.isEmpty()) return QStringLiteral("Enter Bank account number");
     if (e.contact.isEmpty()) return QStringLiteral("Enter contact information");
     return std::nullopt;
+}
+
+std::optional<QString> unstorableChequeField(DbConnection& db, const ChequeEntry& e)
+{
+    QString problem = firstTextProblem(db, QStringLiteral("CHEQUEHOLDER"),
+                                       {{QStringLiteral("FULLNAME"), QStringLiteral("Cheque holder name"), e.name},
+                                        {QStringLiteral("CONTACT"), QStringLiteral("Contact"), e.contact}});
+    if (problem.isEmpty())
+        problem = firstTextProblem(db, QStringLiteral("TRANSACTIONS"),
+                                   {{QStringLiteral("CHEQUENUMBER"), QStringLiteral("Cheque number"), e.chequeNo},
+                                    {QStringLiteral("BANKNAME"), QStringLiteral("Bank name"), e.bank},
+                                    {QStringLiteral("BANKACCOUNTNO"), QStringLiteral("Bank account number"), e.bankAccountNo}});
+    if (problem.isEmpty()) return std::nullopt;
+    return problem;
 }
 
 QStringList saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const QDate& today)

@@ -41,6 +41,11 @@ struct ChequeEntry {
 
 // The check of a save that failed, with its message; none when all is there.
 std::optional<QString> missingChequeField(const ChequeEntry& e);
+// The first box whose text its column cannot hold (the holder's name and
+// contact, and the cheque's number, bank and account the sale stores): a
+// control character such as a NUL, or more than the column takes. Its
+// message names the box; none when every text fits.
+std::optional<QString> unstorableChequeField(DbConnection& db, const ChequeEntry& e);
 
 // Saves the holder (creating one when none was taken) and returns the six
 // values for ChequeDetails: holder id, name, cheque number, bank, bank

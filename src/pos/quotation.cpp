@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/textcheck.h"
 #include "core/workstation.h"
 #include "pos/itemdetail.h"
 #include "pos/itementry.h"
@@ -348,6 +349,19 @@ QuotationCapture::SaveResult QuotationCapture::save(DbConnection& db)
     };
     if (m_header.customerName.isEmpty()) return refuse("Specify customer name");
     if (lineCount() == 0) return refuse("No products were specified for this quotation");
+    const QuotationHeader& h = m_header;
+    if (const QString problem = firstTextProblem(db, QStringLiteral("QUOTATIONS"),
+                                                 {{QStringLiteral("CUSTOMERNAME"), QStringLiteral("Customer name"), h.customerName},
+                                                  {QStringLiteral("CUSTOMERSTREET"), QStringLiteral("Street"), h.street},
+                                                  {QStringLiteral("CUSTOMERAREA"), QStringLiteral("Area"), h.area},
+                                                  {QStringLiteral("CUSTOMERCITY"), QStringLiteral("City"), h.city},
+                                                  {QStringLiteral("CONTACTPERSON"), QStringLiteral("Contact person"), h.contact},
+                                                  {QStringLiteral("PHONE"), QStringLiteral("Phone"), h.phone},
+                                                  {QStringLiteral("EMAIL"), QStringLiteral("Email"), h.email}});
+        !problem.isEmpty()) {
+        msgBox(problem, QStringLiteral("Quotation"), MsgIcon::Warning);
+        return SaveResult::Refused;
+    }
 
     const Globals& gl = g();
     const QDate today = Clock::today();

@@ -126,6 +126,8 @@ private slots:
     void cleanUpKeepsOnlyWhatItShould();
     void chequeHolders_data();
     void chequeHolders();
+    void chequeTextsThatCannotBeStored_data();
+    void chequeTextsThatCannotBeStored();
     void chequeSearchTakesTheNameLiterally();
 };
 
@@ -582,6 +584,38 @@ void tst_Payments::chequeHolders()
     QCOMPARE(row->value(2).toInt(), 2);
     QCOMPARE(row->value(3).toDate(), QDate(2026, 5, 4));
     QCOMPARE(row->value(4).toInt(), taken == QLatin1String("barredMeanwhile") ? 1 : 0);
+}
+
+// Cheque details its columns cannot keep as typed are refused in the dialog,
+// naming the box, before the holder is saved.
+void tst_Payments::chequeTextsThatCannotBeStored_data()
+{
+    QTest::addColumn<QString>("box");
+    QTest::addColumn<QString>("value");
+    QTest::addColumn<QString>("problem");  // empty: none
+    const QString nul = QStringLiteral("a") + QChar(0) + QStringLiteral("b");
+    const QString control = QStringLiteral(" holds a control character (such as a NUL or a line break) that cannot be stored. "
+                                           "Type it again without it");
+    QTest::newRow("all fit") << "bank" << "Bank A" << "";
+    QTest::newRow("a NUL in the bank name") << "bank" << nul << "Bank name" + control;
+    QTest::newRow("a NUL in the holder's name") << "name" << nul << "Cheque holder name" + control;
+    QTest::newRow("a NUL in the cheque number") << "chequeNo" << nul << "Cheque number" + control;
+    QTest::newRow("a holder's name past its column") << "name" << QString(41, QLatin1Char('n'))
+                                                     << "Cheque holder name is too long: at most 40 characters (41 typed)";
+}
+
+void tst_Payments::chequeTextsThatCannotBeStored()
+{
+    QFETCH(QString, box);
+    QFETCH(QString, value);
+    QFETCH(QString, problem);
+    Shop shop;
+    ChequeEntry e{QString(), QStringLiteral("Tariro M"), QStringLiteral("0779"), QStringLiteral("000123"), QStringLiteral("Bank A"),
+                  QStringLiteral("ACC9"), false};
+    if (box == QLatin1String("bank")) e.bank = value;
+    if (box == QLatin1String("name")) e.name = value;
+    if (box == QLatin1String("chequeNo")) e.chequeNo = value;
+    QCOMPARE(unstorableChequeField(shop.env.db(), e).value_or(QString()), problem);
 }
 
 void tst_Payments::chequeSearchTakesTheNameLiterally()

@@ -509,6 +509,8 @@ private Q_SLOTS:
         QTest::newRow("no counters row") << "controls";
         QTest::newRow("new quotation, second line fails") << "insert";
         QTest::newRow("stored quotation, second line fails") << "resave";
+        QTest::newRow("refused: a NUL in the customer's name") << "nul";
+        QTest::newRow("refused: an e-mail past its column") << "long";
     }
     void saveIsOneTransaction()
     {
@@ -531,6 +533,8 @@ private Q_SLOTS:
             f.addLine(q, 12345, "6");
         }
         q.header().customerName = fault == "name" ? "" : "New";
+        if (fault == "nul") q.header().customerName = QStringLiteral("Ne") + QChar(0) + QStringLiteral("w");
+        if (fault == "long") q.header().email = QString(101, QLatin1Char('e'));
         if (fault == "controls") f.db().execute("DELETE FROM CONTROLS");
         if (fault == "insert" || fault == "resave") failSecondLine(f.db());
         QString error;
@@ -541,7 +545,12 @@ private Q_SLOTS:
         }
         if (fault == "name") QCOMPARE(f.env.messages().texts(), QStringList{"Specify customer name"});
         if (fault == "lines") QCOMPARE(f.env.messages().texts(), QStringList{"No products were specified for this quotation"});
-        if (fault == "name" || fault == "lines") QCOMPARE(f.env.messages().titles(), QStringList{"Quotation"});
+        if (fault == "nul")
+            QCOMPARE(f.env.messages().texts(), QStringList{"Customer name holds a control character (such as a NUL or a line break) that "
+                                                           "cannot be stored. Type it again without it"});
+        if (fault == "long") QCOMPARE(f.env.messages().texts(), QStringList{"Email is too long: at most 100 characters (101 typed)"});
+        if (fault == "name" || fault == "lines" || fault == "nul" || fault == "long")
+            QCOMPARE(f.env.messages().titles(), QStringList{"Quotation"});
         else QVERIFY(!error.isEmpty());
         QCOMPARE(q.quoteNo(), 0);
         QCOMPARE(f.rows(), 2);

@@ -174,6 +174,10 @@ void frmSalesCheques::save()
         msgBox(*missing, QStringLiteral("Cheque Details"), MsgIcon::Warning);
         return;
     }
+    if (const auto unstorable = unstorableChequeField(db(), e)) {
+        msgBox(*unstorable, QStringLiteral("Cheque Details"), MsgIcon::Warning);
+        return;
+    }
     g().ChequeDetails = saveChequeHolder(db(), e, g().UserId, Clock::today());
     txtHolderID->setText(e.holderId);
     close();
