@@ -130,10 +130,11 @@ void ReturnPicker::fillTenders(qint64 transNo, int accountId)
 {
     const QString head = QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE"))
                          + QStringLiteral(" AND TRANTYPE IN ");
+    const QString order = QStringLiteral(" ORDER BY ") + tenderListOrder(m_db.dialect());
     QSqlQuery q = accountId != 0
-                      ? m_db.exec(head + QStringLiteral("(SELECT DEFAULTTENDERTYPE FROM DEBTORS WHERE ACCOUNTID = ?) ORDER BY TENDERTYPE"),
+                      ? m_db.exec(head + QStringLiteral("(SELECT DEFAULTTENDERTYPE FROM DEBTORS WHERE ACCOUNTID = ?)") + order,
                                   {QStringLiteral("POS"), accountId})
-                      : m_db.exec(head + QStringLiteral("(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY TENDERTYPE"),
+                      : m_db.exec(head + QStringLiteral("(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?)") + order,
                                   {QStringLiteral("POS"), transNo});
     tenders.clear();
     while (q.next()) tenders << q.value(0).toString();

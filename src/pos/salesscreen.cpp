@@ -113,8 +113,8 @@ void SalesScreen::open()
         s.tenderIds.clear();
         s.tenderIndex = -1;
         {
-            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
+            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY %2")
+                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(c.dialect())),
                                  {QStringLiteral("POS")});
             while (q.next()) {
                 s.tenders << q.value(0).toString();
@@ -619,8 +619,8 @@ PricePreview SalesScreen::pricePreview() const
 {
     PricePreview p;
     DbConnection& c = db();
-    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                             .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
+    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY %2")
+                             .arg(c.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(c.dialect())),
                          {QStringLiteral("POS")});
     bool first = true;
     while (q.next()) {
