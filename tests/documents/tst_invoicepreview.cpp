@@ -733,6 +733,27 @@ private Q_SLOTS:
         QVERIFY(sink().endsWith("\x1d\x56\x31"));
         reg.unloadAll();
     }
+
+    // Yes to "Print Last Invoice" on a till without a fiscal printer sends
+    // the last slip again under its copy banner; with invoices off, nothing.
+    void lastInvoiceOnTheReceiptPrinter_data()
+    {
+        QTest::addColumn<bool>("printTaxInvoice");
+        QTest::newRow("invoices printed") << true;
+        QTest::newRow("invoices off") << false;
+    }
+    void lastInvoiceOnTheReceiptPrinter()
+    {
+        QFETCH(bool, printTaxInvoice);
+        g().PrintTaxInvoice = printTaxInvoice;
+        m_env->writeFile(QStringLiteral("Receipt.txt"), "THE LAST SLIP\r\n");
+        m_env->messages().answer(MsgAnswer::Yes);
+        pos::SalesScreen screen;
+        QVERIFY(screen.reprintKey());
+        QCOMPARE(m_env->messages().texts(), QStringList{"Print Last Invoice"});
+        if (printTaxInvoice) QCOMPARE(sink(), QByteArray("          ********COPY********\r\nTHE LAST SLIP"));
+        else QVERIFY(sink().isEmpty());
+    }
 };
 
 QM_TEST_MAIN(TstInvoicePreview)

@@ -210,6 +210,10 @@ private Q_SLOTS:
         QTest::newRow("negative") << "-2" << false << int(QuantityVerdict::Invalid);
         QTest::newRow("letters") << "abc" << false << int(QuantityVerdict::NotNumeric);
         QTest::newRow("empty") << "" << true << int(QuantityVerdict::NotNumeric);
+        QTest::newRow("the till's limit") << "99999" << true << int(QuantityVerdict::Accept);
+        QTest::newRow("a scanned code") << "2000000001920" << true << int(QuantityVerdict::TooMany);
+        QTest::newRow("just past the limit") << "99999.5" << false << int(QuantityVerdict::TooMany);
+        QTest::newRow("past any quantity") << "99999999999999999999" << false << int(QuantityVerdict::TooMany);
     }
     void quantityPrompt()
     {
