@@ -73,6 +73,11 @@ std::optional<QString> ProductLookups::binLocationId(DbConnection& db, const QSt
                      {name});
 }
 
+std::optional<QString> ProductLookups::binLocationName(DbConnection& db, int locationId)
+{
+    return firstText(db, QStringLiteral("SELECT LOCATIONNAME FROM STOCKLOCATIONS WHERE LOCATIONID = ?"), {locationId});
+}
+
 std::optional<QString> ProductLookups::scheduleCode(DbConnection& db, const QString& description)
 {
     return firstText(db,

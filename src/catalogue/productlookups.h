@@ -41,6 +41,8 @@ public:
 
     // The bin location of that name (any case), lowest id first.
     static std::optional<QString> binLocationId(DbConnection& db, const QString& name);
+    // The name of a bin location; nothing when there is no such bin.
+    static std::optional<QString> binLocationName(DbConnection& db, int locationId);
     // The drug schedule code of a description (any case).
     static std::optional<QString> scheduleCode(DbConnection& db, const QString& description);
     // The description of a drug schedule code (any case).

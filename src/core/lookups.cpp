@@ -181,11 +181,17 @@ QString GetRemoteBranchName(int16_t branchNo)
 QStringList tillTenderNames(DbConnection& db)
 {
     QStringList names;
-    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TENDERTYPE IS NOT NULL ORDER BY %2, TRANTYPE")
-                              .arg(db.dialect().textEquals(QStringLiteral("MODULE")), db.dialect().folded(QStringLiteral("TENDERTYPE"))),
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TENDERTYPE IS NOT NULL ORDER BY %2")
+                              .arg(db.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(db.dialect())),
                           {QStringLiteral("POS")});
     while (q.next()) names << q.value(0).toString();
     return names;
+}
+
+QString tenderListOrder(const Dialect& d, const QString& alias)
+{
+    const QString of = alias.isEmpty() ? QString() : alias + QLatin1Char('.');
+    return d.folded(of + QStringLiteral("TENDERTYPE")) + QStringLiteral(", ") + of + QStringLiteral("TRANTYPE");
 }
 
 QString tenderTypeNamedSql(const Dialect& d, const QString& columns, const QString& alias, const QString& joins)

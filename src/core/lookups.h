@@ -58,6 +58,10 @@ class Dialect;
 // list these. Unlike the lookups above it asks the connection it is given
 // and lets a database error go to the caller.
 QStringList tillTenderNames(DbConnection& db);
+// The order of every list of tenders, as tillTenderNames has it: the
+// ORDER BY terms (tender name letter case aside, then type) for the
+// TRANTYPE row named `alias` (none: the statement's only TRANTYPE).
+QString tenderListOrder(const Dialect& d, const QString& alias = {});
 
 // A tender type (TRANTYPE row) found by its tender name.
 struct NamedTenderType {

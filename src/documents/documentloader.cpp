@@ -122,7 +122,7 @@ std::optional<TillDocument> loadTillDocument(DbConnection& db, qint64 transNo)
                                          "TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, "
                                          "TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, TT.EFTTRANSNO, TT.EFTREFERENCENO, TT.FISCALTRANSREF "
                                          "FROM TRANSACTIONTOTALS TT LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE "
-                                         "WHERE TT.TRANSNO = ? ORDER BY TT.TENDERTYPE"),
+                                         "WHERE TT.TRANSNO = ? ORDER BY TT.TENDERLINE, TT.TENDERTYPE"),
                           {transNo});
     QVector<TenderRow> rows;
     Money transTotals;

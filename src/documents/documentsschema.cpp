@@ -56,11 +56,19 @@ void documentFields(DbConnection& db)
         "AND L.TRANSLINENO IS NOT NULL ORDER BY L.TRANSLINENO LIMIT 1)"));
 }
 
+// The order in which a document's tenders were taken: a split sale's slip
+// and its copies list them so. Earlier records keep 0 and stay in tender
+// order.
+void tenderLines(DbConnection& db)
+{
+    db.ddl(QStringLiteral("ALTER TABLE TRANSACTIONTOTALS ADD TENDERLINE INTEGER DEFAULT 0 NOT NULL"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}, {3, documentFields}}};
+    return SchemaModule{QStringLiteral("transactiontotals"), {{1, createV1}, {2, loyaltyChange}, {3, documentFields}, {4, tenderLines}}};
 }
 
 }  // namespace qm::documents

@@ -170,6 +170,7 @@ private:
             }
             addToReprintSums(r.sums, l, rate);
         }
+        storedDiscount(r.sums, doc);
     }
 
     void totals()

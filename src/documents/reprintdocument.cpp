@@ -78,13 +78,13 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
                        "TT.TENDERTYPE, Y.TENDERTYPE, TT.AMOUNTTENDERED, TT.CHANGEAMOUNT, TT.TENDEREXCHANGE, "
                        "TT.EFTTRANSNO, TT.EFTACCOUNTTYPE, TT.EFTTERMINALID, TT.EFTMERCHANTNO, TT.EFTACCOUNTNO, "
                        "TT.EFTREFERENCENO, TT.REVMAXDEVICEID, TT.FISCALDAYCOUNT, TT.FISCALTRANSREF, "
-                       "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO, R.TRANTYPE, R.TENDEREXCHANGE "
+                       "TT.ZIMRAINVOICENO, TT.ZIMRARECEIPTNO, R.TRANTYPE, R.TENDEREXCHANGE, TT.DISCOUNTFACTOR "
                        "FROM (SELECT 1 AS ONEROW) O LEFT JOIN DEBTORS D ON D.ACCOUNTID = ? "
                        "LEFT JOIN TRANTYPE A ON A.TRANTYPE = ? LEFT JOIN TENDERS AN ON AN.TENDERTYPE = A.TRANTYPE "
                        "LEFT JOIN TRANTYPE B ON B.TRANTYPE = ? LEFT JOIN TENDERS BN ON BN.TENDERTYPE = B.TRANTYPE "
                        "LEFT JOIN TRANSACTIONTOTALS TT ON TT.TRANSNO = ? LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = TT.TENDERTYPE LEFT JOIN (") +
             tenderTypeNamedSql(dl, QStringLiteral("N.TRANTYPE, N.TENDEREXCHANGE"), QStringLiteral("N")) +
-            QStringLiteral(") R ON 1 = 1 ORDER BY TT.TENDERTYPE"),
+            QStringLiteral(") R ON 1 = 1 ORDER BY TT.TENDERLINE, TT.TENDERTYPE"),
         {d.userId, d.authorizedBy, d.tenderType, d.accountId, d.tranType, d.tenderType, transNo,
          tenderName.isEmpty() ? QVariant(QMetaType::fromType<QString>()) : QVariant(tenderName)});
     bool head = true;
@@ -131,6 +131,7 @@ std::optional<ReprintDocument> loadReprintDocument(DbConnection& db, qint64 tran
             d.fiscalTransRef = y.value(30).toString();
             d.zimraInvoiceNo = y.value(31).toString();
             d.zimraReceiptNo = y.value(32).toString();
+            d.discountPercent = Money::fromVariant(y.value(35));
         }
         d.tenders << r;
     }

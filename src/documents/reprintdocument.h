@@ -83,6 +83,10 @@ struct ReprintDocument {
     QVector<ReprintLine> lines;      // in line order
     QVector<ReprintTender> tenders;  // in tender order
 
+    // The sale's discount percent as stored with its first tender row
+    // (DISCOUNTFACTOR); nothing without a tender row.
+    std::optional<Money> discountPercent;
+
     // The fiscal device's results, from the first tender row ("" without one).
     QString revMaxDeviceId, fiscalDayCount, fiscalTransRef, zimraInvoiceNo, zimraReceiptNo;
 

@@ -4,6 +4,7 @@
 #include "documents/carddetails.h"
 #include "documents/sliptext.h"
 #include "documents/slipwriters.h"
+#include "documents/transactiontotals.h"
 
 namespace qm::documents {
 
@@ -124,6 +125,7 @@ public:
             }
             addToReprintSums(r.sums, l, rate);
         }
+        storedDiscount(r.sums, d);
     }
 
     void totals() { appendReprintTotals(r.lines, r.sums, f.width, QStringLiteral("VAT   :"), f.width - 7); }
@@ -358,14 +360,23 @@ void appendReprintTotals(QStringList& out, const ReprintSums& x, int w, const QS
     out << QStringLiteral("TOTAL :") + rightCut(money(x.total), w - 7);
     if (!x.discount.isZero()) {
         if (x.total.isZero()) throw AppError::divisionByZero();
-        // discount / total x 100, exact, to cents.
-        const Money pct = Money::fromUnits(
-            detail::divRound(__int128(x.discount.units()) * 100 * 100, x.total.units(), Rounding::HalfAwayFromZero) * 100);
+        // The percent sold at; else discount / total x 100, exact, to cents.
+        const Money pct = x.discountPercent ? *x.discountPercent
+                                            : Money::fromUnits(detail::divRound(__int128(x.discount.units()) * 100 * 100, x.total.units(),
+                                                                                Rounding::HalfAwayFromZero) *
+                                                               100);
         out << QStringLiteral("Discount @ ") + percent2(pct) + QStringLiteral(" %");
         out << QStringLiteral("Discount:") + rightCut(money(x.discount), w - 9);
         out << QStringLiteral("Net Total:") + rightCut(money(x.total - x.discount), w - 10);
     }
     out << vatLabel + rightCut(money(x.vat), vatField);
+}
+
+void storedDiscount(ReprintSums& sums, const ReprintDocument& doc)
+{
+    if (!doc.discountPercent) return;
+    sums.discountPercent = *doc.discountPercent;
+    sums.discount = discountOf(*doc.discountPercent, sums.total);
 }
 
 void addToReprintSums(ReprintSums& sums, const ReprintLine& l, Rate rate)

@@ -39,6 +39,9 @@ struct ReprintSums {
     Money total;
     Money vat;
     Money discount;
+    // The discount percent the document was sold at, once its lines are
+    // summed (storedDiscount); nothing for a document without tender rows.
+    std::optional<Money> discountPercent;
 };
 
 struct ReprintResult {
@@ -52,6 +55,12 @@ struct ReprintResult {
 
 // The running sums grow by one line, re-rated. A pack size of 0 throws.
 void addToReprintSums(ReprintSums& sums, const ReprintLine& line, Rate tenderRate);
+
+// A copy shows the discount the sale stored: its percent and the amount
+// that percent gives on the total, as the sale worked it out, in place of
+// the sum of the lines' rounded discounts. A document without tender rows
+// keeps the lines' sum.
+void storedDiscount(ReprintSums& sums, const ReprintDocument& doc);
 
 // The total, the discount lines (when there is a discount) and the VAT line
 // with its label, in a width, appended to the lines. A discount on a total

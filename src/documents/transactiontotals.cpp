@@ -82,13 +82,13 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
                   << row.returnReason << row.card.accountType.left(widths::EftAccountType)
                   << row.card.terminalId.left(widths::EftTerminalId) << row.card.merchant.left(widths::EftMerchantNo)
                   << MaskCardNumber(row.card.cardNumber).left(widths::EftAccountNo) << row.card.reference.left(widths::EftTransNo)
-                  << row.card.retrievalRef.left(widths::EftReferenceNo) << g().UserId << now << f.branchNo << f.tranType << f.accountId;
+                  << row.card.retrievalRef.left(widths::EftReferenceNo) << g().UserId << now << f.branchNo << f.tranType << f.accountId << row.tenderLine;
         }
-        const QString tuple = QStringLiteral("(") + QStringList(24, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        const QString tuple = QStringLiteral("(") + QStringList(25, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
         db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, "
                                        "DISCOUNT, AUTHORIZEDBY, AMOUNTTENDERED, CHANGEAMOUNT, TENDEREXCHANGE, TENDERREF, FISCALTRANSREF, "
                                        "RETURNREASON, EFTACCOUNTTYPE, EFTTERMINALID, EFTMERCHANTNO, EFTACCOUNTNO, EFTTRANSNO, "
-                                       "EFTREFERENCENO, USERID, TIMETRANS, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID) VALUES ")
+                                       "EFTREFERENCENO, USERID, TIMETRANS, DOCBRANCHNO, DOCTRANTYPE, DOCACCOUNTID, TENDERLINE) VALUES ")
                             + QStringList(chunk.size(), tuple).join(QLatin1Char(',')),
                         binds)
             .finish();

@@ -40,6 +40,9 @@ struct TenderTotal {
     QString tenderRef;
     QString fiscalMessage;
     QString returnReason;
+    // The record's place among its document's tender records, in the order
+    // the tenders were taken (1 the first); 0 for a document's only record.
+    int tenderLine = 0;
     // The document's first line, which its save has just written; none: it
     // is read back from TRANSACTIONS.
     std::optional<DocumentHead> head;

@@ -5,6 +5,7 @@
 #include "core/keyvaluefile.h"
 #include "core/workstation.h"
 #include "core/formats.h"
+#include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
 
@@ -220,7 +221,8 @@ Request writeRequest(DbConnection& db, int tenderType, Money amount, const QStri
     req.number = db.scalar(QStringLiteral("SELECT NEXTETRANSNO FROM ELECTRONICFUNDS WHERE TENDERTYPE = ?"), {tenderType}).toLongLong() - 1;
     switch (req.method) {
     case Method::CardTerminal:
-        req.text = cardRequestLine(row->terminalId, req.number, amount, currencyCode);
+        // The terminal of this workstation (Tillno.ini), not the tender's.
+        req.text = cardRequestLine(g().EftTerminalId, req.number, amount, currencyCode);
         writeLine(kCardRequest, req.text);
         break;
     case Method::MobileMoney:

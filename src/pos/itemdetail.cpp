@@ -11,6 +11,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "pos/itementry.h"
+#include "pos/quantityrule.h"
 #include "pos/salesscreen.h"
 
 #include <QSqlRecord>
@@ -332,6 +333,10 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         if (!r.stock) return refuse("Invalid stock quantity");
         const auto price = boxNumber<Money>(m_boxes.price);
         if (!price) return refuse("Price must be numeric");
+        if (tooManyUnits(m_boxes.qty)) {
+            msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
+            return AcceptResult::Stay;
+        }
         r.qty = boxNumber<Quantity>(m_boxes.qty);
         if (!r.qty) return refuse("Qty must be numeric");
         if (*r.qty <= Quantity()) return refuse("Qty must be above zero");

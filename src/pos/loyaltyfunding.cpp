@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
@@ -44,8 +45,8 @@ Money loweredChange(const QString& typed, const QString& whenEntered)
 QStringList saleTenders(DbConnection& db, qint64 saleTransNo)
 {
     return names(db.exec(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 AND TRANTYPE IN "
-                                        "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY TENDERTYPE")
-                             .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
+                                        "(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY %2")
+                             .arg(db.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(db.dialect())),
                          {QStringLiteral("POS"), saleTransNo}));
 }
 

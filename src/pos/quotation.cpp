@@ -13,6 +13,7 @@
 #include "core/workstation.h"
 #include "pos/itemdetail.h"
 #include "pos/itementry.h"
+#include "pos/quantityrule.h"
 #include "pos/saleline.h"
 #include "pos/salesscreen.h"
 
@@ -289,6 +290,10 @@ QuotationCapture::AcceptResult QuotationCapture::accept(DbConnection& db, bool c
     };
     auto price = boxNumber<Money>(m_entry.price);
     if (!price) return refuse("Price must be numeric");
+    if (tooManyUnits(m_entry.qty)) {
+        msgBox(tooManyUnitsText(), kCaptureError, MsgIcon::Warning);
+        return AcceptResult::Refused;
+    }
     const auto qty = boxNumber<Quantity>(m_entry.qty);
     if (!qty) return refuse("Qty must be numeric");
     if (m_entry.code.isEmpty()) return refuse("Invalid Product Code");

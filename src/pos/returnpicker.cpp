@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "pos/quantityrule.h"
 #include "pos/returns.h"
 #include "pos/salesscreen.h"
 #include "security/users.h"
@@ -47,6 +48,17 @@ Money lineAmount(Money price, Quantity quantity, Quantity packSize)
     l.quantity = quantity;
     l.packSize = packSize;
     return l.exactTotal();
+}
+
+// A return price less the sale's discount percent d, to the cent: the price
+// the basket takes back at.
+Money afterDiscount(Money price, Money d) { return price.mul((Money(100) - d) / 100).rounded(2, Rounding::HalfEven); }
+
+// What a line refunds: its amount at that price, to the cent, as the return
+// records it.
+Money refundOf(Money price, Money d, Quantity quantity, Quantity packSize)
+{
+    return lineAmount(afterDiscount(price, d), quantity, packSize).rounded(2, Rounding::HalfEven);
 }
 
 }  // namespace
@@ -116,6 +128,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     if (m_lines.isEmpty()) m_header.customerId = 0;
     else fillTenders(n, accountOfSale);
     m_total = Money();
+    m_grossTotal = Money();
 
     if (m_lines.isEmpty()) {
         clearHeader();
@@ -130,10 +143,11 @@ void ReturnPicker::fillTenders(qint64 transNo, int accountId)
 {
     const QString head = QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE ") + m_db.dialect().textEquals(QStringLiteral("MODULE"))
                          + QStringLiteral(" AND TRANTYPE IN ");
+    const QString order = QStringLiteral(" ORDER BY ") + tenderListOrder(m_db.dialect());
     QSqlQuery q = accountId != 0
-                      ? m_db.exec(head + QStringLiteral("(SELECT DEFAULTTENDERTYPE FROM DEBTORS WHERE ACCOUNTID = ?) ORDER BY TENDERTYPE"),
+                      ? m_db.exec(head + QStringLiteral("(SELECT DEFAULTTENDERTYPE FROM DEBTORS WHERE ACCOUNTID = ?)") + order,
                                   {QStringLiteral("POS"), accountId})
-                      : m_db.exec(head + QStringLiteral("(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?) ORDER BY TENDERTYPE"),
+                      : m_db.exec(head + QStringLiteral("(SELECT TENDERTYPE FROM TRANSACTIONTOTALS WHERE TRANSNO = ?)") + order,
                                   {QStringLiteral("POS"), transNo});
     tenders.clear();
     while (q.next()) tenders << q.value(0).toString();
@@ -209,8 +223,10 @@ std::optional<LineEditor> ReturnPicker::editLine(int row)
         e.quantityLocked = true;
     }
     // A line chosen before gives its amount back to the total until accepted again.
-    if (l.returnQuantity > Quantity())
-        m_total = shown(m_total - lineAmount(l.returnPrice, *number(e.quantityText), l.packSize));
+    if (l.returnQuantity > Quantity()) {
+        m_total -= l.amount;
+        m_grossTotal = shown(m_grossTotal - lineAmount(l.returnPrice, l.returnQuantity, l.packSize));
+    }
     e.priceText = fmt::money(l.returnPrice);
     m_editor = e;
     return e;
@@ -221,8 +237,13 @@ QString ReturnPicker::checkReturnQuantity(const QString& text)
     if (!m_editor) return text;
     const ReturnableLine& l = m_lines.at(m_editor->row);
     const QString sold = l.quantitySold.toString(2);
-    const auto q = number(text);
     QString result = text;
+    if (tooManyUnits(QString(text).remove(QLatin1Char(',')))) {
+        msgBox(tooManyUnitsText(), kLineTitle, MsgIcon::Warning);
+        m_editor->quantityText = sold;
+        return sold;
+    }
+    const auto q = number(text);
     if (!q) {
         result = sold;
         msgBox(QStringLiteral("Invalid quantity. Quantity must be numeric"), kLineTitle, MsgIcon::Warning);
@@ -253,9 +274,9 @@ void ReturnPicker::acceptLine(const QString& quantityText, const QString& priceT
     l.returnQuantity = qty;
     l.returnPrice = price;
     l.accepted = true;
-    const Money a = shown(lineAmount(price, qty, l.packSize));
-    l.amount = a;
-    m_total = shown(m_total + a);
+    l.amount = refundOf(price, m_header.discountPercent, qty, l.packSize);
+    m_total += l.amount;
+    m_grossTotal = shown(m_grossTotal + lineAmount(price, qty, l.packSize));
     m_editor.reset();
 }
 
@@ -296,12 +317,17 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     s.totals.discountPercent = d;
     s.returnReason = reason;
     p.accountForexRate = m_saleForexRate;
-    // The return prices lose the sale's discount: f = (100 - d) / 100.
+    // The return prices lose the sale's discount: f = (100 - d) / 100. The
+    // screen shows what is refunded, the lines at those prices; the discount
+    // they carry is kept for the slip, and the total before it for the
+    // loyalty points given back.
     const Money f = (Money(100) - d) / 100;
     s.totals.sum = m_total;
-    s.totals.discount = (d.mul(m_total) / 100).rounded(2, Rounding::HalfEven);
-    s.totals.netTotal = m_total - s.totals.discount;
-    s.totals.discountShown = !d.isZero();
+    s.totals.discount = (d.mul(m_grossTotal) / 100).rounded(2, Rounding::HalfEven);
+    s.totals.netTotal = m_total;
+    s.totals.discountShown = false;
+    s.totals.sumCaption = QStringLiteral(" Refund");
+    s.returnSumBeforeDiscount = m_grossTotal;
     if (!tenderName().isEmpty()) {
         const int i = s.tenders.indexOf(tenderName());
         if (i >= 0) s.tenderIndex = i;
@@ -331,7 +357,7 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
         line.description = l.productName;
         line.packSize = l.packSize;
         line.quantity = l.returnQuantity;
-        line.price = l.returnPrice.mul(f).rounded(2, Rounding::HalfEven);
+        line.price = afterDiscount(l.returnPrice, d);
         Money vat;
         QString taxCode = QStringLiteral("1");
         if (auto t = m_db.firstRow(QStringLiteral("SELECT TAXCODES.TAXAMOUNT, PRODUCTS.TAXCODE FROM PRODUCTS INNER JOIN TAXCODES "

@@ -652,7 +652,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         job.laybyReturnType = wholeNumber(s.tranTypes.laybyReturn);
         job.authoriserId = gl.AuthoriserId;
         job.reason = s.returnReason;
-        job.sumBeforeDiscount = s.totals.sum;
+        job.sumBeforeDiscount = s.returnSumBeforeDiscount;
         job.detailedScripts = detailedScriptSale(db);
         for (int i = 0; i < screen.lineCount(); ++i) job.lines << screen.basket().line(i);
 

@@ -48,7 +48,7 @@ struct ReturnableLine {
     QString warehouse;
     Quantity returnQuantity;   // units chosen; 0 = not returned
     Money returnPrice;         // per pack; the sold price until changed
-    Money amount;              // the line's amount as the grid shows it
+    Money amount;              // what the line refunds: at the price less the sale's discount
     bool accepted = false;     // shown in red once accepted
 };
 
@@ -120,6 +120,8 @@ public:
 
     const QList<ReturnableLine>& lines() const { return m_lines; }
     const ReturnSaleHeader& header() const { return m_header; }
+    // What the chosen lines refund: their prices less the sale's discount,
+    // each line rounded as the return records it.
     Money total() const { return m_total; }
     Rate saleForexRate() const { return m_saleForexRate; }
     QString tenderName() const { return tenderIndex >= 0 && tenderIndex < tenders.size() ? tenders.at(tenderIndex) : QString(); }
@@ -133,6 +135,7 @@ private:
     QList<ReturnableLine> m_lines;
     ReturnSaleHeader m_header;
     Money m_total;
+    Money m_grossTotal;  // the same lines at their prices before the discount
     Rate m_saleForexRate = Rate(1);
     std::optional<LineEditor> m_editor;
 };

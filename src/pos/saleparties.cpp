@@ -5,6 +5,7 @@
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -304,7 +305,7 @@ QString SaleParties::getLoyaltyTenderType(DbConnection& db)
     try {
         const Dialect::Condition c = db.dialect().textMatchesPattern(QStringLiteral("TENDERTYPE"), QStringLiteral("%Loyalty%"));
         const QVariant v = db.scalar(
-            db.dialect().limit(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE").arg(c.sql), 1), c.binds);
+            db.dialect().limit(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE %1 ORDER BY %2").arg(c.sql, tenderListOrder(db.dialect())), 1), c.binds);
         if (v.isValid() && !v.isNull()) return v.toString();
         msgBox(QStringLiteral("Customer Loyalty Not Set Correctly. Call Helpdesk for assistance"), QStringLiteral("Customer Loyalty Setup Error"),
                MsgIcon::Warning);

@@ -196,8 +196,10 @@ void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>&
                   const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
 {
     const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    int line = 0;
     for (const TenderPart& t : tenders) {
         documents::TenderTotal row;
+        if (tenders.size() > 1) row.tenderLine = ++line;  // the order taken
         row.salesPersonId = s.party.salesRepId;
         row.transNo = transNo;
         row.transTotal = t.baseTotal;

@@ -13,6 +13,7 @@
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "core/settingsrow.h"
+#include "documents/receiptprint.h"
 #include "fiscal/fiscaldevice.h"
 
 #include <QSqlQuery>
@@ -113,8 +114,8 @@ void SalesScreen::open()
         s.tenderIds.clear();
         s.tenderIndex = -1;
         {
-            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
+            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY %2")
+                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(c.dialect())),
                                  {QStringLiteral("POS")});
             while (q.next()) {
                 s.tenders << q.value(0).toString();
@@ -234,6 +235,7 @@ void SalesScreen::freshTotals()
     t.discount = Money();
     t.netTotal = Money();
     t.discountShown = false;
+    t.sumCaption = TotalsPanel().sumCaption;
 }
 
 void SalesScreen::basketTotalChanged()
@@ -483,6 +485,8 @@ void SalesScreen::clsScreen()
         gl.SaleLineCount = 0;
         s.tenderRef.clear();
         s.totals.discountShown = false;
+        s.totals.sumCaption = TotalsPanel().sumCaption;
+        s.returnSumBeforeDiscount = Money();
         s.manualDiscountGiven = false;
         s.priceChanged = false;
         s.returnOnly = false;
@@ -513,6 +517,7 @@ void SalesScreen::resetTotalsPanel()
         t.changeShown = false;
         t.otherChange.clear();
         t.sumShown = true;
+        t.sumCaption = TotalsPanel().sumCaption;
         t.discountShown = false;
         t.sum = Money();
         g().KeyFromTendered = false;
@@ -619,8 +624,8 @@ PricePreview SalesScreen::pricePreview() const
 {
     PricePreview p;
     DbConnection& c = db();
-    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                             .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
+    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY %2")
+                             .arg(c.dialect().textEquals(QStringLiteral("MODULE")), tenderListOrder(c.dialect())),
                          {QStringLiteral("POS")});
     bool first = true;
     while (q.next()) {
@@ -708,8 +713,9 @@ bool SalesScreen::reprintKey()
         if (const auto no = lastTransNoOfOperator()) {
             if (saleServices().printFiscalTransactionSlip) saleServices().printFiscalTransactionSlip(*no, m_state.tenderExchangeRate);
         }
-    } else if (saleServices().reprintSalesInvoice) {
-        saleServices().reprintSalesInvoice();
+    } else {
+        // Every other printer gets the last slip again, under its copy banner.
+        documents::Re_PrintSalesINV();
     }
     // A sale in progress stays as it is: the totals are only put back when
     // the basket is empty, so the line count always matches the grid.

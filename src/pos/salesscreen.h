@@ -48,10 +48,9 @@ struct SaleServices {
     std::function<void(int scriptNo)> resetScriptsInSale;
     // The per-transaction login; its result is Authorised.
     std::function<void()> requestPOSLogin;
-    // The reprints of the last invoice: on the fiscal printer by transaction
-    // number and rate, or the last invoice text on the receipt printer.
+    // The reprint of the last invoice on the fiscal printer, by transaction
+    // number and rate (other printers reprint the last slip text).
     std::function<void(qint64 transNo, Rate rate)> printFiscalTransactionSlip;
-    std::function<void()> reprintSalesInvoice;
     // Prints the saved document as a report invoice (or receipt) and clears
     // the screen; run once by the report timer.
     std::function<void()> printCrystalInvoice;

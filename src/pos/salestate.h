@@ -25,6 +25,7 @@ struct TotalsPanel {
     Money change;                   // txtChange
     QString otherChange;            // lblOtherChange / txtOtherChange
     bool sumShown = true;           // lblTotal, txtSum
+    QString sumCaption = QStringLiteral(" Total");  // lblTotal: " Refund" while a return is on the screen
     bool discountShown = false;     // the percent, discount and net-total rows
     bool changeShown = false;       // lblChange, txtChange
 };
@@ -121,6 +122,7 @@ struct SaleState {
     int quoteId = 0;                // txtQuoteId
     QString returnTransId;          // txtReturnTransID
     QString returnReason;           // txtReturnReason
+    Money returnSumBeforeDiscount;  // the returned lines at their prices before the sale's discount
     int reprintTenderId = 0;        // txtReprintTenderId
 
     // Fiscal device answer.

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 #include "pos/eftexchange.h"
 #include "pos/salestate.h"
@@ -56,7 +57,7 @@ void SplitTenders::load(DbConnection& db, const SplitHandoff& h, const QString& 
     QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE, TENDEREXCHANGE, REQUESTREF FROM TRANTYPE WHERE ")
                               + db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" AND NOT (")
                               + db.dialect().upper(QStringLiteral("TENDERTYPE"))
-                              + QStringLiteral(" LIKE 'COD%') ORDER BY TENDERTYPE"),
+                              + QStringLiteral(" LIKE 'COD%') ORDER BY ") + tenderListOrder(db.dialect()),
                           {QStringLiteral("POS")});
     while (q.next()) {
         SplitRow r;

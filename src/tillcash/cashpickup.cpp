@@ -65,7 +65,7 @@ QList<PickUpTenderChoice> CashPickUp::tenders(DbConnection& db)
 {
     QList<PickUpTenderChoice> out;
     QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                              QStringLiteral(" ORDER BY ") + db.dialect().folded(QStringLiteral("TENDERTYPE")) + QStringLiteral(", TRANTYPE"),
+                              QStringLiteral(" ORDER BY ") + tenderListOrder(db.dialect()),
                           {QStringLiteral("POS")});
     while (q.next()) out << PickUpTenderChoice{q.value(0).toInt(), q.value(1).toString()};
     return out;

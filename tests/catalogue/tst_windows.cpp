@@ -172,6 +172,47 @@ private Q_SLOTS:
         setWindowOpener({});
     }
 
+    // Loading a product shows its bin in the bin box; passing through the box
+    // without typing keeps that bin, and Save writes it back unchanged. A
+    // bin typed over is looked up as before.
+    void loadedBinKeptUnlessChanged_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<QString>("shown");
+        QTest::addColumn<QString>("typed");  // null: the box is left untouched
+        QTest::addColumn<int>("saved");
+        QTest::newRow("untouched") << 4 << "Aisle 4" << QString() << 4;
+        QTest::newRow("untouched, the bin's name gone") << 9 << "" << QString() << 9;
+        QTest::newRow("another bin typed") << 4 << "Aisle 4" << "Default" << 1;
+    }
+    void loadedBinKeptUnlessChanged()
+    {
+        QFETCH(int, stored);
+        QFETCH(QString, shown);
+        QFETCH(QString, typed);
+        QFETCH(int, saved);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::seed(db);
+        fixture::product(db, 701, QStringLiteral("Hand Cream"));
+        fixture::line(db, 701, 1, QStringLiteral("5"));
+        db.execute("UPDATE PRODUCTS SET LOCATIONID = ? WHERE PRODUCTCODE = 701", {stored});
+        g().UserId = 4;
+        frmProducts w;
+        activate(w);
+        child(w, "TxtProductCode")->setText(QStringLiteral("701"));
+        w.LoadProduct();
+        auto* bin = child<QComboBox>(w, "cboBinLocation");
+        QCOMPARE(bin->currentText(), shown);
+        if (typed.isNull()) bin->setFocus(Qt::TabFocusReason);
+        else typeInto(bin, typed);
+        child(w, "txtMarkUp")->setFocus(Qt::TabFocusReason);
+        QCOMPARE(child(w, "txtBinLocationId")->text(), QString::number(saved));
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
+        QCOMPARE(db.scalar("SELECT LOCATIONID FROM PRODUCTS WHERE PRODUCTCODE = 701").toInt(), saved);
+    }
+
     void compactLayoutAndRefusals()
     {
         test::TestEnv env(fixture::modules());

@@ -176,6 +176,38 @@ private Q_SLOTS:
         QCOMPARE(backfillLedgerAccounts(db, readDebtorLedgerSetup(db)), 0);
     }
 
+    // Closing the window, by any of its ways, writes nothing: no ledger
+    // account for the system account or for an account without one.
+    void closingWritesNothing_data()
+    {
+        QTest::addColumn<int>("key");  // 0: the title bar's close box
+        QTest::newRow("F7") << int(Qt::Key_F7);
+        QTest::newRow("Esc") << int(Qt::Key_Escape);
+        QTest::newRow("close box") << 0;
+    }
+    void closingWritesNothing()
+    {
+        QFETCH(int, key);
+        test::TestEnv env(fixture::modules());
+        auto& db = env.db();
+        fixture::addTypes(db);
+        fixture::addDebtor(db, 2, "A001", "Smith");
+        db.execute("UPDATE DEBTORS SET GLACCOUNTID = 0");
+        fixture::addDebtorChart(db);
+        const int ledgerAccounts = db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES").toInt();
+        frmDebtorAccount w;
+        w.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&w));
+        auto* no = w.findChild<QLineEdit*>("txtAccountNo");
+        no->setFocus();
+        if (key != 0) QTest::keyClick(no, Qt::Key(key));
+        else w.close();
+        QTRY_VERIFY(!w.isVisible());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM ACC_ACCOUNTNAMES").toInt(), ledgerAccounts);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID <> 0").toInt(), 0);
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+
     void windowSavesAndDeletes()
     {
         test::TestEnv env(fixture::modules());

@@ -12,6 +12,7 @@
 #include "documents/documentsschema.h"
 #include "documents/invoicepreview.h"
 #include "documents/receiptprint.h"
+#include "documents/reprintslips.h"
 #include "documents/ui/frminvoicepreview.h"
 #include "documents/ui/module.h"
 #include "ledger/ledgerschema.h"
@@ -27,9 +28,11 @@
 #include <QLineEdit>
 #include <QPlainTextEdit>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QSqlQuery>
 #include <QTimer>
 #include <QtTest>
+#include <tuple>
 
 Q_DECLARE_METATYPE(qm::documents::NavButtons)
 Q_DECLARE_METATYPE(qm::documents::PrintRoute)
@@ -474,6 +477,50 @@ private Q_SLOTS:
         if (d->debtor) QCOMPARE(d->debtor->city, QStringLiteral("Harare"));
     }
 
+    // A copy shows the discount the sale stored (its percent, and the amount
+    // that percent gave on the total), not one worked out again from the
+    // lines' rounded discounts: 10 % of 8.41 is 0.84, while the lines'
+    // discounts 0.425 and 0.416 round to 0.43 and 0.42. Without a tender
+    // record only the lines' discounts are left to show.
+    void copyShowsStoredDiscount_data()
+    {
+        QTest::addColumn<int>("form");
+        QTest::addColumn<bool>("tenderRow");
+        QTest::addColumn<QStringList>("expected");
+        const QStringList stored{"Discount @ 10.00 %", "Discount:" + QString(27, ' ') + "0.84", "Net Total:" + QString(26, ' ') + "7.57"};
+        const QStringList stored32{"Discount @ 10.00 %", "Discount:" + QString(19, ' ') + "0.84", "Net Total:" + QString(18, ' ') + "7.57"};
+        QTest::newRow("page 40") << 0 << true << stored;
+        QTest::newRow("page 32") << 1 << true << stored32;
+        QTest::newRow("slip 40") << 2 << true << stored;
+        QTest::newRow("slip 32") << 3 << true << stored32;
+        QTest::newRow("slip 40, no tender record")
+            << 2 << false << QStringList{"Discount @ 10.11 %", "Discount:" + QString(27, ' ') + "0.85", "Net Total:" + QString(26, ' ') + "7.56"};
+    }
+    void copyShowsStoredDiscount()
+    {
+        QFETCH(int, form);
+        QFETCH(bool, tenderRow);
+        QFETCH(QStringList, expected);
+        for (const auto& [line, price, discount] : {std::tuple{1, "4.25", "0.425"}, std::tuple{2, "4.16", "0.416"}})
+            db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, QUANTITY, SELLINGPRICE, "
+                         "PACKSIZE, TAXCODE, LINETOTAL, DISCOUNTAMOUNT, USERID, TILLNO, TIMETRANS, TTIME, ACCOUNTID, AUTHORIZEDBY, "
+                         "BASECURRENCYRATE) VALUES (710, ?, 1, 1, 10021, 1, ?, 1, 1, ?, ?, 2, 3, ?, ?, 0, 0, 1)",
+                         {line, price, price, discount, QDate(2026, 3, 14), QTime(9, 30)});
+        if (tenderRow)
+            db().execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, DISCOUNT, AMOUNTTENDERED, "
+                         "CHANGEAMOUNT, TENDEREXCHANGE, USERID, TIMETRANS) VALUES (710, 1, 8.41, 10, 0.84, 10, 2.43, 1, 2, ?)",
+                         {QDate(2026, 3, 14)});
+        const auto d = loadReprintDocument(db(), 710);
+        QVERIFY(d);
+        using Writer = ReprintResult (*)(const ReprintDocument&, const SlipSettings&, const ReprintOptions&, Rate);
+        const Writer writers[] = {&PreviewInvoice, &PreviewInvoice_32Cols, &WriteReprintINV, &WriteReprintINV_32Cols};
+        const ReprintResult r = writers[form](*d, SlipSettings(), ReprintOptions(), Rate(1));
+        QVERIFY(!r.error);
+        const QStringList discountLines = r.lines.filter(QRegularExpression(QStringLiteral("^(Discount|Net Total)")));
+        QCOMPARE(discountLines, expected);
+        QCOMPARE(r.sums.total, *Money::parse(QStringLiteral("8.41")));
+    }
+
     // A click into the page draws the document in hand again; Prev reads the
     // older document once for its tender and its drawing. Any other drawing
     // reads it again, and so does a click once the number box names another.
@@ -685,6 +732,27 @@ private Q_SLOTS:
         QVERIFY(sink().contains("Trans No : 701\r\n"));
         QVERIFY(sink().endsWith("\x1d\x56\x31"));
         reg.unloadAll();
+    }
+
+    // Yes to "Print Last Invoice" on a till without a fiscal printer sends
+    // the last slip again under its copy banner; with invoices off, nothing.
+    void lastInvoiceOnTheReceiptPrinter_data()
+    {
+        QTest::addColumn<bool>("printTaxInvoice");
+        QTest::newRow("invoices printed") << true;
+        QTest::newRow("invoices off") << false;
+    }
+    void lastInvoiceOnTheReceiptPrinter()
+    {
+        QFETCH(bool, printTaxInvoice);
+        g().PrintTaxInvoice = printTaxInvoice;
+        m_env->writeFile(QStringLiteral("Receipt.txt"), "THE LAST SLIP\r\n");
+        m_env->messages().answer(MsgAnswer::Yes);
+        pos::SalesScreen screen;
+        QVERIFY(screen.reprintKey());
+        QCOMPARE(m_env->messages().texts(), QStringList{"Print Last Invoice"});
+        if (printTaxInvoice) QCOMPARE(sink(), QByteArray("          ********COPY********\r\nTHE LAST SLIP"));
+        else QVERIFY(sink().isEmpty());
     }
 };
 

@@ -146,6 +146,8 @@ private Q_SLOTS:
     {
         Till t;
         t.env.db().execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1");
+        // Packs of a ten-thousandth of a unit at 1,000,000.00 a pack.
+        t.env.db().execute("UPDATE STOCKMAST SET SELLINGPRICE = 1000000, PACKSIZE = 0.0001 WHERE PRODUCTCODE = 12345");
         auto& boxes = t.env.messages();
         boxes.answer(MsgAnswer::Yes);     // sell into negative as a return
         boxes.answer(MsgAnswer::Retry);
@@ -155,7 +157,7 @@ private Q_SLOTS:
             [&boxes](frmItemDetail* d) {
                 auto* qty = d->findChild<QLineEdit*>("txtQty");
                 qty->selectAll();
-                QTest::keyClicks(qty, "10000000000000");  // 115.00 a unit: beyond the amounts' range
+                QTest::keyClicks(qty, "99999");  // a billion packs: beyond the amounts' range
                 d->findChild<QPushButton*>("cmdAccept")->click();
                 QVERIFY(d->isVisible());
                 QCOMPARE(boxes.texts(), (QStringList{"You may not sell into negative.\rDo you want to process a sales return",
@@ -175,7 +177,7 @@ private Q_SLOTS:
         QVERIFY(ran);
         QCOMPARE(t.sales->screen().lineCount(), 1);
         QCOMPARE(t.sales->screen().basket().line(0).quantity, Quantity(2));
-        QCOMPARE(t.sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("230.00"));
+        QCOMPARE(t.sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("20,000,000,000.00"));
         QCOMPARE(boxes.boxes.size(), 3);
     }
 

@@ -273,6 +273,10 @@ private Q_SLOTS:
         QTest::newRow("qty") << "5" << "10.00" << "one" << "12345" << "Item" << "Qty must be numeric";
         QTest::newRow("qty zero") << "5" << "10.00" << "0" << "12345" << "Item" << "Qty must be above zero";
         QTest::newRow("qty negative") << "5" << "10.00" << "-1" << "12345" << "Item" << "Qty must be above zero";
+        QTest::newRow("qty a scanned code") << "5" << "10.00" << "2000000001920" << "12345" << "Item" << "Qty must not be above 99,999";
+        QTest::newRow("qty one past the till's limit") << "5" << "10.00" << "100000" << "12345" << "Item" << "Qty must not be above 99,999";
+        QTest::newRow("qty past any quantity") << "5" << "10.00" << "99999999999999999999" << "12345" << "Item"
+                                               << "Qty must not be above 99,999";
         QTest::newRow("no code") << "5" << "10.00" << "1" << "" << "Item" << "Invalid Product Code";
         QTest::newRow("no description") << "5" << "10.00" << "1" << "12345" << "" << "Invalid Product Code";
         QTest::newRow("zero price") << "5" << "0.00" << "1" << "12345" << "Item"
@@ -395,11 +399,13 @@ private Q_SLOTS:
         f.product({12345, "", "1", "115", "10"});
         DbConnection& db = f.env.db();
         db.execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1, ALLOWPRICECHANGEONPOS = 1");
+        // Packs of a ten-thousandth of a unit: 99,999 units are a billion packs.
+        db.execute("UPDATE STOCKMAST SET SELLINGPRICE = 1000000, PACKSIZE = 0.0001 WHERE PRODUCTCODE = 12345");
         SalesScreen sale;
         ItemDetail d(sale);
         d.load(db, "12345", "");
-        d.boxes().price = "120";
-        d.boxes().qty = "10000000000000";  // the line total is beyond the amounts' range
+        d.boxes().price = "1000001";
+        d.boxes().qty = "99999";  // the line total is beyond the amounts' range
         auto errorOf = [&](bool fromFailedStep) {
             try {
                 d.accept(db, fromFailedStep);
@@ -426,8 +432,8 @@ private Q_SLOTS:
         d.boxes().qty = "2";
         QCOMPARE(d.accept(db), ItemDetail::AcceptResult::Added);
         QCOMPARE(sale.lineCount(), 1);
-        QCOMPARE(sale.basket().line(0).price, m("120"));
-        QCOMPARE(sale.state().totals.sum, m("240"));
+        QCOMPARE(sale.basket().line(0).price, m("1000001"));
+        QCOMPARE(sale.state().totals.sum, m("20000020000"));
 
         // A basket total beyond the range stops before the row is written:
         // the rows and the line count stay equal.
@@ -437,7 +443,7 @@ private Q_SLOTS:
         auto offer = [&] {
             b.load(db, "12345", "");
             b.boxes().price = "5000000";
-            b.boxes().qty = "1000000";
+            b.boxes().qty = "100";
         };
         offer();
         QCOMPARE(b.accept(db), ItemDetail::AcceptResult::Added);

@@ -112,6 +112,8 @@ private slots:
     void splitTenders_data();
     void splitTenders();
     void electronicInsideTheSplit();
+    void cardRequestNamesTheWorkstationsTerminal_data();
+    void cardRequestNamesTheWorkstationsTerminal();
     void requestTexts_data();
     void requestTexts();
     void requestsEscapeEveryValue();
@@ -274,6 +276,30 @@ void tst_Payments::electronicInsideTheSplit()
     s2.load(shop.env.db(), again);
     QCOMPARE(rowsText(s2), QStringLiteral("Card 30.00/30.00/0.00; Cash 20.00/20.00/0.00"));
     QCOMPARE(fmt::money(s2.balance), QStringLiteral("50.00"));
+}
+
+// Each till asks its own card terminal: the request names the workstation's
+// terminal (Tillno.ini), whatever terminal the tender's row names (T9).
+void tst_Payments::cardRequestNamesTheWorkstationsTerminal_data()
+{
+    QTest::addColumn<QString>("workstation");
+    QTest::newRow("till 3") << "TILL-3";
+    QTest::newRow("till 4") << "TILL-4";
+}
+
+void tst_Payments::cardRequestNamesTheWorkstationsTerminal()
+{
+    QFETCH(QString, workstation);
+    Shop shop;
+    Workstation::setProgramFolder(shop.env.folder());
+    g().EftTerminalId = workstation;
+    const eft::Request req = eft::writeRequest(shop.env.db(), Card, m("30"), {}, {});
+    g().EftTerminalId.clear();
+    const QString expected = QStringLiteral("choice=3#terminalId=") + workstation + QStringLiteral("#transactionId=41#transactionAmount=3000#init=0#CurrencyCode=");
+    QCOMPARE(req.text, expected);
+    QFile f(eft::exchangePath(QStringLiteral("EftRequest.xml")));
+    QVERIFY(f.open(QIODevice::ReadOnly));
+    QCOMPARE(QString::fromLatin1(f.readAll()).trimmed(), expected);
 }
 
 void tst_Payments::requestTexts_data()

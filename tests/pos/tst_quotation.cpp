@@ -337,6 +337,8 @@ private Q_SLOTS:
         QTest::addColumn<QString>("message");
         QTest::newRow("price") << "abc" << "x" << "" << "" << "1" << "Price must be numeric";
         QTest::newRow("quantity") << "10" << "x" << "" << "" << "1" << "Qty must be numeric";
+        QTest::newRow("a scanned code as the quantity") << "10" << "2000000001920" << "12345" << "Item" << "3" << "Qty must not be above 99,999";
+        QTest::newRow("one past the till's limit") << "10" << "100000" << "12345" << "Item" << "3" << "Qty must not be above 99,999";
         QTest::newRow("code") << "10" << "1" << "" << "Item" << "1" << "Invalid Product Code";
         QTest::newRow("description") << "10" << "1" << "12345" << "" << "1" << "Invalid Product Code";
         QTest::newRow("no pack size") << "10" << "1" << "12345" << "Item" << "" << "13 Type mismatch";

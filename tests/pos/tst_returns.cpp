@@ -80,6 +80,7 @@ struct Env {
         const char* qty;
         const char* price;
     };
+    Money pickerTotal;  // the total the picker showed when Return was pressed
     ReturnPicker::Build pick(qint64 sale, const QList<Pick>& picks, const QString& tender = {})
     {
         ReturnPicker p(db());
@@ -88,6 +89,7 @@ struct Env {
             p.editLine(x.row);
             p.acceptLine(QString::fromLatin1(x.qty), QString::fromLatin1(x.price));
         }
+        pickerTotal = p.total();
         if (!tender.isEmpty()) p.tenderIndex = int(p.tenders.indexOf(tender));
         p.reason = QStringLiteral("Damaged");
         screen.voidSale();
@@ -168,6 +170,8 @@ private slots:
     void laybyReturn();
     void foreignRefundRate();
     void discountedSaleBasket();
+    void refundShownIsRefundPaid_data();
+    void refundShownIsRefundPaid();
     void loyaltyReversal_data();
     void loyaltyReversal();
     void scriptLines();
@@ -380,7 +384,7 @@ void tst_Returns::discountedSaleBasket()
     });
     QCOMPARE(e.pick(sale, {{0, "2", "50.00"}}), ReturnPicker::Build::Built);
     const SaleState& s = e.screen.state();
-    QCOMPARE(s.totals.sum, m("100"));
+    QCOMPARE(s.totals.sum, m("90"));
     QCOMPARE(s.totals.discount, m("10"));
     QCOMPARE(s.totals.discountPercentText, QStringLiteral("10"));
     const SaleLine& l = e.screen.basket().line(0);
@@ -404,6 +408,51 @@ void tst_Returns::discountedSaleBasket()
     QVERIFY(slip.contains(QStringLiteral("Discount:                          10.00")));
     QVERIFY(slip.contains(QStringLiteral("Net Total:                         90.00")));
     QVERIFY(slip.contains(QStringLiteral("REFUND :                           90.00")));
+}
+
+// The return window, the sale screen, the slip and the tender record all
+// give the one amount refunded: the lines at their prices less the sale's
+// discount, each to the cent (1.65 less 10 % is 1.485, refunded as 1.48).
+void tst_Returns::refundShownIsRefundPaid_data()
+{
+    QTest::addColumn<QString>("price");
+    QTest::addColumn<QString>("qty");
+    QTest::addColumn<QString>("percent");
+    QTest::addColumn<QString>("refund");
+    QTest::newRow("10 % off one item at 1.65") << "1.65" << "1" << "10" << "1.48";
+    QTest::newRow("10 % off two items at 50.00") << "50.00" << "2" << "10" << "90.00";
+    QTest::newRow("no discount") << "10.25" << "3" << "0" << "30.75";
+}
+
+void tst_Returns::refundShownIsRefundPaid()
+{
+    QFETCH(QString, price);
+    QFETCH(QString, qty);
+    QFETCH(QString, percent);
+    QFETCH(QString, refund);
+    Env e;
+    const qint64 sale = rt::sell(e.db(), {shop::line(105, price.toLatin1().constData(), qty.toLatin1().constData())}, [&](SaleState& s) {
+        s.totals.discountPercent = *Money::parse(percent);
+        s.totals.discount = (s.totals.discountPercent.mul(*Money::parse(price)) / 100).rounded(2, Rounding::HalfEven);
+        s.tendered = QStringLiteral("200.00");
+    });
+    QCOMPARE(e.pick(sale, {{0, qty.toLatin1().constData(), price.toLatin1().constData()}}), ReturnPicker::Build::Built);
+    const Money amount = *Money::parse(refund);
+    QCOMPARE(e.pickerTotal, amount);
+    const SaleState& s = e.screen.state();
+    QCOMPARE(s.totals.sum, amount);
+    QCOMPARE(s.totals.sumCaption, QStringLiteral(" Refund"));
+    QVERIFY(!s.totals.discountShown);
+    const ReturnResult r = e.process();
+    QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    const qint64 t = r.written->transNo;
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT TRANSTOTAL FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {t})), amount);
+    QCOMPARE(mv(e.db().scalar(QStringLiteral("SELECT SUM(ACC_PAYMENT) FROM TRANSACTIONS WHERE TRANSNO = ?"), {t})), amount);
+    const QStringList refundLine = slipLines(r.slip).filter(QStringLiteral("REFUND :"));
+    QCOMPARE(refundLine.size(), 1);
+    QVERIFY2(refundLine.first().endsWith(QLatin1Char(' ') + fmt::money(amount)), qPrintable(refundLine.first()));
+    // Once the screen is cleared it totals a sale again.
+    QCOMPARE(e.screen.state().totals.sumCaption, QStringLiteral(" Total"));
 }
 
 void tst_Returns::loyaltyReversal_data()
@@ -729,6 +778,10 @@ void tst_Returns::pickerLineEditor_data()
                                                                     << "Invalid quantity. Quantity must not be greater than quantity originally sold"
                                                                     << "3" << "10" << "30";
     QTest::newRow("not numeric quantity") << "x" << "10.00" << "Invalid quantity. Quantity must be numeric" << "3" << "10" << "30";
+    QTest::newRow("a scanned code is past the till's limit") << "2000000001920" << "10.00" << "Qty must not be above 99,999" << "3"
+                                                             << "10" << "30";
+    QTest::newRow("a number past any quantity") << "99999999999999999999" << "10.00" << "Qty must not be above 99,999" << "3" << "10"
+                                                << "30";
     QTest::newRow("negative quantity") << "-1" << "10.00" << "Invalid quantity. Quantity must be greater than zero" << "0" << "10" << "0";
     QTest::newRow("price above the sold price") << "1" << "11.00" << "Invalid price. Price must not be greater than original price" << "1"
                                                 << "10" << "10";

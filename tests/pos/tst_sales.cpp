@@ -3,6 +3,7 @@
 // settings, the price preview and the pole display's bytes on a real
 // pseudo-terminal.
 #include "core/gates.h"
+#include "core/lookups.h"
 #include "core/windows.h"
 #include "fixture.h"
 #include "pos/quantityrule.h"
@@ -209,6 +210,10 @@ private Q_SLOTS:
         QTest::newRow("negative") << "-2" << false << int(QuantityVerdict::Invalid);
         QTest::newRow("letters") << "abc" << false << int(QuantityVerdict::NotNumeric);
         QTest::newRow("empty") << "" << true << int(QuantityVerdict::NotNumeric);
+        QTest::newRow("the till's limit") << "99999" << true << int(QuantityVerdict::Accept);
+        QTest::newRow("a scanned code") << "2000000001920" << true << int(QuantityVerdict::TooMany);
+        QTest::newRow("just past the limit") << "99999.5" << false << int(QuantityVerdict::TooMany);
+        QTest::newRow("past any quantity") << "99999999999999999999" << false << int(QuantityVerdict::TooMany);
     }
     void quantityPrompt()
     {
@@ -504,6 +509,22 @@ private Q_SLOTS:
         QCOMPARE(p.rows[1].converted, m("16665.75"));
         QCOMPARE(p.rows[1].lineTotal, QStringLiteral("1,234.50"));
         QCOMPARE(p.total, m("16935.75"));
+    }
+
+    // Every tender list of the till is in one order, the same on every
+    // engine: by name letter case aside, so Cash leads and is the screen's
+    // first tender (not COD OUT, as plain byte order has it).
+    void tenderListsLeadWithCash()
+    {
+        SalesFixture f;
+        DbConnection& db = f.env.db();
+        SalesScreen s;
+        s.open();
+        const QStringList expected{"Cash", "Cheque", "COD OUT", "Credit Card", "Customer Loyalty", "Mobile Money", "US Dollar"};
+        QCOMPARE(s.state().tenders, expected);
+        QCOMPARE(s.state().tenderIndex, 0);
+        QCOMPARE(s.pricePreview().tenders, expected);
+        QCOMPARE(tillTenderNames(db), expected);
     }
 
     void scriptKeys()

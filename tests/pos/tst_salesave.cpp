@@ -10,7 +10,9 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
+#include "documents/documentloader.h"
 #include "documents/documentsschema.h"
+#include "documents/reprintdocument.h"
 #include "platform/rawprint.h"
 #include "ledger/ledgerschema.h"
 #include "fiscal/fiscallayer.h"
@@ -848,22 +850,26 @@ void tst_SaleSave::tillKilledMidSave()
 
 // Split rows are "id:name:rate:amount:change:ref"; records are
 // "tender:transtotal:tendered:change:ref" by tender, then the cash and dollar
-// journals.
+// journals, then the tenders as the slip and its copies list them: in the
+// order taken.
 void tst_SaleSave::splitSaleRecordsEachTenderById_data()
 {
     QTest::addColumn<QStringList>("split");
     QTest::addColumn<QString>("records");
     QTest::addColumn<QString>("journals");
+    QTest::addColumn<QString>("listed");
     // A sale of 100.00.
     QTest::newRow("cash with change and dollars")
-        << QStringList{"1:CASH:1:50:5:", "2:USD:2:110:0:"} << "1:45:50:5:; 2:55:110:0:" << "45 110";
+        << QStringList{"1:CASH:1:50:5:", "2:USD:2:110:0:"} << "1:45:50:5:; 2:55:110:0:" << "45 110" << "CASH USD";
     QTest::newRow("the dollars give the change")
-        << QStringList{"1:CASH:1:55:0:", "2:USD:2:100:10:"} << "1:55:55:0:; 2:45:100:10:" << "55 90";
+        << QStringList{"1:CASH:1:55:0:", "2:USD:2:100:10:"} << "1:55:55:0:; 2:45:100:10:" << "55 90" << "CASH USD";
     QTest::newRow("each tender its reference")
-        << QStringList{"1:CASH:1:60:0:R-1", "2:USD:2:80:0:R-2"} << "1:60:60:0:R-1; 2:40:80:0:R-2" << "60 80";
+        << QStringList{"1:CASH:1:60:0:R-1", "2:USD:2:80:0:R-2"} << "1:60:60:0:R-1; 2:40:80:0:R-2" << "60 80" << "CASH USD";
+    QTest::newRow("dollars taken before cash are listed first")
+        << QStringList{"2:USD:2:90:0:", "1:CASH:1:60:5:"} << "1:55:60:5:; 2:45:90:0:" << "55 90" << "USD CASH";
     QTest::newRow("the id decides, not the name shown")
-        << QStringList{"2:CASH:2:200:0:"} << "2:100:200:0:" << "0 200";
-    QTest::newRow("a row without a tender id is refused") << QStringList{"0:CASH:1:100:0:"} << "refused" << "";
+        << QStringList{"2:CASH:2:200:0:"} << "2:100:200:0:" << "0 200" << "USD";
+    QTest::newRow("a row without a tender id is refused") << QStringList{"0:CASH:1:100:0:"} << "refused" << "" << "";
 }
 
 void tst_SaleSave::splitSaleRecordsEachTenderById()
@@ -871,6 +877,7 @@ void tst_SaleSave::splitSaleRecordsEachTenderById()
     QFETCH(QStringList, split);
     QFETCH(QString, records);
     QFETCH(QString, journals);
+    QFETCH(QString, listed);
     Env e;
     const QList<SaleLine> lines{shop::line(101, "100.00")};
     SaleState s = shop::cashSale(lines);
@@ -913,6 +920,18 @@ void tst_SaleSave::splitSaleRecordsEachTenderById()
     // The tender records add up to the sale; each cash book gets the money kept.
     QCOMPARE(base, m("100"));
     QCOMPARE(fmt::plain(e.glNet(t, shop::GlCash)) + QLatin1Char(' ') + fmt::plain(e.glNet(t, shop::GlUsd)), journals);
+    // The slip and the copy list the tenders in the order taken.
+    const auto slip = documents::loadTillDocument(e.db(), t);
+    QVERIFY(slip);
+    QStringList slipOrder;
+    for (const auto& row : slip->tenders) slipOrder << row.name;
+    QCOMPARE(slipOrder.isEmpty(), split.size() == 1);
+    if (!slipOrder.isEmpty()) QCOMPARE(slipOrder.join(QLatin1Char(' ')), listed);
+    const auto copy = documents::loadReprintDocument(e.db(), t);
+    QVERIFY(copy);
+    QStringList copyOrder;
+    for (const auto& row : copy->tenders) copyOrder << row.tenderName;
+    QCOMPARE(copyOrder.join(QLatin1Char(' ')), listed);
 }
 
 // A payment of `paid` with `tendered` in the tender at its rate; the debtor

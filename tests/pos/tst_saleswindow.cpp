@@ -169,6 +169,16 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Invalid Quantity.\rQuantity will not be changed."));
         QCOMPARE(f.text("txtSum"), QStringLiteral("260.00"));
 
+        // A code scanned into the prompt is refused whole, not cut to a
+        // quantity that passes.
+        QTest::keyClick(f.code, Qt::Key_F3);
+        f.grid->setCurrentIndex(f.grid->model()->index(1, 0));
+        answerNextModal("txtQTY", "2000000001920");
+        QTest::keyClick(f.grid, Qt::Key_Return);
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Qty must not be above 99,999\rQuantity will not be changed."));
+        QCOMPARE(f.grid->model()->index(1, ColQuantity).data().toString(), QStringLiteral("3"));
+        QCOMPARE(f.text("txtSum"), QStringLiteral("260.00"));
+
         // Delete the last line.
         QTest::keyClick(f.code, Qt::Key_F3);
         f.grid->setCurrentIndex(f.grid->model()->index(2, 0));

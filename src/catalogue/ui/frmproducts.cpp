@@ -198,6 +198,7 @@ void frmProducts::ShowProductMaintenance()
     cboBinLocation->addItems(ProductLookups::binLocations(c));
     cboBinLocation->setCurrentIndex(-1);
     cboBinLocation->setEditText(QString());
+    m_binShown.clear();
     m_deptId = 0;
     txtReorderLevel->setText(QStringLiteral("1"));
     txtReorderLevel->selectAll();
@@ -245,6 +246,14 @@ void frmProducts::LoadProduct()
         if (i >= 0) cboDeptName->setCurrentIndex(i);
     }
     set(txtBinLocationId, "LOCATIONID");
+    // The bin box shows the product's bin, so that leaving it untouched keeps it.
+    if (!row->value(QStringLiteral("LOCATIONID")).isNull()) {
+        const QString bin = ProductLookups::binLocationName(c, row->value(QStringLiteral("LOCATIONID")).toInt()).value_or(QString());
+        const int i = cboBinLocation->findText(bin, Qt::MatchFixedString);
+        if (i >= 0) cboBinLocation->setCurrentIndex(i);
+        else cboBinLocation->setEditText(bin);
+        m_binShown = cboBinLocation->currentText();
+    }
     if (!row->value(QStringLiteral("MARKUP")).isNull()) txtMarkUp->setText(plainNumber(row->value(QStringLiteral("MARKUP"))));
     if (!row->value(QStringLiteral("TAXCODE")).isNull()) {
         const int i = cboTax->findText(row->value(QStringLiteral("TAXCODE")).toString());
@@ -417,7 +426,11 @@ void frmProducts::search()
 
 void frmProducts::binLookup()
 {
+    // A box left as it was shown keeps the bin it shows (a loaded product's
+    // own bin, even one whose name is gone).
+    if (cboBinLocation->currentText() == m_binShown && !txtBinLocationId->text().isEmpty()) return;
     txtBinLocationId->setText(ProductLookups::binLocationId(db(), cboBinLocation->currentText()).value_or(QStringLiteral("1")));
+    m_binShown = cboBinLocation->currentText();
 }
 
 void frmProducts::departmentLookup()

@@ -256,10 +256,5 @@ void frmDebtorAccount::remove()
     cancel();
 }
 
-void frmDebtorAccount::closeEvent(QCloseEvent* e)
-{
-    ui::runGuarded([this] { backfillLedgerAccounts(db(), m_setup); });
-    FormWindow::closeEvent(e);
-}
 
 }  // namespace qm::debtors

@@ -12,7 +12,7 @@ class QCheckBox;
 namespace qm::debtors {
 
 // "Debtor Accounts": create, change and delete debtor accounts. Closing the
-// window gives a ledger sub-account to every account still without one.
+// window writes nothing.
 class frmDebtorAccount : public ui::FormWindow {
     Q_OBJECT
 public:
@@ -27,9 +27,6 @@ public:
     void search();
     void cancel();
     void remove();
-
-protected:
-    void closeEvent(QCloseEvent* e) override;
 
 private:
     QLineEdit* edit(const char* name) const { return m_edits.value(QString::fromLatin1(name)); }

@@ -13,7 +13,9 @@ frmReQTY::frmReQTY(QWidget* parent) : FormWindow(QStringLiteral("frmReQTY"), QSt
 {
     setWindowFlags(Qt::Tool | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(180, 56);
-    m_qty = ui::namedEdit(this, QStringLiteral("txtQTY"), 5);
+    // No length cap: a scanned code must reach the quantity rule whole, to be
+    // refused, instead of being cut to a quantity that passes.
+    m_qty = ui::namedEdit(this, QStringLiteral("txtQTY"));
     m_qty->setAlignment(Qt::AlignCenter);
     QFont f(QStringLiteral("MS Sans Serif"));
     f.setPointSizeF(9.75);
@@ -45,6 +47,9 @@ void frmReQTY::enter()
         break;
     case QuantityVerdict::Invalid:
         msgBox(QStringLiteral("Invalid Quantity.\rQuantity will not be changed."), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        break;
+    case QuantityVerdict::TooMany:
+        msgBox(tooManyUnitsText() + QStringLiteral("\rQuantity will not be changed."), QStringLiteral("Sales Error"), MsgIcon::Warning);
         break;
     case QuantityVerdict::NotNumeric:
         break;

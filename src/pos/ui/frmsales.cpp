@@ -405,6 +405,7 @@ void frmSales::refresh()
     setTextIfChanged(txtCode, s.code);
     setTextIfChanged(txtSum, SalesScreen::shown(t.sum));
     txtSum->setVisible(t.sumShown);
+    lblTotal->setText(t.sumCaption);
     lblTotal->setVisible(t.sumShown);
     setTextIfChanged(txtChange, SalesScreen::shown(t.change));
     txtChange->setVisible(t.changeShown);
