@@ -474,6 +474,7 @@ RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, 
     QList<ImportBlock> blocks;
     ImportBlock pending;
     std::optional<Unreadable> unreadable;
+    int dated = 0;
     int skipped = 0;
     const auto flush = [&] {
         if (pending.lines == 0) return;
@@ -501,6 +502,7 @@ RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, 
             flush();
             continue;
         }
+        ++dated;
         Money award;
         const QString awardText = GetDelimitedField(line, settings->awardColumn).trimmed();
         const Field a = awardField(awardText, award);
@@ -534,6 +536,11 @@ RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, 
         return out;
     }
     flush();
+    if (dated == 0) {
+        // Another layout, or no remittance at all: not a success.
+        warn(QStringLiteral("The remittance file holds no line that begins with a date. Nothing was imported."));
+        return out;
+    }
 
     // 2. The scripts' claims, a batch at a time.
     QList<int> wanted;

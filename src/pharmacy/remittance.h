@@ -175,8 +175,8 @@ using ImportProgress = std::function<bool(int percent)>;
 // before the grid changes: an unreadable file, a line that cannot be read
 // (not text, a script number or an award out of range, awards of a script
 // adding up past the money range: refused with the line's number), a file
-// over the size limit, a society without CSV settings, a failed look-up or a
-// cancel change nothing. A file may be single-byte text or UTF-8 with or
+// over the size limit, a file without a dated line, a society without CSV
+// settings, a failed look-up or a cancel change nothing. A file may be single-byte text or UTF-8 with or
 // without its byte-order mark; UTF-16 and binary files are refused. Script
 // numbers are digits and awards plain decimals ("-" allowed); anything else
 // is no number. Counts are of dated lines.

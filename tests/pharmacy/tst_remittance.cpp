@@ -758,6 +758,11 @@ private Q_SLOTS:
         QTest::newRow("UTF-8 that is not")
             << "1" << QByteArray("\xEF\xBB\xBF" "2024/03/01,100,Pills,80.00\r\nM\xFCller\r\n") << QStringList{"200:5.00"}
             << "Line 2 of the remittance file is not UTF-8 text, as the file's beginning says. Nothing was imported.";
+        QTest::newRow("no dated line: another layout")
+            << "1" << QByteArray("Member 5501\r\nMar 01 2024,100,Pills,80.00\r\nTotal,,,80.00\r\n") << QStringList{"200:5.00"}
+            << "The remittance file holds no line that begins with a date. Nothing was imported.";
+        QTest::newRow("an empty file") << "1" << QByteArray("") << QStringList{"200:5.00"}
+                                       << "The remittance file holds no line that begins with a date. Nothing was imported.";
         QTest::newRow("a plus sign makes no number")
             << "1" << QByteArray("2024/03/01,100,Pills,+50\nTotal\n2024/03/01,+300,Gel,30\nTotal\n2024/03/01,300,Gel,1e2\nTotal\n")
             << QStringList{} << "Remittance lines imported: 0. Lines skipped: 3.";
