@@ -194,6 +194,16 @@ QString Dialect::foldedPrefixIndex(const QString& name, const QString& table, co
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3 text_pattern_ops)").arg(name, table, folded(column));
 }
 
+QString Dialect::dropColumnDefault(const QString& table, const QString& column) const
+{
+    switch (m_engine) {
+    case Engine::SQLite: return {};
+    case Engine::PostgreSQL: return QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 DROP DEFAULT").arg(table, column);
+    case Engine::SqlServer: break;
+    }
+    return {};
+}
+
 QString Dialect::ddl(QString t) const
 {
     const bool sqlite = m_engine == Engine::SQLite;

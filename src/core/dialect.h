@@ -79,6 +79,11 @@ public:
     //   {NOCASE} after a text column type: compared without regard to case
     //   {BIGINT} 64-bit whole number    {BLOB} binary
     QString ddl(QString text) const;
+    // The statement that takes a column's default away, so new rows get Null
+    // there; empty on SQLite, which cannot change a column's definition
+    // without building the table anew (its default then stays in older
+    // files, for rows inserted without the column).
+    QString dropColumnDefault(const QString& table, const QString& column) const;
 
     // A SELECT that locks the rows it reads until the transaction ends, so
     // another till's change to them waits (or is waited for) instead of being

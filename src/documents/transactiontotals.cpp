@@ -101,8 +101,9 @@ void UpdateFiscalReference(DbConnection& db, qint64 transNo, const FiscalAnswer&
     Transaction tx(db);
     db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET REVMAXDEVICEID = ?, FISCALDAYCOUNT = ?, FISCALTRANSREF = ?, "
                               "ZIMRARECEIPTNO = ?, ZIMRAINVOICENO = ? WHERE TRANSNO = ?"),
-               {answer.deviceId, answer.fiscalDay, answer.message.left(widths::FiscalTransRef), answer.receiptNo,
-                answer.invoiceNo, transNo});
+               {answer.deviceId.left(widths::RevMaxDeviceId), answer.fiscalDay.left(widths::FiscalDayCount),
+                answer.message.left(widths::FiscalTransRef), answer.receiptNo.left(widths::ZimraReceiptNo),
+                answer.invoiceNo.left(widths::ZimraInvoiceNo), transNo});
     tx.commit();
 }
 

@@ -61,6 +61,10 @@ constexpr int EftMerchantNo = 50;
 constexpr int EftAccountNo = 50;
 constexpr int EftTransNo = 20;
 constexpr int EftReferenceNo = 20;
+constexpr int RevMaxDeviceId = 100;
+constexpr int FiscalDayCount = 100;
+constexpr int ZimraReceiptNo = 100;
+constexpr int ZimraInvoiceNo = 100;
 }  // namespace widths
 
 // DISCOUNT of a row: factor x total / 100, two decimals, halves away from zero.
@@ -81,7 +85,9 @@ void WriteTransactionTotal(DbConnection& db, const TenderTotal& row);
 void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows);
 
 // The fiscal device's answer, set alike on every tender row of the document.
-// The message is cut to its first 200 characters.
+// Each value is cut to its column (the message to its first 200 characters,
+// the numbers to 100): a device that answers with a longer field still has
+// its answer stored.
 struct FiscalAnswer {
     QString deviceId;
     QString fiscalDay;

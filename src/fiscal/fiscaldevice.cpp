@@ -312,10 +312,13 @@ bool AnswerWait::tick()
             const QString reference = lines.at(4).trimmed();
             finish(reference.isEmpty() ? texts::UnknownError : reference);
             if (id != 0) {
-                m_boxes.deviceId = lines.at(0);
-                m_boxes.fiscalDay = lines.at(1);
-                m_boxes.invoiceNo = lines.at(2);
-                m_boxes.receiptNo = lines.at(3);
+                // Each number as long as its column holds, so what the slip
+                // shows is what the document keeps.
+                namespace widths = documents::widths;
+                m_boxes.deviceId = lines.at(0).left(widths::RevMaxDeviceId);
+                m_boxes.fiscalDay = lines.at(1).left(widths::FiscalDayCount);
+                m_boxes.invoiceNo = lines.at(2).left(widths::ZimraInvoiceNo);
+                m_boxes.receiptNo = lines.at(3).left(widths::ZimraReceiptNo);
             }
             return true;
         }

@@ -14,6 +14,7 @@ namespace qm::fiscal {
 namespace {
 
 const QString kError = QStringLiteral("Fiscal User Error");
+const QString kSetupTitle = QStringLiteral("Fiscal User Setup");
 
 bool numeric(const QString& text)
 {
@@ -33,7 +34,7 @@ FiscalUsers::LookUp FiscalUsers::lookUp(FiscalUserForm& f)
             f.userName.clear();
             f.fullName.clear();
             f.fiscalUserId = QStringLiteral("0");
-            f.fiscalPassword = security::defaultFiscalPassword();
+            f.fiscalPassword.clear();
             m_userId = 0;
             m_oldPassword.clear();
             return LookUp::NotFound;
@@ -44,6 +45,10 @@ FiscalUsers::LookUp FiscalUsers::lookUp(FiscalUserForm& f)
         const QString stored = row->value(3).toString();
         m_oldPassword = stored.size() >= 4 ? stored : QString();
         f.fiscalPassword.clear();
+        if (stored.trimmed().isEmpty())
+            msgBox(QStringLiteral("%1 has no fiscal password. Enter a fiscal password of at least 4 digits and Save it.")
+                       .arg(f.fullName.trimmed().isEmpty() ? f.userName : f.fullName.trimmed()),
+                   kSetupTitle, MsgIcon::Information);
         return LookUp::Found;
     } catch (const AppError& e) {
         showStandardError(e);

@@ -27,7 +27,8 @@ public:
     enum class Action { CreateOperator, ChangePassword };
 
     // Leaving the user-name box. No such user: the boxes reset (fiscal user
-    // "0", the branch's default fiscal password).
+    // "0", no password). A user without a fiscal password is asked to set
+    // one; no password is ever filled in for them.
     LookUp lookUp(FiscalUserForm& f);
     // "Save" (create the operator) and "New Pass" (change its password): the
     // checks, the printer, then the row; a stored form is cleared.

@@ -11,6 +11,7 @@
 
 #include <QDate>
 #include <QFile>
+#include <QFileInfo>
 #include <QRegularExpression>
 #include <QSqlQuery>
 #include <QSqlRecord>
@@ -113,40 +114,91 @@ std::optional<RemittanceTender> findRemittanceTender(DbConnection& db, const QSt
     return t;
 }
 
+namespace remittance {
+
+// A script's claim from its live lines. The patient's names come with the
+// lines: a script with no patient or dependant on file still has its claim,
+// without a name.
+const QString kClaimColumns = QStringLiteral(
+    "S.MEDAIDAWARD, S.SELLINGPRICE, S.SHORTFALL, S.MEMBERCODE, S.DEPENDENTID, H.TENDEREXCHANGERATE, "
+    "M.MEMBERCODE, D.MEMBERCODE, M.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME");
+const QString kClaimJoins = QStringLiteral(
+    "INNER JOIN SCRIPTHEADERS H ON S.SCRIPTNO = H.SCRIPTNO "
+    "INNER JOIN PRODUCTS P ON S.PRODUCTCODE = P.PRODUCTCODE "
+    "LEFT JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE "
+    "LEFT JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID ");
+
+// Adds one line (the claim columns from column `at`) to its script's claim.
+void addClaimLine(std::optional<ScriptClaim>& out, Money& claimedBase, const QSqlQuery& q, int at)
+{
+    const Money award = Money::fromVariant(q.value(at));
+    const Money selling = Money::fromVariant(q.value(at + 1));
+    const Money shortfall = Money::fromVariant(q.value(at + 2));
+    if (!out) {
+        out.emplace();
+        out->memberCode = q.value(at + 3).toInt();
+        out->dependentId = q.value(at + 4).toInt();
+        out->rate = Rate::fromVariant(q.value(at + 5));
+        // The dependant's own surname, else the member's.
+        if (!q.value(at + 6).isNull() && !q.value(at + 7).isNull()) {
+            out->patientName =
+                patientSurname(q.value(at + 9).toString(), q.value(at + 8).toString()) + QLatin1Char(' ') + q.value(at + 10).toString();
+        }
+    }
+    claimedBase += selling - shortfall - award;
+    if (selling != shortfall && !award.isZero()) out->prevAwards = award;
+    else if (selling == shortfall) out->prevAwards += award;
+}
+
+void finishClaim(ScriptClaim& claim, Money claimedBase)
+{
+    claim.claimed = claimedBase.mul(claim.rate).rounded(2, Rounding::HalfAwayFromZero);
+}
+
+}  // namespace remittance
+
 std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo)
 {
-    // The patient's names come with the lines: a script with no patient or
-    // dependant on file still has its claim, without a name.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT S.MEDAIDAWARD, S.SELLINGPRICE, S.SHORTFALL, S.MEMBERCODE, S.DEPENDENTID, H.TENDEREXCHANGERATE, "
-                                         "M.MEMBERCODE, D.MEMBERCODE, M.SURNAME, D.DEPENDENTSURNAME, D.DEPENDENTFIRSTNAME "
-                                         "FROM SCRIPT S INNER JOIN SCRIPTHEADERS H ON S.SCRIPTNO = H.SCRIPTNO "
-                                         "INNER JOIN PRODUCTS P ON S.PRODUCTCODE = P.PRODUCTCODE "
-                                         "LEFT JOIN PATIENTS M ON M.MEMBERCODE = S.MEMBERCODE "
-                                         "LEFT JOIN PATIENTDEPENDENTS D ON D.MEMBERCODE = S.MEMBERCODE AND D.DEPENDENTID = S.DEPENDENTID "
-                                         "WHERE S.SCRIPTNO = ? AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
+    using namespace remittance;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ") + kClaimColumns + QStringLiteral(" FROM SCRIPT S ") + kClaimJoins +
+                              QStringLiteral("WHERE S.SCRIPTNO = ? AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
                           {scriptNo});
     std::optional<ScriptClaim> out;
     Money claimedBase;
+    while (q.next()) addClaimLine(out, claimedBase, q, 0);
+    if (out) finishClaim(*out, claimedBase);
+    return out;
+}
+
+QHash<int, ScriptClaim> lookUpScriptClaims(DbConnection& db, const QList<int>& scriptNos)
+{
+    using namespace remittance;
+    QHash<int, ScriptClaim> out;
+    if (scriptNos.isEmpty()) return out;
+    // The keys come first, so each script's lines are found by its index.
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.SCRIPTNO, ") + kClaimColumns + QStringLiteral(" FROM ") +
+                              db.dialect().integerTable(QStringLiteral("K")) + QStringLiteral(" CROSS JOIN SCRIPT S ") + kClaimJoins +
+                              QStringLiteral("WHERE S.SCRIPTNO = K.VALUE AND S.DELETED = 0 ORDER BY S.SCRIPTNO, S.SCRIPTLINENO"),
+                          {Dialect::integerList(scriptNos)});
+    std::optional<ScriptClaim> claim;
+    Money claimedBase;
+    int script = 0;
+    const auto keep = [&] {
+        if (!claim) return;
+        finishClaim(*claim, claimedBase);
+        out.insert(script, *claim);
+        claim.reset();
+        claimedBase = Money();
+    };
     while (q.next()) {
-        const Money award = Money::fromVariant(q.value(0));
-        const Money selling = Money::fromVariant(q.value(1));
-        const Money shortfall = Money::fromVariant(q.value(2));
-        if (!out) {
-            out.emplace();
-            out->memberCode = q.value(3).toInt();
-            out->dependentId = q.value(4).toInt();
-            out->rate = Rate::fromVariant(q.value(5));
-            // The dependant's own surname, else the member's.
-            if (!q.value(6).isNull() && !q.value(7).isNull()) {
-                out->patientName = patientSurname(q.value(9).toString(), q.value(8).toString()) + QLatin1Char(' ') + q.value(10).toString();
-            }
+        const int no = q.value(0).toInt();
+        if (no != script) {
+            keep();
+            script = no;
         }
-        claimedBase += selling - shortfall - award;
-        if (selling != shortfall && !award.isZero()) out->prevAwards = award;
-        else if (selling == shortfall) out->prevAwards += award;
+        addClaimLine(claim, claimedBase, q, 1);
     }
-    if (!out) return out;
-    out->claimed = claimedBase.mul(out->rate).rounded(2, Rounding::HalfAwayFromZero);
+    keep();
     return out;
 }
 
@@ -169,15 +221,19 @@ bool RemittanceCapture::loadScriptClaim(DbConnection& db, RemittanceEntry& e) co
         return false;
     }
     const std::optional<ScriptClaim> c = lookUpScriptClaim(db, toInt32(e.scriptNo));
-    if (!c) return true;
-    e.memberCode = QString::number(c->memberCode);
-    e.dependentId = QString::number(c->dependentId);
-    e.exchangeRate = fmt::plain(c->rate);
-    e.patientName = c->patientName;
-    e.claimed = fmt::money(c->claimed);
-    e.awarded = e.claimed;
-    e.prevAwards = fmt::plain(c->prevAwards);
+    if (c) fillFromClaim(*c, e);
     return true;
+}
+
+void RemittanceCapture::fillFromClaim(const ScriptClaim& c, RemittanceEntry& e)
+{
+    e.memberCode = QString::number(c.memberCode);
+    e.dependentId = QString::number(c.dependentId);
+    e.exchangeRate = fmt::plain(c.rate);
+    e.patientName = c.patientName;
+    e.claimed = fmt::money(c.claimed);
+    e.awarded = e.claimed;
+    e.prevAwards = fmt::plain(c.prevAwards);
 }
 
 RemittanceCapture::EnterResult RemittanceCapture::enterClaimLine(RemittanceEntry& e)
@@ -302,86 +358,227 @@ bool readsAsDate(const QString& text)
                                          "dd-MM-yyyy", "d-M-yyyy", "dd.MM.yyyy", "dd-MMM-yyyy", "d-MMM-yyyy", "d MMM yyyy",
                                          "dd MMM yyyy", "yyyyMMdd"};
     const QString t = text.trimmed();
-    if (t.isEmpty()) return false;
+    // Every form begins with a digit: headings and totals are done with at once.
+    if (t.isEmpty() || !t.front().isDigit()) return false;
     for (const char* form : kForms)
         if (QDate::fromString(t, QLatin1String(form)).isValid()) return true;
     return false;
 }
 
+namespace remittance {
+
+// A run of dated lines of one script: its award, as the grid would take it.
+struct ImportBlock {
+    int script = 0;  // 0: the script field was no number
+    Money award;
+    int lines = 0;
+};
+
+// A line the import cannot read.
+struct Unreadable {
+    int line = 0;
+    QString reason;
+};
+
+enum class Field { Number, NotNumber, TooLarge };
+
+// A script number: digits only (no sign, no decimals) that fit 32 bits.
+Field scriptField(const QString& text, int& script)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return Field::NotNumber;
+    for (QChar c : t)
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return Field::NotNumber;
+    bool ok = false;
+    const qint64 n = t.size() > 12 ? -1 : t.toLongLong(&ok);
+    if (!ok || n > std::numeric_limits<int32_t>::max()) return Field::TooLarge;
+    script = int(n);
+    return Field::Number;
+}
+
+// An award: a plain decimal, a minus sign allowed (no plus sign, no
+// thousands separators, no exponent), within the money range.
+Field awardField(const QString& text, Money& award)
+{
+    static const QRegularExpression plain(QStringLiteral(R"(^-?(\d+)(\.(\d+))?$)"));
+    const auto m = plain.match(text.trimmed());
+    if (!m.hasMatch()) return Field::NotNumber;
+    if (m.capturedLength(1) > 15) return Field::TooLarge;
+    try {
+        const auto parsed = Money::parseExact(text.trimmed());
+        if (!parsed) return Field::NotNumber;  // more decimals than money keeps
+        award = *parsed;
+        return Field::Number;
+    } catch (const AppError&) {
+        return Field::TooLarge;
+    }
+}
+
+bool controlByte(char c)
+{
+    const auto u = uchar(c);
+    return u < 0x20 && u != '\t' && u != '\f' && u != 0x1A;
+}
+
+}  // namespace remittance
+
 RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, RemittanceEntry& entry, const QString& fileName,
-                                  const QString& societyCode)
+                                  const QString& societyCode, const ImportProgress& progress)
 {
     using namespace remittance;
     RemittanceImport out;
+    const auto warn = [](const QString& text) { msgBox(text, kImportTitle, MsgIcon::Warning); };
     const std::optional<RemittanceFileSettings> settings =
         isNumeric(societyCode) ? LoadRemittanceSettings(db, toInt32(societyCode)) : std::nullopt;
     if (!settings || settings->fileType.toUpper() != QLatin1String("CSV")) {
-        msgBox(QStringLiteral("The remittance file settings of this medical aid are not set for CSV files. Nothing was imported."),
-               kImportTitle, MsgIcon::Warning);
+        warn(QStringLiteral("The remittance file settings of this medical aid are not set for CSV files. Nothing was imported."));
         return out;
     }
     QFile file(fileName);
     if (!file.open(QIODevice::ReadOnly)) {
-        msgBox(QStringLiteral("The remittance file could not be read. Nothing was imported."), kImportTitle, MsgIcon::Warning);
+        warn(QStringLiteral("The remittance file could not be read. Nothing was imported."));
+        return out;
+    }
+    if (file.size() > kMaxRemittanceFileBytes) {
+        warn(QStringLiteral("The remittance file is %1 MB; files over %2 MB are not imported. Ask the medical aid for the remittance in "
+                            "smaller files. Nothing was imported.")
+                 .arg((file.size() + (1 << 20) - 1) >> 20)
+                 .arg(kMaxRemittanceFileBytes >> 20));
         return out;
     }
     const QByteArray bytes = file.readAll();
     if (file.error() != QFileDevice::NoError) {
-        msgBox(QStringLiteral("The remittance file could not be read. Nothing was imported."), kImportTitle, MsgIcon::Warning);
+        warn(QStringLiteral("The remittance file could not be read. Nothing was imported."));
         return out;
     }
     file.close();
-    out.read = true;
-
-    capture.startImport();
-    Money pending;
-    int pendingLines = 0;  // dated lines whose award is in `pending`
-    QString script;        // of the last dated line
-
-    // Hands the pending award to the grid under the script it came with.
-    auto flush = [&] {
-        if (pendingLines == 0) return;
-        bool entered = false;
-        if (pending > Money()) {
-            entry.clear();
-            entry.scriptNo = script;
-            if (capture.loadScriptClaim(db, entry)) {
-                entry.awarded = fmt::money(pending);
-                const int before = int(capture.lines().size());
-                capture.enterClaimLine(entry);
-                entered = capture.lines().size() > before;
-            }
-            entry.clear();
-        }
-        (entered ? out.entered : out.skipped) += pendingLines;
-        pending = Money();
-        pendingLines = 0;
+    const auto goOn = [&](int percent) { return !progress || progress(percent); };
+    const auto cancelled = [&] {
+        out.cancelled = true;
+        return out;
     };
 
-    for (const QString& line : fileLines(QString::fromLatin1(bytes))) {
+    // The text: single-byte, or UTF-8 when it begins with its byte-order mark.
+    qsizetype at = 0;
+    bool utf8 = false;
+    if (bytes.startsWith("\xEF\xBB\xBF")) {
+        at = 3;
+        utf8 = true;
+    } else if (bytes.startsWith("\xFF\xFE") || bytes.startsWith("\xFE\xFF")) {
+        warn(QStringLiteral("The remittance file is UTF-16 text. Save it as a CSV file (ANSI or UTF-8) and import it again. "
+                            "Nothing was imported."));
+        return out;
+    }
+
+    // 1. The whole file is read into blocks; the grid stays as it is.
+    QList<ImportBlock> blocks;
+    ImportBlock pending;
+    std::optional<Unreadable> unreadable;
+    int dated = 0;
+    int skipped = 0;
+    const auto flush = [&] {
+        if (pending.lines == 0) return;
+        blocks << pending;
+        pending = ImportBlock{};
+    };
+    int lineNo = 0;
+    while (at < bytes.size() && !unreadable) {
+        qsizetype end = at;
+        while (end < bytes.size() && bytes.at(end) != '\r' && bytes.at(end) != '\n') ++end;
+        const QByteArrayView raw(bytes.constData() + at, end - at);
+        at = end + (end + 1 < bytes.size() && bytes.at(end) == '\r' && bytes.at(end + 1) == '\n' ? 2 : 1);
+        ++lineNo;
+        if (lineNo % 20000 == 0 && !goOn(int(at * 40 / bytes.size()))) return cancelled();
+        if (std::any_of(raw.begin(), raw.end(), controlByte)) {
+            unreadable = Unreadable{lineNo, QStringLiteral("is not text: the file may be binary or UTF-16")};
+            break;
+        }
+        const QString line = utf8 ? QString::fromUtf8(raw) : QString::fromLatin1(raw);
+        if (utf8 && line.contains(QChar::ReplacementCharacter)) {
+            unreadable = Unreadable{lineNo, QStringLiteral("is not UTF-8 text, as the file's beginning says")};
+            break;
+        }
         if (!readsAsDate(GetDelimitedField(line, 0))) {
             flush();
             continue;
         }
-        std::optional<Money> award;
-        try {
-            award = shownAmount(GetDelimitedField(line, settings->awardColumn).trimmed());
-        } catch (const AppError&) {
-            award.reset();  // past the money range: not an award
+        ++dated;
+        Money award;
+        const QString awardText = GetDelimitedField(line, settings->awardColumn).trimmed();
+        const Field a = awardField(awardText, award);
+        if (a == Field::TooLarge) {
+            unreadable = Unreadable{lineNo, QStringLiteral("holds an award beyond the largest amount: %1").arg(awardText.left(40))};
+            break;
         }
-        if (!award) {
-            ++out.skipped;
+        if (a == Field::NotNumber) {
+            ++skipped;
             continue;
         }
-        QString lineScript = GetDelimitedField(line, settings->scriptColumn).trimmed();
-        if (!isNumeric(lineScript)) lineScript = QStringLiteral("0");
+        int script = 0;
+        const QString scriptText = GetDelimitedField(line, settings->scriptColumn).trimmed();
+        if (scriptField(scriptText, script) == Field::TooLarge) {
+            unreadable = Unreadable{lineNo, QStringLiteral("holds a script number too large to be one: %1").arg(scriptText.left(40))};
+            break;
+        }
         // A new script without a closing line: the award so far belongs to the previous one.
-        if (pendingLines > 0 && wholeOf(lineScript) != wholeOf(script)) flush();
-        script = lineScript;
-        pending += *award;
-        ++pendingLines;
+        if (pending.lines > 0 && script != pending.script) flush();
+        pending.script = script;
+        try {
+            pending.award += award;
+        } catch (const AppError&) {
+            unreadable = Unreadable{lineNo, QStringLiteral("takes the awards of script %1 past the largest amount").arg(scriptText)};
+            break;
+        }
+        ++pending.lines;
+    }
+    if (unreadable) {
+        warn(QStringLiteral("Line %1 of the remittance file %2. Nothing was imported.").arg(unreadable->line).arg(unreadable->reason));
+        return out;
     }
     flush();
+    if (dated == 0) {
+        // Another layout, or no remittance at all: not a success.
+        warn(QStringLiteral("The remittance file holds no line that begins with a date. Nothing was imported."));
+        return out;
+    }
+
+    // 2. The scripts' claims, a batch at a time.
+    QList<int> wanted;
+    for (const ImportBlock& b : std::as_const(blocks))
+        if (b.script != 0 && b.award > Money()) wanted << b.script;
+    std::sort(wanted.begin(), wanted.end());
+    wanted.erase(std::unique(wanted.begin(), wanted.end()), wanted.end());
+    constexpr int kBatch = 1000;
+    QHash<int, ScriptClaim> claims;
+    claims.reserve(wanted.size());
+    for (qsizetype i = 0; i < wanted.size(); i += kBatch) {
+        if (!goOn(40 + int(i * 50 / wanted.size()))) return cancelled();
+        claims.insert(lookUpScriptClaims(db, wanted.mid(i, kBatch)));
+    }
+    if (!goOn(90)) return cancelled();
+
+    // 3. The lines, entered as typed ones are, into a grid of their own that
+    // then takes the place of the old one.
+    RemittanceCapture imported;
+    imported.startImport();
+    RemittanceEntry e = entry;
+    out.skipped = skipped;
+    for (const ImportBlock& b : std::as_const(blocks)) {
+        bool entered = false;
+        if (b.award > Money()) {
+            e.clear();
+            e.scriptNo = QString::number(b.script);
+            if (const auto c = claims.constFind(b.script); c != claims.cend()) RemittanceCapture::fillFromClaim(*c, e);
+            e.awarded = fmt::money(b.award);
+            entered = imported.enterClaimLine(e) == RemittanceCapture::EnterResult::Entered;
+            e.clear();
+        }
+        (entered ? out.entered : out.skipped) += b.lines;
+    }
+    capture = imported;
+    entry = e;
+    out.read = true;
+    goOn(100);
 
     if (out.skipped == 0)
         msgBox(QStringLiteral("All Remittance lines imported successfully"), kImportTitle, MsgIcon::Information);

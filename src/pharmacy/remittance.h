@@ -11,9 +11,11 @@
 
 #include "core/money.h"
 
+#include <QHash>
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <functional>
 #include <optional>
 
 namespace qm {
@@ -71,6 +73,9 @@ struct ScriptClaim {
 };
 // None when the script has no live line of a product on file.
 std::optional<ScriptClaim> lookUpScriptClaim(DbConnection& db, int scriptNo);
+// The claims of many scripts in one statement, by script number: those on
+// file (an import looks its scripts up so, a batch at a time).
+QHash<int, ScriptClaim> lookUpScriptClaims(DbConnection& db, const QList<int>& scriptNos);
 
 // One captured line.
 struct RemittanceLine {
@@ -112,6 +117,9 @@ public:
     // shows "Script Number Must Be Numeric" and returns false; a script not
     // on file leaves the entry as it was (true, nothing shown).
     bool loadScriptClaim(DbConnection& db, RemittanceEntry& entry) const;
+    // The entry filled from a claim looked up already, as LoadScriptClaim
+    // fills it.
+    static void fillFromClaim(const ScriptClaim& claim, RemittanceEntry& entry);
 
     enum class EnterResult { Entered, Refused, NoScript };
     // EnterClaimLine: the entry becomes a grid line (the line taken back, or a
@@ -155,16 +163,30 @@ QString GetDelimitedField(const QString& text, int fieldNo, QChar separator = QL
 // Whether a file's first field reads as a date.
 bool readsAsDate(const QString& text);
 
+// The largest remittance file the import reads: about a million lines.
+constexpr qint64 kMaxRemittanceFileBytes = 32LL * 1024 * 1024;
+
+// How far an import has come (0 to 100); false from it cancels the import.
+using ImportProgress = std::function<bool(int percent)>;
+
 // ImportRemittance: reads the society's CSV remittance file into the capture
 // (replacing its lines) and tells the operator how it went (title
-// "Remittance Import"). An unreadable file, or a society without CSV
-// settings, changes nothing. Counts are of dated lines.
+// "Remittance Import"). The file is read whole and its scripts looked up
+// before the grid changes: an unreadable file, a line that cannot be read
+// (not text, a script number or an award out of range, awards of a script
+// adding up past the money range: refused with the line's number), a file
+// over the size limit, a file without a dated line, a society without CSV
+// settings, a failed look-up or a cancel change nothing. A file may be single-byte text or UTF-8 with or
+// without its byte-order mark; UTF-16 and binary files are refused. Script
+// numbers are digits and awards plain decimals ("-" allowed); anything else
+// is no number. Counts are of dated lines.
 struct RemittanceImport {
-    bool read = false;  // the file was read with the society's settings
-    int entered = 0;    // dated lines whose award reached the grid
-    int skipped = 0;    // dated lines that did not
+    bool read = false;       // the file was read with the society's settings
+    bool cancelled = false;  // the operator stopped it: nothing changed
+    int entered = 0;         // dated lines whose award reached the grid
+    int skipped = 0;         // dated lines that did not
 };
 RemittanceImport ImportRemittance(DbConnection& db, RemittanceCapture& capture, RemittanceEntry& entry,
-                                  const QString& fileName, const QString& societyCode);
+                                  const QString& fileName, const QString& societyCode, const ImportProgress& progress = {});
 
 }  // namespace qm::pharmacy

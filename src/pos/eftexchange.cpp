@@ -210,6 +210,7 @@ Request writeRequest(DbConnection& db, int tenderType, Money amount, const QStri
     const auto row = fundsRow(db, tenderType);
     if (!row) throw AppError(3021, QStringLiteral("No current record"));
     Request req;
+    req.amount = amount;
     req.method = Method(row->method);
     if (req.method != Method::CardTerminal && req.method != Method::MobileMoney && req.method != Method::BankInterface) {
         req.method = Method::None;
@@ -272,11 +273,74 @@ bool answerBelongsTo(const QString& answer, qint64 number)
     return any;
 }
 
+namespace {
+
+// The named values of an answer: Key='value', Key="value" or Key=value in a
+// card answer, "key":"value" or "key":value in a bank answer. A quoted value
+// is taken whole, so a message that quotes a field is not read as one.
+QList<QPair<QString, QString>> answerFields(const QString& answer)
+{
+    static const QRegularExpression re(QStringLiteral(
+        R"re("(\w+)"\s*:\s*(?:"((?:[^"\\]|\\.)*)"|([^,}\s]*))|\b(\w+)\s*=\s*(?:'([^']*)'|"([^"]*)"|([^\s#'"]*)))re"));
+    QList<QPair<QString, QString>> out;
+    auto it = re.globalMatch(answer);
+    while (it.hasNext()) {
+        const auto m = it.next();
+        if (!m.captured(1).isEmpty()) out.append({m.captured(1), m.captured(2) + m.captured(3)});
+        else out.append({m.captured(4), m.captured(5) + m.captured(6) + m.captured(7)});
+    }
+    return out;
+}
+
+// The values of the fields of any of these names (letter case aside).
+QStringList fieldValues(const QList<QPair<QString, QString>>& fields, std::initializer_list<QLatin1String> names)
+{
+    QStringList out;
+    for (const auto& [name, value] : fields)
+        for (QLatin1String n : names)
+            if (name.compare(n, Qt::CaseInsensitive) == 0) out << value.trimmed();
+    return out;
+}
+
+const std::initializer_list<QLatin1String> kStatusFields{QLatin1String("Status"), QLatin1String("TransactionStatus"),
+                                                        QLatin1String("ResponseStatus")};
+const std::initializer_list<QLatin1String> kCodeFields{QLatin1String("ResponseCode"), QLatin1String("RespCode")};
+// Amounts in cents, as the requests send them.
+const std::initializer_list<QLatin1String> kAmountFields{QLatin1String("TransactionAmount"), QLatin1String("Amount"),
+                                                        QLatin1String("ApprovedAmount"), QLatin1String("AuthorisedAmount"),
+                                                        QLatin1String("AuthorizedAmount"), QLatin1String("saleAmount")};
+
+}  // namespace
+
 bool saysApproved(const QString& answer)
 {
-    static const QRegularExpression approved(QStringLiteral(R"(APPROVE)"), QRegularExpression::CaseInsensitiveOption);
-    static const QRegularExpression negated(QStringLiteral(R"((NOT[\s_-]*|UN|DIS)APPROVE)"), QRegularExpression::CaseInsensitiveOption);
-    return approved.match(answer).hasMatch() && !negated.match(answer).hasMatch();
+    // Only the answer's verdict counts, never its free text: a decline may
+    // well say "pre-approved limit exceeded" or "call bank to approve".
+    const auto fields = answerFields(answer);
+    const QStringList statuses = fieldValues(fields, kStatusFields);
+    const QStringList codes = fieldValues(fields, kCodeFields);
+    if (statuses.isEmpty() && codes.isEmpty()) return false;
+    for (const QString& status : statuses)
+        if (status.compare(QLatin1String("APPROVED"), Qt::CaseInsensitive) != 0
+            && status.compare(QLatin1String("APPROVE"), Qt::CaseInsensitive) != 0)
+            return false;
+    // "00" (also written "000") is a card terminal's approval; every other
+    // code a decline or a referral.
+    static const QRegularExpression approvedCode(QStringLiteral("^0{2,3}$"));
+    for (const QString& code : codes)
+        if (!approvedCode.match(code).hasMatch()) return false;
+    return true;
+}
+
+bool approvesAmount(const QString& answer, Money requested)
+{
+    for (const QString& cents : fieldValues(answerFields(answer), kAmountFields)) {
+        static const QRegularExpression plain(QStringLiteral(R"(^\d{1,15}(\.\d{1,4})?$)"));
+        if (!plain.match(cents).hasMatch()) return false;
+        const auto amount = Money::parse(cents);
+        if (!amount || *amount / 100 != requested) return false;
+    }
+    return true;
 }
 
 QString readJoined(const QString& path)
@@ -366,14 +430,19 @@ Poll poll(DbConnection& db, const Request& req)
             p.answer.clear();
             return p;
         }
-        if (saysApproved(p.answer)) {
+        // The answer carries the full card number: it is kept in memory for
+        // this sale only, and its file goes as soon as it has been read.
+        removeFile(answerName);
+        if (saysApproved(p.answer) && approvesAmount(p.answer, req.amount)) {
             p.state = PollState::Approved;
             p.outcome = QStringLiteral("Approved");
             return p;
         }
         p.state = PollState::Declined;
-        p.outcome = QStringLiteral("Declined : ") + (card ? declineReason(db, p.answer) : bankDeclineText(p.answer));
-        removeFile(answerName);
+        if (saysApproved(p.answer))
+            p.outcome = QStringLiteral("Declined : The amount approved is not the amount requested (%1)").arg(fmt::money(req.amount));
+        else
+            p.outcome = QStringLiteral("Declined : ") + (card ? declineReason(db, p.answer) : bankDeclineText(p.answer));
         return p;
     }
     p.answer = readJoined(errorPath);
@@ -424,6 +493,14 @@ void PaymentRequest::startCompanion() const
     startCompanionProgram(companionProgram(), {exchangePath(kCardRequest)});
 }
 
+void PaymentRequest::open()
+{
+    *this = PaymentRequest{};
+    // Whatever an earlier sale left (a till killed while it waited leaves its
+    // request and the terminal's answer) must not be taken for this one's.
+    deleteRequestFiles();
+}
+
 void PaymentRequest::tick(DbConnection& db)
 {
     if (m_state != State::Waiting) return;
@@ -432,11 +509,15 @@ void PaymentRequest::tick(DbConnection& db)
     answer = p.answer;
     outcome = p.outcome;
     m_state = p.state == PollState::Approved ? State::Approved : State::Declined;
+    if (m_state == State::Approved) m_approval = Approval{m_request.text, p.answer};
 }
 
 void PaymentRequest::close()
 {
     if (m_state == State::Waiting) deleteEftFiles();
+    // The mobile-money request carries the merchant's PIN and password; the
+    // service has had the wait to read it.
+    if (m_request.method == Method::MobileMoney) removeFile(kMobileRequest);
     m_state = State::Closed;
 }
 

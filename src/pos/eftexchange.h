@@ -64,6 +64,7 @@ QString bankRequest(const FundsRow& row, qint64 number, Money amount, bool withT
 struct Request {
     Method method = Method::None;
     qint64 number = 0;
+    Money amount;
     QString text;  // the card line, or the bank's readable request
 };
 // Writes the request of the tender's method with the next request number
@@ -77,9 +78,14 @@ qint64 requestNumber(const QString& request);
 Money requestAmount(const QString& request);
 // Whether an answer names this request number.
 bool answerBelongsTo(const QString& answer, qint64 number);
-// Whether an answer's status says approved (a "NOT APPROVED", "UNAPPROVED"
-// or "DISAPPROVED" status is a decline).
+// Whether an answer's verdict is an approval: its status field (Status,
+// TransactionStatus or ResponseStatus; "APPROVED") and its response code
+// (ResponseCode; "00"), every one the answer carries. An answer with neither
+// is no approval, whatever its text says.
 bool saysApproved(const QString& answer);
+// Whether every amount the answer names (in cents, as the request sent it)
+// is the amount requested; true when it names none.
+bool approvesAmount(const QString& answer, Money requested);
 
 // A file read whole, its lines joined with nothing between them; "" when
 // missing.
@@ -123,6 +129,9 @@ public:
     QString phone;           // txtCellPhoneNo, for mobile money
     bool mobileMoney = false;
 
+    // The dialog opens: a fresh request, and every exchange file an earlier
+    // sale left is deleted.
+    void open();
     // Writes the request. False (with the message shown) when the tender has
     // no configuration or the phone number is not digits.
     bool request(DbConnection& db);
@@ -132,12 +141,14 @@ public:
     // One look for the answer (every second while waiting).
     void tick(DbConnection& db);
     // Closing the dialog: a request still unanswered is withdrawn, so a late
-    // answer to it is never taken for this sale's.
+    // answer to it is never taken for this sale's; a mobile-money request is
+    // deleted.
     void close();
 
     // Which buttons the dialog offers now.
     bool canRequest() const { return m_state == State::Ready || m_state == State::Declined || m_state == State::NoSetup; }
-    bool canOk() const { return m_state == State::Ready || m_state == State::Approved; }
+    // OK only hands back this dialog's own approved request.
+    bool canOk() const { return m_state == State::Approved; }
     // Mobile money is never answered: its wait can be cancelled.
     bool canCancel() const { return canRequest() || (m_state == State::Waiting && m_request.method == Method::MobileMoney); }
     bool waiting() const { return m_state == State::Waiting; }
@@ -147,9 +158,18 @@ public:
     QString outcome;   // txtError
     QString answer;    // txtResponse
 
+    // This dialog's approved request and its answer, once approved: what the
+    // dialog hands back (never a file found on disk).
+    struct Approval {
+        QString request;
+        QString answer;
+    };
+    const std::optional<Approval>& approval() const { return m_approval; }
+
 private:
     State m_state = State::Ready;
     Request m_request;
+    std::optional<Approval> m_approval;
 };
 
 }  // namespace qm::pos::eft

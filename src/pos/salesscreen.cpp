@@ -103,7 +103,10 @@ void SalesScreen::open()
     s.itemEntryReadings.reset();  // the next sale reads the settings afresh
     try {
         DbConnection& c = db();
-        // 1. The grid and the total.
+        // 1. The grid and the total. No payment file of an earlier sale
+        // stays behind (a till stopped in the middle of a card payment
+        // leaves its request and the terminal's answer).
+        if (saleServices().deleteEftFiles) saleServices().deleteEftFiles();
         m_basket.clear();
         gl.SaleLineCount = 0;
         s.totals.sum = Money();

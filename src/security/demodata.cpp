@@ -41,8 +41,7 @@ void addDemoRows(DbConnection& db)
                {today, today, today});
     const QString addUser = QStringLiteral(
         "INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, PASSWORDEXPIRY, DEACTIVATED, "
-        "CREATEDBY, TIMETRANS, FISCALUSERID, FISCALPASSWORD, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, ?, "
-        "(SELECT DEFAULTFISCALPASSWORD FROM SETUP), ?, ?)");
+        "CREATEDBY, TIMETRANS, FISCALUSERID, GROUPID, USERRANKING) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 1, ?, ?, ?, ?)");
     const QString addAccess = QStringLiteral(
         "INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) VALUES (?, 1, ?, ?, 1, ?)");
     for (const DemoUser& u : kDemoUsers) {

@@ -64,14 +64,13 @@ void createV1(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO SYSTEMS (SYSTEMID, SYSTEMNAME, USERID, TIMETRANS) VALUES (2, 'CORVANTIX', 1, ?)"), {today});
 }
 
-// The user administration: the fiscal password every new user is given (a
-// branch setting, no longer fixed in the program), the counter of group ids
-// (a group's id is never given again after a delete) and the indexes of the
-// name look-ups of groups and modules.
+// The user administration: a branch's fiscal password column (no longer
+// read: every user sets a fiscal password of their own), the counter of group
+// ids (a group's id is never given again after a delete) and the indexes of
+// the name look-ups of groups and modules.
 void createV2(DbConnection& db)
 {
-    db.ddl(QStringLiteral("ALTER TABLE SETUP ADD DEFAULTFISCALPASSWORD VARCHAR(10) DEFAULT '9846'"));
-    db.execute(QStringLiteral("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '9846' WHERE DEFAULTFISCALPASSWORD IS NULL"));
+    db.ddl(QStringLiteral("ALTER TABLE SETUP ADD DEFAULTFISCALPASSWORD VARCHAR(10)"));
     db.ddl(QStringLiteral("ALTER TABLE CONTROLS ADD NEXTGROUPID INTEGER"));
     db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = (SELECT COALESCE(MAX(GROUPID), 0) + 1 FROM POS_USERGROUPS)"));
     const bool pg = db.engine() == Engine::PostgreSQL;
@@ -134,6 +133,15 @@ void deliveredModules(DbConnection& db)
     }
 }
 
+// No fiscal password is shared by default: the column of the branch's
+// password loses its default. Rows stored before keep their values; users'
+// own fiscal passwords are not touched.
+void noSharedFiscalPassword(DbConnection& db)
+{
+    const QString drop = db.dialect().dropColumnDefault(QStringLiteral("SETUP"), QStringLiteral("DEFAULTFISCALPASSWORD"));
+    if (!drop.isEmpty()) db.ddl(drop);
+}
+
 }  // namespace
 
 // One user per name, whatever the case it was typed in.
@@ -145,7 +153,8 @@ void createV3(DbConnection& db)
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("security"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}}};
+    return SchemaModule{QStringLiteral("security"),
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}}};
 }
 
 }  // namespace qm::security

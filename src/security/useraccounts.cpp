@@ -52,13 +52,6 @@ std::optional<QSqlRecord> groupById(DbConnection& conn, int groupId)
 
 }  // namespace
 
-QString defaultFiscalPassword()
-{
-    const QString column = QStringLiteral("DEFAULTFISCALPASSWORD");
-    const QString s = SettingsRow::setup(db(), {column}).text(column).trimmed();
-    return s.isEmpty() ? QStringLiteral("9846") : s;
-}
-
 void UserAccounts::load()
 {
     m_groupIdOnEntry = QStringLiteral("2");
@@ -312,11 +305,14 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
         if (!existing) {
             userId = Counters::take(conn, QStringLiteral("NEXTUSERID"));
             if (userId < 1 || userId > std::numeric_limits<int16_t>::max()) throw AppError::overflow();
+            // Operator 1 on the fiscal printer, with no fiscal password: no
+            // password is shared by default, the user sets one in the fiscal
+            // user setup.
             conn.execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, "
                                         "CREATEDBY, FISCALUSERID, FISCALPASSWORD, PASSWORDEXPIRY, TIMETRANS) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                          {userId, name, f.fullName, f.position, hash, f.supervisor ? 1 : 0, gl.UserId, QStringLiteral("1"),
-                          defaultFiscalPassword(), expiry, today});
+                          QVariant(QMetaType::fromType<QString>()), expiry, today});
         } else {
             userId = existing->value(QStringLiteral("USERID")).toLongLong();
             if (keepPassword)

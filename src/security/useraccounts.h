@@ -26,10 +26,6 @@ struct UserAccountForm {
     QString ranking;    // txtRanking
 };
 
-// The fiscal printer password every new user is given: the branch setting
-// SETUP.DEFAULTFISCALPASSWORD, "9846" when it holds nothing.
-QString defaultFiscalPassword();
-
 class UserAccounts {
 public:
     enum class LoadOutcome {

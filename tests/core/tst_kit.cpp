@@ -22,6 +22,7 @@
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
+#include <QProgressDialog>
 #include <QtTest>
 
 namespace tst_kit {
@@ -456,6 +457,27 @@ private Q_SLOTS:
         QVERIFY(!p->isVisible());
         QCOMPARE(p->Progress->value(), 0);
         QCOMPARE(p->lblMSG->text(), QString());
+    }
+
+    // A long job the operator may stop: its window shows once the job has
+    // run a while, and Cancel pressed there makes the next step say stop.
+    void cancellableProgressStops()
+    {
+        QWidget owner;
+        owner.show();
+        ui::CancellableProgress progress(&owner, QStringLiteral("Remittance Import"), QStringLiteral("Importing"));
+        const auto step = progress.stepper();
+        QVERIFY(step(10));
+        QTest::qWait(600);
+        QVERIFY(step(20));
+        QProgressDialog* d = progress.dialog();
+        QTRY_VERIFY(d->isVisible());
+        QCOMPARE(d->windowTitle(), QStringLiteral("Remittance Import"));
+        QCOMPARE(d->value(), 20);
+        auto* cancel = d->findChild<QPushButton*>();
+        QVERIFY(cancel);
+        QTest::mouseClick(cancel, Qt::LeftButton);
+        QVERIFY(!step(30));
     }
 };
 

@@ -396,6 +396,41 @@ private slots:
         QCOMPARE(rows, (QStringList{row, row, QStringLiteral("1001|||||")}));
     }
 
+    // A device that answers with fields longer than their columns: each is
+    // cut to its column (100 characters), on the slip's boxes and in the
+    // stored row, and the reference is stored with them. PostgreSQL refused
+    // the whole update before ("value too long"), leaving the sale with no
+    // fiscal numbers at all.
+    void longAnswerFieldsAreCutToTheirColumns()
+    {
+        documents::WriteTransactionTotal(m_env->db(), documents::TenderTotal{0, 1000, m("10"), {}, 0, m("10"), Rate(1), 1});
+        const QByteArray day(150, 'D'), invoice(140, 'I'), receipt(130, 'R');
+        const QByteArray answer = "4711\r\n" + day + "\r\n" + invoice + "\r\n" + receipt + "\r\nFISCAL OK\r\n";
+        setAnswerWaiter([&](const DeviceSettings& s, const DeviceBoxes& b) {
+            put(path(files::Response), answer);  // the device answers the request just written
+            AnswerWait w(s, b);
+            while (!w.tick()) {}
+            return w.boxes();
+        });
+        DeviceBoxes boxes;
+        const auto stored = RunRevMaxCycle(m_env->db(), m_settings, sale(), boxes);
+        setAnswerWaiter({});
+        QCOMPARE(stored, std::optional<QString>(QStringLiteral("FISCAL OK")));
+        const QStringList cut{QStringLiteral("4711"), QString(100, 'D'), QString(100, 'I'), QString(100, 'R')};
+        QCOMPARE((QStringList{boxes.deviceId, boxes.fiscalDay, boxes.invoiceNo, boxes.receiptNo}), cut);
+        const auto row = m_env->db().firstRow(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, ZIMRAINVOICENO, ZIMRARECEIPTNO, "
+                                                             "FISCALTRANSREF FROM TRANSACTIONTOTALS WHERE TRANSNO = 1000"));
+        QVERIFY(row);
+        QCOMPARE((QStringList{row->value(0).toString(), row->value(1).toString(), row->value(2).toString(), row->value(3).toString()}), cut);
+        QCOMPARE(row->value(4).toString(), QStringLiteral("FISCAL OK"));
+        // The one writer cuts what it is handed, whoever read the answer.
+        documents::UpdateFiscalReference(m_env->db(), 1000,
+                                         documents::FiscalAnswer{QString(101, '9'), QString(101, 'D'), QString(201, 'M'),
+                                                                 QString(101, 'R'), QString(101, 'I')});
+        QCOMPARE(m_env->db().scalar(QStringLiteral("SELECT ZIMRAINVOICENO FROM TRANSACTIONTOTALS WHERE TRANSNO = 1000")).toString(),
+                 QString(100, 'I'));
+    }
+
     void noRegistrationWithoutLinesOrDevice_data()
     {
         QTest::addColumn<bool>("isRevMax");

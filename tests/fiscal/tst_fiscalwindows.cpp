@@ -68,13 +68,14 @@ private Q_SLOTS:
         QCOMPARE(w->txtFiscalPassword->text(), QString());
         QCOMPARE(w->txtUserID->text(), QStringLiteral("1"));
 
-        // No such user: the boxes reset, with the branch's default password.
+        // No such user: the boxes reset, and no password is shown, not even
+        // one a branch once kept for everybody.
         f->db().execute("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '2468'");
         lookUp(*w, QStringLiteral("nobody"));
         QCOMPARE(w->txtUserName->text(), QString());
         QCOMPARE(w->txtFullName->text(), QString());
         QCOMPARE(w->txtFiscalUserID->text(), QStringLiteral("0"));
-        QCOMPARE(w->txtFiscalPassword->text(), QStringLiteral("2468"));
+        QCOMPARE(w->txtFiscalPassword->text(), QString());
         QCOMPARE(w->txtUserID->text(), QStringLiteral("0"));
         QTest::mouseClick(control<QPushButton>(*w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f->env.messages().texts(), QStringList{"Enter User name"});
@@ -82,6 +83,22 @@ private Q_SLOTS:
         // A pattern character is a character: "%" is nobody, not the first user.
         lookUp(*w, QStringLiteral("%"));
         QCOMPARE(w->txtFullName->text(), QString());
+        QCOMPARE(f->env.messages().texts(), QStringList{"Enter User name"});
+    }
+
+    // A user without a fiscal password is asked to set one; a user with one
+    // is not.
+    void userWithoutFiscalPasswordIsAskedToSetOne()
+    {
+        f->db().execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, FISCALUSERID) VALUES (4, 'ZOE', 'Zoe Dube', '4')");
+        lookUp(*w, QStringLiteral("anna"));
+        QCOMPARE(f->env.messages().texts(), QStringList());
+        lookUp(*w, QStringLiteral("zoe"));
+        QCOMPARE(f->env.messages().texts(),
+                 QStringList{"Zoe Dube has no fiscal password. Enter a fiscal password of at least 4 digits and Save it."});
+        QCOMPARE(f->env.messages().titles(), QStringList{"Fiscal User Setup"});
+        QCOMPARE(w->txtFiscalPassword->text(), QString());
+        QVERIFY(f->db().scalar("SELECT FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 4").isNull());
     }
 
     // The checks, in order; nothing reaches the printer or the row.

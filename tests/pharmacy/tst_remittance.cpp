@@ -732,6 +732,42 @@ private Q_SLOTS:
             << "The remittance file settings of this medical aid are not set for CSV files. Nothing was imported.";
         QTest::newRow("an unreadable file")
             << "1" << QByteArray() << QStringList{"200:5.00"} << "The remittance file could not be read. Nothing was imported.";
+        // What cannot be read is refused with its line, and the grid is kept.
+        QTest::newRow("a script number past 32 bits")
+            << "1" << QByteArray("2024/03/01,100,Pills,20.00\nTotal\n2024/03/01,4294967296,Pills,20.00\nTotal\n") << QStringList{"200:5.00"}
+            << "Line 3 of the remittance file holds a script number too large to be one: 4294967296. Nothing was imported.";
+        QTest::newRow("two awards summing past the money range")
+            << "1" << QByteArray("2024/03/01,100,Pills,900000000000000\n2024/03/01,100,Cream,900000000000000\nTotal\n")
+            << QStringList{"200:5.00"}
+            << "Line 2 of the remittance file takes the awards of script 100 past the largest amount. Nothing was imported.";
+        QTest::newRow("an award past the money range")
+            << "1" << QByteArray("2024/03/01,100,Pills,99999999999999999999\nTotal\n") << QStringList{"200:5.00"}
+            << "Line 1 of the remittance file holds an award beyond the largest amount: 99999999999999999999. Nothing was imported.";
+        QTest::newRow("binary bytes on a line")
+            << "1" << QByteArray("2024/03/01,100,Pills,80.00\n") + QByteArray("\x89PNG\x00\x01\x02\n", 8) + "Total\n"
+            << QStringList{"200:5.00"}
+            << "Line 2 of the remittance file is not text: the file may be binary or UTF-16. Nothing was imported.";
+        const QString text = QStringLiteral("2024/03/01,100,Pills,80.00\r\nTotal\r\n");
+        const QByteArray utf16(reinterpret_cast<const char*>(text.utf16()), text.size() * 2);
+        QTest::newRow("UTF-16 with its byte-order mark")
+            << "1" << QByteArray("\xFF\xFE") + utf16 << QStringList{"200:5.00"}
+            << "The remittance file is UTF-16 text. Save it as a CSV file (ANSI or UTF-8) and import it again. Nothing was imported.";
+        QTest::newRow("UTF-16 without its mark")
+            << "1" << utf16 << QStringList{"200:5.00"}
+            << "Line 1 of the remittance file is not text: the file may be binary or UTF-16. Nothing was imported.";
+        QTest::newRow("UTF-8 with its byte-order mark is read")
+            << "1" << QByteArray("\xEF\xBB\xBF" "2024/03/01,100,Pills,80.00\r\nTotal\r\n") << QStringList{"100:80.00"} << ok;
+        QTest::newRow("UTF-8 that is not")
+            << "1" << QByteArray("\xEF\xBB\xBF" "2024/03/01,100,Pills,80.00\r\nM\xFCller\r\n") << QStringList{"200:5.00"}
+            << "Line 2 of the remittance file is not UTF-8 text, as the file's beginning says. Nothing was imported.";
+        QTest::newRow("no dated line: another layout")
+            << "1" << QByteArray("Member 5501\r\nMar 01 2024,100,Pills,80.00\r\nTotal,,,80.00\r\n") << QStringList{"200:5.00"}
+            << "The remittance file holds no line that begins with a date. Nothing was imported.";
+        QTest::newRow("an empty file") << "1" << QByteArray("") << QStringList{"200:5.00"}
+                                       << "The remittance file holds no line that begins with a date. Nothing was imported.";
+        QTest::newRow("a plus sign makes no number")
+            << "1" << QByteArray("2024/03/01,100,Pills,+50\nTotal\n2024/03/01,+300,Gel,30\nTotal\n2024/03/01,300,Gel,1e2\nTotal\n")
+            << QStringList{} << "Remittance lines imported: 0. Lines skipped: 3.";
     }
     void importFiles()
     {
@@ -756,6 +792,84 @@ private Q_SLOTS:
         QCOMPARE(c.total(), sum);
         QCOMPARE(f.env.messages().texts(), QStringList{message});
         QCOMPARE(f.env.messages().titles(), QStringList{"Remittance Import"});
+    }
+
+    // A file over the size limit is not read at all.
+    void importRefusesAFileTooLarge()
+    {
+        test::RemitFixture f;
+        RemittanceCapture c;
+        enter(f, c, 200, "5");
+        {
+            QFile big(f.env.file("big.csv"));
+            QVERIFY(big.open(QIODevice::WriteOnly));
+            big.write("2024/03/01,100,Pills,80.00\r\n");
+            QVERIFY(big.resize(kMaxRemittanceFileBytes + 1));
+        }
+        RemittanceEntry e;
+        const RemittanceImport r = ImportRemittance(f.db(), c, e, f.env.file("big.csv"), "1");
+        QVERIFY(!r.read);
+        QCOMPARE(c.lines().size(), 1);
+        QCOMPARE(f.env.messages().texts(), QStringList{"The remittance file is 33 MB; files over 32 MB are not imported. Ask the medical "
+                                                       "aid for the remittance in smaller files. Nothing was imported."});
+    }
+
+    // Progress runs to 100; a cancel at any point leaves the grid as it was
+    // and says nothing.
+    void importProgressAndCancel()
+    {
+        test::RemitFixture f;
+        QByteArray file;
+        for (int i = 0; i < 30000; ++i) file += "2024/03/01," + QByteArray::number(100 + 100 * (i % 3)) + ",Pills,1.00\r\nTotal\r\n";
+        f.env.writeFile("remit.csv", file);
+        for (int stopAt : {-1, 0, 40, 90}) {
+            RemittanceCapture c;
+            enter(f, c, 200, "5");
+            RemittanceEntry e;
+            QList<int> seen;
+            const RemittanceImport r = ImportRemittance(f.db(), c, e, f.env.file("remit.csv"), "1", [&](int percent) {
+                seen << percent;
+                return stopAt < 0 || percent < stopAt;
+            });
+            QVERIFY(std::is_sorted(seen.begin(), seen.end()));
+            if (stopAt < 0) {
+                QVERIFY(r.read && !r.cancelled);
+                QCOMPARE(seen.last(), 100);
+                QCOMPARE(c.lines().size(), 30000);
+                QCOMPARE(r.entered, 30000);
+                QCOMPARE(f.env.messages().texts(), QStringList{"All Remittance lines imported successfully"});
+            } else {
+                QVERIFY(r.cancelled && !r.read);
+                QCOMPARE(c.lines().size(), 1);
+                QCOMPARE(c.lines().at(0).scriptNo, 200);
+                QCOMPARE(f.env.messages().texts(), QStringList{});
+            }
+            f.env.messages().clear();
+        }
+    }
+
+    // Scripts looked up many at once have the claims they have one by one;
+    // scripts not on file are left out.
+    void claimsLookedUpTogether()
+    {
+        test::RemitFixture f;
+        f.db().execute("UPDATE SCRIPT SET MEDAIDAWARD = 20 WHERE SCRIPTNO = 300");
+        f.db().execute("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, INGREDIENTID, MEMBERCODE, DEPENDENTID, MEDICALAIDCODE, PRODUCTCODE, "
+                       "PACKSIZE, QUANTITY, SELLINGPRICE, SHORTFALL) VALUES (100, 2, 1, 10, 0, 1, 101, 1, 1, 40, 5)");
+        const QHash<int, ScriptClaim> all = lookUpScriptClaims(f.db(), {100, 200, 300, 999});
+        QCOMPARE(all.size(), 3);
+        for (int script : {100, 200, 300}) {
+            const auto one = lookUpScriptClaim(f.db(), script);
+            QVERIFY(one);
+            const ScriptClaim& c = all.value(script);
+            QCOMPARE(c.claimed, one->claimed);
+            QCOMPARE(c.prevAwards, one->prevAwards);
+            QCOMPARE(c.rate, one->rate);
+            QCOMPARE(c.patientName, one->patientName);
+            QCOMPARE(c.memberCode, one->memberCode);
+            QCOMPARE(c.dependentId, one->dependentId);
+        }
+        QCOMPARE(all.value(100).claimed, Money(135));
     }
 
     // The award field past the last field reads the last one.

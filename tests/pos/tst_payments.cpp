@@ -123,6 +123,9 @@ private slots:
     void whichAnswerCounts();
     void cardTerminalCompanion_data();
     void cardTerminalCompanion();
+    void cardAnswers_data();
+    void cardAnswers();
+    void staleFilesAfterAKill();
     void bankAndMobileRequests();
     void requestNumbersAtOnce();
     void cleanUpKeepsOnlyWhatItShould();
@@ -371,12 +374,19 @@ void tst_Payments::whichAnswerCounts_data()
     QTest::addColumn<QString>("answer");
     QTest::addColumn<bool>("approved");
     QTest::newRow("approved, this request") << "ResponseCode=\"00\" TransactionId='41' Status='APPROVED' " << true;
-    QTest::newRow("approved in lower case") << "transactionid='41' approved" << true;
+    QTest::newRow("approved in lower case") << "transactionid='41' status='approved'" << true;
+    QTest::newRow("code 00 alone") << "ResponseCode=\"00\" TransactionId='41' " << true;
     QTest::newRow("approved, another request") << "ResponseCode=\"00\" TransactionId='40' Status='APPROVED' " << false;
     QTest::newRow("NOT APPROVED is a decline") << "TransactionId='41' Status='NOT APPROVED' " << false;
-    QTest::newRow("DISAPPROVED is a decline") << "TransactionId='41' DISAPPROVED" << false;
+    QTest::newRow("DISAPPROVED is a decline") << "TransactionId='41' Status='DISAPPROVED'" << false;
+    QTest::newRow("declined, approve in its text")
+        << "ResponseCode=\"61\" TransactionId='41' Status='DECLINED' Message='Pre-approved limit exceeded' " << false;
+    QTest::newRow("refer") << "ResponseCode=\"01\" TransactionId='41' Status='REFER' Message='Call bank to approve' " << false;
+    QTest::newRow("approved status, referral code") << "ResponseCode=\"01\" TransactionId='41' Status='APPROVED' " << false;
+    QTest::newRow("approve only in free text") << "TransactionId='41' APPROVED" << false;
+    QTest::newRow("a message quoting an approval") << "TransactionId='41' Status='DECLINED' Message='was Status=APPROVED' " << false;
     QTest::newRow("names no request") << "Status='APPROVED' " << false;
-    QTest::newRow("two requests named") << "TransactionId='41' TransactionId='42' APPROVED" << false;
+    QTest::newRow("two requests named") << "TransactionId='41' TransactionId='42' Status='APPROVED'" << false;
 }
 
 void tst_Payments::whichAnswerCounts()
@@ -401,7 +411,7 @@ void tst_Payments::cardTerminalCompanion_data()
     QTest::addColumn<QString>("mode");
     QTest::addColumn<int>("state");
     QTest::addColumn<QString>("outcome");
-    QTest::addColumn<bool>("answerKept");
+    QTest::addColumn<bool>("approved");
     using S = eft::PaymentRequest::State;
     QTest::newRow("approve") << "approve" << int(S::Approved) << "Approved" << true;
     QTest::newRow("decline") << "decline" << int(S::Declined) << "Declined : Insufficient funds" << false;
@@ -415,7 +425,7 @@ void tst_Payments::cardTerminalCompanion()
     QFETCH(QString, mode);
     QFETCH(int, state);
     QFETCH(QString, outcome);
-    QFETCH(bool, answerKept);
+    QFETCH(bool, approved);
     Shop shop;
     Workstation::setProgramFolder(shop.env.folder());
     shop.env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\nEFTCOMPANION=" + QByteArray(QM_FAKE_TERMINAL) + "\r\n");
@@ -440,22 +450,101 @@ void tst_Payments::cardTerminalCompanion()
     }, mode == QLatin1String("silent") || mode == QLatin1String("other") ? 1500 : 10000);
     QCOMPARE(int(r.state()), state);
     QCOMPARE(r.outcome, outcome);
-    QCOMPARE(QFile::exists(eft::exchangePath(QStringLiteral("EFTResponse.xml"))), answerKept);
-    bool approved = false;
-    eft::readEftResponse(approved);
-    QCOMPARE(approved, answerKept);
+    // The answer (with the full card number) is not left on disk; the
+    // dialog keeps its own approval.
+    QVERIFY(!QFile::exists(eft::exchangePath(QStringLiteral("EFTResponse.xml"))));
+    QCOMPARE(r.approval().has_value(), approved);
+    QCOMPARE(r.canOk(), approved);
+    if (approved) {
+        QCOMPARE(r.approval()->request, r.lastRequest().text);
+        QVERIFY(r.approval()->answer.contains(QStringLiteral("CardNumber='4111111111111111'")));
+    }
     if (r.waiting()) {
         // Closing while waiting withdraws the request: a late answer cannot
         // be read as this sale's.
         r.close();
         QVERIFY(!QFile::exists(eft::exchangePath(QStringLiteral("EftRequest.xml"))));
-    } else if (!answerKept) {
+    } else if (!approved) {
         QVERIFY(r.canRequest() && r.canCancel());
         QVERIFY(r.request(shop.env.db()));  // a new request, a new number
         QCOMPARE(r.lastRequest().number, qint64(42));
         r.close();
     }
     qunsetenv("QM_FAKE_TERMINAL");
+}
+
+void tst_Payments::cardAnswers_data()
+{
+    // %1 is this request's number. The request is for 30.00 (3000 cents).
+    QTest::addColumn<QString>("answer");
+    QTest::addColumn<int>("state");
+    QTest::addColumn<QString>("outcome");
+    using S = eft::PaymentRequest::State;
+    QTest::newRow("approved")
+        << "ResponseCode=\"00\" TransactionId='%1' Status='APPROVED' TransactionAmount='3000' CardNumber='4111111111111111' "
+        << int(S::Approved) << "Approved";
+    QTest::newRow("declined, approve in its text")
+        << "ResponseCode=\"51\" TransactionId='%1' Status='DECLINED' Message='Pre-approved limit exceeded' " << int(S::Declined)
+        << "Declined : Insufficient funds";
+    QTest::newRow("refer") << "ResponseCode=\"01\" TransactionId='%1' Status='REFER' Message='Call bank to approve' "
+                           << int(S::Declined) << "Declined : Reason Unknown";
+    QTest::newRow("amount differing") << "ResponseCode=\"00\" TransactionId='%1' Status='APPROVED' TransactionAmount='1000' "
+                                      << int(S::Declined) << "Declined : The amount approved is not the amount requested (30.00)";
+    QTest::newRow("an amount that is no number")
+        << "ResponseCode=\"00\" TransactionId='%1' Status='APPROVED' Amount='30.00USD' " << int(S::Declined)
+        << "Declined : The amount approved is not the amount requested (30.00)";
+    QTest::newRow("an approval of the request before") << "ResponseCode=\"00\" TransactionId='40' Status='APPROVED' "
+                                                       << int(S::Waiting) << "";
+}
+
+// What each answer of the card terminal makes of the dialog's request: only
+// an approval of this request, for its amount, enables OK and is handed
+// back; the answer file is gone once read, whatever it said.
+void tst_Payments::cardAnswers()
+{
+    QFETCH(QString, answer);
+    QFETCH(int, state);
+    QFETCH(QString, outcome);
+    Shop shop;
+    Workstation::setProgramFolder(shop.env.folder());
+    eft::PaymentRequest r;
+    r.open();
+    r.tenderType = Card;
+    r.salesAmount = QStringLiteral("30.00");
+    QVERIFY(!r.canOk());
+    QVERIFY(r.request(shop.env.db()));
+    shop.env.writeFile(QStringLiteral("EftExchange/EFTResponse.xml"), answer.arg(r.lastRequest().number).toLatin1() + "\r\n");
+    r.tick(shop.env.db());
+    QCOMPARE(int(r.state()), state);
+    QCOMPARE(r.outcome, outcome);
+    const bool approved = state == int(eft::PaymentRequest::State::Approved);
+    QCOMPARE(r.canOk(), approved);
+    QCOMPARE(r.approval().has_value(), approved);
+    QVERIFY(!QFile::exists(eft::exchangePath(QStringLiteral("EFTResponse.xml"))));
+    r.close();
+}
+
+// A till killed while a card payment was approved leaves the request and
+// the terminal's approval of it on disk. The next sale's dialog opens with
+// them deleted and OK disabled, so closing it hands back nothing.
+void tst_Payments::staleFilesAfterAKill()
+{
+    Shop shop;
+    Workstation::setProgramFolder(shop.env.folder());
+    eft::exchangeFolder();
+    shop.env.writeFile(QStringLiteral("EftExchange/EftRequest.xml"),
+                       "choice=3#terminalId=T9#transactionId=40#transactionAmount=3000#init=0#CurrencyCode=932\r\n");
+    shop.env.writeFile(QStringLiteral("EftExchange/EFTResponse.xml"), "ResponseCode=\"00\" TransactionId='40' Status='APPROVED' \r\n");
+    shop.env.writeFile(QStringLiteral("EftExchange/EcocashRequest.xml"), "<PaymentRequest><MerchantPswd>1234</MerchantPswd>\r\n");
+    bool approved = false;
+    eft::readEftResponse(approved);
+    QVERIFY(approved);  // on disk the pair still reads as an approval
+    eft::PaymentRequest r;
+    r.open();
+    QVERIFY(QDir(eft::exchangeFolder()).entryList(QDir::Files).isEmpty());
+    QVERIFY(!r.canOk() && r.canRequest() && r.canCancel());
+    r.close();
+    QVERIFY(!r.approval());
 }
 
 void tst_Payments::bankAndMobileRequests()
@@ -494,6 +583,9 @@ void tst_Payments::bankAndMobileRequests()
     QVERIFY(mobile.request(shop.env.db()));
     QVERIFY(mobile.waiting() && mobile.canCancel());
     QVERIFY(eft::readJoined(eft::exchangePath(QStringLiteral("EcocashRequest.xml"))).contains("<EndUser>0771234567</EndUser>"));
+    // The request with the merchant's PIN and password goes when the dialog closes.
+    mobile.close();
+    QVERIFY(!QFile::exists(eft::exchangePath(QStringLiteral("EcocashRequest.xml"))));
 
     // A tender without configuration.
     eft::PaymentRequest none;

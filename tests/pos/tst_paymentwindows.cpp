@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "core/workstation.h"
 #include "platform/companion.h"
 #include "pos/paymentsschema.h"
 #include "pos/salestate.h"
@@ -21,6 +22,8 @@
 #include <QApplication>
 #include <QCheckBox>
 #include <QDialog>
+#include <QDir>
+#include <QFile>
 #include <QFrame>
 #include <QLineEdit>
 #include <QPushButton>
@@ -215,6 +218,8 @@ private Q_SLOTS:
         h.currencyCode = QStringLiteral("932");
         inNextModal([&](QWidget* w) {
             QVERIFY(!child(w, "txtCellPhoneNo")->isVisible());
+            // OK hands back only this dialog's own approval: none before a request.
+            QVERIFY(!child<QPushButton>(w, "cmdOk")->isEnabled());
             QTest::mouseClick(child<QPushButton>(w, "cmdRequest"), Qt::LeftButton);
             auto* ok = child<QPushButton>(w, "cmdOk");
             auto* cancel = child<QPushButton>(w, "cmdCancel");
@@ -232,8 +237,41 @@ private Q_SLOTS:
         const EftAnswer a = frmEft::request(h);
         qunsetenv("QM_FAKE_TERMINAL");
         QCOMPARE(a.approved, approved);
-        QVERIFY(a.request.contains(QStringLiteral("transactionId=5#transactionAmount=3000")));
+        if (approved) {
+            QVERIFY(a.request.contains(QStringLiteral("transactionId=5#transactionAmount=3000")));
+            QVERIFY(a.response.contains(QStringLiteral("TransactionId='5'")));
+        }
+        QVERIFY(!QFile::exists(eft::exchangePath(QStringLiteral("EFTResponse.xml"))));
         QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // After a till was killed with a card payment approved, the request and
+    // the terminal's approval are still on disk: the next sale's dialog
+    // deletes them as it opens, and closing it hands back no approval.
+    void staleApprovalIsNotTheNextSales()
+    {
+        Fixture f;
+        f.env.db().execute(QStringLiteral("INSERT INTO ELECTRONICFUNDS (TENDERTYPE, REQUESTMEDTHODID, NEXTETRANSNO, TERMINALID) VALUES (3, 1, 5, 'T1')"));
+        Workstation::setProgramFolder(f.env.folder());
+        eft::exchangeFolder();
+        f.env.writeFile(QStringLiteral("EftExchange/EftRequest.xml"),
+                        "choice=3#terminalId=T1#transactionId=4#transactionAmount=3000#init=0#CurrencyCode=932\r\n");
+        f.env.writeFile(QStringLiteral("EftExchange/EFTResponse.xml"), "ResponseCode=\"00\" TransactionId='4' Status='APPROVED' \r\n");
+        EftHandoff h;
+        h.tenderId = 3;
+        h.tenderName = QStringLiteral("Card");
+        h.amount = QStringLiteral("30.00");
+        h.currencyCode = QStringLiteral("932");
+        bool okEnabled = true;
+        inNextModal([&](QWidget* w) {
+            okEnabled = child<QPushButton>(w, "cmdOk")->isEnabled();
+            QTest::mouseClick(child<QPushButton>(w, "cmdCancel"), Qt::LeftButton);
+        });
+        const EftAnswer a = frmEft::request(h);
+        QVERIFY(!okEnabled);
+        QVERIFY(!a.approved);
+        QVERIFY(a.response.isEmpty());
+        QVERIFY(QDir(eft::exchangeFolder()).entryList(QDir::Files).isEmpty());
     }
 
     // Delete in the holder list bars the holder at once; F3 clears the bar

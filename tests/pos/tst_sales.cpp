@@ -123,6 +123,20 @@ private Q_SLOTS:
         QCOMPARE(s.deleteLine(5), SalesScreen::DeleteResult::NoLine);
     }
 
+    // Opening the sale removes the payment files an earlier sale may have
+    // left (a till stopped during a card payment): they are never read as
+    // this sale's.
+    void openingRemovesPaymentFiles()
+    {
+        SalesFixture f;
+        int removed = 0;
+        saleServices().deleteEftFiles = [&removed] { ++removed; };
+        SalesScreen s;
+        s.open();
+        saleServices().deleteEftFiles = nullptr;
+        QCOMPARE(removed, 1);
+    }
+
     void lastLineOfAnAccountSale()
     {
         SalesFixture f;

@@ -3,6 +3,7 @@
 // modules, and the grants of modules to groups.
 #include "core/counters.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "security/groupadmin.h"
@@ -197,7 +198,8 @@ private Q_SLOTS:
         if (created) {
             QCOMPARE(row->value(QStringLiteral("USERNAME")).toString(), name.trimmed());
             QCOMPARE(row->value(QStringLiteral("FISCALUSERID")).toString(), QStringLiteral("1"));
-            QCOMPARE(row->value(QStringLiteral("FISCALPASSWORD")).toString(), QStringLiteral("9846"));
+            // No fiscal password is given: the user sets one of their own.
+            QVERIFY(row->value(QStringLiteral("FISCALPASSWORD")).isNull());
         } else {
             // A save leaves the fiscal credentials alone.
             QCOMPARE(row->value(QStringLiteral("USERNAME")).toString(), QStringLiteral("clerk"));
@@ -212,7 +214,7 @@ private Q_SLOTS:
         QCOMPARE(count(db, QStringLiteral("SELECT COUNT(*) FROM SYSTEMACCESS WHERE USERID = ?"), {userId}), 1);
     }
 
-    void userSaveAddsAccessRowAndUsesFiscalSetting()
+    void userSaveAddsAccessRowAndNoSharedFiscalPassword()
     {
         test::TestEnv env(test::securityModules());
         auto& db = env.db();
@@ -231,13 +233,46 @@ private Q_SLOTS:
         QCOMPARE(count(db, QStringLiteral("SELECT USERGROUPID FROM SYSTEMACCESS WHERE USERID = 6 AND SYSTEMID = 1")), 2);
         QCOMPARE(count(db, QStringLiteral("SELECT USERGROUPID FROM SYSTEMACCESS WHERE USERID = 6 AND SYSTEMID = 2")), 1);
         QVERIFY(db.scalar(QStringLiteral("SELECT PASSWORDEXPIRY FROM SYSTEMUSERS WHERE USERID = 6")).isNull());
-        // A new user takes the branch's fiscal password.
+        // A new user is given no fiscal password, not even one a branch
+        // once kept as everybody's.
         f = userForm(QStringLiteral("fresh"), QStringLiteral("fresh1"), QStringLiteral("fresh1"), QStringLiteral("3"), QStringLiteral("2"));
         QCOMPARE(ua.save(f), UserAccounts::SaveOutcome::Created);
-        QCOMPARE(db.scalar(QStringLiteral("SELECT FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 20")).toString(), QStringLiteral("5555"));
-        QCOMPARE(defaultFiscalPassword(), QStringLiteral("5555"));
-        db.execute(QStringLiteral("UPDATE SETUP SET DEFAULTFISCALPASSWORD = NULL"));
-        QCOMPARE(defaultFiscalPassword(), QStringLiteral("9846"));
+        QVERIFY(db.scalar(QStringLiteral("SELECT FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 20")).isNull());
+    }
+
+    // A database of the program before: the branch's fiscal password column
+    // with its default "9846", that value in the settings row and a user's
+    // own fiscal password. The upgrade takes the default away and leaves
+    // every stored value as it was.
+    void upgradeDropsTheSharedFiscalPasswordDefault()
+    {
+        QList<SchemaModule> older = test::securityModules();
+        for (SchemaModule& m : older)
+            if (m.name == QLatin1String("security"))
+                while (!m.steps.isEmpty() && m.steps.last().version >= 6) m.steps.removeLast();
+        test::TestEnv env(older);
+        auto& db = env.db();
+        const bool pg = db.engine() == Engine::PostgreSQL;
+        if (pg) db.execute(QStringLiteral("ALTER TABLE SETUP ALTER COLUMN DEFAULTFISCALPASSWORD SET DEFAULT '9846'"));
+        db.execute(QStringLiteral("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '9846'"));
+        test::addUser(db, 5, QStringLiteral("kept"), QStringLiteral("Kept User"), QStringLiteral("kept12"));
+        db.execute(QStringLiteral("UPDATE SYSTEMUSERS SET FISCALUSERID = '5', FISCALPASSWORD = '9846' WHERE USERID = 5"));
+        const auto columnDefault = [&] {
+            return db.scalar(QStringLiteral("SELECT column_default FROM information_schema.columns WHERE table_schema = current_schema() "
+                                            "AND table_name = 'setup' AND column_name = 'defaultfiscalpassword'"));
+        };
+        if (pg) QVERIFY(columnDefault().toString().contains(QLatin1String("9846")));
+
+        SchemaRegistry current;
+        for (const SchemaModule& m : test::securityModules()) current.add(m);
+        current.upgrade(db);
+        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("security")), 6);
+        QCOMPARE(db.scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP")).toString(), QStringLiteral("9846"));
+        QCOMPARE(db.scalar(QStringLiteral("SELECT FISCALUSERID || '/' || FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 5")).toString(),
+                 QStringLiteral("5/9846"));
+        // SQLite cannot take a column's default away; only the settings row
+        // is ever inserted without the column, when a database is made.
+        if (pg) QVERIFY(columnDefault().isNull());
     }
 
     void userSaveIsOneTransaction()
@@ -841,8 +876,9 @@ private Q_SLOTS:
     void schemaSettings()
     {
         test::TestEnv env(test::securityModules());
-        // The delivered database: the fiscal password setting and the group counter.
-        QCOMPARE(env.db().scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP")).toString(), QStringLiteral("9846"));
+        // The delivered database: no fiscal password shared by everybody, and
+        // the group counter.
+        QVERIFY(env.db().scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP")).isNull());
         QCOMPARE(Counters::peek(env.db(), QStringLiteral("NEXTGROUPID")), 1);
     }
 };

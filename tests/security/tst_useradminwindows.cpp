@@ -151,7 +151,7 @@ private Q_SLOTS:
         QCOMPARE(row->value(0).toInt(), 10);
         QCOMPARE(row->value(1).toString(), QStringLiteral("Nora Newbie"));
         QVERIFY(PasswordMatches(QStringLiteral("newbie"), row->value(2)));
-        QCOMPARE(row->value(3).toString(), QStringLiteral("9846"));
+        QVERIFY(row->value(3).isNull());  // no fiscal password until the user sets one
 
         // An existing user: the stored password is not shown; Delete asks first.
         env.messages().clear();

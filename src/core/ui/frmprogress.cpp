@@ -3,6 +3,7 @@
 #include <QGuiApplication>
 #include <QLabel>
 #include <QProgressBar>
+#include <QProgressDialog>
 #include <QScreen>
 #include <QVBoxLayout>
 
@@ -70,6 +71,29 @@ void ProgressWindow::hide()
         w->Progress->setValue(0);
         w->hide();
     }
+}
+
+CancellableProgress::CancellableProgress(QWidget* parent, const QString& title, const QString& message)
+    : m_dialog(new QProgressDialog(message, QStringLiteral("&Cancel"), 0, 100, parent))
+{
+    m_dialog->setObjectName(QStringLiteral("frmCancellableProgress"));
+    m_dialog->setWindowTitle(title);
+    m_dialog->setWindowModality(Qt::WindowModal);
+    m_dialog->setMinimumDuration(500);
+    m_dialog->setAutoReset(false);
+    m_dialog->setAutoClose(false);
+    m_dialog->setValue(0);
+}
+
+CancellableProgress::~CancellableProgress() { delete m_dialog; }
+
+bool CancellableProgress::step(int percent)
+{
+    // A modal progress dialog lets the events through as its value changes,
+    // so Cancel is seen here.
+    m_dialog->setValue(qBound(0, percent, 100));
+    QCoreApplication::processEvents();
+    return !m_dialog->wasCanceled();
 }
 
 }  // namespace qm::ui

@@ -3,6 +3,7 @@
 
 class QLabel;
 class QProgressBar;
+class QProgressDialog;
 
 namespace qm {
 
@@ -50,6 +51,29 @@ public:
 
 private:
     bool m_shown = false;
+};
+
+// A long job the operator may stop: a modal progress window (the message,
+// a percentage bar and "&Cancel") shown once the job has run half a second.
+// step() sets the percentage and keeps the window answering; it is false
+// once Cancel was pressed, and the job then stops. The window goes with the
+// object.
+class CancellableProgress {
+public:
+    CancellableProgress(QWidget* parent, const QString& title, const QString& message);
+    ~CancellableProgress();
+    CancellableProgress(const CancellableProgress&) = delete;
+    CancellableProgress& operator=(const CancellableProgress&) = delete;
+    bool step(int percent);
+    // step() as a function, for headless code that takes a progress callback.
+    std::function<bool(int)> stepper()
+    {
+        return [this](int percent) { return step(percent); };
+    }
+    QProgressDialog* dialog() const { return m_dialog; }
+
+private:
+    QProgressDialog* m_dialog = nullptr;
 };
 
 }  // namespace qm::ui

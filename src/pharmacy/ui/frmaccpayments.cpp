@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/ui/frmprogress.h"
 #include "core/valueconv.h"
 #include "pharmacy/remittancesave.h"
 #include "pharmacy/ui/remittancemodel.h"
@@ -317,7 +318,9 @@ void frmAccPayments::ImportRemittance()
     const QString file = chooseImportFile ? chooseImportFile() : QFileDialog::getOpenFileName(this);
     if (file.isEmpty()) return;
     RemittanceEntry e = entry();
-    pharmacy::ImportRemittance(db(), m_capture, e, file, txtMedicalAidCode->text());
+    ui::CancellableProgress progress(this, QStringLiteral("Remittance Import"), QStringLiteral("Importing the remittance file..."));
+    const RemittanceImport r = pharmacy::ImportRemittance(db(), m_capture, e, file, txtMedicalAidCode->text(), progress.stepper());
+    if (!r.read) return;  // refused or cancelled: the grid and entry stay as they were
     showEntry(e);
     showLines();
 }

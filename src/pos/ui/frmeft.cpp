@@ -70,7 +70,8 @@ frmEft::frmEft(QWidget* parent) : FormWindow(kEftWindow, QStringLiteral("Electro
 
 void frmEft::takeInput(const EftHandoff& h)
 {
-    m_request = eft::PaymentRequest{};
+    clearResult();
+    ui::runGuarded([this] { m_request.open(); });
     m_request.tenderType = h.tenderId;
     lblTenderName->setText(h.tenderName);
     txtSalesAmount->setText(h.amount);
@@ -121,6 +122,7 @@ void frmEft::requestTick()
     QApplication::restoreOverrideCursor();
     txtError->setText(m_request.outcome);
     txtResponse->setText(m_request.answer);
+    if (const auto& a = m_request.approval()) setResult(EftAnswer{true, a->answer, a->request});
     showState();
     if (cmdOk->isEnabled()) cmdOk->setFocus();
     else cmdRequest->setFocus();
@@ -131,19 +133,13 @@ void frmEft::closeEvent(QCloseEvent* e)
     if (TimerRequest->isActive()) QApplication::restoreOverrideCursor();
     TimInit->stop();
     TimerRequest->stop();
-    m_request.close();
+    ui::runGuarded([this] { m_request.close(); });
     FormWindow::closeEvent(e);
 }
 
 EftAnswer frmEft::request(const EftHandoff& handoff)
 {
-    auto& r = WindowRegistry::instance();
-    if (auto* w = r.window<frmEft>(kEftWindow)) w->takeInput(handoff);
-    r.show(kEftWindow, WindowMode::Modal);
-    EftAnswer a;
-    a.response = eft::readEftResponse(a.approved);
-    a.request = eft::readEftRequest();
-    return a;
+    return WindowRegistry::instance().openModal<EftAnswer>(kEftWindow, handoff).value_or(EftAnswer{});
 }
 
 }  // namespace qm::pos

@@ -1,7 +1,7 @@
 #pragma once
 // The electronic payment dialog: one request for one tender, then a look for
-// the answer every second. It hands nothing back itself: the caller reads
-// the request and answer files once it has closed (pos/eftexchange.h).
+// the answer every second. It hands back its own approved request and answer
+// (never a file left on disk by an earlier sale).
 #include "core/ui/formwindow.h"
 #include "pos/eftexchange.h"
 #include "pos/tendering.h"
@@ -15,12 +15,12 @@ class QTimer;
 
 namespace qm::pos {
 
-class frmEft : public ui::FormWindow, public ui::InputOf<EftHandoff> {
+class frmEft : public ui::FormWindow, public ui::InputOf<EftHandoff>, public ui::ResultOf<EftAnswer> {
     Q_OBJECT
 public:
     explicit frmEft(QWidget* parent = nullptr);
     void takeInput(const EftHandoff& input) override;
-    // Shows the dialog for the hand-off and reads the answer it leaves.
+    // Shows the dialog for the hand-off; its approved answer, or none.
     static EftAnswer request(const EftHandoff& handoff);
 
     QLabel* lblTenderName = nullptr;
