@@ -123,6 +123,12 @@ FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
             msgBox(QStringLiteral("The amount is more than the change of the sale"), kFundingError, MsgIcon::Warning);
             return {FundingOutcome::ChangeTooHigh};
         }
+        // The sale's tender records are held before the counters (the lock
+        // order of every document, core/documentwrite.h) and marked below.
+        db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANSNO"), QStringLiteral("TRANSACTIONTOTALS"),
+                                             QStringLiteral("TRANSNO = ? AND LOYALTYCHANGETRANSNO = 0")),
+                {f.saleTransNo})
+            .finish();
     }
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
     const qint64 paymentNo = numbers[0];
