@@ -6,18 +6,24 @@
 // rate of 1 and of 8 tills, the lock wait per save (sampled from the server's
 // activity view), and the same while an ageing run holds its transaction on
 // another connection; and 8 tills saving 200 sales each (numbers given once).
+// Then 1 and 8 tills selling (every other sale on one debtor's account), alone
+// and mixed with an account payment every 10th document and a return every
+// 20th: sales per second, the deadlocks the server broke and the documents
+// written again.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_salesave
 // Run the PostgreSQL cases against a server with fsync and synchronous_commit
 // on (the branch server's settings); the figures print both settings.
 #include "../tests/pos/shopseed.h"
 #include "benchsupport.h"
 #include "catalogue/catalogueschema.h"
+#include "core/documentwrite.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "debtors/ageing.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
+#include "pos/returns.h"
 #include "pos/salesave.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -57,6 +63,10 @@ const bench::BenchDatabase& database(const QString& engine)
                        {100 + i, QStringLiteral("B%1").arg(i, 5, 10, QLatin1Char('0'))});
             c->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)"), {100 + i});
         }
+        // The return's document type.
+        c->execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE, "
+                                  "ISDEFAULTTENDER, ISLOYALTY) VALUES (20, 'POS RETURN', 'POS RETURN', 2, 'RETURN', 1, 0, 0)"));
+        c->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0)"), {shop::kDebtorId});
         tx.commit();
         c->close();
     }
@@ -205,11 +215,97 @@ void tills(benchmark::State& state, int count, bool ageing, int salesPerTill = 0
     }
 }
 
+// Deadlocks the server broke in the database so far, once the sessions that
+// broke them have ended.
+double serverDeadlocks(DbConnection& db)
+{
+    db.exec(QStringLiteral("SELECT pg_stat_clear_snapshot()")).finish();
+    return db.scalar(QStringLiteral("SELECT deadlocks FROM pg_stat_database WHERE datname = current_database()")).toDouble();
+}
+
+// Tills selling 20-line sales for a while, every other one on the debtor's
+// account, each till on its own connection; `mixed`: every 10th document an
+// account payment of 10.00 into that account and every 20th a return of the
+// first line of the till's last sale. Counts sales, other documents, the
+// deadlocks the server broke and the documents written again.
+void tillsMixed(benchmark::State& state, int count, bool mixed)
+{
+    if (bench::skipUnavailable(state, QStringLiteral("postgres"))) return;
+    const auto& d = database(QStringLiteral("postgres"));
+    shop::tillGlobals(1);
+    for (auto _ : state) {
+        auto sampler = d.open();
+        const double deadlocksBefore = serverDeadlocks(*sampler);
+        const long retriesBefore = documentRetries();
+        std::atomic<bool> go{false}, stop{false};
+        std::atomic<long> sales{0}, others{0}, failures{0};
+        std::vector<std::thread> threads;
+        for (int t = 0; t < count; ++t)
+            threads.emplace_back([&, t] {
+                auto db = d.open();
+                const auto lines = shop::basket(kLines, t * 3);
+                pos::SaleState cash = shop::cashSale(lines);
+                pos::SaleState account = cash;
+                shop::makeAccountSale(account);
+                pos::SaleState payment = shop::cashSale({});
+                shop::makeAccountSale(payment);
+                payment.accAmountPaid = QStringLiteral("10.00");
+                payment.tendered = QStringLiteral("10.00");
+                pos::ReturnJob back;
+                back.returnType = 20;
+                back.refundTender = shop::Cash;
+                back.refundTenderRate = Rate(1);
+                back.tenderExchange = Rate(1);
+                back.lines = {lines.first()};
+                back.lines.first().returnOfLine = 1;
+                qint64 last = 0;
+                while (!go) std::this_thread::yield();
+                for (int i = 1; !stop; ++i) {
+                    try {
+                        if (mixed && i % 20 == 0 && last != 0) {
+                            back.saleTransNo = last;
+                            pos::writeReturn(*db, back);
+                            last = 0;
+                            ++others;
+                        } else if (mixed && i % 10 == 0) {
+                            pos::writeAccountPayment(*db, payment);
+                            ++others;
+                        } else {
+                            last = pos::writeSale(*db, i % 2 ? cash : account, lines).transNo;
+                            ++sales;
+                        }
+                    } catch (...) {
+                        ++failures;
+                    }
+                }
+                db->close();
+            });
+        const auto t0 = std::chrono::steady_clock::now();
+        go = true;
+        std::this_thread::sleep_for(std::chrono::seconds(8));
+        stop = true;
+        for (auto& th : threads) th.join();
+        const double secs = std::chrono::duration<double>(std::chrono::steady_clock::now() - t0).count();
+        std::this_thread::sleep_for(std::chrono::milliseconds(500));  // the tills' sessions report as they end
+        state.counters["sales_per_s"] = sales / secs;
+        state.counters["documents_per_s"] = (sales + others) / secs;
+        state.counters["deadlocks"] = serverDeadlocks(*sampler) - deadlocksBefore;
+        state.counters["retries"] = double(documentRetries() - retriesBefore);
+        state.counters["failures"] = double(failures);
+        state.counters["load1"] = bench::loadAverage();
+        state.counters["fsync"] = serverSetting(*sampler, "fsync") == QLatin1String("on");
+        state.counters["sync_commit"] = serverSetting(*sampler, "synchronous_commit") == QLatin1String("on");
+        sampler->close();
+    }
+}
+
 void BM_SaleSaveVsFloor_SQLite(benchmark::State& s) { saleVsFloor(s, QStringLiteral("sqlite")); }
 void BM_SaleSaveVsFloor_PostgreSQL(benchmark::State& s) { saleVsFloor(s, QStringLiteral("postgres")); }
 void BM_Tills_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), false); }
 void BM_TillsDuringAgeing_PostgreSQL(benchmark::State& s) { tills(s, int(s.range(0)), true); }
 void BM_Tills8x200_PostgreSQL(benchmark::State& s) { tills(s, 8, false, 200); }
+void BM_TillsSalesOnly_PostgreSQL(benchmark::State& s) { tillsMixed(s, int(s.range(0)), false); }
+void BM_TillsMixed_PostgreSQL(benchmark::State& s) { tillsMixed(s, int(s.range(0)), true); }
 
 }  // namespace
 
@@ -218,6 +314,8 @@ BENCHMARK(BM_SaleSaveVsFloor_PostgreSQL)->UseRealTime()->MinTime(3.0);
 BENCHMARK(BM_Tills_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_TillsDuringAgeing_PostgreSQL)->Arg(8)->Iterations(1)->UseRealTime();
 BENCHMARK(BM_Tills8x200_PostgreSQL)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TillsSalesOnly_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
+BENCHMARK(BM_TillsMixed_PostgreSQL)->Arg(1)->Arg(8)->Iterations(1)->UseRealTime();
 
 int main(int argc, char** argv)
 {

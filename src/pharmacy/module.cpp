@@ -23,7 +23,7 @@ ModuleDescription module()
         WindowRegistry::instance().registerWindow(QStringLiteral("frmScriptsInterface"), [] { return new frmScriptsInterface; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmDebtorEdiExport"), [] { return new frmDebtorEdiExport; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmAccPayments"), [] { return new frmAccPayments; });
-        pos::saleServices().resetScriptsInSale = [](int scriptNo) { ResetScriptsInSale(db(), scriptNo); };
+        installScriptSaleServices();
         setUnprocessedScriptsCheck([] { return HasUnprocessedScripts(db()); });
     };
     return m;

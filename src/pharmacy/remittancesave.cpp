@@ -5,6 +5,8 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
+#include "core/documentwrite.h"
+#include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -19,7 +21,9 @@
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
 
+#include <QMap>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace qm::pharmacy {
 
@@ -117,60 +121,99 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     const Rate baseRate = GetDefaultTenderRate();
     const QDateTime now = Clock::now();
     const QDate today = now.date();
-    {
+    // One attempt at the payment, in its own transaction; run again when
+    // the server gives the transaction up. An award beyond what its script
+    // still claims (another remittance paid it meanwhile) refuses the whole
+    // remittance.
+    std::optional<QString> beyondClaim;
+    const auto write = [&]() -> std::optional<SavedRemittance> {
+        SavedRemittance saved = out;
         Transaction tx(db);
-        const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
-        out.docNo = numbers.at(0);
-        out.transNo = numbers.at(1);
-
-        for (int row = 0; row < form.lines.size(); ++row) {
-            const RemittanceLine& l = form.lines.at(row);
-            const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
-            // A later award comes off the patient's unpaid amount; a first one
-            // leaves the part not awarded on it.
-            const Money unpaid = ledger::baseAtRate(l.prevAwards > Money() ? -l.awarded : l.claimed - l.awarded, l.rate);
-            db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = COALESCE(UNPAIDSCRIPTS, 0) + ? "
-                                      "WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
-                       {unpaid.toVariant(), l.memberCode, l.dependentId});
-            if (baseAward > Money())
-                db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = COALESCE(MEDAIDAWARD, 0) + ? "
-                                          "WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
-                           {baseAward.toVariant(), l.scriptNo});
-            db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TAXCODE, "
-                                      "QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, FOREXEXCHANGERATE, "
-                                      "TILLNO, TRANSNO, TRANSLINENO, SCRIPTNO, DOCNO, COMMENT, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
-                                      "VALUES (?, ?, 1, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {gl.LocalBranchNo, kDebtorPaymentCode, payType, tender->tranType, accountId, baseAward.toVariant(),
-                        gl.ExchangeRate.toVariant(), gl.TillNo, out.transNo, row + 1, l.scriptNo, out.docNo, reference,
-                        baseRate.toVariant(), gl.UserId, today, now.time()});
-        }
-
-        documents::TenderTotal total;
-        total.transNo = out.transNo;
-        total.tenderType = tender->tranType;
-        total.amountTendered = out.tendered;
-        total.tenderExchange = tender->rate;
-        total.head = documents::DocumentHead{gl.LocalBranchNo, payType, accountId};  // as the lines above have it
-        documents::WriteTransactionTotal(db, total);
-
+        // In the lock order of every document (core/documentwrite.h):
+        // 3. the society's balance falls by the base total;
         insertOrUpdate(db,
                        QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
                        {accountId, (-baseTotal).toVariant()},
                        QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
                        {baseTotal.toVariant(), accountId});
+        // 4. the scripts' lines, held (in script order) while their awards
+        // are read again and moved, then the patients' unpaid amounts;
+        QList<int> scripts;
+        for (const RemittanceLine& l : form.lines)
+            if (!scripts.contains(l.scriptNo)) scripts << l.scriptNo;
+        std::sort(scripts.begin(), scripts.end());
+        for (int scriptNo : scripts)
+            db.exec(db.dialect().selectForUpdate(QStringLiteral("SCRIPTNO"), QStringLiteral("SCRIPT"), QStringLiteral("SCRIPTNO = ?")), {scriptNo})
+                .finish();
+        QMap<std::pair<int, int>, Money> unpaid;  // by member code and dependant, the order they are written in
+        for (const RemittanceLine& l : form.lines) {
+            // The claim as it stands now, with the awards of this
+            // remittance's earlier lines.
+            const std::optional<ScriptClaim> claim = lookUpScriptClaim(db, l.scriptNo);
+            const Money open = claim ? claim->claimed : Money();
+            if (l.awarded > open) {
+                beyondClaim = QStringLiteral("Script No %1: the award of %2 is more than what the script still claims (%3). "
+                                             "The remittance has not been saved.")
+                                  .arg(l.scriptNo)
+                                  .arg(fmt::money(l.awarded), fmt::money(open));
+                return std::nullopt;
+            }
+            const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
+            // A later award comes off the patient's unpaid amount; a first one
+            // leaves the part not awarded on it.
+            const Money prevAwards = claim ? claim->prevAwards : l.prevAwards;
+            const Money claimed = claim ? claim->claimed : l.claimed;
+            unpaid[{l.memberCode, l.dependentId}] += ledger::baseAtRate(prevAwards > Money() ? -l.awarded : claimed - l.awarded, l.rate);
+            if (baseAward > Money())
+                db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = COALESCE(MEDAIDAWARD, 0) + ? "
+                                          "WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
+                           {baseAward.toVariant(), l.scriptNo});
+        }
+        for (auto it = unpaid.cbegin(); it != unpaid.cend(); ++it)
+            db.execute(QStringLiteral("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = COALESCE(UNPAIDSCRIPTS, 0) + ? "
+                                      "WHERE MEMBERCODE = ? AND DEPENDENTID = ?"),
+                       {it.value().toVariant(), it.key().first, it.key().second});
+        // 5. the numbers, then only the payment's own rows.
+        const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
+        saved.docNo = numbers.at(0);
+        saved.transNo = numbers.at(1);
+
+        for (int row = 0; row < form.lines.size(); ++row) {
+            const RemittanceLine& l = form.lines.at(row);
+            const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
+            db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TAXCODE, "
+                                      "QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, FOREXEXCHANGERATE, "
+                                      "TILLNO, TRANSNO, TRANSLINENO, SCRIPTNO, DOCNO, COMMENT, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
+                                      "VALUES (?, ?, 1, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                       {gl.LocalBranchNo, kDebtorPaymentCode, payType, tender->tranType, accountId, baseAward.toVariant(),
+                        gl.ExchangeRate.toVariant(), gl.TillNo, saved.transNo, row + 1, l.scriptNo, saved.docNo, reference,
+                        baseRate.toVariant(), gl.UserId, today, now.time()});
+        }
+
+        documents::TenderTotal total;
+        total.transNo = saved.transNo;
+        total.tenderType = tender->tranType;
+        total.amountTendered = saved.tendered;
+        total.tenderExchange = tender->rate;
+        total.head = documents::DocumentHead{gl.LocalBranchNo, payType, accountId};  // as the lines above have it
+        documents::WriteTransactionTotal(db, total);
 
         ledger::CostAmounts amounts;
         amounts.tendered = baseTotal;
         const QString remit = QStringLiteral("Med Aid Remit");
-        ledger::postTranTypeJournal(db, payType, amounts, today, {remit + QLatin1Char('-'), out.transNo, QStringLiteral("Med Aid Remittance")});
+        ledger::postTranTypeJournal(db, payType, amounts, today, {remit + QLatin1Char('-'), saved.transNo, QStringLiteral("Med Aid Remittance")});
         ledger::NextJournalID(db);  // taken and left unused, as the tills always did
-        ledger::postTenderJournal(db, tender->tranType, out.tendered, tender->rate, today, {remit, out.transNo, reference},
+        ledger::postTenderJournal(db, tender->tranType, saved.tendered, tender->rate, today, {remit, saved.transNo, reference},
                                   ledger::Side::Debit);
         if (form.glAccountId != 0)
-            ledger::postDebtorRow(db, form.glAccountId, out.transNo, today, QStringLiteral("Acc-Rec"),
-                                  remit + QLatin1Char('-') + QString::number(out.transNo), Money(), baseTotal);
+            ledger::postDebtorRow(db, form.glAccountId, saved.transNo, today, QStringLiteral("Acc-Rec"),
+                                  remit + QLatin1Char('-') + QString::number(saved.transNo), Money(), baseTotal);
         tx.commit();
-    }
+        return saved;
+    };
+    const std::optional<SavedRemittance> saved = writeDocument(db, write);
+    if (!saved) return refused(*beyondClaim);
+    out = *saved;
     gl.CurrentDocNo = out.docNo;
     gl.CurrentTransNo = out.transNo;
 

@@ -7,6 +7,9 @@
 // check runs first and refuses with its message before anything is written,
 // the numbers are taken from the counters inside the transaction, the
 // amounts move by relative updates, and the receipt prints after the commit.
+// Each script's lines are held while its awards are read again: an award
+// beyond what the script still claims (another remittance paid it meanwhile)
+// refuses the whole remittance, with nothing written.
 
 #include "core/money.h"
 #include "documents/tilldocument.h"

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/workstation.h"
+#include "pos/salesscreen.h"
 
 namespace qm::pharmacy {
 
@@ -41,6 +42,12 @@ ClaimResult AddScriptToSale(DbConnection& db, int scriptNo, bool shortfall)
     }
 }
 
+void releaseScriptClaim(DbConnection& db, int scriptNo, bool shortfall, int userId)
+{
+    db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE SCRIPTNO = ? AND ISSHORTFALL = ? AND USERID = ?"),
+               {scriptNo, shortfall ? 1 : 0, userId});
+}
+
 void ResetScriptsInSale(DbConnection& db, int scriptNo)
 {
     try {
@@ -56,6 +63,14 @@ void ResetScriptsInSale(DbConnection& db, int scriptNo)
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }
+}
+
+void installScriptSaleServices()
+{
+    pos::saleServices().resetScriptsInSale = [](int scriptNo) { ResetScriptsInSale(db(), scriptNo); };
+    pos::saleServices().releaseScriptClaim = [](DbConnection& c, int scriptNo, bool shortfall) {
+        releaseScriptClaim(c, scriptNo, shortfall, g().UserId);
+    };
 }
 
 }  // namespace qm::pharmacy

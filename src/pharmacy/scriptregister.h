@@ -35,6 +35,15 @@ ClaimResult AddScriptToSale(DbConnection& db, int scriptNo, bool shortfall);
 // The holder of a script of a kind, if any.
 std::optional<ScriptHolder> scriptHolder(DbConnection& db, int scriptNo, bool shortfall);
 
+// Gives up a claim of one operator: the script of one kind, held by that
+// operator (a sale saved, a line deleted). Another till's claim, or the
+// other kind, stays. Throws AppError when the register cannot be written.
+void releaseScriptClaim(DbConnection& db, int scriptNo, bool shortfall, int userId);
+
+// Hands the sale the register's services: the reset of "Reset Rx" and the
+// release of an operator's own claim (run on the sale's connection).
+void installScriptSaleServices();
+
 // Frees a script of both kinds for all operators; with 0 asks whether the
 // rows of all operators go ("Reset Rx"): No frees the operator's own, Yes
 // all of them once CheckAuthorisation grants. Errors show the standard box.

@@ -4,6 +4,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
@@ -136,7 +137,10 @@ std::variant<CodRefusal, CodPayment> checkCodPayment(DbConnection& db, const Cod
     return p;
 }
 
-CodPosted postCodPayment(DbConnection& db, const CodPayment& payment, const CodActor& returnBy)
+namespace {
+
+// One attempt at the payment, in its own transaction.
+CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const CodActor& returnBy)
 {
     const Globals& gl = g();
     Transaction tx(db);
@@ -183,6 +187,13 @@ CodPosted postCodPayment(DbConnection& db, const CodPayment& payment, const CodA
                                                                                      QStringLiteral("COD In")});
     tx.commit();
     return out;
+}
+
+}  // namespace
+
+CodPosted postCodPayment(DbConnection& db, const CodPayment& payment, const CodActor& returnBy)
+{
+    return writeDocument(db, [&] { return postCodPaymentOnce(db, payment, returnBy); });
 }
 
 MarkUnpaid markCodUnpaid(DbConnection& db, const QString& transNoText, bool authorised, const CodActor& by)

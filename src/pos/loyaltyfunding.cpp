@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/counters.h"
+#include "core/documentwrite.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -92,7 +93,10 @@ std::optional<SaleChange> loadSaleChange(DbConnection& db, qint64 saleTransNo, i
     return sale;
 }
 
-FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
+namespace {
+
+// One attempt at the funding, in its own transaction.
+FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
 {
     if (f.change == Money() && f.prefund == Money()) {
         msgBox(QStringLiteral("There is no money specified to fund the customer loyalty account"), kFundingError, MsgIcon::Warning);
@@ -124,6 +128,12 @@ FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
             msgBox(QStringLiteral("The amount is more than the change of the sale"), kFundingError, MsgIcon::Warning);
             return {FundingOutcome::ChangeTooHigh};
         }
+        // The sale's tender records are held before the counters (the lock
+        // order of every document, core/documentwrite.h) and marked below.
+        db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANSNO"), QStringLiteral("TRANSACTIONTOTALS"),
+                                             QStringLiteral("TRANSNO = ? AND LOYALTYCHANGETRANSNO = 0")),
+                {f.saleTransNo})
+            .finish();
     }
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTPAYMENTNO"), QStringLiteral("NEXTTRANSACTIONNO")});
     const qint64 paymentNo = numbers[0];
@@ -162,6 +172,15 @@ FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
     gl.CurrentTransNo = transNo;
     msgBox(QStringLiteral("Loyalty Points Credited"), QStringLiteral("Customer Loyalty Points"), MsgIcon::Information);
     return {FundingOutcome::Funded, transNo, paymentNo};
+}
+
+}  // namespace
+
+// Written again from the start when the server gives the transaction up;
+// its boxes come only with a refusal or after the commit.
+FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& f)
+{
+    return writeDocument(db, [&] { return fundLoyaltyPointsOnce(db, f); });
 }
 
 }  // namespace qm::pos

@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -25,6 +26,8 @@
 
 #include <QFile>
 #include <QHash>
+#include <QMap>
+#include <tuple>
 
 namespace qm::pos {
 
@@ -132,7 +135,30 @@ constexpr int kReturnColumnCount = 28;
 
 }  // namespace
 
-WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
+namespace {
+
+// A stock line by its key, in the one order every document takes them.
+struct StockLineKey {
+    int productCode = 0;
+    Quantity packSize;
+    int warehouse = 0;
+    bool operator<(const StockLineKey& o) const
+    {
+        return std::tie(productCode, packSize, warehouse) < std::tie(o.productCode, o.packSize, o.warehouse);
+    }
+};
+
+// Units going back onto a stock line: a returned line's own (`line` its
+// basket row), or a dispensed line of a whole script (`line` -1).
+struct Restock {
+    StockLineKey key;
+    Quantity quantity;
+    int line = -1;
+};
+
+// One attempt at the return, in its own transaction; writeReturn runs it
+// again when the server gives the transaction up.
+WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
 {
     const Globals& gl = g();
     // The reason typed, refused before anything is written when its column
@@ -143,11 +169,6 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         throw ReturnRefused{problem, kReturnError, int(MsgIcon::Warning)};
     Transaction tx(db);
     WrittenReturn out;
-
-    // The numbers, held until the return commits.
-    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESRETURNNO")});
-    out.transNo = numbers.at(0);
-    out.returnNo = numbers.at(1);
 
     int rowType = job.returnType;
     int rowTender = job.refundTender;
@@ -161,85 +182,92 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
     QHash<QString, TaxInfo> taxes;
     const QString insert = QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES (%2)")
                                .arg(QLatin1String(kReturnColumns), QStringList(kReturnColumnCount, QStringLiteral("?")).join(QLatin1Char(',')));
+    const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
+    const auto alreadyReturned = [&](int i) {
+        const SaleLine& l = job.lines.at(i);
+        return refused(QStringLiteral("Line %1 (%2) of sale %3 has already been returned. The return has not been saved.")
+                           .arg(i + 1)
+                           .arg(lineName(l))
+                           .arg(job.saleTransNo));
+    };
 
+    // ---- Reads and checks, line by line: nothing is written yet. ----
+    QList<int> codes;
+    QList<Restock> restocks;
+    QList<int> wholeScripts;  // each script once, in basket order
+    QMap<int, int> saleLines;  // TRANSLINENO of the sale -> basket row
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
         bool ok = false;
         const int code = l.productCode.trimmed().toInt(&ok);
         if (!ok) throw AppError::typeMismatch();
-
+        codes << code;
         // The sale line is taken back once: only while no return holds it.
-        if (db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? "
-                                      "AND RETURNID = 0"),
-                       {out.transNo, job.saleTransNo, l.returnOfLine, code})
-            < 1)
-            throw refused(QStringLiteral("Line %1 (%2) of sale %3 has already been returned. The return has not been saved.")
-                              .arg(i + 1)
-                              .arg(lineName(l))
-                              .arg(job.saleTransNo));
-
+        if (!db.exists(QStringLiteral("SELECT TRANSLINENO FROM TRANSACTIONS WHERE ") + saleLine, {job.saleTransNo, l.returnOfLine, code}))
+            throw alreadyReturned(i);
+        saleLines.insert(l.returnOfLine, i);
         const bool script = l.scriptNo != 0;
         const bool wholeScript = script && !job.detailedScripts;
         const bool detailedScript = script && job.detailedScripts;
         const auto stock = stockLineOf(db, l, code, wholeScript, detailedScript);
-        if (detailedScript)
-            db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ? AND PRODUCTCODE = ? "
-                                      "AND QUANTITY = ?"),
-                       {l.scriptNo, code, l.quantity.toVariant()});
         if (!stock)
             throw refused(QStringLiteral("Line %1 (%2, pack size %3) has no stock line in warehouse %4. The return has not been saved.")
                               .arg(i + 1)
                               .arg(lineName(l), plainNumber(l.packSize))
                               .arg(warehouseOf(l)));
-
-        // Restock: the units go back onto the stock line in one statement.
-        Quantity before, after;
         if (!wholeScript) {
-            const QVariantList key{stock->productCode, stock->packSize, stock->warehouse};
-            const QString where = QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
-            db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ?") + where, QVariantList{l.quantity.toVariant()} + key);
-            after = Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + where, key));
-            before = after - l.quantity;
+            restocks << Restock{{stock->productCode, Quantity::fromVariant(stock->packSize), stock->warehouse}, l.quantity, i};
+        } else if (!wholeScripts.contains(l.scriptNo)) {
+            // A whole script comes back: every dispensed line to its own
+            // stock line (a second basket line of the script adds nothing).
+            wholeScripts << l.scriptNo;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT QUANTITY, PRODUCTCODE, PACKSIZE, WAREHOUSEID FROM SCRIPT WHERE SCRIPTNO = ? "
+                                                 "AND DELETED = 0 AND DISP_FLAG = 'D'"),
+                                  {l.scriptNo});
+            while (q.next())
+                restocks << Restock{{q.value(1).toInt(), Quantity::fromVariant(q.value(2)), q.value(3).toInt()}, Quantity::fromVariant(q.value(0)), -1};
         }
 
         const Money value = l.exactTotal();
         const Money credited = documents::slip::round2Even(value);
-        const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
-        db.execute(insert, {gl.LocalBranchNo, code, l.packSize.toVariant(), rowType, rowTender, job.laybyAccountId, job.accountId,
-                            job.customerId, l.quantity.toVariant(), before.toVariant(), after.toVariant(), l.price.toVariant(),
-                            credited.toVariant(), l.cost.toVariant(), l.priceExVat.toVariant(), rowRate.toVariant(), 0,
-                            wholeNumber(l.vatCode), gl.TillNo, out.transNo, i + 1, out.returnNo, job.authoriserId, 0,
-                            baseRate.toVariant(), gl.UserId, now.date(), now.time()});
-        out.costTotal += lineCost;
+        out.costTotal += l.cost.mul(l.quantity).div(l.packSize);
         out.priceSum += value;
         out.taxTotal += documents::slip::round2Even(tax.rate.mul(value) / 100);
         out.refundTotal += credited;
-
-        // A whole script comes back: every dispensed line to its own stock line.
-        if (wholeScript) {
-            QList<QSqlRecord> dispensed;
-            {
-                QSqlQuery q = db.exec(QStringLiteral("SELECT QUANTITY, PRODUCTCODE, PACKSIZE, WAREHOUSEID FROM SCRIPT WHERE SCRIPTNO = ? "
-                                                     "AND DELETED = 0 AND DISP_FLAG = 'D'"),
-                                      {l.scriptNo});
-                while (q.next()) dispensed << q.record();
-            }
-            for (const QSqlRecord& r : dispensed)
-                db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                           {Quantity::fromVariant(r.value(0)).toVariant(), r.value(1), Quantity::fromVariant(r.value(2)).toVariant(),
-                            r.value(3)});
-            db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {l.scriptNo});
-        }
-
-        out.lineTaxRates << tax.rate;
-        out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
-                                     plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),
-                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
-                                     plainNumber(lineCost),  l.vatCode};
     }
 
-    // The account's balance falls by what its lines credited.
+    // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
+    // 1. Stock: each stock line once, in key order (product, pack size,
+    // warehouse). This block is the return's only stock write. The
+    // quantities before and after each returned line follow in basket order.
+    QMap<StockLineKey, Quantity> back;
+    for (const Restock& r : restocks) back[r.key] += r.quantity;
+    QMap<StockLineKey, Quantity> running;  // the quantity before the next restock of that line
+    for (auto it = back.cbegin(); it != back.cend(); ++it) {
+        const StockLineKey& k = it.key();
+        const QVariantList key{k.productCode, k.packSize.toVariant(), k.warehouse};
+        const QString where = QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
+        // A dispensed line whose stock line is gone puts nothing back.
+        if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ?") + where, QVariantList{it.value().toVariant()} + key) < 1)
+            continue;
+        running.insert(k, Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + where, key)) - it.value());
+    }
+    QList<std::pair<Quantity, Quantity>> beforeAfter(job.lines.size());  // 0 and 0 for a whole-script line
+    for (const Restock& r : restocks) {
+        const Quantity before = running.value(r.key);
+        running[r.key] = before + r.quantity;
+        if (r.line >= 0) beforeAfter[r.line] = {before, before + r.quantity};
+    }
+
+    // 2. The sale's lines taken back, held until they are marked with the
+    // return's number (in line order).
+    for (auto it = saleLines.cbegin(); it != saleLines.cend(); ++it)
+        if (!db.exists(db.dialect().selectForUpdate(QStringLiteral("TRANSLINENO"), QStringLiteral("TRANSACTIONS"), saleLine),
+                       {job.saleTransNo, it.key(), codes.at(it.value())}))
+            throw alreadyReturned(it.value());
+
+    // 3. The account's balance falls by what its lines credited.
     if (job.kind == ReturnKind::Account) {
         if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE - ? WHERE ACCOUNTID = ?"),
                        {out.refundTotal.toVariant(), job.accountId})
@@ -250,6 +278,46 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
                        {out.refundTotal.toVariant(), job.laybyAccountId})
             < 1)
             throw refused(QStringLiteral("Layby Account not found"), QStringLiteral("Layby sales return"));
+    }
+
+    // 4. The scripts taken back are marked deleted.
+    for (int i = 0; i < job.lines.size(); ++i) {
+        const SaleLine& l = job.lines.at(i);
+        if (l.scriptNo != 0 && job.detailedScripts)
+            db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ? AND PRODUCTCODE = ? "
+                                      "AND QUANTITY = ?"),
+                       {l.scriptNo, codes.at(i), l.quantity.toVariant()});
+    }
+    for (int scriptNo : wholeScripts)
+        db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {scriptNo});
+
+    // 5. The numbers, held until the return commits; from here on only the
+    // return's own rows and marks are written.
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESRETURNNO")});
+    out.transNo = numbers.at(0);
+    out.returnNo = numbers.at(1);
+
+    for (int i = 0; i < job.lines.size(); ++i) {
+        const SaleLine& l = job.lines.at(i);
+        const int code = codes.at(i);
+        if (db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE ") + saleLine, {out.transNo, job.saleTransNo, l.returnOfLine, code})
+            < 1)
+            throw alreadyReturned(i);
+        const Money value = l.exactTotal();
+        const Money credited = documents::slip::round2Even(value);
+        const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
+        const TaxInfo tax = taxOf(db, l.vatCode, taxes);
+        const auto& [before, after] = beforeAfter.at(i);
+        db.execute(insert, {gl.LocalBranchNo, code, l.packSize.toVariant(), rowType, rowTender, job.laybyAccountId, job.accountId,
+                            job.customerId, l.quantity.toVariant(), before.toVariant(), after.toVariant(), l.price.toVariant(),
+                            credited.toVariant(), l.cost.toVariant(), l.priceExVat.toVariant(), rowRate.toVariant(), 0,
+                            wholeNumber(l.vatCode), gl.TillNo, out.transNo, i + 1, out.returnNo, job.authoriserId, 0,
+                            baseRate.toVariant(), gl.UserId, now.date(), now.time()});
+        out.lineTaxRates << tax.rate;
+        out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
+                                     plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),
+                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
+                                     plainNumber(lineCost),  l.vatCode};
     }
 
     // The refund's tender and rate.
@@ -315,6 +383,13 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
                               QStringLiteral("CR Note-") + QString::number(out.transNo), Money(), out.refundTotal);
     tx.commit();
     return out;
+}
+
+}  // namespace
+
+WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
+{
+    return writeDocument(db, [&] { return writeReturnOnce(db, job); });
 }
 
 QByteArray refundSlip(const RefundSlip& in, int width)

@@ -5,6 +5,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -226,26 +227,12 @@ Money loyaltyPointsEarned(const SaleState& s, Money percent)
     return (base.mul(percent) / 100).rounded(2, Rounding::HalfEven);
 }
 
-// The records a sale links to, written with the sale: the scripts paid at
-// the till, the cash-on-delivery record, the loyalty points and the
-// quotation sold, in the sale's transaction.
+// The records a sale links to, written with the sale: the cash-on-delivery
+// record, the loyalty points and the quotation sold, in the sale's
+// transaction (the scripts are paid before the counters: payScripts).
 void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
 {
     const Globals& gl = g();
-    // Scripts: the lines of each script sold whose part is still due are
-    // paid, by the patient (the shortfall) or by the medical aid (the rest):
-    // the lines the script loader took, and no line another sale paid.
-    for (const SaleLine& l : lines) {
-        if (!l.isScriptLine()) continue;
-        const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
-        if (l.shortfall.value_or(false))
-            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
-                       {l.scriptNo});
-        else
-            db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + live
-                           + QStringLiteral("(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))"),
-                       {l.scriptNo});
-    }
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();
     if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))) {
@@ -302,6 +289,36 @@ QString typedTextProblem(DbConnection& db, const SaleState& s, const QList<SaleL
                              {QStringLiteral("STREET"), QStringLiteral("Delivery street"), a.street},
                              {QStringLiteral("AREA"), QStringLiteral("Delivery area"), a.area},
                              {QStringLiteral("CITY"), QStringLiteral("Delivery city"), a.city}});
+}
+
+// The scripts sold: the lines of each script whose part is still due are
+// paid, by the patient (the shortfall) or by the medical aid (the rest), once
+// for each script and kind of the basket. A script with nothing left to pay
+// was paid by another sale meanwhile: the sale is refused with its number.
+// Then the sale gives up its own claims on the scripts (of that kind, held by
+// this operator); other tills' claims stay.
+void payScripts(DbConnection& db, const QList<SaleLine>& lines)
+{
+    QList<std::pair<int, bool>> scripts;
+    for (const SaleLine& l : lines) {
+        if (!l.isScriptLine()) continue;
+        const std::pair<int, bool> key{l.scriptNo, l.shortfall.value_or(false)};
+        if (!scripts.contains(key)) scripts << key;
+    }
+    const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
+    for (const auto& [scriptNo, shortfall] : scripts) {
+        const int paid = shortfall ? db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live
+                                                    + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
+                                                {scriptNo})
+                                   : db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + live
+                                                    + QStringLiteral("(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))"),
+                                                {scriptNo});
+        if (paid < 1)
+            throw refused(QStringLiteral("Script No %1 has already been paid. The sale has not been saved.").arg(scriptNo), kSalesError,
+                          MsgIcon::Warning, QStringLiteral("dgCode"), true);
+    }
+    if (saleServices().releaseScriptClaim)
+        for (const auto& [scriptNo, shortfall] : scripts) saleServices().releaseScriptClaim(db, scriptNo, shortfall);
 }
 
 const char* kLineColumns =
@@ -373,7 +390,11 @@ bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, 
     return authorised();
 }
 
-WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
+namespace {
+
+// One attempt at the sale, in its own transaction; writeSale runs it again
+// when the server gives the transaction up.
+WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
 {
     // Reads the program-wide values only: several tills' saves may run at
     // once in one process (the benchmark's).
@@ -482,10 +503,10 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
 
-    // ---- Writes. ----
-    // Stock first, each stock line once and in one order on every till (so
-    // two tills never wait on each other in a circle); the quantities before
-    // and after each basket line follow in basket order.
+    // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
+    // 1. Stock: each stock line once, in key order (product, pack size,
+    // warehouse); the quantities before and after each basket line follow in
+    // basket order. This block is the sale's only stock write.
     QMap<StockKey, Quantity> sold;
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
@@ -521,7 +542,14 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         running.insert(k, after + it.value());
     }
 
-    // The account's balance grows by the sale's net total.
+    // 2. The quotation sold: its rows are held now and marked with the
+    // sale's number once it has one.
+    if (s.quoteId != 0 && !lines.isEmpty())
+        db.exec(db.dialect().selectForUpdate(QStringLiteral("QUOTATIONID"), QStringLiteral("QUOTATIONS"), QStringLiteral("QUOTATIONID = ?")),
+                {s.quoteId})
+            .finish();
+
+    // 3. The account's balance grows by the sale's net total.
     const Money net = sum - s.totals.discount;
     if (!lines.isEmpty() && debtorSale) {
         // A second till adding the missing row meanwhile: its row takes the amount.
@@ -534,8 +562,11 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
                    {net.toVariant(), account.laybyId});
     }
 
-    // The document's numbers: both counters in one update, held until the
-    // document commits.
+    // 4. The scripts sold, paid and let go.
+    payScripts(db, lines);
+
+    // 5. The document's numbers: both counters in one update, held until the
+    // document commits. From here on only the sale's own rows are written.
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESINVNO")});
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
@@ -582,7 +613,6 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         const SaleLine& l = lines.at(r);
         const StockKey& k = keys.at(r);
         const bool script = l.isScriptLine();
-        if (script && saleServices().resetScriptsInSale) saleServices().resetScriptsInSale(l.scriptNo);
         const bool moves = !script && k.productCode > 10;
         const Quantity before = running.value(k);
         const Quantity left = before - (moves ? l.quantity : Quantity());
@@ -648,7 +678,8 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     return out;
 }
 
-WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
+// One attempt at the payment, in its own transaction.
+WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
 {
     const Globals& gl = g();
     Transaction tx(db);
@@ -703,6 +734,18 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
 
+    // In the lock order of every document: the account's balance falls by
+    // the amount paid, then the counters.
+    if (debtor) {
+        insertOrUpdate(db,
+                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
+                       {account.accountId, (-m).toVariant()},
+                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
+                       {(-m).toVariant(), account.accountId});
+    } else if (account.laybyId != 0) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
+                   {m.toVariant(), account.laybyId});
+    }
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTPAYMENTNO")});
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
@@ -726,20 +769,20 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
     if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
         ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
-
-    // The balance falls by the amount paid.
-    if (debtor) {
-        insertOrUpdate(db,
-                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {account.accountId, (-m).toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                       {(-m).toVariant(), account.accountId});
-    } else if (account.laybyId != 0) {
-        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
-                   {m.toVariant(), account.laybyId});
-    }
     tx.commit();
     return out;
+}
+
+}  // namespace
+
+WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
+{
+    return writeDocument(db, [&] { return writeSaleOnce(db, s, lines); });
+}
+
+WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
+{
+    return writeDocument(db, [&] { return writeAccountPaymentOnce(db, s); });
 }
 
 namespace {

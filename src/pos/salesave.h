@@ -117,8 +117,12 @@ struct WrittenSale {
 
 // The writing phase on its own: checks the account and every stock line
 // first (a refusal throws SaveRefused and nothing is written), then writes
-// the whole document in one transaction (joining the caller's, if any).
-// Throws AppError on a database failure; the document is then rolled back.
+// the whole document in one transaction (joining the caller's, if any), its
+// rows taken in the order of every document (core/documentwrite.h). A
+// script line whose script has nothing left to pay (another sale paid it)
+// refuses the sale the same way. Throws AppError on a database failure; the
+// document is then rolled back. When the server gives the transaction up
+// (a broken deadlock), the document is written again from the start.
 struct SaveRefused {
     SaveRefusal refusal;
 };

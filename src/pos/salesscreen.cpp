@@ -296,7 +296,14 @@ SalesScreen::DeleteResult SalesScreen::deleteLine(int row)
             msgBox(QStringLiteral("Detailed script lines cannot be deleted"), QStringLiteral("Sales Error"), MsgIcon::Warning);
             return DeleteResult::DetailedScriptRefused;
         }
-        if (saleServices().resetScriptsInSale) saleServices().resetScriptsInSale(l.scriptNo);
+        // The line's own claim goes; another till's claim on the script stays.
+        if (saleServices().releaseScriptClaim) {
+            try {
+                saleServices().releaseScriptClaim(db(), l.scriptNo, l.shortfall.value_or(false));
+            } catch (const AppError& e) {
+                showStandardErrorTwoBlanks(e);
+            }
+        }
     }
     TotalsPanel& t = m_state.totals;
     t.sum = round2(t.sum - l.shownTotal());

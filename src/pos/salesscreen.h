@@ -44,8 +44,12 @@ struct SaleServices {
     std::function<void()> selectTenderType;
     // Deletes the card-terminal and bank exchange files.
     std::function<void()> deleteEftFiles;
-    // Frees one script (or, with 0, asks and resets the register).
+    // With 0: asks and resets the register of scripts in sales.
     std::function<void(int scriptNo)> resetScriptsInSale;
+    // Gives up the logged-in operator's own claim on a script of one kind
+    // (the shortfall, or the medical aid's part), on the given connection;
+    // other claims stay. Throws AppError when the register cannot be written.
+    std::function<void(DbConnection& db, int scriptNo, bool shortfall)> releaseScriptClaim;
     // The per-transaction login; its result is Authorised.
     std::function<void()> requestPOSLogin;
     // The reprint of the last invoice on the fiscal printer, by transaction

@@ -364,9 +364,11 @@ private Q_SLOTS:
         QCOMPARE(ledger::baseAtRate(*Money::parse("0.135"), Rate(1)), *Money::parse("0.14"));
     }
 
-    // Another till changes the same script, patient and balance after the
-    // lines were captured: the save moves each by its own amount and keeps
-    // the other till's change.
+    // Another till awards the same script (10.00 of its 100.00, the rest on
+    // the patient) and changes the balance after the lines were captured:
+    // the save moves each by its own amount and keeps the other till's
+    // change. It reads the script's awards afresh, so this award is the
+    // script's second: it comes off the patient's unpaid amount.
     void concurrentChangesAreKept()
     {
         test::RemitFixture f;
@@ -376,14 +378,14 @@ private Q_SLOTS:
             const auto other = f.env.openSecond();
             Transaction tx(*other);
             other->execute("UPDATE SCRIPT SET MEDAIDAWARD = MEDAIDAWARD + 10 WHERE SCRIPTNO = 100");
-            other->execute("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = UNPAIDSCRIPTS + 5 WHERE MEMBERCODE = 10 AND DEPENDENTID = 0");
+            other->execute("UPDATE PATIENTDEPENDENTS SET UNPAIDSCRIPTS = UNPAIDSCRIPTS + 90 WHERE MEMBERCODE = 10 AND DEPENDENTID = 0");
             other->execute("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE - 25 WHERE ACCOUNTID = 50");
             Counters::take(*other, "NEXTTRANSACTIONNO");
             tx.commit();
         }
         QCOMPARE(SaveRemittancePayments(f.db(), formFor(c)).status, RemittanceSaveStatus::Saved);
         QCOMPARE(f.money("SELECT MEDAIDAWARD FROM SCRIPT WHERE SCRIPTNO = 100"), Money(90));
-        QCOMPARE(f.money("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE DEPENDENTID = 0"), Money(25));
+        QCOMPARE(f.money("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE DEPENDENTID = 0"), Money(10));
         QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(145));
         QCOMPARE(f.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toInt(), 9001);
     }
@@ -415,6 +417,43 @@ private Q_SLOTS:
         QCOMPARE(runTills(f, holder, {"100:80"}), QStringList{"9000"});
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 50").toInt(), 1);
         QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(-40));
+    }
+
+    // The same remittance line saved by two back offices at once, each
+    // having read the whole claim: the first pays it, the second finds
+    // nothing left to claim and saves nothing (a third session holds the
+    // script's line until both wait).
+    void sameAwardSavedTwiceAtOnce()
+    {
+        test::RemitFixture f;
+        test::LockHolder holder(f.env);
+        holder.db->execute("UPDATE SCRIPT SET MEDAIDAWARD = MEDAIDAWARD WHERE SCRIPTNO = 100");
+        QCOMPARE(runTills(f, holder, {"100:100", "100:100"}),
+                 (QStringList{"9000", "Script No 100: the award of 100.00 is more than what the script still claims (0.00). "
+                                      "The remittance has not been saved."}));
+        QCOMPARE(f.money("SELECT MEDAIDAWARD FROM SCRIPT WHERE SCRIPTNO = 100"), Money(100));
+        QCOMPARE(f.money("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 50"), Money(150));
+        QCOMPARE(f.count("TRANSACTIONS"), 1);
+        QCOMPARE(f.money("SELECT UNPAIDSCRIPTS FROM PATIENTDEPENDENTS WHERE DEPENDENTID = 0"), Money());
+    }
+
+    // An award above what the script still claims is refused at the save,
+    // with nothing written; one equal to it is paid.
+    void awardBeyondTheClaimRefused()
+    {
+        test::RemitFixture f;
+        RemittanceCapture c;
+        enter(f, c, 200, "100.01");
+        const QString before = untouched(f);
+        QCOMPARE(SaveRemittancePayments(f.db(), formFor(c)).status, RemittanceSaveStatus::Refused);
+        QCOMPARE(f.env.messages().texts(),
+                 QStringList{"Script No 200: the award of 100.01 is more than what the script still claims (100.00). "
+                             "The remittance has not been saved."});
+        QCOMPARE(f.env.messages().boxes.first().title, QStringLiteral("Detailed Account Payments Error"));
+        QCOMPARE(untouched(f), before);
+        RemittanceCapture exact;
+        enter(f, exact, 200, "100");
+        QCOMPARE(SaveRemittancePayments(f.db(), formFor(exact)).status, RemittanceSaveStatus::Saved);
     }
 
     void worker()

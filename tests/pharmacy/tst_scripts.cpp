@@ -478,6 +478,34 @@ private Q_SLOTS:
         }
     }
 
+    // A saved sale or a deleted line gives up one claim: its script, of its
+    // kind, held by its operator; a claim of another operator stays.
+    void releaseOwnClaim_data()
+    {
+        QTest::addColumn<int>("scriptNo");
+        QTest::addColumn<bool>("shortfall");
+        QTest::addColumn<int>("userId");
+        QTest::addColumn<QString>("left");
+        QTest::newRow("the operator's shortfall claim") << 7 << true << 1 << "7:0:2|8:1:1";
+        QTest::newRow("the other kind, held by another operator") << 7 << false << 1 << "7:0:2|7:1:1|8:1:1";
+        QTest::newRow("the other operator's own") << 7 << false << 2 << "7:1:1|8:1:1";
+        QTest::newRow("a script not held") << 9 << true << 1 << "7:0:2|7:1:1|8:1:1";
+    }
+    void releaseOwnClaim()
+    {
+        QFETCH(int, scriptNo);
+        QFETCH(bool, shortfall);
+        QFETCH(int, userId);
+        QFETCH(QString, left);
+        test::ScriptFixture f;
+        f.hold(7, true, 1);
+        f.hold(7, false, 2);
+        f.hold(8, true, 1);
+        releaseScriptClaim(f.db(), scriptNo, shortfall, userId);
+        QCOMPARE(f.registerRows(), left);
+        QCOMPARE(f.env.messages().texts(), QStringList());
+    }
+
     // The Z-read waits while scripts are due and the branch asks for it.
     void zReadGuard()
     {

@@ -160,8 +160,11 @@ private Q_SLOTS:
         SalesFixture f;
         SalesScreen s;
         s.open();
-        int released = -1;
-        saleServices().resetScriptsInSale = [&](int no) { released = no; };
+        // The line gives up its own claim only: its script, of its kind.
+        QString released;
+        saleServices().releaseScriptClaim = [&](DbConnection&, int no, bool shortfall) {
+            released = QStringLiteral("%1:%2").arg(no).arg(shortfall ? "shortfall" : "medical aid");
+        };
         s.addLine(shopLine("100", "5"));
         s.addLine(shopLine("900", "12", "1", "1", 77));
         QCOMPARE(s.checkQuantityChange(1), SalesScreen::QuantityCheck::ScriptLine);
@@ -174,11 +177,11 @@ private Q_SLOTS:
         QCOMPARE(s.deleteLine(1), SalesScreen::DeleteResult::DetailedScriptRefused);
         QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Detailed script lines cannot be deleted"));
         QCOMPARE(s.lineCount(), 2);
-        QCOMPARE(released, -1);
+        QCOMPARE(released, QString());
         f.env.db().execute("UPDATE SETUP SET DETAILEDSCRIPTPROD = 0");
         QCOMPARE(s.deleteLine(1), SalesScreen::DeleteResult::Deleted);
-        QCOMPARE(released, 77);
-        saleServices().resetScriptsInSale = nullptr;
+        QCOMPARE(released, QStringLiteral("77:medical aid"));
+        saleServices().releaseScriptClaim = nullptr;
     }
 
     void lineLimit()

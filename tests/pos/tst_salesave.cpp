@@ -18,6 +18,7 @@
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
 #include "pharmacy/pharmacyschema.h"
+#include "pharmacy/scriptregister.h"
 #include "pos/cashondeliveryschema.h"
 #include "pos/deliveryprompt.h"
 #include "pos/discountrules.h"
@@ -173,6 +174,8 @@ private slots:
     void paymentsAtOnceKeepTheBalance();
     void saleLinks_data();
     void saleLinks();
+    void scriptPaidMeanwhileRefusesTheSale();
+    void saleReleasesOnlyItsOwnClaims();
     void deliveryPrompt_data();
     void deliveryPrompt();
 };
@@ -1239,6 +1242,58 @@ void tst_SaleSave::saleLinks()
     QCOMPARE(got.join(QLatin1Char('|')), expected);
 }
 
+// Another till's sale paid the script's shortfall after this one loaded it:
+// the sale is refused with the script's number and nothing is written. Two
+// lines of one script in the basket pay it once.
+void tst_SaleSave::scriptPaidMeanwhileRefusesTheSale()
+{
+    Env e({pharmacy::schemaModule()});
+    DbConnection& db = e.db();
+    db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "
+                              "VALUES (5, 1, 100, 30, 0, 0), (5, 2, 100, 30, 0, 0)"));
+    QList<SaleLine> lines{shop::line(101, "30.00"), shop::line(102, "30.00")};
+    for (SaleLine& l : lines) {
+        l.scriptNo = 5;
+        l.shortfall = true;
+    }
+    // Two lines of the script: saved, the script's lines paid once.
+    e.load(lines, shop::cashSale(lines));
+    QCOMPARE(e.save().outcome, SaveOutcome::SaleSaved);
+    QCOMPARE(mv(db.scalar(QStringLiteral("SELECT SUM(POS_AMOUNTPAID) FROM SCRIPT"))), m("60"));
+    const QList<qint64> before = e.written();
+    // The same script once more: nothing is due on it.
+    e.load(lines, shop::cashSale(lines));
+    const SaveResult again = e.save();
+    QCOMPARE(again.outcome, SaveOutcome::Stopped);
+    QCOMPARE(e.messages().texts().last(), QStringLiteral("Script No 5 has already been paid. The sale has not been saved."));
+    QCOMPARE(e.messages().boxes.last().title, QStringLiteral("Sales Error"));
+    QCOMPARE(e.written(), before);
+    QCOMPARE(e.screen.lineCount(), 2);
+}
+
+// A sale gives up its own claims only: the script of the kind it sold, held
+// by its operator. Another till's claim on the same script (the medical
+// aid's part) and on another script stay.
+void tst_SaleSave::saleReleasesOnlyItsOwnClaims()
+{
+    Env e({pharmacy::schemaModule()});
+    DbConnection& db = e.db();
+    pharmacy::installScriptSaleServices();
+    db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "
+                              "VALUES (5, 1, 100, 30, 0, 0)"));
+    db.execute(QStringLiteral("INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (5, 1, ?), (5, 0, 7), (6, 1, 7)"),
+               {g().UserId});
+    QList<SaleLine> lines{shop::line(101, "30.00")};
+    lines[0].scriptNo = 5;
+    lines[0].shortfall = true;
+    writeSale(db, shop::cashSale(lines), lines);
+    pos::saleServices().resetScriptsInSale = nullptr;
+    pos::saleServices().releaseScriptClaim = nullptr;
+    QStringList left;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SCRIPTNO, ISSHORTFALL, USERID FROM SCRIPTSALESCURRENT ORDER BY SCRIPTNO, ISSHORTFALL"));
+    while (q.next()) left << QStringLiteral("%1:%2:%3").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    QCOMPARE(left, (QStringList{"5:0:7", "6:1:7"}));
+}
 
 void tst_SaleSave::deliveryPrompt_data()
 {
