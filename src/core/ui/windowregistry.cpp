@@ -1,5 +1,8 @@
 #include "core/ui/windowregistry.h"
 
+#include "core/apperror.h"
+
+#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -112,6 +115,17 @@ QStringList WindowRegistry::openNames() const
     for (auto it = m_windows.constBegin(); it != m_windows.constEnd(); ++it)
         if (it->data() && it->data()->isVisible()) names << it.key();
     return names;
+}
+
+void WindowRegistry::logMismatch(const QString& name, const char* what, const char* type)
+{
+    qCritical().noquote() << "[windows]" << name << "was opened with a" << what << "of another type:" << type;
+}
+
+void WindowRegistry::refuseMismatch(const QString& name, const char* what, const char* type)
+{
+    logMismatch(name, what, type);
+    throw AppError::typeMismatch();
 }
 
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
