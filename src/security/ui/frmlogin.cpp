@@ -5,7 +5,6 @@
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
-#include "core/printersettings.h"
 #include "core/startup.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
@@ -96,7 +95,7 @@ void frmLogin::ok()
         reg.show(QStringLiteral("frmMenu"));
         if (MainWindowControls* w = mainWindow()) w->setCaption(Login::mainCaption());
         reg.unload(kLoginWindow);
-        LoadPrinterSettings();
+        Login::startSession();
         break;
     case LoginOutcome::Failed: break;
     }
