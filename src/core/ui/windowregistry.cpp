@@ -168,10 +168,11 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
         }
         return;
     }
-    if (m_mdi && !qobject_cast<QDialog*>(w) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
+    auto* form = qobject_cast<ui::FormWindow*>(w);
+    if (m_mdi && !qobject_cast<QDialog*>(w) && !(form && form->ownFrame()) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
         QMdiSubWindow* sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (auto* form = qobject_cast<ui::FormWindow*>(w); form && !form->maximisable())
+        if (form && !form->maximisable())
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }
