@@ -30,6 +30,8 @@ public:
     // does nothing); Esc runs escape (none: nothing); F7 does nothing; the
     // window has a frame of its own, never inside the main window's work area.
     void setDialogKeys(QPushButton* defaultButton, std::function<void()> escape);
+    // A window of its own, never framed in the main window's work area.
+    void setOwnFrame(bool on) { m_ownFrame = on; }
     bool ownFrame() const { return m_ownFrame; }
 
     // Connects a signal to a handler that runs guarded.

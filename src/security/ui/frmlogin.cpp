@@ -11,6 +11,7 @@
 #include "security/ui/frmchangepassword.h"
 #include "security/ui/banner.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -22,10 +23,9 @@ namespace {
 const QString kLoginWindow = QStringLiteral("frmLogin");
 }
 
-frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+frmLogin::frmLogin(QWidget* parent) : FormWindow(kLoginWindow, QStringLiteral("Quillomart Login"), parent)
 {
-    setObjectName(kLoginWindow);
-    setWindowTitle(QStringLiteral("Quillomart Login"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(354, 233);
     QFont bold(QStringLiteral("MS Sans Serif"), 8);
     bold.setBold(true);
@@ -56,6 +56,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitle
     setTabOrder(ok, cancelButton);
     connect(ok, &QPushButton::clicked, this, &frmLogin::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmLogin::cancel);
+    // Enter anywhere signs in; Esc cancels.
+    setDialogKeys(ok, [this] { cancel(); });
 
     // The connection is opened again after a log off closed it.
     const auto& conn = g().DbConnection;
@@ -99,6 +101,12 @@ void frmLogin::ok()
         break;
     case LoginOutcome::Failed: break;
     }
+}
+
+void frmLogin::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    cancel();
 }
 
 void frmLogin::cancel()
