@@ -2,6 +2,9 @@
 # out of the normal build) in the build folder BUILD_DIR and checks that the
 # case builds, or fails with the error cases.cmake expects.
 include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
+# One build at a time in the build folder (the two engines' runs may go side
+# by side).
+file(LOCK ${BUILD_DIR}/windowref_compile.lock GUARD PROCESS TIMEOUT 600)
 set(failed "")
 foreach(entry IN LISTS windowref_cases)
   string(FIND "${entry}" "=" eq)
