@@ -2,7 +2,8 @@
 # Windows call their subsystem's headless code: no file under src/*/ui/ holds
 # SQL text, and none catches around a handler by hand (the kit's guarded
 # runner does that). Files named in scripts/check-ui.allow are known offenders
-# still to be moved onto the kit: they are reported as warnings only.
+# still to be moved onto the kit: they are reported as warnings only. It runs
+# check-globals.sh too (no new users of the program-wide values).
 set -uo pipefail
 cd "$(dirname "$0")/.."
 allow=scripts/check-ui.allow
@@ -26,4 +27,6 @@ for f in $(ls src/*/ui/*.h src/*/ui/*.cpp 2>/dev/null); do
 done
 [ $warned -gt 0 ] && echo "check-ui: $warned allowed file(s) still to move onto the kit" >&2
 [ $status -eq 0 ] && echo "check-ui: passed" || echo "check-ui: FAILED" >&2
+# No file takes up the program-wide values anew.
+bash scripts/check-globals.sh || status=1
 exit $status

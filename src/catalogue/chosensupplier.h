@@ -1,12 +1,13 @@
 #pragma once
 // The supplier pick list ("frmSupplierNames") as its callers open it:
-//   WindowRegistry::instance().openModal<ChosenSupplier>(
-//       QStringLiteral("frmSupplierNames"), SupplierSearch{typedName})
+//   WindowRegistry::instance().openModal(kSupplierNames, SupplierSearch{typedName})
 // lists the suppliers whose name begins with the text and hands back the
 // chosen one, or nothing when the operator left the list with Esc.
 // Opened by name alone (showWindow), the list takes its text from
 // SearchString and hands its choice back in SearchString and
 // SelectedSupplierName, for the windows that read those.
+
+#include "core/windowref.h"
 
 #include <QString>
 
@@ -20,5 +21,7 @@ struct ChosenSupplier {
     int code = 0;  // SUPPLIERCODE
     QString name;  // SUPPLIERNAME
 };
+
+inline constexpr WindowRef<ChosenSupplier, SupplierSearch> kSupplierNames{"frmSupplierNames"};
 
 }  // namespace qm::catalogue

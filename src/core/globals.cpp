@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/sessionwriter.h"
 
 namespace qm {
 
@@ -15,7 +16,11 @@ std::unique_ptr<Globals>& instance()
 
 Globals& g() { return *instance(); }
 
-void resetGlobals() { instance() = std::make_unique<Globals>(); }
+void resetGlobals()
+{
+    instance() = std::make_unique<Globals>();
+    endSession();
+}
 
 DbConnection& db()
 {

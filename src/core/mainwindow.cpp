@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
+#include "core/sessionwriter.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -211,10 +212,13 @@ bool MainWindow::closeProcedure(int windowCount)
             if (g().DbConnection) g().DbConnection->close();
         } catch (const AppError&) {
         }
+        endSession();
         return true;
     }
-    return askYesNo(QStringLiteral("Other module(s) are still open. Do you want to exit"), QStringLiteral("Exiting"),
-                    MsgIcon::Question, false);
+    const bool closing = askYesNo(QStringLiteral("Other module(s) are still open. Do you want to exit"),
+                                  QStringLiteral("Exiting"), MsgIcon::Question, false);
+    if (closing) endSession();
+    return closing;
 }
 
 bool MainWindow::canLogOff(int windowCount)

@@ -82,7 +82,8 @@ public:
 
     // Closing the main window. windowCount: the program's loaded windows
     // (hidden ones and the main window included, the progress window not).
-    // Returns false when the close is cancelled (the operator answered No).
+    // Returns false when the close is cancelled (the operator answered No);
+    // else the session ends (log off, branch switch and exit close it so).
     // closeConnection is set when the connection is to be closed.
     static bool closeProcedure(int windowCount);
     // Stamps the logout time on this session's login row; errors pass over.

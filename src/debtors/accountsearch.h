@@ -5,7 +5,7 @@
 //
 // Contract for callers: set AccountSearchFromSales, AccountSearchReturnsNumber
 // and AccountSearchFromQuotation, then open "frmAccountSearch" with
-// WindowRegistry::openModal<ChosenAccount>() and take the typed result (see
+// WindowRegistry::openModal(kAccountSearch) and take the typed result (see
 // chosenaccount.h). Number mode also hands the account number on in
 // SearchString, which the callers of that mode read.
 

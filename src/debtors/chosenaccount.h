@@ -1,12 +1,13 @@
 #pragma once
 // What the account chooser ("frmAccountSearch") hands back when it is opened
-// with WindowRegistry::openModal<ChosenAccount>():
+// with WindowRegistry::openModal(kAccountSearch):
 //   std::nullopt           Cancel or closing the window: nothing was chosen;
 //   a value with none()    OK while no account was shown (the caller empties
 //                          its account fields);
 //   any other value        OK on the shown account.
 
 #include "core/money.h"
+#include "core/windowref.h"
 
 #include <QString>
 
@@ -31,5 +32,7 @@ struct ChosenAccount {
     QString nameLine() const { return surname + QStringLiteral("  ") + firstName; }
     QString addressLine() const { return street + QStringLiteral("    ") + area; }
 };
+
+inline constexpr WindowRef<ChosenAccount> kAccountSearch{"frmAccountSearch"};
 
 }  // namespace qm::debtors

@@ -1,8 +1,10 @@
 #pragma once
 // A ledger account as the account pick list ("frmAccGLSearch") lists it and
 // hands it back when it is opened with
-// WindowRegistry::openModal<ChosenLedgerAccount>(): nothing after Esc or
-// closing the list, else the chosen account.
+// WindowRegistry::openModal(kAccGLSearch): nothing after Esc or closing the
+// list, else the chosen account.
+
+#include "core/windowref.h"
 
 #include <QString>
 
@@ -13,5 +15,7 @@ struct ChosenLedgerAccount {
     QString accountNo;    // "MMM-SSS"
     QString accountName;
 };
+
+inline constexpr WindowRef<ChosenLedgerAccount> kAccGLSearch{"frmAccGLSearch"};
 
 }  // namespace qm::ledger

@@ -5,12 +5,16 @@
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
+#include "core/printersettings.h"
+#include "core/sessionwriter.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "security/password.h"
 #include "security/users.h"
+
+#include <optional>
 
 namespace qm::security {
 
@@ -30,23 +34,66 @@ void operatorRuleRefused()
 
 }  // namespace
 
+namespace {
+
+// The session's parts as the login and the operator change have just set
+// them in the program-wide values.
+SessionUser loggedInUser()
+{
+    const Globals& gl = g();
+    return {gl.UserId, gl.UserFullName, gl.UserGroupId};
+}
+
+// The branch's local row of BRANCHES; nothing when it has none.
+std::optional<BranchIdentity> readLocalBranchRow()
+{
+    const auto row = db().firstRow(QStringLiteral("SELECT * FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    if (!row) return std::nullopt;
+    const QSqlRecord& r = *row;
+    return BranchIdentity{r.value(QStringLiteral("BRANCHNO")).toString(),    r.value(QStringLiteral("BRANCHNAME")).toString(),
+                          r.value(QStringLiteral("ORGANIZATIONNAME")).toString(), r.value(QStringLiteral("CLIENTID")).toInt(),
+                          r.value(QStringLiteral("STREET")).toString(),      r.value(QStringLiteral("AREA")).toString(),
+                          r.value(QStringLiteral("CITY")).toString(),        r.value(QStringLiteral("PHONENO")).toString(),
+                          r.value(QStringLiteral("EMAILADDRESS")).toString()};
+}
+
+// The till's printers as the program-wide values hold them (an operator
+// change on a till whose session was not begun by a login: tests).
+SessionPrinters tillPrinters()
+{
+    const Globals& gl = g();
+    return {gl.PosPrinterName,      gl.LabelPrinterName, gl.BarcodePrinterName, gl.Is80ColPrinter,
+            gl.Is32ColPrinter,      gl.GraphicTillPrinter, gl.ForcedPaperCut,   gl.PrintFontSizeAmplifier};
+}
+
+}  // namespace
+
 // ---- Login ----------------------------------------------------------------
 
 void Login::readLocalBranch()
 {
+    const auto b = readLocalBranchRow();
+    if (!b) return;
     Globals& gl = g();
-    const auto row = db().firstRow(QStringLiteral("SELECT * FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
-    if (!row) return;
-    const QSqlRecord& r = *row;
-    gl.LocalBranchName = r.value(QStringLiteral("BRANCHNAME")).toString();
-    gl.OrganisationName = r.value(QStringLiteral("ORGANIZATIONNAME")).toString();
-    gl.LocalBranchNo = r.value(QStringLiteral("BRANCHNO")).toString();
-    gl.LocalClientId = r.value(QStringLiteral("CLIENTID")).toInt();
-    gl.BranchStreet = r.value(QStringLiteral("STREET")).toString();
-    gl.BranchArea = r.value(QStringLiteral("AREA")).toString();
-    gl.BranchCity = r.value(QStringLiteral("CITY")).toString();
-    gl.BranchPhone = r.value(QStringLiteral("PHONENO")).toString();
-    gl.BranchEmail = r.value(QStringLiteral("EMAILADDRESS")).toString();
+    gl.LocalBranchName = b->name;
+    gl.OrganisationName = b->organisation;
+    gl.LocalBranchNo = b->branchNo;
+    gl.LocalClientId = b->clientId;
+    gl.BranchStreet = b->street;
+    gl.BranchArea = b->area;
+    gl.BranchCity = b->city;
+    gl.BranchPhone = b->phone;
+    gl.BranchEmail = b->email;
+}
+
+void Login::startSession()
+{
+    // What this login read, never what a session before it left behind: a
+    // till without Printers.ini, or a database without a local branch, has
+    // none in its session.
+    SessionPrinters printers;
+    LoadPrinterSettings(&printers);
+    beginSession({0, loggedInUser(), g().TillNo, printers, readLocalBranchRow().value_or(BranchIdentity{})});
 }
 
 QString Login::mainCaption()
@@ -402,6 +449,11 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
         gl.UserGroupId = GetUserGroupId(gl.UserId);
         ApplyMenuPermissions(gl.UserGroupId);
         gl.Authorised = true;
+        // The new operator's session: the till, its printers and the branch
+        // stay; nothing else of the one before.
+        Session next = hasSession() ? session() : Session{0, {}, gl.TillNo, tillPrinters(), readLocalBranchRow().value_or(BranchIdentity{})};
+        next.user = loggedInUser();
+        beginSession(std::move(next));
         if (w) w->setCaption(mainCaption());
         return PosLoginOutcome::Changed;
     } catch (const AppError& e) {

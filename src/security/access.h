@@ -33,7 +33,11 @@ struct LoginHooks {
 
 class Login {
 public:
+    // LoggedIn: the caller shows the main window, then begins the session.
     static LoginOutcome run(const QString& userName, const QString& password, const LoginHooks& hooks);
+    // Reads the till's printers (LoadPrinterSettings) and begins the session
+    // of the user just logged in, on this till and branch (core/session.h).
+    static void startSession();
     // "Quillomart  - Branch: 1 - Name  Operator: Full Name  Till No: 3"
     static QString mainCaption();
     // Reads the local branch into the program-wide values. Throws AppError.
@@ -93,6 +97,8 @@ enum class PosLoginOutcome { FocusPassword, FocusUserName, Stay, WrongPassword, 
 class PosLogin {
 public:
     static void onLoad();
+    // Changed: the session is replaced by the new operator's, on the same
+    // till, printers and branch.
     static PosLoginOutcome onOk(const QString& userName, const QString& password);
     static void onCancel();
     static QString mainCaption();

@@ -21,6 +21,7 @@
 #include <QLabel>
 #include <QProgressBar>
 #include <QPushButton>
+#include <QRegularExpression>
 #include <QTableWidget>
 #include <QProgressDialog>
 #include <QtTest>
@@ -68,6 +69,10 @@ public:
     void takeInput(const int& id) override { code->setText(QString::number(id)); }
 };
 
+// The sample as its callers open it: with no input, or handed an id first.
+constexpr WindowRef<Chosen> kSample{"frmKitSample"};
+constexpr WindowRef<Chosen, int> kSampleForId{"frmKitSample"};
+
 QPushButton* button(QWidget* w, const char* name) { return w->findChild<QPushButton*>(QLatin1String(name)); }
 
 class TstKit : public QObject {
@@ -105,7 +110,7 @@ private Q_SLOTS:
         m_main->resize(800, 600);
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmMenu"), [this] { return m_main; });
-        r.registerWindow(QStringLiteral("frmKitSample"), [] { return new frmKitSample; });
+        r.registerWindow(kSampleForId, [] { return new frmKitSample; });
         r.setMdiArea(m_mdi);
         r.show(QStringLiteral("frmMenu"));
         QVERIFY(QTest::qWaitForWindowActive(m_main));
@@ -379,7 +384,7 @@ private Q_SLOTS:
             w->other->setText(QStringLiteral("Cash sale"));
             QTest::mouseClick(button(w, "cmdChoose"), Qt::LeftButton);
         });
-        const std::optional<Chosen> chosen = r.openModal<Chosen>(QStringLiteral("frmKitSample"));
+        const std::optional<Chosen> chosen = r.openModal(kSample);
         QVERIFY(chosen);
         QCOMPARE(chosen->id, 42);
         QCOMPARE(chosen->name, QStringLiteral("Cash sale"));
@@ -389,7 +394,7 @@ private Q_SLOTS:
             QVERIFY(w);
             QTest::mouseClick(button(w, "cmdClose"), Qt::LeftButton);
         });
-        QVERIFY(!r.openModal<Chosen>(QStringLiteral("frmKitSample")));
+        QVERIFY(!r.openModal(kSample));
     }
 
     // The input goes in before the window shows; shown modally by name, a
@@ -404,7 +409,7 @@ private Q_SLOTS:
             seen = w->code->text();
             QTest::mouseClick(button(w, "cmdChoose"), Qt::LeftButton);
         });
-        const std::optional<Chosen> chosen = r.openModal<Chosen>(QStringLiteral("frmKitSample"), 17);
+        const std::optional<Chosen> chosen = r.openModal(kSampleForId, 17);
         QCOMPARE(seen, QStringLiteral("17"));
         QVERIFY(chosen);
         QCOMPARE(chosen->id, 17);
@@ -421,6 +426,48 @@ private Q_SLOTS:
     }
 
     // A control's own key runs its handler before Enter-as-Tab sees it.
+    // A window registered by name alone cannot be checked when the program
+    // builds: opened through a reference whose result or input it does not
+    // hand over, it is refused with "13 Type mismatch" and not shown, instead
+    // of quietly handing back nothing. The old open by name gives nothing, as
+    // before; a window not built yet shows its placeholder and gives nothing.
+    void mismatchedHandOverIsRefusedLoudly()
+    {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmKitSampleByName"), [] { return new frmKitSample; });
+        struct Other {};
+        const struct {
+            const char* name;
+            std::function<void()> open;
+        } cases[] = {
+            {"another result", [&r] { r.openModal(WindowRef<Other>{"frmKitSampleByName"}); }},
+            {"another input", [&r] { r.openModal(WindowRef<Chosen, QString>{"frmKitSampleByName"}, QStringLiteral("17")); }},
+            {"a result for a window that hands none",
+             [&r] { r.openModal(WindowRef<Other, int>{"frmKitSampleByName"}, 17); }},
+        };
+        for (const auto& c : cases) {
+            bool refused = false;
+            QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("frmKitSampleByName was opened with")));
+            try {
+                c.open();
+            } catch (const AppError& e) {
+                refused = true;
+                QCOMPARE(e.text(), QStringLiteral("13 Type mismatch"));
+            }
+            QVERIFY2(refused, c.name);
+            QVERIFY2(!r.openNames().contains(QStringLiteral("frmKitSampleByName")), c.name);
+        }
+
+        QTimer::singleShot(0, this, [&r] { r.loaded(QStringLiteral("frmKitSampleByName"))->close(); });
+        QTest::ignoreMessage(QtCriticalMsg, QRegularExpression(QStringLiteral("frmKitSampleByName was opened with a result")));
+        QVERIFY(!r.openModal<Other>(QStringLiteral("frmKitSampleByName")));
+
+        QTimer::singleShot(0, this, [&r] { r.loaded(QStringLiteral("frmKitNotBuilt"))->close(); });
+        QVERIFY(!r.openModal(WindowRef<Chosen>{"frmKitNotBuilt"}));
+        r.unload(QStringLiteral("frmKitSampleByName"));
+        r.unload(QStringLiteral("frmKitNotBuilt"));
+    }
+
     void controlKeyComesFirst()
     {
         frmKitSample* w = openSample();

@@ -25,6 +25,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
 #include <QMenu>
 #include <QMenuBar>
 #include <QProgressBar>
@@ -511,6 +512,15 @@ private Q_SLOTS:
         QVERIFY(!r.loaded("frmUserBranch"));
         QCOMPARE(main->closes, 1);
         QVERIFY(env.messages().boxes.isEmpty());
+        // F6 and F7 close it without a change too.
+        for (const Qt::Key key : {Qt::Key_F6, Qt::Key_F7}) {
+            showWindow("frmUserBranch");
+            w = qobject_cast<frmUserBranch*>(r.loaded("frmUserBranch"));
+            QVERIFY(w);
+            QTest::keyClick(w->findChild<QTableWidget*>("dgBranches"), key);
+            QVERIFY(!r.loaded("frmUserBranch"));
+        }
+        QCOMPARE(main->closes, 1);
         r.registerWindow("frmMenu", [] { return new QMainWindow; });
     }
 
@@ -559,6 +569,46 @@ private Q_SLOTS:
         QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Quillomart"));
         QTest::mouseClick(about->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);
         QVERIFY(!r.loaded("frmAbout"));
+
+        // Its keys, as a dialog's: F7 does nothing, Enter presses OK (unless
+        // another button has the focus), Esc closes; a window of its own even
+        // beside a work area.
+        QMdiArea mdi;
+        r.setMdiArea(&mdi);
+        const struct {
+            const char* name;
+            std::function<void(QWidget*)> press;
+            bool closes;
+        } keys[] = {
+            {"F7", [](QWidget* w) { QTest::keyClick(w, Qt::Key_F7); }, false},
+            {"Enter", [](QWidget* w) {
+                 w->findChild<QPushButton*>("cmdOK")->setFocus();
+                 QTest::keyClick(w->findChild<QPushButton*>("cmdOK"), Qt::Key_Return);
+             }, true},
+            {"Esc", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Escape); }, true},
+        };
+        for (const auto& k : keys) {
+            main.findChild<QAction*>("menuAboutQuillomart")->trigger();
+            about = r.loaded("frmAbout");
+            QVERIFY2(about && about->isVisible(), k.name);
+            QVERIFY2(mdi.subWindowList().isEmpty(), k.name);
+            QVERIFY2(QTest::qWaitForWindowActive(about), k.name);
+            k.press(about);
+            QVERIFY2(bool(r.loaded("frmAbout")) != k.closes, k.name);
+            r.unload("frmAbout");
+        }
+        env.messages().clear();
+        main.findChild<QAction*>("menuAboutQuillomart")->trigger();
+        auto* sysInfo = r.loaded("frmAbout")->findChild<QPushButton*>("cmdSysInfo");
+        QVERIFY(QTest::qWaitForWindowActive(sysInfo->window()));
+        sysInfo->setFocus();
+        qputenv("PATH", emptyPath.path().toLocal8Bit());
+        QTest::keyClick(sysInfo, Qt::Key_Return);  // the focused button, not OK
+        qputenv("PATH", oldPath);
+        QCOMPARE(env.messages().texts(), QStringList{"System Information Is Unavailable At This Time"});
+        QVERIFY(r.loaded("frmAbout"));
+        r.unload("frmAbout");
+        r.setMdiArea(nullptr);
     }
 
     void help()

@@ -294,11 +294,11 @@ private Q_SLOTS:
         setModes(true, false, false);
         typeB001AndF2();
         // B001 is on hold: the sales mode does not offer it, and OK hands back none.
-        std::optional<ChosenAccount> c = r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+        std::optional<ChosenAccount> c = r.openModal(kAccountSearch);
         QVERIFY(c && c->none());
         setModes(false, false, true);
         typeB001AndF2();
-        c = r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+        c = r.openModal(kAccountSearch);
         QVERIFY(c && !c->none());
         QCOMPARE(c->accountId, 7);
         QCOMPARE(c->currentBalance, *Money::parse("-50"));
@@ -310,7 +310,7 @@ private Q_SLOTS:
             QVERIFY(w);
             QTest::keyClick(w->findChild<QLineEdit*>("txtSurname"), Qt::Key_Escape);
         });
-        QVERIFY(!r.openModal<ChosenAccount>(QStringLiteral("frmAccountSearch")));
+        QVERIFY(!r.openModal(kAccountSearch));
         QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
         QVERIFY(!r.loaded(QStringLiteral("frmAccountSearch")));
     }

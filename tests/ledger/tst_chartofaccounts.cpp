@@ -510,7 +510,7 @@ private Q_SLOTS:
             stillOpen = w->isVisible();
             if (stillOpen) QTest::keyClick(w->grid(), Qt::Key_Escape);
         });
-        const std::optional<ChosenLedgerAccount> chosen = registry.openModal<ChosenLedgerAccount>(QStringLiteral("frmAccGLSearch"));
+        const std::optional<ChosenLedgerAccount> chosen = registry.openModal(kAccGLSearch);
         QCOMPARE(g().SearchString, result);
         QCOMPARE(stillOpen, search == QLatin1String("zzz"));
         QCOMPARE(chosen.has_value(), chosenId != 0);

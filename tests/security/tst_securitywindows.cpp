@@ -10,6 +10,8 @@
 #include "security/ui/frmchangepassword.h"
 #include "security/ui/frmlogin.h"
 #include "security/ui/frmlock.h"
+#include "security/ui/frmposlogin.h"
+#include "core/session.h"
 #include "security/ui/frmusernames.h"
 #include <QTableWidget>
 #include "securityfixture.h"
@@ -18,6 +20,7 @@
 
 #include <QApplication>
 #include <QLineEdit>
+#include <QMdiArea>
 #include <QPushButton>
 #include <QtTest>
 
@@ -48,6 +51,17 @@ void type(QWidget* w, const char* box, const QString& text)
 
 void clickOk(QWidget* w) { QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdOK")), Qt::LeftButton); }
 
+// A key as the operator presses it: the window active, the control focused.
+void press(QWidget* w, const char* control, Qt::Key key)
+{
+    QWidget* target = control ? w->findChild<QWidget*>(QLatin1String(control)) : w;
+    QVERIFY(target);
+    w->activateWindow();
+    QVERIFY(QTest::qWaitForWindowActive(w));
+    target->setFocus();
+    QTest::keyClick(target, key);
+}
+
 class TstSecurityWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -61,6 +75,7 @@ private Q_SLOTS:
         r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
         r.registerWindow(QStringLiteral("frmUserNames"), [] { return new frmUserNames; });
+        r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new frmPOSLogin; });
         r.installAsOpener();
         frmMenu::install();
     }
@@ -291,6 +306,166 @@ private Q_SLOTS:
         QCOMPARE(env.messages().titles(), QStringList{"Error"});
         QVERIFY(menu->isEnabled());
         QCOMPARE(menu->caption(), QStringLiteral("before"));
+    }
+
+    // The keys of the sign-in windows, each as it was as a dialog: Enter
+    // presses the default button from a box, Esc does the window's cancel,
+    // F7 does nothing; the change-password window moves on with Enter and
+    // closes with Esc and F7; the lock lets nothing but the password out.
+    void windowKeys()
+    {
+        auto& reg = WindowRegistry::instance();
+        auto shown = [&reg](const char* name) {
+            reg.show(QLatin1String(name));
+            QWidget* w = reg.loaded(QLatin1String(name));
+            if (w) QTest::qWaitForWindowExposed(w);
+            return w;
+        };
+        auto loaded = [&reg](const char* name) { return reg.loaded(QLatin1String(name)) != nullptr; };
+        const struct {
+            const char* name;
+            std::function<void()> run;
+        } cases[] = {
+            {"login: Enter in the password box signs in",
+             [&] {
+                 QWidget* w = shown("frmLogin");
+                 type(w, "txtUserName", QStringLiteral("clerk"));
+                 type(w, "txtPassword", QStringLiteral("clerk1"));
+                 press(w, "txtPassword", Qt::Key_Return);
+                 QVERIFY(!loaded("frmLogin"));
+                 QVERIFY(loaded("frmMenu"));
+                 QCOMPARE(session().user.id, 3);
+             }},
+            {"login: Enter in the user box signs in too",
+             [&] {
+                 QWidget* w = shown("frmLogin");
+                 type(w, "txtUserName", QStringLiteral("clerk"));
+                 type(w, "txtPassword", QStringLiteral("clerk1"));
+                 press(w, "txtUserName", Qt::Key_Enter);
+                 QVERIFY(!loaded("frmLogin"));
+             }},
+            {"login: Enter on Cancel cancels",
+             [&] {
+                 QWidget* w = shown("frmLogin");
+                 type(w, "txtUserName", QStringLiteral("clerk"));
+                 type(w, "txtPassword", QStringLiteral("clerk1"));
+                 press(w, "cmdCancel", Qt::Key_Return);
+                 QVERIFY(!loaded("frmLogin"));
+                 QVERIFY(!loaded("frmMenu"));
+                 QVERIFY(!g().DbConnection->isOpen());
+             }},
+            {"login: Esc cancels",
+             [&] {
+                 press(shown("frmLogin"), "txtUserName", Qt::Key_Escape);
+                 QVERIFY(!loaded("frmLogin"));
+                 QVERIFY(!g().DbConnection->isOpen());
+             }},
+            {"login: the close box cancels",
+             [&] {
+                 shown("frmLogin")->close();
+                 QVERIFY(!loaded("frmLogin"));
+                 QVERIFY(!g().DbConnection->isOpen());
+             }},
+            {"login: F7 does nothing; a frame of its own beside a work area",
+             [&] {
+                 QMdiArea mdi;
+                 reg.setMdiArea(&mdi);
+                 QWidget* w = shown("frmLogin");
+                 reg.setMdiArea(nullptr);
+                 QVERIFY(mdi.subWindowList().isEmpty());
+                 press(w, "txtUserName", Qt::Key_F7);
+                 QVERIFY(loaded("frmLogin"));
+                 QVERIFY(g().DbConnection->isOpen());
+             }},
+            {"POS login: Enter in the password box changes the operator",
+             [&] {
+                 g().UserId = 1;
+                 QWidget* w = shown("frmPOSLogin");
+                 type(w, "txtUserName", QStringLiteral("clerk"));
+                 type(w, "txtPassword", QStringLiteral("clerk1"));
+                 press(w, "txtPassword", Qt::Key_Return);
+                 QVERIFY(!loaded("frmPOSLogin"));
+                 QCOMPARE(g().UserId, 3);
+             }},
+            {"POS login: Esc and the close box keep the operator",
+             [&] {
+                 g().UserId = 1;
+                 QWidget* w = shown("frmPOSLogin");
+                 type(w, "txtUserName", QStringLiteral("clerk"));
+                 type(w, "txtPassword", QStringLiteral("clerk1"));
+                 press(w, "txtPassword", Qt::Key_Escape);
+                 QVERIFY(!loaded("frmPOSLogin"));
+                 QCOMPARE(g().UserId, 1);
+                 shown("frmPOSLogin")->close();
+                 QVERIFY(!loaded("frmPOSLogin"));
+                 QCOMPARE(g().UserId, 1);
+             }},
+            {"authorise: Enter in the password box authorises",
+             [&] {
+                 QWidget* w = shown("frmAuthorise");
+                 type(w, "txtUserName", QStringLiteral("admin"));
+                 type(w, "txtPassword", QStringLiteral("secret1"));
+                 press(w, "txtPassword", Qt::Key_Return);
+                 QVERIFY(!loaded("frmAuthorise"));
+                 QVERIFY(g().Authorised);
+                 QCOMPARE(g().AuthoriserId, 1);
+             }},
+            {"authorise: Esc leaves without Cancel's reset, F7 does nothing",
+             [&] {
+                 QWidget* w = shown("frmAuthorise");
+                 g().AdminRights = true;
+                 press(w, "txtUserName", Qt::Key_F7);
+                 QVERIFY(loaded("frmAuthorise"));
+                 press(w, "txtUserName", Qt::Key_Escape);
+                 QVERIFY(!loaded("frmAuthorise"));
+                 QVERIFY(g().AdminRights);
+             }},
+            {"lock: F7, Esc and the close box do nothing; Enter tries the password",
+             [&] {
+                 g().UserId = 3;
+                 QWidget* w = shown("frmLock");
+                 press(w, "txtPassword", Qt::Key_F7);
+                 press(w, "txtPassword", Qt::Key_Escape);
+                 w->close();
+                 QVERIFY(loaded("frmLock") && w->isVisible());
+                 type(w, "txtPassword", QStringLiteral("clerk1"));
+                 press(w, "txtPassword", Qt::Key_Return);
+                 QVERIFY(!loaded("frmLock"));
+             }},
+            {"change password: Enter moves on, Esc closes; a frame of its own",
+             [&] {
+                 QMdiArea mdi;
+                 reg.setMdiArea(&mdi);
+                 QWidget* w = shown("frmChangePassword");
+                 reg.setMdiArea(nullptr);
+                 QVERIFY(mdi.subWindowList().isEmpty());
+                 press(w, "txtOldPassword", Qt::Key_Return);
+                 QCOMPARE(QApplication::focusWidget()->objectName(), QStringLiteral("txtNewPassword"));
+                 press(w, "txtOldPassword", Qt::Key_Escape);
+                 QVERIFY(!loaded("frmChangePassword"));
+             }},
+            {"change password: F7 closes",
+             [&] {
+                 press(shown("frmChangePassword"), "txtOldPassword", Qt::Key_F7);
+                 QVERIFY(!loaded("frmChangePassword"));
+             }},
+            {"user names: the close box leaves the search text",
+             [&] {
+                 g().SearchString = QStringLiteral("cleo");
+                 shown("frmUserNames")->close();
+                 QVERIFY(!loaded("frmUserNames"));
+                 QCOMPARE(g().SearchString, QStringLiteral("cleo"));
+             }},
+        };
+        for (const auto& c : cases) {
+            test::TestEnv env(test::securityModules());
+            setUpWorkstation(env);
+            c.run();
+            if (QTest::currentTestFailed()) qWarning() << "case:" << c.name;
+            reg.unloadAll();
+            QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+            QVERIFY2(!QTest::currentTestFailed(), c.name);
+        }
     }
 
     void userPickerWindow_data()

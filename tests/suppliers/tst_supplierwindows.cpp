@@ -253,7 +253,7 @@ private Q_SLOTS:
             p->grid()->setCurrentCell(1, 1);
             QTest::keyClick(p->grid(), Qt::Key_Enter);
         }, &driven);
-        const std::optional<ChosenSupplier> chosen = r.openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{QStringLiteral("aC")});
+        const std::optional<ChosenSupplier> chosen = r.openModal(kSupplierNames, SupplierSearch{QStringLiteral("aC")});
         QVERIFY(driven);
         QVERIFY(chosen);
         QCOMPARE(chosen->code, 7);
@@ -263,7 +263,7 @@ private Q_SLOTS:
 
         driven = false;
         onPickList([](frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
-        QVERIFY(!r.openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{QStringLiteral("b")}));
+        QVERIFY(!r.openModal(kSupplierNames, SupplierSearch{QStringLiteral("b")}));
         QVERIFY(driven);
         QCOMPARE(g().SearchString, QStringLiteral("untouched"));
         QVERIFY(!r.loaded(QStringLiteral("frmSupplierNames")));

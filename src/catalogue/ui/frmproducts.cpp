@@ -578,7 +578,7 @@ void frmProducts::leaveSupplier()
     if (txtSupplier->text() == m_textOnEntry) return;
     txtSuppCode->clear();
     const auto chosen =
-        WindowRegistry::instance().openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{txtSupplier->text()});
+        WindowRegistry::instance().openModal(kSupplierNames, SupplierSearch{txtSupplier->text()});
     if (chosen) {
         txtSuppCode->setText(QString::number(chosen->code));
         supplierCodeLookup();

@@ -16,6 +16,15 @@ FormWindow::FormWindow(const QString& name, const QString& caption, QWidget* par
     setWindowTitle(caption);
 }
 
+void FormWindow::setDialogKeys(QPushButton* defaultButton, std::function<void()> escape)
+{
+    m_ownFrame = true;
+    m_keys->setEnterAsTab(false);
+    m_keys->setCloseOnF7Esc(false);
+    m_keys->setDefaultButton(defaultButton);
+    if (escape) m_keys->bindKey(Qt::Key_Escape, std::move(escape));
+}
+
 void FormWindow::unload()
 {
     m_opened = false;  // the next showing opens it again

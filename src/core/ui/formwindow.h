@@ -3,9 +3,9 @@
 // caption, its window keys (Enter as Tab, function keys, own mnemonics first),
 // guarded connects, and its lifetime: closing the window unloads it from the
 // registry, frame and all, so the next showing starts from the opening state.
-// A window that hands a result back derives from ResultOf<T> too and is opened
-// with WindowRegistry::openModal<T>(); one that takes an input before it
-// shows derives from InputOf<In> as well.
+// A window that hands a result back derives from ResultOf<T> too, one that
+// takes an input before it shows from InputOf<In>; both are registered and
+// opened through a WindowRef (core/windowref.h) that names those types.
 
 #include "core/ui/kit.h"
 
@@ -25,6 +25,14 @@ public:
     // A window whose frame in the work area has no maximise button.
     void setMaximisable(bool on) { m_maximisable = on; }
     bool maximisable() const { return m_maximisable; }
+    // The keys and frame of a dialog (the sign-in windows, the about box):
+    // Enter presses the button with the focus, else defaultButton (none: Enter
+    // does nothing); Esc runs escape (none: nothing); F7 does nothing; the
+    // window has a frame of its own, never inside the main window's work area.
+    void setDialogKeys(QPushButton* defaultButton, std::function<void()> escape);
+    // A window of its own, never framed in the main window's work area.
+    void setOwnFrame(bool on) { m_ownFrame = on; }
+    bool ownFrame() const { return m_ownFrame; }
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -49,6 +57,7 @@ protected:
 private:
     WindowKeys* m_keys;
     bool m_maximisable = true;
+    bool m_ownFrame = false;
     bool m_opened = false;  // opened() ran for this showing
 };
 
@@ -68,8 +77,8 @@ private:
     std::optional<T> m_result;
 };
 
-// What a window opened with WindowRegistry::openModal<T>(name, input) is
-// handed before it shows: the search text of a pick list, and the like.
+// What a window opened with WindowRegistry::openModal(ref, input) is handed
+// before it shows: the search text of a pick list, and the like.
 template <class In>
 class InputOf {
 public:

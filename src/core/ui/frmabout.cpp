@@ -24,11 +24,11 @@ QString aboutVersionText(const QString& applicationVersion)
     return QStringLiteral("Version %1.%2.%3").arg(v.majorVersion()).arg(v.minorVersion()).arg(v.microVersion());
 }
 
-frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFixedSizeDialogHint)
+frmAbout::frmAbout(QWidget* parent)
+    : FormWindow(QStringLiteral("frmAbout"), QStringLiteral("About ") + programTitle(), parent)
 {
-    setObjectName(QStringLiteral("frmAbout"));
+    setWindowFlags(Qt::Tool | Qt::MSWindowsFixedSizeDialogHint);
     const QString title = programTitle();
-    setWindowTitle(QStringLiteral("About ") + title);
     setFixedSize(4890 / 15, 3555 / 15);
 
     auto* icon = new QLabel(this);
@@ -71,21 +71,9 @@ frmAbout::frmAbout(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::MSWindowsFi
     sysInfo->setObjectName(QStringLiteral("cmdSysInfo"));
     sysInfo->setGeometry(at(3600, 3075, 1245, 345));
 
-    connect(ok, &QPushButton::clicked, this, &frmAbout::unloadSelf);
-    connect(this, &QDialog::rejected, this, &frmAbout::unloadSelf);  // Esc
-    connect(sysInfo, &QPushButton::clicked, this, &frmAbout::StartSysInfo);
-}
-
-void frmAbout::unloadSelf()
-{
-    if (m_unloading) return;
-    m_unloading = true;
-    auto& r = WindowRegistry::instance();
-    if (r.loaded(objectName()) == this) r.unload(objectName());
-    else {
-        close();
-        m_unloading = false;
-    }
+    on(ok, &QPushButton::clicked, [this] { unload(); });
+    on(sysInfo, &QPushButton::clicked, [this] { StartSysInfo(); });
+    setDialogKeys(ok, [this] { unload(); });
 }
 
 void frmAbout::StartSysInfo()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLabel;
 class QPushButton;
@@ -8,7 +8,7 @@ namespace qm {
 
 // "About Quillomart": the application title and version, and a way to the
 // platform's system information program.
-class frmAbout : public QDialog {
+class frmAbout : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAbout(QWidget* parent = nullptr);
@@ -16,10 +16,8 @@ public:
     void StartSysInfo();
 
 private:
-    void unloadSelf();
     QLabel* m_title = nullptr;
     QLabel* m_version = nullptr;
-    bool m_unloading = false;
 };
 
 // "Version 1.2.3" from the application's version text.

@@ -10,10 +10,11 @@
 namespace qm {
 
 frmProgress::frmProgress(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint)
+    : FormWindow(QStringLiteral("frmProgress"), QCoreApplication::applicationName(), parent)
 {
-    setObjectName(QStringLiteral("frmProgress"));
-    setWindowTitle(QCoreApplication::applicationName());
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::MSWindowsFixedSizeDialogHint);
+    // No control box: Esc only hides it, until the job shows it again.
+    setDialogKeys(nullptr, [this] { hide(); });
     auto* layout = new QVBoxLayout(this);
     lblMSG = new QLabel(this);
     lblMSG->setObjectName(QStringLiteral("lblMSG"));

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLabel;
 class QProgressBar;
@@ -10,7 +10,7 @@ namespace qm {
 // The shared progress window: a small fixed window without a control box,
 // centred on the screen, a message (lblMSG) above a percentage bar
 // (Progress). Callers show it modeless, set it, and hide it when done.
-class frmProgress : public QDialog {
+class frmProgress : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmProgress(QWidget* parent = nullptr);

@@ -9,7 +9,6 @@
 
 #include <QGuiApplication>
 #include <QHeaderView>
-#include <QKeyEvent>
 #include <QLineEdit>
 #include <QScreen>
 #include <QTableWidget>
@@ -17,10 +16,9 @@
 
 namespace qm {
 
-frmUserBranch::frmUserBranch(QWidget* parent) : QWidget(parent)
+frmUserBranch::frmUserBranch(QWidget* parent)
+    : FormWindow(QStringLiteral("frmUserBranch"), QStringLiteral("User Branch Selection"), parent)
 {
-    setObjectName(QStringLiteral("frmUserBranch"));
-    setWindowTitle(QStringLiteral("User Branch Selection"));
     setWindowFlags(Qt::Window | Qt::WindowTitleHint | Qt::WindowSystemMenuHint | Qt::WindowMinimizeButtonHint |
                    Qt::WindowCloseButtonHint);
     auto* layout = new QVBoxLayout(this);
@@ -40,8 +38,11 @@ frmUserBranch::frmUserBranch(QWidget* parent) : QWidget(parent)
     resize(380, 260);
     if (QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
 
-    connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this] { chooseBranch(); });
-    m_grid->installEventFilter(this);
+    on(m_grid, &QTableWidget::cellDoubleClicked, [this] { chooseBranch(); });
+    // Enter on the list chooses; Esc, F6 and F7 close without a change.
+    ui::onKey(m_grid, Qt::Key_Return, [this] { chooseBranch(); });
+    keys()->setCloseOnF7Esc(false);
+    for (const Qt::Key key : {Qt::Key_Escape, Qt::Key_F6, Qt::Key_F7}) keys()->bindKey(key, [this] { unloadSelf(); });
     loadBranches();
 }
 
@@ -86,26 +87,6 @@ void frmUserBranch::unloadSelf()
     close();
     auto& r = WindowRegistry::instance();
     if (r.loaded(objectName()) == this) r.unload(objectName());
-}
-
-bool frmUserBranch::eventFilter(QObject* obj, QEvent* ev)
-{
-    if (obj == m_grid && ev->type() == QEvent::KeyPress) {
-        switch (static_cast<QKeyEvent*>(ev)->key()) {
-        case Qt::Key_Return:
-        case Qt::Key_Enter:
-            chooseBranch();
-            return true;
-        case Qt::Key_Escape:
-        case Qt::Key_F6:
-        case Qt::Key_F7:
-            unloadSelf();
-            return true;
-        default:
-            break;
-        }
-    }
-    return QWidget::eventFilter(obj, ev);
 }
 
 }  // namespace qm

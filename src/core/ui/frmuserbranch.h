@@ -1,5 +1,5 @@
 #pragma once
-#include <QWidget>
+#include "core/ui/formwindow.h"
 
 class QTableWidget;
 class QLineEdit;
@@ -10,15 +10,12 @@ namespace qm {
 // one (double-click or Enter) points this workstation at its database server
 // from the next start and closes the main window. Esc, F6 and F7 close
 // without a change.
-class frmUserBranch : public QWidget {
+class frmUserBranch : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmUserBranch(QWidget* parent = nullptr);
     // Chooses the current row.
     void chooseBranch();
-
-protected:
-    bool eventFilter(QObject* obj, QEvent* ev) override;
 
 private:
     void loadBranches();

@@ -176,6 +176,8 @@ WindowKeys::WindowKeys(QWidget* window, bool enterAsTab, bool closeOnF7Esc)
     qApp->installEventFilter(this);
 }
 
+void WindowKeys::setDefaultButton(QPushButton* b) { m_default = b; }
+
 WindowKeys* WindowKeys::of(QWidget* window)
 {
     if (auto* k = window->findChild<WindowKeys*>(QStringLiteral("qm_windowKeys"), Qt::FindDirectChildrenOnly)) return k;
@@ -249,6 +251,15 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         return true;
     }
     auto* w = static_cast<QWidget*>(obj);
+    const bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
+                       && (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier);
+    if (!m_enterAsTab && m_default && enter && w == focus) {
+        // As a dialog: the button with the focus, else the default one.
+        auto* b = qobject_cast<QPushButton*>(w);
+        if (!b) b = m_default;
+        if (b->isVisible() && b->isEnabled()) b->click();
+        return true;
+    }
     if (m_enterAsTab && (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter) && ke->modifiers() == Qt::NoModifier) {
         // Enter on a button presses it rather than moving on.
         if (auto* b = qobject_cast<QPushButton*>(w); b && w == focus && !b->autoDefault()) {

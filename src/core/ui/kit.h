@@ -83,6 +83,10 @@ public:
     // sale screen's code box and basket, its prompts) turns these off.
     void setEnterAsTab(bool on) { m_enterAsTab = on; }
     void setCloseOnF7Esc(bool on) { m_closeKeys = on; }
+    // Enter as in a dialog (with Enter as Tab off): on a button it presses
+    // that button, anywhere else the default button (while it is shown and
+    // enabled).
+    void setDefaultButton(QPushButton* b);
     bool eventFilter(QObject* obj, QEvent* ev) override;
     // The window keys of the widget (created on first use).
     static WindowKeys* of(QWidget* window);
@@ -93,6 +97,7 @@ private:
     QWidget* m_window;
     bool m_enterAsTab;
     bool m_closeKeys;
+    QPointer<QPushButton> m_default;
     struct Binding {
         QKeySequence key;
         std::function<void()> handler;

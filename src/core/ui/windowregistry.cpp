@@ -1,5 +1,8 @@
 #include "core/ui/windowregistry.h"
 
+#include "core/apperror.h"
+
+#include <QDebug>
 #include <QDialog>
 #include <QEvent>
 #include <QEventLoop>
@@ -114,6 +117,17 @@ QStringList WindowRegistry::openNames() const
     return names;
 }
 
+void WindowRegistry::logMismatch(const QString& name, const char* what, const char* type)
+{
+    qCritical().noquote() << "[windows]" << name << "was opened with a" << what << "of another type:" << type;
+}
+
+void WindowRegistry::refuseMismatch(const QString& name, const char* what, const char* type)
+{
+    logMismatch(name, what, type);
+    throw AppError::typeMismatch();
+}
+
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
 {
     if (auto* d = qobject_cast<QDialog*>(w)) {
@@ -154,10 +168,11 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
         }
         return;
     }
-    if (m_mdi && !qobject_cast<QDialog*>(w) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
+    auto* form = qobject_cast<ui::FormWindow*>(w);
+    if (m_mdi && !qobject_cast<QDialog*>(w) && !(form && form->ownFrame()) && !w->parentWidget() && !w->isAncestorOf(m_mdi)) {
         QMdiSubWindow* sub = m_mdi->addSubWindow(w);
         sub->setAttribute(Qt::WA_DeleteOnClose, false);
-        if (auto* form = qobject_cast<ui::FormWindow*>(w); form && !form->maximisable())
+        if (form && !form->maximisable())
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
     }

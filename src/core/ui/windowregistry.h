@@ -6,6 +6,7 @@
 // that says so plainly.
 
 #include "core/ui/formwindow.h"
+#include "core/windowref.h"
 #include "core/windows.h"
 
 #include <QHash>
@@ -14,6 +15,8 @@
 #include <QWidget>
 #include <functional>
 #include <optional>
+#include <type_traits>
+#include <typeinfo>
 
 #include <QMdiArea>
 
@@ -39,26 +42,58 @@ public:
     // count): log off, operator change and exit ask about these.
     QStringList openNames() const;
 
+    // Registers the window a typed reference opens (see core/windowref.h).
+    // The window the factory makes must hand back the reference's result and
+    // take its input, or this does not build.
+    template <class Out, class In, class F>
+    void registerWindow(const WindowRef<Out, In>& ref, F factory)
+    {
+        using W = std::remove_pointer_t<std::invoke_result_t<F&>>;
+        static_assert(std::is_void_v<Out> || std::is_base_of_v<ui::ResultOf<Out>, W>,
+                      "the window does not hand back the result type of its reference");
+        static_assert(std::is_same_v<In, NoInput> || std::is_base_of_v<ui::InputOf<In>, W>,
+                      "the window does not take the input type of its reference");
+        registerWindow(ref.name(), Factory([f = std::move(factory)]() -> QWidget* { return f(); }));
+    }
+
     // Opens the window modally and returns, when it closes, the result it
-    // handed back (see ResultOf<T> in formwindow.h); nothing when it closed
-    // without one, or when the window hands back no T.
+    // handed back (see ResultOf<T> in formwindow.h), or nothing when it closed
+    // without one. A window that takes an input is handed it first, typed as
+    // its reference says; an input or a result of another type does not
+    // build. A window registered by name alone that does not hand back (or
+    // take) the reference's type is refused loudly: "13 Type mismatch", and
+    // the window is not shown.
+    template <class Out>
+    auto openModal(const WindowRef<Out, NoInput>& ref)
+    {
+        return openTyped<Out, NoInput>(ref.name(), nullptr);
+    }
+    template <class Out, class In>
+    auto openModal(const WindowRef<Out, In>& ref, const std::type_identity_t<In>& input)
+    {
+        return openTyped<Out, In>(ref.name(), &input);
+    }
+
+    // By name alone: the old way, kept until the till's last callers open
+    // through a WindowRef. A window that hands back no T gives nothing, and
+    // the mismatch is logged as critical. Open a window only to wait for it
+    // with show(name, WindowMode::Modal).
     template <class T>
     std::optional<T> openModal(const QString& name)
     {
         QWidget* w = window(name);
+        if (isRegistered(name) && !dynamic_cast<ui::ResultOf<T>*>(w)) logMismatch(name, "result", typeid(T).name());
         std::optional<T> out;
         runModal(w, [&out](QWidget* closing) {
             if (auto* r = dynamic_cast<ui::ResultOf<T>*>(closing)) out = r->result();
         });
         return out;
     }
-
-    // The same, handing the window its input first (see InputOf<In> in
-    // formwindow.h; a window that takes no In is opened as it is).
     template <class T, class In>
     std::optional<T> openModal(const QString& name, const In& input)
     {
         if (auto* in = dynamic_cast<ui::InputOf<In>*>(window(name))) in->takeInput(input);
+        else if (isRegistered(name)) logMismatch(name, "input", typeid(In).name());
         return openModal<T>(name);
     }
 
@@ -80,6 +115,31 @@ public:
     void installAsOpener();
 
 private:
+    template <class Out, class In>
+    std::conditional_t<std::is_void_v<Out>, void, std::optional<Out>> openTyped(const QString& name, const In* input)
+    {
+        QWidget* w = window(name);
+        // A window not built yet shows its placeholder and hands nothing back.
+        const bool built = isRegistered(name);
+        if constexpr (!std::is_same_v<In, NoInput>) {
+            auto* in = dynamic_cast<ui::InputOf<In>*>(w);
+            if (!in && built) refuseMismatch(name, "input", typeid(In).name());
+            if (in) in->takeInput(*input);
+        }
+        if constexpr (std::is_void_v<Out>) {
+            runModal(w, [](QWidget*) {});
+        } else {
+            if (built && !dynamic_cast<ui::ResultOf<Out>*>(w)) refuseMismatch(name, "result", typeid(Out).name());
+            std::optional<Out> out;
+            runModal(w, [&out](QWidget* closing) {
+                if (auto* r = dynamic_cast<ui::ResultOf<Out>*>(closing)) out = r->result();
+            });
+            return out;
+        }
+    }
+    static void logMismatch(const QString& name, const char* what, const char* type);
+    [[noreturn]] static void refuseMismatch(const QString& name, const char* what, const char* type);
+
     // Shows the window modally and waits until it is hidden or gone; calls
     // finished with the window while it still exists.
     void runModal(QWidget* w, const std::function<void(QWidget*)>& finished);

@@ -209,7 +209,7 @@ void frmDebtorAccount::search()
     g().AccountSearchFromQuotation = false;
     g().AccountSearchReturnsNumber = false;
     chooserCancelled(ChooserEnd::Closed);
-    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal<ChosenAccount>(QStringLiteral("frmAccountSearch"));
+    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal(kAccountSearch);
     if (chosen) {
         edit("txtAccountNo")->setText(chosen->accountNo);
         if (!chosen->accountNo.trimmed().isEmpty()) lookUpAccount();

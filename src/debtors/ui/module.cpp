@@ -28,7 +28,7 @@ ModuleDescription module()
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
         r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
-        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
         r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new frmDebtorNames; });
         r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
         r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });

@@ -13,8 +13,8 @@
 namespace qm::fiscal {
 
 namespace {
-const QString kRevMaxAnswerWait = QStringLiteral("FrmRevMaxWait");
-const QString kRevMaxQrWait = QStringLiteral("frmRevmaxQRCodeWait");
+constexpr WindowRef<DeviceBoxes, AnswerWaitInput> kRevMaxAnswerWait{"FrmRevMaxWait"};
+constexpr WindowRef<QrWaitOutcome, DeviceSettings> kRevMaxQrWait{"frmRevmaxQRCodeWait"};
 }  // namespace
 
 RevMaxWaitWindow::RevMaxWaitWindow(const QString& name, int height, QWidget* parent)
@@ -75,7 +75,7 @@ void RevMaxWaitWindow::closeEvent(QCloseEvent* e)
     FormWindow::closeEvent(e);
 }
 
-FrmRevMaxWait::FrmRevMaxWait(QWidget* parent) : RevMaxWaitWindow(kRevMaxAnswerWait, 72, parent) {}
+FrmRevMaxWait::FrmRevMaxWait(QWidget* parent) : RevMaxWaitWindow(kRevMaxAnswerWait.name(), 72, parent) {}
 
 void FrmRevMaxWait::takeInput(const AnswerWaitInput& input)
 {
@@ -102,11 +102,11 @@ void FrmRevMaxWait::failed(const QString& text)
 
 DeviceBoxes FrmRevMaxWait::run(const DeviceSettings& settings, const DeviceBoxes& boxes)
 {
-    auto out = WindowRegistry::instance().openModal<DeviceBoxes>(kRevMaxAnswerWait, AnswerWaitInput{settings, boxes});
+    auto out = WindowRegistry::instance().openModal(kRevMaxAnswerWait, AnswerWaitInput{settings, boxes});
     return out.value_or(boxes);
 }
 
-frmRevmaxQRCodeWait::frmRevmaxQRCodeWait(QWidget* parent) : RevMaxWaitWindow(kRevMaxQrWait, 74, parent) {}
+frmRevmaxQRCodeWait::frmRevmaxQRCodeWait(QWidget* parent) : RevMaxWaitWindow(kRevMaxQrWait.name(), 74, parent) {}
 
 void frmRevmaxQRCodeWait::takeInput(const DeviceSettings& settings)
 {
@@ -127,7 +127,7 @@ void frmRevmaxQRCodeWait::failed(const QString& text) { setResult({text, true});
 
 QrWaitOutcome frmRevmaxQRCodeWait::run(const DeviceSettings& settings)
 {
-    return WindowRegistry::instance().openModal<QrWaitOutcome>(kRevMaxQrWait, settings).value_or(QrWaitOutcome{texts::QrTimeout, true});
+    return WindowRegistry::instance().openModal(kRevMaxQrWait, settings).value_or(QrWaitOutcome{texts::QrTimeout, true});
 }
 
 void installWaitScreens()

@@ -10,7 +10,7 @@ namespace qm::ledger {
 
 // "Search": the pick list of ledger accounts by name. The caller puts the name
 // prefix into SearchString, sets GlAccountsOnly and opens it with
-// WindowRegistry::openModal<ChosenLedgerAccount>(). Enter or a double-click
+// WindowRegistry::openModal(kAccGLSearch). Enter or a double-click
 // on an account hands it back (and its ACCOUNTID in SearchString); Esc hands
 // nothing back and empties SearchString; the close box hands nothing back
 // and leaves SearchString as the caller put it.

@@ -22,7 +22,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new frmAccAccountTypes; });
         r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new frmAccJournalSetup; });
         r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new frmAccJournalSetUpTenders; });
-        r.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new frmAccGLSearch; });
+        r.registerWindow(kAccGLSearch, [] { return new frmAccGLSearch; });
     };
     // The control accounts the suppliers' and debtors' sub-accounts hang under.
     m.demoRows = &addDemoRows;

@@ -16,13 +16,11 @@ namespace {
 const QString kAuthoriseWindow = QStringLiteral("frmAuthorise");
 }
 
-frmAuthorise::frmAuthorise(QWidget* parent)
-    : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+frmAuthorise::frmAuthorise(QWidget* parent) : FormWindow(kAuthoriseWindow, QStringLiteral("Authorise"), parent)
 {
-    setObjectName(kAuthoriseWindow);
-    setWindowTitle(QStringLiteral("Authorise"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(354, 233);
-    setModal(true);
+    setWindowModality(Qt::ApplicationModal);
     makeBanner(this, 353, 132);
     const ui::CredentialsPair sign = ui::CredentialsPair::make(this, QStringLiteral("Username"), QStringLiteral("Label1"),
                                                                QStringLiteral("Password"), QStringLiteral("Label2"));
@@ -45,8 +43,9 @@ frmAuthorise::frmAuthorise(QWidget* parent)
     setTabOrder(okButton, cancelButton);
     connect(okButton, &QPushButton::clicked, this, &frmAuthorise::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmAuthorise::cancel);
-    // Whichever way it closes (the close box too), the next request loads it afresh.
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kAuthoriseWindow); });
+    // Esc and the close box leave as Cancel does, but without its reset of
+    // the rights; whichever way it closes, the next request loads it afresh.
+    setDialogKeys(okButton, [this] { finish(); });
     Authorise::onLoad();
 }
 
@@ -65,6 +64,6 @@ void frmAuthorise::cancel()
     finish();
 }
 
-void frmAuthorise::finish() { done(QDialog::Accepted); }
+void frmAuthorise::finish() { unload(); }
 
 }  // namespace qm::security

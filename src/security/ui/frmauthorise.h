@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 
@@ -8,7 +8,7 @@ namespace qm::security {
 // "Authorise": a second person approves a sensitive action with his user name
 // and password. Loaded afresh for every request; the result stays in the
 // program-wide values (Authorised, AdminRights, SupervisorRights, ...).
-class frmAuthorise : public QDialog {
+class frmAuthorise : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmAuthorise(QWidget* parent = nullptr);

@@ -20,10 +20,13 @@ namespace {
 const QString kChangePasswordWindow = QStringLiteral("frmChangePassword");
 }
 
-frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
+frmChangePassword::frmChangePassword(QWidget* parent)
+    : FormWindow(kChangePasswordWindow, QStringLiteral("Change Password"), parent)
 {
-    setObjectName(kChangePasswordWindow);
-    setWindowTitle(QStringLiteral("Change Password"));
+    // A window of its own beside the main window; Enter moves on as Tab,
+    // F7 and Esc close it (the window's keys).
+    setWindowFlags(Qt::Dialog);
+    setOwnFrame(true);
     auto* form = new QFormLayout;
     auto row = [&](const QString& label, const char* labelName, const char* boxName) {
         auto* l = new QLabel(label, this);
@@ -62,10 +65,8 @@ frmChangePassword::frmChangePassword(QWidget* parent) : QDialog(parent)
     setTabOrder(okButton, closeButton);
     connect(okButton, &QPushButton::clicked, this, &frmChangePassword::ok);
     connect(closeButton, &QPushButton::clicked, this, [] { WindowRegistry::instance().unload(kChangePasswordWindow); });
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kChangePasswordWindow); });
     m_new->installEventFilter(this);
     m_confirm->installEventFilter(this);
-    installEnterAsTab(this, true);
     m_user->setText(ChangePassword::onLoad());
 }
 
@@ -86,7 +87,7 @@ bool frmChangePassword::eventFilter(QObject* o, QEvent* e)
             }
         }
     }
-    return QDialog::eventFilter(o, e);
+    return FormWindow::eventFilter(o, e);
 }
 
 void frmChangePassword::ok()

@@ -1,12 +1,12 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 
 namespace qm::security {
 
 // "Change Password": a user sets a new password after proving the old one.
-class frmChangePassword : public QDialog {
+class frmChangePassword : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmChangePassword(QWidget* parent = nullptr);

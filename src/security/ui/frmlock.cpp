@@ -18,11 +18,13 @@ namespace {
 const QString kLockWindow = QStringLiteral("frmLock");
 }
 
-frmLock::frmLock(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+frmLock::frmLock(QWidget* parent) : FormWindow(kLockWindow, QStringLiteral("SECURE MODE"), parent)
 {
-    setObjectName(kLockWindow);
-    setWindowTitle(QStringLiteral("SECURE MODE"));
-    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
+    setWindowModality(Qt::ApplicationModal);
+    // No way out but the password: Esc and F7 do nothing; Enter in the box
+    // tries it.
+    setDialogKeys(nullptr, {});
     QFont big(QStringLiteral("Times New Roman"), 24);
     big.setBold(true);
     auto* label = new QLabel(QStringLiteral("Password"), this);
@@ -54,8 +56,7 @@ void frmLock::ok()
     if (TillLock::unlock(m_password->text())) {
         if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(true);
         m_unlocked = true;
-        done(QDialog::Accepted);
-        WindowRegistry::instance().unload(kLockWindow);
+        unload();
         return;
     }
     m_password->clear();
@@ -64,7 +65,7 @@ void frmLock::ok()
 
 void frmLock::closeEvent(QCloseEvent* e)
 {
-    if (m_unlocked) e->accept();
+    if (m_unlocked) FormWindow::closeEvent(e);
     else e->ignore();
 }
 

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 
@@ -7,7 +7,7 @@ namespace qm::security {
 
 // "SECURE MODE": covers the screen until the logged-in operator types his
 // own password. No close box and no way to cancel.
-class frmLock : public QDialog {
+class frmLock : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmLock(QWidget* parent = nullptr);
@@ -15,7 +15,6 @@ public:
 
 public Q_SLOTS:
     void ok();
-    void reject() override {}
 
 protected:
     void closeEvent(QCloseEvent* e) override;

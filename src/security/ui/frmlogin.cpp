@@ -5,13 +5,13 @@
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
-#include "core/printersettings.h"
 #include "core/startup.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
 #include "security/ui/frmchangepassword.h"
 #include "security/ui/banner.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -23,10 +23,9 @@ namespace {
 const QString kLoginWindow = QStringLiteral("frmLogin");
 }
 
-frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+frmLogin::frmLogin(QWidget* parent) : FormWindow(kLoginWindow, QStringLiteral("Quillomart Login"), parent)
 {
-    setObjectName(kLoginWindow);
-    setWindowTitle(QStringLiteral("Quillomart Login"));
+    setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(354, 233);
     QFont bold(QStringLiteral("MS Sans Serif"), 8);
     bold.setBold(true);
@@ -57,6 +56,8 @@ frmLogin::frmLogin(QWidget* parent) : QDialog(parent, Qt::Tool | Qt::WindowTitle
     setTabOrder(ok, cancelButton);
     connect(ok, &QPushButton::clicked, this, &frmLogin::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmLogin::cancel);
+    // Enter anywhere signs in; Esc cancels.
+    setDialogKeys(ok, [this] { cancel(); });
 
     // The connection is opened again after a log off closed it.
     const auto& conn = g().DbConnection;
@@ -96,10 +97,16 @@ void frmLogin::ok()
         reg.show(QStringLiteral("frmMenu"));
         if (MainWindowControls* w = mainWindow()) w->setCaption(Login::mainCaption());
         reg.unload(kLoginWindow);
-        LoadPrinterSettings();
+        Login::startSession();
         break;
     case LoginOutcome::Failed: break;
     }
+}
+
+void frmLogin::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    cancel();
 }
 
 void frmLogin::cancel()

@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 class QPushButton;
@@ -7,7 +7,7 @@ class QPushButton;
 namespace qm::security {
 
 // "Quillomart Login": where every use of the program begins.
-class frmLogin : public QDialog {
+class frmLogin : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmLogin(QWidget* parent = nullptr);
@@ -19,7 +19,8 @@ private Q_SLOTS:
     void cancel();
 
 protected:
-    void reject() override { cancel(); }
+    // The close box cancels, as Cancel and Esc do.
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     QLineEdit* m_user = nullptr;

@@ -5,6 +5,7 @@
 #include "security/access.h"
 #include "security/ui/banner.h"
 
+#include <QCloseEvent>
 #include <QFrame>
 #include <QLabel>
 #include <QLineEdit>
@@ -16,12 +17,11 @@ namespace {
 const QString kPosLoginWindow = QStringLiteral("frmPOSLogin");
 }
 
-frmPOSLogin::frmPOSLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint)
+frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow, QStringLiteral("POS Login"), parent)
 {
-    setObjectName(kPosLoginWindow);
-    setWindowTitle(QStringLiteral("POS Login"));
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(354, 233);
-    setModal(true);
+    setWindowModality(Qt::ApplicationModal);
     makeBanner(this, 353, 132);
     const ui::CredentialsPair sign = ui::CredentialsPair::make(this);
     sign.place(136, 72, 216, 131, 136, 24, 23);
@@ -40,6 +40,7 @@ frmPOSLogin::frmPOSLogin(QWidget* parent) : QDialog(parent, Qt::Dialog | Qt::Cus
     setTabOrder(m_user, m_password);
     connect(okButton, &QPushButton::clicked, this, &frmPOSLogin::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmPOSLogin::reject);
+    setDialogKeys(okButton, [this] { reject(); });
     enableSales(false);
     PosLogin::onLoad();
 }
@@ -61,8 +62,7 @@ void frmPOSLogin::ok()
         break;
     case PosLoginOutcome::Changed:
         enableSales(true);
-        done(QDialog::Accepted);
-        WindowRegistry::instance().unload(kPosLoginWindow);
+        unload();
         break;
     }
 }
@@ -71,8 +71,13 @@ void frmPOSLogin::reject()
 {
     PosLogin::onCancel();
     enableSales(true);
-    QDialog::reject();
-    WindowRegistry::instance().unload(kPosLoginWindow);
+    unload();
+}
+
+void frmPOSLogin::closeEvent(QCloseEvent* e)
+{
+    e->accept();
+    reject();
 }
 
 }  // namespace qm::security

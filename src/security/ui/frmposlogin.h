@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QLineEdit;
 
@@ -7,7 +7,7 @@ namespace qm::security {
 
 // "POS Login": the person at the till identifies himself and becomes the
 // logged-in operator of the program.
-class frmPOSLogin : public QDialog {
+class frmPOSLogin : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmPOSLogin(QWidget* parent = nullptr);
@@ -16,7 +16,11 @@ public:
 
 public Q_SLOTS:
     void ok();
-    void reject() override;
+    // Cancel (Esc, Alt+F4): the operator stays as he was.
+    void reject();
+
+protected:
+    void closeEvent(QCloseEvent* e) override;
 
 private:
     void enableSales(bool enabled);

@@ -17,12 +17,10 @@ namespace {
 const QString kUserNamesWindow = QStringLiteral("frmUserNames");
 }
 
-frmUserNames::frmUserNames(QWidget* parent)
-    : QDialog(parent, Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint)
+frmUserNames::frmUserNames(QWidget* parent) : FormWindow(kUserNamesWindow, QStringLiteral("Users"), parent)
 {
-    setObjectName(kUserNamesWindow);
-    setWindowTitle(QStringLiteral("Users"));
-    setModal(true);
+    setWindowFlags(Qt::Dialog | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
+    setWindowModality(Qt::ApplicationModal);
     m_grid = new QTableWidget(this);
     m_grid->setObjectName(QStringLiteral("dgUsers"));
     m_grid->setColumnCount(4);
@@ -39,9 +37,14 @@ frmUserNames::frmUserNames(QWidget* parent)
     layout->setContentsMargins(0, 0, 0, 0);
     layout->addWidget(m_grid);
     resize(360, 260);
-    m_grid->installEventFilter(this);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
-    connect(this, &QDialog::finished, this, [] { WindowRegistry::instance().unload(kUserNamesWindow); });
+    // Enter takes the current user; Esc hands back nothing (the close box
+    // leaves the search text as it was).
+    ui::onKey(m_grid, Qt::Key_Return, [this] { choose(m_grid->currentRow()); });
+    setDialogKeys(nullptr, [this] {
+        g().SearchString.clear();
+        unload();
+    });
     ui::runGuarded([this] {
         const auto users = findUsersForPicker(g().SearchString);
         m_grid->setRowCount(users.size());
@@ -58,35 +61,7 @@ void frmUserNames::choose(int row)
 {
     if (row < 0 || row >= m_grid->rowCount() || !m_grid->item(row, 2)) return;
     g().SearchString = m_grid->item(row, 2)->text();
-    done(QDialog::Accepted);
-}
-
-bool frmUserNames::eventFilter(QObject* o, QEvent* e)
-{
-    if (o == m_grid && e->type() == QEvent::KeyPress) {
-        const int key = static_cast<QKeyEvent*>(e)->key();
-        if (key == Qt::Key_Return || key == Qt::Key_Enter) {
-            choose(m_grid->currentRow());
-            return true;
-        }
-        if (key == Qt::Key_Escape) {
-            g().SearchString.clear();
-            done(QDialog::Rejected);
-            return true;
-        }
-    }
-    return QDialog::eventFilter(o, e);
-}
-
-}  // namespace qm::security
-
-namespace qm::security {
-
-void frmUserNames::keyPressEvent(QKeyEvent* e)
-{
-    // Esc hands back nothing; the close box leaves the search text as it was.
-    if (e->key() == Qt::Key_Escape) g().SearchString.clear();
-    QDialog::keyPressEvent(e);
+    unload();
 }
 
 }  // namespace qm::security

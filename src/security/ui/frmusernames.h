@@ -1,5 +1,5 @@
 #pragma once
-#include <QDialog>
+#include "core/ui/formwindow.h"
 
 class QTableWidget;
 
@@ -7,15 +7,13 @@ namespace qm::security {
 
 // "Users": the pick list of users; SearchString in, the chosen USERNAME out
 // (empty after Esc).
-class frmUserNames : public QDialog {
+class frmUserNames : public ui::FormWindow {
     Q_OBJECT
 public:
     explicit frmUserNames(QWidget* parent = nullptr);
     QTableWidget* grid() const { return m_grid; }
-
-protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
-    void keyPressEvent(QKeyEvent* e) override;
+    // Leaves without a choice, as the close box does.
+    void reject() { unload(); }
 
 private:
     void choose(int row);

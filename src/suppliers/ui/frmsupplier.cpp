@@ -74,7 +74,7 @@ void frmSupplier::nameLostFocus()
     if (TxtSupName->text() == strPrevSupplier || !TxtSupCode->text().isEmpty()) return;
     TxtSupCode->clear();
     const auto chosen =
-        WindowRegistry::instance().openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{TxtSupName->text()});
+        WindowRegistry::instance().openModal(kSupplierNames, SupplierSearch{TxtSupName->text()});
     // Whatever the pick list left, the name now counts as seen.
     strPrevSupplier = TxtSupName->text();
     if (chosen) {

@@ -57,7 +57,7 @@ void frmSupplierMerge::nameLostFocus(QLineEdit* name, QLineEdit* code)
     if (m_clearing || name->text() == m_remembered.value(name)) return;
     code->clear();
     const auto chosen =
-        WindowRegistry::instance().openModal<ChosenSupplier>(QStringLiteral("frmSupplierNames"), SupplierSearch{name->text()});
+        WindowRegistry::instance().openModal(kSupplierNames, SupplierSearch{name->text()});
     // The text now counts as seen, whatever the list handed back.
     m_remembered[name] = name->text();
     if (!chosen) return;

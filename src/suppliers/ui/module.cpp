@@ -19,7 +19,7 @@ ModuleDescription module()
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmSupplier"), [] { return new frmSupplier; });
-        r.registerWindow(QStringLiteral("frmSupplierNames"), [] { return new frmSupplierNames; });
+        r.registerWindow(kSupplierNames, [] { return new frmSupplierNames; });
         r.registerWindow(QStringLiteral("frmSupplierMerge"), [] { return new frmSupplierMerge; });
         r.registerWindow(QStringLiteral("frmProductMerge"), [] { return new frmProductMerge; });
     };

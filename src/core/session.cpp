@@ -1,0 +1,35 @@
+#include "core/session.h"
+
+#include "core/apperror.h"
+#include "core/sessionwriter.h"
+
+#include <optional>
+
+namespace qm {
+
+namespace {
+std::optional<Session>& current()
+{
+    static std::optional<Session> s;
+    return s;
+}
+quint64 g_lastNumber = 0;
+}  // namespace
+
+bool hasSession() { return current().has_value(); }
+
+const Session& session()
+{
+    if (!current()) throw AppError(AppError::ObjectRequired, QStringLiteral("Object required"));
+    return *current();
+}
+
+void beginSession(Session s)
+{
+    s.number = ++g_lastNumber;
+    current() = std::move(s);
+}
+
+void endSession() { current().reset(); }
+
+}  // namespace qm

@@ -1,0 +1,59 @@
+#pragma once
+// Who works where: the logged-in user, the till, its printers and the branch
+// the program is connected to. One session at a time: the login begins it, an
+// operator change at the till replaces it whole (a new user on the same till
+// and branch), and log off and a branch switch end it (both close the main
+// window). Nothing of a session outlives it: each one is a new value with a
+// new number. Code reads it here; only those four steps write it
+// (core/sessionwriter.h).
+
+#include <QString>
+
+namespace qm {
+
+struct SessionUser {
+    int id = 0;          // SYSTEMUSERS.USERID
+    QString fullName;
+    int groupId = 0;     // the user's group in this program, 0 for none
+};
+
+// The till's printers as Printers.ini named them when the session began.
+struct SessionPrinters {
+    QString pos;
+    QString label;
+    QString barcode;
+    bool is80Columns = false;
+    bool is32Columns = false;
+    bool graphicTill = false;
+    bool forcedPaperCut = false;
+    int fontSizeAmplifier = 0;
+};
+
+// The branch the program is connected to: its local row of BRANCHES.
+struct BranchIdentity {
+    QString branchNo;
+    QString name;
+    QString organisation;
+    int clientId = 0;
+    QString street;
+    QString area;
+    QString city;
+    QString phone;
+    QString email;
+};
+
+struct Session {
+    quint64 number = 0;  // a new one for each session the program run begins or replaces
+    SessionUser user;
+    int tillNo = 0;      // Tillno.ini's TILLNO
+    SessionPrinters printers;
+    BranchIdentity branch;
+};
+
+// True between a login and the log off (or branch switch) that ends it.
+bool hasSession();
+// The session now; throws AppError "424 Object required" when nobody is
+// logged in.
+const Session& session();
+
+}  // namespace qm

@@ -1,0 +1,10 @@
+# The cases of windowref_misuse.cpp, each with what must happen: "builds", or
+# a regular expression the compiler's error matches (clang's and gcc's words).
+set(windowref_cases
+  "right_types=builds"
+  "wrong_input=no matching (member )?function for call to .openModal"
+  "missing_input=no matching (member )?function for call to .openModal"
+  "result_taken_as_another_type=conversion from .*optional<.*Picked.*optional<.*Other"
+  "result_asked_as_another_type=no matching (member )?function for call to .openModal"
+  "window_hands_back_another_type=the window does not hand back the result type of its reference"
+  "window_takes_another_input=the window does not take the input type of its reference")

@@ -1,0 +1,35 @@
+# Builds each case of windowref_misuse.cpp (targets windowref_<case>, left
+# out of the normal build) in the build folder BUILD_DIR and checks that the
+# case builds, or fails with the error cases.cmake expects.
+include(${CMAKE_CURRENT_LIST_DIR}/cases.cmake)
+# One build at a time in the build folder (the two engines' runs may go side
+# by side).
+file(LOCK ${BUILD_DIR}/windowref_compile.lock GUARD PROCESS TIMEOUT 600)
+set(failed "")
+foreach(entry IN LISTS windowref_cases)
+  string(FIND "${entry}" "=" eq)
+  string(SUBSTRING "${entry}" 0 ${eq} case)
+  math(EXPR from "${eq} + 1")
+  string(SUBSTRING "${entry}" ${from} -1 expected)
+  execute_process(COMMAND ${CMAKE_COMMAND} --build ${BUILD_DIR} --target windowref_${case}
+                  RESULT_VARIABLE rc OUTPUT_VARIABLE out ERROR_VARIABLE out)
+  if(expected STREQUAL "builds")
+    if(NOT rc EQUAL 0)
+      list(APPEND failed ${case})
+      message("${case}: should build, but:\n${out}")
+    else()
+      message("${case}: builds")
+    endif()
+  elseif(rc EQUAL 0)
+    list(APPEND failed ${case})
+    message("${case}: builds, but must not")
+  elseif(NOT out MATCHES "${expected}")
+    list(APPEND failed ${case})
+    message("${case}: does not build, but not for the expected reason (${expected}):\n${out}")
+  else()
+    message("${case}: does not build, as it must not")
+  endif()
+endforeach()
+if(failed)
+  message(FATAL_ERROR "compile checks failed: ${failed}")
+endif()

@@ -1,0 +1,62 @@
+#!/usr/bin/env bash
+# scripts/check-globals.sh on small fixture trees: each case sets a tree up,
+# runs the check and says whether it must pass, and what its report names.
+set -uo pipefail
+check=$(cd "$(dirname "$0")/../.." && pwd)/scripts/check-globals.sh
+work=$(mktemp -d)
+trap 'rm -rf "$work"' EXIT
+failed=0
+
+# A tree with one file that uses g() (listed) and one that does not, the
+# list committed as it is.
+fixture() {
+    local t=$work/$1
+    mkdir -p "$t/src/core" "$t/src/sales" "$t/scripts"
+    printf 'void a() { g().TillNo = 1; }\n' >"$t/src/sales/old.cpp"
+    printf 'int b() { return 2; }\n' >"$t/src/sales/clean.cpp"
+    printf 'src/sales/old.cpp\n' >"$t/scripts/check-globals.allow"
+    git -C "$t" init -q && git -C "$t" add -A && git -C "$t" -c user.name=t -c user.email=t@t commit -qm fixture
+    echo "$t"
+}
+
+expect() {  # name, pass|fail, text the report must hold, then the tree
+    local name=$1 want=$2 text=$3 tree=$4 out rc
+    out=$(bash "$check" "$tree" 2>&1); rc=$?
+    if { [ "$want" = pass ] && [ $rc -ne 0 ]; } || { [ "$want" = fail ] && [ $rc -eq 0 ]; }; then
+        echo "FAIL $name: expected $want, got exit $rc:"; echo "$out" | sed 's/^/    /'; failed=1; return
+    fi
+    if [ -n "$text" ] && ! grep -qF "$text" <<<"$out"; then
+        echo "FAIL $name: report lacks \"$text\":"; echo "$out" | sed 's/^/    /'; failed=1; return
+    fi
+    echo "ok   $name"
+}
+
+t=$(fixture today); expect "the tree as listed passes" pass "" "$t"
+
+t=$(fixture newuser)
+printf '#include "core/globals.h"\nint c() { return g().TillNo; }\n' >"$t/src/sales/new.cpp"
+expect "a new file that uses g() fails" fail "src/sales/new.cpp uses g()" "$t"
+
+t=$(fixture spreads)
+printf 'int b() { return g().TillNo; }\n' >"$t/src/sales/clean.cpp"
+expect "a file that did not use g() and now does fails" fail "src/sales/clean.cpp uses g()" "$t"
+
+t=$(fixture lookalikes)
+printf 'int c() { return debug().x + g2() + myg(); }  // once read g().TillNo\n' >"$t/src/sales/new.cpp"
+expect "other names ending in g and a g() in a comment pass" pass "" "$t"
+
+t=$(fixture stale)
+printf 'void a() {}\n' >"$t/src/sales/old.cpp"
+expect "a listed file that no longer uses g() must come off the list" fail "take it off" "$t"
+
+t=$(fixture grows)
+printf 'int b() { return g().TillNo; }\n' >"$t/src/sales/clean.cpp"
+printf 'src/sales/clean.cpp\n' >>"$t/scripts/check-globals.allow"
+expect "a name added to the list fails" fail "only shrinks" "$t"
+
+t=$(fixture shrinks)
+printf 'void a() {}\n' >"$t/src/sales/old.cpp"
+: >"$t/scripts/check-globals.allow"
+expect "a file moved off g() and off the list passes" pass "" "$t"
+
+exit $failed

@@ -1,0 +1,150 @@
+// The session: begun at login, replaced whole by an operator change, ended by
+// log off and by a branch switch (both close the main window); at each step
+// nothing of the session before survives, down to the parts the new one has
+// none of (a user without a group, a till without Printers.ini, a database
+// without a local branch).
+#include "core/apperror.h"
+#include "core/branchservers.h"
+#include "core/globals.h"
+#include "core/session.h"
+#include "security/access.h"
+#include "securityfixture.h"
+#include "testsupport.h"
+#include "testmain.h"
+
+#include <QtTest>
+
+namespace tst_session {
+
+using namespace qm;
+using namespace qm::security;
+
+class TstSession : public QObject {
+    Q_OBJECT
+
+    test::FakeMainWindow m_main;
+
+    static void logIn(const QString& user, const QString& password)
+    {
+        QCOMPARE(Login::run(user, password, LoginHooks{}), LoginOutcome::LoggedIn);
+        Login::startSession();
+    }
+
+    static void verifyNoSession()
+    {
+        QVERIFY(!hasSession());
+        try {
+            (void)session();
+            QFAIL("a session was read after it ended");
+        } catch (const AppError& e) {
+            QCOMPARE(e.text(), QStringLiteral("424 Object required"));
+        }
+    }
+
+private Q_SLOTS:
+    void initTestCase() { useFastPasswordHashing(true); }
+    void init() { setMainWindowAccessor([this](bool) { return &m_main; }); }
+    void cleanup() { setMainWindowAccessor(nullptr); }
+
+    void eachStepReplacesTheWholeSession()
+    {
+        test::TestEnv env(test::securityModules());
+        auto& db = env.db();
+        test::standardUsers(db);
+        db.execute(QStringLiteral("UPDATE BRANCHES SET LOCAL = 0"));
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, ORGANIZATIONNAME, LOCAL, STREET, AREA, CITY, "
+                                  "PHONENO, EMAILADDRESS, CLIENTID) VALUES (7, 'Harbour', 'Quillo Ltd', 1, 'Quay 1', 'Docks', "
+                                  "'Port', '555', 'harbour@example.com', 5)"));
+        env.writeFile(QStringLiteral("Printers.ini"), "POSPRINTER=TM-T20\r\nLABELPRINTER=Zebra\r\nIS80COLPRN=1\r\n");
+        g().TillNo = 3;
+        verifyNoSession();
+
+        // Login.
+        logIn(QStringLiteral("admin"), QStringLiteral("secret1"));
+        QVERIFY(hasSession());
+        const Session first = session();
+        QCOMPARE(first.user.id, 1);
+        QCOMPARE(first.user.fullName, QStringLiteral("Ada Admin"));
+        QCOMPARE(first.user.groupId, 1);
+        QCOMPARE(first.tillNo, 3);
+        QCOMPARE(first.printers.pos, QStringLiteral("TM-T20"));
+        QCOMPARE(first.printers.label, QStringLiteral("Zebra"));
+        QVERIFY(first.printers.is80Columns);
+        QCOMPARE(first.branch.branchNo, QStringLiteral("7"));
+        QCOMPARE(first.branch.name, QStringLiteral("Harbour"));
+        QCOMPARE(first.branch.clientId, 5);
+
+        // Operator change to a user with no group in this program: the till,
+        // printers and branch stay; the user is all new, his group too.
+        QCOMPARE(PosLogin::onOk(QStringLiteral("other"), QStringLiteral("other1")), PosLoginOutcome::Changed);
+        const Session second = session();
+        QVERIFY(second.number != first.number);
+        QCOMPARE(second.user.id, 6);
+        QCOMPARE(second.user.fullName, QStringLiteral("Otto Other"));
+        QCOMPARE(second.user.groupId, 0);
+        QCOMPARE(second.tillNo, 3);
+        QCOMPARE(second.printers.pos, first.printers.pos);
+        QCOMPARE(second.branch.name, first.branch.name);
+        // A refused change leaves the session as it was.
+        QCOMPARE(PosLogin::onOk(QStringLiteral("clerk"), QStringLiteral("wrong1")), PosLoginOutcome::WrongPassword);
+        QCOMPARE(session().number, second.number);
+        QCOMPARE(session().user.id, 6);
+
+        // Log off (the main window closes) ends it.
+        QVERIFY(MainWindow::closeProcedure(1));
+        verifyNoSession();
+
+        // The next login on a till whose Printers.ini has gone: no printers,
+        // not the ones of the session before.
+        g().DbConnection = env.openSecond();
+        QFile::remove(env.file(QStringLiteral("Printers.ini")));
+        env.messages().clear();
+        logIn(QStringLiteral("clerk"), QStringLiteral("clerk1"));
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("Failed to load Printer")});
+        const Session third = session();
+        QVERIFY(third.number != second.number && third.number != first.number);
+        QCOMPARE(third.user.id, 3);
+        QCOMPARE(third.user.groupId, 3);
+        QCOMPARE(third.printers.pos, QString());
+        QCOMPARE(third.printers.label, QString());
+        QVERIFY(!third.printers.is80Columns);
+        QCOMPARE(third.branch.branchNo, QStringLiteral("7"));
+
+        // Closing the main window with other windows open, answered No, keeps
+        // the session (the program goes on).
+        env.messages().answer(MsgAnswer::No);
+        QVERIFY(!MainWindow::closeProcedure(2));
+        QCOMPARE(session().number, third.number);
+
+        // Branch switch: the new server is set and the main window closes;
+        // the session ends with it.
+        setBranchServer(QStringLiteral("AIRPORT-SRV"));
+        env.messages().answer(MsgAnswer::Yes);
+        QVERIFY(MainWindow::closeProcedure(2));
+        verifyNoSession();
+
+        // The other server's database, whose local branch row is missing:
+        // the next session has no branch, not the one switched away from.
+        qm::db().execute(QStringLiteral("UPDATE BRANCHES SET LOCAL = 0"));
+        logIn(QStringLiteral("admin"), QStringLiteral("secret1"));
+        QCOMPARE(session().user.id, 1);
+        QCOMPARE(session().branch.branchNo, QString());
+        QCOMPARE(session().branch.name, QString());
+        QCOMPARE(session().branch.clientId, 0);
+        // And with one: that branch, whole.
+        qm::db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, CLIENTID) VALUES (8, 'Airport', 1, 0)"));
+        QVERIFY(MainWindow::closeProcedure(1));
+        g().DbConnection = env.openSecond();
+        logIn(QStringLiteral("admin"), QStringLiteral("secret1"));
+        QCOMPARE(session().branch.branchNo, QStringLiteral("8"));
+        QCOMPARE(session().branch.name, QStringLiteral("Airport"));
+        QCOMPARE(session().branch.street, QString());
+        QCOMPARE(session().branch.organisation, QString());
+        g().DbConnection.reset();
+    }
+};
+
+}  // namespace tst_session
+
+QM_TEST_MAIN(tst_session::TstSession)
+#include "tst_session.moc"
