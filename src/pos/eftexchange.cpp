@@ -5,7 +5,6 @@
 #include "core/keyvaluefile.h"
 #include "core/workstation.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
 
@@ -203,7 +202,8 @@ QString bankRequest(const FundsRow& r, qint64 number, Money amount, bool withTra
     return QLatin1Char('{') + parts.join(QLatin1Char(',')) + QLatin1Char('}');
 }
 
-Request writeRequest(DbConnection& db, int tenderType, Money amount, const QString& currencyCode, const QString& phone)
+Request writeRequest(DbConnection& db, int tenderType, Money amount, const QString& currencyCode, const QString& phone,
+                     const QString& terminalId)
 {
     deleteEftFiles();
     Transaction tx(db);
@@ -223,7 +223,7 @@ Request writeRequest(DbConnection& db, int tenderType, Money amount, const QStri
     switch (req.method) {
     case Method::CardTerminal:
         // The terminal of this workstation (Tillno.ini), not the tender's.
-        req.text = cardRequestLine(g().EftTerminalId, req.number, amount, currencyCode);
+        req.text = cardRequestLine(terminalId, req.number, amount, currencyCode);
         writeLine(kCardRequest, req.text);
         break;
     case Method::MobileMoney:
@@ -477,7 +477,7 @@ bool PaymentRequest::request(DbConnection& db)
     auto amount = fmt::parseMoney(requestAmount);
     if (!amount) amount = fmt::parseMoney(salesAmount);
     if (!amount || !(*amount > Money())) throw AppError::typeMismatch();
-    m_request = writeRequest(db, tenderType, *amount, currencyCode, phoneNo);
+    m_request = writeRequest(db, tenderType, *amount, currencyCode, phoneNo, terminalId);
     if (m_request.method == Method::None) {
         outcome = QStringLiteral("This tender has no request method. Call Helpdesk For Assistance");
         m_state = State::NoSetup;

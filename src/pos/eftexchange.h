@@ -69,8 +69,10 @@ struct Request {
 };
 // Writes the request of the tender's method with the next request number
 // (taken atomically). Stale requests and answers are deleted first. Throws
-// AppError 3021 when the tender has no configuration row.
-Request writeRequest(DbConnection& db, int tenderType, Money amount, const QString& currencyCode, const QString& phone);
+// AppError 3021 when the tender has no configuration row. A card request
+// names the workstation's own terminal (Tillno.ini QEL-EFT-TERMINALID).
+Request writeRequest(DbConnection& db, int tenderType, Money amount, const QString& currencyCode, const QString& phone,
+                     const QString& terminalId);
 
 // The request number and amount carried by a request text (card line, bank
 // JSON or mobile XML); 0 / none when absent.
@@ -127,6 +129,7 @@ public:
     QString requestAmount;   // txtRequestAmount; the sale amount when not a number
     QString currencyCode;    // txtCurrencyCode
     QString phone;           // txtCellPhoneNo, for mobile money
+    QString terminalId;      // the workstation's card terminal
     bool mobileMoney = false;
 
     // The dialog opens: a fresh request, and every exchange file an earlier

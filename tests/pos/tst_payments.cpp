@@ -295,9 +295,7 @@ void tst_Payments::cardRequestNamesTheWorkstationsTerminal()
     QFETCH(QString, workstation);
     Shop shop;
     Workstation::setProgramFolder(shop.env.folder());
-    g().EftTerminalId = workstation;
-    const eft::Request req = eft::writeRequest(shop.env.db(), Card, m("30"), {}, {});
-    g().EftTerminalId.clear();
+    const eft::Request req = eft::writeRequest(shop.env.db(), Card, m("30"), {}, {}, workstation);
     const QString expected = QStringLiteral("choice=3#terminalId=") + workstation + QStringLiteral("#transactionId=41#transactionAmount=3000#init=0#CurrencyCode=");
     QCOMPARE(req.text, expected);
     QFile f(eft::exchangePath(QStringLiteral("EftRequest.xml")));
@@ -395,7 +393,7 @@ void tst_Payments::whichAnswerCounts()
     QFETCH(bool, approved);
     Shop shop;
     Workstation::setProgramFolder(shop.env.folder());
-    const eft::Request req = eft::writeRequest(shop.env.db(), Card, m("30"), {}, {});
+    const eft::Request req = eft::writeRequest(shop.env.db(), Card, m("30"), {}, {}, {});
     QCOMPARE(req.number, qint64(41));
     QFile f(eft::exchangePath(QStringLiteral("EFTResponse.xml")));
     QVERIFY(f.open(QIODevice::WriteOnly));
@@ -612,7 +610,7 @@ void tst_Payments::requestNumbersAtOnce()
     std::thread till([&] {
         try {
             auto db = shop.env.openSecond();
-            number = eft::writeRequest(*db, Card, m("1"), {}, {}).number;
+            number = eft::writeRequest(*db, Card, m("1"), {}, {}, {}).number;
         } catch (const AppError& e) {
             failure = e.text();
         }

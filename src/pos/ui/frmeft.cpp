@@ -96,6 +96,7 @@ void frmEft::makeRequest()
     m_request.requestAmount = txtRequestAmount->text();
     m_request.currencyCode = txtCurrencyCode->text();
     m_request.phone = txtCellPhoneNo->text();
+    m_request.terminalId = g().EftTerminalId;
     txtError->clear();
     txtResponse->clear();
     // The request is written before anything else runs; a failure leaves
