@@ -46,6 +46,7 @@ struct Session {
     quint64 number = 0;  // a new one for each session the program run begins or replaces
     SessionUser user;
     int tillNo = 0;      // Tillno.ini's TILLNO
+    QString eftTerminalId;  // Tillno.ini's QEL-EFT-TERMINALID: this till's card terminal
     SessionPrinters printers;
     BranchIdentity branch;
 };

@@ -93,7 +93,7 @@ void Login::startSession()
     // none in its session.
     SessionPrinters printers;
     LoadPrinterSettings(&printers);
-    beginSession({0, loggedInUser(), g().TillNo, printers, readLocalBranchRow().value_or(BranchIdentity{})});
+    beginSession({0, loggedInUser(), g().TillNo, g().EftTerminalId, printers, readLocalBranchRow().value_or(BranchIdentity{})});
 }
 
 QString Login::mainCaption()
@@ -451,7 +451,7 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
         gl.Authorised = true;
         // The new operator's session: the till, its printers and the branch
         // stay; nothing else of the one before.
-        Session next = hasSession() ? session() : Session{0, {}, gl.TillNo, tillPrinters(), readLocalBranchRow().value_or(BranchIdentity{})};
+        Session next = hasSession() ? session() : Session{0, {}, gl.TillNo, gl.EftTerminalId, tillPrinters(), readLocalBranchRow().value_or(BranchIdentity{})};
         next.user = loggedInUser();
         beginSession(std::move(next));
         if (w) w->setCaption(mainCaption());

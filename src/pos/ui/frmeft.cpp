@@ -1,6 +1,7 @@
 #include "pos/ui/frmeft.h"
 
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"
 
@@ -96,7 +97,7 @@ void frmEft::makeRequest()
     m_request.requestAmount = txtRequestAmount->text();
     m_request.currencyCode = txtCurrencyCode->text();
     m_request.phone = txtCellPhoneNo->text();
-    m_request.terminalId = g().EftTerminalId;
+    m_request.terminalId = hasSession() ? session().eftTerminalId : QString();
     txtError->clear();
     txtResponse->clear();
     // The request is written before anything else runs; a failure leaves
