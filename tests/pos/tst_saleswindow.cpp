@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmprogress.h"
+#include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
@@ -21,6 +22,8 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -244,6 +247,54 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{"No items are registered for sale."});
     }
 
+    // No open trading day (no start of day yet, or after the Z reading):
+    // the first scan is told so at once and adds nothing.
+    void firstLineNeedsATradingDay_data()
+    {
+        QTest::addColumn<bool>("automated");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no start of day") << false << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+        QTest::newRow("automated day methods")
+            << true << "Your date is now outside the range\r\nPlease follow the procedures that follow to end your shift and start a new one";
+    }
+    void firstLineNeedsATradingDay()
+    {
+        QFETCH(bool, automated);
+        WindowFixture f(false);
+        f.env.db().execute("UPDATE WORKPLANLOGS SET ZREADID = 1");
+        f.env.db().execute("UPDATE SETUP SET AUTOMATEDAYMETHODS = ?", {int(automated)});
+        f.scan("100");
+        QTEST(f.env.messages().texts().join('|'), "message");
+        QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
+        QCOMPARE(f.grid->model()->rowCount(), 0);
+        QVERIFY(!f.opened.contains("frmItemDetail"));
+        QCOMPARE(f.sales->focusWidget(), f.code);
+    }
+
+    // F6 with the cursor in the amount tendered: the basket goes, the cursor
+    // goes back to the code box for the next scan, and nothing is refused.
+    void voidFromTheTenderedBox()
+    {
+        WindowFixture f(false);
+        f.scan("100");
+        // The offscreen platform does not hand the focus back after the
+        // finder closes; a window manager does.
+        QApplication::setActiveWindow(f.sales);
+        QVERIFY(QTest::qWaitForWindowActive(f.sales));
+        f.sales->state().tenderedEnabled = true;  // as the item dialog leaves it
+        f.sales->refresh();
+        auto* tendered = f.sales->findChild<QLineEdit*>("txtTendered");
+        tendered->setFocus();
+        QCOMPARE(QApplication::focusWidget(), tendered);
+        QTest::keyClicks(tendered, "20");
+        f.env.messages().clear();
+        QTest::keyClick(tendered, Qt::Key_F6);
+        QCOMPARE(f.grid->model()->rowCount(), 0);
+        QCOMPARE(f.env.messages().texts().join('|'), QString());
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        QCOMPARE(QApplication::focusWidget(), f.code);
+    }
+
     void discountAuthorisedByTheOperator()
     {
         WindowFixture f(false);
@@ -271,8 +322,9 @@ private Q_SLOTS:
         // F2 runs the save itself: nothing tendered, it stops with its box.
         f.env.messages().clear();
         QTest::keyClick(f.code, Qt::Key_F2);
-        QCOMPARE(f.env.messages().boxes.size(), 1);
-        QVERIFY(QStringList({"Sales Error", "Account Payment Error"}).contains(f.env.messages().titles().value(0)));
+        QCOMPARE(f.env.messages().texts(),
+                 (QStringList{"Amount tendered must be above zero", "Amount tendered is less than total sold"}));
+        QCOMPARE(f.env.messages().titles().value(0), QStringLiteral("Sales Error"));
         QTest::keyClick(f.code, Qt::Key_F4);
         QTest::keyClick(f.code, Qt::Key_F10);
         QCOMPARE(pricePreviewHandoff().rows.size(), 1);
@@ -335,6 +387,35 @@ private Q_SLOTS:
         QVERIFY(html.contains(QLatin1String("A100")));
         QVERIFY(!f.sales->Timer()->isActive());
         ReportTemplate::setPreviewHandler({});
+    }
+
+    // The sale screen sits in the main window: its Alt letters, in each of
+    // its states (the party and script buttons shown or not), are its own
+    // and none of the menu bar's.
+    void altLettersFreeOfTheMenus()
+    {
+        WindowFixture f(false);
+        QMainWindow main;
+        buildMainMenu(&main);
+        QStringList menuKeys;
+        for (QAction* a : main.menuBar()->actions()) menuKeys << QKeySequence::mnemonic(a->text()).toString();
+        QVERIFY(menuKeys.contains("Alt+S"));
+        auto check = [&](const char* state) {
+            QStringList keys = menuKeys;
+            for (auto* b : f.sales->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible()) continue;
+                const QString key = QKeySequence::mnemonic(b->text()).toString();
+                if (key.isEmpty()) continue;
+                QVERIFY2(!keys.contains(key), qPrintable(QString("%1: %2 (%3)").arg(state, key, b->text())));
+                keys << key;
+            }
+        };
+        check("basket");
+        f.sales->state().accountFrameShown = true;
+        f.sales->state().scriptsAllowed = true;
+        f.sales->state().scriptFrameShown = true;
+        f.sales->refresh();
+        check("party and script buttons");
     }
 
     void layoutFits_data()

@@ -294,13 +294,17 @@ void frmSales::build()
     outer->addLayout(tender);
 
     // Button bar; without the Script button it closes up around the middle.
+    // The sale screen sits inside the main window, whose menus take Alt with
+    // their letters (File, P.O.S, Inventory, Reports, Stocktake,
+    // Administration, Ledgers, Help): the keys that have a function key carry
+    // no Alt letter, and the others use letters the menus leave free.
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
-    cmdProcessSale = barButton(QStringLiteral("cmdProcessSale"), QStringLiteral("&Save (F2)"));
-    cmdSearch = barButton(QStringLiteral("cmdSearch"), QStringLiteral("&Acc (F5)"));
-    cmdVoid = barButton(QStringLiteral("cmdVoid"), QStringLiteral("Cance&l (F6)"));
-    cmdCODIn = barButton(QStringLiteral("cmdCODIn"), QStringLiteral("C&OD IN (F8)"));
-    cmdReprint = barButton(QStringLiteral("cmdReprint"), QStringLiteral("&Reprint (F9)"));
+    cmdProcessSale = barButton(QStringLiteral("cmdProcessSale"), QStringLiteral("Save (F2)"));
+    cmdSearch = barButton(QStringLiteral("cmdSearch"), QStringLiteral("Acc (F5)"));
+    cmdVoid = barButton(QStringLiteral("cmdVoid"), QStringLiteral("Cancel (F6)"));
+    cmdCODIn = barButton(QStringLiteral("cmdCODIn"), QStringLiteral("COD IN (F8)"));
+    cmdReprint = barButton(QStringLiteral("cmdReprint"), QStringLiteral("Reprint (F9)"));
     cmdReturn = barButton(QStringLiteral("cmdReturn"), QStringLiteral("Return(F10)"));
     cmdScripts = barButton(QStringLiteral("cmdScripts"), QStringLiteral("Script (F11)"));
     cmdDiscount = barButton(QStringLiteral("cmdDiscount"), QStringLiteral("&Disc (F12)"));
@@ -330,18 +334,18 @@ void frmSales::build()
     };
     QList<QPushButton*> accButtons, scriptButtons;
     fmeAcc = popup(QStringLiteral("fmeAcc"),
-                   {{QStringLiteral("cmdDebtorAcc"), QStringLiteral("&Account")}, {QStringLiteral("cmdCustomer"), QStringLiteral("Customer")},
+                   {{QStringLiteral("cmdDebtorAcc"), QStringLiteral("Accou&nt")}, {QStringLiteral("cmdCustomer"), QStringLiteral("Customer")},
                     {QStringLiteral("cmdLayBy"), QStringLiteral("Layby")}, {QStringLiteral("cmdSaleRep"), QStringLiteral("Sales Rep")}},
                    accButtons);
     fmeScript = popup(QStringLiteral("fmeScript"),
-                      {{QStringLiteral("cmdShortFall"), QStringLiteral("&Shortfall")}, {QStringLiteral("cmdMedAid"), QStringLiteral("&Med Aid")},
-                       {QStringLiteral("cmdReseCurrentRxSales"), QStringLiteral("&Reset Rx")}},
+                      {{QStringLiteral("cmdShortFall"), QStringLiteral("Sh&ortfall")}, {QStringLiteral("cmdMedAid"), QStringLiteral("&Med Aid")},
+                       {QStringLiteral("cmdReseCurrentRxSales"), QStringLiteral("R&eset Rx")}},
                       scriptButtons);
     cmdShortFall = scriptButtons[0];
     cmdMedAid = scriptButtons[1];
     cmdReseCurrentRxSales = scriptButtons[2];
 
-    cmdProdFind = new QPushButton(QStringLiteral("&Item (F4)"), this);
+    cmdProdFind = new QPushButton(QStringLiteral("Item (F4)"), this);
     cmdProdFind->setObjectName(QStringLiteral("cmdProdFind"));
     cmdProdFind->hide();
     connect(cmdProdFind, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { itemButton(); }); });
@@ -816,6 +820,11 @@ void frmSales::codeEnter()
 
 void frmSales::itemButton()
 {
+    if (!m_screen.tradingDayReadyForFirstLine()) {
+        focusCode();
+        txtCode->selectAll();
+        return;
+    }
     Globals& gl = g();
     gl.SearchString = txtCode->text();
     // Only what the finder hands back opens the dialog; closing it adds nothing.
@@ -847,6 +856,10 @@ void frmSales::FindProductByCode()
     Globals& gl = g();
     gl.SelectedProductCode.clear();
     if (txtCode->text().isEmpty()) return;
+    if (!m_screen.tradingDayReadyForFirstLine()) {
+        txtCode->selectAll();
+        return;
+    }
     std::optional<int> found;
     {
         ui::BusyPointer busy;
