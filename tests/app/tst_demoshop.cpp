@@ -4,6 +4,7 @@
 #include "app/modules.h"
 #include "core/apperror.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/workstation.h"
 #include "core/schema.h"
 #include "core/ui/frmmenu.h"
@@ -14,6 +15,8 @@
 #include "security/demodata.h"
 #include "security/password.h"
 #include "testsupport.h"
+#include "tillcash/cashpickup.h"
+#include "tillcash/tilltakings.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -373,6 +376,33 @@ private Q_SLOTS:
             "Thank you for shopping with us",
         };
         for (const QString& e : expected) QVERIFY2(text.contains(e), qPrintable(e + "\n" + text.mid(text.indexOf("Invoice Total"))));
+
+        // A pick-up of 5.00 cash saves without a box and lowers the cash
+        // the readings expect in the drawer: 8.23 sold, 3.23 left.
+        DbConnection& db = shop.env.db();
+        tillcash::PickUpTender cash;
+        QVERIFY(tillcash::CashPickUp::resolveTender(db, "Cash", 0, cash));
+        tillcash::PickUpForm form;
+        form.tenderText = "Cash";
+        form.amount = "5.00";
+        form.docNo = "1";
+        form.controlAccountId = tillcash::CashPickUp::controlAccountId(db);
+        QVERIFY(tillcash::CashPickUp::save(db, form, cash, {[] {}, {}}));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const auto takings = tillcash::tillTakings(db, {g().LocalBranchNo, 1, 1000, std::nullopt}, IsCashPickupReported());
+        Money drawer;
+        for (const auto& t : takings)
+            if (t.tenderId == 8) drawer += t.total;
+        QCOMPARE(drawer, *Money::parse("3.23"));
+    }
+
+    // The X reading is on the demo's menu for those who may read it.
+    void theXReadingIsOnTheMenu()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY(menu);
+        QVERIFY(menu->action("mnuXread")->isVisible());
     }
 
     // Every refusal or empty outcome says so, and changes nothing.
