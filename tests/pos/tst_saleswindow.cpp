@@ -5,7 +5,10 @@
 // step; and the layout at the smallest and largest screen.
 #include "core/globals.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/frmmenu.h"
 #include "core/ui/frmprogress.h"
+#include "core/ui/registrycontrols.h"
+#include "core/windowcontrols.h"
 #include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -23,6 +26,8 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
@@ -416,6 +421,92 @@ private Q_SLOTS:
         f.sales->state().scriptFrameShown = true;
         f.sales->refresh();
         check("party and script buttons");
+    }
+
+    // One font family on the whole screen; no column caption cut.
+    void oneFontAndWholeCaptions()
+    {
+        WindowFixture f(false);
+        const QString family = f.sales->font().family();
+        for (auto* w : f.sales->findChildren<QWidget*>())
+            QVERIFY2(w->font().family() == family, qPrintable(w->objectName() + ": " + w->font().family()));
+        auto* header = f.grid->horizontalHeader();
+        for (int c = 0; c < f.grid->model()->columnCount(); ++c) {
+            if (f.grid->isColumnHidden(c)) continue;
+            const QString caption = f.grid->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(caption) + 8, qPrintable(caption));
+        }
+    }
+
+    // In the main window: the main window starts maximised, the sale screen
+    // opens maximised in its work area and stays so when another window there
+    // opens normal and closes; in a main window of 1024 x 670 (a 1024 x 700
+    // screen less the title bar) the basket gives way and the tender row and
+    // every key stay whole; a prompt opens centred on its window.
+    void fitsTheMainWindow()
+    {
+        SalesFixture f;
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmMenu", [] { return new frmMenu; });
+        r.registerWindow("frmSales", [] { return new frmSales; });
+        r.registerWindow("frmProducts", [] { return new ui::FormWindow("frmProducts", "Products"); });
+        r.registerWindow("frmReQTY", [] { return new frmReQTY; });
+        r.installAsOpener();
+        installRegistryWindowControls();
+        auto* menu = r.window<frmMenu>("frmMenu");
+        QVERIFY(menu->windowState() & Qt::WindowMaximized);
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        r.show("frmSales");
+        auto* sales = r.window<frmSales>("frmSales");
+        auto* sub = qobject_cast<QMdiSubWindow*>(sales->parentWidget());
+        QVERIFY(sub);
+        QVERIFY(sub->isMaximized());
+        // Products opens normal beside it and closes.
+        setControl("frmProducts", QString(), "windowState", "normal");
+        r.show("frmProducts");
+        r.window("frmProducts")->parentWidget()->close();
+        QApplication::processEvents();
+        QVERIFY(menu->windowState() & Qt::WindowMaximized);
+        QVERIFY(sub->isMaximized());
+        r.show("frmSales");
+        QVERIFY(sub->isMaximized());
+
+        menu->setWindowState(Qt::WindowNoState);
+        menu->resize(1024, 670);
+        QApplication::processEvents();
+        for (int i = 0; i < 30; ++i) sales->addLine(shopLine(QString::number(1000 + i), "12.50"));
+        QApplication::processEvents();
+        QWidget* area = menu->mdiArea()->viewport();
+        const QRect shown(QPoint(), area->size());
+        auto whole = [&](QWidget* w) {
+            const QRect box(w->mapTo(area, QPoint()), w->size());
+            QVERIFY2(shown.contains(box), qPrintable(w->objectName()));
+        };
+        for (auto* b : sales->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            whole(b);
+            QVERIFY2(b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) < b->width(), qPrintable(b->objectName()));
+            QVERIFY2(b->fontMetrics().height() < b->height(), qPrintable(b->objectName()));
+        }
+        for (const char* name : {"txtTendered", "txtAccAmountPaid", "txtCode", "txtSum"}) whole(sales->findChild<QWidget*>(name));
+        auto* grid = sales->findChild<QTableView*>("dgCode");
+        QVERIFY(grid->height() >= 3 * grid->verticalHeader()->defaultSectionSize());
+
+        // The quantity prompt opens over the sale screen's middle.
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt);
+            centre = prompt->frameGeometry().center();
+            prompt->close();
+        });
+        QApplication::setActiveWindow(menu);
+        r.show("frmReQTY", WindowMode::Modal);
+        QVERIFY((centre - menu->frameGeometry().center()).manhattanLength() < 20);
+        setWindowOpener(nullptr);
+        setWindowControls(nullptr);
+        r.unloadAll();
     }
 
     void layoutFits_data()

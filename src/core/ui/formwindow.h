@@ -25,6 +25,10 @@ public:
     // A window whose frame in the work area has no maximise button.
     void setMaximisable(bool on) { m_maximisable = on; }
     bool maximisable() const { return m_maximisable; }
+    // A window that takes the whole work area when it first opens there (the
+    // till's sale screen).
+    void setOpensMaximised(bool on) { m_opensMaximised = on; }
+    bool opensMaximised() const { return m_opensMaximised; }
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -49,6 +53,7 @@ protected:
 private:
     WindowKeys* m_keys;
     bool m_maximisable = true;
+    bool m_opensMaximised = false;
     bool m_opened = false;  // opened() ran for this showing
 };
 
