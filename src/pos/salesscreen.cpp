@@ -113,8 +113,9 @@ void SalesScreen::open()
         s.tenderIds.clear();
         s.tenderIndex = -1;
         {
-            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
+            // In name order letter case aside, as every tender list (Cash first on every engine).
+            QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, MAXDISCOUNT, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY %2, TRANTYPE")
+                                     .arg(c.dialect().textEquals(QStringLiteral("MODULE")), c.dialect().folded(QStringLiteral("TENDERTYPE"))),
                                  {QStringLiteral("POS")});
             while (q.next()) {
                 s.tenders << q.value(0).toString();
