@@ -633,8 +633,8 @@ PricePreview SalesScreen::pricePreview() const
 {
     PricePreview p;
     DbConnection& c = db();
-    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TENDERTYPE")
-                             .arg(c.dialect().textEquals(QStringLiteral("MODULE"))),
+    QSqlQuery q = c.exec(QStringLiteral("SELECT TENDERTYPE, TENDEREXCHANGE, TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY %2, TRANTYPE")
+                             .arg(c.dialect().textEquals(QStringLiteral("MODULE")), c.dialect().folded(QStringLiteral("TENDERTYPE"))),
                          {QStringLiteral("POS")});
     bool first = true;
     while (q.next()) {
