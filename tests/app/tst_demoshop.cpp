@@ -16,6 +16,8 @@
 #include "security/password.h"
 #include "testsupport.h"
 #include "tillcash/cashpickup.h"
+#include "tillcash/cashup.h"
+#include "tillcash/zread.h"
 #include "tillcash/tilltakings.h"
 #include "testmain.h"
 
@@ -394,6 +396,33 @@ private Q_SLOTS:
         for (const auto& t : takings)
             if (t.tenderId == 8) drawer += t.total;
         QCOMPARE(drawer, *Money::parse("3.23"));
+
+        // The till's cash-up of what is in the drawer, then the Z reading:
+        // its question and its outcome are the only boxes; it closes the day,
+        // and the next scan is told so.
+        const auto first = tillcash::CashUp::firstOfDay(db);
+        QVERIFY(first);
+        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db, 2, *first, tillcash::CashUpMode::DayEnd);
+        QVERIFY(!banked.isEmpty());
+        for (auto& t : banked) t.banked = t.tenderId == 8 ? *Money::parse("3.23") : Money();
+        const tillcash::CashUp::Stamp stamp{g().LocalBranchNo, 3, 3};
+        QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, stamp),
+                 tillcash::CashUp::SaveResult::Saved);
+        shop.env.messages().clear();
+        shop.env.messages().answer(MsgAnswer::Yes);
+        tillcash::ZRead::SaveInput z;
+        z.stamp = {g().LocalBranchNo, 3, 3};
+        QCOMPARE(tillcash::ZRead::save(db, z), tillcash::ZRead::SaveResult::Saved);
+        QCOMPARE(shop.env.messages().texts(), (QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0"), 0);
+        shop.env.messages().clear();
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        code->setFocus();
+        QTest::keyClicks(code, "2000000001784");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date is outside the trading day(s) range"});
+        QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
     }
 
     // The X reading is on the demo's menu for those who may read it.
