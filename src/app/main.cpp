@@ -34,16 +34,7 @@ namespace {
 // A new demo workstation: settings files and a seeded SQLite database.
 void prepareDemoFolder(const SchemaRegistry& schema)
 {
-    QDir().mkpath(Workstation::programFolder());
-    if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
-        writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
-                          {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")}});
-    if (!QFile::exists(Workstation::path(QStringLiteral("Printers.ini"))))
-        writeKeyValueFile(Workstation::path(QStringLiteral("Printers.ini")),
-                          {{QStringLiteral("POSPRINTER"), QString()},
-                           {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
-                           {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
-                           {QStringLiteral("LABELPRINTER"), QString()}});
+    writeDemoWorkstationFiles();
     if (!QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
     DbSettings settings = DbSettings::load();
     if (settings.driver != QLatin1String("QSQLITE")) return;

@@ -2,6 +2,8 @@
 
 #include "catalogue/ui/module.h"
 #include "core/dbconnection.h"
+#include "core/keyvaluefile.h"
+#include "core/workstation.h"
 #include "core/schema.h"
 #include "core/ui/module.h"
 #include "debtors/ui/module.h"
@@ -14,6 +16,10 @@
 #include "security/ui/module.h"
 #include "suppliers/ui/module.h"
 #include "tillcash/ui/module.h"
+
+#include <QDir>
+#include <QFile>
+#include <QFileInfo>
 
 namespace qm {
 
@@ -71,6 +77,23 @@ bool makeDemoDatabase(DbConnection& db, const SchemaRegistry& schema, const std:
     if (fresh) demoRows(db);
     tx.commit();
     return fresh;
+}
+
+QString demoSlipFile() { return Workstation::path(QStringLiteral("Slips/slips.prn")); }
+
+void writeDemoWorkstationFiles()
+{
+    QDir().mkpath(Workstation::programFolder());
+    QDir().mkpath(QFileInfo(demoSlipFile()).absolutePath());
+    if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
+        writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
+                          {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")}});
+    if (!QFile::exists(Workstation::path(QStringLiteral("Printers.ini"))))
+        writeKeyValueFile(Workstation::path(QStringLiteral("Printers.ini")),
+                          {{QStringLiteral("POSPRINTER"), QStringLiteral("file:") + demoSlipFile()},
+                           {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
+                           {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
+                           {QStringLiteral("LABELPRINTER"), QString()}});
 }
 
 }  // namespace qm

@@ -24,5 +24,12 @@ void seedDemoData(DbConnection& db);
 // all in one transaction. True when the database was new.
 bool makeDemoDatabase(DbConnection& db, const SchemaRegistry& schema,
                       const std::function<void(DbConnection&)>& demoRows = seedDemoData);
+// The demo workstation's settings files in the program folder, each written
+// only when it is missing: till 1 selling from location 1, and the receipt
+// printer a file, Slips/slips.prn, that every slip is appended to (the
+// folder is made here).
+void writeDemoWorkstationFiles();
+// Where the demo workstation's receipt printer writes.
+QString demoSlipFile();
 
 }  // namespace qm

@@ -344,8 +344,13 @@ void MenuCommands::zRead()
         return;
     }
     if (!passGate(Gate::Supervisor)) return;
-    setControl(QStringLiteral("frmZRead"), QStringLiteral("cheIsShiftChange"), kChecked, false);
-    open(QStringLiteral("frmZRead"));
+    // The window is shared with the shift end: it opens in the Z mode of its
+    // own, whatever a shift end left on it.
+    const QString w = QStringLiteral("frmZRead");
+    setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, false);
+    setControl(w, QStringLiteral("txtOperator"), kEnabled, true);
+    setCaption(w, QStringLiteral("Z Read"));
+    open(w);
 }
 
 void MenuCommands::shiftEnd()

@@ -16,6 +16,14 @@ namespace {
 
 void openUrl(const QUrl& url)
 {
+    // Without the pages there is nothing for a viewer to show: say so in
+    // plain words instead of an error number.
+    if (url.isLocalFile() && !QFile::exists(url.toLocalFile())) {
+        msgBox(QStringLiteral("No help is installed on this workstation.\rThe help pages belong in %1.")
+                   .arg(QDir::toNativeSeparators(helpFolder())),
+               QStringLiteral("Help"), MsgIcon::Information);
+        return;
+    }
     try {
         if (!QDesktopServices::openUrl(url)) throw AppError(5, QStringLiteral("The help viewer could not be started"));
     } catch (const AppError& e) {

@@ -19,8 +19,9 @@ QUrl helpTopicUrl(const QString& keyword);
 // The help keyword of a window (F1), by window name; empty when it has none.
 QString helpKeywordOf(const QString& windowName);
 
-// Opens the help at a keyword's topic and returns at once. A failure to
-// start the viewer shows the standard error box.
+// Opens the help at a keyword's topic and returns at once. Without the page
+// (no help installed) it says so; a failure to start the viewer shows the
+// standard error box.
 void ShowHelpTopic(const QString& keyword);
 // Opens the help at its default topic. Same failure handling.
 void showHelpContents();

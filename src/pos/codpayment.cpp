@@ -96,6 +96,14 @@ Money payingRule(const QString& payingText, Money outstanding)
     return *paying > outstanding ? outstanding : *paying;
 }
 
+std::optional<QString> payingCutNotice(const QString& payingText, Money outstanding)
+{
+    const auto paying = fmt::parseMoney(payingText);
+    if (!paying || *paying <= outstanding) return std::nullopt;
+    return QStringLiteral("The amount paying (%1) is more than the amount owed.\rOnly %2 is taken.")
+        .arg(fmt::money(*paying), fmt::money(outstanding));
+}
+
 CodChange codChange(Money tendered, Rate rate, Money paying)
 {
     CodChange c;

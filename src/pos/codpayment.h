@@ -64,6 +64,9 @@ Money convertTendered(Money tendered, Rate rate);
 // Paying as the box is left: a text that is no amount becomes the
 // outstanding amount, an amount above it is cut down to it.
 Money payingRule(const QString& payingText, Money outstanding);
+// What the cashier is told when the amount typed is above the outstanding
+// amount and the rule cuts it; nothing otherwise.
+std::optional<QString> payingCutNotice(const QString& payingText, Money outstanding);
 struct CodChange {
     Money change;       // base currency
     Money otherChange;  // the tender's currency (rate other than 1)

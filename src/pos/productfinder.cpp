@@ -246,7 +246,7 @@ QStringList ProductFinder::cells(const FinderRow& r, const FinderSettings& s)
     QStringList c;
     c.reserve(FinderColumnCount);
     c << QString() << QString::number(r.productCode) << r.productName << r.unitOfMeasure << fmt::plain(r.packSize)
-      << r.quantity.toString(2, Rounding::HalfAwayFromZero) << fmt::money(shownPrice(r, s))
+      << fmt::plain(r.quantity.rounded(2, Rounding::HalfAwayFromZero)) << fmt::money(shownPrice(r, s))
       << (r.costInForex ? fmt::plain(*r.costInForex) : QString()) << r.taxCode.toString()
       << (r.markup ? fmt::plain(*r.markup) : QString()) << (r.batchExpiry.isValid() ? fmt::date(r.batchExpiry) : QString())
       << (r.reorderLevel ? fmt::plain(*r.reorderLevel) : QString()) << r.warehouseName << QString::number(r.warehouseId)

@@ -147,25 +147,65 @@ bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry
 
 // ---- Extended product search -----------------------------------------------
 
-ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText)
+struct ExtendedSearchPages::After {
+    QString sortKey;
+    QVariant packSize;
+    QVariant productCode;
+    QVariant warehouseId;
+};
+
+struct ExtendedSearchPages::Pricing {
+    ForexPricing forex;
+    TaxRates taxRates;
+};
+
+ExtendedSearchPages::ExtendedSearchPages(DbConnection& db, const QString& searchText)
+    : m_db(db), m_text(searchText), m_pricing(std::make_unique<Pricing>())
+{
+    m_pricing->forex = readForexPricing(db);
+    m_hideStock = SettingsRow::setup(db, {QStringLiteral("HIDEQUANTITY")}).yesNo(QStringLiteral("HIDEQUANTITY"));
+    m_discontinued = g().SearchIncludesDiscontinued;
+}
+
+ExtendedSearchPages::~ExtendedSearchPages() = default;
+
+ExtendedSearch ExtendedSearchPages::next(int rows)
 {
     ExtendedSearch out;
-    const ForexPricing pricing = readForexPricing(db);
-    out.hideStock = SettingsRow::setup(db, {QStringLiteral("HIDEQUANTITY")}).yesNo(QStringLiteral("HIDEQUANTITY"));
-    const QString t = searchText.trimmed();
-    Dialect::Condition c = nameBarcodeOrCode(db, searchText, t, t.left(7));
+    out.hideStock = m_hideStock;
+    if (m_atEnd) return out;
+    const Dialect& d = m_db.dialect();
+    const ForexPricing& pricing = m_pricing->forex;
+    const QString t = m_text.trimmed();
+    Dialect::Condition c = nameBarcodeOrCode(m_db, m_text, t, t.left(7));
     c.binds << pricing.dispensarySectionId;
-    const QString discontinued = g().SearchIncludesDiscontinued ? QString() : QStringLiteral(" AND P.DISCONTINUEDON IS NULL");
-    const QList<QSqlRecord> found = records(db.exec(
-        QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.UNITOFMEASURE, S.PACKSIZE, S.BATCHNO, S.BATCHEXPIRY, S.SELLINGPRICE, "
-                       "S.QUANTITY, S.COSTINFOREX, P.TAXCODE, P.MARKUP, P.REORDERLEVEL, W.WAREHOUSENAME, S.WAREHOUSEID FROM PRODUCTS P "
-                       "INNER JOIN STOCKMAST S ON P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID "
-                       "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID WHERE %1 AND D.SECTIONID <> ?%2 "
-                       "ORDER BY P.PRODUCTNAME, S.PACKSIZE")
-            .arg(c.sql, discontinued),
-        c.binds));
-    for (const QSqlRecord& r : found) out.rows << StockLineRow{texts(r), ReorderMark::None};
-    TaxRates taxRates;
+    const QString name = d.sortKey(QStringLiteral("P.PRODUCTNAME"));
+    QString sql = QStringLiteral(
+                      "SELECT P.PRODUCTCODE, P.PRODUCTNAME, P.UNITOFMEASURE, S.PACKSIZE, S.BATCHNO, S.BATCHEXPIRY, S.SELLINGPRICE, "
+                      "S.QUANTITY, S.COSTINFOREX, P.TAXCODE, P.MARKUP, P.REORDERLEVEL, W.WAREHOUSENAME, S.WAREHOUSEID, %3 FROM PRODUCTS P "
+                      "INNER JOIN STOCKMAST S ON P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON P.DEPTID = D.DEPTID "
+                      "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID WHERE %1 AND D.SECTIONID <> ?%2")
+                      .arg(c.sql, m_discontinued ? QString() : QStringLiteral(" AND P.DISCONTINUEDON IS NULL"), name);
+    if (m_after) {
+        // After the last line read: (name, pack size, code, warehouse).
+        sql += QStringLiteral(" AND %1 >= ? AND (%1 > ? OR (%1 = ? AND (S.PACKSIZE > ? OR (S.PACKSIZE = ? AND (P.PRODUCTCODE > ? OR "
+                              "(P.PRODUCTCODE = ? AND S.WAREHOUSEID > ?))))))")
+                   .arg(name);
+        const After& a = *m_after;
+        c.binds << a.sortKey << a.sortKey << a.sortKey << a.packSize << a.packSize << a.productCode << a.productCode << a.warehouseId;
+    }
+    sql = d.limit(sql + QStringLiteral(" ORDER BY %1, S.PACKSIZE, P.PRODUCTCODE, S.WAREHOUSEID").arg(name), rows);
+    const QList<QSqlRecord> found = records(m_db.exec(sql, c.binds));
+    m_atEnd = found.size() < rows;
+    if (!found.isEmpty()) {
+        const QSqlRecord& last = found.last();
+        m_after = std::make_unique<After>(After{last.value(14).toString(), last.value(3), last.value(0), last.value(13)});
+    }
+    for (const QSqlRecord& r : found) {
+        QStringList cells = texts(r);
+        cells.removeLast();  // the sort key
+        out.rows << StockLineRow{cells, ReorderMark::None};
+    }
     for (int i = 0; i < found.size(); ++i) {
         const QSqlRecord& r = found[i];
         QStringList& cells = out.rows[i].cells;
@@ -174,7 +214,7 @@ ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText
                 const Money cost = numberOr(cells[8], Money());
                 const Money markup = numberOr(cells[10], Money(50));
                 cells[5] = listDate(r.value(5));
-                const Money tax = isNumeric(cells[9]) ? taxRates.of(toInt16(cells[9])) : Money();
+                const Money tax = isNumeric(cells[9]) ? m_pricing->taxRates.of(toInt16(cells[9])) : Money();
                 if (markup >= Money() && pricing.exchangeRate != Rate())
                     cells[6] = forexPrice(pricing, cost, markup, tax).toString();
             } else if (!r.value(5).isNull()) {
@@ -189,6 +229,19 @@ ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText
             out.formatError = e;
             break;
         }
+    }
+    return out;
+}
+
+ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText)
+{
+    ExtendedSearchPages pages(db, searchText);
+    ExtendedSearch out;
+    out.hideStock = pages.hideStock();
+    while (!pages.atEnd() && !out.formatError) {
+        ExtendedSearch page = pages.next(500);
+        out.rows << page.rows;
+        out.formatError = page.formatError;
     }
     return out;
 }

@@ -13,6 +13,7 @@
 #include <QList>
 #include <QString>
 #include <QStringList>
+#include <memory>
 #include <optional>
 
 namespace qm {
@@ -60,8 +61,35 @@ struct ExtendedSearch {
     std::optional<AppError> formatError;
 };
 // The extended search for the text (SearchIncludesDiscontinued decides on
-// discontinued products); writes the shared pricing values.
+// discontinued products); writes the shared pricing values. Every match.
 ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText);
+
+// The same search a page at a time, in the same order (name, pack size, code,
+// warehouse), each page read after the last line of the one before through
+// the name's index: a search that matches tens of thousands of lines shows
+// its first page at once and reads more only as the list is scrolled.
+class ExtendedSearchPages {
+public:
+    // Reads the settings (pricing, HIDEQUANTITY) once; nothing is listed yet.
+    ExtendedSearchPages(DbConnection& db, const QString& searchText);
+    ~ExtendedSearchPages();
+    bool hideStock() const { return m_hideStock; }
+    bool atEnd() const { return m_atEnd; }
+    // Up to `rows` lines after the last one read. A cell that cannot be
+    // formatted ends the page there and is reported in formatError.
+    ExtendedSearch next(int rows);
+
+private:
+    struct After;
+    DbConnection& m_db;
+    QString m_text;
+    bool m_hideStock = false;
+    bool m_atEnd = false;
+    bool m_discontinued = false;
+    std::unique_ptr<After> m_after;
+    struct Pricing;
+    std::unique_ptr<Pricing> m_pricing;
+};
 // Enter on a row: code, name, unit, pack size and warehouse id handed back.
 void handBackExtendedPick(const QStringList& cells);
 // Esc: SearchString, SelectedPackSize and SelectedUnitOfMeasure emptied.

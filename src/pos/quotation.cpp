@@ -276,6 +276,9 @@ bool QuotationCapture::priceCheck(DbConnection& db)
 
 void QuotationCapture::qtyLeft()
 {
+    // With no product in the entry (a line just accepted, the boxes reset)
+    // there is no line total to work out.
+    if (m_entry.code.isEmpty()) return;
     const auto price = boxNumber<Money>(m_entry.price);
     const auto qty = boxNumber<Quantity>(m_entry.qty);
     if (!price || !qty) return;

@@ -254,6 +254,19 @@ void SalesScreen::basketTotalChanged()
     }
 }
 
+bool SalesScreen::tradingDayReadyForFirstLine()
+{
+    if (lineCount() > 0 || IsTradingDayOpen()) return true;
+    if (IsAutomatedDayMethods())
+        msgBox(QStringLiteral("Your date is now outside the range\r\nPlease follow the procedures that follow to end your "
+                              "shift and start a new one"),
+               QStringLiteral("Sales Error"), MsgIcon::Information);
+    else
+        msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Sales Error"),
+               MsgIcon::Warning);
+    return false;
+}
+
 SalesScreen::AddResult SalesScreen::addLine(const SaleLine& line)
 {
     if (lineCount() >= MaxLines) {

@@ -97,6 +97,11 @@ public:
     // line's exact total and is shown on the pole display.
     enum class AddResult { Added, LimitReached };
     AddResult addLine(const SaleLine& line);
+    // Before the first line of a sale: whether the sale could be saved
+    // today, that is whether today lies in an open trading day. When it does
+    // not (no start of day yet, or the Z reading done), the cashier is told
+    // now with the save's own words, not after the whole basket is rung up.
+    bool tradingDayReadyForFirstLine();
 
     enum class DeleteResult { Deleted, DetailedScriptRefused, NoLine };
     DeleteResult deleteLine(int row);

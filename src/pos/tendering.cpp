@@ -279,6 +279,9 @@ TenderedCheck checkTendered(SalesScreen& screen)
         s.tendered = QStringLiteral("0.00");
         return TenderedCheck::NegativeRefused;
     }
+    // An empty cash sale has nothing to pay: the cleared screen after a save
+    // leaves the box at 0.00 without a refusal.
+    if (tendered.isZero() && cashSale && lines <= 0 && !isCodOut(tenderName)) return TenderedCheck::NothingTendered;
     // 3 to 5.
     if (tendered.isZero()) {
         if (!isCodOut(tenderName) && cashSale) {

@@ -17,23 +17,41 @@ void addDemoRows(DbConnection& db)
                                   "'Centre', 'Harbour City', '555 0100', 1, '', 'Quillomart Demo Shop', 'shop@example.com', 1, 'DEMO')"));
     }
 
-    // VAT codes: 0 zero-rated, 1 standard, 2 reduced.
+    // VAT codes: 0 zero-rated, 1 standard, 2 reduced, each with the category
+    // its slips print behind a line (EX exempt, VT taxed) and the letter a
+    // fiscal printer takes.
     const QDate today = Clock::today();
-    const QList<QPair<int, QString>> taxCodes{{0, QStringLiteral("0")}, {1, QStringLiteral("15")}, {2, QStringLiteral("5")}};
-    for (const auto& [code, percent] : taxCodes)
-        if (!db.exists(QStringLiteral("SELECT 1 FROM TAXCODES WHERE TAXCODE = ?"), {code}))
-            db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TIMETRANS) VALUES (?, ?, ?)"),
-                       {code, Money::parse(percent)->toVariant(), today});
+    struct TaxCode {
+        int code;
+        const char* percent;
+        const char* status;
+        const char* fiscal;
+    };
+    const TaxCode taxCodes[] = {{0, "0", "EX", "C"}, {1, "15", "VT", "A"}, {2, "5", "VT", "B"}};
+    for (const TaxCode& t : taxCodes)
+        if (!db.exists(QStringLiteral("SELECT 1 FROM TAXCODES WHERE TAXCODE = ?"), {t.code}))
+            db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
+                       {t.code, Money::parse(QLatin1String(t.percent))->toVariant(), QLatin1String(t.status), QLatin1String(t.fiscal),
+                        today});
+
+    // The slips carry the shop's name and address, the date and time, the
+    // tenders and a closing line; the X reading is on the menu; a cash
+    // pick-up lowers the system totals of the cash-up and the Z reading.
+    db.execute(QStringLiteral("UPDATE SETUP SET PRINTBRANCHNAME = 1, PRINTTENDEREDAMOUNT = 1, PRINTTILLSLIPMESSAGE = 1, "
+                              "ALLOWINSECUREXREAD = 1, REPORTCASHPICKUPS = 0"));
+    db.execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?, TINNO = ?, TILLSLIPMESSEGE = ?"),
+               {QStringLiteral("4001234567"), QStringLiteral("2000123456"), QStringLiteral("Thank you for shopping with us")});
 
     // Stock locations (shelf bins) the products are kept in.
     if (Locations::names(db).isEmpty())
         for (const QString& name : {QStringLiteral("Front Shelves"), QStringLiteral("Back Store"), QStringLiteral("Dispensary Bay")})
             if (const auto number = Locations::takeNextNumber(db)) Locations::save(db, QString::number(*number), name, 1);
 
-    // The US dollar tender at a working rate; the other tenders stay at 1.
+    // The US dollar tender at a working rate (dollars to one unit of the
+    // shop's money: 2 dollars pay 1.60); the other tenders stay at 1.
     QList<TenderRate> rates = TenderExchange::list(db);
     for (TenderRate& r : rates)
-        if (r.tenderType == 3) r.rate = *Rate::parse(QStringLiteral("18.5"));
+        if (r.tenderType == 3) r.rate = *Rate::parse(QStringLiteral("1.25"));
     TenderExchange::save(db, rates, 1, 1, QStringLiteral("1"));
     tx.commit();
 }

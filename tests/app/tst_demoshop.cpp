@@ -4,6 +4,8 @@
 #include "app/modules.h"
 #include "core/apperror.h"
 #include "core/globals.h"
+#include "core/lookups.h"
+#include "core/workstation.h"
 #include "core/schema.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
@@ -13,14 +15,22 @@
 #include "security/demodata.h"
 #include "security/password.h"
 #include "testsupport.h"
+#include "tillcash/cashpickup.h"
+#include "tillcash/cashup.h"
+#include "tillcash/zread.h"
+#include "tillcash/tilltakings.h"
 #include "testmain.h"
 
 #include <QAction>
 #include <QApplication>
 #include <QComboBox>
+#include <QFile>
+#include <QLocale>
+#include <QTimer>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 #include <QToolButton>
 #include <QtTest>
@@ -53,8 +63,7 @@ class DemoShop {
 public:
     DemoShop()
     {
-        env.writeFile("Tillno.ini", "Tillno=1\r\nSTOCKLOCATIONID=1\r\n");
-        env.writeFile("Printers.ini", "POSPRINTER=\r\nIS80COLPRN=False\r\n");
+        writeDemoWorkstationFiles();
         auto& registry = WindowRegistry::instance();
         registry.installAsOpener();
         registerWindows();
@@ -299,6 +308,130 @@ private Q_SLOTS:
         QTest::mouseClick(products, Qt::LeftButton);
         QCOMPARE(shop.dialogs, 2);
         QVERIFY(shop.opened("frmProducts"));
+    }
+
+    // The README's first sale, by the keys alone, as the till operator: the
+    // screen opens on an open trading day; a scanned barcode and Enter open
+    // the item, F3 takes it; Alt+T takes the tender list (Cash first), Tab
+    // the amount tendered, F2 saves. No box on the way, and the slip lands
+    // in the demo's slip file with the shop, the date, each line with its
+    // VAT mark, the tender and the change.
+    void aFirstSaleByTheKeysPrintsItsSlip()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("till", "till1");
+        QVERIFY2(menu, qPrintable(shop.env.messages().texts().join(" | ")));
+        shop.env.messages().clear();
+        menu->action("cmdSales")->trigger();
+        QWidget* sales = shop.active("frmSales");
+        QVERIFY2(sales, qPrintable(shop.env.messages().texts().join(" | ")));
+        auto* code = child(sales, "txtCode");
+        QCOMPARE(QApplication::focusWidget(), code);
+        auto scan = [&](const char* barcode) {
+            QTest::keyClicks(QApplication::focusWidget(), QLatin1String(barcode));
+            bool accepted = false;
+            QTimer::singleShot(0, [&] {
+                QWidget* d = QApplication::activeModalWidget();
+                if (!d || d->objectName() != QLatin1String("frmItemDetail")) return;
+                QApplication::setActiveWindow(d);
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : d, Qt::Key_F3);
+                accepted = true;
+            });
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Return);
+            QVERIFY2(accepted, qPrintable(shop.env.messages().texts().join(" | ")));
+            // The offscreen platform gives the focus back to no window.
+            QApplication::setActiveWindow(sales->window());
+            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        };
+        scan("2000000000268");  // Paracetamol Tabs Regular, 5.59, VAT
+        scan("2000000001784");  // White Rice 1kg, 2.64, zero-rated
+        QCOMPARE(child(sales, "txtSum")->text(), QStringLiteral("8.23"));
+        QCOMPARE(QApplication::focusWidget(), code);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));  // the button's press shows first
+        QCOMPARE(child<QComboBox>(sales, "cmbTType")->currentText(), QStringLiteral("Cash"));
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), child(sales, "txtTendered"));
+        QTest::keyClicks(QApplication::focusWidget(), "10");
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+        QTRY_VERIFY(!QApplication::overrideCursor());
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE IN (37, 189)"), 2);
+        QCOMPARE(child(sales, "txtChange")->text(), QStringLiteral("1.77"));
+        QVERIFY(child(sales, "txtChange")->isVisible());
+        QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+        QCOMPARE(sales->focusWidget(), code);  // the next customer's first scan
+
+        QFile slip(demoSlipFile());
+        QVERIFY2(slip.open(QIODevice::ReadOnly), qPrintable(demoSlipFile()));
+        const QString text = QString::fromLatin1(slip.readAll().replace('\0', ' '));
+        const QStringList expected{
+            "Demo Branch",
+            "1 Market Street",
+            QLocale::c().toString(Clock::today(), "dd/MM/yyyy"),
+            "Time: ",
+            "Paracetamol Tabs Regula             5.59 VT",  // the name cut to its column
+            "White Rice 1kg                      2.64 EX",
+            "Cash                               10.00",  // the tender
+            "Change:",
+            "Cash                                1.77",
+            "Thank you for shopping with us",
+        };
+        for (const QString& e : expected) QVERIFY2(text.contains(e), qPrintable(e + "\n" + text.mid(text.indexOf("Invoice Total"))));
+
+        // A pick-up of 5.00 cash saves without a box and lowers the cash
+        // the readings expect in the drawer: 8.23 sold, 3.23 left.
+        DbConnection& db = shop.env.db();
+        tillcash::PickUpTender cash;
+        QVERIFY(tillcash::CashPickUp::resolveTender(db, "Cash", 0, cash));
+        tillcash::PickUpForm form;
+        form.tenderText = "Cash";
+        form.amount = "5.00";
+        form.docNo = "1";
+        form.controlAccountId = tillcash::CashPickUp::controlAccountId(db);
+        QVERIFY(tillcash::CashPickUp::save(db, form, cash, {[] {}, {}}));
+        QCOMPARE(shop.env.messages().texts().join(" | "), QString());
+        const auto takings = tillcash::tillTakings(db, {g().LocalBranchNo, 1, 1000, std::nullopt}, IsCashPickupReported());
+        Money drawer;
+        for (const auto& t : takings)
+            if (t.tenderId == 8) drawer += t.total;
+        QCOMPARE(drawer, *Money::parse("3.23"));
+
+        // The till's cash-up of what is in the drawer, then the Z reading:
+        // its question and its outcome are the only boxes; it closes the day,
+        // and the next scan is told so.
+        const auto first = tillcash::CashUp::firstOfDay(db);
+        QVERIFY(first);
+        QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db, 2, *first, tillcash::CashUpMode::DayEnd);
+        QVERIFY(!banked.isEmpty());
+        for (auto& t : banked) t.banked = t.tenderId == 8 ? *Money::parse("3.23") : Money();
+        const tillcash::CashUp::Stamp stamp{g().LocalBranchNo, 3, 3};
+        QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, stamp),
+                 tillcash::CashUp::SaveResult::Saved);
+        shop.env.messages().clear();
+        shop.env.messages().answer(MsgAnswer::Yes);
+        tillcash::ZRead::SaveInput z;
+        z.stamp = {g().LocalBranchNo, 3, 3};
+        QCOMPARE(tillcash::ZRead::save(db, z), tillcash::ZRead::SaveResult::Saved);
+        QCOMPARE(shop.env.messages().texts(), (QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0"), 0);
+        shop.env.messages().clear();
+        QApplication::setActiveWindow(sales->window());
+        QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        code->setFocus();
+        QTest::keyClicks(code, "2000000001784");
+        QTest::keyClick(code, Qt::Key_Return);
+        QCOMPARE(shop.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date is outside the trading day(s) range"});
+        QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+    }
+
+    // The X reading is on the demo's menu for those who may read it.
+    void theXReadingIsOnTheMenu()
+    {
+        DemoShop shop;
+        frmMenu* menu = shop.login("super", "super");
+        QVERIFY(menu);
+        QVERIFY(menu->action("mnuXread")->isVisible());
     }
 
     // Every refusal or empty outcome says so, and changes nothing.

@@ -69,7 +69,7 @@ const char* const kDesign =
     "Command|mnuLayByActivation|Lay-by Activation|mnuTillSupervisor||hidden\n"
     "Separator|mnuXrdDiv|-|mnuTillSupervisor||\n"
     "Command|mnuStartOfDay|&Start Of Day|mnuTillSupervisor||\n"
-    "Command|menuBanking|&Till Cash-Up|mnuTillSupervisor||\n"
+    "Command|menuBanking|Till C&ash-Up|mnuTillSupervisor||\n"
     "Command|mnuZread|&Z-Read (End Of Day)|mnuTillSupervisor||\n"
     "Separator|mnuShiftSep|-|mnuTillSupervisor||\n"
     "Command|mnuXread|X-Read|mnuTillSupervisor||hidden\n"
@@ -125,7 +125,7 @@ const char* const kDesign =
     "Command|menuMassCostPriceChange|Mass &Cost Price Change|ctrlPricechange||\n"
     "TopMenu|ctrlReports|&Reports|||\n"
     "Command|menuPOSReps|&POS Reports|ctrlReports||\n"
-    "Command|mnuShop2Reports|&Shop Two Reports|ctrlReports||\n"
+    "Command|mnuShop2Reports|Shop T&wo Reports|ctrlReports||\n"
     "Command|mnuPosOperations|POS Operations Reports|ctrlReports||\n"
     "Separator|sepStkReps|-|ctrlReports||\n"
     "Command|menuDebtorReps|&Debtors Reports|ctrlReports||\n"
@@ -142,7 +142,7 @@ const char* const kDesign =
     "Command|cmdStkCapture|&Stocktake Capture|ctrlStockTake||\n"
     "Command|mnuStocktakeClose|&Close Stocktake|ctrlStockTake||\n"
     "Separator|sepCycleCount|-|ctrlStockTake||\n"
-    "Command|mnuCycleCount|&Cycle Count|ctrlStockTake||\n"
+    "Command|mnuCycleCount|C&ycle Count|ctrlStockTake||\n"
     "Command|mnuAuthorizeCycleCount|&Authorize Cycle Count|ctrlStockTake||\n"
     "TopMenu|ctrlAdmin|&Administration|||\n"
     "Command|menuVATCodes|&V.A.T Codes|ctrlAdmin||\n"
@@ -154,7 +154,7 @@ const char* const kDesign =
     "Command|mnuFiscalUser|&Fiscal User|ctrlUsers||\n"
     "Command|menuAddEditBranch|&Branches|ctrlAdmin||\n"
     "Command|menuAddTType|&Transaction Types|ctrlAdmin||\n"
-    "Submenu|menuDownUp|&Upload / Download|ctrlAdmin||\n"
+    "Submenu|menuDownUp|Up&load / Download|ctrlAdmin||\n"
     "Command|menuImpExpFiles|&Import /Export Files|menuDownUp||\n"
     "Command|menuCreateFile|&Create File|menuDownUp||\n"
     "Command|menuProcessFile|&Process File|menuDownUp||\n"
@@ -168,7 +168,7 @@ const char* const kDesign =
     "Command|menuSetControlVar|Set Control Variables|ctrlAdmin||\n"
     "Command|menuReindexDB|Reindex DB|ctrlAdmin||\n"
     "Separator|SYSSETT|-|ctrlAdmin||\n"
-    "Command|menuCashDrawerLog|&Cash Drawer Log|ctrlAdmin||\n"
+    "Command|menuCashDrawerLog|Cash &Drawer Log|ctrlAdmin||\n"
     "Command|mnuConvert|Convert To Version 5|ctrlAdmin||\n"
     "TopMenu|ctlLedgers|&Ledgers|||\n"
     "Submenu|mnuAccountsSetup|Accounts &Setup|ctlLedgers||hidden\n"
@@ -201,7 +201,7 @@ const char* const kDesign =
     "Command|menuOpeningBalances|&Year-End Run|ctrlDebtors||\n"
     "Separator|SepEmail|-|ctrlDebtors||\n"
     "Command|mnuSMSBalance|SMS Acc Balance|ctrlDebtors||\n"
-    "Command|menuEmailStatements|&Email Statements|ctrlDebtors||hidden disabled\n"
+    "Command|menuEmailStatements|E&mail Statements|ctrlDebtors||hidden disabled\n"
     "Separator|ReverseSep|-|ctrlDebtors||hidden\n"
     "Command|mnuReverseBalances|&Reverse Balances|ctrlDebtors||hidden disabled\n"
     "Submenu|ctrlCreditors|&Creditors|ctlLedgers||\n"
@@ -329,6 +329,31 @@ private Q_SLOTS:
             if (QWidget* b = w.findChild<QToolBar*>("picTask")->widgetForAction(a)) buttons << b->objectName();
         QCOMPARE(buttons, toolbarOrder);
         QCOMPARE(toolbarOrder, (QStringList{"cmdToolSales", "cmdToolReceiveStock", "cmdToolProducts", "cmdToolClose"}));
+    }
+
+    // Within the menu bar and within each menu, an Alt letter opens one
+    // thing only (hidden items included: a permission may show them).
+    void oneMeaningPerAltLetter()
+    {
+        QMainWindow w;
+        buildMainMenu(&w);
+        auto duplicates = [](const QList<QAction*>& actions) {
+            QHash<QString, QStringList> byKey;
+            for (QAction* a : actions) {
+                if (a->isSeparator()) continue;
+                const QString key = QKeySequence::mnemonic(a->text()).toString();
+                if (!key.isEmpty()) byKey[key] << QString(a->text()).remove('&');
+            }
+            QStringList out;
+            for (auto it = byKey.cbegin(); it != byKey.cend(); ++it)
+                if (it.value().size() > 1) out << it.key() + ": " + it.value().join(", ");
+            return out;
+        };
+        QStringList found = duplicates(w.menuBar()->actions());
+        const auto menus = w.findChildren<QMenu*>();
+        QVERIFY(menus.size() > 10);
+        for (QMenu* m : menus) found << duplicates(m->actions());
+        QCOMPARE(found.join('\n'), QString());
     }
 
     void gatedCommandThroughItsAction()
@@ -618,6 +643,15 @@ private Q_SLOTS:
         QDesktopServices::setUrlHandler("file", &catcher, "open");
         QMainWindow main;
         buildMainMenu(&main);
+        // No help installed: said in plain words, no viewer started.
+        main.findChild<QAction*>("menuQuillomartHelp")->trigger();
+        QVERIFY(catcher.urls.isEmpty());
+        QCOMPARE(env.messages().texts(),
+                 QStringList{"No help is installed on this workstation.\rThe help pages belong in " + env.folder() + "/QuillomartHelp."});
+        env.messages().clear();
+        QDir(env.folder()).mkdir("QuillomartHelp");
+        for (const char* page : {"index.html", "point-of-sale-pos.html", "view-stock-items.html"})
+            env.writeFile(QStringLiteral("QuillomartHelp/") + page, "<html></html>");
         main.findChild<QAction*>("menuQuillomartHelp")->trigger();
         QCOMPARE(catcher.urls.value(0), QUrl::fromLocalFile(env.folder() + "/QuillomartHelp/index.html"));
         // F1 in a window opens its keyword's page.
@@ -640,8 +674,6 @@ private Q_SLOTS:
         QCOMPARE(catcher.urls.value(2), QUrl::fromLocalFile(env.folder() + "/QuillomartHelp/view-stock-items.html"));
         catcher.urls.removeLast();
         // With an index but no page of its own, the keyword's anchor in the index.
-        QDir(env.folder()).mkdir("QuillomartHelp");
-        env.writeFile("QuillomartHelp/index.html", "<html></html>");
         ShowHelpTopic("Cash Pick Up");
         QCOMPARE(catcher.urls.value(2).fragment(), QStringLiteral("cash-pick-up"));
         QDesktopServices::unsetUrlHandler("file");

@@ -238,12 +238,18 @@ private Q_SLOTS:
             called = true;
             return unprocessed;
         };
+        // A shift end first: the window they share opens for the Z in its
+        // own mode all the same.
+        MenuCommands(s).run("mnuShiftEnd");
+        opener.opened.clear();
         MenuCommands(s).run("mnuZread");
         QCOMPARE(called, asked);
         QCOMPARE(opener.opened.contains("frmZRead"), opens);
         if (opens) {
             QCOMPARE(opener.dialogs, 1);  // a supervisor passes
             QCOMPARE(scope.controls->value("frmZRead", "cheIsShiftChange", "checked"), QVariant(false));
+            QCOMPARE(scope.controls->value("frmZRead", "txtOperator", "enabled"), QVariant(true));
+            QCOMPARE(scope.controls->value("frmZRead", {}, "windowTitle"), QVariant("Z Read"));
             QVERIFY(env.messages().boxes.isEmpty());
         } else {
             QCOMPARE(opener.dialogs, 0);

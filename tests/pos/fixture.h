@@ -36,6 +36,9 @@ struct SalesFixture {
         // The delivered settings row leaves the mixture product empty; the
         // sale screen's opening reads it as a number.
         env.db().execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
+        // An open trading day: the sale screen takes a first line only on one.
+        env.db().execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)"),
+                         {Clock::today().addDays(-1), Clock::today().addDays(1)});
         env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\n");
         env.writeFile(QStringLiteral("Printers.ini"), "IS80COLPRN=0\r\n");
     }

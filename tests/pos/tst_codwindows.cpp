@@ -137,6 +137,8 @@ void tst_CodWindows::chooseAndPay()
     typeInto(paying, QStringLiteral("300"));
     tabFrom(paying);
     QCOMPARE(paying->text(), QStringLiteral("250.00"));
+    QCOMPARE(f.env.messages().texts(), QStringList{"The amount paying (300.00) is more than the amount owed.\rOnly 250.00 is taken."});
+    f.env.messages().clear();
     typeInto(paying, QStringLiteral("100"));
     tabFrom(paying);
     typeInto(tendered, QStringLiteral("120"));

@@ -278,7 +278,10 @@ private Q_SLOTS:
         // 11 x 10 x 1.25 x 1.15 = 158.125, up to the next half.
         QCOMPARE(second.at(FindPrice), QString("158.50"));
         QCOMPARE(second.at(FindPack), QString("6"));
-        QCOMPARE(second.at(FindStock), QString("0.00"));
+        QCOMPARE(second.at(FindStock), QString("0"));  // whole quantities without decimals
+        FinderRow part = rows[1];
+        part.quantity = *Quantity::parse("2.5");
+        QCOMPARE(ProductFinder::cells(part, s).at(FindStock), QString("2.5"));
         QCOMPARE(second.at(FindBin), QString("Main Warehouse"));
     }
 

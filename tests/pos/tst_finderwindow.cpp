@@ -74,6 +74,7 @@ struct Till : FinderFixture {
     {
         env.writeFile("Tillno.ini", "TILLNO=1\r\n");
         env.writeFile("Printers.ini", "IS80COLPRN=0\r\n");
+        openTradingDay();
         auto& r = WindowRegistry::instance();
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmProdFind", [] { return new frmProdFind; });

@@ -50,6 +50,8 @@ struct Till : test::ItemFixture {
         env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=1\r\n");
         env.writeFile(QStringLiteral("Printers.ini"), "IS80COLPRN=0\r\n");
         env.db().execute("UPDATE SETUP SET SEEKAUTHORIZATION = 0");
+        env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, 0)",
+                         {Clock::today().addDays(-1), Clock::today().addDays(1)});
         product({12345, "6001234567890", "1", "115", "10"});
         auto& r = WindowRegistry::instance();
         r.registerWindow("frmSales", [] { return new frmSales; });

@@ -408,6 +408,34 @@ void tst_PartyWindows::extendedProductSearch()
     QCOMPARE(priceAfter, QStringLiteral("1,600.00"));
     QCOMPARE(rowAfter, 1);
     QCOMPARE(gl.SearchString, QString());
+
+    // Many matches come a page at a time: the first page at once, the next
+    // when the cursor reaches the last row, in the order of the whole search
+    // and without a line twice.
+    for (int i = 0; i < 450; ++i) {
+        d.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, UNITOFMEASURE, DEPTID, REORDERLEVEL) VALUES (?, ?, 'EACH', 1, 2)"),
+                  {2000 + i, QStringLiteral("Soap %1").arg(449 - i, 3, 10, QLatin1Char('0'))});
+        d.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE) VALUES (?, 1, 1, 2, 3)"),
+                  {2000 + i});
+    }
+    QStringList whole;
+    for (const StockLineRow& r : pos::extendedProductSearch(d, QStringLiteral("soap")).rows) whole << r.cells.value(0) + '/' + r.cells.value(3);
+    QCOMPARE(whole.size(), 452);
+    QList<int> pages;
+    QStringList listed;
+    run(QStringLiteral("soap"), [&](QWidget* list) {
+        auto* grid = child<QTableWidget>(list, "dgProducts");
+        pages << grid->rowCount();
+        grid->setCurrentCell(grid->rowCount() - 1, 1);
+        pages << grid->rowCount();
+        while (grid->currentRow() < grid->rowCount() - 1) grid->setCurrentCell(grid->rowCount() - 1, 1);
+        pages << grid->rowCount();
+        for (int r = 0; r < grid->rowCount(); ++r) listed << grid->item(r, 1)->text() + '/' + grid->item(r, 4)->text();
+        QTest::keyClick(list, Qt::Key_Escape);
+    });
+    QCOMPARE(env.messages().texts().join("|"), QString());
+    QCOMPARE(pages, (QList<int>{200, 400, 452}));
+    QCOMPARE(listed, whole);
     setMainWindowAccessor(nullptr);
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();

@@ -210,6 +210,37 @@ private Q_SLOTS:
         QCOMPARE(list->model()->index(0, 3).data().toString(), QStringLiteral("Mr Smith"));
     }
 
+    // F3 pressed in the quantity box accepts the line and moves on to the
+    // product box without an error box (the reset entry has no line total to
+    // work out); only one button names F3.
+    void acceptFromQuantityBox()
+    {
+        Shop s;
+        frmQuotationMain* list = s.openList();
+        g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
+        bool ran = false;
+        inQuotation(
+            [&](frmQuatation* d) {
+                QStringList f3;
+                for (auto* b : d->findChildren<QPushButton*>())
+                    if (b->text().contains("F3")) f3 << b->objectName();
+                QCOMPARE(f3, QStringList{"cmdAccept"});
+                type(d, "txtProduct", "item");
+                QTest::keyClick(d->focusWidget(), Qt::Key_Return);
+                activate(d);
+                type(d, "txtQty", "1");
+                QTest::keyClick(d->focusWidget(), Qt::Key_F3);
+                QCOMPARE(d->capture().lineCount(), 1);
+                QCOMPARE(d->focusWidget(), edit(d, "txtProduct"));
+                QCOMPARE(box(d, "txtQty"), QStringLiteral("0"));
+                QCOMPARE(box(d, "txtSum"), QStringLiteral("3.33"));
+            },
+            &ran);
+        QTest::keyClick(list->findChild<QTableView*>("dgQuotation"), Qt::Key_F2);
+        QVERIFY(ran);
+        QCOMPARE(s.env.messages().texts().join('|'), QString());
+    }
+
     // Enter on a listed quotation opens it; Sale puts it into the sale
     // screen's basket and closes the window. When the sale save reports the
     // quotation sold, the list drops it without a Refresh.

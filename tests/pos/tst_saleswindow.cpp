@@ -5,7 +5,11 @@
 // step; and the layout at the smallest and largest screen.
 #include "core/globals.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/frmmenu.h"
 #include "core/ui/frmprogress.h"
+#include "core/ui/registrycontrols.h"
+#include "core/windowcontrols.h"
+#include "core/ui/mainmenu.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
@@ -21,6 +25,10 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QMainWindow>
+#include <QMdiArea>
+#include <QMdiSubWindow>
+#include <QMenuBar>
 #include <QProgressBar>
 #include <QPushButton>
 #include <QTableView>
@@ -254,6 +262,54 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList{"No items are registered for sale."});
     }
 
+    // No open trading day (no start of day yet, or after the Z reading):
+    // the first scan is told so at once and adds nothing.
+    void firstLineNeedsATradingDay_data()
+    {
+        QTest::addColumn<bool>("automated");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no start of day") << false << "Invalid Transaction Date. Your Date is outside the trading day(s) range";
+        QTest::newRow("automated day methods")
+            << true << "Your date is now outside the range\r\nPlease follow the procedures that follow to end your shift and start a new one";
+    }
+    void firstLineNeedsATradingDay()
+    {
+        QFETCH(bool, automated);
+        WindowFixture f(false);
+        f.env.db().execute("UPDATE WORKPLANLOGS SET ZREADID = 1");
+        f.env.db().execute("UPDATE SETUP SET AUTOMATEDAYMETHODS = ?", {int(automated)});
+        f.scan("100");
+        QTEST(f.env.messages().texts().join('|'), "message");
+        QCOMPARE(f.env.messages().titles(), QStringList{"Sales Error"});
+        QCOMPARE(f.grid->model()->rowCount(), 0);
+        QVERIFY(!f.opened.contains("frmItemDetail"));
+        QCOMPARE(f.sales->focusWidget(), f.code);
+    }
+
+    // F6 with the cursor in the amount tendered: the basket goes, the cursor
+    // goes back to the code box for the next scan, and nothing is refused.
+    void voidFromTheTenderedBox()
+    {
+        WindowFixture f(false);
+        f.scan("100");
+        // The offscreen platform does not hand the focus back after the
+        // finder closes; a window manager does.
+        QApplication::setActiveWindow(f.sales);
+        QVERIFY(QTest::qWaitForWindowActive(f.sales));
+        f.sales->state().tenderedEnabled = true;  // as the item dialog leaves it
+        f.sales->refresh();
+        auto* tendered = f.sales->findChild<QLineEdit*>("txtTendered");
+        tendered->setFocus();
+        QCOMPARE(QApplication::focusWidget(), tendered);
+        QTest::keyClicks(tendered, "20");
+        f.env.messages().clear();
+        QTest::keyClick(tendered, Qt::Key_F6);
+        QCOMPARE(f.grid->model()->rowCount(), 0);
+        QCOMPARE(f.env.messages().texts().join('|'), QString());
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        QCOMPARE(QApplication::focusWidget(), f.code);
+    }
+
     void discountAuthorisedByTheOperator()
     {
         WindowFixture f(false);
@@ -281,8 +337,9 @@ private Q_SLOTS:
         // F2 runs the save itself: nothing tendered, it stops with its box.
         f.env.messages().clear();
         QTest::keyClick(f.code, Qt::Key_F2);
-        QCOMPARE(f.env.messages().boxes.size(), 1);
-        QVERIFY(QStringList({"Sales Error", "Account Payment Error"}).contains(f.env.messages().titles().value(0)));
+        QCOMPARE(f.env.messages().texts(),
+                 (QStringList{"Amount tendered must be above zero", "Amount tendered is less than total sold"}));
+        QCOMPARE(f.env.messages().titles().value(0), QStringLiteral("Sales Error"));
         QTest::keyClick(f.code, Qt::Key_F4);
         QTest::keyClick(f.code, Qt::Key_F10);
         QCOMPARE(pricePreviewHandoff().rows.size(), 1);
@@ -345,6 +402,121 @@ private Q_SLOTS:
         QVERIFY(html.contains(QLatin1String("A100")));
         QVERIFY(!f.sales->Timer()->isActive());
         ReportTemplate::setPreviewHandler({});
+    }
+
+    // The sale screen sits in the main window: its Alt letters, in each of
+    // its states (the party and script buttons shown or not), are its own
+    // and none of the menu bar's.
+    void altLettersFreeOfTheMenus()
+    {
+        WindowFixture f(false);
+        QMainWindow main;
+        buildMainMenu(&main);
+        QStringList menuKeys;
+        for (QAction* a : main.menuBar()->actions()) menuKeys << QKeySequence::mnemonic(a->text()).toString();
+        QVERIFY(menuKeys.contains("Alt+S"));
+        auto check = [&](const char* state) {
+            QStringList keys = menuKeys;
+            for (auto* b : f.sales->findChildren<QAbstractButton*>()) {
+                if (!b->isVisible()) continue;
+                const QString key = QKeySequence::mnemonic(b->text()).toString();
+                if (key.isEmpty()) continue;
+                QVERIFY2(!keys.contains(key), qPrintable(QString("%1: %2 (%3)").arg(state, key, b->text())));
+                keys << key;
+            }
+        };
+        check("basket");
+        f.sales->state().accountFrameShown = true;
+        f.sales->state().scriptsAllowed = true;
+        f.sales->state().scriptFrameShown = true;
+        f.sales->refresh();
+        check("party and script buttons");
+    }
+
+    // One font family on the whole screen; no column caption cut.
+    void oneFontAndWholeCaptions()
+    {
+        WindowFixture f(false);
+        const QString family = f.sales->font().family();
+        for (auto* w : f.sales->findChildren<QWidget*>())
+            QVERIFY2(w->font().family() == family, qPrintable(w->objectName() + ": " + w->font().family()));
+        auto* header = f.grid->horizontalHeader();
+        for (int c = 0; c < f.grid->model()->columnCount(); ++c) {
+            if (f.grid->isColumnHidden(c)) continue;
+            const QString caption = f.grid->model()->headerData(c, Qt::Horizontal).toString();
+            QVERIFY2(header->sectionSize(c) >= header->fontMetrics().horizontalAdvance(caption) + 8, qPrintable(caption));
+        }
+    }
+
+    // In the main window: the main window starts maximised, the sale screen
+    // opens maximised in its work area and stays so when another window there
+    // opens normal and closes; in a main window of 1024 x 670 (a 1024 x 700
+    // screen less the title bar) the basket gives way and the tender row and
+    // every key stay whole; a prompt opens centred on its window.
+    void fitsTheMainWindow()
+    {
+        SalesFixture f;
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmMenu", [] { return new frmMenu; });
+        r.registerWindow("frmSales", [] { return new frmSales; });
+        r.registerWindow("frmProducts", [] { return new ui::FormWindow("frmProducts", "Products"); });
+        r.registerWindow("frmReQTY", [] { return new frmReQTY; });
+        r.installAsOpener();
+        installRegistryWindowControls();
+        auto* menu = r.window<frmMenu>("frmMenu");
+        QVERIFY(menu->windowState() & Qt::WindowMaximized);
+        menu->show();
+        QVERIFY(QTest::qWaitForWindowExposed(menu));
+        r.show("frmSales");
+        auto* sales = r.window<frmSales>("frmSales");
+        auto* sub = qobject_cast<QMdiSubWindow*>(sales->parentWidget());
+        QVERIFY(sub);
+        QVERIFY(sub->isMaximized());
+        // Products opens normal beside it and closes.
+        setControl("frmProducts", QString(), "windowState", "normal");
+        r.show("frmProducts");
+        r.window("frmProducts")->parentWidget()->close();
+        QApplication::processEvents();
+        QVERIFY(menu->windowState() & Qt::WindowMaximized);
+        QVERIFY(sub->isMaximized());
+        r.show("frmSales");
+        QVERIFY(sub->isMaximized());
+
+        menu->setWindowState(Qt::WindowNoState);
+        menu->resize(1024, 670);
+        QApplication::processEvents();
+        for (int i = 0; i < 30; ++i) sales->addLine(shopLine(QString::number(1000 + i), "12.50"));
+        QApplication::processEvents();
+        QWidget* area = menu->mdiArea()->viewport();
+        const QRect shown(QPoint(), area->size());
+        auto whole = [&](QWidget* w) {
+            const QRect box(w->mapTo(area, QPoint()), w->size());
+            QVERIFY2(shown.contains(box), qPrintable(w->objectName()));
+        };
+        for (auto* b : sales->findChildren<QPushButton*>()) {
+            if (!b->isVisible()) continue;
+            whole(b);
+            QVERIFY2(b->fontMetrics().horizontalAdvance(QString(b->text()).remove('&')) < b->width(), qPrintable(b->objectName()));
+            QVERIFY2(b->fontMetrics().height() < b->height(), qPrintable(b->objectName()));
+        }
+        for (const char* name : {"txtTendered", "txtAccAmountPaid", "txtCode", "txtSum"}) whole(sales->findChild<QWidget*>(name));
+        auto* grid = sales->findChild<QTableView*>("dgCode");
+        QVERIFY(grid->height() >= 3 * grid->verticalHeader()->defaultSectionSize());
+
+        // The quantity prompt opens over the sale screen's middle.
+        QPoint centre;
+        QTimer::singleShot(0, [&] {
+            QWidget* prompt = QApplication::activeModalWidget();
+            QVERIFY(prompt);
+            centre = prompt->frameGeometry().center();
+            prompt->close();
+        });
+        QApplication::setActiveWindow(menu);
+        r.show("frmReQTY", WindowMode::Modal);
+        QVERIFY((centre - menu->frameGeometry().center()).manhattanLength() < 20);
+        setWindowOpener(nullptr);
+        setWindowControls(nullptr);
+        r.unloadAll();
     }
 
     void layoutFits_data()

@@ -390,6 +390,8 @@ private Q_SLOTS:
                                              << "0.00" << "" << "" << "Amount tendered must be above zero";
         QTest::newRow("negative on a cash sale") << kCash << "1" << n95 << "" << "0" << false << "-100" << C::NegativeRefused
                                                  << "0.00" << "0.00" << "" << "" << "Amount tendered must be above zero";
+        QTest::newRow("zero on an empty cash sale") << kCash << "1" << none << "" << "0" << false << "0" << C::NothingTendered
+                                                    << "0" << "0.00" << "" << "" << "";
         QTest::newRow("zero on COD OUT") << kCod << "1" << n95 << "" << "0" << false << "0" << C::NothingTendered << "0.00"
                                          << "0.00" << "" << "" << "";
         // Half to even: 10.01 at 2 is 5.005, which is 5.00 and short of 5.01:

@@ -33,6 +33,10 @@ public:
     // A window of its own, never framed in the main window's work area.
     void setOwnFrame(bool on) { m_ownFrame = on; }
     bool ownFrame() const { return m_ownFrame; }
+    // A window that takes the whole work area when it first opens there (the
+    // till's sale screen).
+    void setOpensMaximised(bool on) { m_opensMaximised = on; }
+    bool opensMaximised() const { return m_opensMaximised; }
 
     // Connects a signal to a handler that runs guarded.
     template <class Sender, class Signal, class F>
@@ -58,6 +62,7 @@ private:
     WindowKeys* m_keys;
     bool m_maximisable = true;
     bool m_ownFrame = false;
+    bool m_opensMaximised = false;
     bool m_opened = false;  // opened() ran for this showing
 };
 

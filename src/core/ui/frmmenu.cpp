@@ -40,6 +40,8 @@ frmMenu::frmMenu(QWidget* parent) : QMainWindow(parent)
     m_menu = buildMainMenu(this, handlers);
 
     resize(1024, 720);
+    // The main window starts maximised: the work area gets the whole screen.
+    setWindowState(windowState() | Qt::WindowMaximized);
     WindowRegistry::instance().setMdiArea(m_mdi);
     MainWindow::load(*this);
 }

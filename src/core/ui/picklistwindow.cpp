@@ -3,6 +3,7 @@
 #include <QApplication>
 #include <QCloseEvent>
 #include <QHeaderView>
+#include <QScrollBar>
 #include <QShowEvent>
 #include <QTableWidget>
 
@@ -17,6 +18,12 @@ PickListWindow::PickListWindow(const QString& name, const QString& caption, QWid
     m_grid->setSelectionMode(QAbstractItemView::SingleSelection);
     m_grid->verticalHeader()->setVisible(false);
     on(m_grid, &QTableWidget::cellDoubleClicked, [this] { pickCurrent(); });
+    connect(m_grid, &QTableWidget::currentCellChanged, this, [this](int row) {
+        if (row >= 0 && row >= m_grid->rowCount() - 1) wantMore();
+    });
+    connect(m_grid->verticalScrollBar(), &QScrollBar::valueChanged, this, [this](int value) {
+        if (value > 0 && value >= m_grid->verticalScrollBar()->maximum()) wantMore();
+    });
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_Return, [this] { pickCurrent(); });
     keys()->bindKey(Qt::Key_Enter, [this] { pickCurrent(); });
@@ -45,6 +52,31 @@ void PickListWindow::setRows(const QList<QStringList>& rows)
             m_grid->setItem(r, c + 1, new QTableWidgetItem(rows[r][c]));
     }
     m_grid->setCurrentCell(0, 0);
+}
+
+void PickListWindow::appendRows(const QList<QStringList>& rows)
+{
+    const int first = m_grid->rowCount();
+    m_grid->setRowCount(first + int(rows.size()));
+    for (int r = 0; r < rows.size(); ++r) {
+        m_grid->setItem(first + r, 0, new QTableWidgetItem);
+        for (int c = 0; c < rows[r].size() && c + 1 < m_grid->columnCount(); ++c)
+            m_grid->setItem(first + r, c + 1, new QTableWidgetItem(rows[r][c]));
+    }
+}
+
+void PickListWindow::setMoreRows(std::function<bool()> more)
+{
+    m_more = std::move(more);
+    m_moreLeft = bool(m_more);
+}
+
+void PickListWindow::wantMore()
+{
+    if (!m_moreLeft || m_fetching) return;
+    m_fetching = true;
+    runGuarded([this] { m_moreLeft = m_more(); });
+    m_fetching = false;
 }
 
 QStringList PickListWindow::rowCells(int row) const

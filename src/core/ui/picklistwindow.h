@@ -12,6 +12,7 @@
 
 #include <QList>
 #include <QStringList>
+#include <functional>
 
 class QTableWidget;
 
@@ -33,6 +34,13 @@ public:
     // The data rows (cells from column 1 on, as the grid shows them): the
     // cursor on the first row. No rows: the caption row and one empty row.
     void setRows(const QList<QStringList>& rows);
+    // More data rows after the last one, the cursor left where it is.
+    void appendRows(const QList<QStringList>& rows);
+    // A list read a page at a time: `more` appends the next page (through
+    // appendRows) and answers whether any rows are left after it. It runs
+    // when the cursor reaches the last row or the list is scrolled to its
+    // end; setRows starts the paging over.
+    void setMoreRows(std::function<bool()> more);
     // The cells of a grid row from column 1 on (empty cells for the empty row).
     QStringList rowCells(int row) const;
     // Enter and double-click: the current row.
@@ -51,8 +59,13 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
+    void wantMore();
+
     QTableWidget* m_grid;
     bool m_decided = false;
+    std::function<bool()> m_more;
+    bool m_moreLeft = false;
+    bool m_fetching = false;
 };
 
 }  // namespace qm::ui

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 
+#include <QApplication>
 #include <QDebug>
 #include <QDialog>
 #include <QEvent>
@@ -128,8 +129,29 @@ void WindowRegistry::refuseMismatch(const QString& name, const char* what, const
     throw AppError::typeMismatch();
 }
 
+namespace {
+
+// A prompt opens centred on the window it was opened from (the active one,
+// else the main window), not at the screen's corner. A window that sits in
+// the work area, or that was already shown and placed, keeps its place.
+void centreOnOpener(QWidget* w)
+{
+    if (!w->isWindow() || w->isVisible() || w->testAttribute(Qt::WA_Moved)) return;
+    QWidget* opener = QApplication::activeWindow();
+    if (!opener || opener == w) opener = WindowRegistry::instance().loaded(QStringLiteral("frmMenu"));
+    if (!opener || opener == w || !opener->isVisible()) return;
+    w->ensurePolished();
+    if (!w->testAttribute(Qt::WA_Resized)) w->adjustSize();  // the size it is about to take
+    QRect r(QPoint(), w->size());
+    r.moveCenter(opener->frameGeometry().center());
+    w->move(r.topLeft());
+}
+
+}  // namespace
+
 void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& finished)
 {
+    centreOnOpener(w);
     if (auto* d = qobject_cast<QDialog*>(w)) {
         d->exec();
         finished(d);
@@ -153,11 +175,23 @@ void WindowRegistry::runModal(QWidget* w, const std::function<void(QWidget*)>& f
     }
 }
 
+void WindowRegistry::setMdiArea(QMdiArea* area)
+{
+    m_mdi = area;
+    if (!area) return;
+    area->setOption(QMdiArea::DontMaximizeSubWindowOnActivation);
+    QObject::connect(area, &QMdiArea::subWindowActivated, area, [](QMdiSubWindow* sub) {
+        if (!sub || sub->isMaximized() || sub->isMinimized()) return;
+        if (auto* form = qobject_cast<ui::FormWindow*>(sub->widget()); form && form->opensMaximised()) sub->showMaximized();
+    });
+}
+
 void WindowRegistry::show(const QString& name, WindowMode mode)
 {
     QWidget* w = window(name);
     if (mode == WindowMode::Modal) {
         if (auto* d = qobject_cast<QDialog*>(w)) {
+            centreOnOpener(d);
             d->exec();
         } else if (qobject_cast<ui::FormWindow*>(w)) {
             // A window on the kit waits, as a dialog does, until it closes.
@@ -175,6 +209,7 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
         if (form && !form->maximisable())
             sub->setWindowFlags(Qt::SubWindow | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowSystemMenuHint
                                 | Qt::WindowMinimizeButtonHint | Qt::WindowCloseButtonHint);
+        if (form && form->opensMaximised()) sub->setWindowState(sub->windowState() | Qt::WindowMaximized);
     }
     if (auto* sub = qobject_cast<QMdiSubWindow*>(w->parentWidget())) {
         sub->show();

@@ -104,7 +104,10 @@ public:
     void unload(const QString& name);
     void unloadAll();
 
-    void setMdiArea(QMdiArea* area) { m_mdi = area; }
+    // The main window's work area. A window there that opens maximised stays
+    // so: another window opening normal beside it, or closing, leaves it
+    // maximised when it is active again.
+    void setMdiArea(QMdiArea* area);
     QMdiArea* mdiArea() const { return m_mdi; }
 
     // The caption a window that is not built yet shows on its placeholder

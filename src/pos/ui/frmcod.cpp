@@ -152,6 +152,8 @@ void frmCOD::ApplyCodTender()
 void frmCOD::PayingRule()
 {
     ApplyCodTender();
+    if (const auto notice = payingCutNotice(txtPaying->text(), m_outstanding))
+        msgBox(*notice, QStringLiteral("COD IN"), MsgIcon::Information);
     txtPaying->setText(fmt::money(payingRule(txtPaying->text(), m_outstanding)));
     txtPaying->selectAll();
 }

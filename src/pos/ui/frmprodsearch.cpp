@@ -28,7 +28,9 @@ void frmProdSearch::fill()
 {
     Globals& gl = g();
     txtSearchPara = gl.SearchString;
-    const ExtendedSearch found = extendedProductSearch(db(), gl.SearchString);
+    // The first page shows at once; the next ones as the list is scrolled.
+    m_pages = std::make_unique<ExtendedSearchPages>(db(), gl.SearchString);
+    const ExtendedSearch first = m_pages->next(kPageRows);
     const int t = 15;  // twips per pixel
     setColumns({{QString(), 250 / t},
                 {QStringLiteral("Code"), 800 / t, true},
@@ -38,22 +40,41 @@ void frmProdSearch::fill()
                 {QStringLiteral("Batch"), 700 / t, true},
                 {QStringLiteral("Expiry"), 1200 / t, true},
                 {QStringLiteral("Price"), 1500 / t},
-                {QStringLiteral("Stock"), found.hideStock ? 0 : 800 / t, true},
+                {QStringLiteral("Stock"), first.hideStock ? 0 : 800 / t, true},
                 {QString(), 0},
                 {QString(), 0},
                 {QString(), 0},
                 {QString(), 0},
                 {QStringLiteral("Bin"), 1500 / t},
                 {QString(), 0}});
+    setMoreRows({});
     QList<QStringList> rows;
-    for (const StockLineRow& r : found.rows) rows << r.cells;
+    for (const StockLineRow& r : first.rows) rows << r.cells;
     setRows(rows);
-    for (int r = 0; r < found.rows.size(); ++r) {
-        grid()->item(r, 0)->setIcon(reorderIcon(found.rows[r].mark));
-        if (auto* price = grid()->item(r, 7)) price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
-    }
+    showMarks(first, 0);
     lblCmd->setVisible(finderPriceChangeAllowed());
-    if (found.formatError) throw *found.formatError;
+    if (first.formatError) throw *first.formatError;
+    if (!m_pages->atEnd()) setMoreRows([this] { return morePage(); });
+}
+
+bool frmProdSearch::morePage()
+{
+    const ExtendedSearch page = m_pages->next(kPageRows);
+    const int from = grid()->rowCount();
+    QList<QStringList> rows;
+    for (const StockLineRow& r : page.rows) rows << r.cells;
+    appendRows(rows);
+    showMarks(page, from);
+    if (page.formatError) throw *page.formatError;
+    return !m_pages->atEnd();
+}
+
+void frmProdSearch::showMarks(const ExtendedSearch& page, int fromRow)
+{
+    for (int r = 0; r < page.rows.size(); ++r) {
+        grid()->item(fromRow + r, 0)->setIcon(reorderIcon(page.rows[r].mark));
+        if (auto* price = grid()->item(fromRow + r, 7)) price->setTextAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    }
 }
 
 bool frmProdSearch::pick(const QStringList& cells)
@@ -77,7 +98,11 @@ void frmProdSearch::priceChange()
     gl.SelectedPackSize = cells.value(3);
     showWindow(QStringLiteral("frmCostPriceChange"), WindowMode::Modal);
     gl.SearchString = txtSearchPara;
-    ui::runGuarded([this] { fill(); });
+    ui::runGuarded([this, row] {
+        fill();
+        // The row the change was made on, read again when it lay past the first page.
+        while (row >= grid()->rowCount() && m_pages && !m_pages->atEnd()) morePage();
+    });
     if (row < grid()->rowCount()) grid()->setCurrentCell(row, 0);
 }
 

@@ -2,7 +2,8 @@
 // "Extended Product Search": the stock lines matching SearchString, with
 // price, stock and a reorder marker. Enter hands the line back, Esc hands
 // back nothing, the close box changes no value; F3 changes the line's price
-// where the price change is allowed, and the list is searched again.
+// where the price change is allowed, and the list is searched again. The
+// lines come a page at a time as the list is scrolled.
 #include "core/ui/picklistwindow.h"
 #include "pos/productlists.h"
 
@@ -23,7 +24,13 @@ protected:
     void closedByBox() override {}
 
 private:
+    static constexpr int kPageRows = 200;
+    // Appends the next page; true while lines are left after it.
+    bool morePage();
+    void showMarks(const ExtendedSearch& page, int fromRow);
+
     QLabel* lblCmd;
+    std::unique_ptr<ExtendedSearchPages> m_pages;
     QString txtSearchPara;  // the caller's search text while the window is open
 };
 

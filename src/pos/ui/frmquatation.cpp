@@ -123,7 +123,7 @@ void frmQuatation::build()
         {QStringLiteral("Search (F5)"), QStringLiteral("cmdSearch"), [this] { search(); }, Qt::Key_F5},
         {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancel"), [this] { cancel(); }, Qt::Key_F6},
         {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }},
-        {QStringLiteral("Sale (F3)"), QStringLiteral("cmdSaleQuotation"), [this] { saleQuotation(); }},
+        {QStringLiteral("Sale"), QStringLiteral("cmdSaleQuotation"), [this] { saleQuotation(); }},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }},
     });
     m_commands->place(8, 500, 90, 40, 4);

@@ -36,6 +36,7 @@
 #include <QLineEdit>
 #include <QPushButton>
 #include <QProgressBar>
+#include <QStyle>
 #include <QTableView>
 #include <QTimer>
 #include <QVBoxLayout>
@@ -44,9 +45,11 @@ namespace qm::pos {
 
 namespace {
 
-QFont timesBold(int points)
+// The screen's large captions and amounts: bold, in the window's own font
+// family (one family on the whole screen).
+QFont largeBold(const QWidget* w, int points)
 {
-    QFont f(QStringLiteral("Times New Roman"));
+    QFont f = w->font();
     f.setPointSize(points);
     f.setBold(true);
     return f;
@@ -88,6 +91,7 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     keys()->setEnterAsTab(false);
     keys()->setCloseOnF7Esc(false);
     for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
+    setOpensMaximised(true);
     build();
     m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
     connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
@@ -160,10 +164,10 @@ void frmSales::build()
     auto* left = new QVBoxLayout;
     auto* codeRow = new QHBoxLayout;
     auto* search = ui::namedLabel(this, QStringLiteral(" Search "), QStringLiteral("PblLnCode"), false);
-    search->setFont(timesBold(18));
+    search->setFont(largeBold(this, 18));
     search->setStyleSheet(QStringLiteral("color: blue;"));
     txtCode = field(this, QStringLiteral("txtCode"), false);
-    txtCode->setFont(timesBold(18));
+    txtCode->setFont(largeBold(this, 18));
     txtCode->setStyleSheet(QStringLiteral("color: blue;"));
     codeRow->addWidget(search);
     codeRow->addWidget(txtCode, 1);
@@ -194,8 +198,8 @@ void frmSales::build()
     picControl->setObjectName(QStringLiteral("picControl"));
     picControl->setFrameShape(QFrame::StyledPanel);
     auto* tg = new QGridLayout(picControl);
-    const QFont big = timesBold(36);
-    const QFont mid = timesBold(16);
+    const QFont big = largeBold(this, 36);
+    const QFont mid = largeBold(this, 16);
     lblTotal = ui::namedLabel(picControl, QStringLiteral(" Total"), QStringLiteral("lblTotal"), false);
     lblChange = ui::namedLabel(picControl, QStringLiteral(" Change"), QStringLiteral("lblChange"), false);
     txtSum = field(picControl, QStringLiteral("txtSum"));
@@ -262,6 +266,16 @@ void frmSales::build()
         else header->resizeSection(c, widths[c] / 15);
     }
     header->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
+    // No caption is cut: a column is at least as wide as its caption.
+    for (int c = 0; c < BasketColumnCount; ++c) {
+        if (dgCode->isColumnHidden(c) || c == ColDescription) continue;
+        const QString caption = m_screen.basket().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int need = QFontMetrics(header->font()).horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+        if (header->sectionSize(c) < need) header->resizeSection(c, need);
+    }
+    // The basket gives way when the screen is small (down to a few rows),
+    // never the tender row or the key bar below it.
+    dgCode->setMinimumHeight(header->sizeHint().height() + 3 * dgCode->verticalHeader()->defaultSectionSize() + 4);
     outer->addWidget(dgCode, 1);
     // The fiscal device's outcome of the last sale: hidden until a wait shows it.
     txtRevmax = field(this, QStringLiteral("txtRevmax"));
@@ -294,13 +308,17 @@ void frmSales::build()
     outer->addLayout(tender);
 
     // Button bar; without the Script button it closes up around the middle.
+    // The sale screen sits inside the main window, whose menus take Alt with
+    // their letters (File, P.O.S, Inventory, Reports, Stocktake,
+    // Administration, Ledgers, Help): the keys that have a function key carry
+    // no Alt letter, and the others use letters the menus leave free.
     auto* bar = new QHBoxLayout;
     bar->addStretch(1);
-    cmdProcessSale = barButton(QStringLiteral("cmdProcessSale"), QStringLiteral("&Save (F2)"));
-    cmdSearch = barButton(QStringLiteral("cmdSearch"), QStringLiteral("&Acc (F5)"));
-    cmdVoid = barButton(QStringLiteral("cmdVoid"), QStringLiteral("Cance&l (F6)"));
-    cmdCODIn = barButton(QStringLiteral("cmdCODIn"), QStringLiteral("C&OD IN (F8)"));
-    cmdReprint = barButton(QStringLiteral("cmdReprint"), QStringLiteral("&Reprint (F9)"));
+    cmdProcessSale = barButton(QStringLiteral("cmdProcessSale"), QStringLiteral("Save (F2)"));
+    cmdSearch = barButton(QStringLiteral("cmdSearch"), QStringLiteral("Acc (F5)"));
+    cmdVoid = barButton(QStringLiteral("cmdVoid"), QStringLiteral("Cancel (F6)"));
+    cmdCODIn = barButton(QStringLiteral("cmdCODIn"), QStringLiteral("COD IN (F8)"));
+    cmdReprint = barButton(QStringLiteral("cmdReprint"), QStringLiteral("Reprint (F9)"));
     cmdReturn = barButton(QStringLiteral("cmdReturn"), QStringLiteral("Return(F10)"));
     cmdScripts = barButton(QStringLiteral("cmdScripts"), QStringLiteral("Script (F11)"));
     cmdDiscount = barButton(QStringLiteral("cmdDiscount"), QStringLiteral("&Disc (F12)"));
@@ -330,18 +348,18 @@ void frmSales::build()
     };
     QList<QPushButton*> accButtons, scriptButtons;
     fmeAcc = popup(QStringLiteral("fmeAcc"),
-                   {{QStringLiteral("cmdDebtorAcc"), QStringLiteral("&Account")}, {QStringLiteral("cmdCustomer"), QStringLiteral("Customer")},
+                   {{QStringLiteral("cmdDebtorAcc"), QStringLiteral("Accou&nt")}, {QStringLiteral("cmdCustomer"), QStringLiteral("Customer")},
                     {QStringLiteral("cmdLayBy"), QStringLiteral("Layby")}, {QStringLiteral("cmdSaleRep"), QStringLiteral("Sales Rep")}},
                    accButtons);
     fmeScript = popup(QStringLiteral("fmeScript"),
-                      {{QStringLiteral("cmdShortFall"), QStringLiteral("&Shortfall")}, {QStringLiteral("cmdMedAid"), QStringLiteral("&Med Aid")},
-                       {QStringLiteral("cmdReseCurrentRxSales"), QStringLiteral("&Reset Rx")}},
+                      {{QStringLiteral("cmdShortFall"), QStringLiteral("Sh&ortfall")}, {QStringLiteral("cmdMedAid"), QStringLiteral("&Med Aid")},
+                       {QStringLiteral("cmdReseCurrentRxSales"), QStringLiteral("R&eset Rx")}},
                       scriptButtons);
     cmdShortFall = scriptButtons[0];
     cmdMedAid = scriptButtons[1];
     cmdReseCurrentRxSales = scriptButtons[2];
 
-    cmdProdFind = new QPushButton(QStringLiteral("&Item (F4)"), this);
+    cmdProdFind = new QPushButton(QStringLiteral("Item (F4)"), this);
     cmdProdFind->setObjectName(QStringLiteral("cmdProdFind"));
     cmdProdFind->hide();
     connect(cmdProdFind, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { itemButton(); }); });
@@ -389,7 +407,6 @@ void frmSales::build()
     for (QWidget* w : findChildren<QWidget*>()) {
         if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
     }
-    setMinimumSize(1000, 700);
     resize(1024, 768);
 }
 
@@ -817,6 +834,11 @@ void frmSales::codeEnter()
 
 void frmSales::itemButton()
 {
+    if (!m_screen.tradingDayReadyForFirstLine()) {
+        focusCode();
+        txtCode->selectAll();
+        return;
+    }
     Globals& gl = g();
     gl.SearchString = txtCode->text();
     // Only what the finder hands back opens the dialog; closing it adds nothing.
@@ -848,6 +870,10 @@ void frmSales::FindProductByCode()
     Globals& gl = g();
     gl.SelectedProductCode.clear();
     if (txtCode->text().isEmpty()) return;
+    if (!m_screen.tradingDayReadyForFirstLine()) {
+        txtCode->selectAll();
+        return;
+    }
     std::optional<int> found;
     {
         ui::BusyPointer busy;

@@ -2,6 +2,7 @@
 
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "tillcash/demodata.h"
 #include "tillcash/tillcashschema.h"
 #include "tillcash/ui/frmcashout.h"
 #include "tillcash/ui/frmdayend.h"
@@ -35,6 +36,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmDayEnd"), [] { return new frmDayEnd; });
         r.registerWindow(QStringLiteral("frmZreadReprint"), [] { return new frmZreadReprint; });
     };
+    m.demoRows = &addDemoRows;
     return m;
 }
 
