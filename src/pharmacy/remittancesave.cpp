@@ -17,6 +17,8 @@
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
 
 #include <QSqlRecord>
 
@@ -135,13 +137,33 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
                 db.execute(QStringLiteral("UPDATE SCRIPT SET MEDAIDAWARD = COALESCE(MEDAIDAWARD, 0) + ? "
                                           "WHERE SCRIPTNO = ? AND SCRIPTLINENO = 1 AND INGREDIENTID <= 1"),
                            {baseAward.toVariant(), l.scriptNo});
-            db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TAXCODE, "
-                                      "QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, FOREXEXCHANGERATE, "
-                                      "TILLNO, TRANSNO, TRANSLINENO, SCRIPTNO, DOCNO, COMMENT, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
-                                      "VALUES (?, ?, 1, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {gl.LocalBranchNo, kDebtorPaymentCode, payType, tender->tranType, accountId, baseAward.toVariant(),
-                        gl.ExchangeRate.toVariant(), gl.TillNo, out.transNo, row + 1, l.scriptNo, out.docNo, reference,
-                        baseRate.toVariant(), gl.UserId, today, now.time()});
+            pos::DocumentRow line;
+            line.branchNo = gl.LocalBranchNo;
+            line.productCode = kDebtorPaymentCode;
+            line.packSize = Quantity(1);
+            line.tranType = payType;
+            line.tenderType = tender->tranType;
+            line.accountId = accountId;
+            line.taxCode = 1;
+            line.quantity = Quantity(0);
+            line.qtyLeft = Quantity(0);
+            line.originalQty = Quantity(0);
+            line.costPrice = Money();
+            line.sellingPrice = Money();
+            line.lineTotal = Money();
+            line.accPayment = baseAward;
+            line.forexExchangeRate = gl.ExchangeRate;
+            line.tillNo = gl.TillNo;
+            line.transNo = out.transNo;
+            line.transLineNo = row + 1;
+            line.scriptNo = l.scriptNo;
+            line.docNo = out.docNo;
+            line.comment = reference;
+            line.baseCurrencyRate = baseRate;
+            line.userId = gl.UserId;
+            line.timeTrans = today;
+            line.tTime = now.time();
+            pos::writeDocumentRow(db, line);
         }
 
         documents::TenderTotal total;
@@ -152,11 +174,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         total.head = documents::DocumentHead{gl.LocalBranchNo, payType, accountId};  // as the lines above have it
         documents::WriteTransactionTotal(db, total);
 
-        insertOrUpdate(db,
-                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {accountId, (-baseTotal).toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
-                       {baseTotal.toVariant(), accountId});
+        debtors::changeBalance(db, accountId, -baseTotal, debtors::MissingBalance::Create);
 
         ledger::CostAmounts amounts;
         amounts.tendered = baseTotal;
