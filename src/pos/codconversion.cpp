@@ -1,5 +1,8 @@
 #include "pos/codconversion.h"
 
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -139,13 +142,8 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
         throw ConversionRefused{cannotConvert()};
     // A line of this month keeps its day; one of another month (or year) is
     // dated today.
-    const QDate monthStart(today.year(), today.month(), 1);
-    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ?, TENDER_TYPE = ?, ACCOUNTID = ?, USERID = ?, "
-                              "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE TRANSNO = ?"),
-               {saleType, saleType, account.accountId, userId, monthStart, monthStart.addMonths(1), today, transNo});
-    if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                   {c.totals.net().toVariant(), account.accountId})
-        != 1)
+    putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
+    if (!debtors::changeBalance(db, account.accountId, c.totals.net()))
         throw AppError(3021, QStringLiteral("No current record."));
     tx.commit();
     return c;

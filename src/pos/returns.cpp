@@ -2,6 +2,10 @@
 // the screen's reset.
 #include "pos/returns.h"
 
+#include "catalogue/stockledger.h"
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
+
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -161,10 +165,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         if (!ok) throw AppError::typeMismatch();
 
         // The sale line is taken back once: only while no return holds it.
-        if (db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? "
-                                      "AND RETURNID = 0"),
-                       {out.transNo, job.saleTransNo, l.returnOfLine, code})
-            < 1)
+        if (!markLineReturned(db, SoldLine{job.saleTransNo, l.returnOfLine, code}, out.transNo))
             throw refused(QStringLiteral("Line %1 (%2) of sale %3 has already been returned. The return has not been saved.")
                               .arg(i + 1)
                               .arg(lineName(l))
@@ -187,10 +188,12 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
         // Restock: the units go back onto the stock line in one statement.
         Quantity before, after;
         if (!wholeScript) {
-            const QVariantList key{stock->productCode, stock->packSize, stock->warehouse};
-            const QString where = QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
-            db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ?") + where, QVariantList{l.quantity.toVariant()} + key);
-            after = Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + where, key));
+            catalogue::StockMovement back;
+            back.line = {stock->productCode, Quantity::fromVariant(stock->packSize), stock->warehouse};
+            back.units = l.quantity;
+            back.kind = catalogue::MovementKind::SaleReturn;
+            back.documentNo = out.transNo;
+            after = catalogue::postStock(db, std::span(&back, 1)).first().after;
             before = after - l.quantity;
         }
 
@@ -217,10 +220,17 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
                                       {l.scriptNo});
                 while (q.next()) dispensed << q.record();
             }
-            for (const QSqlRecord& r : dispensed)
-                db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                           {Quantity::fromVariant(r.value(0)).toVariant(), r.value(1), Quantity::fromVariant(r.value(2)).toVariant(),
-                            r.value(3)});
+            QList<catalogue::StockMovement> back;
+            for (const QSqlRecord& r : dispensed) {
+                catalogue::StockMovement m;
+                m.line = {r.value(1).toInt(), Quantity::fromVariant(r.value(2)), r.value(3).toInt()};
+                m.units = Quantity::fromVariant(r.value(0));
+                m.kind = catalogue::MovementKind::SaleReturn;
+                m.documentNo = out.transNo;
+                m.ifMissing = catalogue::MissingLine::MoveNone;  // a dispensed line whose stock line is gone
+                back.append(m);
+            }
+            catalogue::postStock(db, back);
             db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {l.scriptNo});
         }
 
@@ -233,9 +243,7 @@ WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
 
     // The account's balance falls by what its lines credited.
     if (job.kind == ReturnKind::Account) {
-        if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE - ? WHERE ACCOUNTID = ?"),
-                       {out.refundTotal.toVariant(), job.accountId})
-            < 1)
+        if (!debtors::changeBalance(db, job.accountId, -out.refundTotal))
             throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
     } else if (job.kind == ReturnKind::Layby) {
         if (db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),

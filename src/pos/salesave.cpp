@@ -1,6 +1,7 @@
 #include "pos/salesave.h"
 
 #include "catalogue/lookups.h"
+#include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -8,8 +9,8 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
-#include "core/upsert.h"
 #include "core/workstation.h"
+#include "debtors/balances.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
 #include "documents/graphicdocs.h"
@@ -438,32 +439,30 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
         const bool moves = !l.isScriptLine() && keys.at(r).productCode > 10;
         sold[keys.at(r)] += moves ? l.quantity : Quantity();
     }
+    // Through the stock-line writer, which takes each line once, in key order.
+    QList<catalogue::StockMovement> moves;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        if (it.key().anyPack) continue;
+        catalogue::StockMovement m;
+        m.line = {it.key().productCode, it.key().packSize, it.key().warehouse};
+        m.units = -it.value();
+        m.kind = catalogue::MovementKind::Sale;
+        moves.append(m);
+    }
+    QList<catalogue::PostedLine> posted;
+    try {
+        posted = catalogue::postStock(db, moves);
+    } catch (const catalogue::StockRefusal& r) {
+        throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(r.line.productCode));
+    }
     QMap<StockKey, Quantity> running;  // the quantity before the next line of that stock line
+    int next = 0;
     for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
         const StockKey& k = it.key();
-        const QString where = stockWhere(k);
-        Quantity after;
-        if (it.value().isZero()) {
-            after = Quantity::fromVariant(db.scalar(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + where, 1),
-                                                   stockBinds(k)));
-        } else {
-            QVariantList binds{it.value().toVariant()};
-            binds += stockBinds(k);
-            if (db.engine() == Engine::PostgreSQL) {
-                QSqlQuery& q = db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE ") + where
-                                                   + QStringLiteral(" RETURNING QUANTITY"),
-                                               binds);
-                const bool any = q.next();
-                if (any) after = Quantity::fromVariant(q.value(0));
-                q.finish();
-                if (!any) throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(k.productCode));
-            } else {
-                if (db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE ") + where, binds).numRowsAffected() < 1)
-                    throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(k.productCode));
-                after = Quantity::fromVariant(db.scalar(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + where, 1),
-                                                       stockBinds(k)));
-            }
-        }
+        const Quantity after = k.anyPack ? Quantity::fromVariant(db.scalar(
+                                               db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
+                                               stockBinds(k)))
+                                         : posted.at(next++).after;
         running.insert(k, after + it.value());
     }
 
@@ -471,10 +470,7 @@ WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine
     const Money net = sum - s.totals.discount;
     if (!lines.isEmpty() && debtorSale) {
         // A second till adding the missing row meanwhile: its row takes the amount.
-        insertOrUpdate(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
-                       {account.accountId, net.toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                       {net.toVariant(), account.accountId});
+        debtors::changeBalance(db, account.accountId, net, debtors::MissingBalance::Create);
     } else if (!lines.isEmpty() && laybySale) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
                    {net.toVariant(), account.laybyId});
@@ -655,11 +651,7 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
 
     // The balance falls by the amount paid.
     if (debtor) {
-        insertOrUpdate(db,
-                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {account.accountId, (-m).toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                       {(-m).toVariant(), account.accountId});
+        debtors::changeBalance(db, account.accountId, -m, debtors::MissingBalance::Create);
     } else if (account.laybyId != 0) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
                    {m.toVariant(), account.laybyId});
