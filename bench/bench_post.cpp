@@ -3,8 +3,10 @@
 // relative update each that returns the quantity after, in the document's
 // transaction), alternately in one loop with its floor: the same 20 rows
 // changed by bare relative updates in the order given, in a transaction of
-// their own. Each round takes 20 lines spread over the table, the path the
-// same ones as the floor before it.
+// their own. Each round takes 20 lines spread over the table: in `post` the
+// path changes the same ones as the floor before it (which has just read
+// them in), in `postOwnLines` each takes 20 of its own, so both read cold
+// rows alike.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_post
 // QM_BENCH_STOCKLINES changes the table's size; it is built once per engine
 // and size (database "qmb_post_<lines>") and, with QM_BENCH_KEEP=1, kept.
@@ -71,30 +73,34 @@ std::shared_ptr<DbConnection> lines(const QString& engine)
     return conns[engine];
 }
 
-void post(benchmark::State& s, const QString& engine)
+void run(benchmark::State& s, const QString& engine, bool ownLines)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = lines(engine);
-    quint64 seed = 57;
+    quint64 seed = ownLines ? 58 : 57;
     QList<catalogue::StockMovement> document(kDocumentLines);
+    // A new document: 20 lines anywhere in the table, in no order.
+    const auto newDocument = [&] {
+        for (catalogue::StockMovement& m : document) {
+            seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
+            m.line = {int((seed >> 33) % quint64(kLines)) + 1, Quantity(1), 1};
+            m.units = Quantity(-1);
+            m.kind = catalogue::MovementKind::Sale;
+        }
+    };
     const QString bare = QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? "
                                         "AND WAREHOUSEID = ?");
     bench::interleaved(
         s,
         [&] {
-            // A new document: 20 lines anywhere in the table, in no order.
-            for (catalogue::StockMovement& m : document) {
-                seed = seed * 6364136223846793005ULL + 1442695040888963407ULL;
-                m.line = {int((seed >> 33) % quint64(kLines)) + 1, Quantity(1), 1};
-                m.units = Quantity(-1);
-                m.kind = catalogue::MovementKind::Sale;
-            }
+            newDocument();
             Transaction tx(*db);
             for (const catalogue::StockMovement& m : document)
                 db->execPrepared(bare, {m.units.toVariant(), m.line.productCode, m.line.packSize.toVariant(), m.line.warehouse}).finish();
             tx.commit();
         },
         [&] {
+            if (ownLines) newDocument();
             Transaction tx(*db);
             benchmark::DoNotOptimize(catalogue::postStock(*db, document));
             tx.commit();
@@ -102,9 +108,13 @@ void post(benchmark::State& s, const QString& engine)
     s.counters["lines"] = kDocumentLines;
 }
 
+void post(benchmark::State& s, const QString& engine) { run(s, engine, false); }
+void postOwnLines(benchmark::State& s, const QString& engine) { run(s, engine, true); }
+
 }  // namespace
 
 QM_BOTH(post, benchmark::kMicrosecond, ->MinTime(3.0))
+QM_BOTH(postOwnLines, benchmark::kMicrosecond, ->MinTime(3.0))
 
 int main(int argc, char** argv)
 {
