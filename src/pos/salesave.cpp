@@ -21,6 +21,7 @@
 #include "pos/cashondelivery.h"
 #include "pos/customers.h"
 #include "pos/deliveryprompt.h"
+#include "pos/documentrows.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
@@ -630,12 +631,33 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
     out.docNo = numbers.at(1);
     const QDateTime now = Clock::now();
     const QDate today = now.date();
-    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, TENDER_TYPE, ACCOUNTID, "
-                              "LAYBYACCOUNTID, TAXCODE, QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, "
-                              "FOREXEXCHANGERATE, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
-                              "VALUES (?, 2, 1, 1, ?, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
-               {gl.LocalBranchNo, rowType, tender, account.accountId, account.laybyId, m.toVariant(), gl.ExchangeRate.toVariant(),
-                gl.TillNo, out.transNo, out.docNo, baseRate.toVariant(), gl.UserId, today, now.time()});
+    DocumentRow payment;
+    payment.branchNo = gl.LocalBranchNo;
+    payment.productCode = 2;
+    payment.packSize = Quantity(1);
+    payment.warehouse = 1;
+    payment.tranType = rowType;
+    payment.tenderType = tender;
+    payment.accountId = account.accountId;
+    payment.laybyAccountId = account.laybyId;
+    payment.taxCode = 1;
+    payment.quantity = Quantity(0);
+    payment.qtyLeft = Quantity(0);
+    payment.originalQty = Quantity(0);
+    payment.costPrice = Money();
+    payment.sellingPrice = Money();
+    payment.lineTotal = Money();
+    payment.accPayment = m;
+    payment.forexExchangeRate = gl.ExchangeRate;
+    payment.tillNo = gl.TillNo;
+    payment.transNo = out.transNo;
+    payment.transLineNo = 1;
+    payment.docNo = out.docNo;
+    payment.baseCurrencyRate = baseRate;
+    payment.userId = gl.UserId;
+    payment.timeTrans = today;
+    payment.tTime = now.time();
+    writeDocumentRow(db, payment);
 
     // The card payment's transaction number heads the postings' reference.
     QString prefix;
