@@ -19,6 +19,7 @@
 #include "benchsupport.h"
 
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "debtors/debtorsschema.h"
@@ -78,7 +79,7 @@ QTemporaryDir folder;
 void upgradeSchema(DbConnection& c)
 {
     SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(),
+    for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(),
                           pos::transactionsSchemaModule(), pharmacy::schemaModule()})
         r.add(m);
     r.upgrade(c);

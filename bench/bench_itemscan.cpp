@@ -14,6 +14,7 @@
 #include "benchsupport.h"
 
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
@@ -59,6 +60,7 @@ void build(DbConnection& db)
     r.add(reference::schemaModule());
     r.add(tillcash::tradingPeriodsSchemaModule());
     r.add(catalogue::schemaModule());
+    r.add(stock::schemaModule());
     r.add(itemEntrySchemaModule());
     r.upgrade(db);
     if (db.tableExists(QStringLiteral("BENCH_READY"))) return;

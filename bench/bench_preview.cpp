@@ -14,6 +14,7 @@
 #include "benchsupport.h"
 
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -105,7 +106,7 @@ std::shared_ptr<DbConnection> shop(const QString& engine)
     c = d->open();
     SchemaRegistry r;
     for (const auto& m : {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
-                          catalogue::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()})
+                          catalogue::schemaModule(), stock::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()})
         r.add(m);
     // A kept data set is brought up to the current schema (its indexes).
     r.upgrade(*c);

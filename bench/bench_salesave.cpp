@@ -17,6 +17,7 @@
 #include "benchsupport.h"
 #include "catalogue/catalogueschema.h"
 #include "core/documentwrite.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/schema.h"
 #include "debtors/ageing.h"
@@ -51,7 +52,7 @@ const bench::BenchDatabase& database(const QString& engine)
         d = std::make_unique<bench::BenchDatabase>(engine);
         auto c = d->open();
         SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+        for (const auto& m : {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
                               debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule()})
             r.add(m);
         r.upgrade(*c);

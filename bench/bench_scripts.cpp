@@ -21,6 +21,7 @@
 #include "benchsupport.h"
 
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 #include "core/globals.h"
@@ -65,7 +66,7 @@ std::map<QString, std::shared_ptr<DbConnection>> conns;
 void build(DbConnection& c)
 {
     SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), pharmacy::schemaModule()}) r.add(m);
+    for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), stock::schemaModule(), pharmacy::schemaModule()}) r.add(m);
     r.upgrade(c);
     bench::bulkInsert(c, QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES "), 2, 1000,
                       [](int i, QVariantList& v) { v << 1000 + i << QStringLiteral("Medicine %1").arg(i); });

@@ -21,6 +21,8 @@ report() {
 t=$(now); bash scripts/install-deps.sh; record "install" "$t"
 echo "== Window files: no SQL text, no hand-written catch"
 bash scripts/check-ui.sh
+echo "== Tables: written only by their owners' writers"
+bash scripts/check-tables.sh
 # A fresh build folder gets the Check build (not optimised: about a third less
 # compile time), compiled by clang when the machine has it (it compiles the
 # unoptimised build and loads the precompiled headers for much less CPU than

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/schema.h"
 #include "pos/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -66,6 +67,7 @@ void build(DbConnection& db)
     r.add(tillcash::tradingPeriodsSchemaModule());
     r.add(pos::transactionsSchemaModule());
     r.add(catalogue::schemaModule());
+    r.add(stock::schemaModule());
     r.upgrade(db);
     if (db.tableExists(QStringLiteral("BENCH_READY"))) return;
     fprintf(stderr, "building a catalogue of %d products on %s ...\n", kProducts, qPrintable(db.dialect().name()));

@@ -14,6 +14,7 @@
 #include "pos/ui/module.h"
 #include "reference/ui/module.h"
 #include "security/ui/module.h"
+#include "stock/ui/module.h"
 #include "suppliers/ui/module.h"
 #include "tillcash/ui/module.h"
 
@@ -34,6 +35,7 @@ const QList<ModuleDescription>& modules()
         security::module(),
         pos::module(),
         catalogue::module(),
+        stock::module(),
         ledger::module(),
         catalogue::suppliers::module(),
         debtors::module(),

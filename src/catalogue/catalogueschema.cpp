@@ -1,6 +1,8 @@
 #include "catalogue/catalogueschema.h"
 
+#include "catalogue/stockledger.h"
 #include "core/dbconnection.h"
+#include "core/messages.h"
 #include "core/schema.h"
 
 namespace qm::catalogue {
@@ -53,22 +55,6 @@ void createV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX INDX_PRODSTKCODE ON STOCKMAST (PRODUCTCODE)"));
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKMAST_LINE ON STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID)"));
 
-    // Stock-take count lines, as the stock-take subsystem lays them out.
-    db.ddl(QStringLiteral(
-        "CREATE TABLE STOCKTAKES (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
-        "PRODUCTCODE INTEGER, PACKSIZE {QTY}, PRIORQTY {QTY}, ACTUALQTY {QTY}, SUPPLIERCOST {MONEY}, COSTPRICE {MONEY}, "
-        "PRICEB4TAX {MONEY}, SELLINGPRICE {MONEY}, COSTINFOREX {MONEY}, USERID INTEGER, TIMETRANS {DATETIME})"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_LINE ON STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE)"));
-
-
-    // Promotion prices, as the pricing subsystem lays them out; read by the
-    // shared promotion price look-up.
-    db.ddl(QStringLiteral(
-        "CREATE TABLE PRODUCTPROMOTIONPRICES (PROMOROWID {IDENTITY}, PRODUCTCODE INTEGER, PACKSIZE {QTY}, "
-        "ORIGINALSELLINGPRICE {MONEY}, PROMOSELLINGPRICE {MONEY}, STARTDATE {DATETIME}, ENDDATE {DATETIME}, USERID SMALLINT, "
-        "TIMETRANS {DATETIME}, AUTHORIZEDBY SMALLINT)"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_PROMOPRICES_LINE ON PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOROWID)"));
-
     // Rows a database is delivered with: the main warehouse (the product window
     // creates its lines there) and the drug schedules.
     db.execute(QStringLiteral("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (1, 'Main Warehouse')"));
@@ -106,11 +92,35 @@ void finderNameOrder(DbConnection& db)
     if (!index.isEmpty()) db.ddl(index);
 }
 
+// One row per stock line. A database that already holds a line twice keeps
+// its rows and its plain index: the duplicates are reported, by key, for
+// staff to merge, and the upgrade goes on.
+void uniqueStockLines(DbConnection& db)
+{
+    const QList<DuplicateStockLine> duplicates = duplicateStockLines(db);
+    if (duplicates.isEmpty()) {
+        db.ddl(QStringLiteral("CREATE UNIQUE INDEX UX_STOCKMAST_LINE ON STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID)"));
+        db.ddl(QStringLiteral("DROP INDEX IX_STOCKMAST_LINE"));
+        return;
+    }
+    QStringList keys;
+    for (const DuplicateStockLine& d : duplicates)
+        keys << QStringLiteral("product %1, pack size %2, warehouse %3: %4 rows")
+                    .arg(d.line.productCode)
+                    .arg(d.line.packSize.toString())
+                    .arg(d.line.warehouse)
+                    .arg(d.rows);
+    msgBox(QStringLiteral("These stock lines are held more than once:\n%1\nMerge each into one line; until then stock moves "
+                          "on every row of such a line.")
+               .arg(keys.join(QLatin1Char('\n'))),
+           QStringLiteral("Database Upgrade"), MsgIcon::Warning);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}}};
+    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}}};
 }
 
 }  // namespace qm::catalogue

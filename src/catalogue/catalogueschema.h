@@ -4,9 +4,9 @@
 namespace qm::catalogue {
 
 // Products and their stock lines, departments, shop sections, drug schedules,
-// warehouses and dosage forms, with the tables the catalogue reads and writes
-// before their own subsystems arrive (suppliers, stock-take lines, document
-// lines and promotion prices).
+// warehouses and dosage forms, with the suppliers the catalogue reads and
+// writes before their own subsystem arrives. The stock-take lines and the
+// promotion prices are the stock folder's (stock/stockschema.h).
 SchemaModule schemaModule();
 
 }  // namespace qm::catalogue

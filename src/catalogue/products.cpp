@@ -1,5 +1,7 @@
 #include "catalogue/products.h"
 
+#include "stock/stocktables.h"
+
 #include "core/gates.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -181,9 +183,15 @@ void Products::write(DbConnection& db, const ProductInput& in, int userId)
         if (!in.priceB4Tax) throw AppError::typeMismatch();
         const Money forex = in.forexCost, cost = in.cost, b4 = *in.priceB4Tax, selling = in.selling;
         if (stocktakeId != 0) {
-            db.execute(QStringLiteral("INSERT INTO STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, WAREHOUSEID, PRIORQTY, ACTUALQTY, "
-                                      "COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS) VALUES (?, ?, ?, 1, 0, 0, ?, ?, ?, ?)"),
-                       {stocktakeId, code, pack, cost.toVariant(), b4.toVariant(), selling.toVariant(), today});
+            stock::CountLine count;
+            count.stocktakeId = stocktakeId;
+            count.productCode = code;
+            count.packSize = Quantity(pack);
+            count.costPrice = cost;
+            count.priceB4Tax = b4;
+            count.sellingPrice = selling;
+            count.date = today;
+            stock::addCountLine(db, count);
         }
         db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTINFOREX, COSTPRICE, "
                                   "PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, TIMETRANS, TTIME) "

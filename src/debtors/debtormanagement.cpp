@@ -1,5 +1,8 @@
 #include "debtors/debtormanagement.h"
 
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
+
 #include "core/valueconv.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -74,8 +77,7 @@ void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, 
 
 void adjustBalance(DbConnection& db, int accountId, Money change)
 {
-    db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + CAST(? AS NUMERIC(19,4)) WHERE ACCOUNTID = ?"),
-               {change.toVariant(), accountId});
+    changeBalance(db, accountId, change);
 }
 
 }  // namespace
@@ -206,8 +208,7 @@ CorrectionResult moveTransaction(DbConnection& db, const AuthorisedMove& move, i
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
 
     writeLog(db, move.sourceId, targetId, move.transNo, false);
-    const int moved = db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE TRANSNO = ? AND ACCOUNTID = ?"),
-                                 {targetId, move.transNo, move.sourceId});
+    const int moved = pos::moveDocumentToAccount(db, move.transNo, move.sourceId, targetId);
     if (moved != r.rows)
         throw AppError(AppError::InvalidArgument, QStringLiteral("The transaction has changed since it was authorised"));
     adjustBalance(db, move.sourceId, -r.amount);
@@ -234,7 +235,7 @@ CorrectionResult deleteTransaction(DbConnection& db, qint64 transNo, int sourceI
         return r;
     }
     writeLog(db, sourceId, 1, transNo, true);
-    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = 1 WHERE TRANSNO = ? AND ACCOUNTID = ?"), {transNo, sourceId});
+    pos::moveDocumentToAccount(db, transNo, sourceId, 1);
     adjustBalance(db, sourceId, -r.amount);
     tx.commit();
     return r;

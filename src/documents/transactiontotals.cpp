@@ -107,4 +107,11 @@ void UpdateFiscalReference(DbConnection& db, qint64 transNo, const FiscalAnswer&
     tx.commit();
 }
 
+bool markChangeFunded(DbConnection& db, qint64 saleTransNo, qint64 fundingTransNo)
+{
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET LOYALTYCHANGETRANSNO = ? WHERE TRANSNO = ? AND LOYALTYCHANGETRANSNO = 0"),
+                      {fundingTransNo, saleTransNo})
+           > 0;
+}
+
 }  // namespace qm::documents

@@ -97,4 +97,9 @@ struct FiscalAnswer {
 };
 void UpdateFiscalReference(DbConnection& db, qint64 transNo, const FiscalAnswer& answer);
 
+// A sale's change turned into loyalty points by the document `fundingTransNo`:
+// marked once. False when the sale's change was funded already (or the sale
+// has no totals row).
+bool markChangeFunded(DbConnection& db, qint64 saleTransNo, qint64 fundingTransNo);
+
 }  // namespace qm::documents

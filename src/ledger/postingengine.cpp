@@ -8,6 +8,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
+#include "pos/documentrows.h"
 
 #include <QSqlQuery>
 
@@ -283,16 +284,30 @@ void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, 
     Transaction tx(db);
     const int tranType = GetPaymentTranType(db, receivable ? QStringLiteral("AR") : QStringLiteral("AP"));
     const QDateTime now = Clock::now();
-    db.execPrepared(
-          QStringLiteral(
-              "INSERT INTO TRANSACTIONS (BRANCHNO, DOCNO, PRODUCTCODE, PACKSIZE, TRANSNO, TRANSLINENO, EFFECTIVEDATE, PERIODID, "
-              "TRANTYPE, TENDER_TYPE, ACCOUNTID, SUPPLIERCODE, COMMENT, REFERENCE, COSTPRICE, PRICEB4TAX, SELLINGPRICE, "
-              "LINETOTAL, ACC_PAYMENT, USERID, TIMETRANS, TTIME) "
-              "VALUES (?, ?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, 0, 0, ?, ?, ?, ?)"),
-          {branchNo, docNo, receivable ? 2 : 7, transNo, lineNo, effectiveDate, periodId, tranType, tranType,
-           receivable ? accountOrSupplier : 0, receivable ? 0 : accountOrSupplier, comment, reference,
-           (debit + credit).toVariant(), g().UserId, now.date(), now})
-        .finish();
+    pos::DocumentRow row;
+    row.branchNo = QString::number(branchNo);
+    row.docNo = docNo;
+    row.productCode = receivable ? 2 : 7;
+    row.packSize = Quantity(1);
+    row.transNo = transNo;
+    row.transLineNo = lineNo;
+    row.effectiveDate = effectiveDate;
+    row.periodId = periodId;
+    row.tranType = tranType;
+    row.tenderType = tranType;
+    row.accountId = receivable ? int(accountOrSupplier) : 0;
+    row.supplierCode = receivable ? 0 : int(accountOrSupplier);
+    row.comment = comment;
+    row.reference = reference;
+    row.costPrice = Money();
+    row.priceB4Tax = Money();
+    row.sellingPrice = Money();
+    row.lineTotal = Money();
+    row.accPayment = debit + credit;
+    row.userId = g().UserId;
+    row.timeTrans = now.date();
+    row.tTime = now.time();
+    pos::writeDocumentRow(db, row);
     tx.commit();
 }
 

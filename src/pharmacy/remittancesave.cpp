@@ -12,7 +12,6 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
-#include "core/upsert.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -20,6 +19,8 @@
 #include "documents/transactiontotals.h"
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
 
 #include <QMap>
 #include <QSqlRecord>
@@ -131,11 +132,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         Transaction tx(db);
         // In the lock order of every document (core/documentwrite.h):
         // 3. the society's balance falls by the base total;
-        insertOrUpdate(db,
-                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {accountId, (-baseTotal).toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = COALESCE(CURRENT_BALANCE, 0) - ? WHERE ACCOUNTID = ?"),
-                       {baseTotal.toVariant(), accountId});
+        debtors::changeBalance(db, accountId, -baseTotal, debtors::MissingBalance::Create);
         // 4. the scripts' lines, held (in script order) while their awards
         // are read again and moved, then the patients' unpaid amounts;
         QList<int> scripts;
@@ -181,13 +178,33 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         for (int row = 0; row < form.lines.size(); ++row) {
             const RemittanceLine& l = form.lines.at(row);
             const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
-            db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, ACCOUNTID, TAXCODE, "
-                                      "QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, FOREXEXCHANGERATE, "
-                                      "TILLNO, TRANSNO, TRANSLINENO, SCRIPTNO, DOCNO, COMMENT, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
-                                      "VALUES (?, ?, 1, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                       {gl.LocalBranchNo, kDebtorPaymentCode, payType, tender->tranType, accountId, baseAward.toVariant(),
-                        gl.ExchangeRate.toVariant(), gl.TillNo, saved.transNo, row + 1, l.scriptNo, saved.docNo, reference,
-                        baseRate.toVariant(), gl.UserId, today, now.time()});
+            pos::DocumentRow line;
+            line.branchNo = gl.LocalBranchNo;
+            line.productCode = kDebtorPaymentCode;
+            line.packSize = Quantity(1);
+            line.tranType = payType;
+            line.tenderType = tender->tranType;
+            line.accountId = accountId;
+            line.taxCode = 1;
+            line.quantity = Quantity(0);
+            line.qtyLeft = Quantity(0);
+            line.originalQty = Quantity(0);
+            line.costPrice = Money();
+            line.sellingPrice = Money();
+            line.lineTotal = Money();
+            line.accPayment = baseAward;
+            line.forexExchangeRate = gl.ExchangeRate;
+            line.tillNo = gl.TillNo;
+            line.transNo = saved.transNo;
+            line.transLineNo = row + 1;
+            line.scriptNo = l.scriptNo;
+            line.docNo = saved.docNo;
+            line.comment = reference;
+            line.baseCurrencyRate = baseRate;
+            line.userId = gl.UserId;
+            line.timeTrans = today;
+            line.tTime = now.time();
+            pos::writeDocumentRow(db, line);
         }
 
         documents::TenderTotal total;

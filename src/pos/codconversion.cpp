@@ -1,6 +1,9 @@
 #include "pos/codconversion.h"
 
 #include "core/aftersave.h"
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -141,13 +144,8 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
         throw ConversionRefused{cannotConvert()};
     // A line of this month keeps its day; one of another month (or year) is
     // dated today.
-    const QDate monthStart(today.year(), today.month(), 1);
-    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ?, TENDER_TYPE = ?, ACCOUNTID = ?, USERID = ?, "
-                              "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE TRANSNO = ?"),
-               {saleType, saleType, account.accountId, userId, monthStart, monthStart.addMonths(1), today, transNo});
-    if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                   {c.totals.net().toVariant(), account.accountId})
-        != 1)
+    putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
+    if (!debtors::changeBalance(db, account.accountId, c.totals.net()))
         throw AppError(3021, QStringLiteral("No current record."));
     // What the debtor now owes reaches the debtor's ledger account as an
     // account sale's would, so that account keeps agreeing with the balance.

@@ -1,6 +1,8 @@
 #include "pos/codpayment.h"
 
 #include "core/aftersave.h"
+#include "pos/documentrows.h"
+
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -175,12 +177,29 @@ CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const 
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESINVNO")});
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
-    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, ACCOUNTID, TRANTYPE, TENDER_TYPE, QUANTITY, "
-                              "PRICEB4TAX, COSTPRICE, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, TILLNO, TRANSNO, TRANSLINENO, "
-                              "DOCNO, TAXCODE, USERID, TIMETRANS, TTIME) "
-                              "VALUES (?, 3, 1, 0, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?, ?, 1, ?, 1, ?, ?, ?)"),
-               {gl.LocalBranchNo, p.codType, p.tenderType, p.paying.toVariant(), gl.TillNo, out.transNo, out.docNo, gl.UserId, today,
-                now.time()});
+    DocumentRow line;
+    line.branchNo = gl.LocalBranchNo;
+    line.productCode = 3;
+    line.packSize = Quantity(1);
+    line.accountId = 0;
+    line.tranType = p.codType;
+    line.tenderType = p.tenderType;
+    line.quantity = Quantity(0);
+    line.priceB4Tax = Money();
+    line.costPrice = Money();
+    line.sellingPrice = Money();
+    line.lineTotal = Money();
+    line.discountAmount = Money();
+    line.accPayment = p.paying;
+    line.tillNo = gl.TillNo;
+    line.transNo = out.transNo;
+    line.transLineNo = 1;
+    line.docNo = out.docNo;
+    line.taxCode = 1;
+    line.userId = gl.UserId;
+    line.timeTrans = today;
+    line.tTime = now.time();
+    writeDocumentRow(db, line);
     documents::TenderTotal total;
     total.transNo = out.transNo;
     total.tenderType = p.tenderType;

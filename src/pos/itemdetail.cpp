@@ -1,6 +1,7 @@
 #include "pos/itemdetail.h"
 
 #include "catalogue/lookups.h"
+#include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -13,6 +14,7 @@
 #include "pos/itementry.h"
 #include "pos/quantityrule.h"
 #include "pos/salesscreen.h"
+#include "stock/stocktables.h"
 
 #include <QSqlRecord>
 
@@ -25,15 +27,7 @@ void createV1(DbConnection& db)
     db.ddl(QStringLiteral(
         "CREATE TABLE PRICEOVERRIDES (OVERIDEID {IDENTITY}, PRODUCTCODE INTEGER, PACKSIZE {QTY}, SELLINGPRICE {MONEY}, "
         "CHANGEDTO {MONEY}, AUTHORIZEDBY SMALLINT, USERID SMALLINT, TIMETRANS {DATETIME})"));
-    // Price history rows as the pricing subsystem lays them out; the till
-    // adds one per stored price change.
-    if (!db.tableExists(QStringLiteral("PRICEHISTORY"))) {
-        db.ddl(QStringLiteral(
-            "CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDCOST {MONEY}, NEWCOST {MONEY}, "
-            "OLDSELLING {MONEY}, NEWSELLING {MONEY}, USERID SMALLINT, AUTHORIZEDBY SMALLINT DEFAULT 0, "
-            "AUTHORIZERTWO SMALLINT DEFAULT 0, TIMETRANS {DATE}, TTIME TIME)"));
-        db.ddl(QStringLiteral("CREATE INDEX IX_PRICEHISTORY_LINE ON PRICEHISTORY (PRODUCTCODE, PACKSIZE, TIMETRANS)"));
-    }
+    // The price history each stored change adds to is the stock folder's.
 }
 
 Money round2(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
@@ -504,32 +498,30 @@ void ItemDetail::changeStoredPrice(DbConnection& db)
     if (!line) return notFound();
     const QVariant oldSelling = line->value(2);
     const Money priceB4Tax = withoutVat(price, vm->vat);
-    QString sql = QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = ?, PRICEB4TAX = ?");
-    QVariantList binds{round2(price).toVariant(), priceB4Tax.toVariant()};
+    catalogue::StockLinePrices prices;
+    prices.sellingPrice = round2(price);
+    prices.priceB4Tax = priceB4Tax;
     if (code == gl.MixtureProdCode) {
         const Rate exVat = price.convert<10>().mul(Rate(100)).div((vm->vat + Money(100)).convert<10>());
         const Money cost = round2(exVat.mul(Rate(100)).div((vm->markup + Money(100)).convert<10>()).convert<4>());
-        sql += QStringLiteral(", COSTPRICE = ?");
-        binds << cost.toVariant();
+        prices.costPrice = cost;
         gl.LineCostPrice = cost;
     } else {
         gl.LineCostPrice = Money::fromVariant(notNull(line->value(3)));
     }
-    sql += QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
-    binds << code << pack.toVariant() << line->value(0);
-    if (line->value(1).isNull()) {
-        sql += QStringLiteral(" AND BATCHNO IS NULL");
-    } else {
-        sql += QStringLiteral(" AND BATCHNO = ?");
-        binds << line->value(1);
-    }
-    db.execute(sql, binds);
+    // The row of the line's batch as read (the one without a batch when it has none).
+    const QVariant batch = line->value(1).isNull() ? QVariant(QMetaType(QMetaType::QString)) : line->value(1);
+    catalogue::setStockLinePrices(db, {int(code), pack, line->value(0).toInt()}, prices, batch);
     gl.LinePriceB4Tax = priceB4Tax;
 
-    const QDateTime now = Clock::now();
-    db.execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, OLDSELLING, NEWSELLING, USERID, TIMETRANS, TTIME) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {code, pack.toVariant(), oldSelling, round2(price).toVariant(), gl.UserId, now.date(), now.time()});
+    stock::PriceChange change;
+    change.productCode = int(code);
+    change.packSize = pack;
+    change.oldSelling = oldSelling;
+    change.newSelling = round2(price);
+    change.userId = gl.UserId;
+    change.when = Clock::now();
+    stock::recordPriceChange(db, change);
     tx.commit();
 }
 

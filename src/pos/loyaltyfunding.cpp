@@ -10,6 +10,7 @@
 #include "core/messages.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
+#include "pos/documentrows.h"
 #include "ledger/postingengine.h"
 #include "security/users.h"
 
@@ -139,10 +140,8 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     const qint64 paymentNo = numbers[0];
     const qint64 transNo = numbers[1];
     if (f.change > Money()) {
-        const int marked = db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET LOYALTYCHANGETRANSNO = ? WHERE TRANSNO = ? "
-                                                     "AND LOYALTYCHANGETRANSNO = 0"),
-                                      {transNo, f.saleTransNo});
-        if (marked == 0 || !db.exists(QStringLiteral("SELECT TRANSNO FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND LOYALTYCHANGETRANSNO = ? "
+        const bool marked = documents::markChangeFunded(db, f.saleTransNo, transNo);
+        if (!marked || !db.exists(QStringLiteral("SELECT TRANSNO FROM TRANSACTIONTOTALS WHERE TRANSNO = ? AND LOYALTYCHANGETRANSNO = ? "
                                                      "AND CHANGEAMOUNT >= ?"),
                                       {f.saleTransNo, transNo, f.change.toVariant()})) {
             msgBox(QStringLiteral("The change of this sale has already been funded"), kFundingError, MsgIcon::Warning);
@@ -156,11 +155,28 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     amounts.tendered = points;
     ledger::postTranTypeJournal(db, *tranType, amounts, now.date(),
                                 ledger::JournalRef{QStringLiteral("Loyalty Funding -"), transNo, QStringLiteral("Creditor Payment")});
-    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, DOCNO, ACCOUNTID, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, "
-                              "SUPPLIERCODE, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, TILLNO, TRANSNO, "
-                              "TRANSLINENO, USERID, TIMETRANS, TTIME) VALUES (?, ?, 0, 8, 1, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?, ?, 1, ?, ?, ?)"),
-               {gl.LocalBranchNo, paymentNo, *tranType, *f.tenderId, points.toVariant(), gl.TillNo, transNo, gl.UserId,
-                now.date(), now.time()});
+    DocumentRow row;
+    row.branchNo = gl.LocalBranchNo;
+    row.docNo = paymentNo;
+    row.accountId = 0;
+    row.productCode = 8;
+    row.packSize = Quantity(1);
+    row.tranType = *tranType;
+    row.tenderType = *f.tenderId;
+    row.supplierCode = 0;
+    row.quantity = Quantity(0);
+    row.costPrice = Money();
+    row.priceB4Tax = Money();
+    row.sellingPrice = Money();
+    row.lineTotal = Money();
+    row.accPayment = points;
+    row.tillNo = gl.TillNo;
+    row.transNo = transNo;
+    row.transLineNo = 1;
+    row.userId = gl.UserId;
+    row.timeTrans = now.date();
+    row.tTime = now.time();
+    writeDocumentRow(db, row);
     documents::TenderTotal total;
     total.transNo = transNo;
     total.tenderType = *f.tenderId;

@@ -3,6 +3,9 @@
 #include "pos/returns.h"
 
 #include "core/aftersave.h"
+#include "catalogue/stockledger.h"
+#include "debtors/balances.h"
+#include "pos/documentrows.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -241,18 +244,22 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // 1. Stock: each stock line once, in key order (product, pack size,
     // warehouse). This block is the return's only stock write. The
     // quantities before and after each returned line follow in basket order.
-    QMap<StockLineKey, Quantity> back;
-    for (const Restock& r : restocks) back[r.key] += r.quantity;
-    QMap<StockLineKey, Quantity> running;  // the quantity before the next restock of that line
-    for (auto it = back.cbegin(); it != back.cend(); ++it) {
-        const StockLineKey& k = it.key();
-        const QVariantList key{k.productCode, k.packSize.toVariant(), k.warehouse};
-        const QString where = QStringLiteral(" WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
-        // A dispensed line whose stock line is gone puts nothing back.
-        if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ?") + where, QVariantList{it.value().toVariant()} + key) < 1)
-            continue;
-        running.insert(k, Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + where, key)) - it.value());
+    // Through the stock-line writer. A returned line's own stock line must
+    // still be there; a dispensed line of a whole script whose stock line is
+    // gone puts nothing back.
+    QMap<StockLineKey, catalogue::StockMovement> back;
+    for (const Restock& r : restocks) {
+        const bool fresh = !back.contains(r.key);
+        catalogue::StockMovement& m = back[r.key];
+        m.line = {r.key.productCode, r.key.packSize, r.key.warehouse};
+        m.units += r.quantity;
+        m.kind = catalogue::MovementKind::SaleReturn;
+        if (fresh || r.line >= 0) m.ifMissing = r.line < 0 ? catalogue::MissingLine::MoveNone : catalogue::MissingLine::Refuse;
     }
+    const QList<catalogue::StockMovement> moves = back.values();
+    QMap<StockLineKey, Quantity> running;  // the quantity before the next restock of that line
+    for (const catalogue::PostedLine& p : catalogue::postStock(db, moves))
+        if (p.exists) running.insert(StockLineKey{p.line.productCode, p.line.packSize, p.line.warehouse}, p.before);
     QList<std::pair<Quantity, Quantity>> beforeAfter(job.lines.size());  // 0 and 0 for a whole-script line
     for (const Restock& r : restocks) {
         const Quantity before = running.value(r.key);
@@ -269,9 +276,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
 
     // 3. The account's balance falls by what its lines credited.
     if (job.kind == ReturnKind::Account) {
-        if (db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE - ? WHERE ACCOUNTID = ?"),
-                       {out.refundTotal.toVariant(), job.accountId})
-            < 1)
+        if (!debtors::changeBalance(db, job.accountId, -out.refundTotal))
             throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
     } else if (job.kind == ReturnKind::Layby) {
         if (db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
@@ -300,9 +305,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
         const int code = codes.at(i);
-        if (db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE ") + saleLine, {out.transNo, job.saleTransNo, l.returnOfLine, code})
-            < 1)
-            throw alreadyReturned(i);
+        if (!markLineReturned(db, SoldLine{job.saleTransNo, l.returnOfLine, code}, out.transNo)) throw alreadyReturned(i);
         const Money value = l.exactTotal();
         const Money credited = documents::slip::round2Even(value);
         const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);

@@ -1,6 +1,7 @@
 #include "pos/salesave.h"
 
 #include "catalogue/lookups.h"
+#include "catalogue/stockledger.h"
 #include "core/aftersave.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -11,8 +12,8 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
-#include "core/upsert.h"
 #include "core/workstation.h"
+#include "debtors/balances.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
 #include "documents/graphicdocs.h"
@@ -23,6 +24,7 @@
 #include "pos/cashondelivery.h"
 #include "pos/customers.h"
 #include "pos/deliveryprompt.h"
+#include "pos/documentrows.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 
@@ -513,32 +515,30 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const bool moves = !l.isScriptLine() && keys.at(r).productCode > 10;
         sold[keys.at(r)] += moves ? l.quantity : Quantity();
     }
+    // Through the stock-line writer, which takes each line once, in key order.
+    QList<catalogue::StockMovement> moves;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        if (it.key().anyPack) continue;
+        catalogue::StockMovement m;
+        m.line = {it.key().productCode, it.key().packSize, it.key().warehouse};
+        m.units = -it.value();
+        m.kind = catalogue::MovementKind::Sale;
+        moves.append(m);
+    }
+    QList<catalogue::PostedLine> posted;
+    try {
+        posted = catalogue::postStock(db, moves);
+    } catch (const catalogue::StockRefusal& r) {
+        throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(r.line.productCode));
+    }
     QMap<StockKey, Quantity> running;  // the quantity before the next line of that stock line
+    int next = 0;
     for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
         const StockKey& k = it.key();
-        const QString where = stockWhere(k);
-        Quantity after;
-        if (it.value().isZero()) {
-            after = Quantity::fromVariant(db.scalar(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + where, 1),
-                                                   stockBinds(k)));
-        } else {
-            QVariantList binds{it.value().toVariant()};
-            binds += stockBinds(k);
-            if (db.engine() == Engine::PostgreSQL) {
-                QSqlQuery& q = db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE ") + where
-                                                   + QStringLiteral(" RETURNING QUANTITY"),
-                                               binds);
-                const bool any = q.next();
-                if (any) after = Quantity::fromVariant(q.value(0));
-                q.finish();
-                if (!any) throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(k.productCode));
-            } else {
-                if (db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE ") + where, binds).numRowsAffected() < 1)
-                    throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(k.productCode));
-                after = Quantity::fromVariant(db.scalar(db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + where, 1),
-                                                       stockBinds(k)));
-            }
-        }
+        const Quantity after = k.anyPack ? Quantity::fromVariant(db.scalar(
+                                               db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
+                                               stockBinds(k)))
+                                         : posted.at(next++).after;
         running.insert(k, after + it.value());
     }
 
@@ -553,10 +553,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const Money net = sum - s.totals.discount;
     if (!lines.isEmpty() && debtorSale) {
         // A second till adding the missing row meanwhile: its row takes the amount.
-        insertOrUpdate(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, ?)"),
-                       {account.accountId, net.toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                       {net.toVariant(), account.accountId});
+        debtors::changeBalance(db, account.accountId, net, debtors::MissingBalance::Create);
     } else if (!lines.isEmpty() && laybySale) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
                    {net.toVariant(), account.laybyId});
@@ -737,11 +734,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     // In the lock order of every document: the account's balance falls by
     // the amount paid, then the counters.
     if (debtor) {
-        insertOrUpdate(db,
-                       QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CLOSING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 0, ?)"),
-                       {account.accountId, (-m).toVariant()},
-                       QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CURRENT_BALANCE + ? WHERE ACCOUNTID = ?"),
-                       {(-m).toVariant(), account.accountId});
+        debtors::changeBalance(db, account.accountId, -m, debtors::MissingBalance::Create);
     } else if (account.laybyId != 0) {
         db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
                    {m.toVariant(), account.laybyId});
@@ -751,12 +744,33 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     out.docNo = numbers.at(1);
     const QDateTime now = Clock::now();
     const QDate today = now.date();
-    db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, TENDER_TYPE, ACCOUNTID, "
-                              "LAYBYACCOUNTID, TAXCODE, QUANTITY, QTYLEFT, ORIGINALQTY, COSTPRICE, SELLINGPRICE, LINETOTAL, ACC_PAYMENT, "
-                              "FOREXEXCHANGERATE, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME) "
-                              "VALUES (?, 2, 1, 1, ?, ?, ?, ?, 1, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?)"),
-               {gl.LocalBranchNo, rowType, tender, account.accountId, account.laybyId, m.toVariant(), gl.ExchangeRate.toVariant(),
-                gl.TillNo, out.transNo, out.docNo, baseRate.toVariant(), gl.UserId, today, now.time()});
+    DocumentRow payment;
+    payment.branchNo = gl.LocalBranchNo;
+    payment.productCode = 2;
+    payment.packSize = Quantity(1);
+    payment.warehouse = 1;
+    payment.tranType = rowType;
+    payment.tenderType = tender;
+    payment.accountId = account.accountId;
+    payment.laybyAccountId = account.laybyId;
+    payment.taxCode = 1;
+    payment.quantity = Quantity(0);
+    payment.qtyLeft = Quantity(0);
+    payment.originalQty = Quantity(0);
+    payment.costPrice = Money();
+    payment.sellingPrice = Money();
+    payment.lineTotal = Money();
+    payment.accPayment = m;
+    payment.forexExchangeRate = gl.ExchangeRate;
+    payment.tillNo = gl.TillNo;
+    payment.transNo = out.transNo;
+    payment.transLineNo = 1;
+    payment.docNo = out.docNo;
+    payment.baseCurrencyRate = baseRate;
+    payment.userId = gl.UserId;
+    payment.timeTrans = today;
+    payment.tTime = now.time();
+    writeDocumentRow(db, payment);
 
     // The card payment's transaction number heads the postings' reference.
     QString prefix;

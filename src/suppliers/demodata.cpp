@@ -2,6 +2,7 @@
 
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
+#include "catalogue/stockledger.h"
 #include "suppliers/suppliers.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
@@ -83,6 +84,16 @@ const QList<DemoDepartment>& departments()
 }
 
 // An EAN-13 bar code in the shop's own range (prefix 200).
+// A new line's opening stock in the main warehouse.
+void openingStock(DbConnection& db, int productCode, int packSize, int units)
+{
+    StockMovement m;
+    m.line = {productCode, Quantity(packSize), 1};
+    m.units = Quantity(units);
+    m.kind = MovementKind::Adjustment;
+    postStock(db, std::span(&m, 1));
+}
+
 QString barcodeFor(int serial)
 {
     QString digits = QStringLiteral("200%1").arg(serial, 9, 10, QLatin1Char('0'));
@@ -153,8 +164,7 @@ void addDemoRows(DbConnection& db)
                 Products::write(db, in, 1);
                 // Stock in the warehouse; every seventh line is out of stock.
                 const int quantity = serial % 7 == 0 ? 0 : 6 + (serial * 13) % 90;
-                db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = ? WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                           {quantity, in.productCode});
+                openingStock(db, in.productCode, 1, quantity);
                 if (d.caseSize > 0) {
                     // A case of the product: a second stock line.
                     in.packSize = d.caseSize;
@@ -162,8 +172,7 @@ void addDemoRows(DbConnection& db)
                     in.priceB4Tax = *Money::parse(twoPlaces(b4 * d.caseSize));
                     in.selling = *Money::parse(twoPlaces(selling * d.caseSize));
                     Products::write(db, in, 1);
-                    db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = 1"),
-                               {quantity / 6, in.productCode, d.caseSize});
+                    openingStock(db, in.productCode, d.caseSize, quantity / 6);
                 }
             }
         }

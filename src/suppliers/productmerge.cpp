@@ -1,6 +1,7 @@
 #include "suppliers/productmerge.h"
 
 #include "suppliers/codereferences.h"
+#include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -52,26 +53,33 @@ void moveStock(DbConnection& db, const Line& src, const Line& dst, int templateW
                               {src.code, src.pack.toVariant()});
         while (q.next()) stock.append({q.value(0).toInt(), Quantity::fromVariant(q.value(1)).toVariant()});
     }
-    const QDate today = Clock::today();
-    for (const auto& [warehouse, quantity] : stock) {
-        const int changed = db.execute(
-            QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4)), USERID = ?, TIMETRANS = ? "
-                           "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-            {quantity, g().UserId, today, dst.code, dst.pack.toVariant(), warehouse});
-        if (changed > 0) continue;
-        // No destination line in that warehouse yet: one like the
-        // destination's own, holding the source's units.
-        db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
-                                  "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME) "
-                                  "SELECT PRODUCTCODE, PACKSIZE, CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)), SUPPLIERCOST, COSTINFOREX, "
-                                  "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME FROM STOCKMAST "
-                                  "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                   {warehouse, quantity, dst.code, dst.pack.toVariant(), templateWarehouse});
-        db.execute(QStringLiteral("UPDATE STOCKMAST SET USERID = ?, TIMETRANS = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                   {g().UserId, today, dst.code, dst.pack.toVariant(), warehouse});
+    if (stock.isEmpty()) {
+        if (removeStockLines(db, src.code, src.pack) != 0) throw changedMeanwhile(src.code);
+        return;
     }
-    if (db.execute(QStringLiteral("DELETE FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ?"), {src.code, src.pack.toVariant()})
-        != stock.size())
+    // A warehouse without a destination line gets one like the destination's
+    // own, holding the source's units.
+    NewStockLine like;
+    if (auto t = db.firstRow(QStringLiteral("SELECT SUPPLIERCOST, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY "
+                                            "FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                             {dst.code, dst.pack.toVariant(), templateWarehouse})) {
+        like = NewStockLine{Money::fromVariant(t->value(0)), Money::fromVariant(t->value(1)), Money::fromVariant(t->value(2)),
+                            Money::fromVariant(t->value(3)), Money::fromVariant(t->value(4)), t->value(5).toString(),
+                            t->value(6).toDate()};
+    }
+    QList<StockMovement> moves;
+    for (const auto& [warehouse, quantity] : stock) {
+        StockMovement m;
+        m.line = {dst.code, dst.pack, warehouse};
+        m.units = Quantity::fromVariant(quantity);
+        m.kind = MovementKind::ProductMerge;
+        m.ifMissing = MissingLine::Create;
+        m.created = like;
+        m.stamp = StockStamp{g().UserId, Clock::today()};
+        moves.append(m);
+    }
+    postStock(db, moves);
+    if (removeStockLines(db, src.code, src.pack) != stock.size())
         throw changedMeanwhile(src.code);
 }
 

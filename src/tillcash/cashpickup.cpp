@@ -1,6 +1,8 @@
 #include "tillcash/cashpickup.h"
 
 #include "core/aftersave.h"
+#include "pos/documentrows.h"
+
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -157,12 +159,31 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     {
         Transaction tx(db);
         out.transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
-        db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, QUANTITY, PRICEB4TAX, "
-                                  "COSTPRICE, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, CORPORATEMEMBER, COMMENT, TILLNO, "
-                                  "TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, AUTHORIZEDBY, TIMETRANS, TTIME) "
-                                  "VALUES (?, 7, 1, ?, ?, 0, 0, 0, 0, 0, 0, ?, ?, ?, ?, ?, 1, ?, ?, ?, ?, ?, ?)"),
-                   {gl.LocalBranchNo, out.tranType, tender.tenderType, amount->toVariant(), form.comment, form.comment, gl.TillNo,
-                    out.transNo, *docNo, baseRate.toVariant(), gl.UserId, gl.AuthoriserId, today, now.time()});
+        pos::DocumentRow line;
+        line.branchNo = gl.LocalBranchNo;
+        line.productCode = 7;
+        line.packSize = Quantity(1);
+        line.tranType = out.tranType;
+        line.tenderType = tender.tenderType;
+        line.quantity = Quantity(0);
+        line.priceB4Tax = Money();
+        line.costPrice = Money();
+        line.sellingPrice = Money();
+        line.lineTotal = Money();
+        line.discountAmount = Money();
+        line.accPayment = *amount;
+        line.corporateMember = form.comment;
+        line.comment = form.comment;
+        line.tillNo = gl.TillNo;
+        line.transNo = out.transNo;
+        line.transLineNo = 1;
+        line.docNo = *docNo;
+        line.baseCurrencyRate = baseRate;
+        line.userId = gl.UserId;
+        line.authorizedBy = gl.AuthoriserId;
+        line.timeTrans = today;
+        line.tTime = now.time();
+        pos::writeDocumentRow(db, line);
 
         documents::TenderTotal total;
         total.transNo = out.transNo;

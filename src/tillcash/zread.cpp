@@ -1,5 +1,7 @@
 #include "tillcash/zread.h"
 
+#include "pos/documentrows.h"
+
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -340,29 +342,46 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
     const qint64 firstDocNo = Counters::take(db, QStringLiteral("NEXTSALESINVNO"), int(documents.size()));
     const qint64 firstTransNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"), int(documents.size()));
 
-    // The lines, many to a statement; the statement texts repeat, so each
-    // stays prepared on the connection.
-    constexpr int kChunk = 20;
-    const QString tuple = QStringLiteral("(?, ?, 1, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, 0, 0, ?, ?, ?, ?, 1, ?, ?, ?, ?)");
+    // The lines, many to a statement (the document writer keeps the
+    // repeating statements prepared on the connection).
+    constexpr int kChunk = 25;
+    std::vector<pos::DocumentRow> rows;
+    rows.reserve(kChunk);
     for (int from = 0; from < lines.size(); from += kChunk) {
         const int n = std::min(kChunk, int(lines.size()) - from);
-        QVariantList binds;
+        rows.clear();
         for (int i = from; i < from + n; ++i) {
             const pharmacy::MedAidScriptLine& l = *lines.at(i).line;
-            binds << posting.stamp.branchNo.trimmed() << posting.stamp.userId << type << type << l.productCode << l.quantity.toVariant()
-                  << l.warehouseId << *l.accountId << (l.tenderExchangeRate ? l.tenderExchangeRate->toVariant() : QVariant())
-                  << l.quantity.toVariant() << l.costPrice.toVariant() << l.shortfallAmt.toVariant() << l.shortfallAmt.toVariant()
-                  << l.shortfallAmt.toVariant() << firstDocNo + lines.at(i).document << firstTransNo + lines.at(i).document
-                  << lines.at(i).lineNo << l.scriptNo << posting.stamp.authoriserId << baseRate.toVariant() << l.timeTrans.date()
-                  << l.timeTrans.time();
+            pos::DocumentRow r;
+            r.branchNo = posting.stamp.branchNo.trimmed();
+            r.userId = posting.stamp.userId;
+            r.tillNo = 1;
+            r.tranType = type;
+            r.tenderType = type;
+            r.productCode = l.productCode;
+            r.packSize = l.quantity;
+            r.warehouse = l.warehouseId;
+            r.accountId = int(*l.accountId);
+            r.forexExchangeRate = pos::Col<Rate>::orNull(l.tenderExchangeRate);
+            r.quantity = l.quantity;
+            r.costPrice = l.costPrice;
+            r.priceB4Tax = l.shortfallAmt;
+            r.sellingPrice = l.shortfallAmt;
+            r.lineTotal = l.shortfallAmt;
+            r.discountAmount = Money();
+            r.accPayment = Money();
+            r.docNo = firstDocNo + lines.at(i).document;
+            r.transNo = firstTransNo + lines.at(i).document;
+            r.transLineNo = lines.at(i).lineNo;
+            r.scriptNo = l.scriptNo;
+            r.taxCode = 1;
+            r.authorizedBy = posting.stamp.authoriserId;
+            r.baseCurrencyRate = baseRate;
+            r.timeTrans = l.timeTrans.date();
+            r.tTime = l.timeTrans.time();
+            rows.push_back(r);
         }
-        db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONS (BRANCHNO, USERID, TILLNO, TRANTYPE, TENDER_TYPE, PRODUCTCODE, "
-                                       "PACKSIZE, WAREHOUSEID, ACCOUNTID, FOREXEXCHANGERATE, QUANTITY, COSTPRICE, PRICEB4TAX, "
-                                       "SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO, SCRIPTNO, "
-                                       "TAXCODE, AUTHORIZEDBY, BASECURRENCYRATE, TIMETRANS, TTIME) VALUES ")
-                            + QStringList(n, tuple).join(QLatin1Char(',')),
-                        binds)
-            .finish();
+        pos::writeDocumentRows(db, rows);
         if (posting.progress) posting.progress(int(qint64(from + n) * 90 / lines.size()));
     }
     result.lines = int(lines.size());

@@ -2,6 +2,7 @@
 // A small catalogue: one shop section and one dispensary section, two
 // departments, a supplier, VAT codes, bins, and helpers to add products.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
 #include "pos/transactionsschema.h"
@@ -10,7 +11,7 @@
 
 namespace fixture {
 
-inline QList<qm::SchemaModule> modules() { return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule()}; }
+inline QList<qm::SchemaModule> modules() { return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule(), qm::stock::schemaModule()}; }
 
 inline void seed(qm::DbConnection& db)
 {

@@ -2,6 +2,7 @@
 // A small debtor ledger for the management, history, SMS and statement tests:
 // transaction types, products, accounts with balance rows and transaction rows.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/money.h"
@@ -21,7 +22,7 @@ enum Type { Sale = 10, Payment = 11, Return = 12, CreditJournal = 20, Interest =
 inline QList<qm::SchemaModule> modules()
 {
     return {qm::reference::schemaModule(), qm::security::schemaModule(), qm::pos::transactionsSchemaModule(),
-            qm::catalogue::schemaModule(), qm::debtors::schemaModule(), qm::debtors::messagingSchemaModule()};
+            qm::catalogue::schemaModule(), qm::stock::schemaModule(), qm::debtors::schemaModule(), qm::debtors::messagingSchemaModule()};
 }
 
 inline void addTypes(qm::DbConnection& db)

@@ -4,6 +4,7 @@
 #include "debtors/ageing.h"
 #include "debtors/periods.h"
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "suppliers/suppliersschema.h"
 #include "testsupport.h"
 #include "testmain.h"
@@ -196,7 +197,7 @@ private Q_SLOTS:
 
     void creditorLedger()
     {
-        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
                            ledger::schemaModule(), catalogue::suppliers::schemaModule(), debtors::schemaModule()});
         auto& db = env.db();
         db.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2024, 4, 30)});

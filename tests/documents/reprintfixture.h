@@ -8,6 +8,7 @@
 //   704  a debtor payment line on no account
 // Operator 2 ("Tina Till") on till 3; the debtor 12 and the debtor 120.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
@@ -27,7 +28,7 @@ using namespace qm;
 inline QList<SchemaModule> modules()
 {
     return {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), pos::cashOnDeliverySchemaModule(),
-            catalogue::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()};
+            catalogue::schemaModule(), stock::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()};
 }
 
 inline void line(DbConnection& db, int transNo, int lineNo, int product, const char* qty, const char* price, int tax, const char* total,

@@ -2,6 +2,7 @@
 // the header, the tenders and card row of TRANSACTIONTOTALS, the debtor; the
 // slip settings of the workstation; and the slip written and saved from it.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
@@ -46,7 +47,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{
-            reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+            reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()});
         db().execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'VT'), (2, 0, 'EX')"));
         db().execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (10021, 'Paracetamol 500mg Tablets'), "

@@ -5,6 +5,7 @@
 // sink, the forms still missing on this workstation, the fiscal copy's
 // number), and the window itself opened by the till's reprint key.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
@@ -95,7 +96,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{
-            reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+            reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()});
         seedTypes(db());
         Globals& gl = g();

@@ -2,6 +2,7 @@
 // parameters in which order and how many copies for each kind of document,
 // and the shipped templates filled from the database into the preview.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "docfixture.h"
@@ -45,7 +46,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::TestEnv>(
-            QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule()});
+            QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     }
     void cleanup()
     {

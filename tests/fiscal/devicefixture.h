@@ -4,6 +4,7 @@
 // fake companion as QelRevMax.exe, started for every request, and waits that
 // poll every 20 ms.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/workstation.h"
@@ -38,7 +39,7 @@ struct FiscalTill {
     {
         resetGlobals();
         env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(),
-                                                            pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                                                            pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
                                                             debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule(),
                                                             security::schemaModule()});
         Workstation::setProgramFolder(env->folder());

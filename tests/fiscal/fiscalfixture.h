@@ -4,6 +4,7 @@
 // logged in on till 4 with fiscal operator 1 and password 4321. The clock
 // stands at 10/03/2026 18:30:00.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
@@ -32,7 +33,7 @@ inline QString padLeft(const QString& t, int n)
 }
 
 struct FiscalFixture {
-    TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+    TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
                  ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()}};
 
     FiscalFixture()

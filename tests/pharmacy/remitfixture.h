@@ -6,6 +6,7 @@
 // the account-payment journal on ledger account 600 and cash (tender 8)
 // and US dollars (tender 3, rate 2.5) on their cash books 900 and 901.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
@@ -23,7 +24,7 @@ namespace qm::test {
 struct RemitFixture {
     // Program-wide values start afresh, before the test's connection is set.
     bool globalsReset = (resetGlobals(), true);
-    TestEnv env{{reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(),
+    TestEnv env{{reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(),
                  pos::transactionsSchemaModule(), ledger::schemaModule(), documents::schemaModule(), pharmacy::schemaModule()}};
 
     RemitFixture()

@@ -4,6 +4,7 @@
 // with two patients, two societies (CIMAS with a debtor account), and a way
 // to write script lines as the dispensing program leaves them.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
@@ -33,7 +34,7 @@ struct ScriptLine {
 };
 
 struct ScriptFixture {
-    TestEnv env{{reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(),
+    TestEnv env{{reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(),
                  pos::transactionsSchemaModule(), pharmacy::schemaModule()}};
 
     ScriptFixture()

@@ -3,6 +3,7 @@
 // type, cash-book postings of the amount paid (cost type 5) for CASH and USD,
 // and the till's operator, branch and receipt printer.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/gates.h"
 #include "core/schema.h"
 #include "core/workstation.h"
@@ -28,7 +29,7 @@ inline const QDate& kToday = shop::kShopDay;
 
 inline QList<SchemaModule> modules()
 {
-    return {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+    return {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             debtors::schemaModule(),   ledger::schemaModule(),                 documents::schemaModule(),        security::schemaModule(),
             pos::cashOnDeliverySchemaModule()};
 }

@@ -3,6 +3,7 @@
 // department, the dispensary's department (section 2), a department without a
 // section, two warehouses, VAT code 1 at 15 %, and products added by the test.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "pos/branchstock.h"
@@ -52,7 +53,7 @@ inline void finderStocked(DbConnection& db, int code, const QString& name, int d
 struct FinderFixture {
     // `seed`: the shop's rows, with more of a kind of test's own after them.
     explicit FinderFixture(const Seed& seed = {QStringLiteral("finder shop"), finderShop})
-        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), pos::branchStockSchemaModule()},
+        : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(), pos::branchStockSchemaModule()},
               seed)
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));

@@ -3,6 +3,7 @@
 // enter at the till: shop goods in department 1 (section 2), a dispensary
 // product (section 1, the dispensary's), VAT code 1 at 15 %.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/windows.h"
@@ -48,7 +49,7 @@ struct Supervisor {
 struct ItemFixture {
     // extra: the schema of the tables a test needs beside the catalogue's.
     explicit ItemFixture(const QList<SchemaModule>& extra = {})
-        : env(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(),
+        : env(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
                                   pos::itemEntrySchemaModule()}
               + extra)
     {

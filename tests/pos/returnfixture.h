@@ -5,6 +5,7 @@
 // saved through the sale save. Shared by the return's tests, the picker's
 // window tests and the helper process that returns as another till.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -36,7 +37,7 @@ constexpr int kSupervisor = 3;
 
 inline QList<SchemaModule> modules()
 {
-    return {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+    return {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             debtors::schemaModule(),   ledger::schemaModule(), documents::schemaModule(), security::schemaModule(),
             pos::customersSchemaModule(), pharmacy::schemaModule()};
 }

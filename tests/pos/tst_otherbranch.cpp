@@ -2,6 +2,7 @@
 // connection settings, and a search on a second database that the test makes
 // (a second SQLite file, or a second database on the PostgreSQL server).
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -36,8 +37,8 @@ QString branchFolder(const test::TestEnv& env)
 // the branch rows pointing there.
 struct Branches : FreshGlobals {
     Branches()
-        : env({reference::schemaModule(), catalogue::schemaModule()}),
-          other(branchFolder(env), {reference::schemaModule(), catalogue::schemaModule()})
+        : env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()}),
+          other(branchFolder(env), {reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()})
     {
         Workstation::setProgramFolder(env.folder());
         g().LocalBranchNo = QStringLiteral("1");

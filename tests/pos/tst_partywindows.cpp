@@ -3,6 +3,7 @@
 // prompt, the extended product search and the stock enquiry on another
 // branch (against a second database the test makes).
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/ui/windowregistry.h"
@@ -226,7 +227,7 @@ void tst_PartyWindows::customerAndLoyaltyClaim()
 void tst_PartyWindows::dosageFormList()
 {
     FreshGlobals fresh;
-    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     env.db().execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, USAGE) VALUES ('TAB', 'Tablet', 'Oral'), ('CAP', 'Capsule', 'Oral'), "
                                     "('TAL', 'Talc''s', 'Skin')"));
     WindowRegistry::instance().registerWindow(QStringLiteral("frmDrugFormList"), [] { return new frmDrugFormList; });
@@ -329,7 +330,7 @@ void tst_PartyWindows::documentNumberPrompt()
 void tst_PartyWindows::extendedProductSearch()
 {
     FreshGlobals fresh;
-    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     DbConnection& d = env.db();
     d.execute(QStringLiteral("UPDATE SETUP SET DISPENSARYSECTIONID = 5, USEFOREXFACTOR = 0, HIDEQUANTITY = 0"));
     d.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID) VALUES (1, 'Shop', 2), (2, 'Dispensary', 5)"));
@@ -444,7 +445,7 @@ void tst_PartyWindows::extendedProductSearch()
 void tst_PartyWindows::dispensaryDrugList()
 {
     FreshGlobals fresh;
-    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     DbConnection& d = env.db();
     d.execute(QStringLiteral("UPDATE SETUP SET USEFOREXFACTOR = 0"));
     d.execute(QStringLiteral("DELETE FROM TAXCODES"));
@@ -495,9 +496,9 @@ void tst_PartyWindows::dispensaryDrugList()
 void tst_PartyWindows::stockEnquiryOnAnotherBranch()
 {
     FreshGlobals fresh;
-    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule()});
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     QDir().mkpath(env.file(QStringLiteral("branch2")));
-    test::FreshDatabase other(env.file(QStringLiteral("branch2")), {reference::schemaModule(), catalogue::schemaModule()});
+    test::FreshDatabase other(env.file(QStringLiteral("branch2")), {reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     Workstation::setProgramFolder(env.folder());
     {
         const auto b = DbConnection::open(other.settings());

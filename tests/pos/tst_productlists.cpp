@@ -1,6 +1,7 @@
 // The dispensary drug list: which stock lines it lists in its normal and
 // stocktake modes, how it prices and shows them, and what a pick hands back.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/globals.h"
 #include "pos/productlists.h"
 #include "reference/referenceschema.h"
@@ -22,7 +23,7 @@ struct FreshGlobals {
 // discontinued one, one whose tax code has no row and one without a shelf
 // location; stocktake 5 has bin (location) 4 open and bin 3 closed.
 struct Pharmacy : FreshGlobals {
-    Pharmacy() : env({reference::schemaModule(), catalogue::schemaModule()})
+    Pharmacy() : env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()})
     {
         DbConnection& d = env.db();
         d.execute(QStringLiteral("UPDATE SETUP SET USEFOREXFACTOR = 0"));

@@ -5,6 +5,7 @@
 // processes, numbers given once, stock and balances that add up, journals
 // that balance, and a till killed in the middle of a save.
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "core/counters.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -75,7 +76,7 @@ struct Env {
     {
         resetGlobals();
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
-                                                                 catalogue::schemaModule(), debtors::schemaModule(),
+                                                                 catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
                                                                  security::schemaModule(), pos::cashOnDeliverySchemaModule(),
                                                                  pos::quotationsSchemaModule(), pos::customersSchemaModule()} +

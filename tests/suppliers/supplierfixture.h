@@ -4,6 +4,7 @@
 // helpers to lay out suppliers, products, stock lines and document lines.
 
 #include "catalogue/catalogueschema.h"
+#include "stock/stockschema.h"
 #include "suppliers/suppliersschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -20,7 +21,7 @@ namespace qm::test {
 
 inline QList<SchemaModule> supplierModules()
 {
-    return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule()};
+    return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule()};
 }
 
 struct SupplierEnv {

@@ -21,7 +21,6 @@ using namespace qm::catalogue;
 const test::Seed& laterTables()
 {
     static const test::Seed seed{QStringLiteral("merges later tables"), [](DbConnection& db) {
-        db.ddl(QStringLiteral("CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDPRICE {MONEY}, NEWPRICE {MONEY})"));
         db.ddl(QStringLiteral("CREATE TABLE PRICEOVERRIDES (PRODUCTCODE INTEGER, PACKSIZE {QTY}, PRICE {MONEY})"));
         db.ddl(QStringLiteral("CREATE TABLE QUOTELINES (QUOTENO INTEGER, PRODCODE INTEGER, PACK {QTY})"));
         db.ddl(QStringLiteral("CREATE TABLE EXPENSELINES (EXPENSENO INTEGER, CREDITORCODE INTEGER, AMOUNT {MONEY})"));
@@ -61,7 +60,7 @@ void fixture(test::SupplierEnv& e)
                        {code, QString::fromLatin1(pack)});
         e.db().execute(QStringLiteral("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOSELLINGPRICE) VALUES (?, ?, 9)"),
                        {code, QString::fromLatin1(pack)});
-        e.db().execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, OLDPRICE, NEWPRICE) VALUES (?, ?, 1, 2)"),
+        e.db().execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, OLDSELLING, NEWSELLING) VALUES (?, ?, 1, 2)"),
                        {code, QString::fromLatin1(pack)});
         e.db().execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, PRICE) VALUES (?, ?, 3)"),
                        {code, QString::fromLatin1(pack)});

@@ -1,0 +1,128 @@
+#pragma once
+// The one writer of document rows (TRANSACTIONS): every document's lines,
+// money rows and journal lines are typed DocumentRow values written here, and
+// the marks set on them later (a line returned, a document put on another
+// account or re-typed) go through the functions below. Other folders never
+// write the table with SQL of their own.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QTime>
+#include <QVariant>
+#include <span>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+// One column of a row: not written (the table's default), written empty
+// (NULL) or written with a value.
+template <class T>
+class Col {
+public:
+    Col() = default;
+    Col(T v) : m_state(State::Value), m_value(std::move(v)) {}  // NOLINT: implicit by design
+    static Col null()
+    {
+        Col c;
+        c.m_state = State::Null;
+        return c;
+    }
+    // The value, or NULL when there is none.
+    static Col orNull(const std::optional<T>& v) { return v ? Col(*v) : null(); }
+    bool written() const { return m_state != State::Unset; }
+    bool isNull() const { return m_state == State::Null; }
+    const T& value() const { return m_value; }
+
+private:
+    enum class State { Unset, Null, Value };
+    State m_state = State::Unset;
+    T m_value{};
+};
+
+struct DocumentRow {
+    Col<QString> branchNo;
+    Col<int> productCode;
+    Col<Quantity> packSize;
+    Col<int> warehouse;
+    Col<QString> batchNo;
+    Col<QDate> batchExpiry;
+    Col<int> tranType;
+    Col<int> tenderType;
+    Col<Rate> forexExchangeRate;
+    Col<int> accountId;
+    Col<int> laybyAccountId;
+    Col<QString> corporateMember;
+    Col<int> chequeHolderId;
+    Col<QString> chequeNumber;
+    Col<QString> bankName;
+    Col<QString> bankAccountNo;
+    Col<Quantity> quantity;
+    Col<Quantity> qtyLeft;
+    Col<Quantity> originalQty;
+    Col<int> scriptNo;
+    Col<Money> priceB4Tax;
+    Col<Money> costPrice;
+    Col<Money> sellingPrice;
+    Col<Money> lineTotal;
+    Col<Money> discountAmount;
+    Col<int> customerId;
+    Col<int> taxCode;
+    Col<Money> accPayment;
+    Col<int> tillNo;
+    Col<qint64> transNo;
+    Col<int> transLineNo;
+    Col<qint64> docNo;
+    Col<Rate> baseCurrencyRate;
+    Col<int> userId;
+    Col<QDate> timeTrans;
+    Col<QTime> tTime;
+    Col<int> returnId;
+    Col<int> ibtBranch;
+    Col<int> grNo;
+    Col<int> supplierCode;
+    Col<QString> invoiceNo;
+    Col<QDate> invoiceDate;
+    Col<int> supplierCurrencyId;
+    Col<Rate> supplierCurrencyExchangeRate;
+    Col<Money> costInForex;
+    Col<int> confirmedBy;
+    Col<int> disconfirmedBy;
+    Col<int> periodId;
+    Col<Rate> tenderExchangeRate;
+    Col<Money> shortfallAmt;
+    Col<QString> comment;
+    Col<QString> reference;
+    Col<QDate> effectiveDate;
+    Col<int> authorizedBy;
+    Col<int> authorizerTwo;
+};
+
+// Writes the rows in the order given, inside the caller's transaction
+// (neighbouring rows that write the same columns go in one statement).
+void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows);
+inline void writeDocumentRow(DbConnection& db, const DocumentRow& row) { writeDocumentRows(db, std::span(&row, 1)); }
+
+// A sale line taken back by a return: marks it with the return's document
+// number while no return holds it. False when another return took it first
+// (or the line is not there).
+struct SoldLine {
+    qint64 transNo = 0;
+    int transLineNo = 0;
+    int productCode = 0;
+};
+bool markLineReturned(DbConnection& db, const SoldLine& line, qint64 returnTransNo);
+
+// A document put on a debtor's account as a sale of `tranType` (its tender
+// type too): rows of this month keep their day, older ones are dated `today`.
+// Returns the rows changed.
+int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today);
+
+// A document's rows charged to one account moved to another; the rows moved.
+int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, int toAccountId);
+
+}  // namespace qm::pos

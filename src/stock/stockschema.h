@@ -1,0 +1,12 @@
+#pragma once
+#include "core/schema.h"
+
+namespace qm::stock {
+
+// The back office's stock tables: stock-take count lines, promotion prices and
+// the price history. Databases made before this module took them over hold
+// them from the catalogue's and the till's first steps: it adopts them with
+// their rows.
+SchemaModule schemaModule();
+
+}  // namespace qm::stock

@@ -1,0 +1,111 @@
+// The stock folder's tables: adopted with their rows from a database whose
+// catalogue and till made them, made afresh on a new one, and written through
+// the folder's own writers.
+#include "catalogue/catalogueschema.h"
+#include "core/dbconnection.h"
+#include "pos/transactionsschema.h"
+#include "reference/referenceschema.h"
+#include "stock/stockschema.h"
+#include "stock/stocktables.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+namespace tst_stocktables {
+
+using namespace qm;
+
+// The tables as databases of the earlier versions hold them, with a row each.
+void earlierTables(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE STOCKTAKES (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
+        "PRODUCTCODE INTEGER, PACKSIZE {QTY}, PRIORQTY {QTY}, ACTUALQTY {QTY}, SUPPLIERCOST {MONEY}, COSTPRICE {MONEY}, "
+        "PRICEB4TAX {MONEY}, SELLINGPRICE {MONEY}, COSTINFOREX {MONEY}, USERID INTEGER, TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE PRODUCTPROMOTIONPRICES (PROMOROWID {IDENTITY}, PRODUCTCODE INTEGER, PACKSIZE {QTY}, "
+        "ORIGINALSELLINGPRICE {MONEY}, PROMOSELLINGPRICE {MONEY}, STARTDATE {DATETIME}, ENDDATE {DATETIME}, USERID SMALLINT, "
+        "TIMETRANS {DATETIME}, AUTHORIZEDBY SMALLINT)"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDCOST {MONEY}, NEWCOST {MONEY}, "
+        "OLDSELLING {MONEY}, NEWSELLING {MONEY}, USERID SMALLINT, AUTHORIZEDBY SMALLINT DEFAULT 0, "
+        "AUTHORIZERTWO SMALLINT DEFAULT 0, TIMETRANS {DATE}, TTIME TIME)"));
+    db.execute(QStringLiteral("INSERT INTO STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, ACTUALQTY) VALUES (3, 10, 1, 4)"));
+    db.execute(QStringLiteral("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOSELLINGPRICE) VALUES (10, 1, 2.5)"));
+    db.execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, NEWSELLING) VALUES (10, 1, 3)"));
+}
+
+int rows(DbConnection& db, const QString& table) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
+
+class TstStockTables : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void existingTablesKeepTheirRows()
+    {
+        test::TestEnv env;
+        earlierTables(env.db());
+        SchemaRegistry r;
+        r.add(stock::schemaModule());
+        r.upgrade(env.db());
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 1);
+        for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY")})
+            QCOMPARE(rows(env.db(), t), 1);
+        // The new promotion row still takes the next number.
+        env.db().execute(QStringLiteral("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE) VALUES (11, 1)"));
+        QCOMPARE(rows(env.db(), QStringLiteral("PRODUCTPROMOTIONPRICES")), 2);
+    }
+
+    void newDatabaseGetsTheTablesFromTheStockFolderAlone()
+    {
+        test::TestEnv env({reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule()});
+        for (const char* t : {"STOCKTAKES", "PRODUCTPROMOTIONPRICES", "PRICEHISTORY"})
+            QVERIFY2(!env.db().tableExists(QLatin1String(t)), t);
+        SchemaRegistry r;
+        r.add(stock::schemaModule());
+        r.upgrade(env.db());
+        for (const char* t : {"STOCKTAKES", "PRODUCTPROMOTIONPRICES", "PRICEHISTORY"})
+            QVERIFY2(env.db().tableExists(QLatin1String(t)), t);
+    }
+
+    void writersWriteTheirRows()
+    {
+        test::TestEnv env({stock::schemaModule()});
+        stock::CountLine c;
+        c.stocktakeId = 5;
+        c.productCode = 10;
+        c.packSize = Quantity(6);
+        c.warehouse = 2;
+        c.sellingPrice = Money(9);
+        c.date = QDate(2026, 4, 1);
+        stock::addCountLine(env.db(), c);
+        const auto count = env.db().firstRow(QStringLiteral("SELECT STOCKTAKEID, PACKSIZE, WAREHOUSEID, ACTUALQTY, SELLINGPRICE, TIMETRANS "
+                                                            "FROM STOCKTAKES"));
+        QVERIFY(count);
+        QCOMPARE(count->value(0).toInt(), 5);
+        QCOMPARE(Quantity::fromVariant(count->value(1)), Quantity(6));
+        QCOMPARE(count->value(2).toInt(), 2);
+        QCOMPARE(Quantity::fromVariant(count->value(3)), Quantity(0));
+        QCOMPARE(Money::fromVariant(count->value(4)), Money(9));
+        QCOMPARE(count->value(5).toDate(), QDate(2026, 4, 1));
+
+        stock::PriceChange p;
+        p.productCode = 10;
+        p.packSize = Quantity(1);
+        p.oldSelling = QVariant(QMetaType(QMetaType::QString));
+        p.newSelling = Money(4);
+        p.userId = 3;
+        p.when = QDateTime(QDate(2026, 4, 2), QTime(9, 30));
+        stock::recordPriceChange(env.db(), p);
+        const auto h = env.db().firstRow(QStringLiteral("SELECT OLDSELLING, NEWSELLING, USERID, TIMETRANS FROM PRICEHISTORY"));
+        QVERIFY(h->value(0).isNull());
+        QCOMPARE(Money::fromVariant(h->value(1)), Money(4));
+        QCOMPARE(h->value(2).toInt(), 3);
+        QCOMPARE(h->value(3).toDate(), QDate(2026, 4, 2));
+    }
+};
+
+}  // namespace tst_stocktables
+
+QM_TEST_MAIN(tst_stocktables::TstStockTables)
+#include "tst_stocktables.moc"
