@@ -90,8 +90,8 @@ void tst_ReturnWindow::chooseALineAndReturnIt()
         QCOMPARE(grid->model()->rowCount(), 2);
         QCOMPARE(cell(grid, 0, 1), QStringLiteral("101"));
         QCOMPARE(cell(grid, 0, 2), QStringLiteral("Product 101"));
-        QCOMPARE(cell(grid, 0, 4), QStringLiteral("3.00"));
-        QCOMPARE(cell(grid, 0, 5), QStringLiteral("0.00"));
+        QCOMPARE(cell(grid, 0, 4), QStringLiteral("3"));
+        QCOMPARE(cell(grid, 0, 5), QStringLiteral("0"));
         QCOMPARE(cell(grid, 1, 6), QStringLiteral("20.00"));
         QVERIFY(grid->isColumnHidden(7) && grid->isColumnHidden(8) && grid->isColumnHidden(10));
         QCOMPARE(child<QLineEdit>(w, "txtTransDate")->text(), QStringLiteral("15/06/2026"));
@@ -116,7 +116,7 @@ void tst_ReturnWindow::chooseALineAndReturnIt()
         QTest::keyClicks(price, QStringLiteral("9.50"));
         QTest::keyClick(price, Qt::Key_Return);
         QVERIFY(!child<QFrame>(w, "fmeQty")->isVisible());
-        QCOMPARE(cell(grid, 0, 5), QStringLiteral("2.00"));
+        QCOMPARE(cell(grid, 0, 5), QStringLiteral("2"));
         QCOMPARE(grid->model()->index(0, 5).data(Qt::ForegroundRole).value<QBrush>().color(), QColor(Qt::red));
         QCOMPARE(cell(grid, 0, 6), QStringLiteral("9.50"));
         QCOMPARE(cell(grid, 0, 9), QStringLiteral("19.00"));

@@ -53,9 +53,9 @@ public:
         switch (index.column()) {
         case 1: return l.productCode;
         case 2: return l.productName;
-        case 3: return l.packSize.toString(2);
-        case 4: return l.quantitySold.toString(2);
-        case 5: return l.returnQuantity.toString(2);
+        case 3: return plainNumber(l.packSize);
+        case 4: return plainNumber(l.quantitySold);
+        case 5: return plainNumber(l.returnQuantity);
         case 6: return fmt::money(l.returnPrice);
         case 7: return fmt::plain(l.cost);
         case 8: return fmt::plain(l.soldPrice);
