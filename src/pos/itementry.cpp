@@ -2,8 +2,11 @@
 
 #include "core/barcodes.h"
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 #include "core/messages.h"
+#include "core/workstation.h"
 
+#include <QHash>
 #include <QLocale>
 #include <QSqlRecord>
 
@@ -68,29 +71,69 @@ std::optional<int> productCodeOf(const QString& entry)
     return int(n);
 }
 
-std::optional<int> findProductByCode(DbConnection& db, const QString& entry, const LookupScope& scope)
+namespace itemline {
+
+QString selectFrom(const Dialect& d, bool forScan)
+{
+    const QString promotion = d.limit(QStringLiteral("SELECT PR.PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES PR WHERE PR.PRODUCTCODE = "
+                                                     "P.PRODUCTCODE AND PR.PACKSIZE = S.PACKSIZE AND PR.STARTDATE < ? AND PR.ENDDATE >= ? "
+                                                     "ORDER BY PR.PROMOROWID DESC"),
+                                      1);
+    const QString mainLine = QStringLiteral("FROM STOCKMAST M WHERE M.PRODUCTCODE = P.MAINPRODUCTCODE AND M.PACKSIZE = P.MAINPRODUCTPACKSIZE");
+    const QString mainQuantity = d.limit(QStringLiteral("SELECT M.QUANTITY %1 ORDER BY M.WAREHOUSEID").arg(mainLine), 1);
+    const QString mainFound = d.limit(QStringLiteral("SELECT 1 %1").arg(mainLine), 1);
+    return QStringLiteral(
+               "SELECT P.PRODUCTCODE, S.PACKSIZE, P.PRODUCTNAME, P.TAXCODE, P.MARKUP, S.SUPPLIERCOST, S.QUANTITY, S.COSTINFOREX, "
+               "S.COSTPRICE, S.PRICEB4TAX, S.SELLINGPRICE, S.WAREHOUSEID, W.WAREHOUSENAME, S.BATCHNO, S.BATCHEXPIRY, "
+               "P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE, T.TAXCODE, T.TAXAMOUNT, D.ITEMSFOREXRATED, "
+               "CASE WHEN ? = 1 THEN (%1) END, "
+               "CASE WHEN P.MAINPRODUCTCODE <> 0 THEN (%2) END, CASE WHEN P.MAINPRODUCTCODE <> 0 THEN (%3) END, W.WAREHOUSEID "
+               "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE "
+               "%4 JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID %5 JOIN WAREHOUSES W ON W.WAREHOUSEID = S.WAREHOUSEID "
+               "LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE ")
+        .arg(promotion, mainQuantity, mainFound, forScan ? QStringLiteral("INNER") : QStringLiteral("LEFT"),
+             forScan ? QStringLiteral("LEFT") : QStringLiteral("INNER"));
+}
+
+QVariantList binds(bool promotions, const QDate& today)
+{
+    return {promotions ? 1 : 0, QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))};
+}
+
+}  // namespace itemline
+
+std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, const LookupScope& scope, bool promotions,
+                                    const QDate& today)
 {
     const QString trimmed = entry.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    // A product code is compared as a number and a barcode whole, each on
-    // its own index; a product whose bin is being counted in the tills'
-    // stocktake is frozen out of sales.
+    // The product by its code as a number or its whole barcode, each on its
+    // own index; a product whose bin is being counted in the tills'
+    // stocktake is frozen out of sales. Its lines with a warehouse come
+    // first, in pack size and warehouse order.
+    static QHash<QString, QString> byEngine;
+    QString& sql = byEngine[db.dialect().name()];
+    if (sql.isEmpty()) {
+        const QString tail = QStringLiteral(
+        "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL AND D.SECTIONID <> ? "
+        "AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 AND L.STOCKTAKEID = ? AND L.LOCATIONID = P.LOCATIONID) "
+        "ORDER BY P.PRODUCTCODE, CASE WHEN W.WAREHOUSEID IS NULL THEN 1 ELSE 0 END, S.PACKSIZE, S.WAREHOUSEID");
+        sql = db.dialect().limit(itemline::selectFrom(db.dialect(), true) + tail, 1);
+    }
+    QVariantList binds = itemline::binds(promotions, today);
     const auto code = productCodeOf(trimmed);
-    const QString match = code ? QStringLiteral("(P.PRODUCTCODE = ? OR P.BARCODE = ?)") : QStringLiteral("P.BARCODE = ?");
-    const QString sql = db.dialect().limit(
-        QStringLiteral("SELECT S.PRODUCTCODE FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE "
-                       "INNER JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID "
-                       "WHERE %1 AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL AND D.SECTIONID <> ? "
-                       "AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 AND L.STOCKTAKEID = ? "
-                       "AND L.LOCATIONID = P.LOCATIONID)")
-            .arg(match),
-        1);
-    QVariantList binds;
-    if (code) binds << *code;
-    binds << trimmed << scope.dispensarySectionId << scope.posStocktakeId;
-    const auto row = db.firstRowPrepared(sql, binds);
+    binds << (code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))) << trimmed << scope.dispensarySectionId
+          << scope.posStocktakeId;
+    auto row = db.firstRowPrepared(sql, binds);
     if (!row) return std::nullopt;
-    return row->value(0).toInt();
+    return ScannedItem{row->value(itemline::ProductCode).toInt(), QString(), std::move(*row)};
+}
+
+std::optional<int> findProductByCode(DbConnection& db, const QString& entry, const LookupScope& scope)
+{
+    const auto item = scanItem(db, entry, scope, false, Clock::today());
+    if (!item) return std::nullopt;
+    return item->productCode;
 }
 
 }  // namespace qm::pos

@@ -3,6 +3,7 @@
 // changed and F3 puts the line into the sale screen's basket; Esc adds
 // nothing; an unknown code is told once, also when the box is left.
 #include "core/barcodes.h"
+#include "core/lookups.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "itemfixture.h"
@@ -146,6 +147,7 @@ private Q_SLOTS:
     {
         Till t;
         t.env.db().execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1");
+        noteSettingsSaved();  // as the system setup saves it: the open screen reads it again
         auto& boxes = t.env.messages();
         boxes.answer(MsgAnswer::Yes);     // sell into negative as a return
         boxes.answer(MsgAnswer::Retry);

@@ -13,6 +13,7 @@
 #include "pos/ui/frmdiscount.h"
 #include "pos/productfinder.h"
 #include "pos/ui/frmreqty.h"
+#include "pos/itemdetail.h"
 #include "pos/itementry.h"
 #include "pos/ui/frmsalestenderref.h"
 #include "pos/eftexchange.h"
@@ -850,7 +851,7 @@ void frmSales::FindProductByCode()
     std::optional<int> found;
     {
         ui::BusyPointer busy;
-        found = findProductByCode(db(), txtCode->text(), LookupScope{state().dispensarySectionId, gl.CurrentPosStocktakeId});
+        found = scanIntoSale(db(), m_screen, txtCode->text());
     }
     if (!found) {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Sales Error"), MsgIcon::Warning);
