@@ -95,7 +95,7 @@ std::optional<VatAndMarkup> vatAndMarkup(DbConnection& db, int code)
 
 SchemaModule itemEntrySchemaModule()
 {
-    return SchemaModule{QStringLiteral("itementry"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("itementry"), {{1, createV1}, {2, createScanFunction}}};
 }
 
 DerivedPrice derivePrice(const PriceInputs& in)

@@ -2,12 +2,14 @@
 
 #include "core/barcodes.h"
 #include "core/dbconnection.h"
+#include "core/apperror.h"
 #include "core/dialect.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 
 #include <QHash>
 #include <QLocale>
+#include <QSqlQuery>
 #include <QSqlRecord>
 
 namespace qm::pos {
@@ -102,23 +104,88 @@ QVariantList binds(bool promotions, const QDate& today)
 
 }  // namespace itemline
 
+namespace {
+
+// The scan's statement as every engine can run it; it binds the promotion
+// values, the code, the barcode, the dispensary section and the stocktake.
+QString scanSelect(const Dialect& d)
+{
+    // The product by its code as a number or its whole barcode, each on its
+    // own index; a product whose bin is being counted in the tills'
+    // stocktake is frozen out of sales. Its lines with a warehouse come
+    // first, in pack size and warehouse order.
+    return d.limit(itemline::selectFrom(d, true)
+                       + QStringLiteral(
+                           "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL "
+                           "AND D.SECTIONID <> ? AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 "
+                           "AND L.STOCKTAKEID = ? AND L.LOCATIONID = P.LOCATIONID) "
+                           "ORDER BY P.PRODUCTCODE, CASE WHEN W.WAREHOUSEID IS NULL THEN 1 ELSE 0 END, S.PACKSIZE, S.WAREHOUSEID"),
+                   1);
+}
+
+const QString kScanFunction = QStringLiteral("QM_SCANITEM");
+
+// The statement's "?" placeholders as PostgreSQL's $1, $2, ... (its text
+// quotes no question mark).
+QString numbered(const QString& sql)
+{
+    QString out;
+    int n = 0;
+    for (const QChar c : sql) {
+        if (c == QLatin1Char('?')) out += QLatin1Char('$') + QString::number(++n);
+        else out += c;
+    }
+    return out;
+}
+
+}  // namespace
+
+void createScanFunction(DbConnection& db)
+{
+    if (db.dialect().engine() != Engine::PostgreSQL) return;
+    // PostgreSQL plans every run of a kept statement for its own values
+    // (the session's plan_cache_mode); for the scan's joins that planning
+    // cost several times the statement's execution. The same statement in a
+    // function is planned once per session: its plan does not depend on the
+    // values (keys compared for equality; the promotion's dates filter one
+    // product's few rows). The function's parameter and result types are
+    // the statement's own, as the server reads them.
+    const QString body = numbered(scanSelect(db.dialect()));
+    db.ddl(QStringLiteral("PREPARE QM_SCANITEM_SHAPE AS ") + body);
+    const auto params = db.firstRow(QStringLiteral("SELECT array_to_string(parameter_types, ',') FROM pg_prepared_statements "
+                                                   "WHERE name = 'qm_scanitem_shape'"));
+    db.ddl(QStringLiteral("DEALLOCATE QM_SCANITEM_SHAPE"));
+    if (!params) throw AppError(5, QStringLiteral("The scan's statement cannot be prepared"));
+    const QStringList types = params->value(0).toString().split(QLatin1Char(','));
+    // The result's columns: those of a view of the statement with each
+    // parameter a Null of its type.
+    QString shape = body;
+    for (int i = types.size(); i >= 1; --i) shape.replace(QStringLiteral("$%1").arg(i), QStringLiteral("NULL::%1").arg(types[i - 1]));
+    QStringList names;
+    for (int i = 0; i <= itemline::LineWarehouse; ++i) names << QStringLiteral("C%1").arg(i + 1);
+    db.ddl(QStringLiteral("CREATE TEMP VIEW QM_SCANITEM_SHAPE (%1) AS ").arg(names.join(QLatin1String(", "))) + shape);
+    QStringList columns;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
+                                             "WHERE attrelid = 'qm_scanitem_shape'::regclass AND attnum > 0 ORDER BY attnum"));
+        while (q.next()) columns << QStringLiteral("QM_C%1 %2").arg(columns.size() + 1).arg(q.value(0).toString());
+    }
+    db.ddl(QStringLiteral("DROP VIEW QM_SCANITEM_SHAPE"));
+    db.ddl(QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS TABLE (%3) LANGUAGE plpgsql STABLE "
+                          "SET plan_cache_mode = force_generic_plan AS $body$ BEGIN RETURN QUERY %4; END $body$")
+               .arg(kScanFunction, types.join(QLatin1String(", ")), columns.join(QLatin1String(", ")), body));
+}
+
 std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, const LookupScope& scope, bool promotions,
                                     const QDate& today)
 {
     const QString trimmed = entry.trimmed();
     if (trimmed.isEmpty()) return std::nullopt;
-    // The product by its code as a number or its whole barcode, each on its
-    // own index; a product whose bin is being counted in the tills'
-    // stocktake is frozen out of sales. Its lines with a warehouse come
-    // first, in pack size and warehouse order.
-    static QHash<QString, QString> byEngine;
-    QString& sql = byEngine[db.dialect().name()];
+    static QHash<int, QString> byEngine;
+    QString& sql = byEngine[int(db.dialect().engine())];
     if (sql.isEmpty()) {
-        const QString tail = QStringLiteral(
-        "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL AND D.SECTIONID <> ? "
-        "AND NOT EXISTS (SELECT 1 FROM STOCKTAKELOGS L WHERE L.CLOSEDBY = 0 AND L.STOCKTAKEID = ? AND L.LOCATIONID = P.LOCATIONID) "
-        "ORDER BY P.PRODUCTCODE, CASE WHEN W.WAREHOUSEID IS NULL THEN 1 ELSE 0 END, S.PACKSIZE, S.WAREHOUSEID");
-        sql = db.dialect().limit(itemline::selectFrom(db.dialect(), true) + tail, 1);
+        sql = db.dialect().engine() == Engine::PostgreSQL ? QStringLiteral("SELECT * FROM %1(?, ?, ?, ?, ?, ?, ?)").arg(kScanFunction)
+                                                          : scanSelect(db.dialect());
     }
     QVariantList binds = itemline::binds(promotions, today);
     const auto code = productCodeOf(trimmed);

@@ -91,6 +91,10 @@ struct ScannedItem {
 std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, const LookupScope& scope, bool promotions,
                                     const QDate& today);
 
+// On PostgreSQL, the scan's statement as a function of the database, so that
+// its plan is made once per session (the schema's upgrade makes it).
+void createScanFunction(DbConnection& db);
+
 // The product code the same scan finds. Nothing when none is found.
 std::optional<int> findProductByCode(DbConnection& db, const QString& entry, const LookupScope& scope);
 
