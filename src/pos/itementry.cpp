@@ -99,7 +99,15 @@ QString selectFrom(const Dialect& d, bool forScan)
 
 QVariantList binds(bool promotions, const QDate& today)
 {
-    return {promotions ? 1 : 0, QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))};
+    // Made once a day: a scan binds the same two moments all day long.
+    static QDate madeFor;
+    static QVariant tomorrowStart, todayStart;
+    if (madeFor != today) {
+        madeFor = today;
+        tomorrowStart = QDateTime(today.addDays(1), QTime(0, 0));
+        todayStart = QDateTime(today, QTime(0, 0));
+    }
+    return {promotions ? 1 : 0, tomorrowStart, todayStart};
 }
 
 }  // namespace itemline
