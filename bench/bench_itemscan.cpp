@@ -152,13 +152,15 @@ void floorPk(DbConnection& db, std::mt19937& rng)
                                          {kFirstCode + int(rng() % kProducts)}));
 }
 
-// What the sale screen's opening gives the scans: its dispensary section and
-// the settings, rate and trading period it reads.
+// What the sale screen's opening gives the scans: its dispensary section,
+// the settings, rate and trading period it reads, and the scan's statement
+// prepared.
 void openSale(DbConnection& db, SalesScreen& sale)
 {
     sale.state().dispensarySectionId = kDispensarySection;
     g().CurrentPosStocktakeId = 0;
     sale.state().itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
+    prepareScan(db);
 }
 
 // One scan as the till runs it: the entry's decision, the scan's statement,

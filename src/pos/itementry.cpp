@@ -184,11 +184,11 @@ void createScanFunction(DbConnection& db)
                .arg(kScanFunction, types.join(QLatin1String(", ")), columns.join(QLatin1String(", ")), body));
 }
 
-std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, const LookupScope& scope, bool promotions,
-                                    const QDate& today)
+namespace {
+
+std::optional<QSqlRecord> runScan(DbConnection& db, const QString& trimmed, const LookupScope& scope, bool promotions,
+                                  const QDate& today)
 {
-    const QString trimmed = entry.trimmed();
-    if (trimmed.isEmpty()) return std::nullopt;
     static QHash<int, QString> byEngine;
     QString& sql = byEngine[int(db.dialect().engine())];
     if (sql.isEmpty()) {
@@ -199,7 +199,25 @@ std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, cons
     const auto code = productCodeOf(trimmed);
     binds << (code ? QVariant(*code) : QVariant(QMetaType(QMetaType::Int))) << trimmed << scope.dispensarySectionId
           << scope.posStocktakeId;
-    auto row = db.firstRowPrepared(sql, binds);
+    return db.firstRowPrepared(sql, binds);
+}
+
+}  // namespace
+
+void prepareScan(DbConnection& db)
+{
+    try {
+        runScan(db, QStringLiteral("-1"), LookupScope{}, false, Clock::today());
+    } catch (const AppError&) {
+    }
+}
+
+std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, const LookupScope& scope, bool promotions,
+                                    const QDate& today)
+{
+    const QString trimmed = entry.trimmed();
+    if (trimmed.isEmpty()) return std::nullopt;
+    auto row = runScan(db, trimmed, scope, promotions, today);
     if (!row) return std::nullopt;
     return ScannedItem{row->value(itemline::ProductCode).toInt(), QString(), std::move(*row)};
 }

@@ -95,6 +95,12 @@ std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, cons
 // its plan is made once per session (the schema's upgrade makes it).
 void createScanFunction(DbConnection& db);
 
+// Runs the scan's statement once with an entry that names nothing, so that
+// the connection keeps it prepared (on PostgreSQL planned too) before the
+// first scan: the sale screen does it as it opens. A failure here is left to
+// the first scan to meet.
+void prepareScan(DbConnection& db);
+
 // The product code the same scan finds. Nothing when none is found.
 std::optional<int> findProductByCode(DbConnection& db, const QString& entry, const LookupScope& scope);
 

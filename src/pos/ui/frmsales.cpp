@@ -106,6 +106,7 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     if (!tenderingServices().askTenderRef) tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
     installPaymentWindows();
     m_screen.open();
+    prepareScan(db());
     refresh();
     txtCode->setFocus();
 }
