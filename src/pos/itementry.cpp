@@ -9,8 +9,9 @@
 
 #include <QHash>
 #include <QLocale>
-#include <QSqlQuery>
+#include <QStringList>
 #include <QSqlRecord>
+#include <iterator>
 
 namespace qm::pos {
 
@@ -156,32 +157,27 @@ void createScanFunction(DbConnection& db)
     // cost several times the statement's execution. The same statement in a
     // function is planned once per session: its plan does not depend on the
     // values (keys compared for equality; the promotion's dates filter one
-    // product's few rows). The function's parameter and result types are
-    // the statement's own, as the server reads them.
-    const QString body = numbered(scanSelect(db.dialect()));
-    db.ddl(QStringLiteral("PREPARE QM_SCANITEM_SHAPE AS ") + body);
-    const auto params = db.firstRow(QStringLiteral("SELECT array_to_string(parameter_types, ',') FROM pg_prepared_statements "
-                                                   "WHERE name = 'qm_scanitem_shape'"));
-    db.ddl(QStringLiteral("DEALLOCATE QM_SCANITEM_SHAPE"));
-    if (!params) throw AppError(5, QStringLiteral("The scan's statement cannot be prepared"));
-    const QStringList types = params->value(0).toString().split(QLatin1Char(','));
-    // The result's columns: those of a view of the statement with each
-    // parameter a Null of its type.
-    QString shape = body;
-    for (int i = types.size(); i >= 1; --i) shape.replace(QStringLiteral("$%1").arg(i), QStringLiteral("NULL::%1").arg(types[i - 1]));
-    QStringList names;
-    for (int i = 0; i <= itemline::LineWarehouse; ++i) names << QStringLiteral("C%1").arg(i + 1);
-    db.ddl(QStringLiteral("CREATE TEMP VIEW QM_SCANITEM_SHAPE (%1) AS ").arg(names.join(QLatin1String(", "))) + shape);
-    QStringList columns;
-    {
-        QSqlQuery q = db.exec(QStringLiteral("SELECT format_type(atttypid, atttypmod) FROM pg_attribute "
-                                             "WHERE attrelid = 'qm_scanitem_shape'::regclass AND attnum > 0 ORDER BY attnum"));
-        while (q.next()) columns << QStringLiteral("QM_C%1 %2").arg(columns.size() + 1).arg(q.value(0).toString());
+    // product's few rows). Its result takes each column's own type, so the
+    // values come back as the statement gives them; the tables need not
+    // exist yet (the body is read at its first run).
+    static const char* const types[] = {
+        "INTEGER", "{QTY}",   "VARCHAR(40)", "SMALLINT", "{MONEY}",  "{MONEY}", "{QTY}",   "{MONEY}",
+        "{MONEY}", "{MONEY}", "{MONEY}",     "INTEGER",  "VARCHAR(50)", "VARCHAR(30)", "{DATE}", "INTEGER",
+        "{QTY}",   "SMALLINT", "{MONEY}",    "{BOOL}",   "{MONEY}",  "{QTY}",   "INTEGER", "INTEGER",
+    };
+    static_assert(std::size(types) == itemline::LineWarehouse + 1);
+    QStringList names, columns, casts;
+    for (int i = 0; i <= itemline::LineWarehouse; ++i) {
+        const QString type = QString::fromLatin1(types[i]);
+        names << QStringLiteral("C%1").arg(i + 1);
+        columns << QStringLiteral("QM_C%1 %2").arg(i + 1).arg(type);
+        casts << QStringLiteral("CAST(X.C%1 AS %2)").arg(i + 1).arg(type);
     }
-    db.ddl(QStringLiteral("DROP VIEW QM_SCANITEM_SHAPE"));
-    db.ddl(QStringLiteral("CREATE OR REPLACE FUNCTION %1(%2) RETURNS TABLE (%3) LANGUAGE plpgsql STABLE "
-                          "SET plan_cache_mode = force_generic_plan AS $body$ BEGIN RETURN QUERY %4; END $body$")
-               .arg(kScanFunction, types.join(QLatin1String(", ")), columns.join(QLatin1String(", ")), body));
+    db.ddl(QStringLiteral("CREATE OR REPLACE FUNCTION %1(INTEGER, TIMESTAMP, TIMESTAMP, INTEGER, VARCHAR, INTEGER, INTEGER) "
+                          "RETURNS TABLE (%2) LANGUAGE plpgsql STABLE SET plan_cache_mode = force_generic_plan AS $body$ "
+                          "BEGIN RETURN QUERY SELECT %3 FROM (%4) X (%5); END $body$")
+               .arg(kScanFunction, columns.join(QLatin1String(", ")), casts.join(QLatin1String(", ")),
+                    numbered(scanSelect(db.dialect())), names.join(QLatin1String(", "))));
 }
 
 namespace {
