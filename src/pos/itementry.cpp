@@ -215,7 +215,7 @@ std::optional<ScannedItem> scanItem(DbConnection& db, const QString& entry, cons
     if (trimmed.isEmpty()) return std::nullopt;
     auto row = runScan(db, trimmed, scope, promotions, today);
     if (!row) return std::nullopt;
-    return ScannedItem{row->value(itemline::ProductCode).toInt(), QString(), std::move(*row)};
+    return ScannedItem{row->value(itemline::ProductCode).toInt(), std::move(*row)};
 }
 
 std::optional<int> findProductByCode(DbConnection& db, const QString& entry, const LookupScope& scope)

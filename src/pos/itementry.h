@@ -75,8 +75,7 @@ QVariantList binds(bool promotions, const QDate& today);
 // warehouse (none: the product was found, but the line is not shown).
 struct ScannedItem {
     int productCode = 0;
-    QString packSize;  // as the dialog's load was asked for it: any
-    QSqlRecord row;    // the columns of itemline::Column
+    QSqlRecord row;  // the columns of itemline::Column
     bool hasLine() const { return !row.value(itemline::LineWarehouse).isNull(); }
 };
 
