@@ -9,6 +9,8 @@
 #include <QUuid>
 
 #include <algorithm>
+#include <map>
+#include <string>
 #include <cstdio>
 #include <cstdlib>
 
@@ -37,12 +39,50 @@ int sizeFromEnvironment(const char* name, int fallback)
 
 bool postgresConfigured() { return qEnvironmentVariableIsSet("QM_BENCH_PGPORT"); }
 
+namespace {
+// What the engine runs with, read once per program: on PostgreSQL the
+// server's fsync, synchronous_commit and autovacuum (1 = on); on SQLite the
+// journal mode (1 = WAL) and the synchronous level of a connection as the
+// program opens it (2 = FULL, 1 = NORMAL, 0 = OFF).
+const std::map<std::string, double>& engineSettings(const QString& engine)
+{
+    static std::map<QString, std::map<std::string, double>> read;
+    auto it = read.find(engine);
+    if (it != read.end()) return it->second;
+    std::map<std::string, double>& out = read[engine];
+    try {
+        if (engine == QLatin1String("postgres")) {
+            auto c = DbConnection::open(server(QStringLiteral("postgres")));
+            for (const char* name : {"fsync", "synchronous_commit", "autovacuum"}) {
+                const auto row = c->firstRow(QStringLiteral("SELECT current_setting(?)"), {QString::fromLatin1(name)});
+                out[std::string("pg_") + name] = row && row->value(0).toString() == QLatin1String("on") ? 1 : 0;
+            }
+        } else {
+            QTemporaryDir dir;
+            DbSettings s;
+            s.driver = QStringLiteral("QSQLITE");
+            s.database = dir.filePath(QStringLiteral("settings.db"));
+            s.createIfMissing = true;
+            auto c = DbConnection::open(s);
+            const auto mode = c->firstRow(QStringLiteral("PRAGMA journal_mode"));
+            out["sqlite_wal"] = mode && mode->value(0).toString().compare(QLatin1String("wal"), Qt::CaseInsensitive) == 0 ? 1 : 0;
+            const auto sync = c->firstRow(QStringLiteral("PRAGMA synchronous"));
+            out["sqlite_synchronous"] = sync ? sync->value(0).toInt() : -1;
+        }
+    } catch (const std::exception&) {
+        out.clear();
+    }
+    return out;
+}
+}  // namespace
+
 bool skipUnavailable(benchmark::State& state, const QString& engine)
 {
     if (engine == QLatin1String("postgres") && !postgresConfigured()) {
         state.SkipWithError("QM_BENCH_PGPORT not set");
         return true;
     }
+    for (const auto& [name, value] : engineSettings(engine)) state.counters[name] = value;
     return false;
 }
 

@@ -31,13 +31,13 @@ bool setupSwitch(const char* column, bool noRow)
     return SettingsRow::setupSwitch(db(), QLatin1String(column), noRow);
 }
 
-std::optional<QSqlRecord> newestOpenPeriod()
+std::optional<QSqlRecord> newestOpenPeriod(DbConnection& c)
 {
-    auto& c = db();
-    // Asked for every line the till enters: kept prepared.
     return c.firstRowPrepared(c.dialect().limit(
         QStringLiteral("SELECT VALIDDAYFROM, VALIDDAYTO FROM WORKPLANLOGS WHERE ZREADID = 0 ORDER BY WORKPLANID DESC"), 1));
 }
+
+std::uint64_t g_settingsSaves = 0;
 
 std::optional<QSqlRecord> tranTypeRow(int16_t tranType)
 {
@@ -68,15 +68,23 @@ bool IsDetailedScriptSale() { return switchLookup("DETAILEDSCRIPTPROD", false, E
 
 bool IsAutomatedDayMethods() { return switchLookup("AUTOMATEDAYMETHODS", false, ErrorBox::TwoBlanks); }
 
+std::optional<TradingDayRange> newestOpenTradingPeriod(DbConnection& c)
+{
+    const auto row = newestOpenPeriod(c);
+    if (!row) return std::nullopt;
+    const QDate from = dateValue(row->value(0));
+    return TradingDayRange{from, dateValue(row->value(1))};
+}
+
+std::uint64_t settingsSaveCount() { return g_settingsSaves; }
+
+void noteSettingsSaved() { ++g_settingsSaves; }
+
 bool IsTradingDayOpen()
 {
     try {
-        const auto row = newestOpenPeriod();
-        if (!row) return false;
-        const QDate from = dateValue(row->value(0));
-        const QDate to = dateValue(row->value(1));
-        const QDate today = Clock::today();
-        return from <= today && today <= to;
+        const auto period = newestOpenTradingPeriod(db());
+        return period && period->covers(Clock::today());
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
         return false;
@@ -86,7 +94,7 @@ bool IsTradingDayOpen()
 QDateTime GetTradingDate()
 {
     try {
-        const auto row = newestOpenPeriod();
+        const auto row = newestOpenPeriod(db());
         if (!row) return Clock::now();
         return QDateTime(dateValue(row->value(1)), QTime(0, 0));
     } catch (const AppError& e) {

@@ -50,6 +50,23 @@ QString GetRemoteBranchName(int16_t branchNo);
 
 class DbConnection;
 class Dialect;
+
+// The newest open trading period: its first and last day (time of day
+// dropped). A day lies in it when it lies between them, both included.
+struct TradingDayRange {
+    QDate from, to;
+    bool covers(const QDate& day) const { return from <= day && day <= to; }
+};
+// The newest open trading period on the connection given; none when no
+// period is open. A Null day throws "Invalid use of Null".
+std::optional<TradingDayRange> newestOpenTradingPeriod(DbConnection& db);
+
+// Values that windows keep from the settings row, the control row and the
+// open trading period are read again when this count has moved: every save
+// of them made on this workstation (the system setup, the control values,
+// a start of day, a Z reading) moves it.
+std::uint64_t settingsSaveCount();
+void noteSettingsSaved();
 // The names of the till's tenders: the TENDERTYPE of every transaction type
 // of the module "POS" (in any letter case) that names one, in name order
 // letter case aside (alike on every engine: "Cash" before "COD OUT"); a type

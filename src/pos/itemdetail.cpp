@@ -90,7 +90,7 @@ std::optional<VatAndMarkup> vatAndMarkup(DbConnection& db, int code)
 
 SchemaModule itemEntrySchemaModule()
 {
-    return SchemaModule{QStringLiteral("itementry"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("itementry"), {{1, createV1}, {2, createScanFunction}}};
 }
 
 DerivedPrice derivePrice(const PriceInputs& in)
@@ -120,24 +120,17 @@ DerivedPrice derivePrice(const PriceInputs& in)
     return out;
 }
 
-ItemEntryReadings& ItemDetail::readings(DbConnection& db)
+std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QString& entry)
 {
-    std::shared_ptr<ItemEntryReadings>& kept = m_screen.state().itemEntryReadings;
-    if (kept && m_screen.lineCount() > 0) return *kept;
-    auto fresh = std::make_shared<ItemEntryReadings>();
-    const auto row = [&db](const QString& sql, int columns) -> std::optional<QVariantList> {
-        const auto r = db.firstRowPrepared(sql);
-        if (!r) return std::nullopt;
-        QVariantList values;
-        for (int i = 0; i < columns; ++i) values << r->value(i);
-        return values;
-    };
-    fresh->setup = row(QStringLiteral("SELECT ALLOWPRICECHANGEONPOS, DISABLESALEINTONEGATIVE, USEFOREXFACTOR, ROUNDOFFPRICE, "
-                                      "HIDEQUANTITY, USELATESTSUPPLIERCOST FROM SETUP"),
-                       6);
-    fresh->controls = row(QStringLiteral("SELECT EXCHANGERATE, ROUNDOFFACTOR FROM CONTROLS"), 2);
-    kept = std::move(fresh);
-    return *kept;
+    SaleState& sale = screen.state();
+    sale.scannedItem.reset();
+    const ItemEntryReadings& read = itemEntryReadings(db, sale);
+    auto item = scanItem(db, entry, LookupScope{sale.dispensarySectionId, g().CurrentPosStocktakeId}, read.promotionsToday(),
+                         Clock::today());
+    if (!item) return std::nullopt;
+    const int code = item->productCode;
+    sale.scannedItem = std::make_shared<ScannedItem>(std::move(*item));
+    return code;
 }
 
 void ItemDetail::load(DbConnection& db, const QString& productCode, const QString& packSize)
@@ -147,10 +140,13 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     m_lineSellingPrice = Money();
     m_taxRow = m_markupNull = false;
     m_vat = m_markup = Money();
+    // The line a scan found for this product waits here; any load takes it.
+    const std::shared_ptr<ScannedItem> scanned = std::move(m_screen.state().scannedItem);
+    m_screen.state().scannedItem.reset();
 
-    // 1. Settings, as the sale read them at its first line (a change at
-    // another till counts from the next sale).
-    ItemEntryReadings& read = readings(db);
+    // 1. Settings, as the sale screen read them (again after a save of the
+    // settings on this workstation).
+    const ItemEntryReadings& read = itemEntryReadings(db, m_screen.state());
     const auto& setup = read.setup;
     m_settings = ItemDetailSettings{};
     if (setup) {
@@ -193,37 +189,19 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     if (productCode.isEmpty()) return;
     const int code = toInt32(productCode);
 
-    // 6., 7. The stock line: the product by its code as a number or its
-    // barcode whole, of the given pack size when there is one; lines in a
-    // stable order, the first taken. Its VAT rate, whether its department
-    // is forex-rated and, while a trading day is open, the latest promotion
-    // of that code and pack running today come with it, so a scan costs one
-    // statement here.
+    // 6., 7. The stock line: the scan's, when it found this product and no
+    // pack size is asked for; else the product by its code as a number or
+    // its barcode whole, of the given pack size when there is one, lines in
+    // a stable order, the first taken, with its VAT rate, forex mark,
+    // today's promotion and the main product's stock in the same statement.
     const std::optional<Quantity> pack = isNumericEntry(packSize) ? Quantity::parse(packSize.trimmed()) : std::nullopt;
-    if (!read.tradingDayOpen) read.tradingDayOpen = IsTradingDayOpen();
-    const bool promotions = *read.tradingDayOpen;
-    QVariantList binds;
-    QString promotion = QStringLiteral("NULL");
-    if (promotions) {
-        // A promotion counts from the first moment of its start day to the
-        // end of its last day, whatever time of day its dates carry.
-        promotion = QLatin1Char('(')
-                    + db.dialect().limit(QStringLiteral("SELECT PR.PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES PR WHERE PR.PRODUCTCODE = ? "
-                                                        "AND PR.PACKSIZE = S.PACKSIZE AND PR.STARTDATE < ? AND PR.ENDDATE >= ? "
-                                                        "ORDER BY PR.PROMOROWID DESC"),
-                                         1)
-                    + QLatin1Char(')');
-        const QDate today = Clock::today();
-        binds << code << QDateTime(today.addDays(1), QTime(0, 0)) << QDateTime(today, QTime(0, 0));
+    if (scanned && !pack && scanned->productCode == code && QString::number(code) == productCode) {
+        if (scanned->hasLine()) fill(scanned->row, read, accountMarkup);
+        return;
     }
-    QString sql = QStringLiteral(
-        "SELECT P.PRODUCTCODE, S.PACKSIZE, P.PRODUCTNAME, P.TAXCODE, P.MARKUP, S.SUPPLIERCOST, S.QUANTITY, S.COSTINFOREX, "
-        "S.COSTPRICE, S.PRICEB4TAX, S.SELLINGPRICE, S.WAREHOUSEID, W.WAREHOUSENAME, S.BATCHNO, S.BATCHEXPIRY, "
-        "P.MAINPRODUCTCODE, P.MAINPRODUCTPACKSIZE, T.TAXCODE, T.TAXAMOUNT, D.ITEMSFOREXRATED, %1 "
-        "FROM PRODUCTS P INNER JOIN STOCKMAST S ON S.PRODUCTCODE = P.PRODUCTCODE "
-        "INNER JOIN WAREHOUSES W ON W.WAREHOUSEID = S.WAREHOUSEID LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
-        "LEFT JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10")
-                      .arg(promotion);
+    QVariantList binds = itemline::binds(read.promotionsToday(), Clock::today());
+    QString sql = itemline::selectFrom(db.dialect(), false)
+                  + QStringLiteral("WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10");
     binds << code << productCode.trimmed();
     if (pack) {
         sql += QStringLiteral(" AND S.PACKSIZE = ?");
@@ -232,52 +210,57 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     sql += QStringLiteral(" ORDER BY P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID");
     const auto line = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
     if (!line) return;
+    fill(*line, read, accountMarkup);
+}
 
-    m_boxes.forexRated = !line->value(19).isNull() && line->value(19).toInt() == 1;
-    m_taxRow = !line->value(17).isNull();
-    m_vat = m_taxRow ? Money::fromVariant(notNull(line->value(18))) : Money();
-    m_markupNull = line->value(4).isNull();
-    m_markup = m_markupNull ? Money() : Money::fromVariant(line->value(4));
+void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup)
+{
+    using namespace itemline;
+    Globals& gl = g();
+    m_boxes.forexRated = !line.value(ItemsForexRated).isNull() && line.value(ItemsForexRated).toInt() == 1;
+    m_taxRow = !line.value(TaxRowCode).isNull();
+    m_vat = m_taxRow ? Money::fromVariant(notNull(line.value(TaxAmount))) : Money();
+    m_markupNull = line.value(Markup).isNull();
+    m_markup = m_markupNull ? Money() : Money::fromVariant(line.value(Markup));
 
     // 8. Fixed fields.
-    m_boxes.description = line->value(2).toString();
-    const Quantity linePack = Quantity::fromVariant(notNull(line->value(1)));
+    m_boxes.description = line.value(ProductName).toString();
+    const Quantity linePack = Quantity::fromVariant(notNull(line.value(PackSize)));
     m_boxes.packSize = fmt::plain(linePack);
-    m_boxes.taxCode = line->value(3).toString();
+    m_boxes.taxCode = line.value(TaxCode).toString();
 
     // 9. Stock on hand: a product that shares a main product's stock shows
-    // the main product's.
-    const int mainCode = line->value(15).isNull() ? 0 : line->value(15).toInt();
+    // the main product's (of any warehouse, the first).
+    const int mainCode = line.value(MainProductCode).isNull() ? 0 : line.value(MainProductCode).toInt();
     if (mainCode != 0) {
-        const auto main = db.firstRowPrepared(
-            db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
-            {mainCode, Quantity::fromVariant(notNull(line->value(16))).toVariant()});
-        if (main) m_boxes.inStock = fmt::plain(Quantity::fromVariant(notNull(main->value(0))));
+        notNull(line.value(MainProductPackSize));
+        if (!line.value(MainLineFound).isNull()) m_boxes.inStock = fmt::plain(Quantity::fromVariant(notNull(line.value(MainQuantity))));
     } else {
-        m_boxes.inStock = fmt::plain(Quantity::fromVariant(notNull(line->value(6))));
+        m_boxes.inStock = fmt::plain(Quantity::fromVariant(notNull(line.value(OnHand))));
     }
-    m_boxes.binLocationId = textOrEmpty(line->value(11));
-    m_boxes.binLocation = textOrEmpty(line->value(12));
-    m_boxes.batchNo = textOrEmpty(line->value(13));
-    m_boxes.batchExpiry = textOrEmpty(line->value(14));
+    m_boxes.binLocationId = textOrEmpty(line.value(WarehouseId));
+    m_boxes.binLocation = textOrEmpty(line.value(WarehouseName));
+    m_boxes.batchNo = textOrEmpty(line.value(BatchNo));
+    m_boxes.batchExpiry = textOrEmpty(line.value(BatchExpiry));
 
     // 10. Cost.
-    gl.LineCostPrice = Money::fromVariant(notNull(line->value(m_settings.useLatestSupplierCost ? 5 : 8)));
+    gl.LineCostPrice = Money::fromVariant(notNull(line.value(m_settings.useLatestSupplierCost ? SupplierCost : CostPrice)));
 
     // 11. Price; 12. a promotion while a trading day is open.
     PriceInputs in;
     in.useForexFactor = m_settings.useForexFactor;
-    in.sellingPrice = Money::fromVariant(notNull(line->value(10)));
+    in.sellingPrice = Money::fromVariant(notNull(line.value(SellingPrice)));
     if (in.useForexFactor) {
-        in.costInForex = Money::fromVariant(notNull(line->value(7)));
-        in.markup = Money::fromVariant(notNull(line->value(4)));
+        in.costInForex = Money::fromVariant(notNull(line.value(CostInForex)));
+        in.markup = Money::fromVariant(notNull(line.value(Markup)));
     }
     in.exchangeRate = gl.ExchangeRate;
     in.roundOffFactor = gl.RoundOffFactor;
     in.vat = m_vat;
     in.accountMarkup = accountMarkup;
-    // A promotion row without a price offers nothing.
-    if (promotions && !line->value(20).isNull()) in.promotionPrice = Money::fromVariant(line->value(20));
+    // A promotion row without a price offers nothing; outside an open
+    // trading day the line carries none.
+    if (read.promotionsToday() && !line.value(PromotionPrice).isNull()) in.promotionPrice = Money::fromVariant(line.value(PromotionPrice));
     const DerivedPrice d = derivePrice(in);
     if (in.useForexFactor) gl.RoundOffFactor = d.roundOffFactor;
     m_lineSellingPrice = d.lineSellingPrice;

@@ -9,7 +9,9 @@
 #include "core/money.h"
 #include "core/schema.h"
 #include "pos/saleline.h"
+#include "pos/salestate.h"
 
+#include <QSqlRecord>
 #include <QString>
 #include <QVariantList>
 #include <optional>
@@ -71,14 +73,11 @@ struct ItemDetailSettings {
     bool useLatestSupplierCost = false;
 };
 
-// What the load reads from SETUP, CONTROLS and the trading day. A sale reads
-// them at its first line and keeps them for its other lines; a new sale (an
-// empty basket, the clear, the void) or the screen's opening reads them again.
-struct ItemEntryReadings {
-    std::optional<QVariantList> setup;     // the six switches; none without a row
-    std::optional<QVariantList> controls;  // EXCHANGERATE, ROUNDOFFACTOR; none without a row
-    std::optional<bool> tradingDayOpen;    // asked at the first product found
-};
+// Enter in the code box on the sale (or leaving it): the one statement of a
+// scan, with the sale's readings, its dispensary section and the tills'
+// stocktake. The item line found waits in the sale for the item-detail load,
+// which opens from it. The product code found, or nothing.
+std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QString& entry);
 
 // The dialog's boxes, as text.
 struct ItemDetailBoxes {
@@ -93,8 +92,10 @@ public:
     explicit ItemDetail(SalesScreen& screen) : m_screen(screen) {}
 
     // The load: settings, rate and step, the stock line of the product (with
-    // the pack size when one is given), its stock, price and cost. Throws
-    // AppError on a run-time failure; what was filled before stays.
+    // the pack size when one is given), its stock, price and cost. The item
+    // line a scan left in the sale for this product (any pack size) serves
+    // as the stock line; otherwise one statement reads it. Throws AppError on
+    // a run-time failure; what was filled before stays.
     void load(DbConnection& db, const QString& productCode, const QString& packSize);
 
     ItemDetailBoxes& boxes() { return m_boxes; }
@@ -131,8 +132,8 @@ public:
 
 private:
     void showTotal();
-    // The sale's readings, read now when the sale has none or holds no line yet.
-    ItemEntryReadings& readings(DbConnection& db);
+    // Steps 6 to 13 of the load from an item line's row.
+    void fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup);
 
     // Where Accept stands and what its done steps worked out.
     struct AcceptRun {

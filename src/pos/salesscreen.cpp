@@ -79,6 +79,36 @@ PricePreview& pricePreviewHandoff()
     return p;
 }
 
+ItemEntryReadings readItemEntryReadings(DbConnection& db)
+{
+    ItemEntryReadings r;
+    r.saveCount = settingsSaveCount();
+    const auto row = [&db](const QString& sql, int columns) -> std::optional<QVariantList> {
+        const auto found = db.firstRowPrepared(sql);
+        if (!found) return std::nullopt;
+        QVariantList values;
+        for (int i = 0; i < columns; ++i) values << found->value(i);
+        return values;
+    };
+    r.setup = row(QStringLiteral("SELECT ALLOWPRICECHANGEONPOS, DISABLESALEINTONEGATIVE, USEFOREXFACTOR, ROUNDOFFPRICE, "
+                                 "HIDEQUANTITY, USELATESTSUPPLIERCOST FROM SETUP"),
+                  6);
+    r.controls = row(QStringLiteral("SELECT EXCHANGERATE, ROUNDOFFACTOR FROM CONTROLS"), 2);
+    try {
+        r.tradingPeriod = newestOpenTradingPeriod(db);
+    } catch (const AppError& e) {
+        showStandardErrorTwoBlanks(e);
+    }
+    return r;
+}
+
+ItemEntryReadings& itemEntryReadings(DbConnection& db, SaleState& sale)
+{
+    std::shared_ptr<ItemEntryReadings>& kept = sale.itemEntryReadings;
+    if (!kept || kept->saveCount != settingsSaveCount()) kept = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
+    return *kept;
+}
+
 SalesScreen::SalesScreen(QObject* parent) : QObject(parent) {}
 
 QString SalesScreen::shown(Money m) { return fmt::money(m); }
@@ -100,7 +130,7 @@ void SalesScreen::open()
 {
     Globals& gl = g();
     SaleState& s = m_state;
-    s.itemEntryReadings.reset();  // the next sale reads the settings afresh
+    s.itemEntryReadings.reset();
     try {
         DbConnection& c = db();
         // 1. The grid and the total. No payment file of an earlier sale
@@ -183,6 +213,9 @@ void SalesScreen::open()
             const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
             gl.ExchangeRate = r > Rate(0) ? r : Rate(1);
         }
+        // The settings, rate and trading period every scan uses, kept until
+        // the settings are saved again.
+        s.itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(c));
         const QDate today = Clock::today();
         if (controls.exists()) {
             const QVariant last = controls.value(QStringLiteral("LASTAGEINGDAY"));
@@ -474,7 +507,6 @@ void SalesScreen::clsScreen()
 {
     SaleState& s = m_state;
     Globals& gl = g();
-    s.itemEntryReadings.reset();  // the next sale reads the settings afresh
     try {
         s.isMedAidSale = false;
         gl.PayScriptShortfall = false;
@@ -566,7 +598,6 @@ void SalesScreen::voidSale()
 {
     SaleState& s = m_state;
     Globals& gl = g();
-    s.itemEntryReadings.reset();  // the next sale reads the settings afresh
     try {
         s.isMedAidSale = false;
         s.code.clear();

@@ -169,4 +169,11 @@ private:
     PoleDisplay m_pole;
 };
 
+// Reads them now. A trading period that cannot be read shows the error box
+// and counts as none.
+ItemEntryReadings readItemEntryReadings(DbConnection& db);
+// The sale's readings: those it keeps, or read now when it keeps none or the
+// settings were saved since.
+ItemEntryReadings& itemEntryReadings(DbConnection& db, SaleState& sale);
+
 }  // namespace qm::pos

@@ -5,17 +5,34 @@
 // quotations, accounts) read and write these typed values; the screen shows
 // them. The basket's lines live in BasketModel beside it.
 
+#include "core/lookups.h"
 #include "core/money.h"
+#include "core/workstation.h"
 
 #include <QDate>
 #include <QString>
 #include <QStringList>
+#include <QVariantList>
+#include <cstdint>
 #include <memory>
+#include <optional>
 
 namespace qm::pos {
 
-struct ItemEntryReadings;  // pos/itemdetail.h
+struct ScannedItem;        // pos/itementry.h
 
+// What the scan and the item-detail load read from SETUP, CONTROLS and the
+// open trading period. The sale screen reads them as it opens and keeps them;
+// after a save of the settings on this workstation (settingsSaveCount moved)
+// the next scan reads them again. Nothing of it is read per scan.
+struct ItemEntryReadings {
+    std::optional<QVariantList> setup;     // the six switches; none without a row
+    std::optional<QVariantList> controls;  // EXCHANGERATE, ROUNDOFFACTOR; none without a row
+    std::optional<TradingDayRange> tradingPeriod;  // none while no period is open
+    std::uint64_t saveCount = 0;           // settingsSaveCount() when they were read
+    // Promotions count while today lies in the open trading period.
+    bool promotionsToday() const { return tradingPeriod && tradingPeriod->covers(Clock::today()); }
+};
 struct TotalsPanel {
     Money sum;                      // txtSum: the running basket total, two decimals
     QString discountPercentText = QStringLiteral("0");  // txtDiscountPercent, as typed
@@ -156,8 +173,11 @@ struct SaleState {
     QString reportAccountNo;
     bool reportIsReceipt = false;
 
-    // The item entry's settings, rate and trading day, read at the first line of a sale and kept for its other lines.
+    // The item entry's settings, rate and trading period, read as the screen
+    // opens and again after the settings were saved on this workstation.
     std::shared_ptr<ItemEntryReadings> itemEntryReadings;
+    // The item line the last scan found, until the item-detail load takes it.
+    std::shared_ptr<ScannedItem> scannedItem;
     // The report invoice's account holder: title, first name, surname, street, area, city.
     QStringList reportHolder;
 };

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/lookups.h"
 #include "core/money.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -89,6 +90,7 @@ ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap
     if (!SettingsRow::controlsExists(db)) return SaveResult::NoRow;
     if (!sets.isEmpty()) db.execute(QStringLiteral("UPDATE CONTROLS SET ") + sets.join(QLatin1String(", ")), binds);
     tx.commit();
+    noteSettingsSaved();
     return SaveResult::Saved;
 }
 

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/keyvaluefile.h"
+#include "core/lookups.h"
 #include "core/money.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -245,6 +246,7 @@ SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, in
         db.execute(QStringLiteral("UPDATE SETUP SET ") + sets.join(QLatin1String(", ")), binds);
         tx.commit();
     }
+    noteSettingsSaved();
 
     const QString tillPath = tillFilePath();
     writeKeyValueFile(tillPath, tillFileLines(form.till, tillPath));

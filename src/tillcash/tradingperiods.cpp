@@ -1,6 +1,7 @@
 #include "tillcash/tradingperiods.h"
 
 #include "core/dbconnection.h"
+#include "core/lookups.h"
 #include "core/messages.h"
 
 namespace qm::tillcash {
@@ -117,6 +118,7 @@ TradingPeriods::SaveResult TradingPeriods::save(DbConnection& db, const StartOfD
             db.execute(QStringLiteral("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, ?, 0)"),
                        {d.from, d.to, authoriserId});
             tx.commit();
+            noteSettingsSaved();
             opened = true;
         }
     }
@@ -135,6 +137,7 @@ void TradingPeriods::closeNewest(DbConnection& db, int zReadId, const QDate& tod
     db.execute(QStringLiteral("UPDATE WORKPLANLOGS SET ZREADID = ?, VALIDDAYTO = CASE WHEN VALIDDAYFROM < ? THEN ? ELSE VALIDDAYTO END "
                               "WHERE WORKPLANID = (SELECT MAX(WORKPLANID) FROM WORKPLANLOGS)"),
                {zReadId, today.addDays(1), today});
+    noteSettingsSaved();
 }
 
 }  // namespace qm::tillcash

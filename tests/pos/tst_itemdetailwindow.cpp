@@ -3,6 +3,7 @@
 // changed and F3 puts the line into the sale screen's basket; Esc adds
 // nothing; an unknown code is told once, also when the box is left.
 #include "core/barcodes.h"
+#include "core/lookups.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "itemfixture.h"
@@ -148,6 +149,7 @@ private Q_SLOTS:
     {
         Till t;
         t.env.db().execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1");
+        noteSettingsSaved();  // as the system setup saves it: the open screen reads it again
         // Packs of a ten-thousandth of a unit at 1,000,000.00 a pack.
         t.env.db().execute("UPDATE STOCKMAST SET SELLINGPRICE = 1000000, PACKSIZE = 0.0001 WHERE PRODUCTCODE = 12345");
         auto& boxes = t.env.messages();

@@ -3,10 +3,13 @@
 // the derivation of a line's price, Accept's checks and the negative-stock
 // rule, the supervised price override and the stored price change.
 #include "core/barcodes.h"
+#include "core/lookups.h"
 #include "core/formats.h"
 #include "core/windows.h"
 #include "itemfixture.h"
 #include "pos/itementry.h"
+#include "reference/systemsetup.h"
+#include "tillcash/tradingperiods.h"
 #include "testmain.h"
 
 #include <QSqlRecord>
@@ -215,16 +218,19 @@ private Q_SLOTS:
         // Forex switch on: 2 x 10 x 1.25 x 1.15 = 28.75, up to 29.
         db.execute("UPDATE SETUP SET USEFOREXFACTOR = 1");
         db.execute("UPDATE CONTROLS SET EXCHANGERATE = 10, ROUNDOFFACTOR = 0.5");
+        noteSettingsSaved();  // as their windows save them
         db.execute("UPDATE STOCKMAST SET COSTINFOREX = 2 WHERE PRODUCTCODE = 12345");
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("29.00"));
         QVERIFY(g().UseForexFactor);
         // A rate of 0: rate and step become 1.
         db.execute("UPDATE CONTROLS SET EXCHANGERATE = 0");
+        noteSettingsSaved();
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("3.00"));
         QCOMPARE(g().RoundOffFactor, m("1"));
         db.execute("UPDATE SETUP SET USEFOREXFACTOR = 0");
+        noteSettingsSaved();
 
         // A promotion counts only while a trading day is open.
         const QDate today = Clock::today();
@@ -233,6 +239,7 @@ private Q_SLOTS:
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("115.00"));
         db.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {today.addDays(-2), today.addDays(2)});
+        noteSettingsSaved();  // a start of day
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("99.50"));
         QCOMPARE(d.lineSellingPrice(), m("99.5"));
@@ -459,18 +466,154 @@ private Q_SLOTS:
         QCOMPARE(big.state().totals.sum, m("5000000000000"));
     }
 
-    // The settings, rate and trading day are read at a sale's first line and
-    // kept for its other lines; however the next sale begins (the clear, the
-    // void, the last line deleted, the screen opened again), it reads them
-    // afresh.
-    void settingsReadPerSale_data()
+    // A scan is one statement whose row the item-detail load opens from: the
+    // line it gives is the line of the look-up followed by the load of the
+    // code found (the path a code takes without a scan's row), and the line
+    // expected.
+    void scanGivesTheLoadedLine_data()
     {
-        QTest::addColumn<QString>("newSale");
-        for (const char* how : {"clear", "void", "last line deleted", "screen reopened"}) QTest::newRow(how) << QString::fromLatin1(how);
+        QTest::addColumn<QString>("entry");
+        QTest::addColumn<bool>("barcodesOnly");
+        QTest::addColumn<bool>("forex");
+        QTest::addColumn<bool>("tradingDay");
+        QTest::addColumn<int>("code");  // 0: "Product not found"
+        QTest::addColumn<QString>("price");
+        QTest::addColumn<QString>("inStock");
+        QTest::addColumn<QString>("pack");
+        QTest::newRow("plain product by code") << "12345" << false << false << false << 12345 << "115.00" << "7" << "1";
+        QTest::newRow("code with blanks") << " 12345 " << false << false << false << 12345 << "115.00" << "7" << "1";
+        QTest::newRow("barcode of 13") << "6001234567890" << true << false << false << 12345 << "115.00" << "7" << "1";
+        QTest::newRow("barcode of 14") << "16001234567897" << true << false << false << 12346 << "60.00" << "4" << "6";
+        QTest::newRow("barcode of 16") << "9312345678901234" << true << false << false << 12347 << "20.00" << "9" << "1";
+        QTest::newRow("shop's own sticker barcode") << MakeStickerBarcode(12347) << true << false << false << 12347 << "20.00" << "9" << "1";
+        QTest::newRow("promotion in its dates") << "12348" << false << false << true << 12348 << "99.50" << "3" << "1";
+        QTest::newRow("promotion, no trading day") << "12348" << false << false << false << 12348 << "115.00" << "3" << "1";
+        QTest::newRow("promotion ended yesterday") << "12349" << false << false << true << 12349 << "115.00" << "3" << "1";
+        QTest::newRow("promotion from tomorrow") << "12350" << false << false << true << 12350 << "115.00" << "3" << "1";
+        QTest::newRow("forex pricing") << "12351" << false << true << false << 12351 << "29.00" << "5" << "1";
+        QTest::newRow("forex switch off") << "12351" << false << false << false << 12351 << "115.00" << "5" << "1";
+        QTest::newRow("shares a main product's stock") << "12352" << false << false << false << 12352 << "115.00" << "4" << "1";
+        QTest::newRow("main product's line missing") << "12353" << false << false << false << 12353 << "115.00" << "" << "1";
+        QTest::newRow("lines in no known warehouse") << "12354" << false << false << false << 12354 << "0.00" << "" << "";
+        QTest::newRow("frozen bin in the stocktake") << "12355" << false << false << false << 0 << "" << "" << "";
+        QTest::newRow("no stock line") << "12356" << false << false << false << 0 << "" << "" << "";
+        QTest::newRow("discontinued") << "12357" << false << false << false << 0 << "" << "" << "";
+        QTest::newRow("dispensary section") << "12358" << false << false << false << 0 << "" << "" << "";
+        QTest::newRow("unknown code") << "99999" << false << false << false << 0 << "" << "" << "";
+        QTest::newRow("unknown barcode") << "7000000000001" << true << false << false << 0 << "" << "" << "";
     }
-    void settingsReadPerSale()
+    void scanGivesTheLoadedLine()
     {
-        QFETCH(QString, newSale);
+        QFETCH(QString, entry);
+        QFETCH(bool, barcodesOnly);
+        QFETCH(bool, forex);
+        QFETCH(bool, tradingDay);
+        QFETCH(int, code);
+        QFETCH(QString, price);
+        QFETCH(QString, inStock);
+        QFETCH(QString, pack);
+        ItemFixture f;
+        DbConnection& db = f.env.db();
+        const QDate today = Clock::today();
+        f.product({12345, "6001234567890", "1", "115", "7", "40"});
+        f.product({12346, "16001234567897", "6", "60", "4", "30"});
+        f.product({12346, "", "12", "110", "2", "55"});  // the larger pack comes second
+        f.product({12347, "9312345678901234", "1", "20", "9", "12"});
+        for (int c : {12348, 12349, 12350}) f.product({c, "", "1", "115", "3"});
+        const auto promotion = [&](int c, QDate from, QDate to) {
+            db.execute("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOSELLINGPRICE, STARTDATE, ENDDATE) "
+                       "VALUES (?, 1, 99.5, ?, ?)",
+                       {c, QDateTime(from, QTime()), QDateTime(to, QTime())});
+        };
+        promotion(12348, today, today);
+        promotion(12349, today.addDays(-5), today.addDays(-1));
+        promotion(12350, today.addDays(1), today.addDays(5));
+        f.product({12351, "", "1", "115", "5", "10", 3});
+        db.execute("UPDATE STOCKMAST SET COSTINFOREX = 2 WHERE PRODUCTCODE = 12351");
+        f.product({12352, "", "1", "115", "8"});
+        f.product({12360, "", "30", "300", "4"});
+        db.execute("UPDATE PRODUCTS SET MAINPRODUCTCODE = 12360, MAINPRODUCTPACKSIZE = 30 WHERE PRODUCTCODE = 12352");
+        f.product({12353, "", "1", "115", "8"});
+        db.execute("UPDATE PRODUCTS SET MAINPRODUCTCODE = 12360, MAINPRODUCTPACKSIZE = 12 WHERE PRODUCTCODE = 12353");
+        f.product({12354, "", "1", "115", "8"});
+        db.execute("UPDATE STOCKMAST SET WAREHOUSEID = 77 WHERE PRODUCTCODE = 12354");
+        f.product({12355, "", "1", "115", "8", "0", 1, 1, "25", 7});
+        db.execute("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID, CLOSEDBY) VALUES (9, 1, 7, 0)");
+        f.product({12356}, false);
+        f.product({12357});
+        db.execute("UPDATE PRODUCTS SET DISCONTINUEDON = ? WHERE PRODUCTCODE = 12357", {QDateTime(QDate(2020, 1, 1), QTime())});
+        f.product({12358, "", "1", "115", "10", "0", 2});
+        if (forex) {
+            db.execute("UPDATE SETUP SET USEFOREXFACTOR = 1");
+            db.execute("UPDATE CONTROLS SET EXCHANGERATE = 10, ROUNDOFFACTOR = 0.5");
+        }
+        if (tradingDay)
+            db.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {today.addDays(-1), today.addDays(1)});
+
+        // The sale screen as it opens: its section, the tills' stocktake and
+        // the readings.
+        SalesScreen sale;
+        sale.state().dispensarySectionId = 1;
+        g().CurrentPosStocktakeId = 9;
+        sale.state().itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
+
+        const CodeEntry e = decideCodeEntry(entry, false, barcodesOnly);
+        QCOMPARE(int(e.action), int(CodeEntry::Lookup));
+        const auto found = scanIntoSale(db, sale, e.code);
+        QCOMPARE(found.value_or(0), code);
+        // The look-up alone agrees.
+        QCOMPARE(findProductByCode(db, e.code, LookupScope{1, 9}).value_or(0), code);
+        if (!code) {
+            QVERIFY(!sale.state().scannedItem);
+            return;
+        }
+        QVERIFY(sale.state().scannedItem);
+
+        const auto line = [](const ItemDetail& d) {
+            const ItemDetailBoxes& b = d.boxes();
+            const Globals& gl = g();
+            return QStringList{b.description, b.productCode, b.packSize, b.inStock, b.binLocation, b.qty, b.price, b.total,
+                               b.taxCode, b.binLocationId, b.batchNo, b.batchExpiry, b.forexRated ? "forex" : "",
+                               fmt::plain(d.lineSellingPrice()), fmt::plain(gl.LinePriceB4Tax), fmt::plain(gl.LineCostPrice),
+                               fmt::plain(gl.RoundOffFactor), fmt::plain(gl.ExchangeRate)};
+        };
+        // From the scan's row, with no statement of its own: the tables it
+        // would read are away meanwhile.
+        ItemDetail scanned(sale);
+        db.ddl("ALTER TABLE STOCKMAST RENAME TO STOCKMAST_AWAY");
+        scanned.load(db, QString::number(code), "");
+        db.ddl("ALTER TABLE STOCKMAST_AWAY RENAME TO STOCKMAST");
+        QVERIFY(!sale.state().scannedItem);
+        const QStringList fromScan = line(scanned);
+        // The code alone, as the finder hands it over.
+        ItemDetail loaded(sale);
+        loaded.load(db, QString::number(code), "");
+        QCOMPARE(fromScan, line(loaded));
+        QCOMPARE(scanned.boxes().price, price);
+        QCOMPARE(scanned.boxes().inStock, inStock);
+        QCOMPARE(scanned.boxes().packSize, pack);
+        QCOMPARE(scanned.boxes().forexRated, code == 12351);
+        QCOMPARE(f.env.messages().texts(), QStringList());
+    }
+
+    // The settings, rate and trading period a scan uses are read as the sale
+    // screen opens and kept: a change made behind the screen's back (another
+    // till) counts from its next opening, and a save of the system setup,
+    // the control values or a start of day on this workstation has the next
+    // scan read them again. No sale reads them per line.
+    void settingsKeptUntilSaved_data()
+    {
+        QTest::addColumn<QString>("how");
+        QTest::addColumn<QString>("expected");
+        QTest::newRow("the next sale") << "next sale" << "115.00";
+        QTest::newRow("the screen opened again") << "screen reopened" << "99.50";
+        QTest::newRow("the system setup saved here") << "setup saved" << "99.50 no negative sales";
+        QTest::newRow("a start of day here") << "start of day" << "99.50";
+    }
+    void settingsKeptUntilSaved()
+    {
+        QFETCH(QString, how);
+        QFETCH(QString, expected);
         ItemFixture f;
         f.product({12345, "", "1", "115", "10"});
         DbConnection& db = f.env.db();
@@ -478,33 +621,41 @@ private Q_SLOTS:
         db.execute("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOSELLINGPRICE, STARTDATE, ENDDATE) VALUES (12345, 1, 99.5, ?, ?)",
                    {QDateTime(today.addDays(-1), QTime()), QDateTime(today.addDays(1), QTime())});
         auto sale = std::make_unique<SalesScreen>();
+        sale->open();
+        sale->state().dispensarySectionId = 1;
         auto scan = [&] {
+            const auto code = scanIntoSale(db, *sale, "12345");
+            if (!code) return QStringLiteral("not found");
             ItemDetail d(*sale);
-            d.load(db, "12345", "");
+            d.load(db, QString::number(*code), "");
             const QString price = d.boxes().price;
-            const bool hidden = d.settings().hideQuantity;
+            const bool noNegative = d.settings().disableSaleIntoNegative;
             if (d.accept(db) != ItemDetail::AcceptResult::Added) return QStringLiteral("refused");
-            return price + (hidden ? QStringLiteral(" hidden") : QString());
+            return price + (noNegative ? QStringLiteral(" no negative sales") : QString());
         };
         QCOMPARE(scan(), QStringLiteral("115.00"));
-        // Another till opens the trading day and hides the stock: this sale
-        // goes on as it began.
-        db.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {today.addDays(-2), today.addDays(2)});
-        db.execute("UPDATE SETUP SET HIDEQUANTITY = 1");
+        // Another till opens a trading day: no scan reads the period again.
+        if (how != "start of day")
+            db.execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, ZREADID) VALUES (?, ?, 0)", {today.addDays(-2), today.addDays(2)});
         QCOMPARE(scan(), QStringLiteral("115.00"));
-        if (newSale == "clear") {
+        if (how == "next sale") {
             sale->clsScreen();
-        } else if (newSale == "void") {
-            sale->voidSale();
-        } else if (newSale == "last line deleted") {
-            while (sale->lineCount() > 0) sale->deleteLine(0);
-        } else {
+        } else if (how == "screen reopened") {
             sale = std::make_unique<SalesScreen>();
             sale->open();
+            sale->state().dispensarySectionId = 1;
+        } else if (how == "setup saved") {
+            reference::SetupForm form;
+            QVERIFY(reference::SystemSetup::loadSetup(db, form));
+            form.checks["cheDisableSaleIntoNegative"] = true;
+            QCOMPARE(reference::SystemSetup::save(db, form, 2).result, reference::SystemSetup::SaveResult::Saved);
+        } else {
+            QCOMPARE(tillcash::TradingPeriods::save(db, tillcash::TradingPeriods::opening(db, today), 2, today),
+                     tillcash::TradingPeriods::SaveResult::Saved);
         }
-        QCOMPARE(sale->lineCount(), 0);
         f.env.messages().clear();
-        QCOMPARE(scan(), QStringLiteral("99.50 hidden"));
+        QCOMPARE(scan(), expected);
+        QCOMPARE(f.env.messages().texts(), QStringList());
     }
 
     // A changed price without the stored-change switch: a supervisor

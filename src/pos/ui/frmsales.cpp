@@ -13,6 +13,7 @@
 #include "pos/ui/frmdiscount.h"
 #include "pos/productfinder.h"
 #include "pos/ui/frmreqty.h"
+#include "pos/itemdetail.h"
 #include "pos/itementry.h"
 #include "pos/ui/frmsalestenderref.h"
 #include "pos/eftexchange.h"
@@ -109,6 +110,7 @@ frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QSt
     if (!tenderingServices().askTenderRef) tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
     installPaymentWindows();
     m_screen.open();
+    prepareScan(db());
     refresh();
     txtCode->setFocus();
 }
@@ -877,7 +879,7 @@ void frmSales::FindProductByCode()
     std::optional<int> found;
     {
         ui::BusyPointer busy;
-        found = findProductByCode(db(), txtCode->text(), LookupScope{state().dispensarySectionId, gl.CurrentPosStocktakeId});
+        found = scanIntoSale(db(), m_screen, txtCode->text());
     }
     if (!found) {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Sales Error"), MsgIcon::Warning);
