@@ -3,6 +3,9 @@
 // the save with its question, the unposted list with its preview and reload,
 // and F2 posting from an entry field.
 #include "core/dataenvironment.h"
+#include "core/ui/windowregistry.h"
+#include "debtors/ui/frmdebtornames.h"
+#include "ledger/ui/frmaccglsearch.h"
 #include "journalfixture.h"
 #include "ledger/ui/frmaccjournals.h"
 #include "testmain.h"
@@ -16,6 +19,7 @@
 #include <QSqlQueryModel>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
 
 namespace tst_journalwindow {
@@ -28,8 +32,13 @@ struct Window {
     QLineEdit* edit(const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
     QTableWidget* grid(const char* name) { return w.findChild<QTableWidget*>(QString::fromLatin1(name)); }
     QString caption() { return w.findChild<QLabel*>("lblIsBalanced")->text(); }
-    Window()
+    explicit Window(bool ownPickers = true)
     {
+        if (!ownPickers) {
+            w.show();
+            QApplication::setActiveWindow(&w);
+            return;
+        }
         // Every pick list answers with the account the test names.
         JournalPickers p;
         p.ledgerAccount = [this](const QString&) { return pick; };
@@ -158,6 +167,51 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'GL-500' AND BRANCHNO = 3").toInt(), 2);
         QVERIFY(t.edit("txtJournalID")->text().isEmpty());
         QCOMPARE(t.grid("dgClaims")->rowCount(), 0);
+    }
+
+    // The account and debtor lists open with the typed text and hand their
+    // choice back typed; SearchString is left alone.
+    void realPickLists()
+    {
+        test::JournalEnv e;
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kAccGLSearchFor, [] { return new frmAccGLSearch; });
+        r.registerWindow(debtors::kDebtorNames, [] { return new debtors::frmDebtorNames; });
+        g().SearchString = QStringLiteral("untouched");
+        Window t(false);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<frmAccGLSearch*>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            shown << list->grid()->item(1, 2)->text();
+            QTest::keyClick(list->grid(), Qt::Key_Return);
+        });
+        t.w.findChild<QComboBox*>("cboJNLTypes")->setCurrentText("GL");
+        t.edit("txtAccountNo")->setFocus();
+        t.edit("txtAccountNo")->setText("Ren");
+        t.edit("txtDetails")->setFocus();
+        QCOMPARE(shown, QStringList{"600-002"});
+        QCOMPARE(t.w.entryAccount().accountId, 14);
+        QCOMPARE(t.edit("txtAccountNo")->text(), QStringLiteral("600-002"));
+
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<debtors::frmDebtorNames*>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            shown << list->grid()->item(0, 3)->text();
+            list->grid()->setCurrentCell(0, 2);
+            QTest::keyClick(list->grid(), Qt::Key_Return);
+        });
+        QApplication::setActiveWindow(&t.w);
+        t.w.findChild<QComboBox*>("cboJNLTypes")->setCurrentText("AR");
+        t.edit("txtAccountNo")->setFocus();
+        t.edit("txtAccountNo")->setText("3-Smi");
+        t.edit("txtDetails")->setFocus();
+        QCOMPARE(shown, (QStringList{"600-002", "Smith"}));
+        QCOMPARE(t.w.entryAccount().debtorAccountId, 5);
+        QCOMPARE(t.w.entryAccount().accountId, 12);
+        QCOMPARE(t.edit("txtAccountName")->text(), QStringLiteral("John Smith"));
+        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
+        QVERIFY(e.messages().texts().isEmpty());
     }
 
     // Yes to the question posts at once, with the references typed.
