@@ -10,6 +10,7 @@
 // SearchString, which the callers of that mode read.
 
 #include "core/money.h"
+#include "core/windowref.h"
 #include "debtors/chosenaccount.h"
 
 #include <QList>
@@ -82,6 +83,14 @@ struct DebtorNameRow {
     int accountId = 0;
     QString accountNo, surname, firstName, street, area;
 };
+// What the debtor pick list ("frmDebtorNames") is handed when a caller opens
+// it with the surname typed:
+//   WindowRegistry::instance().openModal(kDebtorNames, DebtorSearch{typed})
+// It hands back the chosen debtor's row and leaves SearchString alone.
+struct DebtorSearch {
+    QString surnamePrefix;
+};
+inline constexpr WindowRef<DebtorNameRow, DebtorSearch> kDebtorNames{"frmDebtorNames"};
 // Every debtor whose surname begins with the text, by surname and name.
 QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePrefix);
 // The debtor pick list's hand-over: SearchString becomes the chosen

@@ -18,4 +18,14 @@ struct ChosenLedgerAccount {
 
 inline constexpr WindowRef<ChosenLedgerAccount> kAccGLSearch{"frmAccGLSearch"};
 
+// What the list is handed when a caller opens it with its search typed:
+//   WindowRegistry::instance().openModal(kAccGLSearchFor, LedgerAccountSearch{typed, false})
+// It then lists the accounts whose name begins with the text and leaves
+// SearchString alone.
+struct LedgerAccountSearch {
+    QString namePrefix;
+    bool glAccountsOnly = false;  // VIEW_GLACCACCOUNTNAMES instead of every account
+};
+inline constexpr WindowRef<ChosenLedgerAccount, LedgerAccountSearch> kAccGLSearchFor{"frmAccGLSearch"};
+
 }  // namespace qm::ledger

@@ -3,6 +3,9 @@
 #include "core/dbconnection.h"
 #include "ledger/accounttypes.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/journalstore.h"
+#include "ledger/postingengine.h"
+#include "core/workstation.h"
 
 namespace qm::ledger {
 
@@ -10,6 +13,44 @@ namespace {
 
 constexpr int kCurrentAssets = 2;
 constexpr int kCurrentLiabilities = 3;
+
+JournalLine demoLine(DbConnection& db, qint64 account, const QString& accountNo, const QString& details, const char* debit,
+                     const char* credit)
+{
+    JournalLine l;
+    l.date = Clock::today();
+    l.periodId = GetAccPeriodID(db, l.date);
+    l.type = JournalLineType::GL;
+    l.accountNo = accountNo;
+    l.accountId = account;
+    l.details = details;
+    l.ref = QStringLiteral("DEMO");
+    l.debit = *Money::parse(QString::fromLatin1(debit));
+    l.credit = *Money::parse(QString::fromLatin1(credit));
+    return l;
+}
+
+// Two general journals on the demo ledger: the month's rent, posted, and a
+// share of it moved to electricity, saved and waiting to be posted.
+void addDemoJournals(DbConnection& db)
+{
+    const int sales = insertAccount(db, QStringLiteral("4000"), QStringLiteral("001"), 1, QStringLiteral("Shop Sales"), false);
+    const int rent = insertAccount(db, QStringLiteral("6000"), QStringLiteral("001"), 4, QStringLiteral("Rent"), false);
+    const int power = insertAccount(db, QStringLiteral("6000"), QStringLiteral("002"), 4, QStringLiteral("Electricity"), false);
+    const QVariant local = db.scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE LOCAL <> 0"));
+    const JournalWriter who{1, local.isNull() ? 1 : local.toInt()};
+
+    QVector<JournalLine> posted{demoLine(db, rent, QStringLiteral("6000-001"), QStringLiteral("Rent for the month"), "1200", "0"),
+                                demoLine(db, sales, QStringLiteral("4000-001"), QStringLiteral("Rent for the month"), "0", "1200")};
+    for (int i = 0; i < posted.size(); ++i) posted[i].lineNo = i + 1;
+    const auto saved = JournalStore::save(db, std::nullopt, posted, who);
+    JournalStore::post(db, saved.journalId, posted, who);
+
+    QVector<JournalLine> waiting{demoLine(db, power, QStringLiteral("6000-002"), QStringLiteral("Electricity share of the rent"), "350", "0"),
+                                 demoLine(db, rent, QStringLiteral("6000-001"), QStringLiteral("Electricity share of the rent"), "0", "350")};
+    for (int i = 0; i < waiting.size(); ++i) waiting[i].lineNo = i + 1;
+    JournalStore::save(db, std::nullopt, waiting, who);
+}
 
 }  // namespace
 
@@ -27,6 +68,7 @@ void addDemoRows(DbConnection& db)
     db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = '1100', DEBTORSACCOUNTTYPEID = ?, "
                               "CREDITORSMAINACCOUNT = '2100', CREDITORSACCOUNTTYPEID = ?"),
                {kCurrentAssets, kCurrentLiabilities});
+    addDemoJournals(db);
     tx.commit();
 }
 

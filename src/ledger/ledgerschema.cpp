@@ -108,11 +108,30 @@ void foldedIndexes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_ACCNAMES_NAME_F"), QStringLiteral("ACC_ACCOUNTNAMES"), QStringLiteral("ACCOUNTNAME"), true);
 }
 
+// The journals that the general journal and the cash book capture before
+// they post them (one row per line, no header row), and the three kinds of
+// journal line. The unposted lists read the index on (POSTEDBY, JOURNALID)
+// and never walk the posted history.
+void journals(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_JOURNALS (JOURNALID INTEGER NOT NULL, JOURNAL_LINENO SMALLINT NOT NULL, TRANSDATE {DATE}, "
+        "ACCPERIODID SMALLINT, JNLACCTYPE VARCHAR(2), BRANCHNO SMALLINT, ACCOUNTID INTEGER, DEBTORACCOUNTID INTEGER DEFAULT 0, "
+        "CREDITORID INTEGER DEFAULT 0, DETAILS VARCHAR(100) {NOCASE}, REF VARCHAR(50), DR_AMOUNT {MONEY}, CR_AMOUNT {MONEY}, "
+        "POSTEDBY SMALLINT DEFAULT 0, POSTEDON {DATE}, USERID SMALLINT, TIMETRANS {DATETIME}, CASHACCOUNTID INTEGER, "
+        "CASHJOURNALID INTEGER)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_ACCJOURNALS_JOURNAL ON ACC_JOURNALS (JOURNALID, JOURNAL_LINENO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_ACCJOURNALS_POSTED ON ACC_JOURNALS (POSTEDBY, JOURNALID)"));
+    db.ddl(QStringLiteral("CREATE TABLE ACC_JOURNALTYPES (JNLACCTYPE VARCHAR(2) NOT NULL PRIMARY KEY)"));
+    for (const char* type : {"AP", "AR", "GL"})
+        db.execute(QStringLiteral("INSERT INTO ACC_JOURNALTYPES (JNLACCTYPE) VALUES (?)"), {QString::fromLatin1(type)});
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}}};
+    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}}};
 }
 
 }  // namespace qm::ledger

@@ -78,6 +78,8 @@ std::optional<Money> CostAmounts::forCostType(int costType) const
 
 int localBranchNumber() { return toInt16(g().LocalBranchNo); }
 
+int postingUserId() { return g().UserId; }
+
 Money baseAtRate(Money amount, Rate rate)
 {
     if (rate.isZero()) detail::throwDivisionByZero();

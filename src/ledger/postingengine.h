@@ -156,6 +156,8 @@ void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, 
 
 // LocalBranchNo as the 16-bit number the ledger rows carry.
 int localBranchNumber();
+// The operator the ledger rows carry as USERID (UserId).
+int postingUserId();
 
 // An amount in a tender's currency brought to the base currency: amount /
 // rate straight to two decimals, halves to the even digit. A rate of 0

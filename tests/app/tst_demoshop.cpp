@@ -132,7 +132,7 @@ public:
     int dialogs = 0;
 };
 
-const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements"};
+const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals"};
 
 class TstDemoShop : public QObject {
     Q_OBJECT
@@ -285,11 +285,16 @@ private Q_SLOTS:
                                                            {"mnuAccounts", "frmAccAccountNames"},
                                                            {"mnuAutoJnlSetup", "frmAccJournalSetup"},
                                                            {"mnuAutoJournalSetup", "frmAccJournalSetUpTenders"},
-                                                           {"menuEmailStatements", "frmEmailing"}};
+                                                           {"menuEmailStatements", "frmEmailing"},
+                                                           {"mnuJournals", "frmAccJournals"}};
         for (const auto& [item, window] : items) {
             menu->action(QLatin1String(item))->trigger();
             QVERIFY2(shop.opened(window), window);
         }
+        // The demo ledger's journals: one posted, one waiting.
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 1);
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY <> 0"), 1);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'DEMO'"), 2);
     }
 
     void toolbarButtonsPassTheMenuItemsGate()

@@ -9,7 +9,7 @@ namespace qm::debtors {
 // "Debtors": pick list of debtors by surname. In: SearchString, the surname
 // prefix. Hands back the chosen debtor's row; SearchString then holds its
 // ACCOUNTID, "" after Esc, and is unchanged when closed by the close box.
-class frmDebtorNames : public ui::FormWindow, public ui::ResultOf<DebtorNameRow> {
+class frmDebtorNames : public ui::FormWindow, public ui::ResultOf<DebtorNameRow>, public ui::InputOf<DebtorSearch> {
     Q_OBJECT
 public:
     explicit frmDebtorNames(QWidget* parent = nullptr);
@@ -17,6 +17,8 @@ public:
     void choose();
     void escape();
     QTableWidget* grid() const { return m_grid; }
+    // Opened with the surname typed (kDebtorNames).
+    void takeInput(const DebtorSearch& search) override { m_search = search; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -25,6 +27,7 @@ private:
     void FormatDebtorGrid();
     QTableWidget* m_grid;
     QList<DebtorNameRow> m_rows;
+    std::optional<DebtorSearch> m_search;
 };
 
 }  // namespace qm::debtors

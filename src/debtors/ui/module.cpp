@@ -29,7 +29,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
         r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
         r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
-        r.registerWindow(QStringLiteral("frmDebtorNames"), [] { return new frmDebtorNames; });
+        r.registerWindow(kDebtorNames, [] { return new frmDebtorNames; });
         r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
         r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
         r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });

@@ -56,7 +56,8 @@ void frmAccGLSearch::loadList()
         m_grid->setItem(0, c, item);
     }
     ui::runGuarded([this] {
-        m_rows = searchAccounts(db(), g().SearchString, GlAccountsOnly);
+        m_rows = m_search ? searchAccounts(db(), m_search->namePrefix, m_search->glAccountsOnly)
+                          : searchAccounts(db(), g().SearchString, GlAccountsOnly);
         m_grid->setRowCount(1 + m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i) {
             const ChosenLedgerAccount& a = m_rows[i];
@@ -73,18 +74,18 @@ void frmAccGLSearch::loadList()
 void frmAccGLSearch::choose(int row)
 {
     if (row <= 0 || row > m_rows.size()) {
-        glAccountPicked(std::nullopt);
+        if (!m_search) glAccountPicked(std::nullopt);
         return;
     }
     setResult(m_rows[row - 1]);
-    glAccountPicked(m_rows[row - 1].accountId);
+    if (!m_search) glAccountPicked(m_rows[row - 1].accountId);
     close();
 }
 
 void frmAccGLSearch::escape()
 {
     clearResult();
-    glAccountPicked(std::nullopt);
+    if (!m_search) glAccountPicked(std::nullopt);
     close();
 }
 

@@ -14,7 +14,7 @@ namespace qm::ledger {
 // on an account hands it back (and its ACCOUNTID in SearchString); Esc hands
 // nothing back and empties SearchString; the close box hands nothing back
 // and leaves SearchString as the caller put it.
-class frmAccGLSearch : public ui::FormWindow, public ui::ResultOf<ChosenLedgerAccount> {
+class frmAccGLSearch : public ui::FormWindow, public ui::ResultOf<ChosenLedgerAccount>, public ui::InputOf<LedgerAccountSearch> {
     Q_OBJECT
 public:
     explicit frmAccGLSearch(QWidget* parent = nullptr);
@@ -26,6 +26,8 @@ public:
     void choose(int row);
     void escape();
     QTableWidget* grid() const { return m_grid; }
+    // Opened with its search typed (kAccGLSearchFor).
+    void takeInput(const LedgerAccountSearch& search) override { m_search = search; }
 
 protected:
     void showEvent(QShowEvent* e) override;
@@ -33,6 +35,7 @@ protected:
 private:
     QTableWidget* m_grid;
     QVector<ChosenLedgerAccount> m_rows;
+    std::optional<LedgerAccountSearch> m_search;
 };
 
 }  // namespace qm::ledger

@@ -7,6 +7,7 @@
 #include "ledger/ui/frmaccaccountnames.h"
 #include "ledger/ui/frmaccaccounttypes.h"
 #include "ledger/ui/frmaccglsearch.h"
+#include "ledger/ui/frmaccjournals.h"
 #include "ledger/ui/journalsetupwindow.h"
 
 namespace qm::ledger {
@@ -22,7 +23,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccAccountTypes"), [] { return new frmAccAccountTypes; });
         r.registerWindow(QStringLiteral("frmAccJournalSetup"), [] { return new frmAccJournalSetup; });
         r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new frmAccJournalSetUpTenders; });
-        r.registerWindow(kAccGLSearch, [] { return new frmAccGLSearch; });
+        r.registerWindow(kAccGLSearchFor, [] { return new frmAccGLSearch; });
+        r.registerWindow(QStringLiteral("frmAccJournals"), [] { return new frmAccJournals; });
     };
     // The control accounts the suppliers' and debtors' sub-accounts hang under.
     m.demoRows = &addDemoRows;

@@ -1,0 +1,122 @@
+#pragma once
+// The store of captured journals (ACC_JOURNALS): one row per line, all lines
+// of a journal sharing its number, no header row. A journal enters the store
+// at its first save, may be saved again (its rows replaced whole) any number
+// of times, and is posted once: posting writes its ledger rows and stamps
+// every row with the poster and the day. Posted rows stay; nothing reverses
+// or deletes a journal.
+//
+//   const auto saved = JournalStore::save(db, journalId, lines, who);   // one transaction
+//   if (saved.result == JournalStore::SaveResult::Saved) ... saved.journalId ...
+//   JournalStore::post(db, saved.journalId, lines, who);                 // one transaction
+//
+// Save and post each run as one transaction (written again from the start
+// when the server gives it up); numbers come from the CONTROLS counters.
+// Refusals show their message and return a result; failures throw AppError
+// and leave the store and the ledgers as they were.
+
+#include "core/money.h"
+
+#include <QDate>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::ledger {
+
+// The kind of account a journal line is on (ACC_JOURNALTYPES.JNLACCTYPE).
+enum class JournalLineType { GL, AR, AP };
+QString journalLineTypeText(JournalLineType type);
+// "GL", "AR", "AP" compared in upper case; nothing for any other text.
+std::optional<JournalLineType> journalLineTypeFromText(const QString& text);
+
+// One line of a general journal as the window holds it and the store keeps it.
+struct JournalLine {
+    int lineNo = 0;            // 1, 2, 3 ... in the order of the lines
+    QDate date;
+    int periodId = 0;          // the accounting period of the date
+    JournalLineType type = JournalLineType::GL;
+    QString accountNo;         // as shown: "MMM-SSS", "B-MMM-SSS", a debtor's number ...
+    qint64 accountId = 0;      // the ledger account the line posts to
+    qint64 debtorAccountId = 0;  // DEBTORS.ACCOUNTID of an "AR" line
+    qint64 creditorId = 0;       // SUPPLIERS.SUPPLIERCODE of an "AP" line
+    QString details;
+    QString ref;               // the reference shown; the store keeps "GL-" and the number
+    Money debit;
+    Money credit;
+};
+
+// The branch a line belongs to: for a "GL" line the first part of an account
+// number of three parts (branch-main-sub), otherwise the local branch.
+int journalLineBranch(const JournalLine& line, int localBranch);
+
+// True when the debits and the credits of the lines add up to the same total
+// (also for no lines).
+bool journalBalances(const QVector<JournalLine>& lines);
+
+// Who saves or posts, and where.
+struct JournalWriter {
+    int userId = 0;
+    int localBranch = 0;
+    // The operator and branch the posting engine writes on the ledger rows.
+    static JournalWriter current();
+};
+
+class JournalStore {
+public:
+    enum class SaveResult { Saved, TooFewLines, NotBalanced, InvalidJournal };
+    struct SaveOutcome {
+        SaveResult result = SaveResult::Saved;
+        qint64 journalId = 0;  // the journal's number when saved
+    };
+    // Saves the lines, numbered 1, 2, 3 ... in their order, under the journal's
+    // number, or under a new one (NEXTJOURNALID) when it has none or none of
+    // its rows is in the store. Every stored row of the number goes first,
+    // whatever its branch. Refuses fewer than two lines ("Journal Lines not
+    // adequate for posting"), lines that do not balance ("Journals not
+    // balancing") and a posted or cash-book journal ("Invalid journal
+    // selected").
+    static SaveOutcome save(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& lines,
+                            const JournalWriter& who);
+
+    // A stored journal's lines in line order, each with its account number as
+    // the window shows a reloaded line ("GL": branch-MMM-SSS; "AR": the
+    // debtor's account number; "AP": the supplier's ledger account id) and the
+    // stored reference. A posted or cash-book journal is refused with
+    // "Invalid journal selected" (nothing); a number without rows gives none.
+    static std::optional<QVector<JournalLine>> load(DbConnection& db, qint64 journalId);
+
+    // The journals waiting to be posted, newest first: every one (cash-book
+    // journals too), or the cash-book journals only.
+    static QVector<qint64> unposted(DbConnection& db);
+    static QVector<qint64> unpostedCashBook(DbConnection& db);
+
+    // The kinds of journal line (ACC_JOURNALTYPES), in order.
+    static QStringList lineTypes(DbConnection& db);
+
+    // Reopens the data environment's cmdAccJournals record set on the lines of
+    // one journal (the unposted list's preview).
+    static void openPreview(qint64 journalId);
+
+    enum class PostResult { Posted, NotSaved, InvalidJournal };
+    // Posts a saved journal under one new transaction number
+    // (NEXTTRANSACTIONNO): per "GL" line one ledger row; per "AR" or "AP" line
+    // its debtor or creditor row (TRANSACTIONS) and a ledger row on the
+    // line's account with the line number + 1; then stamps every stored row
+    // posted. The stored lines are posted, each with the reference of its
+    // line in `shown`; lines that differ from the store in a stored column are
+    // refused ("First save the journal before you post"), and so is a journal
+    // without a number or without stored rows. A posted or cash-book journal
+    // is refused with "Invalid journal selected". Any failure rolls the whole
+    // posting back and throws.
+    static PostResult post(DbConnection& db, std::optional<qint64> journalId, const QVector<JournalLine>& shown,
+                           const JournalWriter& who);
+};
+
+}  // namespace qm::ledger

@@ -1,0 +1,460 @@
+// The general journal without its window: naming a line's account per line
+// type, the checks of a line in their order, and the store: save, a second
+// save, reload, the unposted lists, posting with every row written, the
+// refusals, and a posting that fails on its last ledger row.
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/valueconv.h"
+#include "ledger/journalcapture.h"
+#include "journalfixture.h"
+#include "testmain.h"
+
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace tst_journals {
+
+using namespace qm;
+using namespace qm::ledger;
+using test::line;
+using test::money;
+using T = JournalLineType;
+
+// What a pick list answers: the chosen key, or -1 for Esc.
+struct Picks {
+    QStringList asked;  // "kind:text" of every list opened
+    int answer = -1;
+    JournalPickers pickers()
+    {
+        auto pick = [this](const char* kind) {
+            return [this, kind](const QString& text) -> std::optional<int> {
+                asked << QString::fromLatin1(kind) + QLatin1Char(':') + text;
+                return answer < 0 ? std::nullopt : std::optional<int>(answer);
+            };
+        };
+        return {pick("gl"), pick("debtor"), pick("supplier")};
+    }
+};
+
+QVector<JournalLine> twoLines(const char* refA = "INV1", const char* refB = "INV2")
+{
+    return test::numbered({line(T::GL, 10, "100-001", "100", "0", refA), line(T::GL, 14, "600-002", "0", "100", refB)});
+}
+
+// One stored row, its columns joined for comparison.
+QString storedRow(DbConnection& db, qint64 journal, int lineNo)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT JOURNAL_LINENO, TRANSDATE, ACCPERIODID, JNLACCTYPE, BRANCHNO, ACCOUNTID, DEBTORACCOUNTID, "
+                                              "CREDITORID, DETAILS, REF, DR_AMOUNT, CR_AMOUNT, POSTEDBY, USERID FROM ACC_JOURNALS "
+                                              "WHERE JOURNALID = ? AND JOURNAL_LINENO = ?"),
+                               {journal, lineNo});
+    if (!r) return {};
+    QStringList cells;
+    for (int c = 0; c < r->count(); ++c) {
+        if (c == 1) cells << dayOf(r->value(c)).toString(Qt::ISODate);
+        else if (c == 10 || c == 11) cells << Money::fromVariant(r->value(c)).toString(2);
+        else cells << r->value(c).toString();
+    }
+    return cells.join(QLatin1Char('|'));
+}
+
+// The ledger rows of a journal: line, account, debit, credit, reference, transaction number, branch.
+QStringList glRows(DbConnection& db, qint64 journal)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT JOURNAL_LINENO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT, REF, TRANSNO, BRANCHNO, PERIODID, USERID, "
+                                         "DEBTORACCOUNTID, CREDITORID FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ? ORDER BY JOURNAL_LINENO, ACCOUNTID"),
+                          {journal});
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 %2 %3/%4 %5 t%6 b%7 p%8 u%9 d%10 c%11")
+                    .arg(q.value(0).toString(), q.value(1).toString(), Money::fromVariant(q.value(2)).toString(2),
+                         Money::fromVariant(q.value(3)).toString(2), q.value(4).toString(), q.value(5).toString(), q.value(6).toString(),
+                         q.value(7).toString(), q.value(8).toString())
+                    .arg(q.value(9).toString(), q.value(10).toString());
+    return rows;
+}
+
+// The debtor and creditor rows: line, product code, account, supplier, payment, reference, document, types.
+QStringList ledgerRows(DbConnection& db, qint64 transNo)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANSLINENO, PRODUCTCODE, ACCOUNTID, SUPPLIERCODE, ACC_PAYMENT, REFERENCE, DOCNO, TRANTYPE, "
+                                         "TENDER_TYPE, COMMENT, PERIODID, BRANCHNO FROM TRANSACTIONS WHERE TRANSNO = ? ORDER BY TRANSLINENO"),
+                          {transNo});
+    QStringList rows;
+    while (q.next())
+        rows << QStringLiteral("%1 p%2 a%3 s%4 %5 %6 d%7 t%8/%9 %10 p%11 b%12")
+                    .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                         Money::fromVariant(q.value(4)).toString(2), q.value(5).toString(), q.value(6).toString(), q.value(7).toString(),
+                         q.value(8).toString())
+                    .arg(q.value(9).toString(), q.value(10).toString(), q.value(11).toString());
+    return rows;
+}
+
+class TstJournals : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Naming the account of a line, per type.
+    void resolution_data()
+    {
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<int>("pick");          // what the list answers (-1 Esc)
+        QTest::addColumn<QString>("asked");     // the list opened and its text
+        QTest::addColumn<bool>("changed");
+        QTest::addColumn<QString>("account");   // id/debtor/creditor no "name"
+        QTest::addColumn<QStringList>("boxes");
+        QTest::newRow("GL by number") << "GL" << "100-001" << -1 << "" << true << "10/0/0 100-001 Sales Shop" << QStringList{};
+        QTest::newRow("GL with branch: the branch is dropped") << "GL" << "002-100-001" << -1 << "" << true << "10/0/0 100-001 Sales Shop"
+                                                              << QStringList{};
+        QTest::newRow("GL slash") << "GL" << "100/001" << -1 << "" << true << "10/0/0 100-001 Sales Shop" << QStringList{};
+        QTest::newRow("GL numbers compared as typed") << "GL" << "100-1" << -1 << "" << true << "0/0/0 100-1 "
+                                                      << QStringList{"Account number not found"};
+        QTest::newRow("GL main account opens the list") << "GL" << "100-000" << 14 << "gl:100-000" << true << "14/0/0 600-002 Rent"
+                                                        << QStringList{};
+        QTest::newRow("GL name prefix") << "GL" << "Ren" << 14 << "gl:Ren" << true << "14/0/0 600-002 Rent" << QStringList{};
+        QTest::newRow("GL list left with Esc") << "GL" << "Ren" << -1 << "gl:Ren" << false << "" << QStringList{"Account number not found"};
+        QTest::newRow("GL chosen id gone") << "GL" << "Ren" << 99 << "gl:Ren" << true << "0/0/0 Ren " << QStringList{"Account number not found"};
+        QTest::newRow("AR: branch prefix dropped, debtor's sub-account") << "AR" << "3-Smi" << 5 << "debtor:Smi" << true
+                                                                          << "12/5/0 1100-001 John Smith" << QStringList{};
+        QTest::newRow("ar in lower case") << "ar" << "Smi" << 5 << "debtor:Smi" << true << "12/5/0 1100-001 John Smith" << QStringList{};
+        QTest::newRow("AR Esc: nothing") << "AR" << "Smi" << -1 << "debtor:Smi" << false << "" << QStringList{};
+        QTest::newRow("AR debtor gone") << "AR" << "Smi" << 6 << "debtor:Smi" << true << "0/0/0 Smi "
+                                        << QStringList{"debtor Account number not found"};
+        QTest::newRow("AP: supplier's sub-account, name kept") << "AP" << "Acm" << 7 << "supplier:Acm" << true << "13/0/7 2100-001 kept"
+                                                               << QStringList{};
+        QTest::newRow("AP Esc") << "AP" << "Acm" << -1 << "supplier:Acm" << true << "0/0/0 Acm kept"
+                                << QStringList{"Creditor's Account not found"};
+        QTest::newRow("AP supplier without ledger account") << "AP" << "No" << 8 << "supplier:No" << true << "0/0/8  kept"
+                                                            << QStringList{"General Ledger account not found"};
+        QTest::newRow("unknown type") << "XX" << "100-001" << -1 << "" << false << "" << QStringList{"Account type not found"};
+        QTest::newRow("empty text") << "GL" << "" << -1 << "" << false << "" << QStringList{};
+    }
+    void resolution()
+    {
+        QFETCH(QString, type);
+        QFETCH(QString, typed);
+        QFETCH(int, pick);
+        QFETCH(QString, asked);
+        QFETCH(bool, changed);
+        QFETCH(QString, account);
+        QFETCH(QStringList, boxes);
+        test::JournalEnv e;
+        Picks picks;
+        picks.answer = pick;
+        EntryAccount current;
+        current.accountId = 1;
+        current.accountNo = typed;
+        current.accountName = QStringLiteral("kept");
+        const auto got = ResolveJournalAccount(e.db(), type, typed, current, picks.pickers());
+        QCOMPARE(picks.asked.join(QLatin1Char(',')), asked);
+        QCOMPARE(got.has_value(), changed);
+        if (got)
+            QCOMPARE(QStringLiteral("%1/%2/%3 %4 %5").arg(got->accountId).arg(got->debtorAccountId).arg(got->creditorId).arg(got->accountNo, got->accountName),
+                     account);
+        QCOMPARE(e.messages().texts(), boxes);
+    }
+
+    // A number part that is not a number ends in the error box.
+    void resolutionOfTextNumber()
+    {
+        test::JournalEnv e;
+        Picks picks;
+        QVERIFY_THROWS_EXCEPTION(AppError, ResolveJournalAccount(e.db(), "GL", "10A-001", {}, picks.pickers()));
+    }
+
+    // The checks of a line, the first that fails shown.
+    void lineChecks_data()
+    {
+        QTest::addColumn<QString>("date");
+        QTest::addColumn<qint64>("account");
+        QTest::addColumn<QString>("details");
+        QTest::addColumn<QString>("debit");
+        QTest::addColumn<QString>("credit");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("amounts");
+        QTest::newRow("date first") << "31/02/2026" << qint64(0) << "" << "" << "" << "Invalid transaction date" << "";
+        QTest::newRow("then the account") << "14/06/2026" << qint64(0) << "" << "" << "" << "Select the account" << "";
+        QTest::newRow("then the period") << "14/06/2025" << qint64(10) << "" << "" << "" << "Invalid period" << "";
+        QTest::newRow("then details") << "14/06/2026" << qint64(10) << "  " << "" << "" << "Enter the details of the journal line" << "";
+        QTest::newRow("then an amount") << "14/06/2026" << qint64(10) << "Rent" << "" << "x" << "Enter the amount for the transaction" << "";
+        QTest::newRow("not both sides") << "14/06/2026" << qint64(10) << "Rent" << "150" << "20"
+                                        << "You can not post both the debit and the credit side on one line" << "";
+        QTest::newRow("debit, credit empty") << "14/06/2026" << qint64(10) << "Rent" << "150" << "" << "" << "150.00/0.00";
+        QTest::newRow("credit with grouping") << "14/06/2026" << qint64(10) << "Rent" << "" << "1,250.5" << "" << "0.00/1250.50";
+        QTest::newRow("both zero accepted") << "14/06/2026" << qint64(10) << "Rent" << "0" << "0" << "" << "0.00/0.00";
+    }
+    void lineChecks()
+    {
+        QFETCH(QString, date);
+        QFETCH(qint64, account);
+        QFETCH(QString, details);
+        QFETCH(QString, debit);
+        QFETCH(QString, credit);
+        QFETCH(QString, message);
+        QFETCH(QString, amounts);
+        test::JournalEnv e;
+        JournalLineEntry entry;
+        entry.date = date;
+        entry.typeText = QStringLiteral("GL");
+        entry.account.accountId = account;
+        entry.account.accountNo = QStringLiteral("100-001");
+        entry.details = details;
+        entry.debit = debit;
+        entry.credit = credit;
+        const CheckedLine checked = checkJournalLine(e.db(), entry);
+        QCOMPARE(e.messages().texts(), message.isEmpty() ? QStringList{} : QStringList{message});
+        if (!message.isEmpty()) QCOMPARE(e.messages().titles(), QStringList{"Journal Creation Error"});
+        QCOMPARE(checked.line.has_value(), message.isEmpty());
+        // The period follows a valid date, whatever fails after it.
+        QCOMPARE(checked.periodId.has_value(), date != QLatin1String("31/02/2026"));
+        if (checked.line) {
+            QCOMPARE(checked.line->periodId, 6);
+            QCOMPARE(checked.line->debit.toString(2) + QLatin1Char('/') + checked.line->credit.toString(2), amounts);
+        }
+    }
+
+    void balance()
+    {
+        QVector<JournalLine> lines = twoLines();
+        QVERIFY(journalBalances({}));
+        QVERIFY(journalBalances(lines));
+        lines << line(T::GL, 10, "100-001", "5", "0");
+        QVERIFY(!journalBalances(lines));
+    }
+
+    // The branch of a line: the first of three parts of a "GL" number.
+    void lineBranch()
+    {
+        QCOMPARE(journalLineBranch(line(T::GL, 10, "5-100-001", "1", "0"), 3), 5);
+        QCOMPARE(journalLineBranch(line(T::GL, 10, "5/100/001", "1", "0"), 3), 5);
+        QCOMPARE(journalLineBranch(line(T::GL, 10, "100-001", "1", "0"), 3), 3);
+        QCOMPARE(journalLineBranch(line(T::AR, 12, "1-2-3", "1", "0"), 3), 3);
+    }
+
+    void saveWritesEveryColumn()
+    {
+        test::JournalEnv e;
+        const auto saved = JournalStore::save(e.db(), std::nullopt, twoLines(), e.writer());
+        QCOMPARE(saved.result, JournalStore::SaveResult::Saved);
+        QCOMPARE(saved.journalId, 500);
+        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 501);
+        QCOMPARE(storedRow(e.db(), 500, 1), QStringLiteral("1|2026-06-14|6|GL|3|10|0|0|Line on 10|GL-500|100.00|0.00|0|7"));
+        QCOMPARE(storedRow(e.db(), 500, 2), QStringLiteral("2|2026-06-14|6|GL|3|14|0|0|Line on 14|GL-500|0.00|100.00|0|7"));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDON IS NULL AND CASHACCOUNTID IS NULL AND TIMETRANS IS NOT NULL"), 2);
+        QCOMPARE(JournalStore::unposted(e.db()), QVector<qint64>{500});
+        QVERIFY(JournalStore::unpostedCashBook(e.db()).isEmpty());
+    }
+
+    // A second save replaces every row of the number, also another branch's,
+    // and keeps the number.
+    void secondSaveReplacesTheRows()
+    {
+        test::JournalEnv e;
+        QVector<JournalLine> lines = test::numbered({line(T::GL, 10, "5-100-001", "60", "0"), line(T::GL, 10, "100-001", "40", "0"),
+                                                     line(T::GL, 14, "600-002", "0", "100")});
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE BRANCHNO = 5"), 1);
+        lines.removeAt(1);
+        lines[0].debit = money("100");
+        const auto again = JournalStore::save(e.db(), id, test::numbered(lines), e.writer());
+        QCOMPARE(again.result, JournalStore::SaveResult::Saved);
+        QCOMPARE(again.journalId, id);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS"), 2);
+        QCOMPARE(storedRow(e.db(), id, 1), QStringLiteral("1|2026-06-14|6|GL|5|10|0|0|Line on 10|GL-500|100.00|0.00|0|7"));
+        QCOMPARE(storedRow(e.db(), id, 2), QStringLiteral("2|2026-06-14|6|GL|3|14|0|0|Line on 14|GL-500|0.00|100.00|0|7"));
+        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 501);
+    }
+
+    // A number with no rows in the store (typed by hand) is no journal: the
+    // save takes a new number instead of writing under one the counter may
+    // hand out later.
+    void saveUnderUnknownNumberTakesANewOne()
+    {
+        test::JournalEnv e;
+        const auto saved = JournalStore::save(e.db(), 777, twoLines(), e.writer());
+        QCOMPARE(saved.journalId, 500);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = 777"), 0);
+    }
+
+    void saveRefusals_data()
+    {
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("one line") << 1 << "Journal Lines not adequate for posting" << "Journal Posting Error";
+        QTest::newRow("not balancing") << 3 << "Journals not balancing" << "Journals Error";
+    }
+    void saveRefusals()
+    {
+        QFETCH(int, lines);
+        QFETCH(QString, message);
+        QFETCH(QString, title);
+        test::JournalEnv e;
+        QVector<JournalLine> l = twoLines();
+        if (lines == 1) l.removeLast();
+        else l << line(T::GL, 10, "100-001", "5", "0");
+        const auto saved = JournalStore::save(e.db(), std::nullopt, test::numbered(l), e.writer());
+        QVERIFY(saved.result != JournalStore::SaveResult::Saved);
+        QCOMPARE(saved.journalId, 0);
+        QCOMPARE(e.messages().texts(), QStringList{message});
+        QCOMPARE(e.messages().titles(), QStringList{title});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS"), 0);
+        QCOMPARE(Counters::peek(e.db(), "NEXTJOURNALID"), 500);
+    }
+
+    // A reloaded journal: stored references, account numbers as the window
+    // shows them.
+    void reload()
+    {
+        test::JournalEnv e;
+        const auto lines = test::numbered({line(T::GL, 10, "100-001", "80", "0"), line(T::AR, 12, "1100-001", "0", "50", "R", 5),
+                                           line(T::AP, 13, "2100-001", "0", "30", "R", 0, 7)});
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        const auto loaded = JournalStore::load(e.db(), id);
+        QVERIFY(loaded);
+        QCOMPARE(loaded->size(), 3);
+        QStringList shown;
+        for (const JournalLine& l : *loaded)
+            shown << QStringLiteral("%1 %2 %3 %4/%5/%6 %7").arg(l.lineNo).arg(journalLineTypeText(l.type), l.accountNo).arg(l.accountId).arg(l.debtorAccountId).arg(l.creditorId).arg(l.ref);
+        QCOMPARE(shown, (QStringList{"1 GL 3-100-001 10/0/0 GL-500", "2 AR SMI001 12/5/0 GL-500", "3 AP 13 13/0/7 GL-500"}));
+        QCOMPARE((*loaded)[1].credit, money("50"));
+        QVERIFY(!JournalStore::load(e.db(), 4242)->size());
+    }
+
+    // Straight after the save: the typed references; every row under one
+    // transaction number; debtor and creditor rows with their ledger rows on
+    // line + 1; the journal stamped and off the list.
+    void postAfterSave()
+    {
+        test::JournalEnv e;
+        const auto lines = test::numbered({line(T::GL, 10, "100-001", "250", "0", "G1"), line(T::AP, 13, "2100-001", "0", "170", "A2", 0, 7),
+                                           line(T::AR, 12, "1100-001", "0", "80", "D3", 5)});
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        g().UserId = 7;
+        QCOMPARE(JournalStore::post(e.db(), id, lines, e.writer()), JournalStore::PostResult::Posted);
+        QCOMPARE(glRows(e.db(), id), (QStringList{"1 10 250.00/0.00 G1 t9000 b3 p6 u7 d0 c0", "3 13 0.00/170.00 A2 t9000 b3 p6 u7 d0 c0",
+                                                  "4 12 0.00/80.00 D3 t9000 b3 p6 u7 d0 c0"}));
+        QCOMPARE(ledgerRows(e.db(), 9000), (QStringList{"2 p7 a0 s7 170.00 A2 d500 t21/21 Line on 13 p6 b3",
+                                                        "3 p2 a5 s0 80.00 D3 d500 t11/11 Line on 12 p6 b3"}));
+        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 9001);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = ? AND POSTEDBY = 7 AND POSTEDON = ?", {id, QDate(2026, 6, 15)}), 3);
+        QVERIFY(JournalStore::unposted(e.db()).isEmpty());
+        QVERIFY(!JournalStore::load(e.db(), id));
+        QCOMPARE(e.messages().texts(), QStringList{"Invalid journal selected"});
+    }
+
+    // After a reload the lines carry the stored "GL-" references into the ledger.
+    void postAfterReload()
+    {
+        test::JournalEnv e;
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, twoLines(), e.writer()).journalId;
+        const auto loaded = JournalStore::load(e.db(), id);
+        QVector<JournalLine> shown = *loaded;
+        shown[0].accountNo = QStringLiteral("3-100-001");
+        QCOMPARE(JournalStore::post(e.db(), id, shown, e.writer()), JournalStore::PostResult::Posted);
+        QCOMPARE(glRows(e.db(), id), (QStringList{"1 10 100.00/0.00 GL-500 t9000 b3 p6 u7 d0 c0", "2 14 0.00/100.00 GL-500 t9000 b3 p6 u7 d0 c0"}));
+    }
+
+    // Posting refuses what is not a saved general journal, and writes nothing.
+    void postRefusals_data()
+    {
+        QTest::addColumn<QString>("what");
+        QTest::addColumn<QString>("message");
+        QTest::newRow("no number") << "none" << "First save the journal before you post";
+        QTest::newRow("number 0") << "zero" << "First save the journal before you post";
+        QTest::newRow("no stored rows") << "unknown" << "First save the journal before you post";
+        QTest::newRow("grid changed after the save") << "changed" << "First save the journal before you post";
+        QTest::newRow("a line added after the save") << "added" << "First save the journal before you post";
+        QTest::newRow("posted") << "posted" << "Invalid journal selected";
+        QTest::newRow("cash-book journal") << "cashbook" << "Invalid journal selected";
+    }
+    void postRefusals()
+    {
+        QFETCH(QString, what);
+        QFETCH(QString, message);
+        test::JournalEnv e;
+        QVector<JournalLine> lines = twoLines();
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        std::optional<qint64> number = id;
+        if (what == "none") number.reset();
+        if (what == "zero") number = 0;
+        if (what == "unknown") number = 4242;
+        if (what == "changed") lines[1].credit = money("90");
+        if (what == "added") lines << line(T::GL, 10, "100-001", "0", "0");
+        if (what == "posted") e.db().execute("UPDATE ACC_JOURNALS SET POSTEDBY = 2");
+        if (what == "cashbook") e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14, CASHJOURNALID = 3");
+        QVERIFY(JournalStore::post(e.db(), number, test::numbered(lines), e.writer()) != JournalStore::PostResult::Posted);
+        QCOMPARE(e.messages().texts(), QStringList{message});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 9000);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 0);
+    }
+
+    // A posted or cash-book journal is neither reloaded nor saved over; the
+    // cash book's list holds only its own journals.
+    void notTheGeneralJournals()
+    {
+        test::JournalEnv e;
+        const qint64 posted = JournalStore::save(e.db(), std::nullopt, twoLines(), e.writer()).journalId;
+        const qint64 cash = JournalStore::save(e.db(), std::nullopt, twoLines(), e.writer()).journalId;
+        e.db().execute("UPDATE ACC_JOURNALS SET POSTEDBY = 2 WHERE JOURNALID = ?", {posted});
+        e.db().execute("UPDATE ACC_JOURNALS SET CASHACCOUNTID = 14 WHERE JOURNALID = ?", {cash});
+        QCOMPARE(JournalStore::unposted(e.db()), QVector<qint64>{cash});
+        QCOMPARE(JournalStore::unpostedCashBook(e.db()), QVector<qint64>{cash});
+        for (const qint64 id : {posted, cash}) {
+            e.messages().clear();
+            QVERIFY(!JournalStore::load(e.db(), id));
+            QCOMPARE(JournalStore::save(e.db(), id, twoLines(), e.writer()).result, JournalStore::SaveResult::InvalidJournal);
+            QCOMPARE(e.messages().texts(), (QStringList{"Invalid journal selected", "Invalid journal selected"}));
+        }
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS"), 4);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE CASHACCOUNTID = 14"), 2);
+    }
+
+    // The last ledger row fails: nothing of the posting stays, the journal
+    // stays unposted, and the error reaches the caller.
+    void failureOnLastLedgerRowRollsBack()
+    {
+        test::JournalEnv e;
+        const auto lines = test::numbered({line(T::AR, 12, "1100-001", "100", "0", "D", 5), line(T::GL, 14, "600-002", "0", "100")});
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        DbConnection& db = e.db();
+        if (test::onPostgres()) {
+            db.execute("CREATE FUNCTION refuse_gl() RETURNS trigger AS $$ BEGIN IF NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14 THEN "
+                       "RAISE EXCEPTION 'refused'; END IF; RETURN NEW; END $$ LANGUAGE plpgsql");
+            db.execute("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS FOR EACH ROW EXECUTE FUNCTION refuse_gl()");
+        } else {
+            db.execute("CREATE TRIGGER refuse_gl BEFORE INSERT ON ACC_GLTRANSACTIONS WHEN NEW.JOURNAL_LINENO = 2 AND NEW.ACCOUNTID = 14 "
+                       "BEGIN SELECT RAISE(ABORT, 'refused'); END");
+        }
+        QVERIFY_THROWS_EXCEPTION(AppError, JournalStore::post(db, id, lines, e.writer()));
+        db.execute("DROP TRIGGER refuse_gl" + QString(test::onPostgres() ? " ON ACC_GLTRANSACTIONS" : ""));
+        if (test::onPostgres()) db.execute("DROP FUNCTION refuse_gl()");
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM TRANSACTIONS"), 0);
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 9000);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 2);
+        QVERIFY(!e.messages().texts().contains("Journal posted successfully"));
+        // Posted afterwards, once.
+        QCOMPARE(JournalStore::post(db, id, lines, e.writer()), JournalStore::PostResult::Posted);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 2);
+    }
+
+    // A zero debtor line cannot become a payment row: the whole posting goes.
+    void zeroDebtorLineRollsBack()
+    {
+        test::JournalEnv e;
+        const auto lines = test::numbered({line(T::AR, 12, "1100-001", "0", "0", "D", 5), line(T::GL, 14, "600-002", "0", "0"),
+                                           line(T::GL, 10, "100-001", "0", "0")});
+        const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
+        QVERIFY_THROWS_EXCEPTION(AppError, JournalStore::post(e.db(), id, lines, e.writer()));
+        QCOMPARE(e.messages().texts(), QStringList{"Invalid journal with both debit and credit equal to zero"});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 3);
+    }
+};
+
+}  // namespace tst_journals
+
+QM_TEST_GUILESS_MAIN(tst_journals::TstJournals)
+#include "tst_journals.moc"

@@ -1,0 +1,236 @@
+// The general journal window driven through its widgets: lines captured by
+// leaving the credit box, the balance caption, editing and deleting lines,
+// the save with its question, the unposted list with its preview and reload,
+// and F2 posting from an entry field.
+#include "core/dataenvironment.h"
+#include "core/ui/windowregistry.h"
+#include "debtors/ui/frmdebtornames.h"
+#include "ledger/ui/frmaccglsearch.h"
+#include "journalfixture.h"
+#include "ledger/ui/frmaccjournals.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace tst_journalwindow {
+
+using namespace qm;
+using namespace qm::ledger;
+
+struct Window {
+    frmAccJournals w;
+    QLineEdit* edit(const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QTableWidget* grid(const char* name) { return w.findChild<QTableWidget*>(QString::fromLatin1(name)); }
+    QString caption() { return w.findChild<QLabel*>("lblIsBalanced")->text(); }
+    explicit Window(bool ownPickers = true)
+    {
+        if (!ownPickers) {
+            w.show();
+            QApplication::setActiveWindow(&w);
+            return;
+        }
+        // Every pick list answers with the account the test names.
+        JournalPickers p;
+        p.ledgerAccount = [this](const QString&) { return pick; };
+        p.debtor = [this](const QString&) { return pick; };
+        p.supplier = [this](const QString&) { return pick; };
+        w.setPickers(p);
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    std::optional<int> pick;
+    // Types a line as the operator does: account, details, amounts, then
+    // leaves the credit box.
+    void typeLine(const QString& type, const QString& account, const QString& details, const QString& dr, const QString& cr)
+    {
+        w.findChild<QComboBox*>("cboJNLTypes")->setCurrentText(type);
+        edit("txtAccountNo")->setFocus();
+        edit("txtAccountNo")->setText(account);
+        edit("txtDetails")->setFocus();
+        edit("txtDetails")->setText(details);
+        edit("txtDRAmount")->setText(dr);
+        edit("txtCRAmount")->setFocus();
+        edit("txtCRAmount")->setText(cr);
+        // Leaving the journal number would reload the journal: leave to the grid.
+        grid("dgClaims")->setFocus();
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        QTableWidget* g = grid("dgClaims");
+        for (int r = 0; r < g->rowCount(); ++r) {
+            QStringList cells;
+            for (int c : {0, 3, 4, 5, 6, 7, 8, 9, 10, 11}) cells << g->item(r, c)->text();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+};
+
+class TstJournalWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void captureEditDelete()
+    {
+        test::JournalEnv e;
+        Window t;
+        QCOMPARE(t.w.windowTitle(), QStringLiteral("Post Journals"));
+        QCOMPARE(t.edit("txtTransDate")->text(), QStringLiteral("15/06/2026"));
+        QCOMPARE(t.w.findChild<QComboBox*>("cboJNLTypes")->currentText(), QStringLiteral("AP"));
+        t.typeLine("GL", "100-001", "Takings", "150", "");
+        QCOMPARE(t.rows(), QStringList{"01|GL|100-001|10|Takings||150.00|0.00|0|0"});
+        QCOMPARE(t.caption(), QStringLiteral("Not Balanced"));
+        // Details and reference stay for the next line; the account goes.
+        QCOMPARE(t.edit("txtDetails")->text(), QStringLiteral("Takings"));
+        QVERIFY(t.edit("txtAccountNo")->text().isEmpty());
+        QCOMPARE(t.edit("txtAccountID")->text(), QStringLiteral("0"));
+        t.pick = 5;
+        t.typeLine("AR", "Smi", "Smith", "", "150");
+        QCOMPARE(t.rows().last(), QStringLiteral("02|AR|1100-001|12|Smith||0.00|150.00|5|0"));
+        QCOMPARE(t.w.findChild<QLineEdit*>("txtAccountName")->text(), QStringLiteral("John Smith"));
+        QCOMPARE(t.caption(), QStringLiteral("Balanced"));
+        // Both sides on one line: refused, nothing added.
+        t.typeLine("GL", "600-002", "Rent", "150", "20");
+        QCOMPARE(e.messages().texts(), QStringList{"You can not post both the debit and the credit side on one line"});
+        QCOMPARE(t.rows().size(), 2);
+        // Line 02 edited in place.
+        QTableWidget* g = t.grid("dgClaims");
+        g->setFocus();
+        g->setCurrentCell(1, 0);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(t.edit("txtClaimLine")->text(), QStringLiteral("02"));
+        t.edit("txtDetails")->setFocus();
+        t.edit("txtDetails")->setText("Smith paid");
+        t.edit("txtCRAmount")->setFocus();
+        g->setFocus();
+        QCOMPARE(t.rows().size(), 2);
+        QCOMPARE(t.rows().last(), QStringLiteral("02|AR|1100-001|12|Smith paid||0.00|150.00|5|0"));
+        // Delete on line 02 of three renumbers; on line 01 it takes all.
+        t.typeLine("GL", "600-002", "Rent", "5", "");
+        g->setFocus();
+        g->setCurrentCell(1, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(t.rows().size(), 2);
+        QVERIFY(t.rows().last().startsWith("02|GL|600-002"));
+        g->setFocus();
+        g->setCurrentCell(0, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(g->rowCount(), 0);
+        QVERIFY(t.w.lines().isEmpty());
+    }
+
+    // Save, No to the question, then the list: the preview, Enter reloads
+    // with the stored references and the branch in front; F2 posts it.
+    void saveListReloadPost()
+    {
+        test::JournalEnv e;
+        DataEnvironment::instance().setConnection(g().DbConnection);
+        Window t;
+        t.typeLine("GL", "100-001", "Takings", "80", "");
+        t.typeLine("GL", "600-002", "Rent", "", "80");
+        e.messages().answer(MsgAnswer::No);
+        t.w.findChild<QPushButton*>("cmdSave")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"Journal saved successfully.\rDo you want to post the journals"});
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("500"));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 2);
+
+        t.w.findChild<QPushButton*>("cmdCancel")->click();
+        QVERIFY(t.w.lines().isEmpty());
+        t.w.findChild<QPushButton*>("cmdSearch")->click();
+        QVERIFY(t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QTableWidget* list = t.grid("dgJNList");
+        QCOMPARE(list->rowCount(), 1);
+        QCOMPARE(list->item(0, 0)->text(), QStringLiteral("500"));
+        auto* preview = qobject_cast<QSqlQueryModel*>(t.w.findChild<QTableView*>("dgJnlPreview")->model());
+        QVERIFY(preview);
+        QCOMPARE(preview->rowCount(), 2);
+        QCOMPARE(preview->record(0).value("ACCOUNTNO").toString(), QStringLiteral("3-100-001"));
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QCOMPARE(t.rows(), (QStringList{"01|GL|3-100-001|10|Takings|GL-500|80.00|0.00|0|0", "02|GL|3-600-002|14|Rent|GL-500|0.00|80.00|0|0"}));
+
+        e.messages().clear();
+        t.edit("txtDetails")->setFocus();
+        QTest::keyClick(t.edit("txtDetails"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{"Journal posted successfully"});
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'GL-500' AND BRANCHNO = 3").toInt(), 2);
+        QVERIFY(t.edit("txtJournalID")->text().isEmpty());
+        QCOMPARE(t.grid("dgClaims")->rowCount(), 0);
+    }
+
+    // The account and debtor lists open with the typed text and hand their
+    // choice back typed; SearchString is left alone.
+    void realPickLists()
+    {
+        test::JournalEnv e;
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kAccGLSearchFor, [] { return new frmAccGLSearch; });
+        r.registerWindow(debtors::kDebtorNames, [] { return new debtors::frmDebtorNames; });
+        g().SearchString = QStringLiteral("untouched");
+        Window t(false);
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<frmAccGLSearch*>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            shown << list->grid()->item(1, 2)->text();
+            QTest::keyClick(list->grid(), Qt::Key_Return);
+        });
+        t.w.findChild<QComboBox*>("cboJNLTypes")->setCurrentText("GL");
+        t.edit("txtAccountNo")->setFocus();
+        t.edit("txtAccountNo")->setText("Ren");
+        t.edit("txtDetails")->setFocus();
+        QCOMPARE(shown, QStringList{"600-002"});
+        QCOMPARE(t.w.entryAccount().accountId, 14);
+        QCOMPARE(t.edit("txtAccountNo")->text(), QStringLiteral("600-002"));
+
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<debtors::frmDebtorNames*>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            shown << list->grid()->item(0, 3)->text();
+            list->grid()->setCurrentCell(0, 2);
+            QTest::keyClick(list->grid(), Qt::Key_Return);
+        });
+        QApplication::setActiveWindow(&t.w);
+        t.w.findChild<QComboBox*>("cboJNLTypes")->setCurrentText("AR");
+        t.edit("txtAccountNo")->setFocus();
+        t.edit("txtAccountNo")->setText("3-Smi");
+        t.edit("txtDetails")->setFocus();
+        QCOMPARE(shown, (QStringList{"600-002", "Smith"}));
+        QCOMPARE(t.w.entryAccount().debtorAccountId, 5);
+        QCOMPARE(t.w.entryAccount().accountId, 12);
+        QCOMPARE(t.edit("txtAccountName")->text(), QStringLiteral("John Smith"));
+        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
+        QVERIFY(e.messages().texts().isEmpty());
+    }
+
+    // Yes to the question posts at once, with the references typed.
+    void saveAndPost()
+    {
+        test::JournalEnv e;
+        Window t;
+        t.w.findChild<QLineEdit*>("txtRef")->setText("INV9");
+        t.typeLine("GL", "100-001", "Takings", "80", "");
+        t.typeLine("GL", "600-002", "Rent", "", "80");
+        e.messages().answer(MsgAnswer::Yes);
+        t.w.findChild<QPushButton*>("cmdSave")->click();
+        QCOMPARE(e.messages().texts(), (QStringList{"Journal saved successfully.\rDo you want to post the journals", "Journal posted successfully"}));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'INV9'").toInt(), 2);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE POSTEDBY = 7"), 2);
+    }
+};
+
+}  // namespace tst_journalwindow
+
+QM_TEST_MAIN(tst_journalwindow::TstJournalWindow)
+#include "tst_journalwindow.moc"
