@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "ledger/accounttypes.h"
 #include "ledger/chartofaccounts.h"
+#include "reference/controlswriter.h"
 
 namespace qm::ledger {
 
@@ -24,9 +25,7 @@ void addDemoRows(DbConnection& db)
     CreateMainAccount(db, QStringLiteral("4000"), 1, QStringLiteral("Sales"));
     CreateMainAccount(db, QStringLiteral("5000"), 11, QStringLiteral("Cost of Sales"));
     CreateMainAccount(db, QStringLiteral("6000"), 4, QStringLiteral("Operating Expenses"));
-    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = '1100', DEBTORSACCOUNTTYPEID = ?, "
-                              "CREDITORSMAINACCOUNT = '2100', CREDITORSACCOUNTTYPEID = ?"),
-               {kCurrentAssets, kCurrentLiabilities});
+    reference::setLedgerControlAccounts(db, {QStringLiteral("1100"), kCurrentAssets, QStringLiteral("2100"), kCurrentLiabilities});
     tx.commit();
 }
 

@@ -23,6 +23,7 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscalreturn.h"
 #include "ledger/postingengine.h"
+#include "pharmacy/scriptwrites.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 #include "security/users.h"
@@ -288,13 +289,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // 4. The scripts taken back are marked deleted.
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
-        if (l.scriptNo != 0 && job.detailedScripts)
-            db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ? AND PRODUCTCODE = ? "
-                                      "AND QUANTITY = ?"),
-                       {l.scriptNo, codes.at(i), l.quantity.toVariant()});
+        if (l.scriptNo != 0 && job.detailedScripts) pharmacy::markScriptLinesReturned(db, l.scriptNo, codes.at(i), l.quantity);
     }
-    for (int scriptNo : wholeScripts)
-        db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {scriptNo});
+    for (int scriptNo : wholeScripts) pharmacy::markScriptReturned(db, scriptNo);
 
     // 5. The numbers, held until the return commits; from here on only the
     // return's own rows and marks are written.

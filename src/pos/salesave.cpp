@@ -21,6 +21,7 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
+#include "pharmacy/scriptwrites.h"
 #include "pos/cashondelivery.h"
 #include "pos/customers.h"
 #include "pos/deliveryprompt.h"
@@ -307,14 +308,8 @@ void payScripts(DbConnection& db, const QList<SaleLine>& lines)
         const std::pair<int, bool> key{l.scriptNo, l.shortfall.value_or(false)};
         if (!scripts.contains(key)) scripts << key;
     }
-    const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
     for (const auto& [scriptNo, shortfall] : scripts) {
-        const int paid = shortfall ? db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live
-                                                    + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
-                                                {scriptNo})
-                                   : db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + live
-                                                    + QStringLiteral("(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))"),
-                                                {scriptNo});
+        const int paid = pharmacy::payScriptPart(db, scriptNo, shortfall ? pharmacy::ScriptPart::Shortfall : pharmacy::ScriptPart::MedicalAid);
         if (paid < 1)
             throw refused(QStringLiteral("Script No %1 has already been paid. The sale has not been saved.").arg(scriptNo), kSalesError,
                           MsgIcon::Warning, QStringLiteral("dgCode"), true);
