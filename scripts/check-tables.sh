@@ -2,11 +2,8 @@
 # One writer per table: SQL text that inserts into, updates or deletes from a
 # table lives only in the folder of src/ that owns the table, as
 # scripts/table-owners.txt lists them (a table written anywhere must be
-# listed). Other folders call the owner's typed writer. The list's "pending"
-# lines name writes made before the owners were kept, file by file, still to
-# be moved onto their owner's writer: they are reported as warnings, and a
-# pending line that no longer matches a write fails the check, so the list
-# only shrinks.
+# listed). Other folders call the owner's typed writer; there is no list of
+# exceptions.
 #   bash scripts/check-tables.sh [--src DIR] [--owners FILE]
 set -uo pipefail
 cd "$(dirname "$0")/.."
@@ -20,12 +17,11 @@ while [ $# -gt 0 ]; do
     esac
 done
 
-declare -A owner pending used
+declare -A owner
 while read -r kind table rest; do
     case "$kind" in
         ''|'#'*) continue ;;
         owner) owner[$table]=" $rest " ;;
-        pending) pending["$table $rest"]=1 ;;
         *) echo "check-tables: $owners: unknown line: $kind $table $rest" >&2; exit 2 ;;
     esac
 done < "$owners"
@@ -34,7 +30,6 @@ done < "$owners"
 # statement's verb and the table's name.
 write='"[^"]*\b(INSERT[[:space:]]+INTO|INSERT[[:space:]]+OR[[:space:]]+[A-Z]+[[:space:]]+INTO|REPLACE[[:space:]]+INTO|UPDATE|DELETE[[:space:]]+FROM|TRUNCATE[[:space:]]+TABLE)[[:space:]]+[A-Z][A-Z0-9_]*\b'
 status=0
-warned=0
 while IFS= read -r hit; do
     file=${hit%%:*}
     rest=${hit#*:}
@@ -49,22 +44,9 @@ while IFS= read -r hit; do
         continue
     fi
     case "${owner[$table]}" in *" $folder "*) continue ;; esac
-    if [ -n "${pending["$table $rel"]+x}" ]; then
-        used["$table $rel"]=1
-        warned=$((warned + 1))
-        echo "warning: $file:$line writes $table (owner:${owner[$table]% }), pending" >&2
-    else
-        echo "error: $file:$line writes $table outside its owner (${owner[$table]# }); call the owner's writer" >&2
-        status=1
-    fi
+    echo "error: $file:$line writes $table outside its owner (${owner[$table]# }); call the owner's writer" >&2
+    status=1
 done < <(grep -rnoE --include='*.cpp' --include='*.h' "$write" "$src" | grep -v '^Binary')
 
-for p in "${!pending[@]}"; do
-    if [ -z "${used[$p]+x}" ]; then
-        echo "error: pending line \"$p\" no longer matches a write: remove it from $owners" >&2
-        status=1
-    fi
-done
-[ $warned -gt 0 ] && echo "check-tables: $warned pending write(s) still to move onto their owner's writer" >&2
 [ $status -eq 0 ] && echo "check-tables: passed" || echo "check-tables: FAILED" >&2
 exit $status

@@ -278,6 +278,11 @@ bool Products::restore(DbConnection& db, qint32 productCode, int userId)
                       {userId, Clock::now(), productCode}) > 0;
 }
 
+int Products::remove(DbConnection& db, qint32 productCode)
+{
+    return db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE = ?"), {productCode});
+}
+
 QDate Products::expiryDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 }  // namespace qm::catalogue

@@ -121,6 +121,9 @@ public:
     static DiscontinueResult discontinue(DbConnection& db, qint32 productCode, int userId);
     // False when there is no such product.
     static bool restore(DbConnection& db, qint32 productCode, int userId);
+    // Deletes a product's row, inside the caller's transaction (a merge takes
+    // its stock lines first). Returns the rows deleted: 0 when there was none.
+    static int remove(DbConnection& db, qint32 productCode);
 
     // A date typed in the expiry box, invalid for the empty mask or a bad date.
     static QDate expiryDate(const QString& text);

@@ -88,4 +88,22 @@ qint64 Counters::peek(DbConnection& db, const QString& column)
     return db.scalar(QStringLiteral("SELECT %1 FROM CONTROLS").arg(c)).toLongLong();
 }
 
+void Counters::set(DbConnection& db, const QString& column, qint64 value)
+{
+    db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ?").arg(checkedColumn(column)), {value});
+}
+
+void Counters::raiseTo(DbConnection& db, const QString& column, qint64 value)
+{
+    const QString c = checkedColumn(column);
+    db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ? WHERE %1 IS NULL OR %1 < ?").arg(c), {value, value});
+}
+
+void Counters::liftPast(DbConnection& db, const QString& column, const QString& table, const QString& idColumn)
+{
+    const QString c = checkedColumn(column);
+    const QString highest = QStringLiteral("(SELECT COALESCE(MAX(%1), 0) FROM %2)").arg(checkedColumn(idColumn), checkedColumn(table));
+    db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = %2 + 1 WHERE %1 IS NULL OR %1 <= %2").arg(c, highest));
+}
+
 }  // namespace qm

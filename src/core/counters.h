@@ -22,6 +22,16 @@ public:
     static QList<qint64> take(DbConnection& db, const QStringList& columns);
     // The value a counter holds now, without taking it (0 without a row).
     static qint64 peek(DbConnection& db, const QString& column);
+    // Sets a counter to `value` (the first free number of rows added with
+    // numbers of their own, as the demo rows are).
+    static void set(DbConnection& db, const QString& column, qint64 value);
+    // Raises a counter to `value` when it holds less or nothing; a counter
+    // already past it stays.
+    static void raiseTo(DbConnection& db, const QString& column, qint64 value);
+    // Raises a counter past every id `idColumn` of `table` already holds
+    // (rows added without taking their number, as an upgrade adds them), in
+    // one update; a counter already past them stays.
+    static void liftPast(DbConnection& db, const QString& column, const QString& table, const QString& idColumn);
 };
 
 }  // namespace qm

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
+#include "reference/controlswriter.h"
 
 namespace qm::debtors {
 
@@ -32,7 +33,7 @@ int createDebtorLedgerAccount(DbConnection& db, const QString& mainAccount, int 
     Transaction tx(db);
     // Creators of debtor sub-accounts queue on the settings row, so two
     // workstations never take the same sub-number; the ledger retries the id.
-    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = DEBTORSMAINACCOUNT"));
+    reference::holdSetupRow(db);
     const int id = ledger::insertAccount(db, mainAccount, NextDebtorSubAccountNo(db, mainAccount), accountTypeId, name, false);
     tx.commit();
     return id;

@@ -83,9 +83,7 @@ FiscalUsers::Save FiscalUsers::save(FiscalUserForm& f, Action action)
             }
         }
         const int changed = m_userId == 0 ? 0
-                                          : db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET FISCALUSERID = ?, FISCALPASSWORD = ? "
-                                                                        "WHERE USERID = ?"),
-                                                         {f.fiscalUserId, f.fiscalPassword, m_userId});
+                                          : security::setFiscalOperator(db(), m_userId, f.fiscalUserId, f.fiscalPassword);
         Save result = Save::NotStored;
         if (changed > 0) {
             msgBox(QStringLiteral("Fiscal User details updated"), QStringLiteral("Fiscal User Records"), MsgIcon::Information);

@@ -27,6 +27,12 @@ int NewAccountID(DbConnection& db);
 int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo, int typeId, const QString& name,
                   std::optional<bool> cashBook);
 
+// Locks the header row (sub-number "000") of a main account until the
+// caller's transaction ends: sub-accounts numbered under it are taken one
+// workstation at a time, the second reading the first one's number only once
+// it is committed. Nothing changes (no header row: nothing is locked).
+void holdMainAccount(DbConnection& db, const QString& mainNo);
+
 // Makes the main account (sub-number "000") of a main number when it is
 // missing, with the type and name given; returns its id (0 when it existed).
 int CreateMainAccount(DbConnection& db, const QString& mainNo, int typeId, const QString& name);

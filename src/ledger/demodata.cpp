@@ -6,6 +6,7 @@
 #include "ledger/journalstore.h"
 #include "ledger/postingengine.h"
 #include "core/workstation.h"
+#include "reference/controlswriter.h"
 
 namespace qm::ledger {
 
@@ -65,9 +66,7 @@ void addDemoRows(DbConnection& db)
     CreateMainAccount(db, QStringLiteral("4000"), 1, QStringLiteral("Sales"));
     CreateMainAccount(db, QStringLiteral("5000"), 11, QStringLiteral("Cost of Sales"));
     CreateMainAccount(db, QStringLiteral("6000"), 4, QStringLiteral("Operating Expenses"));
-    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORSMAINACCOUNT = '1100', DEBTORSACCOUNTTYPEID = ?, "
-                              "CREDITORSMAINACCOUNT = '2100', CREDITORSACCOUNTTYPEID = ?"),
-               {kCurrentAssets, kCurrentLiabilities});
+    reference::setLedgerControlAccounts(db, {QStringLiteral("1100"), kCurrentAssets, QStringLiteral("2100"), kCurrentLiabilities});
     addDemoJournals(db);
     tx.commit();
 }

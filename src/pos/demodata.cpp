@@ -1,13 +1,14 @@
 #include "pos/demodata.h"
 
 #include "core/dbconnection.h"
+#include "reference/controlswriter.h"
 
 namespace qm::pos {
 
 void addDemoRows(DbConnection& db)
 {
     // The sale screen reads the mixture code as a number.
-    db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0 WHERE MIXTUREPRODCODE IS NULL"));
+    reference::defaultMixtureProduct(db);
 }
 
 }  // namespace qm::pos

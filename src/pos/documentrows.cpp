@@ -124,13 +124,11 @@ void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
         }
         const QString sql = QStringLiteral("INSERT INTO TRANSACTIONS (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ")
                             + tuples.join(QLatin1Char(','));
-        // A single row's statement and a full one run again and again: keep
-        // them prepared.
-        if (end - i == 1 || end - i == kRowsPerStatement) {
-            db.execPrepared(sql, binds).finish();
-        } else {
-            db.execute(sql, binds);
-        }
+        // Every statement stays prepared on the connection: the texts are
+        // few (one per set of columns and number of rows, up to
+        // kRowsPerStatement), and each document writes the same ones again
+        // (a sale's lines, whatever their number).
+        db.execPrepared(sql, binds).finish();
         i = end;
     }
 }

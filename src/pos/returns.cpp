@@ -23,6 +23,7 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscalreturn.h"
 #include "ledger/postingengine.h"
+#include "pharmacy/scriptwrites.h"
 #include "pos/salefiscal.h"
 #include "pos/salesscreen.h"
 #include "security/users.h"
@@ -130,12 +131,6 @@ void writeLoyaltyReversal(DbConnection& db, int customerId, qint64 transNo, cons
                {customerId, transNo, pointsUsed ? pointsUsed->toVariant() : QVariant(QMetaType(QMetaType::QString)), userId, at});
 }
 
-const char* kReturnColumns =
-    "BRANCHNO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, LAYBYACCOUNTID, ACCOUNTID, CUSTOMERID, QUANTITY, ORIGINALQTY, QTYLEFT, "
-    "SELLINGPRICE, ACC_PAYMENT, COSTPRICE, PRICEB4TAX, FOREXEXCHANGERATE, DISCOUNTAMOUNT, TAXCODE, TILLNO, TRANSNO, TRANSLINENO, "
-    "DOCNO, AUTHORIZEDBY, RETURNID, BASECURRENCYRATE, USERID, TIMETRANS, TTIME";
-constexpr int kReturnColumnCount = 28;
-
 }  // namespace
 
 namespace {
@@ -183,8 +178,6 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         baseRate = Rate::fromVariant(r->value(0));
     const QDateTime now = Clock::now();
     QHash<QString, TaxInfo> taxes;
-    const QString insert = QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES (%2)")
-                               .arg(QLatin1String(kReturnColumns), QStringList(kReturnColumnCount, QStringLiteral("?")).join(QLatin1Char(',')));
     const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
     const auto alreadyReturned = [&](int i) {
         const SaleLine& l = job.lines.at(i);
@@ -288,13 +281,9 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     // 4. The scripts taken back are marked deleted.
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
-        if (l.scriptNo != 0 && job.detailedScripts)
-            db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ? AND PRODUCTCODE = ? "
-                                      "AND QUANTITY = ?"),
-                       {l.scriptNo, codes.at(i), l.quantity.toVariant()});
+        if (l.scriptNo != 0 && job.detailedScripts) pharmacy::markScriptLinesReturned(db, l.scriptNo, codes.at(i), l.quantity);
     }
-    for (int scriptNo : wholeScripts)
-        db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {scriptNo});
+    for (int scriptNo : wholeScripts) pharmacy::markScriptReturned(db, scriptNo);
 
     // 5. The numbers, held until the return commits; from here on only the
     // return's own rows and marks are written.
@@ -311,11 +300,36 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         const auto& [before, after] = beforeAfter.at(i);
-        db.execute(insert, {gl.LocalBranchNo, code, l.packSize.toVariant(), rowType, rowTender, job.laybyAccountId, job.accountId,
-                            job.customerId, l.quantity.toVariant(), before.toVariant(), after.toVariant(), l.price.toVariant(),
-                            credited.toVariant(), l.cost.toVariant(), l.priceExVat.toVariant(), rowRate.toVariant(), 0,
-                            wholeNumber(l.vatCode), gl.TillNo, out.transNo, i + 1, out.returnNo, job.authoriserId, 0,
-                            baseRate.toVariant(), gl.UserId, now.date(), now.time()});
+        DocumentRow row;
+        row.branchNo = gl.LocalBranchNo;
+        row.productCode = code;
+        row.packSize = l.packSize;
+        row.tranType = rowType;
+        row.tenderType = rowTender;
+        row.laybyAccountId = job.laybyAccountId;
+        row.accountId = job.accountId;
+        row.customerId = job.customerId;
+        row.quantity = l.quantity;
+        row.originalQty = before;
+        row.qtyLeft = after;
+        row.sellingPrice = l.price;
+        row.accPayment = credited;
+        row.costPrice = l.cost;
+        row.priceB4Tax = l.priceExVat;
+        row.forexExchangeRate = rowRate;
+        row.discountAmount = Money();
+        row.taxCode = wholeNumber(l.vatCode);
+        row.tillNo = gl.TillNo;
+        row.transNo = out.transNo;
+        row.transLineNo = i + 1;
+        row.docNo = out.returnNo;
+        row.authorizedBy = job.authoriserId;
+        row.returnId = 0;
+        row.baseCurrencyRate = baseRate;
+        row.userId = gl.UserId;
+        row.timeTrans = now.date();
+        row.tTime = now.time();
+        writeDocumentRow(db, row);
         out.lineTaxRates << tax.rate;
         out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
                                      plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),

@@ -21,6 +21,7 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
 #include "ledger/postingengine.h"
+#include "pharmacy/scriptwrites.h"
 #include "pos/cashondelivery.h"
 #include "pos/customers.h"
 #include "pos/deliveryprompt.h"
@@ -35,6 +36,7 @@
 #include <QMap>
 #include <algorithm>
 #include <tuple>
+#include <vector>
 
 namespace qm::pos {
 
@@ -307,14 +309,8 @@ void payScripts(DbConnection& db, const QList<SaleLine>& lines)
         const std::pair<int, bool> key{l.scriptNo, l.shortfall.value_or(false)};
         if (!scripts.contains(key)) scripts << key;
     }
-    const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
     for (const auto& [scriptNo, shortfall] : scripts) {
-        const int paid = shortfall ? db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live
-                                                    + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
-                                                {scriptNo})
-                                   : db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + live
-                                                    + QStringLiteral("(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))"),
-                                                {scriptNo});
+        const int paid = pharmacy::payScriptPart(db, scriptNo, shortfall ? pharmacy::ScriptPart::Shortfall : pharmacy::ScriptPart::MedicalAid);
         if (paid < 1)
             throw refused(QStringLiteral("Script No %1 has already been paid. The sale has not been saved.").arg(scriptNo), kSalesError,
                           MsgIcon::Warning, QStringLiteral("dgCode"), true);
@@ -322,13 +318,6 @@ void payScripts(DbConnection& db, const QList<SaleLine>& lines)
     if (saleServices().releaseScriptClaim)
         for (const auto& [scriptNo, shortfall] : scripts) saleServices().releaseScriptClaim(db, scriptNo, shortfall);
 }
-
-const char* kLineColumns =
-    "BRANCHNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID, BATCHNO, BATCHEXPIRY, TRANTYPE, TENDER_TYPE, FOREXEXCHANGERATE, "
-    "ACCOUNTID, LAYBYACCOUNTID, CORPORATEMEMBER, CHEQUEHOLDERID, CHEQUENUMBER, BANKNAME, BANKACCOUNTNO, QUANTITY, "
-    "QTYLEFT, ORIGINALQTY, SCRIPTNO, PRICEB4TAX, COSTPRICE, SELLINGPRICE, LINETOTAL, DISCOUNTAMOUNT, CUSTOMERID, "
-    "TAXCODE, ACC_PAYMENT, TILLNO, TRANSNO, TRANSLINENO, DOCNO, BASECURRENCYRATE, USERID, TIMETRANS, TTIME, RETURNID";
-constexpr int kLineColumnCount = 37;
 
 }  // namespace
 
@@ -574,17 +563,14 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const QStringList& cheque = gl.ChequeDetails;
     bool chequeOk = false;
     const int chequeHolder = cheque.value(0).trimmed().toInt(&chequeOk);
-    const QVariant forex = debtorSale ? s.party.accountForexRate.toVariant() : gl.ExchangeRate.toVariant();
+    const Rate forex = debtorSale ? s.party.accountForexRate : gl.ExchangeRate;
     const Money zero;
-    QVariantList binds;
-    QStringList tuples;
-    const QString tuple = QStringLiteral("(") + QStringList(kLineColumnCount, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
-    auto flush = [&] {
-        if (tuples.isEmpty()) return;
-        db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (%1) VALUES ").arg(QLatin1String(kLineColumns)) + tuples.join(QLatin1Char(',')), binds);
-        tuples.clear();
-        binds.clear();
+    const auto wholeOrNull = [](const QString& text) {
+        const QVariant v = intOrNull(text);
+        return v.isNull() ? Col<int>::null() : Col<int>(v.toInt());
     };
+    std::vector<DocumentRow> rows;
+    rows.reserve(std::size_t(lines.size()));
     // The lines as stored: each line's total and its share of the discount
     // to the cent, the last line taking what the rounding left over, so the
     // lines add up exactly to the sale's total and discount, which the
@@ -618,17 +604,44 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
         const QDate expiry = batchExpiry(l.batchExpiry);
         const bool chequeRow = r == 0 && chequeOk;
-        binds << gl.LocalBranchNo << intOrNull(l.productCode) << l.packSize.toVariant() << warehouseOf(l) << l.batchNo
-              << (expiry.isValid() ? QVariant(expiry) : nullOf(QMetaType::QDate)) << saleType << saleType << forex
-              << account.accountId << account.laybyId << s.party.corporateMember << (chequeRow ? chequeHolder : 0)
-              << (chequeRow ? cheque.value(2) : QString()) << (chequeRow ? cheque.value(3) : QString())
-              << (chequeRow ? cheque.value(4) : QString()) << l.quantity.toVariant()
-              << (script ? zero.toVariant() : (before - l.quantity).toVariant()) << (script ? zero.toVariant() : before.toVariant())
-              << (script ? l.scriptNo : 0) << l.priceExVat.toVariant() << l.cost.toVariant() << l.price.toVariant()
-              << storedTotals.at(r).toVariant() << storedDiscounts.at(r).toVariant() << s.party.customerId << intOrNull(l.vatCode) << zero.toVariant()
-              << gl.TillNo << out.transNo << r + 1 << out.docNo << baseRate.toVariant() << gl.UserId << now.date() << now.time() << 0;
-        tuples << tuple;
-        if (tuples.size() >= 25) flush();
+        DocumentRow& row = rows.emplace_back();
+        row.branchNo = gl.LocalBranchNo;
+        row.productCode = wholeOrNull(l.productCode);
+        row.packSize = l.packSize;
+        row.warehouse = warehouseOf(l);
+        row.batchNo = l.batchNo;
+        row.batchExpiry = expiry;  // NULL when there is none
+        row.tranType = saleType;
+        row.tenderType = saleType;
+        row.forexExchangeRate = forex;
+        row.accountId = account.accountId;
+        row.laybyAccountId = account.laybyId;
+        row.corporateMember = s.party.corporateMember;
+        row.chequeHolderId = chequeRow ? chequeHolder : 0;
+        row.chequeNumber = chequeRow ? cheque.value(2) : QString();
+        row.bankName = chequeRow ? cheque.value(3) : QString();
+        row.bankAccountNo = chequeRow ? cheque.value(4) : QString();
+        row.quantity = l.quantity;
+        row.qtyLeft = script ? zero : before - l.quantity;
+        row.originalQty = script ? zero : before;
+        row.scriptNo = script ? l.scriptNo : 0;
+        row.priceB4Tax = l.priceExVat;
+        row.costPrice = l.cost;
+        row.sellingPrice = l.price;
+        row.lineTotal = storedTotals.at(r);
+        row.discountAmount = storedDiscounts.at(r);
+        row.customerId = s.party.customerId;
+        row.taxCode = wholeOrNull(l.vatCode);
+        row.accPayment = zero;
+        row.tillNo = gl.TillNo;
+        row.transNo = out.transNo;
+        row.transLineNo = r + 1;
+        row.docNo = out.docNo;
+        row.baseCurrencyRate = baseRate;
+        row.userId = gl.UserId;
+        row.timeTrans = now.date();
+        row.tTime = now.time();
+        row.returnId = 0;
         Q_UNUSED(left);
 
         const TaxInfo tax = taxes.value(l.vatCode);
@@ -641,7 +654,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         cost += lineCost;
         vat += GetVatPortion(lineTotal, tax.rate);
     }
-    flush();
+    writeDocumentRows(db, rows);
 
     // The tender records and their cash-book journals.
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};

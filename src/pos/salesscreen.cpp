@@ -15,6 +15,7 @@
 #include "core/settingsrow.h"
 #include "documents/receiptprint.h"
 #include "fiscal/fiscaldevice.h"
+#include "pharmacy/scriptwrites.h"
 
 #include <QSqlQuery>
 
@@ -493,11 +494,7 @@ void SalesScreen::selectFirstTender() { m_state.tenderIndex = m_state.tenders.is
 void SalesScreen::clearCurrentScriptSales()
 {
     try {
-        DbConnection& c = db();
-        // The register of scripts in sales comes with the pharmacy tables; a
-        // branch without them has nothing to clear.
-        if (!c.tableExists(QStringLiteral("SCRIPTSALESCURRENT"))) return;
-        c.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE USERID = ?"), {g().UserId});
+        pharmacy::releaseOperatorClaims(db(), g().UserId);
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }

@@ -1,5 +1,6 @@
 #include "security/demodata.h"
 
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "security/password.h"
@@ -50,8 +51,8 @@ void addDemoRows(DbConnection& db)
                              QString::number(u.id), u.groupId, u.ranking});
         db.execute(addAccess, {u.id, u.groupId, u.ranking, today});
     }
-    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = ?"), {int(std::size(kDemoUsers)) + 1});
-    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = 4 WHERE NEXTGROUPID IS NULL OR NEXTGROUPID < 4"));
+    Counters::set(db, QStringLiteral("NEXTUSERID"), qint64(std::size(kDemoUsers)) + 1);
+    Counters::raiseTo(db, QStringLiteral("NEXTGROUPID"), 4);
     tx.commit();
 }
 

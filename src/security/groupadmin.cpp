@@ -91,8 +91,7 @@ int UserGroups::NextGroupId(DbConnection& conn)
 {
     // Ids in the table that the counter has not seen (groups added by the
     // upgrade) lift it first; the counter never goes back after a delete.
-    conn.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = (SELECT COALESCE(MAX(GROUPID), 0) + 1 FROM POS_USERGROUPS) "
-                                "WHERE NEXTGROUPID IS NULL OR NEXTGROUPID <= (SELECT COALESCE(MAX(GROUPID), 0) FROM POS_USERGROUPS)"));
+    Counters::liftPast(conn, QStringLiteral("NEXTGROUPID"), QStringLiteral("POS_USERGROUPS"), QStringLiteral("GROUPID"));
     const qint64 id = Counters::take(conn, QStringLiteral("NEXTGROUPID"));
     if (id < 1 || id > std::numeric_limits<int16_t>::max()) throw AppError::overflow();
     return int(id);

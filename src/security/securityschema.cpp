@@ -1,5 +1,6 @@
 #include "security/securityschema.h"
 
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "core/workstation.h"
@@ -72,7 +73,7 @@ void createV2(DbConnection& db)
 {
     db.ddl(QStringLiteral("ALTER TABLE SETUP ADD DEFAULTFISCALPASSWORD VARCHAR(10)"));
     db.ddl(QStringLiteral("ALTER TABLE CONTROLS ADD NEXTGROUPID INTEGER"));
-    db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTGROUPID = (SELECT COALESCE(MAX(GROUPID), 0) + 1 FROM POS_USERGROUPS)"));
+    Counters::liftPast(db, QStringLiteral("NEXTGROUPID"), QStringLiteral("POS_USERGROUPS"), QStringLiteral("GROUPID"));
     const bool pg = db.engine() == Engine::PostgreSQL;
     const auto col = [pg](const char* c) { return pg ? QStringLiteral("LOWER(%1)").arg(QLatin1String(c)) : QString::fromLatin1(c); };
     db.execute(QStringLiteral("CREATE INDEX IX_USERGROUPS_NAME ON POS_USERGROUPS (%1)").arg(col("GROUPNAME")));

@@ -372,4 +372,10 @@ bool UserAccounts::remove(UserAccountForm& f)
 
 void UserAccounts::clear(UserAccountForm& f) { f = UserAccountForm{}; }
 
+int setFiscalOperator(DbConnection& db, int userId, const QString& fiscalUserId, const QString& fiscalPassword)
+{
+    return db.execute(QStringLiteral("UPDATE SYSTEMUSERS SET FISCALUSERID = ?, FISCALPASSWORD = ? WHERE USERID = ?"),
+                      {fiscalUserId, fiscalPassword, userId});
+}
+
 }  // namespace qm::security

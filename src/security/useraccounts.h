@@ -12,7 +12,15 @@
 #include <QString>
 #include <QStringList>
 
+namespace qm {
+class DbConnection;
+}
+
 namespace qm::security {
+
+// A user's operator on the fiscal printer: the operator number and password
+// the device knows the user by. Returns the rows changed (0: no such user).
+int setFiscalOperator(DbConnection& db, int userId, const QString& fiscalUserId, const QString& fiscalPassword);
 
 struct UserAccountForm {
     QString userName;

@@ -6,6 +6,7 @@
 #include "suppliers/suppliers.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
+#include "reference/controlswriter.h"
 
 #include <QHash>
 
@@ -118,7 +119,7 @@ void addDemoRows(DbConnection& db)
         sectionIds.insert(QString::fromLatin1(name), QString::number(id));
     }
     // The dispensary is the section whose products the till sells by script.
-    db.execute(QStringLiteral("UPDATE SETUP SET DISPENSARYSECTIONID = ?"), {sectionIds.value(QStringLiteral("Dispensary")).toInt()});
+    reference::setDispensarySection(db, sectionIds.value(QStringLiteral("Dispensary")).toInt());
 
     const CreditorAccountSettings creditors = Suppliers::creditorSettings(db).value_or(CreditorAccountSettings{});
     QList<int> supplierCodes;

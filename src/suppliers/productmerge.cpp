@@ -1,6 +1,7 @@
 #include "suppliers/productmerge.h"
 
 #include "suppliers/codereferences.h"
+#include "catalogue/products.h"
 #include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -144,7 +145,7 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
     // that were not listed stays, so no stock and no record loses its product.
     for (const qint32 code : products)
         if (!db.exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE PRODUCTCODE = ?"), {code})
-            && db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE = ?"), {code}) != 1)
+            && Products::remove(db, code) != 1)
             throw changedMeanwhile(code);
     tx.commit();
     report(progress, QString(), 100);

@@ -99,8 +99,7 @@ int Suppliers::CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSe
     // Two workstations adding suppliers at once: the main account's header
     // row stays locked until this transaction ends, so the second one reads
     // the first one's sub-number only after it is committed.
-    db.execute(QStringLiteral("UPDATE ACC_ACCOUNTNAMES SET ACCOUNTID = ACCOUNTID WHERE MAINACCOUNTNO = ? AND SUBACCOUNTNO = '000'"),
-               {settings.mainAccount});
+    ledger::holdMainAccount(db, settings.mainAccount);
     const int typeId = isNumeric(settings.accountTypeId) ? toInt32(settings.accountTypeId) : 0;
     const int id = ledger::insertAccount(db, settings.mainAccount, NextCreditorSubAccountNo(db, settings.mainAccount), typeId,
                                          name, false);

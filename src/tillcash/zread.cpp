@@ -11,6 +11,8 @@
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
+#include "pharmacy/scriptwrites.h"
+#include "reference/controlswriter.h"
 #include "tillcash/cashup.h"
 #include "tillcash/tilltakings.h"
 #include "tillcash/tradingperiods.h"
@@ -80,7 +82,7 @@ Outcome saveInTransaction(DbConnection& db, const ZRead::SaveInput& in, qint64 p
     }
     const qint64 from = pointRead + 1;
     const qint64 to = orZero(row->value(1)) - 1;
-    if (db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ? WHERE COALESCE(%1, 0) = ?").arg(point), {to, pointRead}) == 0) {
+    if (!reference::moveCashUpPoint(db, isDayEnd(in.mode) ? reference::CashUpPoint::DayEnd : reference::CashUpPoint::Shift, pointRead, to)) {
         out.result = ZRead::SaveResult::PointMoved;
         return out;
     }
@@ -401,15 +403,10 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
         totals << t;
     }
     documents::WriteTransactionTotals(db, totals);
-    for (int from = 0; from < documents.size(); from += kChunk) {
-        const int n = std::min(kChunk, int(documents.size()) - from);
-        QVariantList scripts;
-        for (int d = from; d < from + n; ++d) scripts << documents.at(d).scriptNo;
-        db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
-                            .arg(QStringList(n, QStringLiteral("?")).join(QLatin1Char(','))),
-                        scripts)
-            .finish();
-    }
+    std::vector<int> scripts;
+    scripts.reserve(documents.size());
+    for (const auto& d : documents) scripts.push_back(d.scriptNo);
+    pharmacy::markMedicalAidPaid(db, scripts);
     result.documents = int(documents.size());
     if (posting.progress) posting.progress(100);
     return result;
@@ -417,7 +414,7 @@ PostingResult postMedAidWorkList(DbConnection& db, const QList<pharmacy::MedAidS
 
 void SetScriptMedAidPaid(DbConnection& db, int scriptNo)
 {
-    db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO = ?"), {scriptNo}).finish();
+    pharmacy::markMedicalAidPaid(db, std::span(&scriptNo, 1));
 }
 
 ZRead::SaveResult ZRead::save(DbConnection& db, const SaveInput& in)

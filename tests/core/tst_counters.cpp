@@ -8,6 +8,7 @@
 
 #include <QProcess>
 #include <QSet>
+#include <functional>
 #include <QtTest>
 
 namespace tst_counters {
@@ -36,6 +37,52 @@ private Q_SLOTS:
         QCOMPARE(Counters::take(db, "NEXTCYCLECOUNTNO"), 2);
         // Only column names reach the statement.
         QVERIFY_THROWS_EXCEPTION(AppError, Counters::take(db, "NEXTTRANSACTIONNO = 1; DELETE FROM CONTROLS; --"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM CONTROLS").toInt(), 1);
+    }
+
+    // A counter set outright, raised to a floor, or lifted past the ids a
+    // table already holds (rows added without taking their numbers); a
+    // counter already past the floor or the ids stays where it is.
+    void setsRaisesAndLiftsPast()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        auto& db = env.db();
+        db.ddl("CREATE TABLE COUNTED_ROWS (ID INTEGER)");
+        const QString c = QStringLiteral("NEXTCYCLECOUNTNO");
+        const auto set = [&](qint64 v) { return [&db, c, v] { Counters::set(db, c, v); }; };
+        const auto raise = [&](qint64 v) { return [&db, c, v] { Counters::raiseTo(db, c, v); }; };
+        const auto lift = [&db, c] { Counters::liftPast(db, c, "COUNTED_ROWS", "ID"); };
+        const QVariant none(QMetaType::fromType<qint64>());
+        struct Case {
+            const char* name;
+            QVariant held;
+            QList<int> ids;
+            std::function<void()> step;
+            qint64 expected;
+        };
+        const QList<Case> cases = {
+            {"set below", 50, {}, set(5), 5},
+            {"set from nothing", none, {}, set(12), 12},
+            {"raise nothing", none, {}, raise(4), 4},
+            {"raise lower", 2, {}, raise(4), 4},
+            {"raise at the floor", 4, {}, raise(4), 4},
+            {"raise higher stays", 9, {}, raise(4), 9},
+            {"lift nothing", none, {7, 3}, lift, 8},
+            {"lift at the highest id", 7, {7, 3}, lift, 8},
+            {"lift just past stays", 8, {7, 3}, lift, 8},
+            {"lift far past stays", 20, {7, 3}, lift, 20},
+            {"lift over no rows", none, {}, lift, 1},
+        };
+        for (const Case& k : cases) {
+            db.execute("DELETE FROM COUNTED_ROWS");
+            for (int id : k.ids) db.execute("INSERT INTO COUNTED_ROWS (ID) VALUES (?)", {id});
+            db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ?").arg(c), {k.held});
+            k.step();
+            QVERIFY2(Counters::peek(db, c) == k.expected, k.name);
+        }
+        // Only names reach the statements.
+        QVERIFY_THROWS_EXCEPTION(AppError, Counters::set(db, "NEXTCYCLECOUNTNO = 1 --", 1));
+        QVERIFY_THROWS_EXCEPTION(AppError, Counters::liftPast(db, c, "COUNTED_ROWS; DELETE FROM CONTROLS", "ID"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM CONTROLS").toInt(), 1);
     }
 

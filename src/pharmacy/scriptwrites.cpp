@@ -1,0 +1,53 @@
+#include "pharmacy/scriptwrites.h"
+
+#include "core/dbconnection.h"
+
+#include <QStringList>
+#include <algorithm>
+
+namespace qm::pharmacy {
+
+int payScriptPart(DbConnection& db, int scriptNo, ScriptPart part)
+{
+    const QString live = QStringLiteral(" WHERE SCRIPTNO = ? AND DELETED = 0 AND DISP_FLAG <> 'ND' AND ");
+    if (part == ScriptPart::Shortfall)
+        return db.execute(QStringLiteral("UPDATE SCRIPT SET POS_AMOUNTPAID = SHORTFALL") + live + QStringLiteral("POS_AMOUNTPAID <> SHORTFALL"),
+                          {scriptNo});
+    return db.execute(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL") + live
+                          + QStringLiteral("(POS_MEDAIDPAID IS NULL OR POS_MEDAIDPAID <> (SELLINGPRICE - SHORTFALL))"),
+                      {scriptNo});
+}
+
+void markMedicalAidPaid(DbConnection& db, std::span<const int> scriptNos)
+{
+    constexpr std::size_t kChunk = 25;
+    for (std::size_t from = 0; from < scriptNos.size(); from += kChunk) {
+        const std::size_t n = std::min(kChunk, scriptNos.size() - from);
+        QVariantList scripts;
+        for (std::size_t i = from; i < from + n; ++i) scripts << scriptNos[i];
+        db.execPrepared(QStringLiteral("UPDATE SCRIPT SET POS_MEDAIDPAID = SELLINGPRICE - SHORTFALL WHERE SCRIPTNO IN (%1)")
+                            .arg(QStringList(int(n), QStringLiteral("?")).join(QLatin1Char(','))),
+                        scripts)
+            .finish();
+    }
+}
+
+void markScriptLinesReturned(DbConnection& db, int scriptNo, int productCode, const Quantity& quantity)
+{
+    db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ? AND PRODUCTCODE = ? "
+                              "AND QUANTITY = ?"),
+               {scriptNo, productCode, quantity.toVariant()});
+}
+
+void markScriptReturned(DbConnection& db, int scriptNo)
+{
+    db.execute(QStringLiteral("UPDATE SCRIPT SET DELETED = 1, DEL_REASON = 'Sales Return' WHERE SCRIPTNO = ?"), {scriptNo});
+}
+
+void releaseOperatorClaims(DbConnection& db, int userId)
+{
+    if (!db.tableExists(QStringLiteral("SCRIPTSALESCURRENT"))) return;
+    db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE USERID = ?"), {userId});
+}
+
+}  // namespace qm::pharmacy

@@ -1,0 +1,46 @@
+#pragma once
+// Single values of the branch's settings row (SETUP) and controls row
+// (CONTROLS) that other folders set: each through its own typed setter here,
+// inside the caller's transaction. The setup and control windows save their
+// whole forms through SystemSetup and ControlVariables; the document
+// counters of the controls row are core's Counters.
+
+#include <QString>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::reference {
+
+// Locks the settings row until the caller's transaction ends, changing
+// nothing: workstations that number debtor sub-accounts queue on it, so two
+// of them never take the same number.
+void holdSetupRow(DbConnection& db);
+
+// The ledger's control accounts that debtor and creditor sub-accounts are
+// opened under: each main account number and the type its sub-accounts get.
+struct LedgerControlAccounts {
+    QString debtorsMainAccount;
+    int debtorsAccountTypeId = 0;
+    QString creditorsMainAccount;
+    int creditorsAccountTypeId = 0;
+};
+void setLedgerControlAccounts(DbConnection& db, const LedgerControlAccounts& accounts);
+
+// The shop section whose products the till sells by script.
+void setDispensarySection(DbConnection& db, int sectionId);
+
+// The mixture product code as 0 when it holds no value (the sale screen reads
+// it as a number); a code already set stays.
+void defaultMixtureProduct(DbConnection& db);
+
+// The point up to which a reading has closed the till's documents: the
+// day-end's (Z reading) or the shift's.
+enum class CashUpPoint { DayEnd, Shift };
+// Moves a cash-up point from `expected` (no value counts as 0) to `to`.
+// False when the point no longer holds `expected`: another workstation moved
+// it meanwhile, and nothing changed.
+bool moveCashUpPoint(DbConnection& db, CashUpPoint point, qint64 expected, qint64 to);
+
+}  // namespace qm::reference
