@@ -44,6 +44,20 @@ struct Piece {
     bool field = false;
 };
 
+// Appends the text HTML-escaped (as QString::toHtmlEscaped escapes it);
+// most values hold nothing to escape and are appended as they stand.
+void appendEscaped(QString& out, const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '<' || u == '>' || u == '&' || u == '"') {
+            out += text.toHtmlEscaped();
+            return;
+        }
+    }
+    out += text;
+}
+
 QList<Piece> pieces(const QString& html)
 {
     static const QRegularExpression fieldRx(QStringLiteral("\\{\\{([A-Za-z0-9_]+)(?:\\|([a-z]+))?\\}\\}"));
@@ -59,6 +73,23 @@ QList<Piece> pieces(const QString& html)
     return out;
 }
 
+// A day as fmt::date writes it (dd/MM/yyyy), without reading a format for
+// every row of a long listing.
+QString dayText(const QDate& d)
+{
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return fmt::date(d);
+    QString out(10, QLatin1Char('/'));
+    QChar* p = out.data();
+    const auto put = [](QChar* at, int n, int digits) {
+        for (int i = digits - 1; i >= 0; --i, n /= 10) at[i] = QLatin1Char(char('0' + n % 10));
+    };
+    put(p, d.day(), 2);
+    put(p + 3, d.month(), 2);
+    put(p + 6, y, 4);
+    return out;
+}
+
 QString formatValue(const QVariant& v, const QString& format)
 {
     if (v.isNull()) return QString();
@@ -67,7 +98,7 @@ QString formatValue(const QVariant& v, const QString& format)
     if (format == QLatin1String("cost")) return fmt::cost(Money::fromVariant(v));
     if (format == QLatin1String("date")) {
         const QDate d = dayOf(v);
-        return d.isValid() ? fmt::date(d) : v.toString();
+        return d.isValid() ? dayText(d) : v.toString();
     }
     if (format == QLatin1String("time")) {
         QTime t = v.typeId() == QMetaType::QTime ? v.toTime() : QTime::fromString(v.toString().left(8), QStringLiteral("HH:mm:ss"));
@@ -230,7 +261,7 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
                     continue;
                 }
                 const int c = columns.at(i);
-                rows += formatValue(c >= 0 ? q.value(c) : values.value(p.text), p.format).toHtmlEscaped();
+                appendEscaped(rows, formatValue(c >= 0 ? q.value(c) : values.value(p.text), p.format));
             }
         }
     }
