@@ -20,6 +20,7 @@
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
+#include "reports/deliveredcatalogue.h"
 
 #include <QApplication>
 #include <QCommandLineParser>
@@ -35,6 +36,7 @@ namespace {
 void prepareDemoFolder(const SchemaRegistry& schema)
 {
     writeDemoWorkstationFiles();
+    reports::writeDeliveredCatalogue();
     if (!QFile::exists(Workstation::path(DbSettings::fileName()))) DbSettings().save();
     DbSettings settings = DbSettings::load();
     if (settings.driver != QLatin1String("QSQLITE")) return;

@@ -13,6 +13,7 @@
 #include "pharmacy/module.h"
 #include "pos/ui/module.h"
 #include "reference/ui/module.h"
+#include "reports/ui/module.h"
 #include "security/ui/module.h"
 #include "stock/ui/module.h"
 #include "suppliers/ui/module.h"
@@ -43,6 +44,7 @@ const QList<ModuleDescription>& modules()
         pharmacy::module(),
         fiscal::module(),
         tillcash::module(),
+        reports::module(),
     };
     return list;
 }

@@ -728,6 +728,41 @@ void Savepoint::release()
     m_db.exec(QStringLiteral("RELEASE SAVEPOINT ") + m_name).finish();
 }
 
+ReadOnlyScope::ReadOnlyScope(DbConnection& db) : m_db(db)
+{
+    switch (db.engine()) {
+    case Engine::SQLite:
+        // Inside an open transaction a savepoint keeps a failed read from
+        // failing the caller's work.
+        if (db.transactionDepth() != 0) m_savepoint.emplace(db);
+        m_queryOnlyBefore = db.scalar(QStringLiteral("PRAGMA query_only")).toInt() != 0;
+        db.exec(QStringLiteral("PRAGMA query_only = 1")).finish();
+        return;
+    case Engine::PostgreSQL:
+        if (db.transactionDepth() == 0) {
+            m_tx.emplace(db, QStringList{QStringLiteral("SET TRANSACTION READ ONLY")});
+        } else {
+            m_savepoint.emplace(db);
+            db.exec(QStringLiteral("SET LOCAL transaction_read_only = on")).finish();
+        }
+        return;
+    case Engine::SqlServer:
+        if (db.transactionDepth() == 0) m_tx.emplace(db);
+        else m_savepoint.emplace(db);
+        return;
+    }
+}
+
+ReadOnlyScope::~ReadOnlyScope()
+{
+    // The transaction or savepoint rolls back as it goes (after the switch
+    // below): it only read.
+    if (m_db.engine() == Engine::SQLite && !m_queryOnlyBefore) {
+        QSqlQuery q(m_db.database());
+        q.exec(QStringLiteral("PRAGMA query_only = 0"));
+    }
+}
+
 int insertUnderNextNumber(DbConnection& db, const std::function<int()>& next, const std::function<void(int number)>& insert,
                           int attempts)
 {

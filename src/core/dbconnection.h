@@ -267,6 +267,27 @@ private:
     bool m_done = false;
 };
 
+// Statements that may read but never change data (a report template's own
+// statement): on PostgreSQL in a read-only transaction (inside an open one, a
+// savepoint made read-only), on SQLite under the connection's query_only
+// switch (inside a savepoint when a transaction is open); elsewhere in a
+// transaction (or savepoint) that is rolled back. A statement that would
+// write fails instead, and an open transaction carries on as before. Read every row before the scope
+// ends; leaving it undoes the setting (and any open transaction carries on).
+class ReadOnlyScope {
+public:
+    explicit ReadOnlyScope(DbConnection& db);
+    ~ReadOnlyScope();
+    ReadOnlyScope(const ReadOnlyScope&) = delete;
+    ReadOnlyScope& operator=(const ReadOnlyScope&) = delete;
+
+private:
+    DbConnection& m_db;
+    std::optional<Transaction> m_tx;
+    std::optional<Savepoint> m_savepoint;
+    bool m_queryOnlyBefore = false;
+};
+
 // Writes a record under a number read as the highest + 1: `next` reads the
 // number and `insert` writes the rows for it, under a savepoint inside the
 // caller's transaction. When another workstation took the number meanwhile

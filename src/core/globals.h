@@ -129,8 +129,6 @@ struct Globals {
     bool AccountSearchFromQuotation = false;
     bool AccountSearchReturnsNumber = false;
     int SelectedCashBookAccountID = 0;
-    QString AccountRangeFrom;
-    QString AccountRangeTo;
     int SelectedMnuOrderNo = 0;
     int ReprintCategoryID = 0;
     QString ReprintBranchNo;

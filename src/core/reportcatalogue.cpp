@@ -92,6 +92,13 @@ QString catalogueFile(const QByteArray& bytes, const QString& title)
     return {};
 }
 
+QString catalogueTemplatePath(const QString& file)
+{
+    QString name = file;
+    name.replace(QLatin1Char('\\'), QLatin1Char('/'));
+    return QStringLiteral("Reports/") + name;
+}
+
 QString GetReportSetting(const QString& title)
 {
     try {

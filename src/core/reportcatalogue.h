@@ -28,6 +28,11 @@ QStringList catalogueTitles(const QByteArray& bytes, const QString& header);
 // given one (case and blanks count), trailing blanks removed; empty when none.
 QString catalogueFile(const QByteArray& bytes, const QString& title);
 
+// Where a template the catalogue names lies, relative to the program folder:
+// the file under Reports/ ("Reports/StockValue.rpt"; a "\" in the name is
+// taken as "/"). ReportTemplate::locate finds the copy to read.
+QString catalogueTemplatePath(const QString& file);
+
 // The template file of a report title from the catalogue on disk. When the
 // catalogue cannot be read: the standard error box and empty text.
 QString GetReportSetting(const QString& title);

@@ -7,9 +7,12 @@
 #include "core/formats.h"
 #include "core/money.h"
 #include "core/valueconv.h"
+#include "core/workstation.h"
 #include "platform/rtfwriter.h"
 
 #include <QFile>
+#include <QFileInfo>
+#include <QPrinterInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
 #include <QPrintPreviewDialog>
@@ -28,14 +31,74 @@ ReportTemplate::PreviewHandler& previewHandler()
     return h;
 }
 
+ReportTemplate::PreviewHandler& printHandler()
+{
+    static ReportTemplate::PreviewHandler h;
+    return h;
+}
+
+// A piece of a template's body: literal HTML, or a field {{NAME|format}}.
+struct Piece {
+    QString text;    // literal HTML, or the field's upper-cased name
+    QString format;
+    bool field = false;
+};
+
+// Appends the text HTML-escaped (as QString::toHtmlEscaped escapes it);
+// most values hold nothing to escape and are appended as they stand.
+void appendEscaped(QString& out, const QString& text)
+{
+    for (const QChar c : text) {
+        const char16_t u = c.unicode();
+        if (u == '<' || u == '>' || u == '&' || u == '"') {
+            out += text.toHtmlEscaped();
+            return;
+        }
+    }
+    out += text;
+}
+
+QList<Piece> pieces(const QString& html)
+{
+    static const QRegularExpression fieldRx(QStringLiteral("\\{\\{([A-Za-z0-9_]+)(?:\\|([a-z]+))?\\}\\}"));
+    QList<Piece> out;
+    qsizetype pos = 0;
+    for (auto it = fieldRx.globalMatch(html); it.hasNext();) {
+        const auto m = it.next();
+        if (m.capturedStart() > pos) out << Piece{html.mid(pos, m.capturedStart() - pos), {}, false};
+        out << Piece{m.captured(1).toUpper(), m.captured(2), true};
+        pos = m.capturedEnd();
+    }
+    if (pos < html.size()) out << Piece{html.mid(pos), {}, false};
+    return out;
+}
+
+// A day as fmt::date writes it (dd/MM/yyyy), without reading a format for
+// every row of a long listing.
+QString dayText(const QDate& d)
+{
+    const int y = d.year();
+    if (y < 1000 || y > 9999) return fmt::date(d);
+    QString out(10, QLatin1Char('/'));
+    QChar* p = out.data();
+    const auto put = [](QChar* at, int n, int digits) {
+        for (int i = digits - 1; i >= 0; --i, n /= 10) at[i] = QLatin1Char(char('0' + n % 10));
+    };
+    put(p, d.day(), 2);
+    put(p + 3, d.month(), 2);
+    put(p + 6, y, 4);
+    return out;
+}
+
 QString formatValue(const QVariant& v, const QString& format)
 {
     if (v.isNull()) return QString();
+    if (v.typeId() == QMetaType::Bool) return v.toBool() ? QStringLiteral("True") : QStringLiteral("False");
     if (format == QLatin1String("money")) return fmt::money(Money::fromVariant(v));
     if (format == QLatin1String("cost")) return fmt::cost(Money::fromVariant(v));
     if (format == QLatin1String("date")) {
         const QDate d = dayOf(v);
-        return d.isValid() ? fmt::date(d) : v.toString();
+        return d.isValid() ? dayText(d) : v.toString();
     }
     if (format == QLatin1String("time")) {
         QTime t = v.typeId() == QMetaType::QTime ? v.toTime() : QTime::fromString(v.toString().left(8), QStringLiteral("HH:mm:ss"));
@@ -66,12 +129,39 @@ QVariant typed(const QVariant& v, const QString& type)
         if (!d.isValid()) throw AppError::typeMismatch();
         return d;
     }
+    if (type == QLatin1String("boolean")) {
+        if (v.typeId() == QMetaType::Bool) return v;
+        if (s.compare(QLatin1String("True"), Qt::CaseInsensitive) == 0) return true;
+        if (s.compare(QLatin1String("False"), Qt::CaseInsensitive) == 0) return false;
+        throw AppError::typeMismatch();
+    }
     return v.toString();
+}
+
+// A yes/no value goes to the statement as 1 or 0, as the switch columns
+// hold them on every engine.
+QVariant bindable(const QVariant& v) { return v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v; }
+
+QTextDocument* laidOut(const QString& html, QObject* parent)
+{
+    auto* doc = new QTextDocument(parent);
+    doc->setHtml(html);
+    return doc;
 }
 
 }  // namespace
 
 void ReportTemplate::setPreviewHandler(PreviewHandler handler) { previewHandler() = std::move(handler); }
+void ReportTemplate::setPrintHandler(PreviewHandler handler) { printHandler() = std::move(handler); }
+
+QString ReportTemplate::locate(const QString& relativePath)
+{
+    const QString site = Workstation::path(relativePath);
+    if (QFileInfo(site).isFile()) return site;
+    const QString shipped = QStringLiteral(":/qm/reports/") + relativePath;
+    if (QFileInfo(shipped).isFile()) return shipped;
+    return site;
+}
 
 ReportTemplate ReportTemplate::fromFile(const QString& path)
 {
@@ -94,7 +184,7 @@ ReportTemplate ReportTemplate::fromText(const QString& text)
         if (l.startsWith(QLatin1String("#title:"))) { t.m_title = l.mid(7).trimmed(); continue; }
         if (l.startsWith(QLatin1String("#param:"))) {
             const QStringList parts = l.mid(7).simplified().split(QLatin1Char(' '));
-            t.m_params << Param{parts.value(0), parts.value(1, QStringLiteral("text")).toLower()};
+            t.m_params << Parameter{parts.value(0), parts.value(1, QStringLiteral("text")).toLower()};
             continue;
         }
         if (l.startsWith(QLatin1String("#query:"))) { section = Query; continue; }
@@ -108,35 +198,29 @@ ReportTemplate ReportTemplate::fromText(const QString& text)
 QStringList ReportTemplate::parameterNames() const
 {
     QStringList names;
-    for (const Param& p : m_params) names << p.name;
+    for (const Parameter& p : m_params) names << p.name;
     return names;
 }
 
 QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
     QMap<QString, QVariant> values;  // by upper-cased name, typed
-    for (const Param& p : m_params) {
+    for (const Parameter& p : m_params) {
         QVariant given;
         for (auto it = params.constBegin(); it != params.constEnd(); ++it)
             if (it.key().compare(p.name, Qt::CaseInsensitive) == 0) given = it.value();
         if (!given.isValid()) throw AppError::typeMismatch();
         values.insert(p.name.toUpper(), typed(given, p.type));
     }
-    auto subst = [&](QString html, const std::function<QVariant(const QString&)>& lookup) {
-        static const QRegularExpression field(QStringLiteral("\\{\\{([A-Za-z0-9_]+)(?:\\|([a-z]+))?\\}\\}"));
+    auto subst = [&](const QString& html, const std::function<QVariant(const QString&)>& lookup) {
         QString out;
-        qsizetype pos = 0;
-        for (auto it = field.globalMatch(html); it.hasNext();) {
-            const auto m = it.next();
-            out += html.mid(pos, m.capturedStart() - pos);
-            out += formatValue(lookup(m.captured(1).toUpper()), m.captured(2)).toHtmlEscaped();
-            pos = m.capturedEnd();
-        }
-        return out + html.mid(pos);
+        for (const Piece& p : pieces(html))
+            out += p.field ? formatValue(lookup(p.text), p.format).toHtmlEscaped() : p.text;
+        return out;
     };
     auto param = [&](const QString& name) { return values.value(name); };
 
-    QString body = m_body;
+    const QString& body = m_body;
     const qsizetype start = body.indexOf(QLatin1String("{{#ROWS}}"));
     const qsizetype end = body.indexOf(QLatin1String("{{/ROWS}}"));
     if (start < 0 || end < start || m_query.trimmed().isEmpty()) return subst(body, param);
@@ -151,22 +235,35 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
         const QString name = m.captured(1).toUpper();
         if (!values.contains(name)) continue;
         sql += m_query.mid(pos, m.capturedStart() - pos) + QLatin1Char('?');
-        binds << values.value(name);
+        binds << bindable(values.value(name));
         pos = m.capturedEnd();
     }
     sql += m_query.mid(pos);
 
-    const QString rowHtml = body.mid(start + 9, end - start - 9);
+    // The row block is split into its pieces once; each field finds its
+    // column once, on the first row.
+    const QList<Piece> rowPieces = pieces(body.mid(start + 9, end - start - 9));
+    QList<int> columns;
     QString rows;
     std::optional<QSqlRecord> first;
-    QSqlQuery q = db.exec(sql.trimmed(), binds);
-    while (q.next()) {
-        const QSqlRecord rec = q.record();
-        if (!first) first = rec;
-        rows += subst(rowHtml, [&](const QString& name) {
-            const int i = rec.indexOf(name);
-            return i >= 0 ? rec.value(i) : values.value(name);
-        });
+    {
+        const ReadOnlyScope readOnly(db);
+        QSqlQuery q = db.exec(sql.trimmed(), binds);
+        while (q.next()) {
+            if (!first) {
+                first = q.record();
+                for (const Piece& p : rowPieces) columns << (p.field ? first->indexOf(p.text) : -1);
+            }
+            for (qsizetype i = 0; i < rowPieces.size(); ++i) {
+                const Piece& p = rowPieces.at(i);
+                if (!p.field) {
+                    rows += p.text;
+                    continue;
+                }
+                const int c = columns.at(i);
+                appendEscaped(rows, formatValue(c >= 0 ? q.value(c) : values.value(p.text), p.format));
+            }
+        }
     }
     // Outside the rows a name that is no parameter takes the first row's
     // value (a document's heading: its customer, its date).
@@ -209,6 +306,48 @@ void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& pa
     QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&doc](QPrinter* p) { doc.print(p); });
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
+}
+
+void ReportTemplate::showPreview(DbConnection& db, const QMap<QString, QVariant>& params, const PreviewWindow& window) const
+{
+    const QString html = renderHtml(db, params);
+    if (previewHandler()) {
+        previewHandler()(m_title, html);
+        return;
+    }
+    auto* dlg = new QPrintPreviewDialog;
+    dlg->setAttribute(Qt::WA_DeleteOnClose);
+    dlg->setWindowTitle(m_title);
+    Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
+    if (window.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
+    if (window.maxButton) flags |= Qt::WindowMaximizeButtonHint;
+    dlg->setWindowFlags(flags);
+    QTextDocument* doc = laidOut(html, dlg);
+    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [doc](QPrinter* p) { doc->print(p); });
+    QRect g = dlg->geometry();
+    if (window.left) g.moveLeft(*window.left);
+    if (window.top) g.moveTop(*window.top);
+    if (window.width) g.setWidth(*window.width);
+    if (window.height) g.setHeight(*window.height);
+    dlg->setGeometry(g);
+    if (window.maximised) dlg->setWindowState(dlg->windowState() | Qt::WindowMaximized);
+    dlg->show();
+}
+
+void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
+{
+    const QString html = renderHtml(db, params);
+    if (printHandler()) {
+        printHandler()(m_title, html);
+        return;
+    }
+    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull()) throw AppError(482, QStringLiteral("Printer error"));
+    QPrinter printer(target, QPrinter::HighResolution);
+    printer.setDocName(m_title);
+    QTextDocument doc;
+    doc.setHtml(html);
+    doc.print(&printer);
 }
 
 }  // namespace qm

@@ -4,8 +4,11 @@
 // an HTML body with {{Name}} for parameters and a {{#ROWS}} ... {{/ROWS}}
 // block repeated per row with {{COLUMN}} or {{COLUMN|format}} (money, cost,
 // date, time, plain). Outside the block a name that is no parameter takes
-// the first row's value (a document's heading). A template renders to HTML, to a PDF file, or to the
-// print preview on screen.
+// the first row's value (a document's heading). A template renders to HTML, to a PDF file, to the
+// print preview on screen, or to the default printer. Parameters are typed
+// integer, number, text, date or boolean (shown "True" or "False", bound as 1
+// or 0). Its statement only reads: it runs read-only (see ReadOnlyScope), so a
+// template cannot change data.
 //
 //   #title: Stock History
 //   #param: ProdCode integer
@@ -15,10 +18,12 @@
 //   <h1>{{ProdCode}}</h1><table>{{#ROWS}}<tr><td>{{NAME}}</td></tr>{{/ROWS}}</table>
 
 #include <QMap>
+#include <QRect>
 #include <QString>
 #include <QStringList>
 #include <QVariant>
 #include <functional>
+#include <optional>
 
 class QWidget;
 
@@ -33,9 +38,22 @@ public:
     static ReportTemplate fromText(const QString& text);
     // The template file when it exists, else the built-in text.
     static ReportTemplate fromFileOr(const QString& path, const QString& builtIn);
+    // Where the template of a report is read from, given its path relative to
+    // the program folder ("Reports/" and a catalogue file, or a fixed path
+    // such as "KvorReps/Zread.rpt"): the program folder's copy when there is
+    // one, else the copy the program ships (the resource ":/qm/reports/" and
+    // the same relative path), else the program folder's path (opening it
+    // then fails with "53 File not found").
+    static QString locate(const QString& relativePath);
 
+    struct Parameter {
+        QString name;
+        QString type;  // integer, number, text, date, boolean
+    };
     const QString& title() const { return m_title; }
+    // The declared parameters, in their declared order, names as written.
     QStringList parameterNames() const;
+    const QList<Parameter>& parameters() const { return m_params; }
     // The report as HTML, its statement run with the given parameters (by
     // name, case ignored). A missing or ill-typed parameter is AppError 13.
     QString renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const;
@@ -47,18 +65,34 @@ public:
     // gives the number of copies asked for (at least one).
     void preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent = nullptr, int copies = 1) const;
 
+    // Where a preview that stays open on its own is shown: maximised, or at
+    // the given place (a part not set keeps the window's own), with or
+    // without its close and maximise buttons.
+    struct PreviewWindow {
+        bool maximised = false;
+        std::optional<int> left, top, width, height;
+        bool controlBox = true;
+        bool maxButton = true;
+    };
+    // Shows the report in a print preview that stays open on its own (the
+    // caller goes on at once); the window closes and goes when the user
+    // closes it. The preview handler, when set, takes its place.
+    void showPreview(DbConnection& db, const QMap<QString, QVariant>& params, const PreviewWindow& window) const;
+    // Prints the report on the default printer without asking anything.
+    // No default printer: "482 Printer error".
+    void print(DbConnection& db, const QMap<QString, QVariant>& params) const;
+
     // Tests replace the on-screen preview: the handler receives the title and
     // the HTML instead. An empty handler restores the real preview.
     using PreviewHandler = std::function<void(const QString& title, const QString& html)>;
     static void setPreviewHandler(PreviewHandler handler);
+    // Tests replace the default printer the same way: the handler receives
+    // the title and the HTML that would be printed.
+    static void setPrintHandler(PreviewHandler handler);
 
 private:
-    struct Param {
-        QString name;
-        QString type;  // integer, number, text, date
-    };
     QString m_title;
-    QList<Param> m_params;
+    QList<Parameter> m_params;
     QString m_query;
     QString m_body;
 };

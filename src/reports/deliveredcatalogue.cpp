@@ -1,0 +1,43 @@
+#include "reports/deliveredcatalogue.h"
+
+#include "core/apperror.h"
+#include "core/reportcatalogue.h"
+
+#include <QFile>
+
+namespace qm::reports {
+
+QByteArray deliveredCatalogue()
+{
+    // Each template lies under Reports/ in the program folder, else the
+    // program's own copy is used.
+    static const char* const lines[] = {
+        "[STOCK]",
+        "Stock Value,StockValue.rpt",
+        "Trading Report,Trading.rpt",
+        "[END]",
+        "[GLDEBTORS]",
+        "Debtors Balances,DebtorsBalances.rpt",
+        "[END]",
+        "[GLCREDITORS]",
+        "Creditors Balances,CreditorsBalances.rpt",
+        "[END]",
+        "[CASHBOOK]",
+        "Cash Book Balances,CashBookBalances.rpt",
+        "[END]",
+    };
+    QByteArray text;
+    for (const char* line : lines) text += QByteArray(line) + "\r\n";
+    return text;
+}
+
+void writeDeliveredCatalogue()
+{
+    QFile f(reportCataloguePath());
+    if (f.exists()) return;
+    if (!f.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppError::pathFileAccess();
+    const QByteArray text = deliveredCatalogue();
+    if (f.write(text) != text.size() || !f.flush()) throw AppError::deviceIO();
+}
+
+}  // namespace qm::reports
