@@ -6,6 +6,7 @@
 #include "core/workstation.h"
 #include "core/schema.h"
 #include "core/ui/module.h"
+#include "creditors/ui/module.h"
 #include "debtors/ui/module.h"
 #include "documents/ui/module.h"
 #include "fiscal/ui/module.h"
@@ -39,6 +40,7 @@ const QList<ModuleDescription>& modules()
         stock::module(),
         ledger::module(),
         catalogue::suppliers::module(),
+        creditors::module(),
         debtors::module(),
         documents::module(),
         pharmacy::module(),

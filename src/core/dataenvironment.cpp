@@ -83,7 +83,10 @@ void DataEnvironment::open(const QString& command, const QString& sql, const QVa
 
 void DataEnvironment::close(const QString& command)
 {
-    if (QSqlQueryModel* rs = recordset(command)) rs->clear();
+    // A record set never opened, or closed already, holds no statement to let
+    // go (clearing it again would reach for a driver it does not have).
+    QSqlQueryModel* rs = recordset(command);
+    if (rs && rs->query().driver()) rs->clear();
 }
 
 }  // namespace qm

@@ -147,6 +147,52 @@ int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, i
                       {toAccountId, transNo, fromAccountId});
 }
 
+namespace {
+
+// The document's rows on one supplier (of one type, when given), locked.
+QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int supplierCode, std::optional<int> tranType)
+{
+    QString where = QStringLiteral("TRANSNO = ? AND SUPPLIERCODE = ?");
+    QVariantList binds{transNo, supplierCode};
+    if (tranType) {
+        where += QStringLiteral(" AND TRANTYPE = ?");
+        binds << *tranType;
+    }
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, ACC_PAYMENT"), QStringLiteral("TRANSACTIONS"), where), binds);
+    QList<SupplierRow> rows;
+    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1))});
+    return rows;
+}
+
+}  // namespace
+
+bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE TRANSNO = ? AND (TRANTYPE <> ? OR TRANTYPE IS NULL)"), {transNo, tranType});
+}
+
+QList<SupplierRow> moveDocumentToSupplier(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier)
+{
+    Transaction tx(db);
+    QList<SupplierRow> rows = lockSupplierRows(db, transNo, fromSupplier, std::nullopt);
+    if (!rows.isEmpty())
+        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE TRANSNO = ? AND SUPPLIERCODE = ?"),
+                   {toSupplier, transNo, fromSupplier});
+    tx.commit();
+    return rows;
+}
+
+QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, int supplierCode, int tranType)
+{
+    Transaction tx(db);
+    QList<SupplierRow> rows = lockSupplierRows(db, transNo, supplierCode, tranType);
+    if (!rows.isEmpty())
+        db.execute(QStringLiteral("DELETE FROM TRANSACTIONS WHERE TRANSNO = ? AND SUPPLIERCODE = ? AND TRANTYPE = ?"),
+                   {transNo, supplierCode, tranType});
+    tx.commit();
+    return rows;
+}
+
 int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today)
 {
     const QDate monthStart(today.year(), today.month(), 1);

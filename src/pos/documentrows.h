@@ -8,6 +8,7 @@
 #include "core/money.h"
 
 #include <QDate>
+#include <QList>
 #include <QString>
 #include <QTime>
 #include <QVariant>
@@ -124,5 +125,19 @@ int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int acc
 
 // A document's rows charged to one account moved to another; the rows moved.
 int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, int toAccountId);
+
+// A row of a supplier's document as a move or a deletion found it.
+struct SupplierRow {
+    int tranType = 0;
+    Money accPayment;  // ACC_PAYMENT, 0 when empty
+};
+// Whether the document has a row of another type than `tranType` (any supplier).
+bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType);
+// Every row of the document on `fromSupplier` put on `toSupplier`, its other
+// columns as they are; the rows moved (locked until the caller commits).
+QList<SupplierRow> moveDocumentToSupplier(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier);
+// Deletes the document's rows of `tranType` still on `supplierCode`; the rows
+// deleted (none when another workstation deleted or moved them first).
+QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, int supplierCode, int tranType);
 
 }  // namespace qm::pos

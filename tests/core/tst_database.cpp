@@ -275,6 +275,10 @@ private Q_SLOTS:
         QCOMPARE(de.recordset("cmdDebtors")->data(de.recordset("cmdDebtors")->index(0, 1)).toString(), QStringLiteral("North"));
         QVERIFY_THROWS_EXCEPTION(AppError, de.open("cmdNoSuch", "SELECT 1"));
         de.close("cmdDebtors");
+        QCOMPARE(de.recordset("cmdDebtors")->rowCount(), 0);
+        // Closing a closed record set, or one never opened, does nothing.
+        de.close("cmdDebtors");
+        de.close("cmdDebtors2");
         de.setConnection(nullptr);
     }
 

@@ -2,6 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
@@ -19,6 +20,7 @@
 #include <QPointer>
 #include <QProxyStyle>
 #include <QPushButton>
+#include <QStyledItemDelegate>
 #include <QTableView>
 #include <QTextEdit>
 #include <QTimer>
@@ -491,6 +493,34 @@ void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero
         grid->setColumnWidth(c, fromTwips(twips[c]));
         if (zero == ZeroWidth::Hides) grid->setColumnHidden(c, twips[c] == 0);
     }
+}
+
+namespace {
+
+class MoneyColumnDelegate : public QStyledItemDelegate {
+public:
+    using QStyledItemDelegate::QStyledItemDelegate;
+    QString displayText(const QVariant& value, const QLocale& locale) const override
+    {
+        if (value.isNull() || !value.isValid() || value.toString().isEmpty()) return QString();
+        return QLatin1Char(' ') + fmt::money(Money::fromVariant(value));
+        Q_UNUSED(locale);
+    }
+
+protected:
+    void initStyleOption(QStyleOptionViewItem* option, const QModelIndex& index) const override
+    {
+        QStyledItemDelegate::initStyleOption(option, index);
+        option->displayAlignment = Qt::AlignRight | Qt::AlignVCenter;
+    }
+};
+
+}  // namespace
+
+void showColumnsAsMoney(QTableView* grid, std::initializer_list<int> columns)
+{
+    auto* delegate = new MoneyColumnDelegate(grid);
+    for (int c : columns) grid->setItemDelegateForColumn(c, delegate);
 }
 
 }  // namespace qm::ui

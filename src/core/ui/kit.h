@@ -208,6 +208,11 @@ enum class ZeroWidth {
 // Sets a grid's column widths from a design's widths in twips, column 0 on.
 void setColumnTwips(QTableView* grid, std::span<const int> twips, ZeroWidth zero = ZeroWidth::Narrow);
 
+// Shows the columns of a grid bound to a record set as amounts: " #,##0.00"
+// (grouped, two decimals, a blank before), right-aligned; an empty value
+// stays empty.
+void showColumnsAsMoney(QTableView* grid, std::initializer_list<int> columns);
+
 // Sets the tab order along the list.
 void tabOrder(std::initializer_list<QWidget*> order);
 

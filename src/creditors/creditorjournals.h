@@ -1,0 +1,62 @@
+#pragma once
+// A journal on a supplier's account: one money line, a debit journal (what is
+// owed raised) when its type has category 3, else a credit journal. It moves
+// neither the running balance nor the general ledger; the listings count it
+// by its type's category. One transaction, numbered from the counters.
+
+#include "creditors/creditorforms.h"
+
+#include <QDateTime>
+#include <QStringList>
+#include <variant>
+
+namespace qm::creditors {
+
+struct JournalForm {
+    QString amount;        // txtPayment
+    QString supplierCode;  // txtSuppCode
+    QString typeText;      // cboTransType's text
+};
+
+struct JournalInput {
+    Money amount;
+    int supplierCode = 0;
+    QString typeText;
+};
+
+struct JournalStored {
+    qint64 transNo = 0;
+    qint64 journalNo = 0;  // DOCNO
+    int tranType = 0;
+    bool debit = false;
+};
+
+class CreditorJournals {
+public:
+    // The journal types the window lists: the descriptions of the types of
+    // module "CRJOURNAL", by type number.
+    static QStringList LoadJournalTypes(DbConnection& db);
+
+    // The form's checks in order: the amount is a number, above zero, a
+    // supplier code is there and is a whole number.
+    static std::variant<JournalInput, Refusal> parse(const JournalForm& form);
+
+    // The journal type: the lowest type whose description matches the text
+    // (letter case ignored; % and _ act as wildcards), of any module; with its
+    // category.
+    struct JournalType {
+        int tranType = 0;
+        int category = 0;
+    };
+    static std::optional<JournalType> findType(DbConnection& db, const QString& typeText);
+
+    // Stores the journal as one document. Refused, with nothing written, when
+    // the supplier has no balance row or the type is not found.
+    static std::variant<JournalStored, Refusal> store(DbConnection& db, const JournalInput& journal, const Clerk& clerk,
+                                                      const QDateTime& at);
+
+    // The window's Save: the checks, the store and its boxes ("Journal Saved").
+    static std::optional<Refusal> SaveJournal(DbConnection& db, const JournalForm& form, const Clerk& clerk);
+};
+
+}  // namespace qm::creditors

@@ -1,0 +1,166 @@
+#include "creditors/creditorledger.h"
+
+#include "core/counters.h"
+#include "core/dataenvironment.h"
+#include "core/dbconnection.h"
+#include "core/documentwrite.h"
+#include "ledger/postingengine.h"
+#include "pos/documentrows.h"
+#include "suppliers/creditorbalances.h"
+
+namespace qm::creditors {
+
+namespace {
+
+const QString kManagementTitle = QStringLiteral("Creditor Management");
+
+// The rows of the supplier after the cut-off whose type a listing shows.
+const QString kSupplierRowsAfter = QStringLiteral(
+    "FROM TRANSACTIONS T INNER JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+    "WHERE T.SUPPLIERCODE = ? AND T.TIMETRANS > ? AND TT.CATEGORYID IN (3, 4, 5, 7)");
+
+Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+// What a row of the category adds to the total owing.
+Money owingChange(int category, const Money& lineTotal, const Money& payment)
+{
+    if (category == 3) return lineTotal;
+    if (category == 4 || category == 7) return Money() - payment;
+    return Money();
+}
+
+}  // namespace
+
+QDate CreditorLedger::cutOff(DbConnection& db, const QDate& today)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS"));
+    if (row && !row->value(0).isNull()) {
+        const QDate d = row->value(0).toDate();
+        if (d.isValid()) return d;
+    }
+    return QDate(today.year() - 1, 12, 31);
+}
+
+CreditorListing CreditorLedger::totals(DbConnection& db, int supplierCode, const QDate& today)
+{
+    CreditorListing l;
+    l.cutOff = cutOff(db, today);
+    const auto bal = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplierCode});
+    if (!bal) return l;
+    l.hasBalanceRow = true;
+    l.opening = moneyOf(bal->value(0));
+    l.owing = l.opening;
+    const QVariantList binds{supplierCode, l.cutOff};
+    if (db.dialect().groupsBeforeReading()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT TT.CATEGORYID, SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT) ") + kSupplierRowsAfter
+                                  + QStringLiteral(" GROUP BY TT.CATEGORYID"),
+                              binds);
+        while (q.next()) l.owing += owingChange(q.value(0).toInt(), moneyOf(q.value(1)), moneyOf(q.value(2)));
+    } else {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT TT.CATEGORYID, T.LINETOTAL, T.ACC_PAYMENT ") + kSupplierRowsAfter, binds);
+        while (q.next()) l.owing += owingChange(q.value(0).toInt(), moneyOf(q.value(1)), moneyOf(q.value(2)));
+    }
+    return l;
+}
+
+void CreditorLedger::openListing(int supplierCode, const QDate& cutOff)
+{
+    // Only a supplier with a balance row lists its documents.
+    DataEnvironment::instance().open(
+        QString::fromLatin1(kCreditorBalanceCommand),
+        QStringLiteral("SELECT T.TIMETRANS AS DATI, T.TRANSNO AS TRANSNO, T.DOCNO AS DOCNO, TT.DESCRIPTION AS TTYPEDESC, "
+                       "T.LINETOTAL AS TOTAL, T.ACC_PAYMENT AS PAYMENT ")
+            + kSupplierRowsAfter
+            + QStringLiteral(" AND EXISTS (SELECT 1 FROM CREDITOR_BALS B WHERE B.SUPPLIERCODE = T.SUPPLIERCODE) ORDER BY T.TRANSNO, T.TRANSLINENO"),
+        {supplierCode, cutOff});
+}
+
+CreditorListing CreditorLedger::LoadCreditorTransactions(DbConnection& db, int supplierCode, const QDate& today)
+{
+    const CreditorListing l = totals(db, supplierCode, today);
+    openListing(supplierCode, l.cutOff);
+    return l;
+}
+
+std::variant<LedgerCorrection, Refusal> CreditorLedger::transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier)
+{
+    if (fromSupplier == toSupplier) return LedgerCorrection{};
+    try {
+        return writeDocument(db, [&] {
+            Transaction tx(db);
+            // Lock order: the document's rows, then the two balances in code order.
+            const QList<pos::SupplierRow> moved = pos::moveDocumentToSupplier(db, transNo, fromSupplier, toSupplier);
+            LedgerCorrection c{int(moved.size()), Money()};
+            for (const pos::SupplierRow& r : moved)
+                if (r.tranType == kCreditorPaymentType) c.amount += r.accPayment;
+            if (!c.amount.isZero()) {
+                const bool fromFirst = fromSupplier < toSupplier;
+                const int first = fromFirst ? fromSupplier : toSupplier;
+                const int second = fromFirst ? toSupplier : fromSupplier;
+                const Money firstChange = fromFirst ? c.amount : Money() - c.amount;
+                if (!catalogue::changeCreditorBalance(db, first, firstChange)
+                    || !catalogue::changeCreditorBalance(db, second, Money() - firstChange))
+                    throw Refused{{QStringLiteral("Supplier not found"), kManagementTitle, MsgIcon::Information, FormField::Supplier}};
+            }
+            tx.commit();
+            return std::variant<LedgerCorrection, Refusal>(c);
+        });
+    } catch (const Refused& r) {
+        return r.refusal;
+    }
+}
+
+std::variant<LedgerCorrection, Refusal> CreditorLedger::deletePayment(DbConnection& db, qint64 transNo, int supplierCode, const QDate& today)
+{
+    const Refusal notPayment{QStringLiteral("You cannot delete purchases and supplier returns"), kManagementTitle, MsgIcon::Warning, FormField::None};
+    try {
+        return writeDocument(db, [&] {
+            Transaction tx(db);
+            if (pos::documentHasOtherType(db, transNo, kCreditorPaymentType)) throw Refused{notPayment};
+            // Lock order: the document's rows, the balance, then the journal number.
+            const QList<pos::SupplierRow> deleted = pos::deleteSupplierDocumentRows(db, transNo, supplierCode, kCreditorPaymentType);
+            LedgerCorrection c{int(deleted.size()), Money()};
+            for (const pos::SupplierRow& r : deleted) c.amount += r.accPayment;
+            if (c.rows > 0) {
+                if (!c.amount.isZero()) catalogue::changeCreditorBalance(db, supplierCode, c.amount);
+                // The payment's ledger rows taken back: each side swapped, under
+                // a journal number of its own, in today's period.
+                const QString ref = QStringLiteral("Creditor Payment -") + QString::number(transNo);
+                QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNO, JOURNAL_LINENO, ACCOUNTID, DR_AMOUNT, CR_AMOUNT, EXCHANGERATE, DETAILS "
+                                                     "FROM ACC_GLTRANSACTIONS WHERE TRANSNO = ? AND REF = ? ORDER BY JOURNALID, JOURNAL_LINENO"),
+                                      {transNo, ref});
+                QVector<ledger::GLRow> rows;
+                while (q.next()) {
+                    ledger::GLRow r;
+                    r.branchNo = q.value(0).toInt();
+                    r.lineNo = q.value(1).toInt();
+                    r.transNo = transNo;
+                    r.transDate = today;
+                    r.accountId = q.value(2).toLongLong();
+                    r.debit = moneyOf(q.value(4));
+                    r.credit = moneyOf(q.value(3));
+                    r.exchangeRate = q.value(5).isNull() ? Rate(1) : Rate::fromVariant(q.value(5));
+                    r.details = QStringLiteral("Creditor Payment Deleted");
+                    r.ref = ref;
+                    rows << r;
+                }
+                q.finish();
+                if (!rows.isEmpty()) {
+                    const qint64 journalId = ledger::NextJournalID(db);
+                    const int period = ledger::GetAccPeriodID(db, today);
+                    for (ledger::GLRow& r : rows) {
+                        r.journalId = journalId;
+                        r.periodId = period;
+                    }
+                    ledger::WriteGLTransactions(db, rows);
+                }
+            }
+            tx.commit();
+            return std::variant<LedgerCorrection, Refusal>(c);
+        });
+    } catch (const Refused& r) {
+        return r.refusal;
+    }
+}
+
+}  // namespace qm::creditors

@@ -1,0 +1,63 @@
+#pragma once
+// One supplier's account as creditor transactions management shows it: the
+// balance brought forward, the documents since the last ageing day (goods
+// received, purchase returns, cash pick-ups and supplier payments, in
+// transaction-number order) and the total owing worked out from the two; and
+// its two corrections, each one transaction: moving a document to another
+// supplier, and deleting a creditor payment.
+
+#include "creditors/creditorforms.h"
+
+#include <QDate>
+
+namespace qm::creditors {
+
+// The data environment's command whose record set the listing's grid shows
+// (columns DATI, TRANSNO, DOCNO, TTYPEDESC, TOTAL, PAYMENT).
+inline const char* const kCreditorBalanceCommand = "cmdCreditorBalance";
+
+struct CreditorListing {
+    QDate cutOff;
+    bool hasBalanceRow = false;
+    Money opening;  // Balance B/F (0 without a balance row)
+    Money owing;    // Total Owing: the opening, plus goods received, less returns and payments after the cut-off
+};
+
+// A transfer or deletion: how many rows it changed and the amount that moved
+// between the running balances.
+struct LedgerCorrection {
+    int rows = 0;
+    Money amount;
+};
+
+class CreditorLedger {
+public:
+    // The day the listings count from: CONTROLS.LASTAGEINGDAY, or 31
+    // December of the year before `today` when there is none.
+    static QDate cutOff(DbConnection& db, const QDate& today);
+
+    // The balance brought forward and the total owing of the supplier.
+    static CreditorListing totals(DbConnection& db, int supplierCode, const QDate& today);
+
+    // Reopens the grid's record set (cmdCreditorBalance) on the supplier's
+    // documents since the cut-off.
+    static void openListing(int supplierCode, const QDate& cutOff);
+
+    // Both: the totals, then the record set.
+    static CreditorListing LoadCreditorTransactions(DbConnection& db, int supplierCode, const QDate& today);
+
+    // Moves every row of the document still on `fromSupplier` to
+    // `toSupplier`, its other columns as they are; the creditor payment rows'
+    // amount goes back onto the source's balance and off the target's. Nothing
+    // is written when no row of the document is on the source any more; a
+    // refusal when an amount has to move and a supplier has no balance row.
+    static std::variant<LedgerCorrection, Refusal> transferDocument(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier);
+
+    // Deletes the creditor payment's rows still on the supplier, gives their
+    // amount back to its balance and posts the reversing journal of the
+    // payment's ledger rows. Refused, nothing written, when the document holds
+    // a row of another type (goods received, purchase returns).
+    static std::variant<LedgerCorrection, Refusal> deletePayment(DbConnection& db, qint64 transNo, int supplierCode, const QDate& today);
+};
+
+}  // namespace qm::creditors

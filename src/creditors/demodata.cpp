@@ -1,0 +1,63 @@
+#include "creditors/demodata.h"
+
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+#include "creditors/creditorjournals.h"
+#include "creditors/creditorpayments.h"
+#include "ledger/chartofaccounts.h"
+#include "ledger/journalsetup.h"
+
+namespace qm::creditors {
+
+namespace {
+
+constexpr int kCurrentAssets = 2;
+constexpr int kCurrentLiabilities = 3;
+
+// The demo supplier a number of places down the name order.
+std::optional<int> demoSupplier(DbConnection& db, int place)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT S.SUPPLIERCODE FROM SUPPLIERS S INNER JOIN CREDITOR_BALS B ON B.SUPPLIERCODE = S.SUPPLIERCODE "
+                                         "ORDER BY S.SUPPLIERCODE"));
+    for (int i = 0; q.next(); ++i)
+        if (i == place) return q.value(0).toInt();
+    return std::nullopt;
+}
+
+}  // namespace
+
+void addDemoRows(DbConnection& db)
+{
+    Transaction tx(db);
+    ledger::CreateMainAccount(db, QStringLiteral("1200"), kCurrentAssets, QStringLiteral("Bank"));
+    const int bank = ledger::insertAccount(db, QStringLiteral("1200"), QStringLiteral("001"), kCurrentAssets,
+                                           QStringLiteral("Bank Current Account"), false);
+    ledger::CreateMainAccount(db, QStringLiteral("2200"), kCurrentLiabilities, QStringLiteral("Trade Creditors"));
+    const int creditors = ledger::insertAccount(db, QStringLiteral("2200"), QStringLiteral("001"), kCurrentLiabilities,
+                                                QStringLiteral("Trade Creditors Control"), false);
+    const auto branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    const Clerk clerk{1, 1, branch.isValid() ? branch.toString() : QString()};
+    const QDateTime at = Clock::now();
+    if (const auto first = demoSupplier(db, 0))
+        CreditorPayments::store(db, PaymentInput{Money(250), *first}, clerk, at);
+    if (const auto second = demoSupplier(db, 1)) {
+        const QStringList types = CreditorJournals::LoadJournalTypes(db);
+        if (!types.isEmpty()) CreditorJournals::store(db, JournalInput{Money(75), *second, types.first()}, clerk, at);
+    }
+    // The setup from here on (the demo payment above was stored before it,
+    // as the shop's first payments were, without a journal).
+    if (const auto type = CreditorPayments::paymentType(db)) {
+        ledger::SetupLine dr;
+        dr.accountId = creditors;
+        dr.costTypeId = 5;
+        dr.side = QStringLiteral("DR");
+        ledger::SetupLine cr = dr;
+        cr.accountId = bank;
+        cr.side = QStringLiteral("CR");
+        ledger::saveTranTypeSetup(db, *type, {dr, cr});
+    }
+
+    tx.commit();
+}
+
+}  // namespace qm::creditors

@@ -1,0 +1,279 @@
+#include "creditors/ui/frmcreditormanagement.h"
+
+#include "catalogue/chosensupplier.h"
+#include "core/dataenvironment.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/ui/windowregistry.h"
+#include "core/workstation.h"
+#include "creditors/creditorledger.h"
+
+#include <QApplication>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTabWidget>
+#include <QTableView>
+#include <QTimer>
+
+namespace qm::creditors {
+
+namespace {
+
+const QString kTitle = QStringLiteral("Creditor Management");
+
+}  // namespace
+
+frmCreditorManagement::frmCreditorManagement(QWidget* parent)
+    : FormWindow(QStringLiteral("frmCreditorManagement"), QStringLiteral("Creditor Transactions Management"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(720, 560);
+    tabAccount = new QTabWidget(this);
+    tabAccount->setObjectName(QStringLiteral("tabAccount"));
+    tabAccount->setGeometry(8, 8, 704, 500);
+
+    auto* main = new QWidget(this);
+    auto box = [](QWidget* page, const char* name, const QString& caption, int x, int y, int width, int maxLength = 0) {
+        QLineEdit* e = ui::namedEdit(page, QString::fromLatin1(name), maxLength);
+        ui::labelled(page, caption, QStringLiteral("lbl") + QString::fromLatin1(name).mid(3), e, x, y, 100, width);
+        return e;
+    };
+    TxtSuppName = box(main, "TxtSuppName", QStringLiteral("Supplier Name "), 4, 8, 240, 30);
+    txtSuppCode = box(main, "txtSuppCode", QStringLiteral("Supplier code "), 360, 8, 100);
+    txtArea = box(main, "txtArea", QStringLiteral("Area "), 4, 36, 240, 25);
+    txtStreet = box(main, "txtStreet", QStringLiteral("Street "), 360, 36, 220);
+    txtCity = box(main, "txtCity", QStringLiteral("City "), 4, 64, 240);
+    txtOpeningBalance = box(main, "txtOpeningBalance", QStringLiteral("Balance B/F "), 360, 64, 140);
+    for (QLineEdit* e : {txtSuppCode, txtArea, txtStreet, txtCity, txtOpeningBalance}) e->setFocusPolicy(Qt::ClickFocus);
+    txtSuppCode->setReadOnly(true);
+    txtOpeningBalance->setReadOnly(true);
+    txtOpeningBalance->setAlignment(Qt::AlignRight);
+
+    dgAccountTrans = new QTableView(main);
+    dgAccountTrans->setObjectName(QStringLiteral("dgAccountTrans"));
+    dgAccountTrans->setGeometry(4, 94, 690, 300);
+    dgAccountTrans->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgAccountTrans->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgAccountTrans->setSelectionMode(QAbstractItemView::SingleSelection);
+
+    txtClosingBalance = box(main, "txtClosingBalance", QStringLiteral("Total Owing "), 360, 402, 140);
+    txtClosingBalance->setReadOnly(true);
+    txtClosingBalance->setFocusPolicy(Qt::ClickFocus);
+    txtClosingBalance->setAlignment(Qt::AlignRight);
+    m_mainCommands = std::make_unique<ui::CommandRow>(this, main, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Transfer > (F8)"), QStringLiteral("cmdTransfer"), [this] { PickTransaction(); }, Qt::Key_F8, true},
+        {QStringLiteral("&Refresh (F12)"), QStringLiteral("cmdRefresh"), [this] { LoadCreditorTransactions(); }, Qt::Key_F12, true},
+    });
+    m_mainCommands->place(4, 436, 130, 28, 8);
+    tabAccount->addTab(main, QStringLiteral("&Main"));
+
+    auto* transfers = new QWidget(this);
+    txtTransNo = box(transfers, "txtTransNo", QStringLiteral("Transaction No "), 4, 8, 120);
+    txtTransNo->setReadOnly(true);
+    txtTransNo->setFocusPolicy(Qt::ClickFocus);
+    TxtSuppName2 = box(transfers, "TxtSuppName2", QStringLiteral("Supplier Name "), 4, 36, 240, 30);
+    txtSuppCode2 = box(transfers, "txtSuppCode2", QStringLiteral("Supplier code "), 4, 64, 100);
+    txtStreet2 = box(transfers, "txtStreet2", QStringLiteral("Street "), 4, 92, 240);
+    txtArea2 = box(transfers, "txtArea2", QStringLiteral("Area "), 4, 120, 240, 25);
+    txtCity2 = box(transfers, "txtCity2", QStringLiteral("City "), 4, 148, 240);
+    txtSuppCode2->setReadOnly(true);
+    for (QLineEdit* e : {txtSuppCode2, txtStreet2, txtArea2, txtCity2}) e->setFocusPolicy(Qt::ClickFocus);
+    // F2 saves only while the button is enabled.
+    m_transferCommands = std::make_unique<ui::CommandRow>(this, transfers, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save (F2)"), QStringLiteral("cmdProcess"), [this] { TransferTransaction(); }, Qt::Key_F2},
+    });
+    m_transferCommands->place(4, 184, 120, 28, 8);
+    cmdProcess = m_transferCommands->button(QStringLiteral("cmdProcess"));
+    cmdProcess->setEnabled(false);
+    tabAccount->addTab(transfers, QStringLiteral("Trans&fers"));
+
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+    });
+    m_commands->place(8, 518, 120, 28, 8);
+
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer"));
+    m_timer->setInterval(2500);
+    m_timer->setSingleShot(true);
+    on(m_timer, &QTimer::timeout, [this] { timerTick(); });
+
+    ui::onFocusIn(TxtSuppName, [this] { rememberName(TxtSuppName); });
+    ui::onFocusIn(TxtSuppName2, [this] { rememberName(TxtSuppName2); });
+    ui::onFocusOut(TxtSuppName, [this] { ChooseSourceSupplier(); });
+    ui::onFocusOut(TxtSuppName2, [this] { ChooseTargetSupplier(); });
+    ui::onFocusOut(txtSuppCode, [this] { LookUpSourceSupplier(); });
+    ui::onFocusOut(txtSuppCode2, [this] { LookUpTargetSupplier(); });
+    ui::onKey(dgAccountTrans, Qt::Key_Delete, [this] { DeletePayment(); });
+    ui::tabOrder({TxtSuppName, dgAccountTrans, m_mainCommands->buttons()[0], m_mainCommands->buttons()[1]});
+    ui::tabOrder({TxtSuppName2, cmdProcess});
+    TxtSuppName->setFocus();
+}
+
+void frmCreditorManagement::rememberName(QLineEdit* box) { m_rememberedName = box->text(); }
+
+void frmCreditorManagement::ChooseSourceSupplier()
+{
+    if (TxtSuppName->text() == m_rememberedName) return;
+    m_rememberedName = TxtSuppName->text();
+    // The code box changes: the supplier of the last look-up no longer stands.
+    txtSuppCode->clear();
+    m_sourceCode.reset();
+    cmdProcess->setEnabled(false);
+    const auto chosen = WindowRegistry::instance().openModal(catalogue::kSupplierNames, catalogue::SupplierSearch{TxtSuppName->text()});
+    if (!chosen) return;
+    txtSuppCode->setText(QString::number(chosen->code));
+    LookUpSourceSupplier();
+}
+
+void frmCreditorManagement::ChooseTargetSupplier()
+{
+    if (TxtSuppName2->text() == m_rememberedName) return;
+    m_rememberedName = TxtSuppName2->text();
+    txtSuppCode2->clear();
+    m_targetCode.reset();
+    cmdProcess->setEnabled(false);
+    const auto chosen = WindowRegistry::instance().openModal(catalogue::kSupplierNames, catalogue::SupplierSearch{TxtSuppName2->text()});
+    if (!chosen) return;
+    txtSuppCode2->setText(QString::number(chosen->code));
+    LookUpTargetSupplier();
+}
+
+void frmCreditorManagement::LookUpSourceSupplier()
+{
+    const std::optional<SupplierShown> s = findSupplier(db(), txtSuppCode->text());
+    if (!s) {
+        if (!supplierCodeOf(txtSuppCode->text())) {
+            // An empty code or one that is no whole number: nothing to look up.
+            if (txtSuppCode->text().trimmed().isEmpty()) return;
+        }
+        msgBox(QStringLiteral("Supplier not found"), kTitle, MsgIcon::Information);
+        return;
+    }
+    txtSuppCode->setText(QString::number(s->code));
+    TxtSuppName->setText(s->name);
+    m_rememberedName = s->name;
+    txtStreet->setText(s->street);
+    txtArea->setText(s->area);
+    txtCity->setText(s->town);
+    m_sourceCode = s->code;
+    LoadCreditorTransactions();
+    applySaveRule(true);
+}
+
+void frmCreditorManagement::LookUpTargetSupplier()
+{
+    const std::optional<SupplierShown> s = findSupplier(db(), txtSuppCode2->text());
+    if (!s) {
+        if (txtSuppCode2->text().trimmed().isEmpty()) return;
+        msgBox(QStringLiteral("Supplier not found"), kTitle, MsgIcon::Information);
+        return;
+    }
+    txtSuppCode2->setText(QString::number(s->code));
+    TxtSuppName2->setText(s->name);
+    m_rememberedName = s->name;
+    txtStreet2->setText(s->street);
+    txtArea2->setText(s->area);
+    txtCity2->setText(s->town);
+    m_targetCode = s->code;
+    applySaveRule(false);
+}
+
+void frmCreditorManagement::applySaveRule(bool fromSource)
+{
+    std::optional<int>& mine = fromSource ? m_sourceCode : m_targetCode;
+    const std::optional<int>& other = fromSource ? m_targetCode : m_sourceCode;
+    if (txtSuppCode->text() == txtSuppCode2->text()) {
+        mine.reset();
+        cmdProcess->setEnabled(false);
+        return;
+    }
+    if (other) cmdProcess->setEnabled(true);
+}
+
+void frmCreditorManagement::LoadCreditorTransactions()
+{
+    const std::optional<int> code = supplierCodeOf(txtSuppCode->text());
+    if (!code) throw AppError::typeMismatch();
+    QAbstractItemModel* rs = DataEnvironment::instance().recordset(QString::fromLatin1(kCreditorBalanceCommand));
+    dgAccountTrans->setModel(nullptr);
+    const CreditorListing l = CreditorLedger::LoadCreditorTransactions(db(), *code, Clock::today());
+    txtOpeningBalance->setText(fmt::money(l.opening));
+    txtClosingBalance->setText(fmt::money(l.owing));
+    dgAccountTrans->setModel(rs);
+    const QStringList captions{QStringLiteral("Date"), QStringLiteral("Trans No"), QStringLiteral("Doc No"), QStringLiteral("Description"),
+                               QStringLiteral("Purchase Cost"), QStringLiteral("Creditor Payment")};
+    for (int c = 0; c < captions.size(); ++c) rs->setHeaderData(c, Qt::Horizontal, captions[c]);
+    ui::showColumnsAsMoney(dgAccountTrans, {4, 5});
+    dgAccountTrans->setColumnWidth(3, 180);
+    if (rs->rowCount() > 0) dgAccountTrans->setCurrentIndex(rs->index(0, 0));
+}
+
+std::optional<qint64> frmCreditorManagement::currentTransNo() const
+{
+    QAbstractItemModel* m = dgAccountTrans->model();
+    const QModelIndex i = dgAccountTrans->currentIndex();
+    if (!m || !i.isValid()) return std::nullopt;
+    bool ok = false;
+    const qint64 n = m->index(i.row(), 1).data().toLongLong(&ok);
+    if (!ok) return std::nullopt;
+    return n;
+}
+
+void frmCreditorManagement::PickTransaction()
+{
+    const auto n = currentTransNo();
+    txtTransNo->setText(n ? QString::number(*n) : QString());
+    tabAccount->setCurrentIndex(1);
+    txtTransNo->setFocus();
+}
+
+void frmCreditorManagement::TransferTransaction()
+{
+    if (!cmdProcess->isEnabled() || !m_sourceCode || !m_targetCode) return;
+    const std::optional<qint64> transNo = currentTransNo();
+    if (!transNo) throw AppError(3021, QStringLiteral("Either BOF or EOF is True, or the current record has been deleted"));
+    if (!askYesNo(QStringLiteral("Are you sure you want to transfer this transaction"), QStringLiteral("Credit Transfer"))) return;
+    m_progress.report(kTitle, 0);
+    const auto r = CreditorLedger::transferDocument(db(), *transNo, *m_sourceCode, *m_targetCode);
+    if (const auto* refused = std::get_if<Refusal>(&r)) {
+        m_progress.hide();
+        refused->show();
+        return;
+    }
+    m_progress.report(QString(), 100);
+    m_sourceCode.reset();
+    m_targetCode.reset();
+    cmdProcess->setEnabled(false);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_timer->start();
+    txtTransNo->clear();
+}
+
+void frmCreditorManagement::DeletePayment()
+{
+    if (!m_sourceCode) return;
+    const std::optional<qint64> transNo = currentTransNo();
+    if (!transNo) return;
+    if (!askYesNo(QStringLiteral("Are you sure you want to \rdelete this transaction"), kTitle)) return;
+    const auto r = CreditorLedger::deletePayment(db(), *transNo, *m_sourceCode, Clock::today());
+    if (const auto* refused = std::get_if<Refusal>(&r)) {
+        refused->show();
+        return;
+    }
+    m_progress.report(QStringLiteral("Deleting Creditor Payment"), 100);
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_timer->start();
+}
+
+void frmCreditorManagement::timerTick()
+{
+    m_timer->stop();
+    QApplication::restoreOverrideCursor();
+    m_progress.hide();
+    LoadCreditorTransactions();
+}
+
+}  // namespace qm::creditors

@@ -1,0 +1,25 @@
+#pragma once
+// The one writer of a supplier's running balance (CREDITOR_BALS.CURRENT_BALANCE):
+// every document that moves what is owed to a supplier adds its amount here,
+// by a relative update inside the document's transaction (the row stays
+// locked until the document commits).
+
+#include "core/money.h"
+
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::catalogue {
+
+// Adds `change` to the supplier's current balance (an empty balance counts as
+// 0). False, and nothing written, when the supplier has no balance row.
+bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change);
+
+// Locks the supplier's balance row for the rest of the transaction and hands
+// back its current balance; nothing when the supplier has no balance row.
+std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode);
+
+}  // namespace qm::catalogue

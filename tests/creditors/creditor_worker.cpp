@@ -1,0 +1,47 @@
+// Another workstation's creditor postings, on the database named by the
+// QUILLOMART_DB_* environment variables.
+//   qm_creditor_worker --jobs     (one job a line, on one session: jobs.h), each
+//     pay <supplier> <amount>          prints the transaction number
+//     delete <transno> <supplier>      prints the rows deleted
+//     transfer <transno> <from> <to>   prints the rows moved
+// Answers 0 when written, 3 when refused, 1 on an error.
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "creditors/creditorledger.h"
+#include "creditors/creditorpayments.h"
+#include "jobs.h"
+
+#include <QCoreApplication>
+
+using namespace qm;
+using namespace qm::creditors;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return test::workerMain(
+        app.arguments().mid(1),
+        [](const std::shared_ptr<DbConnection>&) {
+            g().UserId = 8;
+            g().LocalBranchNo = QStringLiteral("3");
+        },
+        [](DbConnection& db, const QStringList& a) {
+            const Clerk clerk{8, 5, QStringLiteral("3")};
+            if (a.size() == 3 && a[0] == QLatin1String("pay")) {
+                const auto r = CreditorPayments::store(db, PaymentInput{*Money::parse(a[2]), a[1].toInt()}, clerk, Clock::now());
+                if (std::holds_alternative<Refusal>(r)) return 3;
+                printf("%lld\n", std::get<PaymentStored>(r).transNo);
+                return 0;
+            }
+            std::variant<LedgerCorrection, Refusal> r;
+            if (a.size() == 3 && a[0] == QLatin1String("delete"))
+                r = CreditorLedger::deletePayment(db, a[1].toLongLong(), a[2].toInt(), Clock::today());
+            else if (a.size() == 4 && a[0] == QLatin1String("transfer"))
+                r = CreditorLedger::transferDocument(db, a[1].toLongLong(), a[2].toInt(), a[3].toInt());
+            else
+                return 2;
+            if (std::holds_alternative<Refusal>(r)) return 3;
+            printf("%d\n", std::get<LedgerCorrection>(r).rows);
+            return 0;
+        });
+}

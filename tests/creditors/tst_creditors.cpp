@@ -1,0 +1,394 @@
+// Creditor payments, creditor journals and the creditor listing, transfer and
+// deletion, headless: the checks in order (a refusal writes nothing), the rows
+// and journals a save writes, the total owing by category, and a failure part
+// way rolling the whole document back.
+#include "creditorfixture.h"
+#include "creditors/creditorjournals.h"
+#include "creditors/creditorledger.h"
+#include "creditors/creditorpayments.h"
+#include "ledger/postingengine.h"
+#include "testmain.h"
+
+#include <QSqlQueryModel>
+#include <QtTest>
+
+namespace tst_creditors {
+
+using namespace qm;
+using namespace qm::creditors;
+using test::CreditorEnv;
+using test::kToday;
+
+const QDate kCut(2026, 5, 31);  // CONTROLS.LASTAGEINGDAY in the fixture
+
+QSqlQueryModel* listing() { return DataEnvironment::instance().recordset(QString::fromLatin1(kCreditorBalanceCommand)); }
+
+class TstCreditors : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Total Owing: the opening balance plus goods received (category 3), less
+    // the payments of purchase returns (4) and supplier payments (7), of rows
+    // strictly after the cut-off; pick-ups (5) listed but not counted; other
+    // categories neither.
+    void totalOwing_data()
+    {
+        QTest::addColumn<int>("tranType");
+        QTest::addColumn<QDate>("day");
+        QTest::addColumn<QString>("owing");
+        QTest::addColumn<int>("listed");
+        QTest::newRow("goods received adds LINETOTAL") << 9 << kToday << "1250.5000" << 1;
+        QTest::newRow("purchase return takes ACC_PAYMENT") << 18 << kToday << "960.0000" << 1;
+        QTest::newRow("supplier payment takes ACC_PAYMENT") << 21 << kToday << "960.0000" << 1;
+        QTest::newRow("cash pick-up listed, not counted") << 17 << kToday << "1000.0000" << 1;
+        QTest::newRow("sale neither listed nor counted") << 10 << kToday << "1000.0000" << 0;
+        QTest::newRow("journal of category 11 neither") << 34 << kToday << "1000.0000" << 0;
+        QTest::newRow("cut-off day itself excluded") << 9 << kCut << "1000.0000" << 0;
+        QTest::newRow("day after the cut-off counted") << 9 << kCut.addDays(1) << "1250.5000" << 1;
+    }
+    void totalOwing()
+    {
+        QFETCH(int, tranType);
+        QFETCH(QDate, day);
+        QFETCH(QString, owing);
+        QFETCH(int, listed);
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "0");
+        e.supplier(5, QStringLiteral("Other"), "0", "0");
+        e.row(100, 1, 4, tranType, day, "250.50", "40");
+        e.row(101, 1, 5, 9, kToday, "99", "0");  // another supplier's
+        const CreditorListing l = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
+        QVERIFY(l.hasBalanceRow);
+        QCOMPARE(l.opening.toString(), QStringLiteral("1000.0000"));
+        QCOMPARE(l.owing.toString(), owing);
+        QCOMPARE(listing()->rowCount(), listed);
+    }
+
+    // The worked example, several rows of one document, and the grid's columns.
+    void listingExample()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "0");
+        e.row(300, 1, 4, 21, kToday, "0", "300", 12);
+        e.row(200, 1, 4, 9, kToday, "250.50", "0", 7);
+        e.row(250, 1, 4, 18, kToday, "0", "40", 8);
+        const CreditorListing l = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
+        QCOMPARE(l.owing.toString(), QStringLiteral("910.5000"));
+        QSqlQueryModel* m = listing();
+        QCOMPARE(m->rowCount(), 3);
+        QCOMPARE(m->data(m->index(0, 1)).toInt(), 200);  // transaction-number order
+        QCOMPARE(m->data(m->index(2, 1)).toInt(), 300);
+        QCOMPARE(m->data(m->index(2, 2)).toInt(), 12);
+        QCOMPARE(m->data(m->index(2, 3)).toString(), QStringLiteral("SUPPLIER PAYMENT"));
+        QCOMPARE(Money::fromVariant(m->data(m->index(0, 4))).toString(), QStringLiteral("250.5000"));
+        QCOMPARE(Money::fromVariant(m->data(m->index(2, 5))).toString(), QStringLiteral("300.0000"));
+        QCOMPARE(m->data(m->index(0, 0)).toDate(), kToday);
+    }
+
+    // A supplier without a balance row lists nothing and owes nothing; without
+    // an ageing day the cut-off is the last day of the year before.
+    void noBalanceRowAndNoAgeingDay()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), nullptr);
+        e.row(100, 1, 4, 9, kToday, "250", "0");
+        CreditorListing l = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
+        QVERIFY(!l.hasBalanceRow);
+        QCOMPARE(l.opening, Money());
+        QCOMPARE(l.owing, Money());
+        QCOMPARE(listing()->rowCount(), 0);
+
+        e.db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = NULL"));
+        QCOMPARE(CreditorLedger::cutOff(e.db(), kToday), QDate(2025, 12, 31));
+        e.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
+        QCOMPARE(CreditorLedger::cutOff(e.db(), kToday), QDate(2025, 12, 31));
+    }
+
+    // The payment's checks, in order; each refusal writes nothing.
+    void paymentRefusals_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<bool>("paymentType");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<int>("icon");
+        QTest::newRow("not numeric, before the empty code") << "abc" << "" << true << "Amount paid must be numeric" << int(MsgIcon::Warning);
+        QTest::newRow("zero") << "0" << "4" << true << "Amount paid must be greater than zero" << int(MsgIcon::Warning);
+        QTest::newRow("zero with decimals") << "0.00" << "4" << true << "Amount paid must be greater than zero" << int(MsgIcon::Warning);
+        QTest::newRow("negative") << "-5" << "4" << true << "Amount paid must be greater than zero" << int(MsgIcon::Warning);
+        QTest::newRow("no supplier") << "10" << "" << true << "Select Creditor" << int(MsgIcon::Warning);
+        QTest::newRow("a pattern, not a code") << "10" << "%" << true << "Supplier not found" << int(MsgIcon::Information);
+        QTest::newRow("code with a wildcard") << "10" << "4_" << true << "Supplier not found" << int(MsgIcon::Information);
+        QTest::newRow("unknown supplier") << "10" << "99" << true << "Supplier not found" << int(MsgIcon::Information);
+        QTest::newRow("supplier without balance row") << "10" << "6" << true << "Supplier not found" << int(MsgIcon::Information);
+        QTest::newRow("no supplier-payment type") << "10" << "4" << false << "Transaction Type Not Found" << int(MsgIcon::Warning);
+    }
+    void paymentRefusals()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, code);
+        QFETCH(bool, paymentType);
+        QFETCH(QString, text);
+        QFETCH(int, icon);
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"));
+        e.supplier(6, QStringLiteral("No Balance"), nullptr);
+        e.paymentSetup();
+        if (!paymentType) e.db().execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = 11 WHERE CATEGORYID = 7"));
+        const QString before = e.state();
+        const std::optional<Refusal> r = CreditorPayments::SavePayment(e.db(), PaymentForm{amount, code}, CreditorEnv::clerk());
+        QVERIFY(r);
+        QCOMPARE(e.messages().texts(), QStringList{text});
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Creditor Payments")});
+        QCOMPARE(int(e.messages().boxes.first().icon), icon);
+        QCOMPARE(e.state(), before);
+    }
+
+    // A payment: the balance lowered, the money line, the numbers, the
+    // journal as the type's setup gives it.
+    void paymentStored()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        e.paymentSetup();
+        const qint64 transNo = e.counter("NEXTTRANSACTIONNO");
+        const qint64 paymentNo = e.counter("NEXTPAYMENTNO");
+        const qint64 journalNo = e.counter("NEXTJOURNALID");
+        QVERIFY(!CreditorPayments::SavePayment(e.db(), PaymentForm{QStringLiteral("1,250.5"), QStringLiteral(" 4 ")}, CreditorEnv::clerk()));
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Payment Accepted")});
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Creditor Payment")});
+        QCOMPARE(e.balance(4).toString(), QStringLiteral("-250.5000"));
+        QCOMPARE(e.counter("NEXTTRANSACTIONNO"), transNo + 1);
+        QCOMPARE(e.counter("NEXTPAYMENTNO"), paymentNo + 1);
+        QCOMPARE(e.counter("NEXTJOURNALID"), journalNo + 1);
+        const auto r = e.db().firstRow(QStringLiteral("SELECT BRANCHNO, DOCNO, ACCOUNTID, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, "
+                                                      "SUPPLIERCODE, QUANTITY, LINETOTAL, ACC_PAYMENT, TILLNO, TRANSNO, TRANSLINENO, USERID, "
+                                                      "TIMETRANS FROM TRANSACTIONS"));
+        QVERIFY(r);
+        QCOMPARE(r->value(0).toString(), QStringLiteral("3"));
+        QCOMPARE(r->value(1).toLongLong(), paymentNo);
+        QCOMPARE(r->value(2).toInt(), 0);
+        QCOMPARE(r->value(3).toInt(), 7);
+        QCOMPARE(Money::fromVariant(r->value(4)), Money(1));
+        QCOMPARE(r->value(5).toInt(), 21);
+        QCOMPARE(r->value(6).toInt(), 0);
+        QCOMPARE(r->value(7).toInt(), 4);
+        QCOMPARE(Money::fromVariant(r->value(8)), Money());
+        QCOMPARE(Money::fromVariant(r->value(9)), Money());
+        QCOMPARE(Money::fromVariant(r->value(10)).toString(), QStringLiteral("1250.5000"));
+        QCOMPARE(r->value(11).toInt(), 2);
+        QCOMPARE(r->value(12).toLongLong(), transNo);
+        QCOMPARE(r->value(13).toInt(), 1);
+        QCOMPARE(r->value(14).toInt(), 7);
+        QCOMPARE(r->value(15).toDate(), kToday);
+        QSqlQuery gl = e.db().exec(QStringLiteral("SELECT ACCOUNTID, DR_AMOUNT, CR_AMOUNT, REF, DETAILS, TRANSNO, JOURNALID FROM ACC_GLTRANSACTIONS "
+                                                  "ORDER BY JOURNAL_LINENO"));
+        QStringList rows;
+        while (gl.next())
+            rows << QStringLiteral("%1 %2 %3 %4 %5 %6").arg(gl.value(0).toString(), Money::fromVariant(gl.value(1)).toString(),
+                                                           Money::fromVariant(gl.value(2)).toString(), gl.value(3).toString(),
+                                                           gl.value(4).toString(), QString::number(gl.value(6).toLongLong() == journalNo));
+        const QString ref = QStringLiteral("Creditor Payment -") + QString::number(transNo);
+        QCOMPARE(rows, (QStringList{QStringLiteral("51 1250.5000 0.0000 %1 Creditor Payment 1").arg(ref),
+                                    QStringLiteral("52 0.0000 1250.5000 %1 Creditor Payment 1").arg(ref)}));
+    }
+
+    // The payment type: 21 while it has category 7, else the lowest of category 7.
+    void paymentType()
+    {
+        CreditorEnv e;
+        QCOMPARE(CreditorPayments::paymentType(e.db()), std::optional<int>(21));
+        e.db().execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = 7 WHERE TRANTYPE = 5"));
+        QCOMPARE(CreditorPayments::paymentType(e.db()), std::optional<int>(21));
+        e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (60, 'LATE', 'System', 7)"));
+        e.db().execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = 11 WHERE TRANTYPE = 21"));
+        QCOMPARE(CreditorPayments::paymentType(e.db()), std::optional<int>(5));
+    }
+
+    // A failure after the journal (the money line cannot be written) leaves
+    // nothing: no balance change, no journal, no numbers taken.
+    void failureAfterJournalRollsBack()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        e.paymentSetup();
+        const QString before = e.state();
+        e.db().execute(QStringLiteral("ALTER TABLE TRANSACTIONS RENAME TO TRANSACTIONS_AWAY"));
+        QVERIFY_THROWS_EXCEPTION(AppError, CreditorPayments::store(e.db(), PaymentInput{Money(100), 4}, CreditorEnv::clerk(), Clock::now()));
+        e.db().execute(QStringLiteral("ALTER TABLE TRANSACTIONS_AWAY RENAME TO TRANSACTIONS"));
+        QCOMPARE(e.state(), before);
+        QCOMPARE(e.db().transactionDepth(), 0);
+    }
+
+    // The journal's checks in order; a refusal writes nothing (counters included).
+    void journalRefusals_data()
+    {
+        QTest::addColumn<QString>("amount");
+        QTest::addColumn<QString>("code");
+        QTest::addColumn<QString>("type");
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("title");
+        QTest::newRow("not numeric") << "abc" << "" << "" << "Amount paid must be numeric" << "Creditor Journals";
+        QTest::newRow("zero") << "0" << "4" << "x" << "Amount must be greater than zero" << "Creditor Journals";
+        QTest::newRow("negative") << "-5" << "4" << "x" << "Amount must be greater than zero" << "Creditor Journals";
+        QTest::newRow("no supplier") << "10" << "" << "x" << "Select Creditor" << "Creditor Journals";
+        QTest::newRow("code not a number") << "10" << "4'" << "x" << "Supplier not found" << "Creditor Journals";
+        QTest::newRow("no balance row, before the type") << "10" << "6" << "nothing like it" << "Supplier not found" << "Creditor Journals";
+        QTest::newRow("type not found") << "10" << "4" << "nothing like it" << "Transaction Type Not Found" << "Journal Capture Error";
+        QTest::newRow("empty type") << "10" << "4" << "" << "Transaction Type Not Found" << "Journal Capture Error";
+    }
+    void journalRefusals()
+    {
+        QFETCH(QString, amount);
+        QFETCH(QString, code);
+        QFETCH(QString, type);
+        QFETCH(QString, text);
+        QFETCH(QString, title);
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"));
+        e.supplier(6, QStringLiteral("No Balance"), nullptr);
+        const QString before = e.state();
+        QVERIFY(CreditorJournals::SaveJournal(e.db(), JournalForm{amount, code, type}, CreditorEnv::clerk()));
+        QCOMPARE(e.messages().texts(), QStringList{text});
+        QCOMPARE(e.messages().titles(), QStringList{title});
+        QCOMPARE(e.state(), before);
+    }
+
+    // Debit (category 3) and credit journals: their money line; the balance
+    // and the ledger left alone.
+    void journalStored_data()
+    {
+        QTest::addColumn<int>("category");
+        QTest::addColumn<int>("productCode");
+        QTest::addColumn<QString>("lineTotal");
+        QTest::addColumn<QString>("payment");
+        QTest::addColumn<QString>("quantity");
+        QTest::newRow("debit") << 3 << 5 << "100.0000" << "0.0000" << "1.0000";
+        QTest::newRow("credit of category 4") << 4 << 6 << "0.0000" << "100.0000" << "0.0000";
+        QTest::newRow("credit of category 11") << 11 << 6 << "0.0000" << "100.0000" << "0.0000";
+    }
+    void journalStored()
+    {
+        QFETCH(int, category);
+        QFETCH(int, productCode);
+        QFETCH(QString, lineTotal);
+        QFETCH(QString, payment);
+        QFETCH(QString, quantity);
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "500");
+        e.db().execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = ? WHERE TRANTYPE = 34"), {category});
+        QCOMPARE(CreditorJournals::LoadJournalTypes(e.db()),
+                 (QStringList{QStringLiteral("CREDITOR DEBIT JOURNAL"), QStringLiteral("CREDITOR CREDIT JOURNAL")}));
+        const qint64 transNo = e.counter("NEXTTRANSACTIONNO");
+        const qint64 docNo = e.counter("NEXTPURCHASENO");
+        QVERIFY(!CreditorJournals::SaveJournal(e.db(), JournalForm{QStringLiteral("100"), QStringLiteral("4"), QStringLiteral("creditor debit%")},
+                                               CreditorEnv::clerk()));
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Journal Saved")});
+        QCOMPARE(e.balance(4).toString(), QStringLiteral("500.0000"));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS")), 0);
+        QCOMPARE(e.counter("NEXTTRANSACTIONNO"), transNo + 1);
+        QCOMPARE(e.counter("NEXTPURCHASENO"), docNo + 1);
+        const auto r = e.db().firstRow(QStringLiteral("SELECT PRODUCTCODE, LINETOTAL, COSTPRICE, SELLINGPRICE, PRICEB4TAX, ACC_PAYMENT, QUANTITY, "
+                                                      "TRANTYPE, DOCNO, TRANSNO, SUPPLIERCODE, DISCOUNTAMOUNT FROM TRANSACTIONS"));
+        QVERIFY(r);
+        QCOMPARE(r->value(0).toInt(), productCode);
+        for (int c : {1, 2, 3, 4}) QCOMPARE(Money::fromVariant(r->value(c)).toString(), lineTotal);
+        QCOMPARE(Money::fromVariant(r->value(5)).toString(), payment);
+        QCOMPARE(Money::fromVariant(r->value(6)).toString(), quantity);
+        QCOMPARE(r->value(7).toInt(), 34);
+        QCOMPARE(r->value(8).toLongLong(), docNo);
+        QCOMPARE(r->value(9).toLongLong(), transNo);
+        QCOMPARE(r->value(10).toInt(), 4);
+        QCOMPARE(Money::fromVariant(r->value(11)), Money());
+    }
+
+    // A payment moved: every row to the other supplier, its amount back on
+    // the old balance and off the new one. Another document's rows move
+    // whole, with their other columns, and no balance changes.
+    void transfer()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        e.supplier(9, QStringLiteral("Beta"), "0", "500");
+        e.row(300, 1, 4, 21, kToday, "0", "300");
+        auto r = CreditorLedger::transferDocument(e.db(), 300, 4, 9);
+        QCOMPARE(std::get<LedgerCorrection>(r).rows, 1);
+        QCOMPARE(std::get<LedgerCorrection>(r).amount, Money(300));
+        QCOMPARE(e.balance(4), Money(1300));
+        QCOMPARE(e.balance(9), Money(200));
+        QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 300")), 9);
+
+        e.row(200, 1, 9, 9, kToday, "40", "0", 77);
+        e.row(200, 2, 9, 9, kToday, "60", "0", 77);
+        r = CreditorLedger::transferDocument(e.db(), 200, 9, 4);
+        QCOMPARE(std::get<LedgerCorrection>(r).rows, 2);
+        QCOMPARE(std::get<LedgerCorrection>(r).amount, Money());
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = 200 AND SUPPLIERCODE = 4 AND DOCNO = 77 "
+                                        "AND TRANTYPE = 9 AND QUANTITY = 3")),
+                 2);
+        QCOMPARE(e.balance(4), Money(1300));
+        QCOMPARE(e.balance(9), Money(200));
+
+        // A document no longer on the source moves nothing.
+        r = CreditorLedger::transferDocument(e.db(), 300, 4, 9);
+        QCOMPARE(std::get<LedgerCorrection>(r).rows, 0);
+        QCOMPARE(e.balance(9), Money(200));
+
+        // An amount to move and a supplier without a balance row: refused, nothing written.
+        e.supplier(11, QStringLiteral("No Balance"), nullptr);
+        const QString before = e.state();
+        r = CreditorLedger::transferDocument(e.db(), 300, 9, 11);
+        QVERIFY(std::holds_alternative<Refusal>(r));
+        QCOMPARE(e.state(), before);
+        QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 300")), 9);
+    }
+
+    // A payment deleted: its rows gone, its amount back on the balance, and
+    // its journal reversed, so every account's movement is 0 again. Goods
+    // received are refused; a second deletion finds nothing.
+    void deletion()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        e.paymentSetup();
+        const auto stored = CreditorPayments::store(e.db(), PaymentInput{Money(250), 4}, CreditorEnv::clerk(), Clock::now());
+        const PaymentStored p = std::get<PaymentStored>(stored);
+        QCOMPARE(e.balance(4), Money(750));
+        e.row(200, 1, 4, 9, kToday, "40", "0");
+
+        const QString before = e.state();
+        auto r = CreditorLedger::deletePayment(e.db(), 200, 4, kToday);
+        QVERIFY(std::holds_alternative<Refusal>(r));
+        QCOMPARE(std::get<Refusal>(r).text, QStringLiteral("You cannot delete purchases and supplier returns"));
+        QCOMPARE(e.state(), before);
+
+        const qint64 journal = e.counter("NEXTJOURNALID");
+        r = CreditorLedger::deletePayment(e.db(), p.transNo, 4, kToday);
+        QCOMPARE(std::get<LedgerCorrection>(r).rows, 1);
+        QCOMPARE(e.balance(4), Money(1000));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ?"), {p.transNo}), 0);
+        QCOMPARE(e.counter("NEXTJOURNALID"), journal + 1);
+        QSqlQuery q = e.db().exec(QStringLiteral("SELECT ACCOUNTID, SUM(DR_AMOUNT), SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS GROUP BY ACCOUNTID "
+                                                 "ORDER BY ACCOUNTID"));
+        int accounts = 0;
+        while (q.next()) {
+            ++accounts;
+            QCOMPARE(Money::fromVariant(q.value(1)), Money(250));
+            QCOMPARE(Money::fromVariant(q.value(2)), Money(250));
+        }
+        QCOMPARE(accounts, 2);
+        const auto rev = e.db().firstRow(QStringLiteral("SELECT PERIODID, TRANSNO, TRANSDATE FROM ACC_GLTRANSACTIONS WHERE JOURNALID = ?"), {journal});
+        QVERIFY(rev);
+        QCOMPARE(rev->value(0).toInt(), ledger::GetAccPeriodID(e.db(), kToday));
+        QCOMPARE(rev->value(1).toLongLong(), p.transNo);
+
+        const QString after = e.state();
+        r = CreditorLedger::deletePayment(e.db(), p.transNo, 4, kToday);
+        QCOMPARE(std::get<LedgerCorrection>(r).rows, 0);
+        QCOMPARE(e.state(), after);
+    }
+};
+
+}  // namespace tst_creditors
+
+QM_TEST_GUILESS_MAIN(tst_creditors::TstCreditors)
+#include "tst_creditors.moc"

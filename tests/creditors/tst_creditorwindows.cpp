@@ -1,0 +1,298 @@
+// The creditor windows driven through their widgets: the supplier pick list
+// and the code look-up, the amount box, the saves with their refusals, and
+// creditor transactions management's found flags, transfer and deletion.
+#include "core/sessionwriter.h"
+#include "core/ui/windowregistry.h"
+#include "creditorfixture.h"
+#include "creditors/creditorledger.h"
+#include "creditors/ui/frmcreditormanagement.h"
+#include "creditors/ui/frmcreditorpay.h"
+#include "suppliers/ui/frmsuppliernames.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+#include <functional>
+
+namespace tst_creditorwindows {
+
+using namespace qm;
+using namespace qm::creditors;
+using test::CreditorEnv;
+using test::kToday;
+
+QLineEdit* edit(QWidget* w, const char* name)
+{
+    auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
+    if (!e) qFatal("no box %s", name);
+    return e;
+}
+
+QPushButton* button(QWidget* w, const char* name)
+{
+    auto* b = w->findChild<QPushButton*>(QLatin1String(name));
+    if (!b) qFatal("no button %s", name);
+    return b;
+}
+
+void typeAndLeave(QLineEdit* e, const QString& text)
+{
+    e->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(e->window())) qWarning("window not active");
+    e->setFocus();
+    e->clear();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+}
+
+int pickerGeneration = 0;
+
+// Acts on the supplier pick list once it is shown modally.
+void onPickList(const std::function<void(catalogue::frmSupplierNames*)>& act, bool* driven, int tries = 200, int generation = -1)
+{
+    if (generation < 0) generation = pickerGeneration;
+    QTimer::singleShot(10, [act, driven, tries, generation] {
+        if (generation != pickerGeneration) return;
+        auto* w = qobject_cast<catalogue::frmSupplierNames*>(QApplication::activeModalWidget());
+        if (!w) {
+            if (tries > 0) onPickList(act, driven, tries - 1, generation);
+            return;
+        }
+        *driven = true;
+        act(w);
+        if (w->isVisible()) w->close();
+    });
+}
+
+// Chooses the list's row with this code.
+void chooseCode(bool* driven, int code)
+{
+    onPickList([code](catalogue::frmSupplierNames* p) {
+        for (int r = 0; r < p->grid()->rowCount(); ++r)
+            if (p->grid()->item(r, 0) && p->grid()->item(r, 0)->text().toInt() == code) p->grid()->setCurrentCell(r, 1);
+        QTest::keyClick(p->grid(), Qt::Key_Enter);
+    }, driven);
+}
+
+// The fixture, with the session of the operator who saves (the fixture's
+// reset ends any session).
+struct WindowEnv : CreditorEnv {
+    WindowEnv()
+    {
+        Session s;
+        s.user.id = 7;
+        s.tillNo = 2;
+        s.branch.branchNo = QStringLiteral("3");
+        beginSession(s);
+    }
+    ~WindowEnv() { endSession(); }
+};
+
+template <class T>
+T* openWindow(const char* name)
+{
+    auto& r = WindowRegistry::instance();
+    r.show(QString::fromLatin1(name));
+    auto* w = r.window<T>(QString::fromLatin1(name));
+    if (w && !QTest::qWaitForWindowActive(w)) qWarning("window not active");
+    return w;
+}
+
+class TstCreditorWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(catalogue::kSupplierNames, [] { return new catalogue::frmSupplierNames; });
+        r.registerWindow(QStringLiteral("frmCreditorPay"), [] { return new frmCreditorPay; });
+        r.registerWindow(QStringLiteral("frmCreditorJournals"), [] { return new frmCreditorJournals; });
+        r.registerWindow(QStringLiteral("frmCreditorManagement"), [] { return new frmCreditorManagement; });
+        r.installAsOpener();
+    }
+    void cleanup()
+    {
+        ++pickerGeneration;
+        QApplication::restoreOverrideCursor();
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+        WindowRegistry::instance().installAsOpener();
+    }
+
+    // The payment window: a supplier chosen by name, the amount shown with two
+    // decimals, the payment saved and the window emptied; a pick list left
+    // with Esc leaves the code box empty, and Save then asks for a creditor.
+    void payment()
+    {
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        e.supplier(9, QStringLiteral("Acorn"), "0", "0");
+        auto* w = openWindow<frmCreditorPay>("frmCreditorPay");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Creditor Payments"));
+        QCOMPARE(edit(w, "txtPayment")->text(), QStringLiteral("0.00"));
+
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QStringLiteral("4"));
+        QCOMPARE(edit(w, "txtSuppName")->text(), QStringLiteral("Acme"));
+        QCOMPARE(edit(w, "txtStreet")->text(), QStringLiteral("Street"));
+        QCOMPARE(edit(w, "txtCity")->text(), QStringLiteral("Town"));
+
+        typeAndLeave(edit(w, "txtPayment"), QStringLiteral("abc"));
+        QCOMPARE(edit(w, "txtPayment")->text(), QStringLiteral("abc"));
+        QVERIFY(edit(w, "txtPayment")->hasFocus());
+        QVERIFY(e.messages().boxes.isEmpty());
+        typeAndLeave(edit(w, "txtPayment"), QStringLiteral("250.5"));
+        QCOMPARE(edit(w, "txtPayment")->text(), QStringLiteral("250.50"));
+
+        QTest::keyClick(w, Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Payment Accepted")});
+        QCOMPARE(e.balance(4).toString(), QStringLiteral("749.5000"));
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QString());
+        QCOMPARE(edit(w, "txtSuppName")->text(), QString());
+        QCOMPARE(edit(w, "txtPayment")->text(), QStringLiteral("0.00"));
+        QCOMPARE(e.count(QStringLiteral("SELECT USERID FROM TRANSACTIONS")), 7);
+        QCOMPARE(e.count(QStringLiteral("SELECT TILLNO FROM TRANSACTIONS")), 2);
+
+        e.messages().clear();
+        driven = false;
+        onPickList([](catalogue::frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
+        typeAndLeave(edit(w, "txtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QString());
+        edit(w, "txtPayment")->setText(QStringLiteral("10"));
+        QTest::mouseClick(button(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Select Creditor")});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 1);
+
+        // A typed code that matches no supplier (the name box emptied first:
+        // leaving it with a name would open the list again).
+        e.messages().clear();
+        edit(w, "txtSuppName")->clear();
+        typeAndLeave(edit(w, "txtSuppCode"), QStringLiteral("77"));
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Supplier not found")});
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Creditor Payments")});
+    }
+
+    // The journal window lists the creditor journal types, the first chosen;
+    // an empty name box opens the pick list too; Cancel goes back to the first type.
+    void journal()
+    {
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "0", "1000");
+        auto* w = openWindow<frmCreditorJournals>("frmCreditorJournals");
+        QVERIFY(w);
+        QCOMPARE(w->types()->count(), 2);
+        QCOMPARE(w->types()->currentText(), QStringLiteral("CREDITOR DEBIT JOURNAL"));
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "txtSuppName"), QString());
+        QTRY_VERIFY(driven);
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QStringLiteral("4"));
+        w->types()->setCurrentIndex(1);
+        edit(w, "txtPayment")->setText(QStringLiteral("60"));
+        QTest::mouseClick(button(w, "cmdSave"), Qt::LeftButton);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Journal Saved")});
+        QCOMPARE(e.count(QStringLiteral("SELECT TRANTYPE FROM TRANSACTIONS")), 35);
+        QCOMPARE(w->types()->currentIndex(), 0);
+        QCOMPARE(e.balance(4), Money(1000));
+    }
+
+    // Management: the source's listing and totals; the same supplier on both
+    // sides keeps Save off, another turns it on; Delete refuses goods
+    // received, deletes a payment after Yes, and the list comes back after
+    // the timer.
+    void management()
+    {
+        WindowEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "1000");
+        e.supplier(9, QStringLiteral("Beta"), "0", "0");
+        e.row(200, 1, 4, 9, kToday, "250.50", "0");
+        e.row(300, 1, 4, 21, kToday, "0", "300");
+        auto* w = openWindow<frmCreditorManagement>("frmCreditorManagement");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Creditor Transactions Management"));
+        QVERIFY(!button(w, "cmdProcess")->isEnabled());
+
+        bool driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "TxtSuppName"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QVERIFY(w->sourceFound());
+        QCOMPARE(edit(w, "txtOpeningBalance")->text(), QStringLiteral("1,000.00"));
+        QCOMPARE(edit(w, "txtClosingBalance")->text(), QStringLiteral("950.50"));
+        QCOMPARE(w->grid()->model()->rowCount(), 2);
+        QCOMPARE(w->grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Purchase Cost"));
+
+        // The same supplier as the target: Save stays off.
+        driven = false;
+        chooseCode(&driven, 4);
+        typeAndLeave(edit(w, "TxtSuppName2"), QStringLiteral("Ac"));
+        QTRY_VERIFY(driven);
+        QVERIFY(!w->targetFound());
+        QVERIFY(!button(w, "cmdProcess")->isEnabled());
+        driven = false;
+        chooseCode(&driven, 9);
+        typeAndLeave(edit(w, "TxtSuppName2"), QStringLiteral("B"));
+        QTRY_VERIFY(driven);
+        QVERIFY(w->targetFound());
+        QVERIFY(button(w, "cmdProcess")->isEnabled());
+
+        // Delete on the goods received: refused, nothing deleted.
+        w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.messages().texts(), (QStringList{QStringLiteral("Are you sure you want to \rdelete this transaction"),
+                                                    QStringLiteral("You cannot delete purchases and supplier returns")}));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 2);
+
+        // Delete on the payment, answered No: nothing; Yes: deleted.
+        e.messages().clear();
+        w->grid()->setCurrentIndex(w->grid()->model()->index(1, 0));
+        e.messages().answer(MsgAnswer::No);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 2);
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 1);
+        QCOMPARE(e.balance(4), Money(1300));
+        QVERIFY(w->timer()->isActive());
+        w->timer()->stop();
+        w->timerTick();
+        QCOMPARE(w->grid()->model()->rowCount(), 1);
+        QCOMPARE(edit(w, "txtClosingBalance")->text(), QStringLiteral("1,250.50"));
+
+        // Transfer the goods received to Beta: the rows move, Save goes off.
+        w->grid()->setCurrentIndex(w->grid()->model()->index(0, 0));
+        QTest::keyClick(w, Qt::Key_F8);
+        QCOMPARE(edit(w, "txtTransNo")->text(), QStringLiteral("200"));
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w, Qt::Key_F2);
+        QCOMPARE(e.count(QStringLiteral("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANSNO = 200")), 9);
+        QVERIFY(!button(w, "cmdProcess")->isEnabled());
+        QVERIFY(!w->sourceFound());
+        QCOMPARE(edit(w, "txtTransNo")->text(), QString());
+        // F2 with Save off does nothing.
+        e.messages().clear();
+        QTest::keyClick(w, Qt::Key_F2);
+        QVERIFY(e.messages().boxes.isEmpty());
+        // Delete acts only on a supplier found by the last look-up.
+        e.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(w->grid(), Qt::Key_Delete);
+        QVERIFY(e.messages().boxes.isEmpty());
+    }
+};
+
+}  // namespace tst_creditorwindows
+
+QM_TEST_MAIN(tst_creditorwindows::TstCreditorWindows)
+#include "tst_creditorwindows.moc"
