@@ -191,9 +191,7 @@ std::optional<PriceChangeSaved> saveLinePriceChange(DbConnection& db, const Pric
         if (costChanged) {
             // The type the revaluation needs, before anything is written.
             const QString description = c.prices.cost > out.oldCost ? QStringLiteral("PRICECHANGEUP") : QStringLiteral("PRICECHANGEDOWN");
-            const QVariant type = db.firstRowPrepared(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ") +
-                                                          db.dialect().textEquals(QStringLiteral("DESCRIPTION")),
-                                                      {description})
+            const QVariant type = db.firstRowPrepared(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = ?"), {description})
                                       .value_or(QSqlRecord())
                                       .value(0);
             if (!type.isValid() || type.isNull()) {
