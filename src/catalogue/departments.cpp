@@ -102,6 +102,12 @@ bool Departments::remove(DbConnection& db, qint32 deptId)
     return db.execute(QStringLiteral("DELETE FROM DEPARTMENTS WHERE DEPTID = ?"), {deptId}) > 0;
 }
 
+int Departments::setSectionMarkup(DbConnection& db, qint32 sectionId, Money markup)
+{
+    return db.execute(QStringLiteral("UPDATE PRODUCTS SET MARKUP = ? WHERE DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE SECTIONID = ?)"),
+                      {markup.toVariant(), sectionId});
+}
+
 QStringList ShopSections::names(DbConnection& db)
 {
     return departmentNames(db.exec(QStringLiteral("SELECT SECTIONNAME FROM SHOPSECTIONS WHERE SECTIONID > 0 ORDER BY SECTIONNAME")));

@@ -40,6 +40,10 @@ public:
     static bool save(DbConnection& db, Fields& f);
     // False when there is no such department.
     static bool remove(DbConnection& db, qint32 deptId);
+    // Sets the markup of every product whose department lies in the section,
+    // in one statement; products of other sections, and those whose
+    // department is missing, keep theirs. Returns the products changed.
+    static int setSectionMarkup(DbConnection& db, qint32 sectionId, Money markup);
 };
 
 class ShopSections {

@@ -186,6 +186,10 @@ int setStockLinePrices(DbConnection& db, const StockLineKey& line, const StockLi
     if (stamp) {
         sets << QStringLiteral("USERID = ?") << QStringLiteral("TIMETRANS = ?");
         binds << stamp->userId << dateOrNull(stamp->date);
+        if (stamp->time.isValid()) {
+            sets << QStringLiteral("TTIME = ?");
+            binds << stamp->time;
+        }
     }
     if (sets.isEmpty()) return 0;
     QString sql = QStringLiteral("UPDATE STOCKMAST SET ") + sets.join(QStringLiteral(", ")) + kKeyWhere;

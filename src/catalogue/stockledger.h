@@ -11,6 +11,7 @@
 #include "core/money.h"
 
 #include <QDate>
+#include <QTime>
 #include <QList>
 #include <QString>
 #include <QVariant>
@@ -69,10 +70,12 @@ struct NewStockLine {
     QDate expiry;
 };
 
-// Who and when, stamped on the line (USERID, TIMETRANS) when given.
+// Who and when, stamped on the line (USERID, TIMETRANS) when given; a price
+// change stamps the time of day too (TTIME).
 struct StockStamp {
     int userId = 0;
     QDate date;
+    QTime time;
 };
 
 struct StockMovement {

@@ -40,13 +40,35 @@ OperatorClassFn& operatorClassFn()
     return f;
 }
 
+// Dialogs shown so far, and what the last gate's dialog named.
+quint64 dialogsShown = 0;
+int lastGateNamed = 0;
+
+bool runGate(Gate gate);
+
 }  // namespace
 
 void setOperatorClass(OperatorClassFn fn) { operatorClassFn() = std::move(fn); }
 
 int operatorClass() { return operatorClassFn() ? operatorClassFn()() : 3; }
 
-void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
+void showAuthorisationDialog()
+{
+    ++dialogsShown;
+    showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
+}
+
+bool passGate(Gate gate) { return passGateNamingAuthoriser(gate).granted; }
+
+GateGrant passGateNamingAuthoriser(Gate gate)
+{
+    const quint64 before = dialogsShown;
+    const bool granted = runGate(gate);
+    lastGateNamed = dialogsShown != before ? g().AuthoriserId : 0;
+    return {granted, lastGateNamed};
+}
+
+int lastGateAuthoriser() { return lastGateNamed; }
 
 bool requestAuthorisation()
 {
@@ -91,7 +113,9 @@ bool builtInCheckAuthorisation()
     return true;
 }
 
-bool passGate(Gate gate)
+namespace {
+
+bool runGate(Gate gate)
 {
     Globals& gl = g();
     switch (gate) {
@@ -146,5 +170,7 @@ bool passGate(Gate gate)
     }
     return false;
 }
+
+}  // namespace
 
 }  // namespace qm

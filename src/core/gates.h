@@ -43,6 +43,19 @@ enum class Gate {
 // True when the command may go ahead.
 bool passGate(Gate gate);
 
+// The gate's verdict with the authoriser its dialog named: 0 when it let the
+// command through without showing the dialog (never an authoriser left from
+// an earlier command), for a command that records who authorised it.
+struct GateGrant {
+    bool granted = false;
+    int authoriserId = 0;
+};
+GateGrant passGateNamingAuthoriser(Gate gate);
+// The authoriser named by the dialog of the last gate passed (0 when that
+// gate showed none): the window a menu item opens after its gate takes it as
+// the authoriser of its opening.
+int lastGateAuthoriser();
+
 // Shows frmAuthorise modally.
 void showAuthorisationDialog();
 

@@ -8,6 +8,7 @@
 // name comparisons.
 
 #include "core/money.h"
+#include "core/windowref.h"
 #include "pos/otherbranchenquiry.h"
 
 #include <QList>
@@ -118,6 +119,11 @@ struct DrugPick {
     Quantity quantity;   // the stock, or in stocktake mode the count
     int warehouseId = 0;
 };
+// The search text a caller hands the drug list typed (instead of SearchString).
+struct DrugSearch {
+    QString text;
+};
+inline constexpr WindowRef<DrugPick, DrugSearch> kDrugDetails{"frmDrugDetails"};
 // The picked row's values; nothing for a row without a product code or with
 // a number that does not read as one.
 std::optional<DrugPick> drugPickOf(const QStringList& cells);

@@ -35,11 +35,28 @@ void adoptOrCreate(DbConnection& db)
     }
 }
 
+// The price history as every writer fills it: a table an earlier version
+// made without some of these columns gets them (its rows keep their values,
+// the new columns start empty, the authorisers at 0).
+void priceHistoryLayout(DbConnection& db)
+{
+    const QList<QPair<QString, QString>> columns{
+        {QStringLiteral("PRODUCTCODE"), QStringLiteral("INTEGER")},     {QStringLiteral("PACKSIZE"), QStringLiteral("{QTY}")},
+        {QStringLiteral("OLDCOST"), QStringLiteral("{MONEY}")},         {QStringLiteral("NEWCOST"), QStringLiteral("{MONEY}")},
+        {QStringLiteral("OLDSELLING"), QStringLiteral("{MONEY}")},      {QStringLiteral("NEWSELLING"), QStringLiteral("{MONEY}")},
+        {QStringLiteral("USERID"), QStringLiteral("SMALLINT")},         {QStringLiteral("AUTHORIZEDBY"), QStringLiteral("SMALLINT DEFAULT 0")},
+        {QStringLiteral("AUTHORIZERTWO"), QStringLiteral("SMALLINT DEFAULT 0")}, {QStringLiteral("TIMETRANS"), QStringLiteral("{DATE}")},
+        {QStringLiteral("TTIME"), QStringLiteral("TIME")}};
+    for (const auto& [column, type] : columns)
+        if (!db.columnExists(QStringLiteral("PRICEHISTORY"), column))
+            db.ddl(QStringLiteral("ALTER TABLE PRICEHISTORY ADD COLUMN %1 %2").arg(column, type));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}}};
+    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}}};
 }
 
 }  // namespace qm::stock

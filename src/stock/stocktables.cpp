@@ -14,9 +14,12 @@ void addCountLine(DbConnection& db, const CountLine& l)
 
 void recordPriceChange(DbConnection& db, const PriceChange& c)
 {
-    db.execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, OLDSELLING, NEWSELLING, USERID, TIMETRANS, TTIME) "
-                              "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-               {c.productCode, c.packSize.toVariant(), c.oldSelling, c.newSelling.toVariant(), c.userId, c.when.date(), c.when.time()});
+    const auto money = [](const std::optional<Money>& m) { return m ? m->toVariant() : QVariant(QMetaType(QMetaType::QString)); };
+    db.execPrepared(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, OLDCOST, NEWCOST, OLDSELLING, NEWSELLING, USERID, "
+                                   "AUTHORIZEDBY, AUTHORIZERTWO, TIMETRANS, TTIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                    {c.productCode, c.packSize.toVariant(), money(c.oldCost), money(c.newCost), c.oldSelling, c.newSelling.toVariant(),
+                     c.userId, c.authorisedBy, c.authoriserTwo, c.when.date(), c.when.time()})
+        .finish();
 }
 
 }  // namespace qm::stock

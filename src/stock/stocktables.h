@@ -5,6 +5,8 @@
 #include "core/money.h"
 
 #include <QDateTime>
+#include <QVariant>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -28,15 +30,22 @@ struct CountLine {
 };
 void addCountLine(DbConnection& db, const CountLine& line);
 
-// A stored change of a stock line's selling price (its cost where it changed
-// too: the old and new costs are left empty otherwise).
+// A stored change of a stock line's selling price and cost: one
+// PRICEHISTORY row, only ever added, by every writer of prices (the till's
+// item detail, the price change windows).
 struct PriceChange {
     int productCode = 0;
     Quantity packSize;
+    // The costs before and after; both empty for a change of the selling
+    // price alone (the till's), which leaves OLDCOST and NEWCOST empty.
+    std::optional<Money> oldCost;
+    std::optional<Money> newCost;
     QVariant oldSelling;  // as the line held it (empty when it held none)
     Money newSelling;
     int userId = 0;
-    QDateTime when;
+    int authorisedBy = 0;   // the first authoriser, 0 for none
+    int authoriserTwo = 0;  // the second authoriser, 0 for none
+    QDateTime when;         // TIMETRANS takes its day, TTIME its time of day
 };
 void recordPriceChange(DbConnection& db, const PriceChange& change);
 

@@ -196,6 +196,11 @@ private Q_SLOTS:
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTOR_CLASSES"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID > 0"), 6);
         QCOMPARE(count("SELECT COUNT(*) FROM TAXCODES"), 3);
+        // A changed cost revalues the stock on hand in either direction; a few
+        // lines have a price history.
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_JOURNALSETUP J INNER JOIN TRANTYPE T ON T.TRANTYPE = J.TRANTYPE "
+                       "WHERE T.DESCRIPTION IN ('PRICECHANGEUP', 'PRICECHANGEDOWN') AND J.COSTTYPEID = 1"), 4);
+        QCOMPARE(count("SELECT COUNT(*) FROM PRICEHISTORY WHERE NEWCOST > OLDCOST"), 3);
         QVERIFY(count("SELECT COUNT(*) FROM TRANTYPE WHERE TRANTYPE = 3 AND TENDEREXCHANGE > 1") == 1);
         // The counters run on past the demo rows.
         QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));

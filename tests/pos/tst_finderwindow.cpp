@@ -11,6 +11,7 @@
 #include "pos/ui/frmotherbranchstock.h"
 #include "pos/ui/frmprodfind.h"
 #include "pos/ui/frmsales.h"
+#include "stock/pricechangeopening.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -69,6 +70,23 @@ void tillProducts(DbConnection& db)
     db.execute("UPDATE SETUP SET MIXTUREPRODCODE = 0");
 }
 
+// Stands in for the price change window (it lives with the stock folder):
+// records the line and first authoriser handed over and hands back 15.50.
+class FakePriceChange : public ui::FormWindow, public ui::ResultOf<Money>, public ui::InputOf<stock::PriceChangeOpening> {
+public:
+    FakePriceChange() : FormWindow(QStringLiteral("frmCostPriceChange"), QString()) {}
+    void takeInput(const stock::PriceChangeOpening& o) override { given.append(o); }
+    static inline QList<stock::PriceChangeOpening> given;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        setResult(*Money::parse("15.5"));
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
 struct Till : FinderFixture {
     Till() : FinderFixture({QStringLiteral("finder till"), tillProducts})
     {
@@ -79,6 +97,8 @@ struct Till : FinderFixture {
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmProdFind", [] { return new frmProdFind; });
         r.registerWindow("frmOtherBranchStock", [] { return new frmOtherBranchStock; });
+        r.registerWindow(stock::kCostPriceChange, [] { return new FakePriceChange; });
+        FakePriceChange::given.clear();
         setMainWindowAccessor([this](bool) { return &mainWindow; });
         // The item-entry dialog is built elsewhere: here it adds the entered code.
         setWindowOpener([this](const QString& name, WindowMode mode) {
@@ -89,8 +109,9 @@ struct Till : FinderFixture {
                 l.price = 10;
                 l.priceExVat = 10;
                 sales->addLine(l);
-            } else if (name == "frmCostPriceChange") {
-                g().SelectedSellingPrice = "15.5";
+            } else if (name == "frmAuthorise") {
+                g().Authorised = authoriser != 0;
+                g().AuthoriserId = authoriser;
             } else if (WindowRegistry::instance().isRegistered(name)) {
                 WindowRegistry::instance().show(name, mode);
             }
@@ -103,6 +124,7 @@ struct Till : FinderFixture {
         WindowRegistry::instance().unloadAll();
         BranchStockPoll::defaultTiming() = {};
     }
+    int authoriser = 0;  // who the authorisation dialog names (0: it grants nothing)
     std::optional<ChosenProduct> find(const QString& text, std::function<void(frmProdFind*)> act)
     {
         g().SearchString = text;
@@ -208,9 +230,10 @@ private Q_SLOTS:
             w->close();
         });
         QVERIFY(!hint);
-        QVERIFY(!t.opened.contains("frmCostPriceChange"));
+        QVERIFY(FakePriceChange::given.isEmpty());
 
         t.mainWindow.costChange = true;
+        g().AuthoriserId = 5;  // left by an earlier command
         QString price, other;
         t.find("pan", [&](frmProdFind* w) {
             hint = w->findChild<QLabel*>("lblCmd")->isVisible();
@@ -222,10 +245,37 @@ private Q_SLOTS:
             w->close();
         });
         QVERIFY(hint);
-        QCOMPARE(t.opened.count("frmCostPriceChange"), 1);
-        QCOMPARE(g().SearchString, QString("20"));
+        QCOMPARE(FakePriceChange::given.size(), 1);
+        QCOMPARE(FakePriceChange::given[0].line->productCode, 20);
+        // No dialog was shown: nobody is the first authoriser.
+        QCOMPARE(FakePriceChange::given[0].firstAuthoriser, 0);
         QCOMPARE(price, QString("15.50"));
         QCOMPARE(other, QString("12.50"));
+    }
+
+    // F3 passes the menu item's gate: refused, nothing opens; granted, the
+    // authoriser it named is the first authoriser of the change.
+    void priceChangePassesTheGate()
+    {
+        Till t;
+        t.mainWindow.costChange = true;
+        g().SeekAuthorisation = true;
+        const auto pressF3 = [&] {
+            t.find("pan", [&](frmProdFind* w) {
+                QTableView* grid = gridOf(w);
+                grid->setCurrentIndex(grid->model()->index(0, FindCode));
+                QTest::keyClick(grid, Qt::Key_F3);
+                w->close();
+            });
+        };
+        t.authoriser = 0;
+        pressF3();
+        QCOMPARE(t.opened.count("frmAuthorise"), 1);
+        QVERIFY(FakePriceChange::given.isEmpty());
+        t.authoriser = 9;
+        pressF3();
+        QCOMPARE(FakePriceChange::given.size(), 1);
+        QCOMPARE(FakePriceChange::given[0].firstAuthoriser, 9);
     }
 
     // F5 asks for the searched name; the answer shows in its own window

@@ -3,6 +3,7 @@
 // prompt, the extended product search and the stock enquiry on another
 // branch (against a second database the test makes).
 #include "catalogue/catalogueschema.h"
+#include "stock/pricechangeopening.h"
 #include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
@@ -57,6 +58,25 @@ void routeWindows()
 }
 
 // A main window whose price-change item is enabled.
+// Stands in for the price change window: records the line handed over and
+// runs `change` on it (the test's stand-in for a saved price).
+class FakePriceChange : public ui::FormWindow, public ui::ResultOf<Money>, public ui::InputOf<stock::PriceChangeOpening> {
+public:
+    FakePriceChange() : FormWindow(QStringLiteral("frmCostPriceChange"), QString()) {}
+    void takeInput(const stock::PriceChangeOpening& o) override
+    {
+        if (o.line && change) change(*o.line);
+    }
+    static inline std::function<void(const catalogue::StockLineKey&)> change;
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
 class PriceChangeAllowed : public MainWindowControls {
 public:
     bool setControlEnabled(const QString&, bool) override { return true; }
@@ -384,15 +404,13 @@ void tst_PartyWindows::extendedProductSearch()
     PriceChangeAllowed mainWindow;
     setMainWindowAccessor([&mainWindow](bool) { return &mainWindow; });
     QStringList changed;
-    setWindowOpener([&](const QString& name, WindowMode mode) {
-        if (name == QLatin1String("frmCostPriceChange")) {
-            changed << gl.SearchString + QLatin1Char('/') + gl.SelectedPackSize;
-            env.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 1600 WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
-                             {gl.SearchString.toInt(), gl.SelectedPackSize.toInt()});
-        } else {
-            WindowRegistry::instance().show(name, mode);
-        }
-    });
+    WindowRegistry::instance().registerWindow(stock::kCostPriceChange, [] { return new FakePriceChange; });
+    FakePriceChange::change = [&](const catalogue::StockLineKey& line) {
+        changed << QStringLiteral("%1/%2/%3").arg(line.productCode).arg(line.packSize.toString(0)).arg(line.warehouse);
+        env.db().execute(QStringLiteral("UPDATE STOCKMAST SET SELLINGPRICE = 1600 WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+                         {line.productCode, line.packSize.toVariant()});
+    };
+    setWindowOpener([&](const QString& name, WindowMode mode) { WindowRegistry::instance().show(name, mode); });
     gl.SearchIncludesDiscontinued = false;
     QString priceAfter;
     int rowAfter = -1;
@@ -405,7 +423,7 @@ void tst_PartyWindows::extendedProductSearch()
         priceAfter = grid->item(1, 7)->text();
         QTest::keyClick(list, Qt::Key_Escape);
     });
-    QCOMPARE(changed, QStringList{"1234567/12"});
+    QCOMPARE(changed, QStringList{"1234567/12/1"});
     QCOMPARE(priceAfter, QStringLiteral("1,600.00"));
     QCOMPARE(rowAfter, 1);
     QCOMPARE(gl.SearchString, QString());

@@ -48,12 +48,44 @@ private Q_SLOTS:
         SchemaRegistry r;
         r.add(stock::schemaModule());
         r.upgrade(env.db());
-        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 1);
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 2);
         for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY")})
             QCOMPARE(rows(env.db(), t), 1);
         // The new promotion row still takes the next number.
         env.db().execute(QStringLiteral("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE) VALUES (11, 1)"));
         QCOMPARE(rows(env.db(), QStringLiteral("PRODUCTPROMOTIONPRICES")), 2);
+    }
+
+    // A price history an earlier till made without the cost and authoriser
+    // columns gets them; its rows keep their values.
+    void priceHistoryGetsItsWholeLayout()
+    {
+        test::TestEnv env;
+        env.db().ddl(QStringLiteral("CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDSELLING {MONEY}, "
+                                    "NEWSELLING {MONEY}, USERID SMALLINT, TIMETRANS {DATE})"));
+        env.db().execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, NEWSELLING) VALUES (10, 1, 3)"));
+        SchemaRegistry r;
+        r.add(stock::schemaModule());
+        r.upgrade(env.db());
+        for (const char* c : {"OLDCOST", "NEWCOST", "AUTHORIZEDBY", "AUTHORIZERTWO", "TTIME"})
+            QVERIFY2(env.db().columnExists(QStringLiteral("PRICEHISTORY"), QLatin1String(c)), c);
+        QCOMPARE(Money::fromVariant(env.db().scalar(QStringLiteral("SELECT NEWSELLING FROM PRICEHISTORY"))), Money(3));
+        stock::PriceChange p;
+        p.productCode = 11;
+        p.packSize = Quantity(1);
+        p.oldCost = Money(2);
+        p.newCost = Money(3);
+        p.newSelling = Money(4);
+        p.authorisedBy = 6;
+        p.when = QDateTime(QDate(2026, 4, 2), QTime(9, 30));
+        stock::recordPriceChange(env.db(), p);
+        const auto h = env.db().firstRow(QStringLiteral("SELECT OLDCOST, NEWCOST, AUTHORIZEDBY, AUTHORIZERTWO, TTIME FROM PRICEHISTORY "
+                                                        "WHERE PRODUCTCODE = 11"));
+        QCOMPARE(Money::fromVariant(h->value(0)), Money(2));
+        QCOMPARE(Money::fromVariant(h->value(1)), Money(3));
+        QCOMPARE(h->value(2).toInt(), 6);
+        QCOMPARE(h->value(3).toInt(), 0);
+        QCOMPARE(h->value(4).toTime(), QTime(9, 30));
     }
 
     void newDatabaseGetsTheTablesFromTheStockFolderAlone()
@@ -97,8 +129,13 @@ private Q_SLOTS:
         p.userId = 3;
         p.when = QDateTime(QDate(2026, 4, 2), QTime(9, 30));
         stock::recordPriceChange(env.db(), p);
-        const auto h = env.db().firstRow(QStringLiteral("SELECT OLDSELLING, NEWSELLING, USERID, TIMETRANS FROM PRICEHISTORY"));
+        const auto h = env.db().firstRow(QStringLiteral("SELECT OLDSELLING, NEWSELLING, USERID, TIMETRANS, OLDCOST, NEWCOST, AUTHORIZEDBY "
+                                                        "FROM PRICEHISTORY"));
         QVERIFY(h->value(0).isNull());
+        // A change of the selling price alone leaves the costs empty.
+        QVERIFY(h->value(4).isNull());
+        QVERIFY(h->value(5).isNull());
+        QCOMPARE(h->value(6).toInt(), 0);
         QCOMPARE(Money::fromVariant(h->value(1)), Money(4));
         QCOMPARE(h->value(2).toInt(), 3);
         QCOMPARE(h->value(3).toDate(), QDate(2026, 4, 2));

@@ -38,7 +38,7 @@ void frmDrugDetails::fill()
     if (g().DrugSearchForStocktake)
         if (QWidget* capture = WindowRegistry::instance().loaded(QStringLiteral("frmStockTakeCapture")))
             if (auto* box = capture->findChild<QLineEdit*>(QStringLiteral("txtHeaderWareHouseId"))) warehouse = box->text();
-    const DrugList found = dispensaryDrugList(db(), g().SearchString, warehouse);
+    const DrugList found = dispensaryDrugList(db(), m_search ? m_search->text : g().SearchString, warehouse);
     setRows(found.rows);
     if (found.formatError) throw *found.formatError;
 }

@@ -10,16 +10,20 @@
 
 namespace qm::pos {
 
-class frmDrugDetails : public ui::PickListWindow, public ui::ResultOf<DrugPick> {
+class frmDrugDetails : public ui::PickListWindow, public ui::ResultOf<DrugPick>, public ui::InputOf<DrugSearch> {
     Q_OBJECT
 public:
     explicit frmDrugDetails(QWidget* parent = nullptr);
+    void takeInput(const DrugSearch& search) override { m_search = search; }
 
 protected:
     void fill() override;
     bool pick(const QStringList& cells) override;
     void cancel() override;
     void closedByBox() override {}
+
+private:
+    std::optional<DrugSearch> m_search;  // none: the text is SearchString
 };
 
 }  // namespace qm::pos

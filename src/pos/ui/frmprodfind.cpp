@@ -3,6 +3,8 @@
 #include "pos/ui/reordermarker.h"
 
 #include "core/formats.h"
+#include "core/gates.h"
+#include "stock/pricechangeopening.h"
 #include "core/globals.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
@@ -159,16 +161,13 @@ void frmProdFind::priceChange()
 {
     const auto line = currentLine();
     if (!line || !finderPriceChangeAllowed()) return;
+    const GateGrant gate = passGateNamingAuthoriser(Gate::CheckAuthorisation);
+    if (!gate.granted) return;
     const int row = dgProducts->currentIndex().row();
-    Globals& gl = g();
-    gl.SearchString = QString::number(line->productCode);
-    gl.SelectedPackSize = fmt::plain(line->packSize);
-    gl.SelectedSellingPrice = fmt::plain(ProductFinder::shownPrice(*line, m_settings));
-    showWindow(QStringLiteral("frmCostPriceChange"), WindowMode::Modal);
-    // The line shows the price the change window left (its own price when
-    // nothing was saved); the rest of the list stays as it was.
-    const auto price = Money::parse(gl.SelectedSellingPrice);
-    m_model->setText(row, FindPrice, price ? fmt::money(*price) : gl.SelectedSellingPrice);
+    const auto price = WindowRegistry::instance().openModal(
+        stock::kCostPriceChange, stock::PriceChangeOpening{catalogue::StockLineKey{line->productCode, line->packSize, line->warehouseId}, gate.authoriserId});
+    // The line shows the price saved last (its own when nothing was saved).
+    if (price) m_model->setText(row, FindPrice, fmt::money(*price));
     dgProducts->setCurrentIndex(m_model->index(row, FindMarker));
 }
 

@@ -1,6 +1,9 @@
 #include "pos/ui/frmprodsearch.h"
 
+#include "core/gates.h"
 #include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "stock/pricechangeopening.h"
 #include "core/windows.h"
 #include "pos/productfinder.h"
 #include "pos/ui/reordermarker.h"
@@ -91,13 +94,11 @@ void frmProdSearch::priceChange()
     const int row = grid()->currentRow();
     const QStringList cells = rowCells(row);
     if (cells.value(0).isEmpty() || !finderPriceChangeAllowed()) return;
-    Globals& gl = g();
-    gl.SearchString = cells.value(0);
-    gl.SelectedProductName = cells.value(1);
-    gl.SelectedUnitOfMeasure = cells.value(2);
-    gl.SelectedPackSize = cells.value(3);
-    showWindow(QStringLiteral("frmCostPriceChange"), WindowMode::Modal);
-    gl.SearchString = txtSearchPara;
+    const GateGrant gate = passGateNamingAuthoriser(Gate::CheckAuthorisation);
+    if (!gate.granted) return;
+    const catalogue::StockLineKey line{cells.value(0).toInt(), Quantity::parse(cells.value(3)).value_or(Quantity()), cells.value(13).toInt()};
+    WindowRegistry::instance().openModal(stock::kCostPriceChange, stock::PriceChangeOpening{line, gate.authoriserId});
+    g().SearchString = txtSearchPara;
     ui::runGuarded([this, row] {
         fill();
         // The row the change was made on, read again when it lay past the first page.

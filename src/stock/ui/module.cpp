@@ -1,7 +1,12 @@
 #include "stock/ui/module.h"
 
 #include "core/schema.h"
+#include "core/ui/windowregistry.h"
+#include "stock/demodata.h"
+#include "stock/pricechangeopening.h"
 #include "stock/stockschema.h"
+#include "stock/ui/frmcostpricechange.h"
+#include "stock/ui/frmpricingstructure.h"
 
 namespace qm::stock {
 
@@ -10,7 +15,12 @@ ModuleDescription module()
     ModuleDescription m;
     m.folder = QStringLiteral("stock");
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
-    // The back office's stock windows still open the placeholder.
+    m.windows = [] {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kCostPriceChange, [] { return new frmCostPriceChange; });
+        r.registerWindow(QStringLiteral("frmPricingStructure"), [] { return new frmPricingStructure; });
+    };
+    m.demoRows = &addDemoRows;
     return m;
 }
 
