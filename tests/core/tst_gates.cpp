@@ -3,6 +3,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/menucommands.h"
+#include "core/workstation.h"
 #include "menutesting.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
@@ -307,6 +308,53 @@ private Q_SLOTS:
         setCheckAuthorisation({});
         QCOMPARE(calls, 2);
         QCOMPARE(opener.dialogs, 0);
+    }
+
+    // A gate that lets a command go ahead hands back who authorised it, taken
+    // from this answer alone: an earlier authoriser never survives into a
+    // later one, and a branch that does not seek authorisation names nobody.
+    void authorisationNamesWhoGaveIt_data()
+    {
+        QTest::addColumn<Gate>("gate");
+        QTest::addColumn<bool>("seek");
+        QTest::addColumn<Authoriser>("who");
+        QTest::addColumn<int>("by");  // -1: refused
+        QTest::addColumn<bool>("supervisor");
+        QTest::newRow("authorisation: other administrator") << Gate::Authorisation << true << Authoriser::AdminOther << 7 << false;
+        QTest::newRow("authorisation: not sought, stale authoriser") << Gate::Authorisation << false << Authoriser::Cancel << 0 << false;
+        QTest::newRow("plain: administrator himself") << Gate::PlainAuthorisation << true << Authoriser::AdminSelf << test::kOperatorId << false;
+        QTest::newRow("supervisor: supervisor") << Gate::Supervisor << true << Authoriser::SupervisorOther << 8 << true;
+        QTest::newRow("supervisor: not sought") << Gate::Supervisor << false << Authoriser::Cancel << 0 << true;
+        QTest::newRow("supervisor: cancel after an earlier authoriser") << Gate::Supervisor << true << Authoriser::Cancel << -1 << false;
+        QTest::newRow("administrator: other administrator") << Gate::Administrator << true << Authoriser::AdminOther << 7 << false;
+        QTest::newRow("administrator: close box, stale rights") << Gate::Administrator << true << Authoriser::CloseBox << -1 << false;
+        QTest::newRow("check: other administrator") << Gate::CheckAuthorisation << true << Authoriser::AdminOther << 7 << false;
+        QTest::newRow("check: not sought") << Gate::CheckAuthorisation << false << Authoriser::Cancel << 0 << false;
+    }
+    void authorisationNamesWhoGaveIt()
+    {
+        QFETCH(Gate, gate);
+        QFETCH(bool, seek);
+        QFETCH(Authoriser, who);
+        QFETCH(int, by);
+        QFETCH(bool, supervisor);
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);
+        test::RecordingOpener opener(who);
+        setUp({seek, false, false}, 11);
+        g().AuthoriserGroupId = 1;
+        const QDateTime given(QDate(2026, 3, 2), QTime(10, 15));
+        Clock::setFixed(given);
+        const auto back = qScopeGuard([] { Clock::setFixed({}); });
+        const std::optional<Authorisation> a = authorise(gate);
+        if (by < 0) {
+            QVERIFY(!a);
+            return;
+        }
+        QVERIFY(a);
+        QCOMPARE(a->by, by);
+        QCOMPARE(a->supervisor, supervisor);
+        if (by == 0) QCOMPARE(a->groupId, 0);
+        QCOMPARE(a->at, given);
     }
 
     // Later subsystems ask the operator's class through the seam: the lowest

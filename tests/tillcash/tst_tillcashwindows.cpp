@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QApplication>
@@ -46,6 +47,31 @@ QStringList column(QTableWidget* g, int c)
     for (int r = 0; r < g->rowCount(); ++r) out << (g->item(r, c) ? g->item(r, c)->text() : QString());
     return out;
 }
+
+// The user pick list stands in: it records the search it is handed and hands
+// back the user named in answer (nothing when answer is empty). Like the
+// opener it replaces, it never shows, so the focus stays where it was: asked
+// to show, it is gone at once.
+class FakeUserNames : public ui::FormWindow, public ui::ResultOf<security::UserEntry>, public ui::InputOf<security::UserSearch> {
+public:
+    FakeUserNames() : FormWindow(QStringLiteral("frmUserNames"), QString()) {}
+    void takeInput(const security::UserSearch& s) override
+    {
+        searches << s.text;
+        if (!answer.isEmpty()) setResult({0, answer, QString()});
+    }
+    void setVisible(bool visible) override
+    {
+        if (!visible) return FormWindow::setVisible(false);
+        QTimer::singleShot(0, this, [this] {
+            QHideEvent gone;
+            QCoreApplication::sendEvent(this, &gone);
+            unload();
+        });
+    }
+    static inline QStringList searches;
+    static inline QString answer;
+};
 
 class TstTillCashWindows : public QObject {
     Q_OBJECT
@@ -171,19 +197,16 @@ private Q_SLOTS:
         test::TillFixture f;
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}, {test::kDollar, "10"}});
         f.document(131, 2, test::kCash, 0, {{test::kDollar, "5"}});
-        QString searched;
-        setWindowOpener([&](const QString& name, WindowMode) {
-            if (name != "frmUserNames") return;
-            searched = g().SearchString;
-            g().SearchString = picked;
-        });
+        FakeUserNames::searches.clear();
+        FakeUserNames::answer = picked;
+        WindowRegistry::instance().registerWindow(security::kUserNames, [] { return new FakeUserNames; });
         frmDayEndBanking w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* grid = control<QTableWidget>(w, "dgBanking");
         QTRY_COMPARE(grid->rowCount(), 2);
         typeAndEnter(control<QLineEdit>(w, "txtOperatorSearchStr"), "be");
-        QCOMPARE(searched, QStringLiteral("be"));
+        QCOMPARE(FakeUserNames::searches, QStringList{QStringLiteral("be")});
         QCOMPARE(control<QLineEdit>(w, "txtOperatorID")->text(), operatorId);
         QCOMPARE(control<QLineEdit>(w, "txtFullName")->text(), fullName);
         QCOMPARE(grid->rowCount(), tenders);
@@ -197,7 +220,7 @@ private Q_SLOTS:
         test::TillFixture f;
         f.document(131, 2, test::kCash, 0, {{test::kDollar, "5"}});
         auto& registry = WindowRegistry::instance();
-        registry.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+        registry.registerWindow(security::kUserNames, [] { return new security::frmUserNames; });
         registry.installAsOpener();
         frmDayEndBanking w;
         w.show();
@@ -217,7 +240,6 @@ private Q_SLOTS:
             QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->grid()->viewport(), Qt::LeftButton, {}, at);
             if (list->isVisible()) {  // the double-click did not pick: fail below, not hang
-                g().SearchString.clear();
                 list->reject();
             }
         });
