@@ -8,13 +8,15 @@
 namespace qm {
 
 struct Authorisation {
-    // The authoriser's SYSTEMUSERS.USERID; 0 when the branch does not seek
-    // authorisation and nobody was asked.
+    // The authoriser's SYSTEMUSERS.USERID. When the branch does not seek
+    // authorisation nobody is asked and it is the last authoriser named in
+    // this session (0 for none): a session's authorisers end with it.
     int by = 0;
-    int groupId = 0;        // the authoriser's group, 0 when nobody was asked
+    int groupId = 0;        // the authoriser's group
     bool admin = false;     // an administrator (ranking 1)
     bool supervisor = false;
     QDateTime at;           // when it was given
+    bool asked = false;     // the authoriser answered the dialog for this one
 };
 
 }  // namespace qm

@@ -34,8 +34,12 @@ AuthoriserAnswer dialogVerdict()
     return {gl.AuthoriserId, gl.AuthoriserGroupId, gl.Authorised, gl.AdminRights, gl.SupervisorRights};
 }
 
-// Authorisation given without asking anybody (the branch does not seek it).
-Authorisation notAsked(bool supervisor = false) { return {0, 0, false, supervisor, Clock::now()}; }
+// Authorisation given without asking anybody (the branch does not seek it):
+// the last authoriser of the session stands.
+Authorisation notAsked(bool supervisor = false)
+{
+    return {g().AuthoriserId, g().AuthoriserGroupId, false, supervisor, Clock::now(), false};
+}
 
 // Steps 1 and 2 of the authorisation gates: the authorisation when granted.
 // Without seeking, the bridge still says Authorised for the till.
@@ -55,7 +59,7 @@ OperatorClassFn& operatorClassFn()
 
 }  // namespace
 
-Authorisation AuthoriserAnswer::granted() const { return {by, groupId, admin, supervisor, Clock::now()}; }
+Authorisation AuthoriserAnswer::granted() const { return {by, groupId, admin, supervisor, Clock::now(), true}; }
 
 void setOperatorClass(OperatorClassFn fn) { operatorClassFn() = std::move(fn); }
 

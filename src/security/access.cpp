@@ -220,7 +220,7 @@ std::optional<Authorisation> CheckAuthorisation()
 {
     Globals& gl = g();
     try {
-        if (!gl.SeekAuthorisation) return Authorisation{0, 0, false, false, Clock::now()};
+        if (!gl.SeekAuthorisation) return Authorisation{gl.AuthoriserId, gl.AuthoriserGroupId, false, false, Clock::now(), false};
         const auto a = requestAuthorisation();
         if (!a) return std::nullopt;
         if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
@@ -237,13 +237,15 @@ std::optional<Authorisation> CheckAuthorisation()
 namespace gates {
 
 namespace {
-// Given without asking anybody: the branch does not seek authorisation. The
-// bridge still says Authorised for the till (see core/gates.h).
+// Given without asking anybody: the branch does not seek authorisation; the
+// last authoriser of the session stands. The bridge still says Authorised for
+// the till (see core/gates.h).
 Authorisation notAsked(bool supervisor = false)
 {
-    g().Authorised = true;
-    if (supervisor) g().SupervisorRights = true;
-    return {0, 0, false, supervisor, Clock::now()};
+    Globals& gl = g();
+    gl.Authorised = true;
+    if (supervisor) gl.SupervisorRights = true;
+    return {gl.AuthoriserId, gl.AuthoriserGroupId, false, supervisor, Clock::now(), false};
 }
 }  // namespace
 

@@ -310,26 +310,29 @@ private Q_SLOTS:
         QCOMPARE(opener.dialogs, 0);
     }
 
-    // A gate that lets a command go ahead hands back who authorised it, taken
-    // from this answer alone: an earlier authoriser never survives into a
-    // later one, and a branch that does not seek authorisation names nobody.
+    // A gate that lets a command go ahead hands back who authorised it: the
+    // one who answered the dialog for it, nothing of an earlier answer; where
+    // the branch does not seek authorisation nobody is asked and the last
+    // authoriser of the session stands.
     void authorisationNamesWhoGaveIt_data()
     {
         QTest::addColumn<Gate>("gate");
         QTest::addColumn<bool>("seek");
         QTest::addColumn<Authoriser>("who");
         QTest::addColumn<int>("by");  // -1: refused
+        QTest::addColumn<bool>("asked");
         QTest::addColumn<bool>("supervisor");
-        QTest::newRow("authorisation: other administrator") << Gate::Authorisation << true << Authoriser::AdminOther << 7 << false;
-        QTest::newRow("authorisation: not sought, stale authoriser") << Gate::Authorisation << false << Authoriser::Cancel << 0 << false;
-        QTest::newRow("plain: administrator himself") << Gate::PlainAuthorisation << true << Authoriser::AdminSelf << test::kOperatorId << false;
-        QTest::newRow("supervisor: supervisor") << Gate::Supervisor << true << Authoriser::SupervisorOther << 8 << true;
-        QTest::newRow("supervisor: not sought") << Gate::Supervisor << false << Authoriser::Cancel << 0 << true;
-        QTest::newRow("supervisor: cancel after an earlier authoriser") << Gate::Supervisor << true << Authoriser::Cancel << -1 << false;
-        QTest::newRow("administrator: other administrator") << Gate::Administrator << true << Authoriser::AdminOther << 7 << false;
-        QTest::newRow("administrator: close box, stale rights") << Gate::Administrator << true << Authoriser::CloseBox << -1 << false;
-        QTest::newRow("check: other administrator") << Gate::CheckAuthorisation << true << Authoriser::AdminOther << 7 << false;
-        QTest::newRow("check: not sought") << Gate::CheckAuthorisation << false << Authoriser::Cancel << 0 << false;
+        const int last = 11;  // the authoriser an earlier dialog named
+        QTest::newRow("authorisation: other administrator") << Gate::Authorisation << true << Authoriser::AdminOther << 7 << true << false;
+        QTest::newRow("authorisation: not sought") << Gate::Authorisation << false << Authoriser::Cancel << last << false << false;
+        QTest::newRow("plain: administrator himself") << Gate::PlainAuthorisation << true << Authoriser::AdminSelf << test::kOperatorId << true << false;
+        QTest::newRow("supervisor: supervisor") << Gate::Supervisor << true << Authoriser::SupervisorOther << 8 << true << true;
+        QTest::newRow("supervisor: not sought") << Gate::Supervisor << false << Authoriser::Cancel << last << false << true;
+        QTest::newRow("supervisor: cancel after an earlier authoriser") << Gate::Supervisor << true << Authoriser::Cancel << -1 << true << false;
+        QTest::newRow("administrator: other administrator") << Gate::Administrator << true << Authoriser::AdminOther << 7 << true << false;
+        QTest::newRow("administrator: close box, stale rights") << Gate::Administrator << true << Authoriser::CloseBox << -1 << true << false;
+        QTest::newRow("check: other administrator") << Gate::CheckAuthorisation << true << Authoriser::AdminOther << 7 << true << false;
+        QTest::newRow("check: not sought") << Gate::CheckAuthorisation << false << Authoriser::Cancel << last << false << false;
     }
     void authorisationNamesWhoGaveIt()
     {
@@ -337,6 +340,7 @@ private Q_SLOTS:
         QFETCH(bool, seek);
         QFETCH(Authoriser, who);
         QFETCH(int, by);
+        QFETCH(bool, asked);
         QFETCH(bool, supervisor);
         test::TestEnv env({}, test::DbUse::SharedReadOnly);
         test::RecordingOpener opener(who);
@@ -352,8 +356,8 @@ private Q_SLOTS:
         }
         QVERIFY(a);
         QCOMPARE(a->by, by);
+        QCOMPARE(a->asked, asked);
         QCOMPARE(a->supervisor, supervisor);
-        if (by == 0) QCOMPARE(a->groupId, 0);
         QCOMPARE(a->at, given);
     }
 

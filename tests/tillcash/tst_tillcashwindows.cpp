@@ -73,6 +73,9 @@ public:
     static inline QString answer;
 };
 
+// An authorisation the opening's dialog gave.
+Authorisation asked(int by) { return {by, 1, true, true, QDateTime(), true}; }
+
 class TstTillCashWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -87,8 +90,8 @@ private Q_SLOTS:
     void startOfDay()
     {
         test::TillFixture f;
-        g().AuthoriserId = 3;
         frmStartOfDay w;
+        w.takeInput(asked(3));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* from = control<QDateEdit>(w, "dtpFrom");
@@ -305,7 +308,6 @@ private Q_SLOTS:
         QFETCH(bool, verifyOn);
         test::TillFixture f;
         g().SeekAuthorisation = true;
-        g().AuthoriserId = 3;
         f.db().execute("UPDATE SETUP SET ALLOWDAYENDVERIFICATION = ?", {int(verification)});
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         if (rows != "none")
@@ -313,6 +315,7 @@ private Q_SLOTS:
                            {rows == "verified" ? 3 : 0});
         ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
         frmDayEndBanking w;
+        w.takeInput(asked(3));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* grid = control<QTableWidget>(w, "dgBanking");
@@ -335,7 +338,6 @@ private Q_SLOTS:
     {
         test::TillFixture f;
         g().SeekAuthorisation = true;
-        g().AuthoriserId = 3;
         f.denomination(test::kCash, "Hundreds", "100");
         f.denomination(test::kCash, "Fifties", "50");
         f.document(130, 1, test::kCash, 0, {{test::kCash, "400", "50"}});
@@ -347,6 +349,7 @@ private Q_SLOTS:
         });
 
         auto w = std::make_unique<frmDayEndBanking>();
+        w->takeInput(asked(3));
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         auto* grid = control<QTableWidget>(*w, "dgBanking");

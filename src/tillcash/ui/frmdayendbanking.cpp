@@ -166,9 +166,9 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtOperatorSearchStr, txtOperator, txtFullName, dtpDay, dgBanking, txtBankedAmount, b[0], b[1], b[2], b[3]});
 
-    // The authoriser of this opening, when the opening asked for one; the
-    // shift readings open without authorisation (see refresh).
-    m_openingAuthoriser = g().SeekAuthorisation ? g().AuthoriserId : 0;
+    // The authoriser of this opening is handed in (takeInput) when the
+    // opening asked for one; the shift readings open without authorisation
+    // (see refresh).
 
     // Load: Verify only where the branch verifies cash-ups.
     ui::runGuarded([this] {
@@ -497,6 +497,12 @@ void frmDayEndBanking::cancel()
     txtOperator->clear();
     txtOperatorSearchStr->clear();
     txtOperatorSearchStr->setFocus();
+}
+
+void frmDayEndBanking::takeInput(const Authorisation& authorisation)
+{
+    // Only an authoriser asked for this opening is its authoriser.
+    m_openingAuthoriser = authorisation.asked ? authorisation.by : 0;
 }
 
 }  // namespace qm::tillcash
