@@ -128,8 +128,7 @@ SaveResult Products::save(DbConnection& db, const ProductInput& in)
         msgBox(problem, QStringLiteral("Products Error"), MsgIcon::Warning);
         return SaveResult::Refused;
     }
-    g().AuthoriserId = 0;
-    if (g().AuthoriseElsewhere && !runCheckAuthorisation()) return SaveResult::NotAuthorised;
+    if (g().AuthoriseElsewhere && !checkAuthorisation()) return SaveResult::NotAuthorised;
     write(db, in, g().UserId);
     return SaveResult::Saved;
 }

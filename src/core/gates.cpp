@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/windows.h"
+#include "core/workstation.h"
 
 namespace qm {
 
@@ -25,13 +26,29 @@ void operatorMayNotAuthorise()
            MsgIcon::Warning);
 }
 
-// Steps 1 and 2 of the authorisation gates: true when Authorised.
-bool seekWhenSet()
+// The bridge (see gates.h): the dialog's verdict as it left it in the
+// program-wide values.
+AuthoriserAnswer dialogVerdict()
+{
+    const Globals& gl = g();
+    return {gl.AuthoriserId, gl.AuthoriserGroupId, gl.Authorised, gl.AdminRights, gl.SupervisorRights};
+}
+
+// Authorisation given without asking anybody (the branch does not seek it):
+// the last authoriser of the session stands.
+Authorisation notAsked(bool supervisor = false)
+{
+    return {g().AuthoriserId, g().AuthoriserGroupId, false, supervisor, Clock::now(), false};
+}
+
+// Steps 1 and 2 of the authorisation gates: the authorisation when granted.
+// Without seeking, the bridge still says Authorised for the till.
+std::optional<Authorisation> seekWhenSet()
 {
     Globals& gl = g();
     if (gl.SeekAuthorisation) return requestAuthorisation();
     gl.Authorised = true;
-    return true;
+    return notAsked();
 }
 
 OperatorClassFn& operatorClassFn()
@@ -41,43 +58,42 @@ OperatorClassFn& operatorClassFn()
 }
 
 // Dialogs shown so far, and what the last gate's dialog named.
-quint64 dialogsShown = 0;
+// The authoriser the last gate's dialog named (0 when it showed none).
 int lastGateNamed = 0;
 
-bool runGate(Gate gate);
+std::optional<Authorisation> runGate(Gate gate);
 
 }  // namespace
+
+Authorisation AuthoriserAnswer::granted() const { return {by, groupId, admin, supervisor, Clock::now(), true}; }
 
 void setOperatorClass(OperatorClassFn fn) { operatorClassFn() = std::move(fn); }
 
 int operatorClass() { return operatorClassFn() ? operatorClassFn()() : 3; }
 
-void showAuthorisationDialog()
+AuthoriserAnswer askAuthoriser()
 {
-    ++dialogsShown;
+    // Nothing of an earlier answer is taken for this one.
+    forgetAuthorisation();
     showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
+    return dialogVerdict();
 }
 
-bool passGate(Gate gate) { return passGateNamingAuthoriser(gate).granted; }
-
-GateGrant passGateNamingAuthoriser(Gate gate)
-{
-    const quint64 before = dialogsShown;
-    const bool granted = runGate(gate);
-    lastGateNamed = dialogsShown != before ? g().AuthoriserId : 0;
-    return {granted, lastGateNamed};
-}
-
-int lastGateAuthoriser() { return lastGateNamed; }
-
-bool requestAuthorisation()
+void forgetAuthorisation()
 {
     Globals& gl = g();
-    gl.Authorised = false;
-    gl.AuthoriserId = 0;
-    showAuthorisationDialog();
-    tellWhenRankRefused(gl.Authorised);
-    return gl.Authorised;
+    gl.Authorised = gl.AdminRights = gl.SupervisorRights = false;
+    gl.AuthoriserId = gl.AuthoriserGroupId = 0;
+}
+
+void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
+
+std::optional<Authorisation> requestAuthorisation()
+{
+    const AuthoriserAnswer a = askAuthoriser();
+    tellWhenRankRefused(a.authorised);
+    if (!a.authorised) return std::nullopt;
+    return a.granted();
 }
 
 void tellWhenRankRefused(bool granted)
@@ -90,87 +106,115 @@ void tellWhenRankRefused(bool granted)
 
 void setCheckAuthorisation(CheckAuthorisationFn fn) { checkFn() = std::move(fn); }
 
-bool runCheckAuthorisation() { return checkFn() ? checkFn()() : builtInCheckAuthorisation(); }
+void setCheckAuthorisation(std::function<bool()> fn)
+{
+    if (!fn) {
+        checkFn() = nullptr;
+        return;
+    }
+    checkFn() = [fn = std::move(fn)]() -> std::optional<Authorisation> {
+        if (!fn()) return std::nullopt;
+        return dialogVerdict().granted();
+    };
+}
 
-bool builtInCheckAuthorisation()
+void setCheckAuthorisation(std::nullptr_t) { checkFn() = nullptr; }
+
+std::optional<Authorisation> checkAuthorisation() { return checkFn() ? checkFn()() : builtInCheckAuthorisation(); }
+
+std::optional<Authorisation> builtInCheckAuthorisation()
 {
     Globals& gl = g();
     if (gl.AuthoriseElsewhere) {
-        bool result = false;
-        if (gl.SeekAuthorisation) {
-            requestAuthorisation();
-        } else {
-            result = true;
-        }
-        if (gl.Authorised) {
-            if (gl.AuthoriserId != gl.UserId) return true;
-            operatorMayNotAuthorise();
-            return false;
-        }
-        return result;
+        if (!gl.SeekAuthorisation) return notAsked();
+        const auto a = requestAuthorisation();
+        if (!a) return std::nullopt;
+        if (a->by != gl.UserId) return a;
+        operatorMayNotAuthorise();
+        return std::nullopt;
     }
     if (gl.SeekAuthorisation) return requestAuthorisation();
-    return true;
+    return notAsked();
 }
 
 namespace {
 
-bool runGate(Gate gate)
+std::optional<Authorisation> runGate(Gate gate)
 {
     Globals& gl = g();
     switch (gate) {
     case Gate::None:
-        return true;
+        return notAsked();
     case Gate::Administrator:
-    case Gate::AdministratorSilent:
-        gl.AdminRights = false;
-        showAuthorisationDialog();
-        if (gl.AdminRights) return true;
+    case Gate::AdministratorSilent: {
+        const AuthoriserAnswer a = askAuthoriser();
+        if (a.admin) return a.granted();
         if (gate == Gate::Administrator) noAdminRights();
-        return false;
-    case Gate::Authorisation:
-        if (!seekWhenSet()) return false;
+        return std::nullopt;
+    }
+    case Gate::Authorisation: {
+        auto a = seekWhenSet();
+        if (!a) return std::nullopt;
+        // Without seeking, the rule still weighs the last authoriser the
+        // dialog named.
         if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
             operatorMayNotAuthorise();
-            return false;
+            return std::nullopt;
         }
-        return true;
+        return a;
+    }
     case Gate::PlainAuthorisation:
         return seekWhenSet();
-    case Gate::Supervisor:
+    case Gate::Supervisor: {
         gl.SupervisorRights = false;
-        if (gl.SeekAuthorisation) {
-            gl.Authorised = false;
-            gl.AuthoriserId = 0;
-            showAuthorisationDialog();
-            tellWhenRankRefused(gl.Authorised || gl.SupervisorRights);
-        } else {
+        if (!gl.SeekAuthorisation) {
             gl.Authorised = true;
             gl.SupervisorRights = true;
+            return notAsked(true);
         }
-        return gl.Authorised || gl.SupervisorRights;
+        const AuthoriserAnswer a = askAuthoriser();
+        tellWhenRankRefused(a.authorised || a.supervisor);
+        if (!(a.authorised || a.supervisor)) return std::nullopt;
+        return a.granted();
+    }
     case Gate::Unconditional:
         return requestAuthorisation();
-    case Gate::AdministratorOperatorRule:
-        gl.AdminRights = false;
-        gl.AuthoriserId = 0;
-        showAuthorisationDialog();
+    case Gate::AdministratorOperatorRule: {
+        const AuthoriserAnswer a = askAuthoriser();
         if (gl.AuthoriseElsewhere) {
-            if (gl.AdminRights && gl.AuthoriserId != gl.UserId) return true;
-            if (gl.Authorised) noAdminRights();
+            if (a.admin && a.by != gl.UserId) return a.granted();
+            if (a.authorised) noAdminRights();
             else tellWhenRankRefused(false);
-            return false;
+            return std::nullopt;
         }
-        tellWhenRankRefused(gl.Authorised);
-        return gl.Authorised;
-    case Gate::CheckAuthorisation:
-        return runCheckAuthorisation();
-    case Gate::CheckAuthorisationWhenByTwo:
-        return !gl.AuthorisedByTwo || runCheckAuthorisation();
+        tellWhenRankRefused(a.authorised);
+        if (!a.authorised) return std::nullopt;
+        return a.granted();
     }
-    return false;
+    case Gate::CheckAuthorisation:
+        return checkAuthorisation();
+    case Gate::CheckAuthorisationWhenByTwo:
+        if (!gl.AuthorisedByTwo) return notAsked();
+        return checkAuthorisation();
+    }
+    return std::nullopt;
 }
 
 }  // namespace
+
+std::optional<Authorisation> authorise(Gate gate)
+{
+    auto a = runGate(gate);
+    lastGateNamed = a && a->asked ? a->by : 0;
+    return a;
+}
+
+GateGrant passGateNamingAuthoriser(Gate gate)
+{
+    const auto a = authorise(gate);
+    return {a.has_value(), lastGateNamed};
+}
+
+int lastGateAuthoriser() { return lastGateNamed; }
 
 }  // namespace qm

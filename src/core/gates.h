@@ -1,11 +1,20 @@
 #pragma once
 // The fixed ways in which a command asks for an authorisation and tests its
-// result. Every main-menu command that is guarded passes one of these; the
-// authorisation dialog frmAuthorise is shown modally by name and hands its
-// verdict back through the program-wide values Authorised, AdminRights,
-// SupervisorRights and AuthoriserId.
+// result. Every main-menu command that is guarded passes one of these. A gate
+// that lets the command go ahead hands back the Authorisation (who, when);
+// the command takes the authoriser from it.
+//
+// The one remaining bridge: the authorisation dialog frmAuthorise still
+// leaves its verdict in the program-wide values (Authorised, AdminRights,
+// SupervisorRights, AuthoriserId, AuthoriserGroupId), which the gates read
+// once, right after it closes, and which the till (src/pos) still reads until
+// it takes the returned value too. Nothing else reads them.
 
+#include "core/authorisation.h"
+
+#include <cstddef>
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -40,8 +49,10 @@ enum class Gate {
 };
 
 // Runs the gate: shows the dialog and the refusal message as the gate says.
-// True when the command may go ahead.
-bool passGate(Gate gate);
+// The authorisation when the command may go ahead, nothing when it may not.
+std::optional<Authorisation> authorise(Gate gate);
+// The same, for a command that needs only the yes or no.
+inline bool passGate(Gate gate) { return authorise(gate).has_value(); }
 
 // The gate's verdict with the authoriser its dialog named: 0 when it let the
 // command through without showing the dialog (never an authoriser left from
@@ -56,14 +67,33 @@ GateGrant passGateNamingAuthoriser(Gate gate);
 // the authoriser of its opening.
 int lastGateAuthoriser();
 
-// Shows frmAuthorise modally.
+// What the authorisation dialog answered: who (0: nobody, the dialog was
+// cancelled or closed or the password did not match) and the rights the
+// answer carries (authorised: an administrator's ranking).
+struct AuthoriserAnswer {
+    int by = 0;
+    int groupId = 0;
+    bool authorised = false;
+    bool admin = false;
+    bool supervisor = false;
+    // The answer as an authorisation given now.
+    Authorisation granted() const;
+};
+// Shows frmAuthorise modally and returns its answer; nothing of an earlier
+// answer survives into it.
+AuthoriserAnswer askAuthoriser();
+// The session began, was replaced or ended (core/sessionwriter.h): no
+// authoriser of the session before counts in the next one.
+void forgetAuthorisation();
+// Only shows it, for the till that still reads the dialog's verdict from the
+// program-wide values (the bridge above).
 void showAuthorisationDialog();
 
-// Asks for an authorisation: clears Authorised and AuthoriserId, shows the
-// dialog and returns Authorised. A user whose password matched but whose
+// Asks for an authorisation: shows the dialog and returns the authorisation
+// when an administrator gave it. A user whose password matched but whose
 // ranking authorises nothing is told so ("No Access right") instead of the
 // command ending without a word.
-bool requestAuthorisation();
+std::optional<Authorisation> requestAuthorisation();
 // The same message, for a gate that also accepts supervisor rights: shown
 // when the dialog found the user but neither right was given.
 void tellWhenRankRefused(bool granted);
@@ -71,10 +101,17 @@ void tellWhenRankRefused(bool granted);
 // The shared supervisor check. Security installs its own; until then the
 // built-in one serves (same rule: the dialog when SeekAuthorisation is set,
 // and with AuthoriseElsewhere the operator may not authorise himself).
-using CheckAuthorisationFn = std::function<bool()>;
+using CheckAuthorisationFn = std::function<std::optional<Authorisation>()>;
 void setCheckAuthorisation(CheckAuthorisationFn fn);
-bool runCheckAuthorisation();
-bool builtInCheckAuthorisation();
+// Bridge for the till's stand-ins that still answer yes or no and leave the
+// authoriser in AuthoriserId: the authorisation is taken from there.
+void setCheckAuthorisation(std::function<bool()> fn);
+void setCheckAuthorisation(std::nullptr_t);
+std::optional<Authorisation> checkAuthorisation();
+// Bridge for the till (src/pos), which still reads the authoriser from the
+// program-wide values: the check's yes or no.
+inline bool runCheckAuthorisation() { return checkAuthorisation().has_value(); }
+std::optional<Authorisation> builtInCheckAuthorisation();
 
 // The logged-in operator's rights class, taken from the operator's group (1 is
 // the highest, 3 the lowest). Security installs the reader; until then every

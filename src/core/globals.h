@@ -64,10 +64,8 @@ struct Globals {
     bool SeekAuthorisation = false;
     bool AuthoriseElsewhere = false;
     bool AuthorisedByTwo = false;
-    bool EnforceReceivingSecurity = false;
     bool SearchByBarcode = false;
     int PasswordExpiryDays = 0;
-    bool AllowBinLocationChoice = false;
     bool RoundOffPrice = false;
     bool UseForexFactor = false;
     Rate ExchangeRate;
@@ -129,11 +127,9 @@ struct Globals {
     bool AccountSearchFromQuotation = false;
     bool AccountSearchReturnsNumber = false;
     int SelectedCashBookAccountID = 0;
-    int SelectedMnuOrderNo = 0;
     int ReprintCategoryID = 0;
     QString ReprintBranchNo;
     QString ReprintBranchName;
-    QString ReportFileName;
 
     // The document in hand.
     int SaleLineCount = 0;
@@ -153,7 +149,6 @@ struct Globals {
     bool PayScriptShortfall = false;
     bool KeyFromTendered = false;
     Quantity ReQtyValue;
-    QVariant StockOutDocNo;
     qint64 CurrentPurchaseNo = 0;
     QString ProductSupplierCode;
 
@@ -164,8 +159,6 @@ struct Globals {
     // Other working values.
     bool SourceAccountFound = false;
     bool TargetAccountFound = false;
-    QVector<QStringList> LabelBatch;  // product code, sticker count, pack size
-    int LabelBatchCount = 0;
     // The product the item-detail dialog loads (code look-up, finder); "" for none.
     QString SelectedProductCode;
 };

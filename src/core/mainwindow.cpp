@@ -49,7 +49,6 @@ void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
         gl.SeekAuthorisation = true;
         gl.IsFiscalPrinter = false;
         gl.AuthoriseElsewhere = true;
-        gl.EnforceReceivingSecurity = false;
         gl.AuthorisedByTwo = false;
         gl.PasswordExpiryDays = 0;
         gl.SearchByBarcode = false;
@@ -59,7 +58,6 @@ void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
     gl.IsFiscalPrinter = r.yesNo(QStringLiteral("ISFISCALPRINTER"));
     gl.AuthoriseElsewhere = r.yesNo(QStringLiteral("AUTHORIZEDSTELSEWHERE"));
     gl.AuthorisedByTwo = r.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
-    gl.EnforceReceivingSecurity = r.yesNo(QStringLiteral("ENFORCERECEIVINGSECURITY"));
     gl.SearchByBarcode = r.yesNo(QStringLiteral("SEARCHBYBARCODE"));
     // Receipts of back-office documents (remittances) print without the
     // sales screen having been opened first.
@@ -68,7 +66,6 @@ void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
     const QVariant code = r.value(QStringLiteral("PROFESSIONALCODE"));
     if (!code.isNull() && code.toString().toUpper() == QLatin1String("QEL2871"))
         for (const char* name : kSiteHidden) w.setControlVisible(QLatin1String(name), false);
-    gl.AllowBinLocationChoice = false;
     w.setControlVisible(QStringLiteral("mnuXread"), r.yesNo(QStringLiteral("ALLOWINSECUREXREAD")));
     gl.PasswordExpiryDays = r.notNull(QStringLiteral("PASSWORDEXPIRYDAYS")).toInt();
     const int reportingTill = r.notNull(QStringLiteral("REPORTINGTILL")).toInt();

@@ -90,14 +90,14 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("mnuTenderDenomination"), Gate::None, QStringLiteral("frmTenderDenominations"));
     addOpen(QStringLiteral("mnuPromoMass"), Gate::None, QStringLiteral("frmSalesPromotions"));
     add(QStringLiteral("mnuLayByActivation"), [this] { layByActivation(); });
-    addOpen(QStringLiteral("mnuStartOfDay"), Gate::Supervisor, QStringLiteral("frmStartOfDay"));
-    addOpen(QStringLiteral("menuBanking"), Gate::Supervisor, QStringLiteral("frmDayEndBanking"));
+    addOpen(QStringLiteral("mnuStartOfDay"), Gate::Supervisor, kStartOfDay);
+    addOpen(QStringLiteral("menuBanking"), Gate::Supervisor, kDayEndBanking);
     add(QStringLiteral("mnuZread"), [this] { zRead(); });
     addOpen(QStringLiteral("mnuXread"), Gate::PlainAuthorisation, QStringLiteral("frmDayEnd"));
     addOpen(QStringLiteral("mnuPrintZread"), Gate::Unconditional, QStringLiteral("frmZreadReprint"));
     add(QStringLiteral("mnuShiftReadings"), [this] { shiftReadings(); });
     add(QStringLiteral("mnuShiftEnd"), [this] { shiftEnd(); });
-    addOpen(QStringLiteral("mnuTenderExchange"), Gate::PlainAuthorisation, QStringLiteral("frmTenderExchange"));
+    addOpen(QStringLiteral("mnuTenderExchange"), Gate::PlainAuthorisation, kTenderExchange);
     addOpen(QStringLiteral("menuQuation"), Gate::Authorisation, QStringLiteral("frmQuotationMain"));
     addOpen(QStringLiteral("mnuManuCustomerOrders"), Gate::None, QStringLiteral("frmMNUOrderMain"));
     addOpen(QStringLiteral("mnuBackup"), Gate::Administrator, QStringLiteral("frmBackUp"));
@@ -240,6 +240,14 @@ void MenuCommands::addOpen(const QString& control, Gate gate, const QString& win
     });
 }
 
+void MenuCommands::addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window)
+{
+    if (!m_windows.contains(control)) m_windows.insert(control, window.name());
+    add(control, [gate, window] {
+        if (const std::optional<Authorisation> a = authorise(gate)) showWindow(window, *a);
+    });
+}
+
 void MenuCommands::addReport(const QString& control, const QString& section, bool ledger, const QString& window, const QString& caption,
                              QList<std::tuple<QString, QString, QVariant>> settings, bool settingsAfterShow, Gate gate)
 {
@@ -331,9 +339,7 @@ void MenuCommands::closeStocktake()
 
 void MenuCommands::cycleCount()
 {
-    if (!passGate(Gate::Authorisation)) return;
-    setControl(QStringLiteral("frmCycleCountCapture"), QStringLiteral("txtAuthorizedBy"), kText, QString::number(g().AuthoriserId));
-    open(QStringLiteral("frmCycleCountCapture"));
+    if (const std::optional<Authorisation> a = authorise(Gate::Authorisation)) showWindow(kCycleCountCapture, *a);
 }
 
 void MenuCommands::zRead()
@@ -343,14 +349,15 @@ void MenuCommands::zRead()
                MsgIcon::Warning);
         return;
     }
-    if (!passGate(Gate::Supervisor)) return;
+    const std::optional<Authorisation> a = authorise(Gate::Supervisor);
+    if (!a) return;
     // The window is shared with the shift end: it opens in the Z mode of its
     // own, whatever a shift end left on it.
-    const QString w = QStringLiteral("frmZRead");
+    const QString w = kZRead.name();
     setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, false);
     setControl(w, QStringLiteral("txtOperator"), kEnabled, true);
     setCaption(w, QStringLiteral("Z Read"));
-    open(w);
+    showWindow(kZRead, *a);
 }
 
 void MenuCommands::shiftEnd()
@@ -471,9 +478,10 @@ void MenuCommands::ShowAccountHistory()
 void MenuCommands::ShowCycleCount()
 {
     trapped([this] {
-        if (!passGate(Gate::Authorisation)) return;
+        const std::optional<Authorisation> a = authorise(Gate::Authorisation);
+        if (!a) return;
         busy();
-        open(QStringLiteral("frmCycleCountCapture"));
+        showWindow(kCycleCountCapture, *a);
     });
 }
 

@@ -1,6 +1,7 @@
 #include "core/session.h"
 
 #include "core/apperror.h"
+#include "core/gates.h"
 #include "core/sessionwriter.h"
 
 #include <optional>
@@ -28,8 +29,13 @@ void beginSession(Session s)
 {
     s.number = ++g_lastNumber;
     current() = std::move(s);
+    forgetAuthorisation();
 }
 
-void endSession() { current().reset(); }
+void endSession()
+{
+    current().reset();
+    forgetAuthorisation();
+}
 
 }  // namespace qm

@@ -21,6 +21,17 @@ namespace qm {
 // The input of a window that is handed nothing.
 struct NoInput {};
 
+namespace ui {
+// What a window opened through a reference with an input is handed before it
+// shows: the search text of a pick list, the authorisation that let it open.
+template <class In>
+class InputOf {
+public:
+    virtual ~InputOf() = default;
+    virtual void takeInput(const In& input) = 0;
+};
+}  // namespace ui
+
 template <class Out, class In = NoInput>
 class WindowRef {
 public:

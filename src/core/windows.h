@@ -3,6 +3,9 @@
 // on a subsystem built later). The user interface installs the real opener,
 // backed by the window registry; tests install one that records the calls.
 
+#include "core/windowref.h"
+
+#include <QObject>
 #include <QString>
 #include <functional>
 
@@ -16,5 +19,23 @@ void setWindowOpener(WindowOpener opener);
 // Shows the named window (creating it on first use). Without an opener the
 // request is only logged.
 void showWindow(const QString& name, WindowMode mode = WindowMode::Modeless);
+
+// A window handed a typed input before it shows (core/windowref.h): the
+// input goes to the window unless the operator sees it already, when it
+// comes to the front as it is. The user interface installs the opener
+// that hands it over (with its window opener); without one the window is
+// only shown by name.
+using InputHandOver = std::function<void(QObject* window)>;
+using WindowInputOpener = std::function<void(const QString& name, WindowMode mode, const InputHandOver& handOver)>;
+// Installed after setWindowOpener, which drops it.
+void setWindowInputOpener(WindowInputOpener opener);
+void showWindow(const QString& name, WindowMode mode, const InputHandOver& handOver);
+template <class In>
+void showWindow(const WindowRef<void, In>& ref, const std::type_identity_t<In>& input, WindowMode mode = WindowMode::Modeless)
+{
+    showWindow(ref.name(), mode, [input](QObject* w) {
+        if (auto* in = dynamic_cast<ui::InputOf<In>*>(w)) in->takeInput(input);
+    });
+}
 
 }  // namespace qm

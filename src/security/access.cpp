@@ -24,8 +24,6 @@ const QString kLoginTitle = QStringLiteral("Quillomart Login");
 const QString kAuthTitle = QStringLiteral("Quillomart Authorisation");
 const QString kDeactivated = QStringLiteral("This user account is deactivated");
 
-void showAuthorise() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
-
 void operatorRuleRefused()
 {
     msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
@@ -218,89 +216,93 @@ void Authorise::onCancel()
     g().AdminRights = false;
 }
 
-bool CheckAuthorisation()
+std::optional<Authorisation> CheckAuthorisation()
 {
     Globals& gl = g();
     try {
-        if (!gl.SeekAuthorisation) return true;
-        if (!requestAuthorisation()) return false;
-        if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
+        if (!gl.SeekAuthorisation) return Authorisation{gl.AuthoriserId, gl.AuthoriserGroupId, false, false, Clock::now(), false};
+        const auto a = requestAuthorisation();
+        if (!a) return std::nullopt;
+        if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
             operatorRuleRefused();
-            return false;
+            return std::nullopt;
         }
-        return true;
+        return a;
     } catch (const AppError& e) {
         showStandardError(e);
-        return false;
+        return std::nullopt;
     }
 }
 
 namespace gates {
 
-bool administrator()
+namespace {
+// Given without asking anybody: the branch does not seek authorisation; the
+// last authoriser of the session stands. The bridge still says Authorised for
+// the till (see core/gates.h).
+Authorisation notAsked(bool supervisor = false)
 {
-    g().AdminRights = false;
-    showAuthorise();
-    if (g().AdminRights) return true;
+    Globals& gl = g();
+    gl.Authorised = true;
+    if (supervisor) gl.SupervisorRights = true;
+    return {gl.AuthoriserId, gl.AuthoriserGroupId, false, supervisor, Clock::now(), false};
+}
+}  // namespace
+
+std::optional<Authorisation> administrator()
+{
+    const AuthoriserAnswer a = askAuthoriser();
+    if (a.admin) return a.granted();
     msgBox(QStringLiteral("User account does not have administrative rights"), QStringLiteral("Authorisation"), MsgIcon::Warning);
-    return false;
+    return std::nullopt;
 }
 
-bool authorisation()
+std::optional<Authorisation> authorisation()
 {
     Globals& gl = g();
-    if (!gl.SeekAuthorisation) {
-        gl.Authorised = true;
-        return true;
-    }
-    if (!requestAuthorisation()) return false;
-    if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
+    if (!gl.SeekAuthorisation) return notAsked();
+    const auto a = requestAuthorisation();
+    if (!a) return std::nullopt;
+    if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
         operatorRuleRefused();
-        return false;
+        return std::nullopt;
     }
-    return true;
+    return a;
 }
 
-bool plainAuthorisation()
+std::optional<Authorisation> plainAuthorisation()
 {
-    Globals& gl = g();
-    if (!gl.SeekAuthorisation) {
-        gl.Authorised = true;
-        return true;
-    }
+    if (!g().SeekAuthorisation) return notAsked();
     return requestAuthorisation();
 }
 
-bool supervisor()
+std::optional<Authorisation> supervisor()
 {
     Globals& gl = g();
     gl.SupervisorRights = false;
-    if (!gl.SeekAuthorisation) {
-        gl.Authorised = true;
-        gl.SupervisorRights = true;
-        return true;
-    }
-    gl.Authorised = false;
-    gl.AuthoriserId = 0;
-    showAuthorise();
-    tellWhenRankRefused(gl.Authorised || gl.SupervisorRights);
-    return gl.Authorised || gl.SupervisorRights;
+    if (!gl.SeekAuthorisation) return notAsked(true);
+    const AuthoriserAnswer a = askAuthoriser();
+    tellWhenRankRefused(a.authorised || a.supervisor);
+    if (!(a.authorised || a.supervisor)) return std::nullopt;
+    return a.granted();
 }
 
-bool unconditionalAuthorisation() { return requestAuthorisation(); }
+std::optional<Authorisation> unconditionalAuthorisation() { return requestAuthorisation(); }
 
-bool administratorWithOperatorRule()
+std::optional<Authorisation> administratorWithOperatorRule()
 {
-    Globals& gl = g();
-    gl.AdminRights = false;
-    showAuthorise();
-    if (!gl.AuthoriseElsewhere) return gl.Authorised;
-    if (!gl.AdminRights) return false;
-    if (gl.AuthoriserId == gl.UserId) {
-        operatorRuleRefused();
-        return false;
+    const Globals& gl = g();
+    const AuthoriserAnswer a = askAuthoriser();
+    if (!gl.AuthoriseElsewhere) {
+        if (!a.authorised) return std::nullopt;
+        return a.granted();
     }
-    return true;
+    if (!a.admin) return std::nullopt;
+    if (a.by == gl.UserId) {
+        operatorRuleRefused();
+        return std::nullopt;
+    }
+    return a.granted();
 }
 
 }  // namespace gates
@@ -448,12 +450,14 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
         if (w) w->setWindowEnabled(true);
         gl.UserGroupId = GetUserGroupId(gl.UserId);
         ApplyMenuPermissions(gl.UserGroupId);
-        gl.Authorised = true;
         // The new operator's session: the till, its printers and the branch
-        // stay; nothing else of the one before.
+        // stay; nothing else of the one before, no authoriser either.
         Session next = hasSession() ? session() : Session{0, {}, gl.TillNo, gl.EftTerminalId, tillPrinters(), readLocalBranchRow().value_or(BranchIdentity{})};
         next.user = loggedInUser();
         beginSession(std::move(next));
+        // The change itself tells the till it went through (the bridge, see
+        // core/gates.h).
+        gl.Authorised = true;
         if (w) w->setCaption(mainCaption());
         return PosLoginOutcome::Changed;
     } catch (const AppError& e) {

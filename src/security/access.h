@@ -4,9 +4,13 @@
 // till and the user picker's list. The windows pass what was typed and act
 // on the outcome (focus, close); messages go through the message service.
 
+#include "core/authorisation.h"
+#include "core/windowref.h"
+
 #include <QList>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm::security {
 
@@ -56,17 +60,18 @@ public:
 
 // Shows frmAuthorise when SeekAuthorisation is set and applies the rule that
 // the authoriser is not the logged-in operator when AuthoriseElsewhere is set.
-bool CheckAuthorisation();
+// The authorisation when the check passes.
+std::optional<Authorisation> CheckAuthorisation();
 
 // The fixed ways a command asks for an authorisation; each shows frmAuthorise
-// as it needs and tells whether the command may go ahead.
+// as it needs and hands back the authorisation when the command may go ahead.
 namespace gates {
-bool administrator();
-bool authorisation();
-bool plainAuthorisation();
-bool supervisor();
-bool unconditionalAuthorisation();
-bool administratorWithOperatorRule();
+std::optional<Authorisation> administrator();
+std::optional<Authorisation> authorisation();
+std::optional<Authorisation> plainAuthorisation();
+std::optional<Authorisation> supervisor();
+std::optional<Authorisation> unconditionalAuthorisation();
+std::optional<Authorisation> administratorWithOperatorRule();
 }  // namespace gates
 
 // ---- Password change ----------------------------------------------------------
@@ -113,5 +118,11 @@ struct UserEntry {
 // Users whose user name equals the text or whose full name begins with it
 // (any case; "%" and "_" ordinary characters), by full name.
 QList<UserEntry> findUsersForPicker(const QString& text);
+// The pick list of users (frmUserNames): handed the search text, it hands
+// back the user picked; Esc and the close box hand back nothing.
+struct UserSearch {
+    QString text;
+};
+inline constexpr WindowRef<UserEntry, UserSearch> kUserNames{"frmUserNames"};
 
 }  // namespace qm::security

@@ -180,13 +180,12 @@ void UserAccounts::enterGroup(const UserAccountForm& f)
 
 void UserAccounts::chooseGroup(UserAccountForm& f)
 {
-    Globals& gl = g();
     try {
-        if (f.groupName != m_groupNameOnEntry)
-            gates::unconditionalAuthorisation();
-        else
-            gl.Authorised = true;
-        if (!gl.Authorised) {
+        // The group held on entry needs nobody's word; another one an
+        // administrator's.
+        const bool kept = f.groupName == m_groupNameOnEntry;
+        const std::optional<Authorisation> authorisation = kept ? std::optional(Authorisation{}) : gates::unconditionalAuthorisation();
+        if (!authorisation) {
             f.groupId.clear();
             f.groupName.clear();
             msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);
@@ -208,9 +207,9 @@ void UserAccounts::chooseGroup(UserAccountForm& f)
         };
         if (cls == 1) {
             // Administrators' groups are handed out only by an administrator of group 1.
-            if (gl.AuthoriserGroupId == 1) {
+            if (kept || authorisation->groupId == 1) {
                 take();
-            } else if (gl.AuthoriserGroupId > 1) {
+            } else if (authorisation->groupId > 1) {
                 f.groupId = m_groupIdOnEntry;
                 f.groupName = m_groupNameOnEntry;
                 msgBox(QStringLiteral("User not an administrator"), kAccounts, MsgIcon::Warning);
@@ -236,8 +235,6 @@ void UserAccounts::validateRanking(UserAccountForm& f)
         return;
     }
     if (value < m_rankingOnEntry.trimmed().toInt()) {
-        Globals& gl = g();
-        gl.AdminRights = false;
         if (!gates::unconditionalAuthorisation()) {
             f.ranking = m_rankingOnEntry;
             msgBox(kNoAdminRights, kAccounts, MsgIcon::Warning);

@@ -29,7 +29,7 @@ void addDemoRows(DbConnection& db)
     Transaction tx(db);
     // A raised cost adds to the stock's value, a lowered one takes from it;
     // the other side is the revaluation account.
-    const int stock = ledger::CreateMainAccount(db, QStringLiteral("1200"), kCurrentAssets, QStringLiteral("Stock On Hand"));
+    const int stock = ledger::CreateMainAccount(db, QStringLiteral("1300"), kCurrentAssets, QStringLiteral("Stock On Hand"));
     const int revaluation = ledger::CreateMainAccount(db, QStringLiteral("5100"), kCostOfSales, QStringLiteral("Stock Revaluation"));
     const auto line = [](int account, const QString& side) {
         ledger::SetupLine l;

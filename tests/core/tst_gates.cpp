@@ -3,6 +3,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/menucommands.h"
+#include "core/workstation.h"
 #include "menutesting.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
@@ -307,6 +308,57 @@ private Q_SLOTS:
         setCheckAuthorisation({});
         QCOMPARE(calls, 2);
         QCOMPARE(opener.dialogs, 0);
+    }
+
+    // A gate that lets a command go ahead hands back who authorised it: the
+    // one who answered the dialog for it, nothing of an earlier answer; where
+    // the branch does not seek authorisation nobody is asked and the last
+    // authoriser of the session stands.
+    void authorisationNamesWhoGaveIt_data()
+    {
+        QTest::addColumn<Gate>("gate");
+        QTest::addColumn<bool>("seek");
+        QTest::addColumn<Authoriser>("who");
+        QTest::addColumn<int>("by");  // -1: refused
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("supervisor");
+        const int last = 11;  // the authoriser an earlier dialog named
+        QTest::newRow("authorisation: other administrator") << Gate::Authorisation << true << Authoriser::AdminOther << 7 << true << false;
+        QTest::newRow("authorisation: not sought") << Gate::Authorisation << false << Authoriser::Cancel << last << false << false;
+        QTest::newRow("plain: administrator himself") << Gate::PlainAuthorisation << true << Authoriser::AdminSelf << test::kOperatorId << true << false;
+        QTest::newRow("supervisor: supervisor") << Gate::Supervisor << true << Authoriser::SupervisorOther << 8 << true << true;
+        QTest::newRow("supervisor: not sought") << Gate::Supervisor << false << Authoriser::Cancel << last << false << true;
+        QTest::newRow("supervisor: cancel after an earlier authoriser") << Gate::Supervisor << true << Authoriser::Cancel << -1 << true << false;
+        QTest::newRow("administrator: other administrator") << Gate::Administrator << true << Authoriser::AdminOther << 7 << true << false;
+        QTest::newRow("administrator: close box, stale rights") << Gate::Administrator << true << Authoriser::CloseBox << -1 << true << false;
+        QTest::newRow("check: other administrator") << Gate::CheckAuthorisation << true << Authoriser::AdminOther << 7 << true << false;
+        QTest::newRow("check: not sought") << Gate::CheckAuthorisation << false << Authoriser::Cancel << last << false << false;
+    }
+    void authorisationNamesWhoGaveIt()
+    {
+        QFETCH(Gate, gate);
+        QFETCH(bool, seek);
+        QFETCH(Authoriser, who);
+        QFETCH(int, by);
+        QFETCH(bool, asked);
+        QFETCH(bool, supervisor);
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);
+        test::RecordingOpener opener(who);
+        setUp({seek, false, false}, 11);
+        g().AuthoriserGroupId = 1;
+        const QDateTime given(QDate(2026, 3, 2), QTime(10, 15));
+        Clock::setFixed(given);
+        const auto back = qScopeGuard([] { Clock::setFixed({}); });
+        const std::optional<Authorisation> a = authorise(gate);
+        if (by < 0) {
+            QVERIFY(!a);
+            return;
+        }
+        QVERIFY(a);
+        QCOMPARE(a->by, by);
+        QCOMPARE(a->asked, asked);
+        QCOMPARE(a->supervisor, supervisor);
+        QCOMPARE(a->at, given);
     }
 
     // Later subsystems ask the operator's class through the seam: the lowest

@@ -197,16 +197,28 @@ private Q_SLOTS:
         test::TestEnv env;
         test::ControlsScope scope;
         test::RecordingOpener opener(Authoriser::AdminOther);
+        // The window is handed the authorisation typed; nothing is written
+        // into its boxes.
+        struct Capture : QObject, ui::InputOf<Authorisation> {
+            void takeInput(const Authorisation& a) override { handed << a.by; }
+            QList<int> handed;
+        } capture;
+        setWindowInputOpener([&](const QString& name, WindowMode, const InputHandOver& handOver) {
+            opener.opened << name;
+            handOver(&capture);
+        });
         askAuthorisation();
         MenuCommands commands(stocktake(false));
         commands.run("mnuCycleCount");
-        QCOMPARE(scope.controls->value("frmCycleCountCapture", "txtAuthorizedBy", "text").toString(), QStringLiteral("7"));
+        QCOMPARE(capture.handed, QList<int>{7});
         // Without a dialog the id of the last authorisation goes.
         noAuthorisationNeeded();
         g().AuthoriserId = 3;
         commands.run("mnuCycleCount");
-        QCOMPARE(scope.controls->value("frmCycleCountCapture", "txtAuthorizedBy", "text").toString(), QStringLiteral("3"));
+        QCOMPARE(capture.handed, (QList<int>{7, 3}));
+        QVERIFY(scope.controls->log.isEmpty());
         QCOMPARE(opener.opened, (QStringList{"frmCycleCountCapture", "frmCycleCountCapture"}));
+        setWindowInputOpener({});
     }
 
     void zReadChecksScripts_data()

@@ -133,9 +133,9 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         env.db().execute("UPDATE CONTROLS SET MAXDISCOUNT = 5");
         g().UserId = 3;
-        g().AuthoriserId = 8;
         g().LocalBranchNo = "2";
         reference::frmTenderExchange w;
+        w.takeInput({8, 1, true, false, QDateTime(), true});
         w.show();
         QApplication::setActiveWindow(&w);
         QVERIFY(QTest::qWaitForWindowActive(&w));

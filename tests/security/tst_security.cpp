@@ -268,7 +268,7 @@ private Q_SLOTS:
         gl.SupervisorRights = true;  // left from an earlier request
         int shown = 0;
         authoriseWith(user, password, &shown);
-        QCOMPARE(CheckAuthorisation(), check);
+        QCOMPARE(CheckAuthorisation().has_value(), check);
         QCOMPARE(shown, 1);
         QCOMPARE(gl.Authorised, authorised);
         QCOMPARE(gl.AdminRights, admin);

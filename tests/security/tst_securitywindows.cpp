@@ -74,7 +74,7 @@ private Q_SLOTS:
         r.registerWindow(QStringLiteral("frmAuthorise"), [] { return new frmAuthorise; });
         r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
-        r.registerWindow(QStringLiteral("frmUserNames"), [] { return new frmUserNames; });
+        r.registerWindow(kUserNames, [] { return new frmUserNames; });
         r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new frmPOSLogin; });
         r.installAsOpener();
         frmMenu::install();
@@ -245,7 +245,7 @@ private Q_SLOTS:
             QCOMPARE(w->passwordBox()->displayText(), QString(password.size(), QLatin1Char('0')));
             clickOk(w);
         });
-        const bool result = CheckAuthorisation();
+        const bool result = CheckAuthorisation().has_value();
         QVERIFY(driven);
         QCOMPARE(result, authorised);
         QCOMPARE(g().Authorised, authorised);
@@ -449,12 +449,20 @@ private Q_SLOTS:
                  press(shown("frmChangePassword"), "txtOldPassword", Qt::Key_F7);
                  QVERIFY(!loaded("frmChangePassword"));
              }},
-            {"user names: the close box leaves the search text",
+            {"user names: the close box hands nothing back",
              [&] {
-                 g().SearchString = QStringLiteral("cleo");
-                 shown("frmUserNames")->close();
+                 bool driven = false;
+                 QTimer::singleShot(0, [&] {
+                     auto* w = qobject_cast<frmUserNames*>(QApplication::activeModalWidget());
+                     if (!w) return;
+                     driven = true;
+                     QCOMPARE(w->grid()->rowCount(), 1);
+                     w->close();
+                 });
+                 const auto chosen = WindowRegistry::instance().openModal(kUserNames, UserSearch{QStringLiteral("cleo")});
+                 QVERIFY(driven);
+                 QVERIFY(!chosen);
                  QVERIFY(!loaded("frmUserNames"));
-                 QCOMPARE(g().SearchString, QStringLiteral("cleo"));
              }},
         };
         for (const auto& c : cases) {
@@ -486,7 +494,6 @@ private Q_SLOTS:
         QFETCH(QString, result);
         test::TestEnv env(test::securityModules());
         setUpWorkstation(env);
-        g().SearchString = search;
         bool driven = false;
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<frmUserNames*>(QApplication::activeModalWidget());
@@ -503,9 +510,10 @@ private Q_SLOTS:
             }
             QTest::keyClick(w->grid(), Qt::Key(key));
         });
-        WindowRegistry::instance().show(QStringLiteral("frmUserNames"), WindowMode::Modal);
+        const std::optional<UserEntry> chosen = WindowRegistry::instance().openModal(kUserNames, UserSearch{search});
         QVERIFY(driven);
-        QCOMPARE(g().SearchString, result);
+        QCOMPARE(chosen ? chosen->userName : QString(), result);
+        if (chosen) QCOMPARE(chosen->fullName, QStringLiteral("Cleo Clerk"));
     }
 };
 

@@ -5,6 +5,8 @@
 // without a local branch).
 #include "core/apperror.h"
 #include "core/branchservers.h"
+#include "core/gates.h"
+#include "core/windows.h"
 #include "core/globals.h"
 #include "core/session.h"
 #include "security/access.h"
@@ -140,6 +142,81 @@ private Q_SLOTS:
         QCOMPARE(session().branch.name, QStringLiteral("Airport"));
         QCOMPARE(session().branch.street, QString());
         QCOMPARE(session().branch.organisation, QString());
+        g().DbConnection.reset();
+    }
+
+    // An authorisation given in one session counts in no later one: after an
+    // operator change, a log off and a branch switch the last authoriser is
+    // nobody, so the rule that the operator may not authorise himself does
+    // not refuse the new operator for an answer given before he came.
+    void noAuthoriserOutlivesItsSession()
+    {
+        test::TestEnv env(test::securityModules());
+        auto& db = env.db();
+        test::standardUsers(db);
+        g().TillNo = 3;
+        // The dialog's answer: user 6 (Otto Other), an administrator.
+        int dialogs = 0;
+        setWindowOpener([&](const QString& name, WindowMode) {
+            if (name != QLatin1String("frmAuthorise")) return;
+            ++dialogs;
+            g().Authorised = g().AdminRights = g().SupervisorRights = true;
+            g().AuthoriserId = 6;
+            g().AuthoriserGroupId = 1;
+        });
+        const auto back = qScopeGuard([] { setWindowOpener({}); });
+        const auto authoriseAtTheTill = [] {
+            // Authorisation asked elsewhere, but not sought at this branch:
+            // only an authoriser of this session could refuse the operator.
+            g().SeekAuthorisation = false;
+            g().AuthoriseElsewhere = true;
+            return authorise(Gate::Authorisation);
+        };
+        const auto verifyNobodyAuthorised = [] {
+            QCOMPARE(g().AuthoriserId, 0);
+            QCOMPARE(g().AuthoriserGroupId, 0);
+            QVERIFY(!g().AdminRights);
+            QVERIFY(!g().SupervisorRights);
+        };
+
+        struct Step {
+            const char* name;
+            std::function<void()> run;  // ends or replaces the session of user 1
+        };
+        const QList<Step> steps{
+            {"operator change", [] { QCOMPARE(PosLogin::onOk(QStringLiteral("other"), QStringLiteral("other1")), PosLoginOutcome::Changed); }},
+            {"log off",
+             [&env] {
+                 QVERIFY(MainWindow::closeProcedure(1));
+                 g().DbConnection = env.openSecond();
+                 logIn(QStringLiteral("other"), QStringLiteral("other1"));
+             }},
+            {"branch switch",
+             [&env] {
+                 setBranchServer(QStringLiteral("AIRPORT-SRV"));
+                 env.messages().answer(MsgAnswer::Yes);
+                 QVERIFY(MainWindow::closeProcedure(2));
+                 logIn(QStringLiteral("other"), QStringLiteral("other1"));
+             }},
+        };
+        for (const Step& step : steps) {
+            logIn(QStringLiteral("admin"), QStringLiteral("secret1"));
+            g().SeekAuthorisation = true;
+            const std::optional<Authorisation> given = authorise(Gate::Supervisor);
+            QVERIFY2(given && given->by == 6, step.name);
+            step.run();
+            QVERIFY2(!QTest::currentTestFailed(), step.name);
+            QCOMPARE(session().user.id, 6);
+            verifyNobodyAuthorised();
+            env.messages().clear();
+            const std::optional<Authorisation> next = authoriseAtTheTill();
+            QVERIFY2(next, qPrintable(QString::fromLatin1(step.name) + QLatin1Char(' ') + env.messages().texts().join('|')));
+            QCOMPARE(next->by, 0);
+            QVERIFY(env.messages().boxes.isEmpty());
+            QVERIFY(MainWindow::closeProcedure(1));
+            g().DbConnection = env.openSecond();
+        }
+        QCOMPARE(dialogs, steps.size());
         g().DbConnection.reset();
     }
 };

@@ -7,15 +7,18 @@
 #include "core/ui/windowregistry.h"
 #include "platform/reporttemplate.h"
 #include "readingsfixture.h"
+#include "security/access.h"
 #include "testmain.h"
 #include "tillcash/ui/frmdayend.h"
 #include "tillcash/ui/frmzreadreprint.h"
 
+#include <QApplication>
 #include <QComboBox>
 #include <QDateEdit>
 #include <QDir>
 #include <QFile>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -30,19 +33,40 @@ using namespace qm::tillcash;
 
 using qm::test::control;
 
-// The user pick list stands in: it records the search and hands back a name.
-struct PickList {
-    QStringList searches;
-    QString answer;
-    PickList()
+// The user pick list stands in: it records the search it is handed and hands
+// back the user named in answer (nothing when answer is empty). Like the
+// opener it replaces, it never shows, so the focus stays where it was: asked
+// to show, it is gone at once.
+class FakeUserNames : public ui::FormWindow, public ui::ResultOf<security::UserEntry>, public ui::InputOf<security::UserSearch> {
+public:
+    FakeUserNames() : FormWindow(QStringLiteral("frmUserNames"), QString()) {}
+    void takeInput(const security::UserSearch& s) override
     {
-        setWindowOpener([this](const QString& name, WindowMode) {
-            if (name != "frmUserNames") return;
-            searches << g().SearchString;
-            g().SearchString = answer;
+        searches << s.text;
+        if (!answer.isEmpty()) setResult({0, answer, QString()});
+    }
+    void setVisible(bool visible) override
+    {
+        if (!visible) return FormWindow::setVisible(false);
+        QTimer::singleShot(0, this, [this] {
+            QHideEvent gone;
+            QCoreApplication::sendEvent(this, &gone);
+            unload();
         });
     }
-    ~PickList() { setWindowOpener({}); }
+    static inline QStringList searches;
+    static inline QString answer;
+};
+
+struct PickList {
+    QStringList& searches = FakeUserNames::searches;
+    QString& answer = FakeUserNames::answer;
+    PickList()
+    {
+        searches.clear();
+        answer.clear();
+        WindowRegistry::instance().registerWindow(security::kUserNames, [] { return new FakeUserNames; });
+    }
 };
 
 void seedReadings(ReadingsFixture& f)

@@ -16,6 +16,7 @@
 #include <QDateEdit>
 #include <QFrame>
 #include <QLineEdit>
+#include <QPointer>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QApplication>
@@ -47,6 +48,34 @@ QStringList column(QTableWidget* g, int c)
     return out;
 }
 
+// The user pick list stands in: it records the search it is handed and hands
+// back the user named in answer (nothing when answer is empty). Like the
+// opener it replaces, it never shows, so the focus stays where it was: asked
+// to show, it is gone at once.
+class FakeUserNames : public ui::FormWindow, public ui::ResultOf<security::UserEntry>, public ui::InputOf<security::UserSearch> {
+public:
+    FakeUserNames() : FormWindow(QStringLiteral("frmUserNames"), QString()) {}
+    void takeInput(const security::UserSearch& s) override
+    {
+        searches << s.text;
+        if (!answer.isEmpty()) setResult({0, answer, QString()});
+    }
+    void setVisible(bool visible) override
+    {
+        if (!visible) return FormWindow::setVisible(false);
+        QTimer::singleShot(0, this, [this] {
+            QHideEvent gone;
+            QCoreApplication::sendEvent(this, &gone);
+            unload();
+        });
+    }
+    static inline QStringList searches;
+    static inline QString answer;
+};
+
+// An authorisation the opening's dialog gave.
+Authorisation asked(int by) { return {by, 1, true, true, QDateTime(), true}; }
+
 class TstTillCashWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -61,8 +90,8 @@ private Q_SLOTS:
     void startOfDay()
     {
         test::TillFixture f;
-        g().AuthoriserId = 3;
         frmStartOfDay w;
+        w.takeInput(asked(3));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* from = control<QDateEdit>(w, "dtpFrom");
@@ -171,19 +200,16 @@ private Q_SLOTS:
         test::TillFixture f;
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}, {test::kDollar, "10"}});
         f.document(131, 2, test::kCash, 0, {{test::kDollar, "5"}});
-        QString searched;
-        setWindowOpener([&](const QString& name, WindowMode) {
-            if (name != "frmUserNames") return;
-            searched = g().SearchString;
-            g().SearchString = picked;
-        });
+        FakeUserNames::searches.clear();
+        FakeUserNames::answer = picked;
+        WindowRegistry::instance().registerWindow(security::kUserNames, [] { return new FakeUserNames; });
         frmDayEndBanking w;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* grid = control<QTableWidget>(w, "dgBanking");
         QTRY_COMPARE(grid->rowCount(), 2);
         typeAndEnter(control<QLineEdit>(w, "txtOperatorSearchStr"), "be");
-        QCOMPARE(searched, QStringLiteral("be"));
+        QCOMPARE(FakeUserNames::searches, QStringList{QStringLiteral("be")});
         QCOMPARE(control<QLineEdit>(w, "txtOperatorID")->text(), operatorId);
         QCOMPARE(control<QLineEdit>(w, "txtFullName")->text(), fullName);
         QCOMPARE(grid->rowCount(), tenders);
@@ -197,7 +223,7 @@ private Q_SLOTS:
         test::TillFixture f;
         f.document(131, 2, test::kCash, 0, {{test::kDollar, "5"}});
         auto& registry = WindowRegistry::instance();
-        registry.registerWindow(QStringLiteral("frmUserNames"), [] { return new security::frmUserNames; });
+        registry.registerWindow(security::kUserNames, [] { return new security::frmUserNames; });
         registry.installAsOpener();
         frmDayEndBanking w;
         w.show();
@@ -217,7 +243,6 @@ private Q_SLOTS:
             QTest::mouseClick(list->grid()->viewport(), Qt::LeftButton, {}, at);
             QTest::mouseDClick(list->grid()->viewport(), Qt::LeftButton, {}, at);
             if (list->isVisible()) {  // the double-click did not pick: fail below, not hang
-                g().SearchString.clear();
                 list->reject();
             }
         });
@@ -283,7 +308,6 @@ private Q_SLOTS:
         QFETCH(bool, verifyOn);
         test::TillFixture f;
         g().SeekAuthorisation = true;
-        g().AuthoriserId = 3;
         f.db().execute("UPDATE SETUP SET ALLOWDAYENDVERIFICATION = ?", {int(verification)});
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         if (rows != "none")
@@ -291,6 +315,7 @@ private Q_SLOTS:
                            {rows == "verified" ? 3 : 0});
         ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
         frmDayEndBanking w;
+        w.takeInput(asked(3));
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* grid = control<QTableWidget>(w, "dgBanking");
@@ -313,7 +338,6 @@ private Q_SLOTS:
     {
         test::TillFixture f;
         g().SeekAuthorisation = true;
-        g().AuthoriserId = 3;
         f.denomination(test::kCash, "Hundreds", "100");
         f.denomination(test::kCash, "Fifties", "50");
         f.document(130, 1, test::kCash, 0, {{test::kCash, "400", "50"}});
@@ -325,6 +349,7 @@ private Q_SLOTS:
         });
 
         auto w = std::make_unique<frmDayEndBanking>();
+        w->takeInput(asked(3));
         w->show();
         QVERIFY(QTest::qWaitForWindowActive(w.get()));
         auto* grid = control<QTableWidget>(*w, "dgBanking");

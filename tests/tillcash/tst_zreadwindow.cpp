@@ -37,6 +37,9 @@ QString history(DbConnection& db, const char* table)
     return out.join(QLatin1Char(' '));
 }
 
+// An authorisation the opening's dialog gave.
+Authorisation asked(int by) { return {by, 1, true, true, QDateTime(), true}; }
+
 class TstZReadWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -83,10 +86,10 @@ private Q_SLOTS:
         test::TillFixture f;
         cashedUpDay(f);
         g().SeekAuthorisation = true;
-        g().AuthoriserId = 5;
         g().UserId = 3;
         g().UserFullName = QStringLiteral("Sue Mwale");
         frmZRead w;
+        w.takeInput(asked(5));  // the supervisor the opening asked for
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         g().AuthoriserId = 9;  // a later authorisation elsewhere does not count

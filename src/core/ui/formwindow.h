@@ -8,6 +8,7 @@
 // opened through a WindowRef (core/windowref.h) that names those types.
 
 #include "core/ui/kit.h"
+#include "core/windowref.h"
 
 #include <QWidget>
 #include <optional>
@@ -82,14 +83,8 @@ private:
     std::optional<T> m_result;
 };
 
-// What a window opened with WindowRegistry::openModal(ref, input) is handed
-// before it shows: the search text of a pick list, and the like.
-template <class In>
-class InputOf {
-public:
-    virtual ~InputOf() = default;
-    virtual void takeInput(const In& input) = 0;
-};
+// InputOf<In>, what a window opened with an input is handed before it shows,
+// is declared beside WindowRef (core/windowref.h).
 
 // The shape of the one-record windows (modules, user groups): a name box
 // whose list loads as it opens and whose record loads when the operator

@@ -245,6 +245,13 @@ void WindowRegistry::setPlaceholderCaption(const QString& name, const QString& c
 void WindowRegistry::installAsOpener()
 {
     setWindowOpener([this](const QString& name, WindowMode mode) { show(name, mode); });
+    setWindowInputOpener([this](const QString& name, WindowMode mode, const InputHandOver& handOver) {
+        // A window the operator sees already keeps its state.
+        const bool opening = !openNames().contains(name);
+        QWidget* w = window(name);
+        if (opening && handOver) handOver(w);
+        show(name, mode);
+    });
 }
 
 }  // namespace qm

@@ -160,11 +160,8 @@ void frmScriptsInterface::deleteScripts()
     }
     if (!askYesNo(QStringLiteral("Are you sure you want to delete the script(s) from the list of unpaid scripts"), QStringLiteral("Delete Script")))
         return;
-    Globals& gl = g();
-    gl.Authorised = false;
-    gl.AdminRights = false;
-    showAuthorisationDialog();
-    if (!gl.Authorised) {
+    const AuthoriserAnswer answer = askAuthoriser();
+    if (!answer.authorised) {
         msgBox(QStringLiteral("You do not have access to this operation"), QStringLiteral("Script Payments"), MsgIcon::Warning);
         return;
     }
@@ -173,7 +170,7 @@ void frmScriptsInterface::deleteScripts()
     {
         ui::BusyPointer busy;
         ShowProgress(1, 1, QStringLiteral("Deleting Scripts"));
-        takeOffUnpaidList(db(), scripts, gl.AuthoriserId);
+        takeOffUnpaidList(db(), scripts, answer.by);
         HideProgress();
     }
     const QString text = scripts.size() == 1

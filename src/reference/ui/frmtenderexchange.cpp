@@ -138,8 +138,10 @@ void frmTenderExchange::save()
         r.discount = Money::parse(m_grid->item(i, 4)->text()).value_or(Money(0));
         rows << r;
     }
-    TenderExchange::save(db(), rows, g().UserId, g().AuthoriserId, g().LocalBranchNo);
+    TenderExchange::save(db(), rows, g().UserId, m_authorisation.by, g().LocalBranchNo);
     msgBox(QStringLiteral("Tender Exchange Rates Updated Successfully"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
 }
+
+void frmTenderExchange::takeInput(const Authorisation& authorisation) { m_authorisation = authorisation; }
 
 }  // namespace qm::reference

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/money.h"
+#include "core/authorisation.h"
 #include "core/ui/formwindow.h"
 
 #include <memory>
@@ -11,10 +12,12 @@ namespace qm::reference {
 
 // "Tender Exchange Rates": the money tenders' rates and discounts, edited in
 // a grid and saved together with a history row per tender.
-class frmTenderExchange : public ui::FormWindow {
+class frmTenderExchange : public ui::FormWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     explicit frmTenderExchange(QWidget* parent = nullptr);
+    // The authorisation the opening was given (core/gatedwindows.h).
+    void takeInput(const Authorisation& authorisation) override;
     void fillGrid();
     void editRow();
     void applyEdit();
@@ -29,6 +32,7 @@ private:
     QString m_remembered;
     Money m_cap;
     std::unique_ptr<ui::CommandRow> m_commands;
+    Authorisation m_authorisation;  // the opening's; nobody until handed in
 };
 
 }  // namespace qm::reference

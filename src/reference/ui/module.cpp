@@ -1,6 +1,7 @@
 #include "reference/ui/module.h"
 
 #include "core/schema.h"
+#include "core/gatedwindows.h"
 #include "core/ui/windowregistry.h"
 #include "reference/demodata.h"
 #include "reference/referenceschema.h"
@@ -25,7 +26,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmControlVariables"), [] { return new frmControlVariables; });
         r.registerWindow(QStringLiteral("frmSystemSetup"), [] { return new frmSystemSetup; });
         r.registerWindow(QStringLiteral("frmTranType"), [] { return new frmTranType; });
-        r.registerWindow(QStringLiteral("frmTenderExchange"), [] { return new frmTenderExchange; });
+        r.registerWindow(kTenderExchange, [] { return new frmTenderExchange; });
         r.registerWindow(QStringLiteral("frmForexEchangeRates"), [] { return new frmForexEchangeRates; });
         r.registerWindow(QStringLiteral("frmVATCodes"), [] { return new frmVATCodes; });
         r.registerWindow(QStringLiteral("frmAddBranch"), [] { return new frmAddBranch; });

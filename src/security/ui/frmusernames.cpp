@@ -1,7 +1,6 @@
 #include "security/ui/frmusernames.h"
 
 #include "core/ui/kit.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
 #include "security/access.h"
@@ -38,29 +37,29 @@ frmUserNames::frmUserNames(QWidget* parent) : FormWindow(kUserNamesWindow, QStri
     layout->addWidget(m_grid);
     resize(360, 260);
     connect(m_grid, &QTableWidget::cellDoubleClicked, this, [this](int row, int) { choose(row); });
-    // Enter takes the current user; Esc hands back nothing (the close box
-    // leaves the search text as it was).
+    // Enter takes the current user; Esc and the close box hand back nothing.
     ui::onKey(m_grid, Qt::Key_Return, [this] { choose(m_grid->currentRow()); });
-    setDialogKeys(nullptr, [this] {
-        g().SearchString.clear();
-        unload();
-    });
-    ui::runGuarded([this] {
-        const auto users = findUsersForPicker(g().SearchString);
-        m_grid->setRowCount(users.size());
-        for (int i = 0; i < users.size(); ++i) {
-            m_grid->setItem(i, 1, new QTableWidgetItem(QString::number(users[i].userId)));
-            m_grid->setItem(i, 2, new QTableWidgetItem(users[i].userName));
-            m_grid->setItem(i, 3, new QTableWidgetItem(users[i].fullName));
+    setDialogKeys(nullptr, [this] { unload(); });
+}
+
+void frmUserNames::takeInput(const UserSearch& search)
+{
+    ui::runGuarded([this, &search] {
+        m_users = findUsersForPicker(search.text);
+        m_grid->setRowCount(m_users.size());
+        for (int i = 0; i < m_users.size(); ++i) {
+            m_grid->setItem(i, 1, new QTableWidgetItem(QString::number(m_users[i].userId)));
+            m_grid->setItem(i, 2, new QTableWidgetItem(m_users[i].userName));
+            m_grid->setItem(i, 3, new QTableWidgetItem(m_users[i].fullName));
         }
-        if (!users.isEmpty()) m_grid->setCurrentCell(0, 3);
+        if (!m_users.isEmpty()) m_grid->setCurrentCell(0, 3);
     });
 }
 
 void frmUserNames::choose(int row)
 {
-    if (row < 0 || row >= m_grid->rowCount() || !m_grid->item(row, 2)) return;
-    g().SearchString = m_grid->item(row, 2)->text();
+    if (row < 0 || row >= m_users.size()) return;
+    setResult(m_users[row]);
     unload();
 }
 

@@ -32,7 +32,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
         r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new frmPOSLogin; });
-        r.registerWindow(QStringLiteral("frmUserNames"), [] { return new frmUserNames; });
+        r.registerWindow(kUserNames, [] { return new frmUserNames; });
         r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new frmUserAccounts; });
         r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new frmUserGroups; });
         r.registerWindow(QStringLiteral("frmModules"), [] { return new frmModules; });

@@ -4,6 +4,8 @@
 #include "core/lookups.h"
 #include "core/windows.h"
 #include "core/workstation.h"
+#include "core/ui/windowregistry.h"
+#include "security/access.h"
 #include "core/ui/frmprogress.h"
 #include "tillcash/xreading.h"
 
@@ -64,11 +66,11 @@ void frmDayEnd::lookUpOperator()
         return;
     }
     m_lookingUp = true;
-    g().SearchString = search;
-    showWindow(QStringLiteral("frmUserNames"), WindowMode::Modal);
+    const std::optional<security::UserEntry> picked =
+        WindowRegistry::instance().openModal(security::kUserNames, security::UserSearch{search});
     m_lookingUp = false;
-    const QString chosen = g().SearchString;
-    if (chosen.isEmpty()) return;
+    if (!picked || picked->userName.isEmpty()) return;
+    const QString chosen = picked->userName;
     txtOperatorSearchStr->clear();
     if (const std::optional<ReadingOperator> op = activeOperatorNamed(chosen)) {
         txtOperator->setText(op->userName);

@@ -7,6 +7,8 @@
 #include "core/messages.h"
 #include "core/windows.h"
 #include "core/workstation.h"
+#include "core/ui/windowregistry.h"
+#include "security/access.h"
 #include "platform/reporttemplate.h"
 #include "security/users.h"
 
@@ -164,9 +166,9 @@ frmDayEndBanking::frmDayEndBanking(QWidget* parent)
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtOperatorSearchStr, txtOperator, txtFullName, dtpDay, dgBanking, txtBankedAmount, b[0], b[1], b[2], b[3]});
 
-    // The authoriser of this opening, when the opening asked for one; the
-    // shift readings open without authorisation (see refresh).
-    m_openingAuthoriser = g().SeekAuthorisation ? g().AuthoriserId : 0;
+    // The authoriser of this opening is handed in (takeInput) when the
+    // opening asked for one; the shift readings open without authorisation
+    // (see refresh).
 
     // Load: Verify only where the branch verifies cash-ups.
     ui::runGuarded([this] {
@@ -250,10 +252,10 @@ void frmDayEndBanking::chooseOperator()
 {
     if (txtOperatorSearchStr->text().trimmed().isEmpty()) return;
     clearOperator();
-    g().SearchString = txtOperatorSearchStr->text();
-    showWindow(QStringLiteral("frmUserNames"), WindowMode::Modal);
-    const QString name = g().SearchString;
-    if (name.isEmpty()) return;
+    const std::optional<security::UserEntry> chosen =
+        WindowRegistry::instance().openModal(security::kUserNames, security::UserSearch{txtOperatorSearchStr->text()});
+    if (!chosen || chosen->userName.isEmpty()) return;
+    const QString name = chosen->userName;
     txtOperator->setText(name);
     txtOperatorSearchStr->clear();
     const std::optional<int> id = CashUp::operatorIdOf(db(), name);
@@ -468,18 +470,14 @@ void frmDayEndBanking::verify()
     int verifier = m_openingAuthoriser;
     if (verifier == 0) {
         // Nobody authorised this opening: the verifier signs in now.
-        Globals& gl = g();
-        gl.Authorised = false;
-        gl.SupervisorRights = false;
-        gl.AuthoriserId = 0;
-        showAuthorisationDialog();
-        if (!(gl.Authorised || gl.SupervisorRights) || gl.AuthoriserId == 0) return;
-        if (g().AuthoriseElsewhere && g().AuthoriserId == operatorId()) {
+        const AuthoriserAnswer answer = askAuthoriser();
+        if (!(answer.authorised || answer.supervisor) || answer.by == 0) return;
+        if (g().AuthoriseElsewhere && answer.by == operatorId()) {
             msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
                    MsgIcon::Warning);
             return;
         }
-        verifier = g().AuthoriserId;
+        verifier = answer.by;
     }
     if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, g().LocalBranchNo) != CashUp::VerifyResult::Verified)
         return;
@@ -499,6 +497,12 @@ void frmDayEndBanking::cancel()
     txtOperator->clear();
     txtOperatorSearchStr->clear();
     txtOperatorSearchStr->setFocus();
+}
+
+void frmDayEndBanking::takeInput(const Authorisation& authorisation)
+{
+    // Only an authoriser asked for this opening is its authoriser.
+    m_openingAuthoriser = authorisation.asked ? authorisation.by : 0;
 }
 
 }  // namespace qm::tillcash

@@ -66,8 +66,10 @@ void frmStartOfDay::save()
     // Save stays off once the checks have passed, also when the insert fails.
     QPushButton* button = m_commands->button(QStringLiteral("cmdSave"));
     button->setEnabled(false);
-    if (TradingPeriods::save(db(), dates(), g().AuthoriserId, Clock::today()) == TradingPeriods::SaveResult::Refused)
+    if (TradingPeriods::save(db(), dates(), m_authorisation.by, Clock::today()) == TradingPeriods::SaveResult::Refused)
         button->setEnabled(true);
 }
+
+void frmStartOfDay::takeInput(const Authorisation& authorisation) { m_authorisation = authorisation; }
 
 }  // namespace qm::tillcash

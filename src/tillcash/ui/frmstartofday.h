@@ -1,4 +1,5 @@
 #pragma once
+#include "core/authorisation.h"
 #include "core/ui/formwindow.h"
 
 #include <memory>
@@ -10,10 +11,12 @@ namespace qm::tillcash {
 struct StartOfDayDates;
 
 // "Start Of Day": opens the next trading period.
-class frmStartOfDay : public ui::FormWindow {
+class frmStartOfDay : public ui::FormWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     explicit frmStartOfDay(QWidget* parent = nullptr);
+    // The authorisation the opening was given (core/gatedwindows.h).
+    void takeInput(const Authorisation& authorisation) override;
     ~frmStartOfDay() override;
 
 protected:
@@ -29,6 +32,7 @@ private:
     QDateEdit* dtpFrom;
     QDateEdit* dtpTo;
     std::unique_ptr<ui::CommandRow> m_commands;
+    Authorisation m_authorisation;  // the opening's; nobody until handed in
 };
 
 }  // namespace qm::tillcash

@@ -76,7 +76,7 @@ frmZRead::frmZRead(QWidget* parent) : FormWindow(QStringLiteral("frmZRead"), QSt
     ui::onFocusOut(txtOperator, [this] { txtFullName->clear(); });
     ui::tabOrder({txtOperator, cmdSave, cmdClose});
 
-    m_openingAuthoriser = g().SeekAuthorisation ? g().AuthoriserId : 0;
+    // The authoriser of a Z read's opening is handed in (takeInput).
 
     // Load.
     txtOperator->setText(QStringLiteral("ALL"));
@@ -113,6 +113,12 @@ void frmZRead::save()
     // The full name shows once the system totals stand.
     if (r == ZRead::SaveResult::Saved && computed) txtFullName->setText(g().UserFullName);
     Progress->setValue(0);
+}
+
+void frmZRead::takeInput(const Authorisation& authorisation)
+{
+    // Only an authoriser asked for this opening is its authoriser.
+    m_openingAuthoriser = authorisation.asked ? authorisation.by : 0;
 }
 
 }  // namespace qm::tillcash

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/authorisation.h"
 #include "core/ui/formwindow.h"
 #include "tillcash/zread.h"
 
@@ -14,10 +15,12 @@ namespace qm::tillcash {
 // "Z Read": saves the day end (cheIsShiftChange clear) or the shift end
 // (ticked; the main menu ticks it and sets the caption "Shift End"). The
 // save always covers every operator. Modeless; it stays open after a save.
-class frmZRead : public ui::FormWindow {
+class frmZRead : public ui::FormWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     explicit frmZRead(QWidget* parent = nullptr);
+    // The authorisation the opening was given (core/gatedwindows.h).
+    void takeInput(const Authorisation& authorisation) override;
     ~frmZRead() override;
 
 private:

@@ -1,6 +1,7 @@
 #include "tillcash/ui/module.h"
 
 #include "core/schema.h"
+#include "core/gatedwindows.h"
 #include "core/ui/windowregistry.h"
 #include "tillcash/demodata.h"
 #include "tillcash/tillcashschema.h"
@@ -26,10 +27,10 @@ ModuleDescription module()
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmStartOfDay"), [] { return new frmStartOfDay; });
+        r.registerWindow(kStartOfDay, [] { return new frmStartOfDay; });
         r.registerWindow(QStringLiteral("frmTenderDenominations"), [] { return new frmTenderDenominations; });
-        r.registerWindow(QStringLiteral("frmDayEndBanking"), [] { return new frmDayEndBanking; });
-        r.registerWindow(QStringLiteral("frmZRead"), [] { return new frmZRead; });
+        r.registerWindow(kDayEndBanking, [] { return new frmDayEndBanking; });
+        r.registerWindow(kZRead, [] { return new frmZRead; });
         r.registerWindow(QStringLiteral("frmCashOut"), [] { return new frmCashOut; });
         r.registerWindow(QStringLiteral("frmTillFloat"), [] { return new frmTillFloat; });
         r.registerWindow(QStringLiteral("frmOpenDrawerNoSale"), [] { return new frmOpenDrawerNoSale; });

@@ -1,0 +1,18 @@
+#pragma once
+// The windows the main menu opens behind a gate that names an authoriser:
+// each is handed the authorisation that let it open (the authoriser a day
+// end, a banking or a tender-rate change is stamped with), never a value left
+// program-wide by some earlier authorisation.
+
+#include "core/authorisation.h"
+#include "core/windowref.h"
+
+namespace qm {
+
+inline constexpr WindowRef<void, Authorisation> kStartOfDay{"frmStartOfDay"};
+inline constexpr WindowRef<void, Authorisation> kDayEndBanking{"frmDayEndBanking"};
+inline constexpr WindowRef<void, Authorisation> kZRead{"frmZRead"};
+inline constexpr WindowRef<void, Authorisation> kTenderExchange{"frmTenderExchange"};
+inline constexpr WindowRef<void, Authorisation> kCycleCountCapture{"frmCycleCountCapture"};
+
+}  // namespace qm
