@@ -6,7 +6,7 @@
 #include "core/formats.h"
 #include "core/windows.h"
 #include "itemfixture.h"
-#include "pos/itementry.h"
+#include "sale/itementry.h"
 #include "testmain.h"
 
 #include <QSqlRecord>

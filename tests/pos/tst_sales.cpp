@@ -6,7 +6,7 @@
 #include "core/lookups.h"
 #include "core/windows.h"
 #include "fixture.h"
-#include "pos/quantityrule.h"
+#include "sale/quantityrule.h"
 #include "ptypeer.h"
 #include "testmain.h"
 

@@ -2,8 +2,8 @@
 
 #include "core/globals.h"
 #include "core/windows.h"
-#include "pos/productfinder.h"
-#include "pos/ui/reordermarker.h"
+#include "sale/productfinder.h"
+#include "sale/ui/reordermarker.h"
 
 #include <QLabel>
 #include <QTableWidget>
