@@ -8,12 +8,17 @@
 #include "core/apperror.h"
 #include "core/money.h"
 #include "core/valueconv.h"
+#include "core/windowref.h"
 
 #include <QString>
 
 namespace qm::pos {
 
 inline constexpr int MaxTillQuantity = 99999;
+
+// The new-quantity prompt: handed the line's quantity, it hands back the
+// quantity the operator accepted (nothing when refused or left with Esc).
+inline constexpr WindowRef<Quantity, Quantity> kReQty{"frmReQTY"};
 
 inline QString tooManyUnitsText() { return QStringLiteral("Qty must not be above 99,999"); }
 

@@ -345,7 +345,6 @@ SalesScreen::QuantityCheck SalesScreen::checkQuantityChange(int row)
                MsgIcon::Warning);
         return QuantityCheck::ReturnLoaded;
     }
-    g().ReQtyValue = m_basket.line(row).quantity;
     if (m_basket.line(row).isScriptLine()) {
         msgBox(QStringLiteral("You cannot change quantities of prescription items"), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return QuantityCheck::ScriptLine;

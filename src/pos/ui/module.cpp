@@ -8,6 +8,7 @@
 #include "transactions/demodata.h"
 #include "sale/itemdetail.h"
 #include "sale/loyaltyexchange.h"
+#include "sale/quantityrule.h"
 #include "pos/otherbranchenquiry.h"
 #include "sale/paymentsschema.h"
 #include "quotations/quotationsschema.h"
@@ -57,7 +58,7 @@ ModuleDescription module()
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmSales"), [] { return new frmSales; });
-        r.registerWindow(QStringLiteral("frmReQTY"), [] { return new frmReQTY; });
+        r.registerWindow(kReQty, [] { return new frmReQTY; });
         r.registerWindow(QStringLiteral("frmDiscount"), [] { return new frmDiscount; });
         r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new frmItemDetail; });
         r.registerWindow(QStringLiteral("frmProdFind"), [] { return new frmProdFind; });

@@ -31,7 +31,7 @@ frmReQTY::frmReQTY(QWidget* parent) : FormWindow(QStringLiteral("frmReQTY"), QSt
 void frmReQTY::showEvent(QShowEvent* e)
 {
     clearResult();
-    m_qty->setText(plainNumber(g().ReQtyValue));
+    m_qty->setText(plainNumber(m_current));
     m_qty->selectAll();
     m_qty->setFocus();
     FormWindow::showEvent(e);
@@ -42,7 +42,6 @@ void frmReQTY::enter()
     Quantity q;
     switch (judgeQuantity(m_qty->text(), g().MicroSaleLocked, q)) {
     case QuantityVerdict::Accept:
-        g().ReQtyValue = q;
         setResult(q);
         break;
     case QuantityVerdict::Invalid:

@@ -22,6 +22,7 @@
 #include "sale/ui/frmsalestenders.h"
 #include "fiscal/fiscalcopy.h"
 #include "sale/salefiscal.h"
+#include "sale/quantityrule.h"
 #include "sale/salesave.h"
 #include "sale/ui/salepartyframes.h"
 
@@ -80,7 +81,7 @@ bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
 void openAndWait(const QString& name)
 {
     auto& r = WindowRegistry::instance();
-    if (r.isRegistered(name)) r.openModal<bool>(name);
+    if (r.isRegistered(name)) r.show(name, WindowMode::Modal);
     else showWindow(name, WindowMode::Modal);
 }
 
@@ -923,9 +924,8 @@ void frmSales::gridEnter()
     case SalesScreen::QuantityCheck::Allowed:
         break;
     }
-    // The prompt hands the accepted quantity back in ReQtyValue.
-    WindowRegistry::instance().openModal<Quantity>(QStringLiteral("frmReQTY"));
-    m_screen.changeQuantity(row, g().ReQtyValue);
+    if (const std::optional<Quantity> q = WindowRegistry::instance().openModal(kReQty, m_screen.basket().line(row).quantity))
+        m_screen.changeQuantity(row, *q);
     dgCode->setCurrentIndex(m_screen.basket().index(row, 0));
     focusCode();
 }
