@@ -15,7 +15,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "documents/documentsschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "tillcash/cashup.h"

@@ -25,7 +25,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QApplication>

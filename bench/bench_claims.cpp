@@ -26,7 +26,7 @@
 #include "pharmacy/claimexport.h"
 #include "pharmacy/claimreview.h"
 #include "pharmacy/pharmacyschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 

@@ -12,8 +12,8 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
-#include "pos/cashondelivery.h"
-#include "pos/cashondeliveryschema.h"
+#include "transactions/cashondelivery.h"
+#include "transactions/cashondeliveryschema.h"
 
 #include <QCoreApplication>
 #include <QElapsedTimer>

@@ -23,7 +23,7 @@
 #include "creditors/creditorledger.h"
 #include "creditors/creditorpayments.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "stock/stockschema.h"
 #include "suppliers/suppliersschema.h"

@@ -20,7 +20,7 @@
 #include "debtors/ageing.h"
 #include "debtors/balancewalk.h"
 #include "debtors/debtorsschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QCoreApplication>

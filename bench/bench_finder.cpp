@@ -16,9 +16,9 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/pagedtablemodel.h"
-#include "pos/branchstock.h"
-#include "pos/productfinder.h"
-#include "pos/ui/frmprodfind.h"
+#include "sale/branchstock.h"
+#include "sale/productfinder.h"
+#include "sale/ui/frmprodfind.h"
 
 #include <QApplication>
 #include <benchmark/benchmark.h>

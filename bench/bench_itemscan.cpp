@@ -21,9 +21,9 @@
 #include "core/messages.h"
 #include "core/schema.h"
 #include "core/workstation.h"
-#include "pos/itemdetail.h"
-#include "pos/itementry.h"
-#include "pos/salesscreen.h"
+#include "sale/itemdetail.h"
+#include "sale/itementry.h"
+#include "sale/salesscreen.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
 

@@ -17,7 +17,7 @@
 #include "core/schema.h"
 #include "ledger/journalstore.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QCoreApplication>

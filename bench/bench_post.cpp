@@ -16,7 +16,7 @@
 #include "catalogue/stockledger.h"
 #include "core/dbconnection.h"
 #include "core/schema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QCoreApplication>

@@ -10,7 +10,7 @@
 #include "core/schema.h"
 #include "ledger/ledgerschema.h"
 #include "ledger/postingengine.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QCoreApplication>

@@ -23,7 +23,7 @@
 #include "documents/documentsschema.h"
 #include "documents/invoicepreview.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 

@@ -18,7 +18,7 @@
 #include "documents/documentsschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "platform/rawprint.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "tillcash/tillcashschema.h"

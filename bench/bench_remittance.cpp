@@ -17,7 +17,7 @@
 #include "debtors/debtorsschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/remittance.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 

@@ -3,7 +3,7 @@
 // each time, so the figures should match; only deleting the FIRST of 50,000
 // lines pays for moving the lines after it up.
 #include "core/globals.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 
 #include <QCoreApplication>
 #include <benchmark/benchmark.h>

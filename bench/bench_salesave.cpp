@@ -24,9 +24,9 @@
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
-#include "pos/returns.h"
-#include "pos/salesave.h"
-#include "pos/transactionsschema.h"
+#include "returns/returns.h"
+#include "sale/salesave.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
 

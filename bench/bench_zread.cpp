@@ -26,7 +26,7 @@
 #include "documents/documentsschema.h"
 #include "pharmacy/medaidworklist.h"
 #include "pharmacy/pharmacyschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "tillcash/tillcashschema.h"

@@ -3,8 +3,9 @@
 # under src/ uses g() unless it is named in scripts/check-globals.allow, the
 # files that used it when the list was made. The list only shrinks: a file
 # that no longer uses g() must come off it, and no name may be added that the
-# list did not hold when it was first committed. Hand values over as typed
-# inputs and results, or read the session (core/session.h), instead.
+# list did not hold when it was first committed (a listed file moved with git
+# keeps its place under its new path, renamed in the list). Hand values over
+# as typed inputs and results, or read the session (core/session.h), instead.
 #
 #   check-globals.sh [ROOT]   ROOT: the tree to check (the repository's by default)
 set -uo pipefail
@@ -39,7 +40,12 @@ if [ -f "$allow" ]; then
     if git rev-parse --is-inside-work-tree >/dev/null 2>&1; then
         first=$(git log --diff-filter=A --format=%H -- "$allow" | tail -n 1)
         if [ -n "$first" ]; then
-            added=$(comm -13 <(git show "$first:$allow" | sort) <(sort "$allow"))
+            # A listed file that moved (git sees the rename since the list was
+            # first committed) keeps its place under its new path.
+            bound=$(git show "$first:$allow" | awk -v renames="$(git diff -M --name-status --diff-filter=R "$first" -- src)" '
+                BEGIN { n = split(renames, r, "\n"); for (i = 1; i <= n; i++) { split(r[i], f, "\t"); if (f[2] != "") to[f[2]] = f[3] } }
+                { print (($0 in to) ? to[$0] : $0) }' | sort)
+            added=$(comm -13 <(echo "$bound") <(sort "$allow"))
             if [ -n "$added" ]; then
                 status=1
                 echo "error: $allow only shrinks; these were added:" >&2

@@ -6,7 +6,7 @@
 #include "catalogue/catalogueschema.h"
 #include "stock/stockschema.h"
 #include "core/schema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
 

@@ -4,7 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "core/workstation.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
 namespace qm::creditors {

@@ -5,7 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "ledger/postingengine.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
 namespace qm::creditors {

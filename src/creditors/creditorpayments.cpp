@@ -5,7 +5,7 @@
 #include "core/documentwrite.h"
 #include "core/workstation.h"
 #include "ledger/postingengine.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
 namespace qm::creditors {

@@ -1,7 +1,7 @@
 #include "debtors/debtormanagement.h"
 
 #include "debtors/balances.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 
 #include "core/valueconv.h"
 #include "core/apperror.h"

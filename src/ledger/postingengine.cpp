@@ -8,7 +8,7 @@
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 
 #include <QSqlQuery>
 

@@ -10,7 +10,7 @@
 #include "pharmacy/ui/frmdebtorediexport.h"
 #include "pharmacy/ui/frmaccpayments.h"
 #include "pharmacy/ui/frmscriptsinterface.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 
 namespace qm::pharmacy {
 

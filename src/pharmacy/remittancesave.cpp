@@ -20,7 +20,7 @@
 #include "ledger/postingengine.h"
 #include "pharmacy/remittancereceipt.h"
 #include "debtors/balances.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 
 #include <QMap>
 #include <QSqlRecord>

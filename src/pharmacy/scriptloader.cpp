@@ -9,7 +9,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "pharmacy/scriptregister.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 
 namespace qm::pharmacy {
 

@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/workstation.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 
 namespace qm::pharmacy {
 

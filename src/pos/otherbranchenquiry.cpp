@@ -9,7 +9,7 @@
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
-#include "pos/productfinder.h"
+#include "sale/productfinder.h"
 
 #include <QFile>
 #include <QSqlQuery>

@@ -17,7 +17,7 @@
 #include "core/dbsettings.h"
 #include "core/money.h"
 #include "core/schema.h"
-#include "pos/productfinder.h"
+#include "sale/productfinder.h"
 
 #include <QList>
 #include <QString>

@@ -8,7 +8,7 @@
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
-#include "pos/productfinder.h"
+#include "sale/productfinder.h"
 
 #include <QSqlQuery>
 #include <QSqlRecord>

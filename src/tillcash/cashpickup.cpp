@@ -1,7 +1,7 @@
 #include "tillcash/cashpickup.h"
 
 #include "core/aftersave.h"
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 
 #include "core/apperror.h"
 #include "core/counters.h"

@@ -1,6 +1,6 @@
 #include "tillcash/zread.h"
 
-#include "pos/documentrows.h"
+#include "transactions/documentrows.h"
 
 #include "core/apperror.h"
 #include "core/counters.h"

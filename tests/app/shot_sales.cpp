@@ -11,9 +11,9 @@
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
 #include "core/workstation.h"
-#include "pos/itemdetail.h"
-#include "pos/itementry.h"
-#include "pos/ui/frmsales.h"
+#include "sale/itemdetail.h"
+#include "sale/itementry.h"
+#include "sale/ui/frmsales.h"
 
 #include <QApplication>
 #include <QTemporaryDir>

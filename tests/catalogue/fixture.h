@@ -5,7 +5,7 @@
 #include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 

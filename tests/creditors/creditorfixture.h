@@ -12,7 +12,7 @@
 #include "core/workstation.h"
 #include "creditors/creditorforms.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "stock/stockschema.h"
 #include "suppliers/suppliersschema.h"

@@ -5,7 +5,7 @@
 #include "core/money.h"
 #include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 
 #include <QDate>

@@ -8,7 +8,7 @@
 #include "core/money.h"
 #include "debtors/debtormessagingschema.h"
 #include "debtors/debtorsschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 

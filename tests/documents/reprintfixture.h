@@ -13,8 +13,8 @@
 #include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
-#include "pos/cashondeliveryschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/cashondeliveryschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 

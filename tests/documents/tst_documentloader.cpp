@@ -13,7 +13,7 @@
 #include "documents/slipwriters.h"
 #include "documents/transactiontotals.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"

@@ -8,7 +8,7 @@
 #include "docfixture.h"
 #include "documents/reportinvoice.h"
 #include "platform/reporttemplate.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 #include "testmain.h"

@@ -6,7 +6,7 @@
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
 #include "documents/transactiontotals.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "testsupport.h"
 #include "testmain.h"
 

@@ -12,7 +12,7 @@
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"

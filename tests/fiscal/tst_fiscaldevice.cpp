@@ -10,7 +10,7 @@
 #include "documents/transactiontotals.h"
 #include "fiscal/fiscaldevice.h"
 #include "platform/rawprint.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "testsupport.h"
 #include "testmain.h"
 

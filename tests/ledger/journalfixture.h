@@ -10,7 +10,7 @@
 #include "debtors/debtorsschema.h"
 #include "ledger/journalstore.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 

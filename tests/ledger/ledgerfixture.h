@@ -6,7 +6,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 

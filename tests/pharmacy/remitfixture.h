@@ -14,7 +14,7 @@
 #include "ledger/ledgerschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "pharmacy/remittance.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"

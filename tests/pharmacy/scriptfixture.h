@@ -9,7 +9,7 @@
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
 #include "pharmacy/pharmacyschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"

@@ -7,7 +7,7 @@
 #include "jobs.h"
 #include "printedmessages.h"
 #include "pharmacy/scriptloader.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 
 #include <QCoreApplication>
 

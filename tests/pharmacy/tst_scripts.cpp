@@ -9,7 +9,7 @@
 #include "pharmacy/scriptlist.h"
 #include "pharmacy/scriptloader.h"
 #include "pharmacy/scriptregister.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 #include "scriptfixture.h"
 #include "testmain.h"
 

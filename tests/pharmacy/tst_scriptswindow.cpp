@@ -5,7 +5,7 @@
 #include "core/windows.h"
 #include "pharmacy/ui/frmscriptsinterface.h"
 #include "pharmacy/ui/scriptlistmodel.h"
-#include "pos/salesscreen.h"
+#include "sale/salesscreen.h"
 #include "scriptfixture.h"
 #include "testmain.h"
 

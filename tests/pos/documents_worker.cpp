@@ -12,8 +12,8 @@
 // prints "retries <documents written again>".
 #include "core/documentwrite.h"
 #include "jobs.h"
-#include "pos/returns.h"
-#include "pos/salesave.h"
+#include "returns/returns.h"
+#include "sale/salesave.h"
 #include "returnfixture.h"
 
 #include <QCoreApplication>

@@ -6,7 +6,7 @@
 #include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
-#include "pos/branchstock.h"
+#include "sale/branchstock.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
 #include "testsupport.h"

@@ -3,8 +3,8 @@
 // logged in, and a sale screen opened on it.
 #include "core/globals.h"
 #include "core/workstation.h"
-#include "pos/paymentsschema.h"
-#include "pos/salesscreen.h"
+#include "sale/paymentsschema.h"
+#include "sale/salesscreen.h"
 #include "reference/referenceschema.h"
 #include "tillcash/tillcashschema.h"
 #include "testsupport.h"

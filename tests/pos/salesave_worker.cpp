@@ -7,7 +7,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
-#include "pos/salesave.h"
+#include "sale/salesave.h"
 #include "shopseed.h"
 
 #include <QCoreApplication>

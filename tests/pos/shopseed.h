@@ -6,8 +6,8 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/workstation.h"
-#include "pos/saleline.h"
-#include "pos/salestate.h"
+#include "sale/saleline.h"
+#include "sale/salestate.h"
 
 #include <QDate>
 #include <QList>

@@ -8,12 +8,12 @@
 #include "core/formats.h"
 #include "customersfixture.h"
 #include "core/windows.h"
-#include "pos/customerparty.h"
-#include "pos/customerpicklists.h"
-#include "pos/customers.h"
-#include "pos/layby.h"
-#include "pos/loyaltyfunding.h"
-#include "pos/salespersons.h"
+#include "sale/customerparty.h"
+#include "customers/customerpicklists.h"
+#include "customers/customers.h"
+#include "customers/layby.h"
+#include "customers/loyaltyfunding.h"
+#include "customers/salespersons.h"
 #include "testmain.h"
 
 #include <QSqlQuery>

@@ -9,12 +9,12 @@
 #include "core/windows.h"
 #include "customersfixture.h"
 #include "modalsteps.h"
-#include "pos/ui/customerwindows.h"
-#include "pos/ui/frmcashcustomer.h"
-#include "pos/ui/frmcustomersearch.h"
-#include "pos/ui/frmlaybyaccount.h"
-#include "pos/ui/frmloyaltyprefund.h"
-#include "pos/ui/frmsalesrep.h"
+#include "customers/ui/customerwindows.h"
+#include "customers/ui/frmcashcustomer.h"
+#include "customers/ui/frmcustomersearch.h"
+#include "customers/ui/frmlaybyaccount.h"
+#include "customers/ui/frmloyaltyprefund.h"
+#include "customers/ui/frmsalesrep.h"
 #include "testmain.h"
 
 #include <QCheckBox>

@@ -2,8 +2,8 @@
 // it names (a column left out takes the table's default, one written empty is
 // NULL), many rows to a statement; and the marks set on written rows later.
 #include "core/dbconnection.h"
-#include "pos/documentrows.h"
-#include "pos/transactionsschema.h"
+#include "transactions/documentrows.h"
+#include "transactions/transactionsschema.h"
 #include "testmain.h"
 #include "testsupport.h"
 

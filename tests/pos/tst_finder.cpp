@@ -5,8 +5,8 @@
 // for the outside service, or never answered (Retry and Cancel after the
 // polls).
 #include "finderfixture.h"
-#include "pos/branchstock.h"
-#include "pos/productfinder.h"
+#include "sale/branchstock.h"
+#include "sale/productfinder.h"
 #include "testmain.h"
 
 #include <QSignalSpy>

@@ -8,9 +8,9 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "finderfixture.h"
-#include "pos/ui/frmotherbranchstock.h"
-#include "pos/ui/frmprodfind.h"
-#include "pos/ui/frmsales.h"
+#include "sale/ui/frmotherbranchstock.h"
+#include "sale/ui/frmprodfind.h"
+#include "sale/ui/frmsales.h"
 #include "stock/pricechangeopening.h"
 #include "testmain.h"
 

@@ -7,8 +7,8 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "itemfixture.h"
-#include "pos/ui/frmitemdetail.h"
-#include "pos/ui/frmsales.h"
+#include "sale/ui/frmitemdetail.h"
+#include "sale/ui/frmsales.h"
 #include "testmain.h"
 
 #include <QApplication>

@@ -7,7 +7,7 @@
 #include "core/formats.h"
 #include "core/windows.h"
 #include "itemfixture.h"
-#include "pos/itementry.h"
+#include "sale/itementry.h"
 #include "reference/systemsetup.h"
 #include "tillcash/tradingperiods.h"
 #include "testmain.h"

@@ -8,7 +8,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "pos/otherbranchenquiry.h"
-#include "pos/productfinder.h"
+#include "sale/productfinder.h"
 #include "reference/referenceschema.h"
 #include "testmain.h"
 #include "testsupport.h"

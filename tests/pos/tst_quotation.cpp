@@ -10,10 +10,10 @@
 #include "core/windows.h"
 #include "itemfixture.h"
 #include "platform/reporttemplate.h"
-#include "pos/quotation.h"
-#include "pos/quotationsschema.h"
-#include "pos/saleline.h"
-#include "pos/salesscreen.h"
+#include "quotations/quotation.h"
+#include "quotations/quotationsschema.h"
+#include "sale/saleline.h"
+#include "sale/salesscreen.h"
 #include "testmain.h"
 
 #include <QDir>

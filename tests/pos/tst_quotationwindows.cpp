@@ -9,11 +9,11 @@
 #include "debtors/chosenaccount.h"
 #include "itemfixture.h"
 #include "platform/reporttemplate.h"
-#include "pos/productfinder.h"
-#include "pos/quotationsschema.h"
-#include "pos/ui/frmquatation.h"
-#include "pos/ui/frmquotationmain.h"
-#include "pos/ui/frmsales.h"
+#include "sale/productfinder.h"
+#include "quotations/quotationsschema.h"
+#include "quotations/ui/frmquatation.h"
+#include "quotations/ui/frmquotationmain.h"
+#include "sale/ui/frmsales.h"
 #include "testmain.h"
 
 #include <QApplication>

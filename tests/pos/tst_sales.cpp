@@ -6,7 +6,7 @@
 #include "core/lookups.h"
 #include "core/windows.h"
 #include "fixture.h"
-#include "pos/quantityrule.h"
+#include "sale/quantityrule.h"
 #include "ptypeer.h"
 #include "testmain.h"
 
@@ -101,7 +101,6 @@ private Q_SLOTS:
 
         // Changing 2 units to 5: the line is 15.00 and the total grows by 9.00.
         QCOMPARE(s.checkQuantityChange(0), SalesScreen::QuantityCheck::Allowed);
-        QCOMPARE(g().ReQtyValue, Quantity(2));
         QVERIFY(s.changeQuantity(0, 5));
         QCOMPARE(BasketModel::cellText(s.basket().line(0), ColLineTotal), QStringLiteral("15.00"));
         QCOMPARE(BasketModel::cellText(s.basket().line(0), ColQuantity), QStringLiteral("5"));

@@ -14,10 +14,10 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "fixture.h"
-#include "pos/productfinder.h"
-#include "pos/ui/frmdiscount.h"
-#include "pos/ui/frmreqty.h"
-#include "pos/ui/frmsales.h"
+#include "sale/productfinder.h"
+#include "sale/ui/frmdiscount.h"
+#include "sale/ui/frmreqty.h"
+#include "sale/ui/frmsales.h"
 #include "ptypeer.h"
 #include "testmain.h"
 
@@ -57,14 +57,16 @@ protected:
     }
 };
 
-// Types into the modal dialog that opens next and presses Enter there.
-void answerNextModal(const QString& objectName, const QString& text, int enterPresses = 1)
+// Types into the modal dialog that opens next and presses Enter there;
+// `shown` gets the box's text as the dialog opened.
+void answerNextModal(const QString& objectName, const QString& text, int enterPresses = 1, QString* shown = nullptr)
 {
     QTimer::singleShot(0, [=] {
         QWidget* modal = QApplication::activeModalWidget();
         QVERIFY2(modal, "no modal window");
         auto* edit = modal->findChild<QLineEdit*>(objectName);
         QVERIFY(edit);
+        if (shown) *shown = edit->text();
         edit->selectAll();
         QTest::keyClicks(edit, text);
         for (int i = 0; i < enterPresses; ++i) QTest::keyClick(edit, Qt::Key_Return);
@@ -161,8 +163,11 @@ private Q_SLOTS:
         f.grid->setCurrentIndex(f.grid->model()->index(0, 0));
         QTest::keyClick(f.grid, Qt::Key_Down);
         QCOMPARE(f.grid->currentIndex().row(), 1);
-        answerNextModal("txtQTY", "3");
+        // The prompt is handed the line's quantity.
+        QString shownQuantity;
+        answerNextModal("txtQTY", "3", 1, &shownQuantity);
         QTest::keyClick(f.grid, Qt::Key_Return);
+        QCOMPARE(shownQuantity, QStringLiteral("1"));
         QCOMPARE(f.grid->model()->index(1, ColQuantity).data().toString(), QStringLiteral("3"));
         QCOMPARE(f.grid->model()->index(1, ColLineTotal).data().toString(), QStringLiteral("90.00"));
         QCOMPARE(f.text("txtSum"), QStringLiteral("260.00"));

@@ -6,7 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "fixture.h"
-#include "pos/tendering.h"
+#include "sale/tendering.h"
 #include "testmain.h"
 
 #include <QtTest>

@@ -7,12 +7,12 @@
 #include "core/windows.h"
 #include "fixture.h"
 #include "modalsteps.h"
-#include "pos/ui/frmdiscount.h"
-#include "pos/ui/frmreqty.h"
-#include "pos/ui/frmsales.h"
-#include "pos/ui/frmsalespricepreview.h"
-#include "pos/ui/frmsalestenderref.h"
-#include "pos/ui/frmsalestenders.h"
+#include "sale/ui/frmdiscount.h"
+#include "sale/ui/frmreqty.h"
+#include "sale/ui/frmsales.h"
+#include "sale/ui/frmsalespricepreview.h"
+#include "sale/ui/frmsalestenderref.h"
+#include "sale/ui/frmsalestenders.h"
 #include "testmain.h"
 
 #include <QApplication>

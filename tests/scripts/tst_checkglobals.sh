@@ -59,4 +59,22 @@ printf 'void a() {}\n' >"$t/src/sales/old.cpp"
 : >"$t/scripts/check-globals.allow"
 expect "a file moved off g() and off the list passes" pass "" "$t"
 
+t=$(fixture moves)
+mkdir -p "$t/src/sale"
+git -C "$t" mv src/sales/old.cpp src/sale/old.cpp
+printf 'src/sale/old.cpp\n' >"$t/scripts/check-globals.allow"
+expect "a listed file moved with git and renamed in the list passes" pass "" "$t"
+
+t=$(fixture moveunlisted)
+mkdir -p "$t/src/sale"
+git -C "$t" mv src/sales/old.cpp src/sale/old.cpp
+expect "a listed file moved while the list keeps its old path fails" fail "src/sale/old.cpp uses g()" "$t"
+
+t=$(fixture movesother)
+mkdir -p "$t/src/sale"
+git -C "$t" mv src/sales/old.cpp src/sale/old.cpp
+printf 'int b() { return g().TillNo; }\n' >"$t/src/sales/clean.cpp"
+printf 'src/sale/old.cpp\nsrc/sales/clean.cpp\n' >"$t/scripts/check-globals.allow"
+expect "a move does not let another name onto the list" fail "only shrinks" "$t"
+
 exit $failed

@@ -3,7 +3,7 @@
 // the folder's own writers.
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "stock/stockschema.h"
 #include "stock/stocktables.h"

@@ -11,7 +11,7 @@
 #include "core/money.h"
 #include "core/workstation.h"
 #include "ledger/ledgerschema.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "testsupport.h"
 

@@ -13,7 +13,7 @@
 #include "ledger/ledgerschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "platform/rawprint.h"
-#include "pos/transactionsschema.h"
+#include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
 #include "testsupport.h"

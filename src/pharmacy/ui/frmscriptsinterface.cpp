@@ -9,7 +9,7 @@
 #include "core/ui/windowregistry.h"
 #include "pharmacy/scriptloader.h"
 #include "pharmacy/ui/scriptlistmodel.h"
-#include "pos/ui/frmsales.h"
+#include "sale/ui/frmsales.h"
 
 #include <QFrame>
 #include <QHeaderView>

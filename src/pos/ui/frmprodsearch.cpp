@@ -5,8 +5,8 @@
 #include "core/ui/windowregistry.h"
 #include "stock/pricechangeopening.h"
 #include "core/windows.h"
-#include "pos/productfinder.h"
-#include "pos/ui/reordermarker.h"
+#include "sale/productfinder.h"
+#include "sale/ui/reordermarker.h"
 
 #include <QLabel>
 #include <QTableWidget>

@@ -2,7 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
-#include "pos/ui/reordermarker.h"
+#include "sale/ui/reordermarker.h"
 
 #include <QComboBox>
 #include <QHeaderView>

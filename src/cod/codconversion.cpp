@@ -1,0 +1,260 @@
+#include "cod/codconversion.h"
+
+#include "core/aftersave.h"
+#include "debtors/balances.h"
+#include "transactions/documentrows.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/workstation.h"
+#include "debtors/accountsearch.h"
+#include "documents/receiptprint.h"
+#include "documents/sliptext.h"
+#include "documents/slipwriters.h"
+#include "ledger/postingengine.h"
+#include "transactions/cashondelivery.h"
+#include "cod/codpayment.h"
+#include "sale/salesave.h"
+
+#include <QSqlQuery>
+
+namespace qm::pos {
+
+namespace codconversion {
+
+namespace sl = documents::slip;
+
+const QString kConversionError = QStringLiteral("COD Conversion Error");
+
+ConversionRefusal refusal(const QString& text, const QString& title = kConversionError, bool clear = false)
+{
+    return ConversionRefusal{text, title, MsgIcon::Warning, clear};
+}
+ConversionRefusal cannotConvert() { return refusal(QStringLiteral("This delivery cannot be converted")); }
+ConversionRefusal invalidDelivery() { return refusal(QStringLiteral("Invalid COD Transaction"), QStringLiteral("COD Error")); }
+ConversionRefusal noLines() { return refusal(QStringLiteral("Transaction not found"), kConversionError, true); }
+
+bool isCodOutDescription(const QString& description) { return description.trimmed().toUpper() == QLatin1String("COD OUT"); }
+
+// The delivery and its lines as they must stand to be converted; the
+// refusal otherwise.
+std::optional<ConversionRefusal> convertible(const std::optional<CodDelivery>& d, const QVector<ConversionLine>& lines)
+{
+    if (!d) return invalidDelivery();
+    if (d->state() != CodState::Open || !d->amountPaid.isZero()) return cannotConvert();
+    if (lines.isEmpty()) return noLines();
+    for (const ConversionLine& l : lines)
+        if (!l.codOut) return cannotConvert();
+    return std::nullopt;
+}
+
+}  // namespace codconversion
+
+using namespace codconversion;
+
+std::optional<debtors::ChooserAccount> findConversionAccount(DbConnection& db, const QString& accountNo)
+{
+    return debtors::lookUpChooserAccount(db, accountNo.trimmed(), false);
+}
+
+bool isCodOutSale(DbConnection& db, qint64 transNo)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT DISTINCT Y.DESCRIPTION FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                         "WHERE T.TRANSNO = ?"),
+                          {transNo});
+    while (q.next())
+        if (isCodOutDescription(q.value(0).toString())) return true;
+    return false;
+}
+
+std::optional<ConversionRefusal> checkConversionTransNo(DbConnection& db, const QString& transNoText)
+{
+    const QString text = transNoText.trimmed();
+    if (text.isEmpty()) return std::nullopt;
+    bool ok = false;
+    const qint64 no = text.toLongLong(&ok);
+    if (ok && isCodOutSale(db, no)) return std::nullopt;
+    return refusal(QStringLiteral("Invalid Transaction Type"));
+}
+
+int accountSaleType(DbConnection& db)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, TENDERTYPE FROM TRANTYPE ORDER BY TRANTYPE"));
+    while (q.next())
+        if (q.value(1).toString().toUpper().startsWith(QLatin1String("ACCOUNT SALE"))) return q.value(0).toInt();
+    return 0;
+}
+
+QVector<ConversionLine> conversionLines(DbConnection& db, qint64 transNo)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT T.PRODUCTCODE, T.QUANTITY, T.SELLINGPRICE, T.PRICEB4TAX, T.LINETOTAL, T.DISCOUNTAMOUNT, "
+                                         "P.PRODUCTCODE, P.PRODUCTNAME, Y.DESCRIPTION FROM TRANSACTIONS T "
+                                         "LEFT JOIN PRODUCTS P ON P.PRODUCTCODE = T.PRODUCTCODE "
+                                         "LEFT JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                                         "WHERE T.TRANSNO = ? ORDER BY T.TRANSLINENO"),
+                          {transNo});
+    QVector<ConversionLine> out;
+    while (q.next()) {
+        ConversionLine l;
+        l.productCode = q.value(0).toString();
+        l.quantity = Quantity::fromVariant(q.value(1));
+        l.sellingPrice = Money::fromVariant(q.value(2));
+        l.priceB4Tax = Money::fromVariant(q.value(3));
+        l.lineTotal = Money::fromVariant(q.value(4));
+        l.discount = Money::fromVariant(q.value(5));
+        if (!q.value(6).isNull()) l.productName = q.value(7).toString();
+        l.codOut = isCodOutDescription(q.value(8).toString());
+        out << l;
+    }
+    return out;
+}
+
+ConversionTotals conversionTotals(const QVector<ConversionLine>& lines)
+{
+    ConversionTotals t;
+    for (const ConversionLine& l : lines) {
+        t.saleTotal += l.lineTotal;
+        t.vat += (l.sellingPrice - l.priceB4Tax).mul(l.quantity);
+        t.discount += l.discount;
+    }
+    return t;
+}
+
+Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::ChooserAccount& account, int saleType, int userId,
+                               const QDate& today)
+{
+    Transaction tx(db);
+    // The lock keeps a payment or a second conversion at another till out
+    // until this one has committed; they then find the delivery settled.
+    const auto delivery = CashOnDelivery::findForUpdate(db, transNo);
+    Conversion c;
+    c.transNo = transNo;
+    c.account = account;
+    c.accountSaleType = saleType;
+    c.lines = conversionLines(db, transNo);
+    if (auto r = convertible(delivery, c.lines)) throw ConversionRefused{*r};
+    c.totals = conversionTotals(c.lines);
+    if (db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = TRANSTOTAL WHERE TRANSNO = ? AND AMOUNTPAID = 0 AND UNPAIDBY = 0 "
+                                  "AND AMOUNTPAID < TRANSTOTAL"),
+                   {transNo})
+        != 1)
+        throw ConversionRefused{cannotConvert()};
+    // A line of this month keeps its day; one of another month (or year) is
+    // dated today.
+    putDocumentOnAccount(db, transNo, saleType, account.accountId, userId, today);
+    if (!debtors::changeBalance(db, account.accountId, c.totals.net()))
+        throw AppError(3021, QStringLiteral("No current record."));
+    // What the debtor now owes reaches the debtor's ledger account as an
+    // account sale's would, so that account keeps agreeing with the balance.
+    // The sale's own journal and its tender record were posted when it was
+    // sold and stay as they are.
+    if (account.glAccountId != 0 && !c.totals.net().isZero())
+        ledger::postDebtorRow(db, account.glAccountId, transNo, today, QStringLiteral("Acc-Sale"),
+                              QStringLiteral("SLS-") + QString::number(transNo), c.totals.net(), Money());
+    tx.commit();
+    return c;
+}
+
+std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& db, const ConversionForm& form,
+                                                                 const std::function<void()>& authorise)
+{
+    Globals& gl = g();
+    bool numeric = false;
+    const qint64 transNo = form.transNo.trimmed().toLongLong(&numeric);
+    if (!numeric) return refusal(QStringLiteral("Invalid Transaction Number"));
+    if (form.accountNo.trimmed().isEmpty() || form.surname.isEmpty()) return refusal(QStringLiteral("Invalid Account Number"));
+    if (!IsTradingDayOpen()) return refusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    const int saleType = accountSaleType(db);
+    gl.CurrentTranType = saleType;
+    if (saleType == 0) return refusal(QStringLiteral("Tender Type Not Found"));
+    // The account as it stands now, not as it was looked up.
+    const auto account = findConversionAccount(db, form.accountNo);
+    if (!account) return refusal(QStringLiteral("Invalid Account Number"));
+    if (account->onHold) {
+        const SaveRefusal r = suspendedAccountRefusal();
+        return ConversionRefusal{r.text, r.title, MsgIcon(r.icon), false};
+    }
+    const auto lines = conversionLines(db, transNo);
+    if (auto r = convertible(CashOnDelivery::find(db, transNo), lines)) return *r;
+    // Over the limit and not carried on: stopped without a further word.
+    if (!confirmDebtorCredit(conversionTotals(lines).net(), account->available, false, authorise)) return ConversionRefusal{};
+    Conversion c;
+    try {
+        c = convertCodToAccount(db, transNo, *account, saleType, gl.UserId, Clock::today());
+    } catch (const ConversionRefused& r) {
+        return r.refusal;
+    }
+    SelectedCodOutstanding() = Money();
+    // Converted: a slip that fails is a printing problem, and the window clears.
+    runAfterSave(QStringLiteral("The conversion of sale %1").arg(c.transNo), [&] {
+        // A product that is gone leaves its name line out; the slip goes on.
+        for (const ConversionLine& l : c.lines)
+            if (!l.productName)
+                msgBox(QStringLiteral("Failed getting product description\r       Click OK to Continue"), kConversionError, MsgIcon::Warning);
+        documents::SlipResult slip;
+        slip.bytes = conversionSlipText(c, conversionSlipValues());
+        if (documents::saveSlip(slip, documents::SlipFailureBox::Standard))
+            documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("DrawerOpen"), conversionSlipJob);
+    });
+    return c;
+}
+
+ConversionSlipValues conversionSlipValues()
+{
+    return {tillBranchLines(), g().UserFullName, Clock::now()};
+}
+
+QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v)
+{
+    sl::SlipText t;
+    t.line(QStringLiteral("       COD-To-Account Conversion"));
+    t.dashLine(40);
+    for (const QString& l : codHeading(v, 40)) t.line(l);
+    t.dashLine(40);
+    t.line();
+    const debtors::ChooserAccount& a = c.account;
+    t.line(QStringLiteral("Account No: ") + a.accountNo);
+    t.line(a.title + QLatin1Char(' ') + a.surname);
+    t.line(a.street);
+    t.line(a.area);
+    t.line(a.city);
+    t.line();
+    t.line(QStringLiteral("Trans No :") + QString::number(c.transNo));
+    t.line(QStringLiteral("Operator : ") + v.operatorName);
+    t.line(sl::slipDateTime(v.printedAt));
+    t.dashLine(40);
+    for (const ConversionLine& l : c.lines) {
+        const QString quantity = fmt::plain(l.quantity);
+        const QString whole = l.quantity.toString(0);
+        t.line(l.productCode + sl::blanks(5 - int(l.productCode.size())) + quantity + sl::blanks(4 - int(whole.size())) + QLatin1Char('@')
+               + sl::right(sl::plain2(l.sellingPrice), 15) + sl::right(sl::plain2(l.lineTotal), 15));
+        if (l.productName) t.line(*l.productName);
+    }
+    const ConversionTotals& s = c.totals;
+    t.dashLine(40);
+    t.line(QStringLiteral("TOTAL :") + sl::right(sl::money(s.saleTotal), 33));
+    if (!s.discount.isZero()) {
+        const Rate percent = s.saleTotal.isZero() ? Rate() : (s.discount * 100).convert<10>().div(s.saleTotal);
+        t.line(QStringLiteral("Discount @ ") + fmt::plain(percent) + QStringLiteral(" %"));
+        t.line(QStringLiteral("Discount:") + sl::right(sl::money(s.discount), 31));
+        t.line(QStringLiteral("Net Total:") + sl::right(sl::money(s.net()), 30));
+    }
+    t.line(QStringLiteral("VAT   :") + sl::right(sl::money(s.vat), 33));
+    t.dashLine(40);
+    t.blankLines(3);
+    t.line(documents::codes::PaperCut);
+    return t.bytes();
+}
+
+QList<QByteArray> conversionSlipJob(const QByteArray& slipFile)
+{
+    const QByteArray crlf("\r\n");
+    QList<QByteArray> pieces{crlf};
+    for (const QByteArray& l : sl::slipFileLines(slipFile)) pieces << l + crlf;
+    return pieces;
+}
+
+}  // namespace qm::pos

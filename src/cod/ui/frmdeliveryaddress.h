@@ -1,0 +1,36 @@
+#pragma once
+#include "core/ui/formwindow.h"
+#include "transactions/cashondelivery.h"
+
+class QFrame;
+class QLineEdit;
+class QPlainTextEdit;
+
+namespace qm::pos {
+
+// The delivery prompt: a small window without a title with two panels, both
+// hidden when it loads; the caller makes one visible before it shows the
+// window modally. The delivery panel hands the recipient's name and address
+// back through the six selection values (cleared as the panel opens, so
+// only an accepted address is ever there) and as its result; the corporate
+// member panel writes the sale screen's corporate member text.
+class frmDeliveryAddress : public ui::FormWindow, public ui::ResultOf<DeliveryAddress> {
+    Q_OBJECT
+public:
+    explicit frmDeliveryAddress(QWidget* parent = nullptr);
+    // Enter or Esc in the city box, with a surname.
+    void AcceptDeliveryAddress();
+    // Enter in the corporate member box.
+    void AcceptCorporateMember();
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    QFrame* fmeDeliveryAddress;
+    QFrame* fmeCoporateMember;
+    QLineEdit *txtFirstName, *txtSurname, *txtCellPhoneNo, *txtStreet, *txtArea, *txtCity;
+    QPlainTextEdit* txtCoporateMember;
+};
+
+}  // namespace qm::pos

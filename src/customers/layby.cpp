@@ -1,0 +1,47 @@
+#include "customers/layby.h"
+
+#include "core/dbconnection.h"
+#include "core/messages.h"
+
+namespace qm::pos {
+
+RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
+{
+    auto refuse = [](const QString& text, const QString& title, const QString& focus) {
+        msgBox(text, title, MsgIcon::Warning);
+        return RecordSave{false, 0, focus};
+    };
+    if (f.surname.trimmed().isEmpty())
+        return refuse(QStringLiteral("Enter Customer Surname"), QStringLiteral("Layby Error"), QStringLiteral("txtSurname"));
+    if (f.firstName.trimmed().isEmpty())
+        return refuse(QStringLiteral("Enter Customer firstname"), QStringLiteral("Layby Error"), QStringLiteral("txtFirstName"));
+    if (f.cellPhone.trimmed().isEmpty())
+        return refuse(QStringLiteral("Cellphone is needed for each Customer"), QStringLiteral("Customer Error"),
+                      QStringLiteral("txtFirstName"));
+    {
+        QList<BoxText> boxes = personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, QStringLiteral("CELLPHONENO"));
+        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), QStringLiteral("txtEmail"), f.email};
+        if (auto refused = refuseUnstorableText(db, QStringLiteral("LAYBYACCOUNTS"), boxes, QStringLiteral("Layby Error"))) return *refused;
+    }
+
+    const QVariantList details =
+        storedTexts({f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, f.email}) + QVariantList{f.active ? 1 : 0};
+    int id = recordIdOf(f.idText);
+    Transaction tx(db);
+    if (id != 0 && db.exists(QStringLiteral("SELECT LAYBYACCOUNTID FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {id})) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET SURNAME = ?, FIRSTNAME = ?, STREET = ?, AREA = ?, CITY = ?, CELLPHONENO = ?, "
+                                  "EMAIL = ?, ACTIVE = ? WHERE LAYBYACCOUNTID = ?"),
+                   details + QVariantList{id});
+    } else {
+        id = insertWithNextId(db, QStringLiteral("LAYBYACCOUNTS"), QStringLiteral("LAYBYACCOUNTID"), [&](int next) {
+            db.execute(QStringLiteral("INSERT INTO LAYBYACCOUNTS (LAYBYACCOUNTID, SURNAME, FIRSTNAME, STREET, AREA, CITY, CELLPHONENO, "
+                                      "EMAIL, ACTIVE, CURRENTBALANCE) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, 0)"),
+                       QVariantList{next} + details);
+        });
+    }
+    tx.commit();
+    msgBox(QStringLiteral("Customer saved successfully"), QStringLiteral("Cash Customer"), MsgIcon::Information);
+    return {true, id, {}};
+}
+
+}  // namespace qm::pos

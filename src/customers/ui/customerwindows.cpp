@@ -1,0 +1,23 @@
+#include "customers/ui/customerwindows.h"
+
+#include "core/ui/windowregistry.h"
+#include "customers/ui/frmcashcustomer.h"
+#include "customers/ui/frmcustomersearch.h"
+#include "customers/ui/frmlaybyaccount.h"
+#include "customers/ui/frmloyaltyprefund.h"
+#include "customers/ui/frmsalesrep.h"
+
+namespace qm::pos {
+
+void registerCustomerWindows()
+{
+    auto& r = WindowRegistry::instance();
+    for (PickListKind k : {PickListKind::Customers, PickListKind::SalesPersons, PickListKind::LaybyAccounts})
+        r.registerWindow(frmCustomerSearch::windowName(k), [k] { return new frmCustomerSearch(k); });
+    r.registerWindow(QStringLiteral("frmCashCustomer"), [] { return new frmCashCustomer; });
+    r.registerWindow(QStringLiteral("frmLayByAccount"), [] { return new frmLayByAccount; });
+    r.registerWindow(QStringLiteral("frmSalesRep"), [] { return new frmSalesRep; });
+    r.registerWindow(QStringLiteral("frmLoyaltyPrefund"), [] { return new frmLoyaltyPrefund; });
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,825 @@
+// The return's checks, its writes in one transaction, the refund slip and
+// the screen's reset.
+#include "returns/returns.h"
+
+#include "core/aftersave.h"
+#include "catalogue/stockledger.h"
+#include "debtors/balances.h"
+#include "transactions/documentrows.h"
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/documentwrite.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/textcheck.h"
+#include "core/workstation.h"
+#include "catalogue/lookups.h"
+#include "documents/documentloader.h"
+#include "documents/graphicdocs.h"
+#include "documents/receiptprint.h"
+#include "documents/sliptext.h"
+#include "documents/transactiontotals.h"
+#include "fiscal/fiscalreturn.h"
+#include "ledger/postingengine.h"
+#include "pharmacy/scriptwrites.h"
+#include "sale/salefiscal.h"
+#include "sale/salesscreen.h"
+#include "security/users.h"
+
+#include <QFile>
+#include <QHash>
+#include <QMap>
+#include <tuple>
+
+namespace qm::pos {
+
+namespace {
+
+const QString kReturnError = QStringLiteral("Sales Return Error");
+
+ReturnRefused refused(const QString& text, const QString& title = kReturnError, MsgIcon icon = MsgIcon::Warning)
+{
+    return ReturnRefused{text, title, int(icon)};
+}
+
+int wholeNumber(const QString& text)
+{
+    const auto v = Money::parse(text.trimmed());
+    return v ? int(v->rounded(0, Rounding::HalfEven).units() / 10000) : 0;
+}
+
+// The script switch of the site, read afresh for each return.
+bool detailedScriptSale(DbConnection& db)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT DETAILEDSCRIPTPROD FROM SETUP"));
+    return r && r->value(0).toInt() != 0;
+}
+
+int warehouseOf(const SaleLine& l)
+{
+    bool ok = false;
+    const int w = l.warehouse.trimmed().toInt(&ok);
+    return ok ? w : 1;
+}
+
+struct TaxInfo {
+    Money rate;
+    QString status = QStringLiteral("NV");
+    QString fiscalCode = QStringLiteral("B");
+};
+
+TaxInfo taxOf(DbConnection& db, const QString& code, QHash<QString, TaxInfo>& cache)
+{
+    if (auto it = cache.constFind(code); it != cache.cend()) return *it;
+    TaxInfo t;
+    bool ok = false;
+    const int c = code.trimmed().toInt(&ok);
+    if (ok) {
+        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"), {c})) {
+            t.rate = Money::fromVariant(r->value(0));
+            t.status = r->value(1).toString();
+            t.fiscalCode = r->value(2).toString();
+        }
+    }
+    cache.insert(code, t);
+    return t;
+}
+
+QString lineName(const SaleLine& l) { return l.productCode + QLatin1Char(' ') + l.description; }
+
+// The stock line a returned line goes back to: its own, the main product's
+// for a split pack, or for a script line the one the script was dispensed
+// from. Nothing when there is none.
+struct StockKey {
+    int productCode = 0;
+    QVariant packSize;
+    int warehouse = 0;
+};
+
+std::optional<StockKey> stockLineOf(DbConnection& db, const SaleLine& l, int code, bool wholeScript, bool detailedScript)
+{
+    const auto key = [&](const QString& sql, const QVariantList& binds) -> std::optional<StockKey> {
+        auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID FROM STOCKMAST WHERE ") + sql, 1),
+                             binds);
+        if (!r) return std::nullopt;
+        return StockKey{r->value(0).toInt(), Quantity::fromVariant(r->value(1)).toVariant(), r->value(2).toInt()};
+    };
+    if (wholeScript)
+        return key(QStringLiteral("PRODUCTCODE = ? AND WAREHOUSEID = ? ORDER BY PACKSIZE"), {code, warehouseOf(l)});
+    if (detailedScript)
+        return key(QStringLiteral("PRODUCTCODE = ? AND PACKSIZE IN (SELECT PACKSIZE FROM SCRIPT WHERE SCRIPTNO = ? AND PRODUCTCODE = ? "
+                                  "AND QUANTITY = ?) ORDER BY WAREHOUSEID, PACKSIZE"),
+                   {code, l.scriptNo, code, l.quantity.toVariant()});
+    if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE FROM PRODUCTS WHERE PRODUCTCODE = ? "
+                                                    "AND MAINPRODUCTCODE <> 0"),
+                                     {code}))
+        return key(QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                   {p->value(0).toInt(), Quantity::fromVariant(p->value(1)).toVariant(), warehouseOf(l)});
+    return key(QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"), {code, l.packSize.toVariant(), warehouseOf(l)});
+}
+
+// A cash customer's points come back as points used, once the customer has
+// a loyalty row.
+void writeLoyaltyReversal(DbConnection& db, int customerId, qint64 transNo, const std::optional<Money>& pointsUsed, int userId,
+                          const QDateTime& at)
+{
+    if (!db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {customerId})) return;
+    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
+                              "VALUES (?, ?, 0, ?, ?, ?)"),
+               {customerId, transNo, pointsUsed ? pointsUsed->toVariant() : QVariant(QMetaType(QMetaType::QString)), userId, at});
+}
+
+}  // namespace
+
+namespace {
+
+// A stock line by its key, in the one order every document takes them.
+struct StockLineKey {
+    int productCode = 0;
+    Quantity packSize;
+    int warehouse = 0;
+    bool operator<(const StockLineKey& o) const
+    {
+        return std::tie(productCode, packSize, warehouse) < std::tie(o.productCode, o.packSize, o.warehouse);
+    }
+};
+
+// Units going back onto a stock line: a returned line's own (`line` its
+// basket row), or a dispensed line of a whole script (`line` -1).
+struct Restock {
+    StockLineKey key;
+    Quantity quantity;
+    int line = -1;
+};
+
+// One attempt at the return, in its own transaction; writeReturn runs it
+// again when the server gives the transaction up.
+WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
+{
+    const Globals& gl = g();
+    // The reason typed, refused before anything is written when its column
+    // cannot hold it.
+    if (const QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONTOTALS"),
+                                                 {{QStringLiteral("RETURNREASON"), QStringLiteral("Return reason"), job.reason}});
+        !problem.isEmpty())
+        throw ReturnRefused{problem, kReturnError, int(MsgIcon::Warning)};
+    Transaction tx(db);
+    WrittenReturn out;
+
+    int rowType = job.returnType;
+    int rowTender = job.refundTender;
+    if (job.kind == ReturnKind::Account) rowType = rowTender = job.accountReturnType;
+    else if (job.kind == ReturnKind::Layby) rowType = rowTender = job.laybyReturnType;
+    const Rate rowRate = job.accountId == 0 ? job.refundTenderRate : job.accountForexRate;
+    Rate baseRate(1);
+    if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+        baseRate = Rate::fromVariant(r->value(0));
+    const QDateTime now = Clock::now();
+    QHash<QString, TaxInfo> taxes;
+    const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
+    const auto alreadyReturned = [&](int i) {
+        const SaleLine& l = job.lines.at(i);
+        return refused(QStringLiteral("Line %1 (%2) of sale %3 has already been returned. The return has not been saved.")
+                           .arg(i + 1)
+                           .arg(lineName(l))
+                           .arg(job.saleTransNo));
+    };
+
+    // ---- Reads and checks, line by line: nothing is written yet. ----
+    QList<int> codes;
+    QList<Restock> restocks;
+    QList<int> wholeScripts;  // each script once, in basket order
+    QMap<int, int> saleLines;  // TRANSLINENO of the sale -> basket row
+    for (int i = 0; i < job.lines.size(); ++i) {
+        const SaleLine& l = job.lines.at(i);
+        bool ok = false;
+        const int code = l.productCode.trimmed().toInt(&ok);
+        if (!ok) throw AppError::typeMismatch();
+        codes << code;
+        // The sale line is taken back once: only while no return holds it.
+        if (!db.exists(QStringLiteral("SELECT TRANSLINENO FROM TRANSACTIONS WHERE ") + saleLine, {job.saleTransNo, l.returnOfLine, code}))
+            throw alreadyReturned(i);
+        saleLines.insert(l.returnOfLine, i);
+        const bool script = l.scriptNo != 0;
+        const bool wholeScript = script && !job.detailedScripts;
+        const bool detailedScript = script && job.detailedScripts;
+        const auto stock = stockLineOf(db, l, code, wholeScript, detailedScript);
+        if (!stock)
+            throw refused(QStringLiteral("Line %1 (%2, pack size %3) has no stock line in warehouse %4. The return has not been saved.")
+                              .arg(i + 1)
+                              .arg(lineName(l), plainNumber(l.packSize))
+                              .arg(warehouseOf(l)));
+        if (!wholeScript) {
+            restocks << Restock{{stock->productCode, Quantity::fromVariant(stock->packSize), stock->warehouse}, l.quantity, i};
+        } else if (!wholeScripts.contains(l.scriptNo)) {
+            // A whole script comes back: every dispensed line to its own
+            // stock line (a second basket line of the script adds nothing).
+            wholeScripts << l.scriptNo;
+            QSqlQuery q = db.exec(QStringLiteral("SELECT QUANTITY, PRODUCTCODE, PACKSIZE, WAREHOUSEID FROM SCRIPT WHERE SCRIPTNO = ? "
+                                                 "AND DELETED = 0 AND DISP_FLAG = 'D'"),
+                                  {l.scriptNo});
+            while (q.next())
+                restocks << Restock{{q.value(1).toInt(), Quantity::fromVariant(q.value(2)), q.value(3).toInt()}, Quantity::fromVariant(q.value(0)), -1};
+        }
+
+        const Money value = l.exactTotal();
+        const Money credited = documents::slip::round2Even(value);
+        const TaxInfo tax = taxOf(db, l.vatCode, taxes);
+        out.costTotal += l.cost.mul(l.quantity).div(l.packSize);
+        out.priceSum += value;
+        out.taxTotal += documents::slip::round2Even(tax.rate.mul(value) / 100);
+        out.refundTotal += credited;
+    }
+
+    // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
+    // 1. Stock: each stock line once, in key order (product, pack size,
+    // warehouse). This block is the return's only stock write. The
+    // quantities before and after each returned line follow in basket order.
+    // Through the stock-line writer. A returned line's own stock line must
+    // still be there; a dispensed line of a whole script whose stock line is
+    // gone puts nothing back.
+    QMap<StockLineKey, catalogue::StockMovement> back;
+    for (const Restock& r : restocks) {
+        const bool fresh = !back.contains(r.key);
+        catalogue::StockMovement& m = back[r.key];
+        m.line = {r.key.productCode, r.key.packSize, r.key.warehouse};
+        m.units += r.quantity;
+        m.kind = catalogue::MovementKind::SaleReturn;
+        if (fresh || r.line >= 0) m.ifMissing = r.line < 0 ? catalogue::MissingLine::MoveNone : catalogue::MissingLine::Refuse;
+    }
+    const QList<catalogue::StockMovement> moves = back.values();
+    QMap<StockLineKey, Quantity> running;  // the quantity before the next restock of that line
+    for (const catalogue::PostedLine& p : catalogue::postStock(db, moves))
+        if (p.exists) running.insert(StockLineKey{p.line.productCode, p.line.packSize, p.line.warehouse}, p.before);
+    QList<std::pair<Quantity, Quantity>> beforeAfter(job.lines.size());  // 0 and 0 for a whole-script line
+    for (const Restock& r : restocks) {
+        const Quantity before = running.value(r.key);
+        running[r.key] = before + r.quantity;
+        if (r.line >= 0) beforeAfter[r.line] = {before, before + r.quantity};
+    }
+
+    // 2. The sale's lines taken back, held until they are marked with the
+    // return's number (in line order).
+    for (auto it = saleLines.cbegin(); it != saleLines.cend(); ++it)
+        if (!db.exists(db.dialect().selectForUpdate(QStringLiteral("TRANSLINENO"), QStringLiteral("TRANSACTIONS"), saleLine),
+                       {job.saleTransNo, it.key(), codes.at(it.value())}))
+            throw alreadyReturned(it.value());
+
+    // 3. The account's balance falls by what its lines credited.
+    if (job.kind == ReturnKind::Account) {
+        if (!debtors::changeBalance(db, job.accountId, -out.refundTotal))
+            throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
+    } else if (job.kind == ReturnKind::Layby) {
+        if (db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
+                       {out.refundTotal.toVariant(), job.laybyAccountId})
+            < 1)
+            throw refused(QStringLiteral("Layby Account not found"), QStringLiteral("Layby sales return"));
+    }
+
+    // 4. The scripts taken back are marked deleted.
+    for (int i = 0; i < job.lines.size(); ++i) {
+        const SaleLine& l = job.lines.at(i);
+        if (l.scriptNo != 0 && job.detailedScripts) pharmacy::markScriptLinesReturned(db, l.scriptNo, codes.at(i), l.quantity);
+    }
+    for (int scriptNo : wholeScripts) pharmacy::markScriptReturned(db, scriptNo);
+
+    // 5. The numbers, held until the return commits; from here on only the
+    // return's own rows and marks are written.
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESRETURNNO")});
+    out.transNo = numbers.at(0);
+    out.returnNo = numbers.at(1);
+
+    for (int i = 0; i < job.lines.size(); ++i) {
+        const SaleLine& l = job.lines.at(i);
+        const int code = codes.at(i);
+        if (!markLineReturned(db, SoldLine{job.saleTransNo, l.returnOfLine, code}, out.transNo)) throw alreadyReturned(i);
+        const Money value = l.exactTotal();
+        const Money credited = documents::slip::round2Even(value);
+        const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
+        const TaxInfo tax = taxOf(db, l.vatCode, taxes);
+        const auto& [before, after] = beforeAfter.at(i);
+        DocumentRow row;
+        row.branchNo = gl.LocalBranchNo;
+        row.productCode = code;
+        row.packSize = l.packSize;
+        row.tranType = rowType;
+        row.tenderType = rowTender;
+        row.laybyAccountId = job.laybyAccountId;
+        row.accountId = job.accountId;
+        row.customerId = job.customerId;
+        row.quantity = l.quantity;
+        row.originalQty = before;
+        row.qtyLeft = after;
+        row.sellingPrice = l.price;
+        row.accPayment = credited;
+        row.costPrice = l.cost;
+        row.priceB4Tax = l.priceExVat;
+        row.forexExchangeRate = rowRate;
+        row.discountAmount = Money();
+        row.taxCode = wholeNumber(l.vatCode);
+        row.tillNo = gl.TillNo;
+        row.transNo = out.transNo;
+        row.transLineNo = i + 1;
+        row.docNo = out.returnNo;
+        row.authorizedBy = job.authoriserId;
+        row.returnId = 0;
+        row.baseCurrencyRate = baseRate;
+        row.userId = gl.UserId;
+        row.timeTrans = now.date();
+        row.tTime = now.time();
+        writeDocumentRow(db, row);
+        out.lineTaxRates << tax.rate;
+        out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
+                                     plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),
+                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
+                                     plainNumber(lineCost),  l.vatCode};
+    }
+
+    // The refund's tender and rate.
+    switch (job.kind) {
+    case ReturnKind::Cash:
+        out.refundTender = job.refundTender;
+        out.refundRate = job.tenderExchange;
+        break;
+    case ReturnKind::Account:
+        out.refundTender = job.accountReturnType;
+        out.refundRate = job.accountForexRate;
+        break;
+    case ReturnKind::Layby: {
+        out.refundTender = job.laybyReturnType;
+        const auto r = db.firstRow(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ?"), {job.laybyReturnType});
+        out.refundRate = r ? Rate::fromVariant(r->value(0)) : Rate(1);
+        break;
+    }
+    }
+    out.refundAmount = documents::slip::round2Even(out.refundTotal.mul(out.refundRate));
+
+    // The tender record.
+    documents::TenderTotal total;
+    total.salesPersonId = job.salesRepId;
+    total.transNo = out.transNo;
+    total.transTotal = out.refundTotal;
+    total.authorisedBy = job.authoriserId;
+    total.amountTendered = out.refundAmount;
+    total.tenderExchange = out.refundRate;
+    total.tenderType = out.refundTender;
+    total.returnReason = job.reason;
+    if (!job.lines.isEmpty()) total.head = documents::DocumentHead{gl.LocalBranchNo, rowType, job.accountId};
+    documents::WriteTransactionTotal(db, total);
+
+    const QDate today = Clock::today();
+    // The refund leaves the tender's cash book.
+    if (job.kind == ReturnKind::Cash)
+        ledger::postTenderJournal(db, out.refundTender, out.refundAmount, out.refundRate, today,
+                                  {QStringLiteral("CR Note"), out.transNo, QStringLiteral("Credit Note")}, ledger::Side::Credit);
+
+    // A cash customer's points go back.
+    if (job.customerId != 0 && job.kind != ReturnKind::Account) {
+        const auto percent = db.firstRow(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS"));
+        const Money p = percent ? Money::fromVariant(percent->value(0)) : Money();
+        std::optional<Money> pointsUsed;
+        if (p > Money()) pointsUsed = documents::slip::round2Even(job.sumBeforeDiscount.mul(p) / 100);
+        writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, gl.UserId, now);
+    }
+
+    // The credit note's journal by the return type.
+    out.costTotal = documents::slip::round2Even(out.costTotal);
+    out.priceSum = documents::slip::round2Even(out.priceSum);
+    ledger::CostAmounts amounts;
+    amounts.goodsCost = out.costTotal;
+    amounts.vat = out.taxTotal;
+    amounts.tendered = out.refundTotal;
+    amounts.grossTotal = out.priceSum;
+    ledger::postTranTypeJournal(db, job.returnType, amounts, today, {QStringLiteral("CR Note-"), out.transNo, QStringLiteral("Sales Return")});
+
+    // The debtor's own ledger account is credited with the refund.
+    if (job.kind == ReturnKind::Account && !out.refundTotal.isZero() && job.glDebtorAccountId != 0)
+        ledger::postDebtorRow(db, job.glDebtorAccountId, out.transNo, today, QStringLiteral("Credit-Note"),
+                              QStringLiteral("CR Note-") + QString::number(out.transNo), Money(), out.refundTotal);
+    tx.commit();
+    return out;
+}
+
+}  // namespace
+
+WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job)
+{
+    return writeDocument(db, [&] { return writeReturnOnce(db, job); });
+}
+
+QByteArray refundSlip(const RefundSlip& in, int width)
+{
+    using namespace documents::slip;
+    const int w = width == 32 ? 32 : 40;
+    const bool wide = w == 40;
+    const documents::SlipSettings& b = in.branch;
+    SlipText out;
+    switch (in.kind) {
+    case ReturnKind::Account:
+        out.line(wide ? QStringLiteral("           Account Sale Return") : QStringLiteral("       Account Sale Return"));
+        break;
+    case ReturnKind::Layby:
+        out.line(wide ? QStringLiteral("           Layby Sale Return") : QStringLiteral("        Layby Sale Return"));
+        break;
+    case ReturnKind::Cash:
+        out.line(wide ? QStringLiteral("              Sales Return") : QStringLiteral("          Sales Return"));
+        break;
+    }
+    out.dashLine(w);
+    if (wide && !b.organisationName.isEmpty()) {
+        out.line(centred(b.organisationName, w));
+        out.line(centred(QStringLiteral("Trading As"), w));
+    }
+    out.line(centred(b.localBranchName, w));
+    out.line(blanks(qMax(0, (w - int(b.branchStreet.left(w).size())) / 2)) + b.branchStreet);
+    out.line(centred(b.branchArea, w));
+    out.line(centred(b.branchCity, w));
+    out.line(blanks(qMax(0, (w - 6 - int(b.branchPhone.size())) / 2)) + QStringLiteral("Tel : ") + b.branchPhone);
+    out.dashLine(w);
+    const auto holderBlock = [&](const QString& first) {
+        out.line();
+        out.line(first);
+        out.line(in.holder.title + QLatin1Char(' ') + in.holder.firstName + QLatin1Char(' ') + in.holder.surname);
+        out.line(in.holder.street);
+        out.line(in.holder.area);
+        out.line(in.holder.city);
+        out.line();
+    };
+    if (in.kind == ReturnKind::Account) holderBlock(QStringLiteral("Account No: ") + in.accountNo);
+    else if (in.kind == ReturnKind::Layby) holderBlock(QStringLiteral("Layby Account: ") + in.laybyAccountId);
+    out.line(QStringLiteral("Date:") + slipDate(in.printedAt.date()) + QStringLiteral("Time: ") + slipTime(in.printedAt.time()));
+    out.line(QStringLiteral("Till Operator : ") + in.operatorName);
+    if (!wide) out.line(QStringLiteral("Authorized By : ") + in.authoriserName);
+    out.line(QStringLiteral("Till Number : ") + QString::number(in.tillNo));
+    out.line(QStringLiteral("Trans No: ") + QString::number(in.transNo));
+    out.dashLine(w);
+
+    Money total, tax;
+    for (const RefundSlipLine& l : in.lines) {
+        SaleLine s;
+        s.price = l.price;
+        s.quantity = l.quantity;
+        s.packSize = l.packSize;
+        const Money value = s.exactTotal();
+        total += value;
+        if (wide && l.taxRate > Money()) tax += GetVatPortion(documents::slip::round2Even(value), l.taxRate);
+        out.line(left(l.productCode, 7) + right(fmt::plain(l.quantity), 5) + QStringLiteral(" @") + right(plain2(l.price), wide ? 16 : 18));
+        if (wide)
+            out.line(left(cut(l.description, 23), 23) + right(plain2(-value), 17) + QLatin1Char(' ') + l.taxStatus);
+        else
+            out.line(left(cut(l.description, 15), 15) + right(plain2(value), 17) + QLatin1Char(' '));
+    }
+    if (!wide) out.line();
+    out.dashLine(w);
+    if (wide) {
+        out.line(QStringLiteral("SUB TOTAL EXCL:") + right(money(-(total - tax)), 25));
+        out.line(QStringLiteral("Tax Total     ") + rate00(in.highestTaxRate) + QLatin1Char('%') + right(money(-tax), 21));
+        out.line(QStringLiteral("TOTAL INCL:") + right(money(-total), 29));
+        out.line();
+    } else {
+        out.line(QStringLiteral("TOTAL :") + right(money(total), 25));
+    }
+    // The return prices already carry the sale's discount: the slip shows
+    // that discount and refunds the total as priced.
+    const Money net = total;
+    if (!in.discountPercent.isZero()) {
+        if (wide) out.dashLine(w);
+        out.line(QStringLiteral("Discount @ ") + in.discountPercentText + QStringLiteral(" %"));
+        out.line(QStringLiteral("Discount:") + right(money(in.discount), wide ? 31 : 23));
+        out.line(QStringLiteral("Net Total:") + right(money(net), wide ? 30 : 22));
+    }
+    out.dashLine(w);
+    if (in.kind == ReturnKind::Cash) {
+        out.line(QStringLiteral("REFUND :") + right(money(net), wide ? 32 : 24));
+        out.dashLine(w);
+        out.line();
+    }
+    if (b.printTillSlipMessage)
+        for (const QString& piece : commaPieces(b.tillSlipMessage)) out.line(centred(piece, w));
+    out.blankLines(3);
+    out.line(documents::codes::PaperCut);
+    return out.bytes();
+}
+
+namespace {
+
+// The end of every return: the screen ready for the next sale.
+void resetScreen(SalesScreen& screen, const ReturnUi& ui)
+{
+    SaleState& s = screen.state();
+    screen.clsScreen();
+    screen.basket().clear();
+    g().SaleLineCount = 0;
+    s.party.accountNo.clear();
+    s.party.accountId = 0;
+    s.party.laybyAccountId.clear();
+    s.tendered = QStringLiteral("0.00");
+    s.code.clear();
+    s.entryPrice = QStringLiteral("0.00");
+    s.entryQuantity = QStringLiteral("0");
+    s.entryTotal = QStringLiteral("0.00");
+    s.returnOnly = false;
+    s.returnTransId = QStringLiteral("0");
+    if (ui.resetTenderChoice) ui.resetTenderChoice();
+    if (ui.progress) ui.progress(100, QString());
+    if (ui.hideProgress) ui.hideProgress();
+}
+
+ReturnKind kindOf(const SaleState& s)
+{
+    if (!s.party.accountNo.isEmpty()) return ReturnKind::Account;
+    if (!s.party.laybyAccountId.isEmpty()) return ReturnKind::Layby;
+    return ReturnKind::Cash;
+}
+
+// The refund slip of the return on the screen, as typed values.
+RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w, const documents::AccountHolder& holder)
+{
+    const Globals& gl = g();
+    const SaleState& s = screen.state();
+    RefundSlip r;
+    r.kind = kindOf(s);
+    r.branch = documents::loadSlipSettings(db);
+    r.accountNo = s.party.accountNo;
+    r.laybyAccountId = s.party.laybyAccountId;
+    r.holder = holder;
+    r.printedAt = Clock::now();
+    r.operatorName = gl.UserFullName;
+    r.authoriserName = security::GetUserFullName(gl.AuthoriserId);
+    r.tillNo = gl.TillNo;
+    r.transNo = w.transNo;
+    QHash<QString, TaxInfo> taxes;
+    for (int i = 0; i < screen.lineCount(); ++i) {
+        const SaleLine& l = screen.basket().line(i);
+        const TaxInfo t = taxOf(db, l.vatCode, taxes);
+        r.lines << RefundSlipLine{l.productCode, l.description, l.quantity, l.packSize, l.price, t.rate, t.status};
+    }
+    r.discountPercentText = s.totals.discountPercentText;
+    r.discountPercent = s.totals.discountPercent;
+    r.discount = s.totals.discount;
+    r.highestTaxRate = Money::fromVariant(db.scalar(QStringLiteral("SELECT MAX(TAXAMOUNT) FROM TAXCODES")));
+    return r;
+}
+
+// The same return as the fiscal printer's return slip takes it.
+fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& screen)
+{
+    fiscal::FiscalReturn f;
+    f.transNo = slip.transNo;
+    f.userFullName = slip.operatorName;
+    f.tillNo = slip.tillNo;
+    f.authoriserId = g().AuthoriserId;
+    f.authoriserName = slip.authoriserName;
+    f.accountNo = slip.accountNo;
+    f.holder = slip.holder;
+    f.discountPercentText = slip.discountPercentText;
+    for (const RefundSlipLine& l : slip.lines)
+        f.lines << fiscal::FiscalReturnLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus};
+    f.isForex = screen.isForexTender();
+    f.highestTaxRate = slip.highestTaxRate;
+    return f;
+}
+
+// The same return as the drawn credit note takes it.
+documents::CreditNote creditNoteOf(const RefundSlip& slip, const SalesScreen& screen, const WrittenReturn& w)
+{
+    const SaleState& s = screen.state();
+    documents::CreditNote n;
+    n.transNo = slip.transNo;
+    n.originalInvoiceNo = s.returnTransId;
+    n.userFullName = slip.operatorName;
+    n.tillNo = slip.tillNo;
+    n.printedAt = slip.printedAt;
+    n.accountNo = slip.accountNo;
+    n.laybyAccountId = slip.laybyAccountId;
+    n.holder = slip.holder;
+    n.customer = {s.party.debtorName, s.party.vatRegNo, s.party.tinNo, s.party.debtorAddress, s.party.customerPhoneNo};
+    n.device = {s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+    n.fiscalReference = s.revmax;
+    n.reason = s.returnReason;
+    for (const RefundSlipLine& l : slip.lines)
+        n.lines << documents::CreditNoteLine{l.productCode, l.description, l.packSize, l.quantity.abs(), l.price, l.taxRate, l.taxStatus};
+    n.rate = Rate::parse(s.tenderExchange).value_or(Rate(1));
+    n.forexTender = screen.isForexTender();
+    n.discountPercentText = slip.discountPercentText;
+    n.discountPercent = slip.discountPercent;
+    n.discountInPrices = slip.discount;
+    n.refundRecorded = w.refundAmount;
+    n.highestTaxRate = slip.highestTaxRate;
+    return n;
+}
+
+}  // namespace
+
+ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& ui)
+{
+    Globals& gl = g();
+    SaleState& s = screen.state();
+    ReturnResult result;
+    const auto focus = [&](const char* name) {
+        if (ui.focus) ui.focus(QLatin1String(name));
+    };
+    try {
+        // 1. A basket from the picker, unless one is loaded.
+        if (wholeNumber(s.returnTransId) == 0) {
+            screen.voidSale();
+            if (ui.showPicker) ui.showPicker();
+            if (ui.LoadCashCustomer) ui.LoadCashCustomer();
+        }
+        gl.SaleLineCount = screen.lineCount();
+        // 2. Nothing to return.
+        if (screen.lineCount() == 0) {
+            screen.voidSale();
+            focus("txtCode");
+            result.outcome = ReturnOutcome::NothingToReturn;
+            return result;
+        }
+        // 3. The cash customer.
+        if (ui.LoadCashCustomer) ui.LoadCashCustomer();
+        // 4. The return's document type.
+        const auto type = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ")
+                                                             + db.dialect().textEquals(QStringLiteral("MODULE"))
+                                                             + QStringLiteral(" ORDER BY TRANTYPE"),
+                                                         1),
+                                      {QStringLiteral("POS RETURN")});
+        if (!type) {
+            msgBox(QStringLiteral("Transaction type not found"), kReturnError, MsgIcon::Stop);
+            return result;
+        }
+        const int returnType = type->value(0).toInt();
+        // 5. The refund tender: the one chosen in the picker, else cash.
+        int refundTender = 0;
+        Rate refundRate;
+        {
+            const QString module = db.dialect().textEquals(QStringLiteral("MODULE"));
+            const auto t = s.reprintTenderId != 0
+                               ? db.firstRow(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE TRANTYPE = ? AND ") + module,
+                                             {s.reprintTenderId, QStringLiteral("POS")})
+                               : db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE, TENDEREXCHANGE FROM TRANTYPE WHERE ")
+                                                                    + db.dialect().textEquals(QStringLiteral("TENDERTYPE")) + QStringLiteral(" AND ")
+                                                                    + module + QStringLiteral(" ORDER BY TRANTYPE"),
+                                                                1),
+                                             {QStringLiteral("Cash"), QStringLiteral("POS")});
+            if (t) {
+                refundTender = t->value(0).toInt();
+                refundRate = Rate::fromVariant(t->value(1));
+            }
+        }
+        // 6. The authorisation.
+        gl.Authorised = false;
+        if (gl.SeekAuthorisation) {
+            if (ui.authorise) ui.authorise();
+        } else {
+            gl.Authorised = true;
+        }
+        if (!(gl.Authorised && (gl.AuthoriserId != gl.UserId || !gl.AuthoriseElsewhere))) {
+            focus("txtCode");
+            if (gl.AuthoriserId == gl.UserId && gl.AuthoriseElsewhere) {
+                msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"), kReturnError,
+                       MsgIcon::Warning);
+                gl.AuthoriserId = 0;
+            } else {
+                msgBox(QStringLiteral("Invalid authorization credentials"), QStringLiteral("Sales Returns Error"), MsgIcon::Warning);
+                screen.voidSale();
+            }
+            return result;
+        }
+        // 7. The account of the return. One that is not there stops the
+        // return with nothing written; the basket stays.
+        documents::AccountHolder holder;
+        int laybyId = 0;
+        if (!s.party.accountNo.isEmpty()) {
+            const auto d = db.firstRow(QStringLiteral("SELECT TITLE, SURNAME, FIRSTNAME, STREET, AREA, CITY, GLACCOUNTID, ACCOUNTID FROM DEBTORS WHERE ")
+                                           + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
+                                       {s.party.accountNo});
+            if (!d) {
+                msgBox(QStringLiteral("This is not a valid account"), kReturnError, MsgIcon::Warning);
+                s.party.accountNo.clear();
+                s.party.accountId = 0;
+                s.party.glDebtorAccountId = 0;
+                focus("txtAccountNo");
+                return result;
+            }
+            holder = {d->value(0).toString(), d->value(2).toString(), d->value(1).toString(),
+                      d->value(3).toString(), d->value(4).toString(), d->value(5).toString()};
+            s.party.glDebtorAccountId = d->value(6).toInt();
+        } else if (!s.party.laybyAccountId.isEmpty()) {
+            bool ok = false;
+            laybyId = s.party.laybyAccountId.trimmed().toInt(&ok);
+            const auto l = ok ? db.firstRow(QStringLiteral("SELECT SURNAME, FIRSTNAME, STREET, AREA, CITY FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"),
+                                            {laybyId})
+                              : std::nullopt;
+            if (!l) {
+                msgBox(QStringLiteral("This is not a valid layby account"), kReturnError, MsgIcon::Warning);
+                return result;
+            }
+            holder = {QString(), l->value(1).toString(), l->value(0).toString(),
+                      l->value(2).toString(), l->value(3).toString(), l->value(4).toString()};
+        }
+        // 8. A return with nowhere to refund is not written.
+        if (returnType == 0 || (s.party.accountNo.isEmpty() && refundTender == 0)) {
+            resetScreen(screen, ui);
+            result.outcome = ReturnOutcome::Skipped;
+            return result;
+        }
+        // 9. Writing.
+        if (ui.progress) ui.progress(30, QStringLiteral("Writing Transaction"));
+        ReturnJob job;
+        job.saleTransNo = wholeNumber(s.returnTransId);
+        job.kind = kindOf(s);
+        job.accountId = s.party.accountId;
+        job.accountNo = s.party.accountNo;
+        job.glDebtorAccountId = s.party.glDebtorAccountId;
+        job.laybyAccountId = laybyId;
+        job.customerId = s.party.customerId;
+        job.salesRepId = s.party.salesRepId;
+        job.returnType = returnType;
+        job.refundTender = refundTender;
+        job.refundTenderRate = refundRate;
+        job.tenderExchange = Rate::parse(s.tenderExchange).value_or(Rate());
+        job.accountForexRate = s.party.accountForexRate;
+        job.accountReturnType = wholeNumber(s.tranTypes.accountReturn);
+        job.laybyReturnType = wholeNumber(s.tranTypes.laybyReturn);
+        job.authoriserId = gl.AuthoriserId;
+        job.reason = s.returnReason;
+        job.sumBeforeDiscount = s.returnSumBeforeDiscount;
+        job.detailedScripts = detailedScriptSale(db);
+        for (int i = 0; i < screen.lineCount(); ++i) job.lines << screen.basket().line(i);
+
+        // An overflow offers Retry and Cancel; as the return is one
+        // transaction, Retry writes it again from the start and Cancel leaves
+        // nothing written.
+        WrittenReturn w;
+        for (;;) {
+            try {
+                w = writeReturn(db, job);
+                break;
+            } catch (const AppError& e) {
+                if (e.number() != QString::number(AppError::Overflow)) throw;
+                if (ui.hideProgress) ui.hideProgress();
+                if (msgBox(e.text(), QStringLiteral("Application Error"), MsgIcon::None, MsgButtons::RetryCancel) != MsgAnswer::Retry) {
+                    result.outcome = ReturnOutcome::Stopped;
+                    return result;
+                }
+            }
+        }
+        gl.CurrentTransNo = w.transNo;
+        gl.SlipLines = w.slipLines;
+        result.outcome = ReturnOutcome::Saved;
+
+        // After the commit: the fiscal device, then the document. The return
+        // is saved: a failure from here on is a printing problem of the saved
+        // return, and the screen is reset as after any return.
+        const QString saved = QStringLiteral("Return %1").arg(w.transNo);
+        runAfterSave(saved, [&] {
+            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, job.lines, w.lineTaxRates));
+        });
+        if (ui.progress) ui.progress(80, QStringLiteral("Writing Transaction"));
+        runAfterSave(saved, [&] {
+            if (gl.PrintTaxInvoice) {
+                if (gl.IsFiscalPrinter && !gl.Is80ColPrinter) {
+                    const RefundSlip slip = slipOf(db, screen, w, holder);
+                    if (ui.PrintFiscalRefund) ui.PrintFiscalRefund(slip);
+                    else fiscal::PrintFiscalRefund(fiscalReturnOf(slip, screen), slip.branch);
+                } else {
+                    if (kindOf(s) == ReturnKind::Cash) {
+                        if (ui.openCashDrawer) ui.openCashDrawer();
+                        else documents::OpenCashDrawer();
+                    }
+                    const RefundSlip slip = slipOf(db, screen, w, holder);
+                    result.slip = refundSlip(slip, gl.Is32ColPrinter ? 32 : 40);
+                    QFile f(documents::receiptFilePath());
+                    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
+                    f.write(result.slip);
+                    f.close();
+                    if (gl.GraphicTillPrinter) {
+                        if (ui.PrintGraphicRefund) ui.PrintGraphicRefund();
+                        else documents::PrintGraphicRefund(creditNoteOf(slip, screen, w), slip.branch, documents::graphicPrintSettings());
+                    } else if (ui.printRefund) {
+                        ui.printRefund();
+                    } else {
+                        documents::PrintRefund();
+                    }
+                }
+            }
+        });
+        result.written = std::move(w);
+        resetScreen(screen, ui);
+        return result;
+    } catch (const ReturnRefused& r) {
+        if (ui.hideProgress) ui.hideProgress();
+        msgBox(r.text, r.title, MsgIcon(r.icon));
+        focus("txtCode");
+        result.outcome = ReturnOutcome::Refused;
+        return result;
+    } catch (const AppError& e) {
+        if (ui.hideProgress) ui.hideProgress();
+        showStandardError(e);
+        result.outcome = ReturnOutcome::Failed;
+        return result;
+    }
+}
+
+}  // namespace qm::pos

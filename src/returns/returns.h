@@ -1,0 +1,258 @@
+#pragma once
+// Sales returns at the till (F10): the return picker without its window
+// (an earlier sale's returnable lines, the quantities and prices chosen, the
+// refund tender and the reason), the refund basket it leaves in the sales
+// screen, and frmSales.ProcessReturn: the checks and the authorisation, then
+// every write of the return in ONE database transaction (numbers, the sale
+// lines marked returned, restock, return lines, the account's balance, the
+// tender record, the credit-note journals and the loyalty reversal), then,
+// after the commit, the fiscal device, the refund slip and the screen's reset.
+//
+// A sale line is taken back once: the return marks it by its document and
+// line number only while it is not yet returned, and a line that another
+// return took meanwhile refuses the whole return with nothing written.
+
+#include "core/money.h"
+#include "documents/tilldocument.h"
+#include "sale/saleline.h"
+#include "sale/salestate.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <QStringList>
+#include <QVector>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+class SalesScreen;
+
+// ---- The return picker (frmSalesReturn) ----
+
+// One returnable line of the sale in the picker's grid, as typed values.
+struct ReturnableLine {
+    int lineNo = 0;            // TRANSLINENO of the sale line
+    QString productCode;
+    QString productName;
+    Quantity packSize;
+    Quantity quantitySold;     // units
+    Money soldPrice;           // SELLINGPRICE per pack: the highest return price
+    Money cost;                // COSTPRICE per pack
+    int scriptNo = 0;          // 0 = not a prescription line
+    QString warehouse;
+    Quantity returnQuantity;   // units chosen; 0 = not returned
+    Money returnPrice;         // per pack; the sold price until changed
+    Money amount;              // what the line refunds: at the price less the sale's discount
+    bool accepted = false;     // shown in red once accepted
+};
+
+// The sale's header as the look-up leaves it.
+struct ReturnSaleHeader {
+    QString transDate;         // dd/MM/yyyy
+    QString tillOperator;
+    int accountId = 0;
+    QString accountNo;
+    QString debtorName;        // lblDebtor
+    QString address;           // lblAddress
+    int customerId = 0;
+    QString vatRegNo, tinNo, customerPhoneNo;
+    QString discountText = QStringLiteral("0");  // txtDiscount: DISCOUNTFACTOR as stored
+    Money discountPercent;
+};
+
+// The line editor (fmeQty) as opened on a line.
+struct LineEditor {
+    int row = 0;
+    QString quantityText;      // txtReturnQty
+    bool quantityLocked = false;  // a prescription line comes back whole
+    QString priceText;         // txtReturnPrice
+};
+
+// A message of the picker: text, title and icon.
+struct PickerMessage {
+    QString text;
+    QString title;
+};
+
+class ReturnPicker {
+public:
+    explicit ReturnPicker(DbConnection& db) : m_db(db) {}
+
+    enum class LookUp { NotNumeric, NotFound, Loaded };
+    // LoadReturnableLines: the lines of the sale numbered by the text that can
+    // still be returned, its header and the refund tenders. NotFound shows the
+    // not-found message and empties the number.
+    LookUp lookUp(const QString& transNoText);
+    // ResolveTender: the TRANTYPE id and rate of the tender chosen.
+    void resolveTender();
+
+    // The line editor: opening a line takes its amount out of the total.
+    std::optional<LineEditor> editLine(int row);
+    // CheckReturnQty: the quantity typed, or the reset text after a message.
+    QString checkReturnQuantity(const QString& text);
+    // AcceptLine: the price is checked (a refused one falls back to the sold
+    // price after its message) and the line takes the quantity and price.
+    void acceptLine(const QString& quantityText, const QString& priceText);
+    // DropEditedLine: the line leaves the return at 0.00.
+    void dropEditedLine();
+    bool editorOpen() const { return m_editor.has_value(); }
+    const std::optional<LineEditor>& editor() const { return m_editor; }
+
+    enum class Build { Refused, Built };
+    // BuildRefundBasket: the sale's header and the chosen lines into the sales
+    // screen (its basket is empty: the return emptied it before the picker).
+    Build buildRefundBasket(SalesScreen& screen);
+
+    // What the window shows and the operator types.
+    QString transNoText;
+    QString reason;
+    QStringList tenders;
+    int tenderIndex = -1;
+    bool tenderEnabled = false;
+    int tenderTypeId = 0;      // txtTenderTypeId
+    Rate tenderExchange = Rate(1);
+
+    const QList<ReturnableLine>& lines() const { return m_lines; }
+    const ReturnSaleHeader& header() const { return m_header; }
+    // What the chosen lines refund: their prices less the sale's discount,
+    // each line rounded as the return records it.
+    Money total() const { return m_total; }
+    Rate saleForexRate() const { return m_saleForexRate; }
+    QString tenderName() const { return tenderIndex >= 0 && tenderIndex < tenders.size() ? tenders.at(tenderIndex) : QString(); }
+
+private:
+    void clearHeader();
+    void loadHeader(qint64 transNo);
+    void fillTenders(qint64 transNo, int accountId);
+
+    DbConnection& m_db;
+    QList<ReturnableLine> m_lines;
+    ReturnSaleHeader m_header;
+    Money m_total;
+    Money m_grossTotal;  // the same lines at their prices before the discount
+    Rate m_saleForexRate = Rate(1);
+    std::optional<LineEditor> m_editor;
+};
+
+// ---- Writing the return ----
+
+enum class ReturnKind { Cash, Account, Layby };
+
+// Everything the return writes from, as typed values.
+struct ReturnJob {
+    qint64 saleTransNo = 0;      // txtReturnTransID
+    ReturnKind kind = ReturnKind::Cash;
+    int accountId = 0;
+    QString accountNo;
+    int glDebtorAccountId = 0;
+    int laybyAccountId = 0;
+    int customerId = 0;
+    int salesRepId = 0;
+    int returnType = 0;          // SaleTranType: the 'POS RETURN' type
+    int refundTender = 0;        // the cash return's refund tender
+    Rate refundTenderRate;       // that tender's TENDEREXCHANGE (the rows' rate)
+    Rate tenderExchange = Rate(1);   // txtTenderExchange: a cash refund's rate
+    Rate accountForexRate = Rate(1); // txtAccountForexRate
+    int accountReturnType = 0;   // txtAccountReturnID
+    int laybyReturnType = 0;     // txtLaybyAccountReturnID
+    int authoriserId = 0;
+    QString reason;
+    Money sumBeforeDiscount;     // txtSum: the loyalty points reversed are taken on it
+    bool detailedScripts = false;  // IsDetailedScriptSale
+    QList<SaleLine> lines;
+};
+
+// A refusal of the return: nothing has been written.
+struct ReturnRefused {
+    QString text;
+    QString title;
+    int icon = 0;  // MsgIcon
+};
+
+// The return as written.
+struct WrittenReturn {
+    qint64 transNo = 0;
+    qint64 returnNo = 0;
+    int refundTender = 0;
+    Rate refundRate = Rate(1);
+    Money refundTotal;     // sum of the line values rounded to two decimals
+    Money refundAmount;    // in the refund tender's currency
+    Money costTotal, priceSum, taxTotal;
+    QVector<QStringList> slipLines;
+    QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
+};
+
+// The writing phase: one transaction (joining the caller's, if any). Throws
+// ReturnRefused (a line already returned, an account without its balance
+// row, a line without a stock line) or AppError; nothing is then written.
+WrittenReturn writeReturn(DbConnection& db, const ReturnJob& job);
+
+// ---- The refund slip ----
+
+struct RefundSlipLine {
+    QString productCode;
+    QString description;
+    Quantity quantity;
+    Quantity packSize;
+    Money price;          // per pack
+    Money taxRate;        // percent (40 columns)
+    QString taxStatus;    // 40 columns
+};
+
+struct RefundSlip {
+    ReturnKind kind = ReturnKind::Cash;
+    documents::SlipSettings branch;
+    QString accountNo;
+    QString laybyAccountId;
+    documents::AccountHolder holder;
+    QDateTime printedAt;
+    QString operatorName;
+    QString authoriserName;
+    int tillNo = 0;
+    qint64 transNo = 0;
+    QList<RefundSlipLine> lines;
+    QString discountPercentText;   // txtDiscountPercent as shown
+    Money discountPercent;
+    Money discount;                // the discount the return prices already carry
+    Money highestTaxRate;
+};
+
+// The slip's bytes for a 32- or 40-column receipt printer.
+QByteArray refundSlip(const RefundSlip& slip, int width);
+
+// ---- frmSales.ProcessReturn ----
+
+// What the return asks of the window and of other subsystems' routines. A
+// service left empty is done without (an empty authorisation refuses when
+// the site asks for one).
+struct ReturnUi {
+    std::function<void()> showPicker;          // frmSalesReturn, modal
+    std::function<void()> LoadCashCustomer;
+    std::function<void()> authorise;           // frmAuthorise, modal
+    std::function<void(int percent, const QString& message)> progress;
+    std::function<void()> hideProgress;        // Timer2, about a second later
+    std::function<void(const QString& objectName)> focus;
+    std::function<void()> resetTenderChoice;   // cmbTType to its first entry, then SelectTenderType
+    // The return slip on the fiscal printer; default: the fiscal layer's.
+    std::function<void(const RefundSlip&)> PrintFiscalRefund;
+    std::function<void()> PrintGraphicRefund;
+    std::function<void()> openCashDrawer;      // default: the receipt printer's drawer kick
+    std::function<void()> printRefund;         // default: the raw job of the slip file
+};
+
+enum class ReturnOutcome { NothingToReturn, Stopped, Skipped, Saved, Refused, Failed };
+struct ReturnResult {
+    ReturnOutcome outcome = ReturnOutcome::Stopped;
+    std::optional<WrittenReturn> written;
+    QByteArray slip;       // the slip written, if any
+};
+
+ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& ui);
+
+}  // namespace qm::pos

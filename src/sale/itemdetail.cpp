@@ -1,0 +1,511 @@
+#include "sale/itemdetail.h"
+
+#include "catalogue/lookups.h"
+#include "catalogue/stockledger.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/gates.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/valueconv.h"
+#include "core/workstation.h"
+#include "sale/itementry.h"
+#include "sale/quantityrule.h"
+#include "sale/salesscreen.h"
+#include "stock/stocktables.h"
+
+#include <QSqlRecord>
+
+namespace qm::pos {
+
+namespace {
+
+void createItemEntryV1(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE PRICEOVERRIDES (OVERIDEID {IDENTITY}, PRODUCTCODE INTEGER, PACKSIZE {QTY}, SELLINGPRICE {MONEY}, "
+        "CHANGEDTO {MONEY}, AUTHORIZEDBY SMALLINT, USERID SMALLINT, TIMETRANS {DATETIME})"));
+    // The price history each stored change adds to is the stock folder's.
+}
+
+Money roundDetail2(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
+
+// A box's number: blanks around it and digit grouping allowed.
+template <class D>
+std::optional<D> boxNumber(const QString& text)
+{
+    if (!isNumericEntry(text)) return std::nullopt;
+    return D::parse(text.trimmed());
+}
+
+QVariant notNull(const QVariant& v)
+{
+    if (!v.isValid() || v.isNull()) throw AppError::invalidUseOfNull();
+    return v;
+}
+
+QString textOrEmpty(const QVariant& v)
+{
+    if (v.isNull()) return {};
+    if (v.metaType().id() == QMetaType::QDate) return fmt::date(v.toDate());
+    if (v.metaType().id() == QMetaType::QDateTime) return fmt::date(v.toDateTime().date());
+    return v.toString();
+}
+
+// price x 100 / (vat + 100), with all the decimals money keeps.
+Money withoutVat(Money price, Money vat)
+{
+    const Money divisor = vat + Money(100);
+    if (divisor.isZero()) throw AppError::divisionByZero();
+    return price.mul(Money(100)).div(divisor);
+}
+
+// The line total of the boxes: price x (quantity / pack size).
+std::optional<Money> boxTotal(const ItemDetailBoxes& b)
+{
+    const auto price = boxNumber<Money>(b.price);
+    const auto qty = boxNumber<Quantity>(b.qty);
+    const auto pack = boxNumber<Quantity>(b.packSize);
+    if (!price || !qty || !pack) return std::nullopt;
+    if (pack->isZero()) throw AppError::divisionByZero();
+    return Money::fromUnits(detail::divRound(__int128(price->units()) * qty->units(), pack->units(), Rounding::HalfEven));
+}
+
+struct VatAndMarkup {
+    Money vat, markup;
+};
+
+std::optional<VatAndMarkup> vatAndMarkup(DbConnection& db, int code)
+{
+    const auto row = db.firstRowPrepared(QStringLiteral("SELECT T.TAXAMOUNT, P.MARKUP FROM PRODUCTS P INNER JOIN TAXCODES T "
+                                                        "ON T.TAXCODE = P.TAXCODE WHERE P.PRODUCTCODE = ?"),
+                                         {code});
+    if (!row) return std::nullopt;
+    return VatAndMarkup{Money::fromVariant(notNull(row->value(0))), Money::fromVariant(notNull(row->value(1)))};
+}
+
+}  // namespace
+
+SchemaModule itemEntrySchemaModule()
+{
+    return SchemaModule{QStringLiteral("itementry"), {{1, createItemEntryV1}, {2, createScanFunction}}};
+}
+
+DerivedPrice derivePrice(const PriceInputs& in)
+{
+    DerivedPrice out;
+    out.roundOffFactor = in.roundOffFactor;
+    Money base = in.sellingPrice;
+    if (in.useForexFactor && in.costInForex > Money()) {
+        // cost in forex x rate x (markup + 100) / 100 x (VAT + 100) / 100,
+        // then up to the rounding step.
+        Rate r = in.costInForex.convert<10>();
+        r = r.mul(in.exchangeRate);
+        r = r.mul((in.markup + Money(100)).convert<10>()) / 100;
+        r = r.mul((in.vat + Money(100)).convert<10>()) / 100;
+        base = RoundUpToStep(r.convert<4>(Rounding::HalfEven), out.roundOffFactor);
+    }
+    const Money factor = in.accountMarkup > Money() ? in.accountMarkup + Money(100) : Money(100);
+    out.price = base.mul(factor) / 100;
+    // The reference price is the price as the price box shows it, so an
+    // untouched price never counts as a changed one.
+    out.lineSellingPrice = roundDetail2(out.price);
+    out.linePriceB4Tax = withoutVat(out.price, in.vat);
+    if (in.promotionPrice > Money()) {
+        out.price = in.promotionPrice;
+        out.lineSellingPrice = in.promotionPrice;
+    }
+    return out;
+}
+
+std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QString& entry)
+{
+    SaleState& sale = screen.state();
+    sale.scannedItem.reset();
+    const ItemEntryReadings& read = itemEntryReadings(db, sale);
+    auto item = scanItem(db, entry, LookupScope{sale.dispensarySectionId, g().CurrentPosStocktakeId}, read.promotionsToday(),
+                         Clock::today());
+    if (!item) return std::nullopt;
+    const int code = item->productCode;
+    sale.scannedItem = std::make_shared<ScannedItem>(std::move(*item));
+    return code;
+}
+
+void ItemDetail::load(DbConnection& db, const QString& productCode, const QString& packSize)
+{
+    Globals& gl = g();
+    m_boxes = ItemDetailBoxes{};
+    m_lineSellingPrice = Money();
+    m_taxRow = m_markupNull = false;
+    m_vat = m_markup = Money();
+    // The line a scan found for this product waits here; any load takes it.
+    const std::shared_ptr<ScannedItem> scanned = std::move(m_screen.state().scannedItem);
+    m_screen.state().scannedItem.reset();
+
+    // 1. Settings, as the sale screen read them (again after a save of the
+    // settings on this workstation).
+    const ItemEntryReadings& read = itemEntryReadings(db, m_screen.state());
+    const auto& setup = read.setup;
+    m_settings = ItemDetailSettings{};
+    if (setup) {
+        m_settings.allowPriceChangeOnPos = yesNo(setup->value(0));
+        m_settings.disableSaleIntoNegative = yesNo(setup->value(1));
+        m_settings.useForexFactor = yesNo(setup->value(2));
+        gl.RoundOffPrice = yesNo(setup->value(3));
+        m_settings.hideQuantity = yesNo(setup->value(4));
+        m_settings.useLatestSupplierCost = yesNo(setup->value(5));
+    }
+    gl.AllowPriceChangeOnPos = m_settings.allowPriceChangeOnPos;
+    gl.UseForexFactor = m_settings.useForexFactor;
+
+    // 2. The account markup of a debtor-account sale.
+    const SaleState& sale = m_screen.state();
+    Money accountMarkup;
+    if (!sale.party.accountNo.isEmpty()) {
+        const auto m = boxNumber<Money>(sale.accMarkUpPercent);
+        if (m && *m > Money()) accountMarkup = *m;
+    }
+
+    // 3. Rate and rounding step.
+    const auto& controls = read.controls;
+    if (!controls) {
+        gl.ExchangeRate = Rate(1);
+        gl.RoundOffFactor = Money(1);
+    } else if (m_settings.useForexFactor) {
+        const Rate rate = Rate::fromVariant(notNull(controls->value(0)));
+        gl.ExchangeRate = rate > Rate() ? rate : Rate(1);
+        gl.RoundOffFactor = rate > Rate() ? Money::fromVariant(notNull(controls->value(1))) : Money(1);
+    } else {
+        gl.RoundOffFactor = Money::fromVariant(notNull(controls->value(1)));
+    }
+
+    // 4. The finder's warehouse.
+    if (!isNumericEntry(gl.StockLocationId)) gl.StockLocationId = QStringLiteral("1");
+
+    // 5. The product.
+    m_boxes.productCode = productCode;
+    if (productCode.isEmpty()) return;
+    const int code = toInt32(productCode);
+
+    // 6., 7. The stock line: the scan's, when it found this product and no
+    // pack size is asked for; else the product by its code as a number or
+    // its barcode whole, of the given pack size when there is one, lines in
+    // a stable order, the first taken, with its VAT rate, forex mark,
+    // today's promotion and the main product's stock in the same statement.
+    const std::optional<Quantity> pack = isNumericEntry(packSize) ? Quantity::parse(packSize.trimmed()) : std::nullopt;
+    if (scanned && !pack && scanned->productCode == code && QString::number(code) == productCode) {
+        if (scanned->hasLine()) fill(scanned->row, read, accountMarkup);
+        return;
+    }
+    QVariantList binds = itemline::binds(read.promotionsToday(), Clock::today());
+    QString sql = itemline::selectFrom(db.dialect(), false)
+                  + QStringLiteral("WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10");
+    binds << code << productCode.trimmed();
+    if (pack) {
+        sql += QStringLiteral(" AND S.PACKSIZE = ?");
+        binds << pack->toVariant();
+    }
+    sql += QStringLiteral(" ORDER BY P.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID");
+    const auto line = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    if (!line) return;
+    fill(*line, read, accountMarkup);
+}
+
+void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup)
+{
+    using namespace itemline;
+    Globals& gl = g();
+    m_boxes.forexRated = !line.value(ItemsForexRated).isNull() && line.value(ItemsForexRated).toInt() == 1;
+    m_taxRow = !line.value(TaxRowCode).isNull();
+    m_vat = m_taxRow ? Money::fromVariant(notNull(line.value(TaxAmount))) : Money();
+    m_markupNull = line.value(Markup).isNull();
+    m_markup = m_markupNull ? Money() : Money::fromVariant(line.value(Markup));
+
+    // 8. Fixed fields.
+    m_boxes.description = line.value(ProductName).toString();
+    const Quantity linePack = Quantity::fromVariant(notNull(line.value(PackSize)));
+    m_boxes.packSize = fmt::plain(linePack);
+    m_boxes.taxCode = line.value(TaxCode).toString();
+
+    // 9. Stock on hand: a product that shares a main product's stock shows
+    // the main product's (of any warehouse, the first).
+    const int mainCode = line.value(MainProductCode).isNull() ? 0 : line.value(MainProductCode).toInt();
+    if (mainCode != 0) {
+        notNull(line.value(MainProductPackSize));
+        if (!line.value(MainLineFound).isNull()) m_boxes.inStock = fmt::plain(Quantity::fromVariant(notNull(line.value(MainQuantity))));
+    } else {
+        m_boxes.inStock = fmt::plain(Quantity::fromVariant(notNull(line.value(OnHand))));
+    }
+    m_boxes.binLocationId = textOrEmpty(line.value(WarehouseId));
+    m_boxes.binLocation = textOrEmpty(line.value(WarehouseName));
+    m_boxes.batchNo = textOrEmpty(line.value(BatchNo));
+    m_boxes.batchExpiry = textOrEmpty(line.value(BatchExpiry));
+
+    // 10. Cost.
+    gl.LineCostPrice = Money::fromVariant(notNull(line.value(m_settings.useLatestSupplierCost ? SupplierCost : CostPrice)));
+
+    // 11. Price; 12. a promotion while a trading day is open.
+    PriceInputs in;
+    in.useForexFactor = m_settings.useForexFactor;
+    in.sellingPrice = Money::fromVariant(notNull(line.value(SellingPrice)));
+    if (in.useForexFactor) {
+        in.costInForex = Money::fromVariant(notNull(line.value(CostInForex)));
+        in.markup = Money::fromVariant(notNull(line.value(Markup)));
+    }
+    in.exchangeRate = gl.ExchangeRate;
+    in.roundOffFactor = gl.RoundOffFactor;
+    in.vat = m_vat;
+    in.accountMarkup = accountMarkup;
+    // A promotion row without a price offers nothing; outside an open
+    // trading day the line carries none.
+    if (read.promotionsToday() && !line.value(PromotionPrice).isNull()) in.promotionPrice = Money::fromVariant(line.value(PromotionPrice));
+    const DerivedPrice d = derivePrice(in);
+    if (in.useForexFactor) gl.RoundOffFactor = d.roundOffFactor;
+    m_lineSellingPrice = d.lineSellingPrice;
+    gl.LinePriceB4Tax = d.linePriceB4Tax;
+
+    // 13. Presentation.
+    m_boxes.price = fmt::money(d.price);
+    m_boxes.qty = m_boxes.packSize;
+}
+
+void ItemDetail::showTotal()
+{
+    if (const auto t = boxTotal(m_boxes)) m_boxes.total = fmt::money(*t);
+}
+
+void ItemDetail::qtyEntered()
+{
+    if (isNumericEntry(m_boxes.qty)) showTotal();
+}
+
+void ItemDetail::qtyLeft()
+{
+    const auto pack = boxNumber<Quantity>(m_boxes.packSize);
+    const auto qty = boxNumber<Quantity>(m_boxes.qty);
+    if (pack && qty && *pack == Quantity(1) && g().MicroSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
+    if (!qty) throw AppError::typeMismatch();
+    showTotal();
+}
+
+ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedStep)
+{
+    // Each step marks itself done as it ends, so an error leaves m_run at the
+    // step that failed: Retry after an overflow runs Accept on from there and
+    // the steps before it (the question, the stored price change) happen once.
+    if (!fromFailedStep) m_run = AcceptRun{};
+    AcceptRun& r = m_run;
+    auto refuse = [](const char* text) {
+        msgBox(QString::fromUtf8(text), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        return AcceptResult::Stay;
+    };
+    Globals& gl = g();
+    SaleState& sale = m_screen.state();
+
+    if (r.step == 1) {
+        // 1. Checks.
+        r.stock = boxNumber<Quantity>(m_boxes.inStock);
+        if (!r.stock) return refuse("Invalid stock quantity");
+        const auto price = boxNumber<Money>(m_boxes.price);
+        if (!price) return refuse("Price must be numeric");
+        if (tooManyUnits(m_boxes.qty)) {
+            msgBox(tooManyUnitsText(), QStringLiteral("Sales Error"), MsgIcon::Warning);
+            return AcceptResult::Stay;
+        }
+        r.qty = boxNumber<Quantity>(m_boxes.qty);
+        if (!r.qty) return refuse("Qty must be numeric");
+        if (*r.qty <= Quantity()) return refuse("Qty must be above zero");
+        if (m_boxes.productCode.isEmpty() || m_boxes.description.isEmpty()) return refuse("Invalid Product Code");
+        if (*price <= Money()) return refuse("You are not allowed to process items with zero selling price");
+        r.step = 2;
+    }
+    if (r.step == 2) {
+        // 2. The negative-stock rule; the mixture product is exempt.
+        if (m_settings.disableSaleIntoNegative && *r.stock - *r.qty < Quantity() && toInt32(m_boxes.productCode) != gl.MixtureProdCode) {
+            if (!askYesNo(QStringLiteral("You may not sell into negative.\rDo you want to process a sales return"),
+                          QStringLiteral("Sales Error"), MsgIcon::Question))
+                return AcceptResult::Stay;
+            sale.returnOnly = true;
+        }
+        r.step = 3;
+    }
+    if (r.step == 3) {
+        // 3. A changed price becomes the stored price; its failure does not
+        // stop the line.
+        if (m_settings.allowPriceChangeOnPos) {
+            try {
+                changeStoredPrice(db);
+            } catch (const AppError& e) {
+                showStandardError(e);
+            }
+        }
+        r.step = 4;
+    }
+    if (r.step == 4) {
+        r.accepted = *boxNumber<Money>(m_boxes.price);
+        // 4. An account or lay-by sale tenders nothing at the till.
+        if (sale.party.hasAccountOrLayby()) {
+            sale.tendered = QStringLiteral("0.00");
+            sale.tenderedEnabled = false;
+        } else {
+            sale.tenderedEnabled = true;
+        }
+        // 5. One forex-rated line marks the whole sale.
+        if (m_boxes.forexRated) sale.forexRated = true;
+        r.step = 6;
+    }
+    SaleLine& l = r.line;
+    if (r.step == 6) {
+        // 6. The line's total in the dialog and on the screen's entry line.
+        l.productCode = m_boxes.productCode;
+        l.description = m_boxes.description;
+        const auto pack = boxNumber<Quantity>(m_boxes.packSize);
+        if (!pack) throw AppError::typeMismatch();
+        l.packSize = *pack;
+        l.quantity = *r.qty;
+        l.price = r.accepted;
+        m_boxes.total = fmt::money(l.exactTotal());
+        sale.entryTotal = m_boxes.total;
+        r.step = 7;
+    }
+    if (r.step == 7) {
+        // 7. The line limit.
+        if (m_screen.lineCount() >= SalesScreen::MaxLines) {
+            m_screen.addLine(l);  // tells the cashier and adds nothing
+            return AcceptResult::Closed;
+        }
+        r.step = 9;
+    }
+    if (r.step == 9) {
+        // 9.-11. VAT, markup, the price without VAT and the cost.
+        // VAT and markup as the load read them with the stock line; a product
+        // whose VAT code has no rate counts 0 % VAT and 20 % markup. The code
+        // must still be a whole 32-bit number (a larger one overflows here).
+        toInt32(m_boxes.productCode);
+        VatAndMarkup vm{Money(), Money(20)};
+        if (m_taxRow) {
+            if (m_markupNull) throw AppError::invalidUseOfNull();
+            vm = VatAndMarkup{m_vat, m_markup};
+        }
+        gl.LinePriceB4Tax = roundDetail2(withoutVat(r.accepted, vm.vat));
+        if (gl.LineCostPrice.isZero() || r.accepted <= gl.LineCostPrice) {
+            const Money markupDivisor = vm.markup + Money(100);
+            if (markupDivisor.isZero()) throw AppError::divisionByZero();
+            const Rate exVat = r.accepted.convert<10>().mul(Rate(100)).div((vm.vat + Money(100)).convert<10>());
+            gl.LineCostPrice = roundDetail2(exVat.mul(Rate(100)).div(markupDivisor.convert<10>()).convert<4>());
+        }
+        r.step = 13;
+    }
+    // 8., 12.-17. The row, the total, the pole display and the entry line, in
+    // one step that changes nothing when it fails.
+    l.priceExVat = gl.LinePriceB4Tax;
+    l.cost = gl.LineCostPrice;
+    l.vatCode = m_boxes.taxCode;
+    l.warehouse = m_boxes.binLocationId;
+    l.batchNo = m_boxes.batchNo;
+    l.batchExpiry = m_boxes.batchExpiry;
+    const AcceptResult result = m_screen.addLine(l) == SalesScreen::AddResult::Added ? AcceptResult::Added : AcceptResult::Closed;
+    m_run = AcceptRun{};
+    return result;
+}
+
+bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
+{
+    Globals& gl = g();
+    gl.Authorised = false;
+    gl.AuthoriserId = 0;
+    showAuthorisationDialog();
+    const bool self = gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId;
+    if (!gl.Authorised || self) {
+        if (self) {
+            msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"),
+                   QStringLiteral("Sales Return Error"), MsgIcon::Warning);
+            gl.AuthoriserId = 0;
+        }
+        return false;
+    }
+    if (productCode != gl.MixtureProdCode)
+        db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
+                                  "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), gl.AuthoriserId, gl.UserId, Clock::now()});
+    return true;
+}
+
+Money priceBeforeVat(Money price, Money vatPercent) { return withoutVat(price, vatPercent); }
+
+bool ItemDetail::validatePrice(DbConnection& db)
+{
+    const auto price = boxNumber<Money>(m_boxes.price);
+    if (!price) return true;
+    bool keep = true;
+    if (*price != m_lineSellingPrice && !m_settings.allowPriceChangeOnPos && g().SeekAuthorisation) {
+        const Quantity pack = Quantity::parse(m_boxes.packSize.trimmed()).value_or(Quantity());
+        if (!authorisePriceOverride(db, toInt32(m_boxes.productCode), pack, m_lineSellingPrice, *price)) {
+            m_boxes.price = fmt::plain(m_lineSellingPrice);
+            keep = false;
+        }
+    }
+    if (const auto shown = boxNumber<Money>(m_boxes.price)) m_boxes.price = fmt::money(*shown);
+    showTotal();
+    return keep;
+}
+
+void ItemDetail::changeStoredPrice(DbConnection& db)
+{
+    if (m_boxes.productCode.isEmpty()) return;
+    const auto typed = boxNumber<Money>(m_boxes.price);
+    if (!typed) return;
+    m_boxes.price = fmt::money(*typed);
+    const Money price = *boxNumber<Money>(m_boxes.price);
+    if (price == m_lineSellingPrice) return;
+
+    Globals& gl = g();
+    const int code = toInt32(m_boxes.productCode);
+    const auto notFound = [] {
+        msgBox(QStringLiteral("Product not found"), QStringLiteral("Selling price change"), MsgIcon::Information);
+    };
+    const auto vm = vatAndMarkup(db, code);
+    if (!vm) return notFound();
+    const Quantity pack = Quantity::parse(m_boxes.packSize.trimmed()).value_or(Quantity());
+
+    // The stock line and its history row are one change: both or neither.
+    // The line is locked while it is read, so the old price recorded is the
+    // one this change replaces.
+    Transaction tx(db);
+    const auto line = db.firstRow(
+        db.dialect().selectForUpdate(QStringLiteral("WAREHOUSEID, BATCHNO, SELLINGPRICE, COSTPRICE"), QStringLiteral("STOCKMAST"),
+                                     QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID, BATCHNO")),
+        {code, pack.toVariant()});
+    if (!line) return notFound();
+    const QVariant oldSelling = line->value(2);
+    const Money priceB4Tax = withoutVat(price, vm->vat);
+    catalogue::StockLinePrices prices;
+    prices.sellingPrice = roundDetail2(price);
+    prices.priceB4Tax = priceB4Tax;
+    if (code == gl.MixtureProdCode) {
+        const Rate exVat = price.convert<10>().mul(Rate(100)).div((vm->vat + Money(100)).convert<10>());
+        const Money cost = roundDetail2(exVat.mul(Rate(100)).div((vm->markup + Money(100)).convert<10>()).convert<4>());
+        prices.costPrice = cost;
+        gl.LineCostPrice = cost;
+    } else {
+        gl.LineCostPrice = Money::fromVariant(notNull(line->value(3)));
+    }
+    // The row of the line's batch as read (the one without a batch when it has none).
+    const QVariant batch = line->value(1).isNull() ? QVariant(QMetaType(QMetaType::QString)) : line->value(1);
+    catalogue::setStockLinePrices(db, {int(code), pack, line->value(0).toInt()}, prices, batch);
+    gl.LinePriceB4Tax = priceB4Tax;
+
+    stock::PriceChange change;
+    change.productCode = int(code);
+    change.packSize = pack;
+    change.oldSelling = oldSelling;
+    change.newSelling = roundDetail2(price);
+    change.userId = gl.UserId;
+    change.when = Clock::now();
+    stock::recordPriceChange(db, change);
+    tx.commit();
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,156 @@
+#pragma once
+// The item-detail step between finding a product and its basket line, without
+// widgets: the load of the stock line with its derived price, the quantity
+// box's line total, Accept with its checks and the negative-stock rule, the
+// validation of a changed price (a supervisor-authorised override) and the
+// stored price change. The dialog frmItemDetail shows these boxes and calls
+// these steps.
+
+#include "core/money.h"
+#include "core/schema.h"
+#include "sale/saleline.h"
+#include "sale/salestate.h"
+
+#include <QSqlRecord>
+#include <QString>
+#include <QVariantList>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::pos {
+
+class SalesScreen;
+
+// PRICEOVERRIDES (the authorised overrides of a line's price) and the price
+// history rows that a stored price change adds.
+SchemaModule itemEntrySchemaModule();
+
+// What the price of a stock line is derived from.
+struct PriceInputs {
+    bool useForexFactor = false;
+    Money sellingPrice;       // STOCKMAST.SELLINGPRICE
+    Money costInForex;        // STOCKMAST.COSTINFOREX
+    Rate exchangeRate = 1;
+    Money markup;             // PRODUCTS.MARKUP, percent
+    Money vat;                // percent
+    Money roundOffFactor = 1; // the rounding step of a forex price
+    Money accountMarkup;      // percent on a debtor-account sale, else 0
+    Money promotionPrice;     // today's promotion price; 0 for none
+};
+
+struct DerivedPrice {
+    Money price;              // the price per pack shown in the price box
+    Money lineSellingPrice;   // the reference price: a different price is a changed one
+    Money linePriceB4Tax;     // without VAT (before a promotion)
+    Money roundOffFactor;     // the step as used (a step not above 0 becomes 1)
+};
+
+// The forex price rounded up to the step, or the stored price; the account
+// markup on top; a promotion price in place of both.
+DerivedPrice derivePrice(const PriceInputs& in);
+
+// price x 100 / (VAT + 100), with all the decimals money keeps; a VAT of
+// -100 is a division by zero (AppError 11).
+Money priceBeforeVat(Money price, Money vatPercent);
+
+// A line price changed away from its reference price, where price changes
+// need a supervisor: the authorisation dialog decides. Granted (Authorised,
+// and with AuthoriseElsewhere someone other than the operator), the override
+// is recorded in PRICEOVERRIDES (not for the mixture product) and true comes
+// back. Refused, the operator authorising himself is told so and
+// AuthoriserId goes back to 0; false comes back.
+bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after);
+
+// The switches the load reads from the settings.
+struct ItemDetailSettings {
+    bool allowPriceChangeOnPos = false;
+    bool disableSaleIntoNegative = false;
+    bool useForexFactor = false;
+    bool hideQuantity = false;
+    bool useLatestSupplierCost = false;
+};
+
+// Enter in the code box on the sale (or leaving it): the one statement of a
+// scan, with the sale's readings, its dispensary section and the tills'
+// stocktake. The item line found waits in the sale for the item-detail load,
+// which opens from it. The product code found, or nothing.
+std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QString& entry);
+
+// The dialog's boxes, as text.
+struct ItemDetailBoxes {
+    QString description, productCode, packSize, inStock, binLocation;
+    QString qty, price = QStringLiteral("0.00"), total = QStringLiteral("0.00");
+    QString taxCode, binLocationId, batchNo, batchExpiry;  // hidden
+    bool forexRated = false;
+};
+
+class ItemDetail {
+public:
+    explicit ItemDetail(SalesScreen& screen) : m_screen(screen) {}
+
+    // The load: settings, rate and step, the stock line of the product (with
+    // the pack size when one is given), its stock, price and cost. The item
+    // line a scan left in the sale for this product (any pack size) serves
+    // as the stock line; otherwise one statement reads it. Throws AppError on
+    // a run-time failure; what was filled before stays.
+    void load(DbConnection& db, const QString& productCode, const QString& packSize);
+
+    ItemDetailBoxes& boxes() { return m_boxes; }
+    const ItemDetailBoxes& boxes() const { return m_boxes; }
+    const ItemDetailSettings& settings() const { return m_settings; }
+    Money lineSellingPrice() const { return m_lineSellingPrice; }
+
+    // The quantity box: entering shows the line's total; leaving raises a
+    // quantity below one pack of 1 to 1 where micro sales are locked.
+    void qtyEntered();
+    void qtyLeft();
+
+    enum class AcceptResult {
+        Added,    // the line is in the basket; the dialog closes
+        Closed,   // refused by the line limit; the dialog closes
+        Stay,     // a message was shown; the dialog stays open
+    };
+    // Accept: the checks, the negative-stock question, the stored price
+    // change, the line into the basket. A run-time error (AppError) ends it
+    // at the step that failed, with the steps before it done; with
+    // fromFailedStep Accept runs on from that step (Retry after an overflow)
+    // instead of from the checks.
+    AcceptResult accept(DbConnection& db, bool fromFailedStep = false);
+
+    // Leaving the price box: a changed price under the override rule asks
+    // for a supervisor and records the override. False keeps the focus in
+    // the price box (the price went back to the reference price).
+    bool validatePrice(DbConnection& db);
+
+    // The stored price change: a price that differs from the reference price
+    // rewrites the stock line's price and records the change, in one
+    // transaction.
+    void changeStoredPrice(DbConnection& db);
+
+private:
+    void showTotal();
+    // Steps 6 to 13 of the load from an item line's row.
+    void fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup);
+
+    // Where Accept stands and what its done steps worked out.
+    struct AcceptRun {
+        int step = 1;
+        std::optional<Quantity> stock, qty;
+        Money accepted;
+        SaleLine line;
+    };
+
+    SalesScreen& m_screen;
+    AcceptRun m_run;
+    ItemDetailBoxes m_boxes;
+    ItemDetailSettings m_settings;
+    Money m_lineSellingPrice;
+    // The product's VAT rate and markup as loaded (no rate row: none).
+    bool m_taxRow = false, m_markupNull = false;
+    Money m_vat, m_markup;
+};
+
+}  // namespace qm::pos

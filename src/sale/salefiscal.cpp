@@ -1,0 +1,169 @@
+#include "sale/salefiscal.h"
+
+#include "core/dbconnection.h"
+#include "core/apperror.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "documents/carddetails.h"
+#include "documents/documentloader.h"
+#include "fiscal/fiscalcopy.h"
+#include "sale/salesave.h"
+#include "sale/salesscreen.h"
+
+namespace qm::pos {
+
+namespace {
+
+Money moneyOf(const QString& text)
+{
+    return Money::parse(text.trimmed()).value_or(Money());
+}
+
+QString chosenTender(const SaleState& s)
+{
+    return s.tenderIndex >= 0 && s.tenderIndex < s.tenders.size() ? s.tenders.at(s.tenderIndex) : QString();
+}
+
+documents::AccountHolder debtorHolder(DbConnection& db, int accountId)
+{
+    documents::AccountHolder h;
+    if (accountId == 0) return h;
+    if (const auto d = db.firstRow(QStringLiteral("SELECT TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY FROM DEBTORS WHERE ACCOUNTID = ?"),
+                                   {accountId}))
+        h = {d->value(0).toString(), d->value(1).toString(), d->value(2).toString(),
+             d->value(3).toString(), d->value(4).toString(), d->value(5).toString()};
+    return h;
+}
+
+std::optional<documents::CardDetails> cardOf(DbConnection& db, const SaleState& s)
+{
+    if (s.eftResponse.isEmpty()) return std::nullopt;
+    return documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse});
+}
+
+}  // namespace
+
+fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen)
+{
+    const SaleState& s = screen.state();
+    const Globals& gl = g();
+    fiscal::FiscalSale f;
+    f.transNo = gl.CurrentTransNo;
+    f.docNo = gl.CurrentDocNo;
+    f.scriptNo = gl.CurrentScriptNo;
+    f.userFullName = gl.UserFullName;
+    f.tillNo = gl.TillNo;
+    for (const QStringList& c : gl.SlipLines) {
+        const auto cell = [&](int i) { return i < c.size() ? c.at(i) : QString(); };
+        fiscal::FiscalSaleLine l;
+        l.productCode = cell(0);
+        l.name = cell(1);
+        l.quantity = Quantity::parse(cell(2).trimmed()).value_or(Quantity());
+        l.price = moneyOf(cell(3));
+        l.packSize = Quantity::parse(cell(6).trimmed()).value_or(Quantity());
+        l.taxRate = moneyOf(cell(7));
+        l.taxGroup = cell(8);
+        f.lines << l;
+    }
+    f.accountNo = s.party.accountNo;
+    f.holder = debtorHolder(db, s.party.accountId);
+    f.corporateMember = s.party.corporateMember;
+    f.delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
+    f.sum = s.totals.sum;
+    f.discount = s.totals.discount;
+    f.discountPercentText = s.totals.discountPercentText;
+    f.currentBalance = moneyOf(s.party.currentBalance);
+    f.tenderName = chosenTender(s);
+    f.isForex = screen.isForexTender();
+    f.tendered = moneyOf(s.tendered);
+    if (const auto r = Rate::parse(s.tenderExchange.trimmed())) f.tenderExchange = *r;
+    else f.tenderExchange = s.tenderExchangeRate;
+    f.change = s.totals.change;
+    f.otherChange = Money::parse(s.totals.otherChange.trimmed());
+    f.amountTendered = gl.AmountTendered;
+    for (const SplitTender& t : s.splitTenders) f.tenders << documents::TenderRow{t.tender, t.amount, t.change};
+    f.card = cardOf(db, s);
+    return f;
+}
+
+fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen)
+{
+    const SaleState& s = screen.state();
+    const Globals& gl = g();
+    fiscal::FiscalPayment p;
+    p.transNo = gl.CurrentTransNo;
+    p.docNo = gl.CurrentDocNo;
+    p.userFullName = gl.UserFullName;
+    p.tillNo = gl.TillNo;
+    p.accountNo = s.party.accountNo;
+    p.holder = debtorHolder(db, s.party.accountId);
+    p.amountPaid = moneyOf(s.accAmountPaid);
+    p.currentBalance = moneyOf(s.party.currentBalance);
+    p.tenderName = chosenTender(s);
+    p.tendered = moneyOf(s.tendered);
+    p.card = cardOf(db, s);
+    return p;
+}
+
+void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen)
+{
+    DbConnection* conn = &db;
+    SalesScreen* sc = &screen;
+    if (!ui.printFiscalSalesINV)
+        ui.printFiscalSalesINV = [conn, sc] {
+            fiscal::PrintFiscalSalesINV(fiscalSaleOf(*conn, *sc), documents::loadSlipSettings(*conn), sc->state().tenderExchangeRate);
+        };
+    if (!ui.printFiscalTransactionSlip)
+        ui.printFiscalTransactionSlip = [conn, sc](qint64 transNo) {
+            fiscal::PrintFiscalTransactionSlip(*conn, transNo, sc->state().tenderExchangeRate);
+        };
+    if (!ui.writeFiscalSalesReceipt)
+        ui.writeFiscalSalesReceipt = [conn, sc] {
+            fiscal::WriteFiscalSalesReceipt(fiscalPaymentOf(*conn, *sc), documents::loadSlipSettings(*conn),
+                                            sc->state().tenderExchangeRate);
+        };
+}
+
+fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, qint64 transNo, Rate rate, bool isSale,
+                                        const QList<SaleLine>& lines, const QList<Money>& lineTaxRates)
+{
+    const SaleState& s = screen.state();
+    fiscal::DeviceDocument d;
+    d.isSale = isSale;
+    d.transNo = transNo;
+    d.rate = rate;
+    d.forexTender = screen.isForexTender();
+    d.branchName = g().LocalBranchName;
+    d.onAccount = s.party.hasAccountOrLayby();
+    d.customerName = s.party.debtorName;
+    d.vatRegNo = s.party.vatRegNo;
+    d.customerAddress = s.party.debtorAddress;
+    d.customerPhone = s.party.customerPhoneNo;
+    d.tinNo = s.party.tinNo;
+    if (!isSale) d.returnTransId = s.returnTransId;
+    d.discountPercent = Money::parse(s.totals.discountPercentText.trimmed()).value_or(Money());
+    for (int i = 0; i < lines.size(); ++i) {
+        const SaleLine& l = lines.at(i);
+        d.lines << fiscal::DeviceLine{l.productCode, l.description, l.quantity, l.packSize, l.price, lineTaxRates.value(i)};
+    }
+    return d;
+}
+
+void registerWithFiscalDevice(DbConnection& db, SalesScreen& screen, const fiscal::DeviceDocument& doc)
+{
+    SaleState& s = screen.state();
+    fiscal::DeviceBoxes boxes{s.revmax, s.revmaxShown, s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+    try {
+        fiscal::RunRevMaxCycle(db, fiscal::currentSettings(), doc, boxes);
+    } catch (const AppError& e) {
+        showStandardError(e);
+    }
+    s.revmax = boxes.revmax;
+    s.revmaxShown = boxes.revmaxShown;
+    s.revMaxDeviceId = boxes.deviceId;
+    s.fiscalDay = boxes.fiscalDay;
+    s.zimraInvoiceNo = boxes.invoiceNo;
+    s.zimraReceiptNo = boxes.receiptNo;
+}
+
+}  // namespace qm::pos

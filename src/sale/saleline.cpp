@@ -1,0 +1,21 @@
+#include "sale/saleline.h"
+
+#include "core/apperror.h"
+#include "core/formats.h"
+
+namespace qm::pos {
+
+Money SaleLine::exactTotal() const
+{
+    if (packSize.isZero()) throw AppError::divisionByZero();
+    // price x quantity first, then the division, so a pack of 30 sold 10 at a
+    // time comes to a third of the price exactly to the fourth decimal.
+    const __int128 num = __int128(price.units()) * quantity.units();
+    return Money::fromUnits(detail::divRound(num, packSize.units(), Rounding::HalfEven));
+}
+
+Money SaleLine::shownTotal() const { return exactTotal().rounded(2, Rounding::HalfAwayFromZero); }
+
+QString plainNumber(Decimal<4> v) { return fmt::plain(v); }
+
+}  // namespace qm::pos

@@ -1,0 +1,1200 @@
+#include "sale/salesave.h"
+
+#include "catalogue/lookups.h"
+#include "catalogue/stockledger.h"
+#include "core/aftersave.h"
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/documentwrite.h"
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/messages.h"
+#include "core/textcheck.h"
+#include "core/workstation.h"
+#include "debtors/balances.h"
+#include "documents/carddetails.h"
+#include "documents/documentloader.h"
+#include "documents/graphicdocs.h"
+#include "documents/receiptprint.h"
+#include "documents/transactiontotals.h"
+#include "fiscal/fiscaldevice.h"
+#include "ledger/postingengine.h"
+#include "pharmacy/scriptwrites.h"
+#include "transactions/cashondelivery.h"
+#include "customers/customers.h"
+#include "transactions/deliveryprompt.h"
+#include "transactions/documentrows.h"
+#include "sale/salefiscal.h"
+#include "sale/salesscreen.h"
+
+#include <QDir>
+#include <QFile>
+#include <QHash>
+#include <QLocale>
+#include <QMap>
+#include <algorithm>
+#include <tuple>
+#include <vector>
+
+namespace qm::pos {
+
+namespace {
+
+const QString kSalesError = QStringLiteral("Sales Error");
+const QString kCodOut = QStringLiteral("COD OUT");
+
+SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, const QString& focus = {},
+                    bool hideProgress = false)
+{
+    return SaveRefused{SaveRefusal{text, title, int(icon), focus, hideProgress}};
+}
+
+QString tenderName(const SaleState& s)
+{
+    return s.tenderIndex >= 0 && s.tenderIndex < s.tenders.size() ? s.tenders.at(s.tenderIndex) : QString();
+}
+
+bool isCodOut(const SaleState& s) { return tenderName(s).toUpper() == kCodOut; }
+
+// The rate of the chosen tender: the box as typed, else the rate the tender
+// choice kept.
+Rate tenderRate(const SaleState& s)
+{
+    if (auto r = Rate::parse(s.tenderExchange)) return *r;
+    return s.tenderExchangeRate;
+}
+
+Money money(const QString& text) { return Money::parse(text).value_or(Money()); }
+
+QVariant nullOf(QMetaType::Type t) { return QVariant(QMetaType(t)); }
+
+QVariant intOrNull(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? QVariant(v) : nullOf(QMetaType::Int);
+}
+
+QDate batchExpiry(const QString& text)
+{
+    const QString t = text.trimmed();
+    if (t.isEmpty()) return {};
+    for (const QString& f : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
+                             QStringLiteral("dd-MM-yyyy"), QStringLiteral("MM/yyyy")}) {
+        const QDate d = QDate::fromString(t, f);
+        if (d.isValid()) return d;
+    }
+    const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
+    return dt.isValid() ? dt.date() : QDate();
+}
+
+int warehouseOf(const SaleLine& l)
+{
+    bool ok = false;
+    const int w = l.warehouse.trimmed().toInt(&ok);
+    return ok ? w : 1;
+}
+
+// The stock line a basket line sells from.
+struct StockKey {
+    int productCode = 0;
+    Quantity packSize;
+    int warehouse = 1;
+    bool anyPack = false;  // a script line: the product's first stock line
+    bool operator<(const StockKey& o) const
+    {
+        return std::tie(productCode, packSize, warehouse, anyPack) < std::tie(o.productCode, o.packSize, o.warehouse, o.anyPack);
+    }
+};
+
+QString stockWhere(const StockKey& k)
+{
+    return k.anyPack ? QStringLiteral("PRODUCTCODE = ?") : QStringLiteral("PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?");
+}
+QVariantList stockBinds(const StockKey& k)
+{
+    if (k.anyPack) return {k.productCode};
+    return {k.productCode, k.packSize.toVariant(), k.warehouse};
+}
+
+struct TaxInfo {
+    Money rate;
+    QString fiscalCode;
+};
+
+struct Account {
+    int accountId = 0;
+    int laybyId = 0;
+    documents::AccountHolder holder;
+};
+
+// Step of the account validation that reads: the debtor by its number, or
+// the lay-by account by its id; exactly one row or the sale is refused.
+Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
+{
+    Account a;
+    const QString accountNo = s.party.accountNo.trimmed();
+    const QString layby = s.party.laybyAccountId.trimmed();
+    if (!accountNo.isEmpty()) {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, TITLE, SURNAME, FIRSTNAME, STREET, AREA, CITY, ONHOLD FROM DEBTORS WHERE ")
+                                  + db.dialect().textEquals(QStringLiteral("ACCOUNTNO")),
+                              {accountNo});
+        QList<QSqlRecord> rows;
+        while (q.next() && rows.size() < 2) rows << q.record();
+        if (rows.size() != 1)
+            throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
+                          QStringLiteral("txtAccountNo"), true);
+        const QSqlRecord& r = rows.first();
+        if (r.value(7).toInt() != 0 && withLines) throw SaveRefused{suspendedAccountRefusal()};
+        a.accountId = r.value(0).toInt();
+        a.holder = {r.value(1).toString(), r.value(3).toString(), r.value(2).toString(),
+                    r.value(4).toString(), r.value(5).toString(), r.value(6).toString()};
+        return a;
+    }
+    if (!layby.isEmpty()) {
+        bool ok = false;
+        const int id = layby.toInt(&ok);
+        std::optional<QSqlRecord> r;
+        if (ok)
+            r = db.firstRow(QStringLiteral("SELECT SURNAME, FIRSTNAME, STREET, AREA, CITY FROM LAYBYACCOUNTS WHERE LAYBYACCOUNTID = ?"), {id});
+        if (!r) throw refused(QStringLiteral("This is not a valid Lay-by account"), kSalesError, MsgIcon::Warning);
+        a.laybyId = id;
+        a.holder = {QString(), r->value(1).toString(), r->value(0).toString(),
+                    r->value(2).toString(), r->value(3).toString(), r->value(4).toString()};
+    }
+    return a;
+}
+
+// One tender record of a document and its cash-book journal.
+struct TenderPart {
+    int tender = 0;
+    Rate rate;
+    Money amount;     // tender currency
+    Money change;     // tender currency
+    Money baseTotal;  // the part of the document it pays, base currency
+    QString ref;
+};
+
+Money shown(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
+
+// A split row: its base value less the change it gives back (both as
+// shown), and the change in its own currency; no change on an account,
+// lay-by or cash-on-delivery document.
+TenderPart splitPart(const SplitTender& st, bool noChange)
+{
+    TenderPart t;
+    t.tender = st.tenderId;
+    t.rate = st.rate;
+    t.amount = st.amount;
+    const Money baseChange = noChange ? Money() : shown(st.change.div(st.rate, Rounding::HalfAwayFromZero));
+    t.baseTotal = shown(st.amount.div(st.rate, Rounding::HalfAwayFromZero)) - baseChange;
+    t.change = noChange ? Money() : shown(st.change);
+    t.ref = st.ref;
+    return t;
+}
+
+// Writes the tender records of a document and debits each tender's cash
+// book with the money kept, in its currency.
+void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
+                  const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
+{
+    const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    int line = 0;
+    for (const TenderPart& t : tenders) {
+        documents::TenderTotal row;
+        if (tenders.size() > 1) row.tenderLine = ++line;  // the order taken
+        row.salesPersonId = s.party.salesRepId;
+        row.transNo = transNo;
+        row.transTotal = t.baseTotal;
+        row.discountFactor = s.totals.discountPercent;
+        row.authorisedBy = s.authorizedBy;
+        row.amountTendered = t.amount;
+        row.tenderExchange = t.rate;
+        row.tenderType = t.tender;
+        row.changeAmount = t.change;
+        if (!s.eftResponse.isEmpty() && s.eftTenderId.trimmed().toInt() == t.tender) row.card = documents::cardDetailsOf(db, eft);
+        row.tenderRef = t.ref;
+        row.head = head;
+        documents::WriteTransactionTotal(db, row);
+        ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+    }
+}
+
+// The points a sale earns: what is paid in money (the total less the points
+// claimed) at the loyalty percent, rounded to two decimals, half to even.
+Money loyaltyPointsEarned(const SaleState& s, Money percent)
+{
+    const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+    const Money base = claimed ? s.totals.sum - *claimed : s.totals.sum;
+    return (base.mul(percent) / 100).rounded(2, Rounding::HalfEven);
+}
+
+// The records a sale links to, written with the sale: the cash-on-delivery
+// record, the loyalty points and the quotation sold, in the sale's
+// transaction (the scripts are paid before the counters: payScripts).
+void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
+{
+    const Globals& gl = g();
+    // A cash-on-delivery sale opens its delivery record.
+    const QString layby = s.party.laybyAccountId.trimmed();
+    if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))) {
+        const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
+        CashOnDelivery::create(db, transNo, int(lines.size()) + 1, selectedDeliveryAddress(), total, now.date());
+    }
+    // A cash customer's points, once the customer has a loyalty row.
+    if (s.party.customerId != 0
+        && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId})) {
+        const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
+        const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+        const QVariant earned = percent > Money() ? loyaltyPointsEarned(s, percent).toVariant() : QVariant(QMetaType(QMetaType::QString));
+        const QVariant used = claimed && *claimed > Money() ? claimed->toVariant() : QVariant(QMetaType(QMetaType::QString));
+        db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {s.party.loyaltyClientId, s.party.customerId, transNo, earned, used, gl.UserId, now});
+    }
+    // The quotation sold.
+    if (s.quoteId != 0 && !lines.isEmpty())
+        db.execute(QStringLiteral("UPDATE QUOTATIONS SET SALESTRANSNO = ? WHERE QUOTATIONID = ?"), {transNo, s.quoteId});
+}
+
+// The first typed text of the document that its column cannot hold (a
+// control character such as a NUL, or more than the column takes), as a
+// message naming the field; empty when every text fits.
+QString typedTextProblem(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, bool opensDelivery)
+{
+    QList<TextField> row;
+    if (!lines.isEmpty()) {
+        row << TextField{QStringLiteral("CORPORATEMEMBER"), QStringLiteral("Corporate member"), s.party.corporateMember};
+        const QStringList& cheque = g().ChequeDetails;
+        bool chequeOk = false;
+        cheque.value(0).trimmed().toInt(&chequeOk);
+        if (chequeOk)
+            row << TextField{QStringLiteral("CHEQUENUMBER"), QStringLiteral("Cheque number"), cheque.value(2)}
+                << TextField{QStringLiteral("BANKNAME"), QStringLiteral("Bank name"), cheque.value(3)}
+                << TextField{QStringLiteral("BANKACCOUNTNO"), QStringLiteral("Bank account number"), cheque.value(4)};
+        for (int r = 0; r < lines.size(); ++r)
+            row << TextField{QStringLiteral("BATCHNO"), QStringLiteral("Batch No of line %1").arg(r + 1), lines.at(r).batchNo};
+    }
+    QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONS"), row);
+    if (!problem.isEmpty()) return problem;
+    QList<TextField> refs;
+    if (s.splitTenders.isEmpty()) refs << TextField{QStringLiteral("TENDERREF"), QStringLiteral("Tender reference"), s.tenderRef};
+    for (const SplitTender& st : s.splitTenders)
+        refs << TextField{QStringLiteral("TENDERREF"), QStringLiteral("Tender reference of %1").arg(st.tender), st.ref};
+    problem = firstTextProblem(db, QStringLiteral("TRANSACTIONTOTALS"), refs);
+    if (!problem.isEmpty() || !opensDelivery) return problem;
+    const DeliveryAddress a = selectedDeliveryAddress();
+    return firstTextProblem(db, QStringLiteral("CODTRANS"),
+                            {{QStringLiteral("SURNAME"), QStringLiteral("Delivery surname"), a.surname},
+                             {QStringLiteral("FIRSTNAME"), QStringLiteral("Delivery first name"), a.firstName},
+                             {QStringLiteral("CELLPHONENO"), QStringLiteral("Delivery cellphone"), a.cellPhoneNo},
+                             {QStringLiteral("STREET"), QStringLiteral("Delivery street"), a.street},
+                             {QStringLiteral("AREA"), QStringLiteral("Delivery area"), a.area},
+                             {QStringLiteral("CITY"), QStringLiteral("Delivery city"), a.city}});
+}
+
+// The scripts sold: the lines of each script whose part is still due are
+// paid, by the patient (the shortfall) or by the medical aid (the rest), once
+// for each script and kind of the basket. A script with nothing left to pay
+// was paid by another sale meanwhile: the sale is refused with its number.
+// Then the sale gives up its own claims on the scripts (of that kind, held by
+// this operator); other tills' claims stay.
+void payScripts(DbConnection& db, const QList<SaleLine>& lines)
+{
+    QList<std::pair<int, bool>> scripts;
+    for (const SaleLine& l : lines) {
+        if (!l.isScriptLine()) continue;
+        const std::pair<int, bool> key{l.scriptNo, l.shortfall.value_or(false)};
+        if (!scripts.contains(key)) scripts << key;
+    }
+    for (const auto& [scriptNo, shortfall] : scripts) {
+        const int paid = pharmacy::payScriptPart(db, scriptNo, shortfall ? pharmacy::ScriptPart::Shortfall : pharmacy::ScriptPart::MedicalAid);
+        if (paid < 1)
+            throw refused(QStringLiteral("Script No %1 has already been paid. The sale has not been saved.").arg(scriptNo), kSalesError,
+                          MsgIcon::Warning, QStringLiteral("dgCode"), true);
+    }
+    if (saleServices().releaseScriptClaim)
+        for (const auto& [scriptNo, shortfall] : scripts) saleServices().releaseScriptClaim(db, scriptNo, shortfall);
+}
+
+}  // namespace
+
+DocumentPlan planDocument(const DocumentInputs& in)
+{
+    DocumentPlan p;
+    const bool cashSale = in.accountNo.isEmpty() && in.laybyAccountId.isEmpty();
+    const bool drawer = cashSale && in.tenderName.left(3) != QLatin1String("COD");
+    const bool small = cashSale && in.sum > Money() && in.minInvoicePrintValue > Money() && in.minInvoicePrintValue > in.sum;
+    QList<int> extra;
+    int upTo = 0;
+    if (!cashSale && in.accInvCopies > 1) upTo = in.accInvCopies;
+    else if (in.accountNo.isEmpty() && in.tenderPrintCopies > 1) upTo = in.tenderPrintCopies;
+    for (int c = 2; c <= upTo; ++c) extra << c;
+
+    if (!in.printTaxInvoice) {
+        p.rule = DocumentRule::None;
+    } else if (small && in.isFiscalPrinter) {
+        p.rule = DocumentRule::SmallFiscal;
+    } else if (small) {
+        p.rule = DocumentRule::SmallText;
+        p.writeText = true;
+        p.drawer = drawer;
+    } else if (in.is80ColPrinter) {
+        p.rule = DocumentRule::Report;
+        p.screenCleared = false;
+    } else if (in.isFiscalPrinter) {
+        p.rule = DocumentRule::Fiscal;
+        p.extraCopies = extra;
+    } else {
+        p.rule = DocumentRule::Text;
+        p.writeText = true;
+        p.drawer = drawer;
+        p.printFirst = true;
+        p.graphic = in.graphicTillPrinter;
+        if (!p.graphic) p.extraCopies = extra;
+    }
+    return p;
+}
+
+SaveRefusal suspendedAccountRefusal()
+{
+    return SaveRefusal{QStringLiteral("Account is suspended. Sales cannot be processed"), QStringLiteral("Account Sales Error"),
+                       int(MsgIcon::Stop), {}, true};
+}
+
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise)
+{
+    Globals& gl = g();
+    const auto authorised = [&] {
+        gl.Authorised = false;
+        if (!gl.SeekAuthorisation) return true;
+        if (authorise) authorise();
+        return gl.Authorised;
+    };
+    if (classAsksAuthorisation) return authorised();
+    if (net <= toSpend) return true;
+    if (msgBox(QStringLiteral("Invoice total exceeds your limit.\rDo you wish to continue ?"), {}, MsgIcon::Warning, MsgButtons::YesNo)
+        != MsgAnswer::Yes)
+        return false;
+    return authorised();
+}
+
+namespace {
+
+// One attempt at the sale, in its own transaction; writeSale runs it again
+// when the server gives the transaction up.
+WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
+{
+    // Reads the program-wide values only: several tills' saves may run at
+    // once in one process (the benchmark's).
+    const Globals& gl = g();
+    Transaction tx(db);
+    WrittenSale out;
+
+    // ---- Reads and checks: nothing is written until all have passed. ----
+    const Account account = findAccount(db, s, !lines.isEmpty());
+    out.holder = account.holder;
+    const bool debtorSale = !s.party.accountNo.trimmed().isEmpty();
+    const bool laybySale = !debtorSale && account.laybyId != 0;
+    const bool cod = isCodOut(s);
+
+    // The stock line of every basket line; a missing one stops the save and
+    // names the line.
+    QList<StockKey> keys;
+    keys.reserve(lines.size());
+    for (int r = 0; r < lines.size(); ++r) {
+        const SaleLine& l = lines.at(r);
+        // A quantity below zero would put stock back: only a return may.
+        if (l.quantity.isNegative())
+            throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")
+                              .arg(r + 1)
+                              .arg(l.productCode, l.description),
+                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
+        bool ok = false;
+        const int code = l.productCode.toInt(&ok);
+        StockKey k;
+        k.productCode = code;
+        k.packSize = l.packSize;
+        k.warehouse = warehouseOf(l);
+        if (l.isScriptLine()) {
+            k.anyPack = true;
+        } else if (ok) {
+            if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE FROM PRODUCTS "
+                                                            "WHERE PRODUCTCODE = ? AND MAINPRODUCTCODE <> 0"),
+                                             {code})) {
+                k.productCode = p->value(0).toInt();
+                k.packSize = Quantity::fromVariant(p->value(1));
+            }
+        }
+        const bool found = ok && db.firstRowPrepared(
+                                     db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
+                                     stockBinds(k)).has_value();
+        if (!found)
+            throw refused(QStringLiteral("Line %1 (%2 %3, pack size %4) has no stock line in warehouse %5. The sale has not been saved.")
+                              .arg(r + 1)
+                              .arg(l.productCode, l.description, plainNumber(l.packSize))
+                              .arg(k.warehouse),
+                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
+        keys << k;
+    }
+
+    // Typed texts the rows keep, checked before anything is written.
+    {
+        const QString layby = s.party.laybyAccountId.trimmed();
+        const bool opensDelivery = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
+        if (const QString problem = typedTextProblem(db, s, lines, opensDelivery); !problem.isEmpty())
+            throw refused(problem, kSalesError, MsgIcon::Warning, {}, true);
+    }
+
+    // The tenders of the document: the chosen one, or each split row.
+    int saleType = s.tenderTranType;
+    if (debtorSale) saleType = s.tranTypes.accountSale.toInt();
+    else if (laybySale) saleType = s.tranTypes.laybySale.toInt();
+    if (saleType == 0) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+    const Money sum = s.totals.sum;
+    const Money percent = s.totals.discountPercent;
+    QList<TenderPart> tenders;
+    if (s.splitTenders.isEmpty()) {
+        TenderPart t;
+        t.tender = saleType;
+        t.rate = tenderRate(s);
+        t.amount = money(s.tendered);
+        const Money discount = (percent.mul(sum) / 100).rounded(2, Rounding::HalfAwayFromZero);
+        if (!cod && !debtorSale && !laybySale)
+            t.change = t.amount - (sum - discount).mul(t.rate).rounded(2, Rounding::HalfEven);
+        t.baseTotal = sum;
+        t.ref = s.tenderRef;
+        tenders << t;
+    } else {
+        // Each split row by its tender id: its base share less the change it
+        // gives, and the change in its own currency.
+        const bool noChange = cod || debtorSale || laybySale;
+        for (const SplitTender& st : s.splitTenders) {
+            if (st.tenderId == 0 || st.rate.isZero())
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            tenders << splitPart(st, noChange);
+        }
+    }
+
+    // Tax rates and the base rate, read once for the document.
+    QHash<QString, TaxInfo> taxes;
+    for (const SaleLine& l : lines) {
+        if (taxes.contains(l.vatCode)) continue;
+        TaxInfo t;
+        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"),
+                                         {intOrNull(l.vatCode)})) {
+            t.rate = Money::fromVariant(r->value(0));
+            t.fiscalCode = r->value(1).toString();
+        }
+        taxes.insert(l.vatCode, t);
+    }
+    Rate baseRate(1);
+    if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+        baseRate = Rate::fromVariant(r->value(0));
+
+    // ---- Writes, in the lock order of every document (core/documentwrite.h). ----
+    // 1. Stock: each stock line once, in key order (product, pack size,
+    // warehouse); the quantities before and after each basket line follow in
+    // basket order. This block is the sale's only stock write.
+    QMap<StockKey, Quantity> sold;
+    for (int r = 0; r < lines.size(); ++r) {
+        const SaleLine& l = lines.at(r);
+        const bool moves = !l.isScriptLine() && keys.at(r).productCode > 10;
+        sold[keys.at(r)] += moves ? l.quantity : Quantity();
+    }
+    // Through the stock-line writer, which takes each line once, in key order.
+    QList<catalogue::StockMovement> moves;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        if (it.key().anyPack) continue;
+        catalogue::StockMovement m;
+        m.line = {it.key().productCode, it.key().packSize, it.key().warehouse};
+        m.units = -it.value();
+        m.kind = catalogue::MovementKind::Sale;
+        moves.append(m);
+    }
+    QList<catalogue::PostedLine> posted;
+    try {
+        posted = catalogue::postStock(db, moves);
+    } catch (const catalogue::StockRefusal& r) {
+        throw AppError(3021, QStringLiteral("The stock line of product %1 was removed while the sale was saved").arg(r.line.productCode));
+    }
+    QMap<StockKey, Quantity> running;  // the quantity before the next line of that stock line
+    int next = 0;
+    for (auto it = sold.cbegin(); it != sold.cend(); ++it) {
+        const StockKey& k = it.key();
+        const Quantity after = k.anyPack ? Quantity::fromVariant(db.scalar(
+                                               db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
+                                               stockBinds(k)))
+                                         : posted.at(next++).after;
+        running.insert(k, after + it.value());
+    }
+
+    // 2. The quotation sold: its rows are held now and marked with the
+    // sale's number once it has one.
+    if (s.quoteId != 0 && !lines.isEmpty())
+        db.exec(db.dialect().selectForUpdate(QStringLiteral("QUOTATIONID"), QStringLiteral("QUOTATIONS"), QStringLiteral("QUOTATIONID = ?")),
+                {s.quoteId})
+            .finish();
+
+    // 3. The account's balance grows by the sale's net total.
+    const Money net = sum - s.totals.discount;
+    if (!lines.isEmpty() && debtorSale) {
+        // A second till adding the missing row meanwhile: its row takes the amount.
+        debtors::changeBalance(db, account.accountId, net, debtors::MissingBalance::Create);
+    } else if (!lines.isEmpty() && laybySale) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
+                   {net.toVariant(), account.laybyId});
+    }
+
+    // 4. The scripts sold, paid and let go.
+    payScripts(db, lines);
+
+    // 5. The document's numbers: both counters in one update, held until the
+    // document commits. From here on only the sale's own rows are written.
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTSALESINVNO")});
+    out.transNo = numbers.at(0);
+    out.docNo = numbers.at(1);
+    out.tranType = saleType;
+
+    // The lines, in basket order.
+    const QDateTime now = Clock::now();
+    const QStringList& cheque = gl.ChequeDetails;
+    bool chequeOk = false;
+    const int chequeHolder = cheque.value(0).trimmed().toInt(&chequeOk);
+    const Rate forex = debtorSale ? s.party.accountForexRate : gl.ExchangeRate;
+    const Money zero;
+    const auto wholeOrNull = [](const QString& text) {
+        const QVariant v = intOrNull(text);
+        return v.isNull() ? Col<int>::null() : Col<int>(v.toInt());
+    };
+    std::vector<DocumentRow> rows;
+    rows.reserve(std::size_t(lines.size()));
+    // The lines as stored: each line's total and its share of the discount
+    // to the cent, the last line taking what the rounding left over, so the
+    // lines add up exactly to the sale's total and discount, which the
+    // balance, the tender records and the ledger take (ageing and
+    // statements read the lines).
+    QVector<Money> storedTotals, storedDiscounts;
+    {
+        Money totals, discounts;
+        for (int r = 0; r < lines.size(); ++r) {
+            const bool last = r == lines.size() - 1;
+            const Money t = last ? sum - totals : shown(lines.at(r).exactTotal());
+            Money d;
+            if (!s.totals.discount.isZero()) d = last ? s.totals.discount - discounts : shown(percent.mul(t) / 100);
+            storedTotals << t;
+            storedDiscounts << d;
+            totals += t;
+            discounts += d;
+        }
+    }
+    Money vat, salesTotal, cost;
+    out.slipLines.reserve(lines.size());
+    for (int r = 0; r < lines.size(); ++r) {
+        const SaleLine& l = lines.at(r);
+        const StockKey& k = keys.at(r);
+        const bool script = l.isScriptLine();
+        const bool moves = !script && k.productCode > 10;
+        const Quantity before = running.value(k);
+        const Quantity left = before - (moves ? l.quantity : Quantity());
+        running[k] = left;
+        const Money lineTotal = l.exactTotal();
+        const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
+        const QDate expiry = batchExpiry(l.batchExpiry);
+        const bool chequeRow = r == 0 && chequeOk;
+        DocumentRow& row = rows.emplace_back();
+        row.branchNo = gl.LocalBranchNo;
+        row.productCode = wholeOrNull(l.productCode);
+        row.packSize = l.packSize;
+        row.warehouse = warehouseOf(l);
+        row.batchNo = l.batchNo;
+        row.batchExpiry = expiry;  // NULL when there is none
+        row.tranType = saleType;
+        row.tenderType = saleType;
+        row.forexExchangeRate = forex;
+        row.accountId = account.accountId;
+        row.laybyAccountId = account.laybyId;
+        row.corporateMember = s.party.corporateMember;
+        row.chequeHolderId = chequeRow ? chequeHolder : 0;
+        row.chequeNumber = chequeRow ? cheque.value(2) : QString();
+        row.bankName = chequeRow ? cheque.value(3) : QString();
+        row.bankAccountNo = chequeRow ? cheque.value(4) : QString();
+        row.quantity = l.quantity;
+        row.qtyLeft = script ? zero : before - l.quantity;
+        row.originalQty = script ? zero : before;
+        row.scriptNo = script ? l.scriptNo : 0;
+        row.priceB4Tax = l.priceExVat;
+        row.costPrice = l.cost;
+        row.sellingPrice = l.price;
+        row.lineTotal = storedTotals.at(r);
+        row.discountAmount = storedDiscounts.at(r);
+        row.customerId = s.party.customerId;
+        row.taxCode = wholeOrNull(l.vatCode);
+        row.accPayment = zero;
+        row.tillNo = gl.TillNo;
+        row.transNo = out.transNo;
+        row.transLineNo = r + 1;
+        row.docNo = out.docNo;
+        row.baseCurrencyRate = baseRate;
+        row.userId = gl.UserId;
+        row.timeTrans = now.date();
+        row.tTime = now.time();
+        row.returnId = 0;
+        Q_UNUSED(left);
+
+        const TaxInfo tax = taxes.value(l.vatCode);
+        out.slipLines << QStringList{l.productCode,        l.description,         plainNumber(l.quantity),
+                                     plainNumber(l.price), plainNumber(lineTotal), plainNumber(l.priceExVat),
+                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
+                                     plainNumber(lineCost), l.vatCode};
+        out.lineTaxRates << tax.rate;
+        salesTotal += storedTotals.at(r);  // the sale's total as its lines keep it
+        cost += lineCost;
+        vat += GetVatPortion(lineTotal, tax.rate);
+    }
+    writeDocumentRows(db, rows);
+
+    // The tender records and their cash-book journals.
+    const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
+    const QDate today = Clock::today();
+    std::optional<documents::DocumentHead> head;
+    if (!lines.isEmpty()) head = documents::DocumentHead{gl.LocalBranchNo, saleType, account.accountId};
+    writeTenders(db, s, tenders, out.transNo, head, ref, today);
+    writeSaleLinks(db, s, lines, out.transNo, now);
+
+    // The sale's journal by its type: the VAT is the VAT contained in the
+    // VAT-inclusive line totals.
+    out.salesTotal = salesTotal.rounded(2, Rounding::HalfAwayFromZero);
+    out.cost = cost.rounded(2, Rounding::HalfAwayFromZero);
+    out.vat = vat;
+    out.discount = (percent.mul(out.salesTotal) / 100).rounded(2, Rounding::HalfAwayFromZero);
+    ledger::CostAmounts amounts;
+    amounts.goodsCost = out.cost;
+    amounts.netOfVat = out.salesTotal - out.vat;
+    amounts.grossTotal = out.salesTotal;
+    amounts.vat = out.vat;
+    amounts.discount = out.discount;
+    ledger::postTranTypeJournal(db, saleType, amounts, today, ref);
+
+    // The debtor's ledger account is debited with what the debtor owes: the
+    // net total, as the balance grew.
+    if (debtorSale && s.party.glDebtorAccountId != 0 && account.accountId != 0 && !lines.isEmpty()) {
+        const Money owed = out.salesTotal - out.discount;
+        if (!owed.isZero()) ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Sale"), ref.ref(), owed, Money());
+    }
+    tx.commit();
+    return out;
+}
+
+// One attempt at the payment, in its own transaction.
+WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
+{
+    const Globals& gl = g();
+    Transaction tx(db);
+    WrittenPayment out;
+    const bool debtor = !s.party.accountNo.trimmed().isEmpty();
+    // The account read again: one that has gone meanwhile takes nothing.
+    Account account;
+    try {
+        account = findAccount(db, s, false);
+    } catch (const SaveRefused&) {
+        if (debtor)
+            throw refused(QStringLiteral("This is not a valid account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
+                          QStringLiteral("txtAccountNo"), true);
+        throw refused(QStringLiteral("This is not a valid Layby Account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
+                      QStringLiteral("txtAccountNo"), true);
+    }
+    out.holder = account.holder;
+    const auto paid = Money::parse(s.accAmountPaid);
+    if (!paid || paid->isZero())
+        throw refused(QStringLiteral("Amount paid to account must be above zero"), QStringLiteral("Account Payment Error"),
+                      MsgIcon::Warning, QStringLiteral("txtAccAmountPaid"), true);
+    if (const QString problem = typedTextProblem(db, s, {}, false); !problem.isEmpty())
+        throw refused(problem, QStringLiteral("Account Payment Error"), MsgIcon::Warning, {}, true);
+    const Money m = *paid;
+    out.paid = m;
+    const int tender = s.tenderTranType;
+    const int paymentType = s.tranTypes.accountPayment.toInt();
+    int rowType = tender;
+    if (debtor) rowType = paymentType;
+    else if (account.laybyId != 0) rowType = s.tranTypes.laybyPayment.toInt();
+
+    // Tender records: the chosen tender, or each split row.
+    QList<TenderPart> tenders;
+    if (s.splitTenders.isEmpty()) {
+        TenderPart t;
+        t.tender = tender;
+        t.rate = tenderRate(s);
+        if (t.rate.isZero()) throw AppError::divisionByZero();
+        t.amount = money(s.tendered);
+        t.change = shown((t.amount.div(t.rate, Rounding::HalfAwayFromZero) - m).mul(t.rate, Rounding::HalfAwayFromZero));
+        t.baseTotal = m;
+        t.ref = s.tenderRef;
+        tenders << t;
+    } else {
+        for (const SplitTender& st : s.splitTenders) {
+            if (st.tenderId == 0 || st.rate.isZero())
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            tenders << splitPart(st, false);
+        }
+    }
+    Rate baseRate(1);
+    if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
+        baseRate = Rate::fromVariant(r->value(0));
+
+    // In the lock order of every document: the account's balance falls by
+    // the amount paid, then the counters.
+    if (debtor) {
+        debtors::changeBalance(db, account.accountId, -m, debtors::MissingBalance::Create);
+    } else if (account.laybyId != 0) {
+        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
+                   {m.toVariant(), account.laybyId});
+    }
+    const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTPAYMENTNO")});
+    out.transNo = numbers.at(0);
+    out.docNo = numbers.at(1);
+    const QDateTime now = Clock::now();
+    const QDate today = now.date();
+    DocumentRow payment;
+    payment.branchNo = gl.LocalBranchNo;
+    payment.productCode = 2;
+    payment.packSize = Quantity(1);
+    payment.warehouse = 1;
+    payment.tranType = rowType;
+    payment.tenderType = tender;
+    payment.accountId = account.accountId;
+    payment.laybyAccountId = account.laybyId;
+    payment.taxCode = 1;
+    payment.quantity = Quantity(0);
+    payment.qtyLeft = Quantity(0);
+    payment.originalQty = Quantity(0);
+    payment.costPrice = Money();
+    payment.sellingPrice = Money();
+    payment.lineTotal = Money();
+    payment.accPayment = m;
+    payment.forexExchangeRate = gl.ExchangeRate;
+    payment.tillNo = gl.TillNo;
+    payment.transNo = out.transNo;
+    payment.transLineNo = 1;
+    payment.docNo = out.docNo;
+    payment.baseCurrencyRate = baseRate;
+    payment.userId = gl.UserId;
+    payment.timeTrans = today;
+    payment.tTime = now.time();
+    writeDocumentRow(db, payment);
+
+    // The card payment's transaction number heads the postings' reference.
+    QString prefix;
+    if (!s.eftResponse.isEmpty())
+        prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
+    const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
+    writeTenders(db, s, tenders, out.transNo, documents::DocumentHead{gl.LocalBranchNo, rowType, account.accountId}, ref, today);
+    ledger::CostAmounts amounts;
+    amounts.tendered = m;
+    ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
+    if (debtor && s.party.glDebtorAccountId != 0 && account.accountId != 0)
+        ledger::postDebtorRow(db, s.party.glDebtorAccountId, out.transNo, today, QStringLiteral("Acc-Rec"), ref.ref(), Money(), m);
+    tx.commit();
+    return out;
+}
+
+}  // namespace
+
+WrittenSale writeSale(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
+{
+    return writeDocument(db, [&] { return writeSaleOnce(db, s, lines); });
+}
+
+WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
+{
+    return writeDocument(db, [&] { return writeAccountPaymentOnce(db, s); });
+}
+
+namespace {
+
+void show(const SaveRefusal& r, const SaleSaveUi& ui)
+{
+    if (r.hideProgress && ui.hideProgress) ui.hideProgress();
+    msgBox(r.text, r.title, MsgIcon(r.icon));
+    if (!r.focus.isEmpty() && ui.focus) ui.focus(r.focus);
+}
+
+void call(const std::function<void()>& f)
+{
+    if (f) f();
+}
+
+void commonEnd(SalesScreen& screen, const SaleSaveUi& ui)
+{
+    Q_UNUSED(screen);
+    g().SaleLineCount = 0;
+    g().CurrentScriptNo = 0;
+    if (ui.progress) ui.progress(100, QString());
+    if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+}
+
+QStringList holderList(const documents::AccountHolder& h) { return {h.title, h.firstName, h.surname, h.street, h.area, h.city}; }
+
+// The drawn invoice on a graphic receipt printer; the printed total is left
+// in InvoiceTotal. A failure while drawing shows its box without an icon.
+void printGraphicInvoice(const documents::TillDocument& doc, const documents::SlipSettings& settings)
+{
+    try {
+        g().InvoiceTotal = documents::PrintGraphicSalesINV(doc, settings, documents::graphicPrintSettings()).invoiceTotal;
+    } catch (const AppError& e) {
+        msgBox(e.text(), QStringLiteral("Application Error"), MsgIcon::None);
+    }
+}
+
+// The document of a saved sale and the drawer, after the commit.
+DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenSale& sale)
+{
+    const SaleState& s = screen.state();
+    const Globals& gl = g();
+    DocumentInputs in;
+    in.printTaxInvoice = gl.PrintTaxInvoice;
+    in.is80ColPrinter = gl.Is80ColPrinter;
+    in.isFiscalPrinter = gl.IsFiscalPrinter;
+    in.is32ColPrinter = gl.Is32ColPrinter;
+    in.graphicTillPrinter = gl.GraphicTillPrinter;
+    in.accInvCopies = gl.AccInvCopies;
+    in.tenderPrintCopies = s.tenderPrintCopies;
+    in.accountNo = s.party.accountNo;
+    in.laybyAccountId = s.party.laybyAccountId;
+    in.tenderName = tenderName(s);
+    in.sum = s.totals.sum;
+    in.minInvoicePrintValue = money(s.minInvPrintVal);
+    const DocumentPlan plan = planDocument(in);
+
+    switch (plan.rule) {
+    case DocumentRule::None: break;
+    case DocumentRule::SmallFiscal: call(ui.printFiscalSalesINV); break;
+    case DocumentRule::Report:
+        screen.state().reportAccountNo = s.party.accountNo;
+        screen.state().reportHolder = holderList(sale.holder);
+        call(ui.startReportTimer);
+        break;
+    case DocumentRule::Fiscal:
+        call(ui.printFiscalSalesINV);
+        for (int c : plan.extraCopies) {
+            Q_UNUSED(c);
+            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(sale.transNo);
+        }
+        break;
+    case DocumentRule::SmallText:
+    case DocumentRule::Text: {
+        std::optional<documents::TillDocument> doc = documents::loadTillDocument(db, sale.transNo);
+        documents::SlipSettings settings;
+        if (doc) {
+            doc->holder = sale.holder;
+            doc->accountNo = s.party.accountNo;
+            doc->laybyAccountId = s.party.laybyAccountId;
+            doc->corporateMember = s.party.corporateMember;
+            doc->delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
+            doc->currentBalance = money(s.party.currentBalance);
+            doc->toSpend = money(s.party.toSpend);
+            doc->customer = {s.party.debtorName, s.party.vatRegNo, s.party.tinNo, s.party.debtorAddress, s.party.customerPhoneNo};
+            doc->device = {s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+            doc->forexTender = screen.isForexTender();
+            doc->discountPercentText = s.totals.discountPercentText;
+            settings = documents::loadSlipSettings(db);
+            documents::writeSalesSlip(*doc, settings);
+        }
+        if (plan.drawer) {
+            if (ui.openCashDrawer) ui.openCashDrawer();
+            else documents::OpenCashDrawer();
+        }
+        if (!plan.printFirst) break;
+        if (plan.graphic) {
+            if (ui.printGraphicSalesINV) ui.printGraphicSalesINV();
+            else if (doc) printGraphicInvoice(*doc, settings);
+            break;
+        }
+        const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
+        print(1);
+        for (int c : plan.extraCopies) print(c);
+        break;
+    }
+    }
+    return plan;
+}
+
+// The online loyalty companion's request for a saved sale: seven lines,
+// each value on a line of its own (a value cannot break a line).
+void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
+{
+    const Globals& gl = g();
+    const auto line = [](QString v) { return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); };
+    const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
+    const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+    const QStringList lines{QString::number(s.party.customerId), line(s.party.loyaltyBarcode), QString::number(transNo),
+                            fmt::plain(loyaltyPointsEarned(s, percent)), claimed ? fmt::plain(*claimed) : QStringLiteral("0"),
+                            QString::number(gl.UserId), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
+    const QString path = QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelLoyaltyRequest.txt"));
+    QFile::remove(path);
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly)) throw AppError::pathNotFound();
+    f.write((lines.join(QStringLiteral("\r\n")) + QStringLiteral("\r\n")).toLatin1());
+}
+
+// The receipt of a payment into an account, after the commit.
+void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenPayment& p)
+{
+    const Globals& gl = g();
+    SaleState& s = screen.state();
+    if (!gl.PrintTaxInvoice) return;
+    if (gl.Is80ColPrinter) {
+        s.reportAccountNo = s.party.accountNo;
+        s.reportIsReceipt = true;
+        s.reportHolder = holderList(p.holder);
+        call(ui.startReportTimer);
+        return;
+    }
+    if (gl.IsFiscalPrinter) {
+        call(ui.writeFiscalSalesReceipt);
+        for (int c = 2; c <= gl.AccReceiptCopies; ++c)
+            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(p.transNo);
+        return;
+    }
+    if (auto doc = documents::loadTillDocument(db, p.transNo)) {
+        doc->holder = p.holder;
+        doc->accountNo = s.party.accountNo;
+        doc->laybyAccountId = s.party.laybyAccountId;
+        doc->currentBalance = money(s.party.currentBalance);
+        documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
+    }
+    if (ui.openCashDrawer) ui.openCashDrawer();
+    else documents::OpenCashDrawer();
+    const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
+    for (int c = 1; c <= gl.AccReceiptCopies; ++c) print(c);
+}
+
+}  // namespace
+
+SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui)
+{
+    Globals& gl = g();
+    SaleState& s = screen.state();
+    SaveResult result;
+    const int lineCount = screen.lineCount();
+    gl.SaleLineCount = lineCount;
+    const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, const QString& focus = {}) {
+        msgBox(text, title, icon);
+        if (!focus.isEmpty() && ui.focus) ui.focus(focus);
+        return result;
+    };
+    try {
+        // 1-4: the state of the screen, the debtor period and the trading day.
+        if (s.returnOnly)
+            return stop(QStringLiteral("Sales may not be processed in the middle of a sales Return"), kSalesError, MsgIcon::Stop,
+                        QStringLiteral("cmdReturn"));
+        if (s.priceChanged)
+            return stop(QStringLiteral("You may not process sales once you have changed the price of one of the items"), kSalesError,
+                        MsgIcon::Warning);
+        if (!s.party.accountNo.isEmpty() && s.periodStart.isValid() && Clock::today() < s.periodStart)
+            return stop(QStringLiteral("Invalid Transaction Date. Your Date Does Not Fall Into The Current Debtors Period"),
+                        QStringLiteral("Debtors Error"), MsgIcon::Stop);
+        if (!IsTradingDayOpen()) {
+            if (IsAutomatedDayMethods())
+                return stop(QStringLiteral("Your date is now outside the range\r\nPlease follow the procedures that follow to end your "
+                                           "shift and start a new one"),
+                            kSalesError, MsgIcon::Information);
+            return stop(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), kSalesError,
+                        MsgIcon::Warning);
+        }
+        // 5: preparation.
+        s.reportIsReceipt = false;
+        s.keepTendered = true;
+        // 6: the tender's own authorisation.
+        if (s.authorizeTenderType) {
+            gl.Authorised = false;
+            call(ui.authorise);
+            if (!gl.Authorised) {
+                msgBox(QStringLiteral("You are not allowed to process this tender type"), kSalesError, MsgIcon::Warning);
+                call(ui.resetTenderChoice);
+                if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+                return result;
+            }
+        }
+        // 7: a loyalty tender needs the points claimed.
+        {
+            const int tenderId = s.tenderIndex >= 0 && s.tenderIndex < s.tenderIds.size() ? s.tenderIds.at(s.tenderIndex) : s.tenderTranType;
+            const QVariant loyalty = db.scalar(QStringLiteral("SELECT ISLOYALTY FROM TRANTYPE WHERE TRANTYPE = ?"), {tenderId});
+            if (loyalty.toInt() != 0) {
+                const auto claimed = Money::parse(s.loyaltyPointsClaimed);
+                if (!claimed || *claimed <= Money())
+                    return stop(QStringLiteral("This tender cannot be used DIRECTLY\r\nFirst specify how much the customer is claiming\r\nFROM "
+                                               "LOYALTY POINTS"),
+                                kSalesError, MsgIcon::Warning);
+            }
+        }
+        // 8: the per-transaction login.
+        if (ui.requestPOSLogin) ui.requestPOSLogin();
+        else screen.requestPOSLogin();
+        if (!gl.Authorised) return result;
+        // 9: the tender again, and the amount tendered in the base currency.
+        call(ui.selectTenderType);
+        call(ui.validateTendered);
+        const auto tenderedBase = [&] {
+            if (!s.splitTenders.isEmpty()) return screen.tendersBaseTotal();
+            return money(s.tendered).div(tenderRate(s)).rounded(2, Rounding::HalfAwayFromZero);
+        };
+        const Money base = tenderedBase();
+        const bool accountChosen = s.party.hasAccountOrLayby();
+        const Money net = s.totals.sum - s.totals.discount;
+        const bool cod = isCodOut(s);
+        // 10-11: the amount paid to an account, or a cash sale paid short.
+        if (accountChosen && lineCount < 1) {
+            const auto paid = Money::parse(s.accAmountPaid);
+            if (!paid || paid->isZero()) {
+                msgBox(paid ? QStringLiteral("Amount paid to account must be above zero") : QStringLiteral("Invalid ammount paid to account"),
+                       QStringLiteral("Account Payment Error"), MsgIcon::Warning);
+                call(ui.enableAccountPayment);
+                if (ui.focus) ui.focus(QStringLiteral("txtAccAmountPaid"));
+                return result;
+            }
+            if (*paid > base)
+                return stop(QStringLiteral("Amount tendered must be more than amount paid to account"), QStringLiteral("Account Payment Error"),
+                            MsgIcon::Warning, QStringLiteral("txtTendered"));
+        } else if (!accountChosen && net > base && !cod) {
+            return stop(QStringLiteral("Amount tendered is less than total sold"), QStringLiteral("Account Payment Error"), MsgIcon::Warning);
+        }
+        // 12-13.
+        if (!Money::parse(s.accAmountPaid)) s.accAmountPaid = QStringLiteral("0.00");
+        if (s.splitTenders.isEmpty() && ((accountChosen && lineCount == 0 && money(s.accAmountPaid) > Money()) || !accountChosen))
+            call(ui.validateTendered);
+        // 15: the debtor's credit.
+        if (!s.party.accountNo.isEmpty() && lineCount > 0) {
+            if (const auto toSpend = Money::parse(s.party.toSpend)) {
+                const bool classAsks = ui.needsDebtorAuthorization && ui.needsDebtorAuthorization();
+                if (!confirmDebtorCredit(net, *toSpend, classAsks, ui.authorise)) return result;
+            }
+        }
+        // 16-17: the progress window and the delivery address.
+        if (ui.progress) ui.progress(10, QStringLiteral("Writing Transaction"));
+        // The prompt starts from nothing, so an earlier customer's or
+        // lay-by's pick is never taken for this sale's delivery; a
+        // cash-on-delivery sale that will open a delivery record goes back to
+        // its tender without an accepted address.
+        clearSelectedDeliveryAddress();
+        if (gl.GetDeliveryAddress || cod) {
+            call(ui.deliveryAddress);
+            const QString layby = s.party.laybyAccountId.trimmed();
+            const bool opensRecord = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
+            if (opensRecord && !deliveryAddressAccepted()) {
+                call(ui.hideProgress);
+                return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
+                            QStringLiteral("cmbTType"));
+            }
+        }
+        // 18: something to save.
+        if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
+            gl.SaleLineCount = 0;
+            gl.CurrentScriptNo = 0;
+            if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+            msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
+            screen.clsScreen();
+            return result;
+        }
+        // With both on the screen the debtor account is used.
+        if (!s.party.accountNo.trimmed().isEmpty()) s.party.laybyAccountId.clear();
+        else if (!s.party.laybyAccountId.trimmed().isEmpty()) {
+            s.party.accountId = 0;
+            s.party.accountNo.clear();
+        }
+        // 21 (before anything is written): a tender must be chosen.
+        if (s.tenderTranType == 0)
+            return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+        // 20 and 22: the cash sale's tender.
+        if (!accountChosen && !cod) {
+            if (net > base) {
+                call(ui.hideProgress);
+                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, QStringLiteral("txtTendered"));
+            }
+            call(ui.validateTendered);
+            if (money(s.tendered).isZero()) {
+                call(ui.hideProgress);
+                return stop(QStringLiteral("Amount tendered must be more than Zero"), QStringLiteral("Sales"), MsgIcon::Warning);
+            }
+        }
+        if (ui.progress) ui.progress(50, QStringLiteral("Writing Transaction"));
+
+        // 24: the sale, or the payment.
+        if (lineCount == 0) {
+            if (accountChosen && money(s.tendered) > Money() && ui.accountPayment) {
+                // The account is validated as for a sale; a suspended one may pay.
+                findAccount(db, s, false);
+                ui.accountPayment();
+                result.outcome = SaveOutcome::PaymentRouted;
+            } else if (accountChosen && money(s.tendered) > Money()) {
+                // A suspended account may pay.
+                findAccount(db, s, false);
+                WrittenPayment p = writeAccountPayment(db, s);
+                gl.CurrentTransNo = p.transNo;
+                gl.CurrentDocNo = p.docNo;
+                s.keepTendered = false;
+                result.outcome = SaveOutcome::PaymentSaved;
+                if (ui.progress) ui.progress(90, QString());
+                runAfterSave(QStringLiteral("Payment %1").arg(p.transNo), [&] { produceReceipt(db, screen, ui, p); });
+                result.payment = std::move(p);
+                screen.clsScreen();
+            } else {
+                result.outcome = SaveOutcome::NothingWritten;
+            }
+            commonEnd(screen, ui);
+            return result;
+        }
+        QList<SaleLine> lines;
+        lines.reserve(lineCount);
+        for (int r = 0; r < lineCount; ++r) lines << screen.basket().line(r);
+        WrittenSale sale = writeSale(db, s, lines);
+        // Saved: whatever fails from here on is a printing problem of the
+        // saved sale, and the screen is cleared as after any sale.
+        const QString saved = QStringLiteral("Sale %1").arg(sale.transNo);
+        // The sold quotation leaves the open quotation list.
+        if (s.quoteId != 0 && saleServices().refreshQuotationList) runAfterSave(saved, saleServices().refreshQuotationList);
+        gl.CurrentTransNo = sale.transNo;
+        gl.CurrentDocNo = sale.docNo;
+        gl.InvoiceTotal = Money();
+        gl.SlipLines = sale.slipLines;
+        gl.CurrentScriptNo = lines.last().scriptNo;
+        gl.LinePriceB4Tax = lines.last().priceExVat;
+        s.tenderTranType = sale.tranType;
+        s.keepTendered = false;
+        result.outcome = SaveOutcome::SaleSaved;
+        runAfterSave(saved, [&] {
+            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
+        });
+        gl.AmountTendered = money(s.tendered);
+        if (gl.CentralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });
+
+        // After the commit: the document, the drawer and the screen. The sale
+        // is saved whatever the printing does, so the screen is cleared even
+        // when the document fails (a second F2 would save it twice).
+        DocumentPlan plan;
+        runAfterSave(saved, [&] { plan = produceDocument(db, screen, ui, sale); });
+        result.plan = plan;
+        result.sale = std::move(sale);
+        if (ui.progress) ui.progress(90, QString());
+        if (plan.screenCleared) screen.clsScreen();
+        commonEnd(screen, ui);
+        return result;
+    } catch (const SaveRefused& r) {
+        show(r.refusal, ui);
+        if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
+            s.party.laybyAccountId.clear();
+        } else if (r.refusal.focus == QLatin1String("txtAccountNo")) {
+            s.party.accountNo.clear();
+            s.party.accountId = 0;
+        }
+        return result;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        result.outcome = SaveOutcome::Failed;
+        return result;
+    }
+}
+
+}  // namespace qm::pos

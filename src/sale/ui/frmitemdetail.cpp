@@ -1,0 +1,205 @@
+#include "sale/ui/frmitemdetail.h"
+
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "sale/salesscreen.h"
+#include "sale/ui/frmsales.h"
+
+#include <QApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+
+namespace qm::pos {
+
+namespace {
+
+// Twips to pixels at 96 dots per inch.
+int tw(int twips) { return twips / 15; }
+
+const char* kBlue = "background-color: #C0C0FF;";
+
+}  // namespace
+
+frmItemDetail::frmItemDetail(SalesScreen* sale, QWidget* parent)
+    : FormWindow(QStringLiteral("frmItemDetail"), QStringLiteral("Item Detail"), parent)
+{
+    setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
+    if (!sale) {
+        if (auto* s = qobject_cast<frmSales*>(WindowRegistry::instance().loaded(QStringLiteral("frmSales")))) sale = &s->screen();
+    }
+    if (!sale) {
+        m_ownSale = std::make_unique<SalesScreen>();
+        sale = m_ownSale.get();
+    }
+    m_detail = std::make_unique<ItemDetail>(*sale);
+    build();
+    keys()->setCloseOnF7Esc(false);
+    keys()->bindKey(Qt::Key_F3, [this] { HandleFunctionKeys(Qt::Key_F3); });
+    keys()->bindKey(Qt::Key_F6, [this] { HandleFunctionKeys(Qt::Key_F6); });
+    keys()->bindKey(Qt::Key_Escape, [this] { HandleFunctionKeys(Qt::Key_Escape); });
+    load();
+}
+
+frmItemDetail::~frmItemDetail() = default;
+
+void frmItemDetail::build()
+{
+    setFixedSize(tw(4710), tw(4545));
+    struct Row {
+        int top;
+        const char* caption;
+        const char* name;
+        QLineEdit** box;
+        bool editable;
+    };
+    const Row rows[] = {
+        {120, " Item Name", "txtDescription", &txtDescription, false},
+        {480, " Code", "txtProductCode", &txtProductCode, false},
+        {840, " Pack Size", "txtPackSize", &txtPackSize, false},
+        {1200, " In Stock", "txtInStock", &txtInStock, false},
+        {1560, " Bin Location", "txtBinLocation", &txtBinLocation, false},
+        {2040, " Quantity", "txtQty", &txtQty, true},
+        {2400, " Price", "txtPrice", &txtPrice, true},
+        {2880, " Line Total", "txtTotal", &txtTotal, false},
+    };
+    for (const Row& r : rows) {
+        QLabel* l = ui::namedLabel(this, QString::fromLatin1(r.caption), QStringLiteral("lbl") + QString::fromLatin1(r.name).mid(3), false);
+        l->setGeometry(tw(60), tw(r.top), tw(1215), tw(375));
+        l->setStyleSheet(QString::fromLatin1(kBlue));
+        l->setAutoFillBackground(true);
+        QLineEdit* e = ui::namedEdit(this, QString::fromLatin1(r.name));
+        e->setGeometry(tw(1320), tw(r.top), tw(3255), tw(375));
+        if (!r.editable) {
+            e->setReadOnly(true);
+            e->setFocusPolicy(Qt::NoFocus);
+        }
+        *r.box = e;
+    }
+    for (QLineEdit* e : {txtDescription, txtProductCode, txtPackSize, txtInStock, txtBinLocation, txtQty, txtPrice})
+        e->setStyleSheet(QString::fromLatin1(kBlue));
+    txtTotal->setStyleSheet(QStringLiteral("color: red;"));
+    txtPrice->setAlignment(Qt::AlignRight);
+    txtTotal->setAlignment(Qt::AlignRight);
+    txtPrice->setText(QStringLiteral("0.00"));
+    txtTotal->setText(QStringLiteral("0.00"));
+
+    lblForex = new QLabel(this);
+    lblForex->setObjectName(QStringLiteral("lblForex"));
+    lblForex->setGeometry(tw(180), tw(3360), tw(4335), tw(135));
+    lblForex->setAutoFillBackground(true);
+
+    cmdAccept = ui::namedButton(this, QStringLiteral("&Accept (F3)"), QStringLiteral("cmdAccept"));
+    cmdCancel = ui::namedButton(this, QStringLiteral("&Cancel (F6)"), QStringLiteral("cmdCancel"));
+    cmdAccept->setGeometry(tw(960), tw(3600), tw(1335), tw(855));
+    cmdCancel->setGeometry(tw(2400), tw(3600), tw(1335), tw(855));
+    ui::tabOrder({txtQty, txtPrice, cmdAccept, cmdCancel});
+
+    on(cmdAccept, &QPushButton::clicked, [this] { accept(); });
+    on(cmdCancel, &QPushButton::clicked, [this] { cancel(); });
+    ui::onFocusIn(txtQty, [this] {
+        take();
+        m_detail->qtyEntered();
+        show(false);
+    });
+    ui::onFocusOut(txtQty, [this] {
+        if (!isVisible()) return;
+        take();
+        m_detail->qtyLeft();
+        show(false);
+    });
+    ui::onFocusOut(txtPrice, [this] {
+        // Leaving for Cancel does not validate the price.
+        if (!isVisible() || QApplication::focusWidget() == cmdCancel) return;
+        if (!validatePrice()) QTimer::singleShot(0, txtPrice, [this] { txtPrice->setFocus(); });
+    });
+}
+
+void frmItemDetail::load()
+{
+    const Globals& gl = g();
+    {
+        ui::BusyPointer busy;
+        ui::runGuarded([this, &gl] { m_detail->load(db(), gl.SelectedProductCode, gl.SelectedPackSize); });
+    }
+    // The focus enters the quantity box first: the loaded line's total.
+    ui::runGuarded([this] { m_detail->qtyEntered(); });
+    show(true);
+    if (m_detail->boxes().forexRated) lblForex->setStyleSheet(QStringLiteral("background-color: red;"));
+    if (m_detail->settings().hideQuantity) txtInStock->setStyleSheet(QString::fromLatin1(kBlue) + QStringLiteral(" color: #C0C0FF;"));
+}
+
+void frmItemDetail::show(bool all)
+{
+    const ItemDetailBoxes& b = m_detail->boxes();
+    if (all) {
+        txtDescription->setText(b.description);
+        txtProductCode->setText(b.productCode);
+        txtPackSize->setText(b.packSize);
+        txtInStock->setText(b.inStock);
+        txtBinLocation->setText(b.binLocation);
+    }
+    if (txtQty->text() != b.qty) txtQty->setText(b.qty);
+    if (txtPrice->text() != b.price) txtPrice->setText(b.price);
+    txtTotal->setText(b.total);
+}
+
+void frmItemDetail::take()
+{
+    m_detail->boxes().qty = txtQty->text();
+    m_detail->boxes().price = txtPrice->text();
+}
+
+void frmItemDetail::showEvent(QShowEvent* e)
+{
+    FormWindow::showEvent(e);
+    if (m_shownOnce) return;
+    m_shownOnce = true;
+    txtQty->setFocus();
+    txtQty->selectAll();
+}
+
+bool frmItemDetail::validatePrice()
+{
+    bool keep = true;
+    take();
+    ui::runGuarded([this, &keep] { keep = m_detail->validatePrice(db()); });
+    show(false);
+    txtPrice->selectAll();
+    return keep;
+}
+
+void frmItemDetail::HandleFunctionKeys(int key)
+{
+    switch (key) {
+    case Qt::Key_F3:
+        if (focusWidget() == txtPrice) validatePrice();
+        accept();
+        break;
+    case Qt::Key_F6:
+    case Qt::Key_Escape:
+        cancel();
+        break;
+    default:
+        break;
+    }
+}
+
+void frmItemDetail::accept()
+{
+    take();
+    ItemDetail::AcceptResult result = ItemDetail::AcceptResult::Stay;
+    // An overflow offers Retry (the failed step again) or Cancel (the dialog
+    // stays open); any other error shows the standard box.
+    ui::runRetryingOverflow([this, &result](bool again) { result = m_detail->accept(db(), again); });
+    show(false);
+    if (result != ItemDetail::AcceptResult::Stay) unload();
+}
+
+void frmItemDetail::cancel()
+{
+    unload();
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,1030 @@
+#include "sale/ui/frmsales.h"
+
+#include "core/gates.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/keys.h"
+#include "core/ui/windowregistry.h"
+#include "core/valueconv.h"
+#include "core/windows.h"
+#include "documents/reportinvoice.h"
+#include "platform/helpviewer.h"
+#include "returns/returns.h"
+#include "returns/ui/frmsalesreturn.h"
+#include "sale/ui/frmdiscount.h"
+#include "sale/productfinder.h"
+#include "sale/ui/frmreqty.h"
+#include "sale/itemdetail.h"
+#include "sale/itementry.h"
+#include "sale/ui/frmsalestenderref.h"
+#include "sale/eftexchange.h"
+#include "sale/ui/frmeft.h"
+#include "sale/ui/frmsalestenders.h"
+#include "fiscal/fiscalcopy.h"
+#include "sale/salefiscal.h"
+#include "sale/quantityrule.h"
+#include "sale/salesave.h"
+#include "sale/ui/salepartyframes.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QFrame>
+#include <QGridLayout>
+#include <QHBoxLayout>
+#include <QHeaderView>
+#include <QItemSelectionModel>
+#include <QKeyEvent>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QProgressBar>
+#include <QStyle>
+#include <QTableView>
+#include <QTimer>
+#include <QVBoxLayout>
+
+namespace qm::pos {
+
+namespace {
+
+// The screen's large captions and amounts: bold, in the window's own font
+// family (one family on the whole screen).
+QFont largeBold(const QWidget* w, int points)
+{
+    QFont f = w->font();
+    f.setPointSize(points);
+    f.setBold(true);
+    return f;
+}
+
+QLineEdit* field(QWidget* parent, const QString& name, bool readOnly = true)
+{
+    auto* e = new QLineEdit(parent);
+    e->setObjectName(name);
+    e->setReadOnly(readOnly);
+    // Shown values take the focus only by a click, so Tab runs from the code
+    // box through the basket and the tender row.
+    if (readOnly) e->setFocusPolicy(Qt::ClickFocus);
+    return e;
+}
+
+void setTextIfChanged(QLineEdit* e, const QString& text)
+{
+    if (e->text() != text) e->setText(text);
+}
+
+bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
+
+// Opens a window modally and waits until it has closed (a window nobody
+// registered goes to the program's opener).
+void openAndWait(const QString& name)
+{
+    auto& r = WindowRegistry::instance();
+    if (r.isRegistered(name)) r.show(name, WindowMode::Modal);
+    else showWindow(name, WindowMode::Modal);
+}
+
+}  // namespace
+
+frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QStringLiteral("Point Of Sale"), parent)
+{
+    // Every key of the screen goes to HandleFunctionKeys; the code box and
+    // the basket give Enter their own meaning.
+    keys()->setEnterAsTab(false);
+    keys()->setCloseOnF7Esc(false);
+    for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
+    setOpensMaximised(true);
+    build();
+    m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
+    connect(&m_screen, &SalesScreen::changed, this, &frmSales::refresh);
+    m_timer = new QTimer(this);
+    m_timer->setObjectName(QStringLiteral("Timer"));
+    m_timer->setInterval(2000);
+    m_timer2 = new QTimer(this);
+    m_timer2->setObjectName(QStringLiteral("Timer2"));
+    m_timer2->setInterval(1000);
+    connect(m_timer, &QTimer::timeout, this, &frmSales::reportTick);
+    connect(m_timer2, &QTimer::timeout, this, &frmSales::progressTick);
+    m_screen.pole().setPortName(SalesScreen::configuredPolePort());
+    // The void applies the first tender through the screen's tender choice.
+    saleServices().selectTenderType = [this] { SelectTenderType(); };
+    if (!tenderingServices().askTenderRef) tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
+    installPaymentWindows();
+    m_screen.open();
+    prepareScan(db());
+    refresh();
+    txtCode->setFocus();
+}
+
+frmSales::~frmSales()
+{
+    saleServices().selectTenderType = nullptr;
+    tenderingServices().splitTenders = nullptr;
+}
+
+void frmSales::installPaymentWindows()
+{
+    TenderingServices& t = tenderingServices();
+    if (!t.isElectronicTender)
+        t.isElectronicTender = [](int id, bool& mobile) { return eft::isElectronicTender(db(), id, mobile); };
+    if (!t.requestElectronicPayment) t.requestElectronicPayment = &frmEft::request;
+    // The split hands its outcome to this sale: OK's tenders, or at least an
+    // electronic payment approved inside it.
+    t.splitTenders = [this](const SplitHandoff& h) {
+        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"),
+                                                                            SplitTendersInput{h, state().tenderRef});
+        if (!out) return;
+        if (out->okPressed) out->split.ok(state());
+        else out->split.cancel(state());
+        refresh();
+    };
+    if (!saleServices().deleteEftFiles) saleServices().deleteEftFiles = [] { ui::runGuarded(&eft::deleteRequestFiles); };
+    // The reprint key on a fiscal printer: the stored transaction as a copy.
+    if (!saleServices().printFiscalTransactionSlip)
+        saleServices().printFiscalTransactionSlip = [](qint64 transNo, Rate rate) {
+            fiscal::PrintFiscalTransactionSlip(db(), transNo, rate);
+        };
+}
+
+QPushButton* frmSales::barButton(const QString& name, const QString& caption)
+{
+    auto* b = new QPushButton(caption, this);
+    b->setObjectName(name);
+    b->setMinimumHeight(52);
+    b->setMinimumWidth(96);
+    b->setFocusPolicy(Qt::StrongFocus);
+    return b;
+}
+
+void frmSales::build()
+{
+    auto* outer = new QVBoxLayout(this);
+    outer->setContentsMargins(8, 8, 8, 8);
+    outer->setSpacing(6);
+
+    // Top: the code row and the account panel on the left, the totals right.
+    auto* top = new QHBoxLayout;
+    auto* left = new QVBoxLayout;
+    auto* codeRow = new QHBoxLayout;
+    auto* search = ui::namedLabel(this, QStringLiteral(" Search "), QStringLiteral("PblLnCode"), false);
+    search->setFont(largeBold(this, 18));
+    search->setStyleSheet(QStringLiteral("color: blue;"));
+    txtCode = field(this, QStringLiteral("txtCode"), false);
+    txtCode->setFont(largeBold(this, 18));
+    txtCode->setStyleSheet(QStringLiteral("color: blue;"));
+    codeRow->addWidget(search);
+    codeRow->addWidget(txtCode, 1);
+    left->addLayout(codeRow);
+
+    auto* picAcc = new QFrame(this);
+    picAcc->setObjectName(QStringLiteral("picAccDetails"));
+    picAcc->setFrameShape(QFrame::StyledPanel);
+    auto* acc = new QVBoxLayout(picAcc);
+    lblDebtor = ui::namedLabel(picAcc, QString(), QStringLiteral("lblDebtor"), false);
+    txtAccountNo = field(picAcc, QStringLiteral("txtAccountNo"));
+    lblDAddress = ui::namedLabel(picAcc, QString(), QStringLiteral("lblDAddress"), false);
+    lblDAddress->setWordWrap(true);
+    auto* spend = new QHBoxLayout;
+    lblToSpend = ui::namedLabel(picAcc, QString(), QStringLiteral("lblToSpend"), false);
+    txtToSpend = field(picAcc, QStringLiteral("txtToSpend"));
+    spend->addWidget(lblToSpend);
+    spend->addWidget(txtToSpend, 1);
+    acc->addWidget(lblDebtor);
+    acc->addWidget(txtAccountNo);
+    acc->addWidget(lblDAddress);
+    acc->addLayout(spend);
+    acc->addStretch(1);
+    left->addWidget(picAcc, 1);
+    top->addLayout(left, 4);
+
+    auto* picControl = new QFrame(this);
+    picControl->setObjectName(QStringLiteral("picControl"));
+    picControl->setFrameShape(QFrame::StyledPanel);
+    auto* tg = new QGridLayout(picControl);
+    const QFont big = largeBold(this, 36);
+    const QFont mid = largeBold(this, 16);
+    lblTotal = ui::namedLabel(picControl, QStringLiteral(" Total"), QStringLiteral("lblTotal"), false);
+    lblChange = ui::namedLabel(picControl, QStringLiteral(" Change"), QStringLiteral("lblChange"), false);
+    txtSum = field(picControl, QStringLiteral("txtSum"));
+    txtChange = field(picControl, QStringLiteral("txtChange"));
+    for (QLabel* l : {lblTotal, lblChange}) l->setFont(mid);
+    for (QLineEdit* e : {txtSum, txtChange}) {
+        e->setFont(big);
+        e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+        e->setStyleSheet(QStringLiteral("color: blue;"));
+        e->setMinimumHeight(QFontMetrics(big).height() + 12);
+    }
+    lblOtherChange = ui::namedLabel(picControl, QString(), QStringLiteral("lblOtherChange"), false);
+    lblOtherChange->setStyleSheet(QStringLiteral("color: green;"));
+    lblOtherChange->setFont(mid);
+    tg->addWidget(lblTotal, 0, 0);
+    tg->addWidget(lblChange, 0, 0);
+    tg->addWidget(lblOtherChange, 0, 1, 1, 3);
+    tg->addWidget(txtSum, 1, 0, 1, 4);
+    tg->addWidget(txtChange, 1, 0, 1, 4);
+    lblDiscount = ui::namedLabel(picControl, QStringLiteral(" Discount"), QStringLiteral("lblDiscount"), false);
+    txtDiscountPercent = field(picControl, QStringLiteral("txtDiscountPercent"));
+    lblDiscountPercent = ui::namedLabel(picControl, QStringLiteral("%"), QStringLiteral("lblDiscountPercent"), false);
+    txtDiscount = field(picControl, QStringLiteral("txtDiscount"));
+    lblNetInvTot = ui::namedLabel(picControl, QStringLiteral(" Net Total"), QStringLiteral("lblNetInvTot"), false);
+    txtNetTotal = field(picControl, QStringLiteral("txtNetTotal"));
+    for (QWidget* w : std::initializer_list<QWidget*>{lblDiscount, txtDiscountPercent, lblDiscountPercent, txtDiscount,
+                                                      lblNetInvTot, txtNetTotal})
+        w->setFont(mid);
+    txtDiscountPercent->setMaximumWidth(90);
+    for (QLineEdit* e : {txtDiscountPercent, txtDiscount, txtNetTotal}) e->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tg->addWidget(lblDiscount, 2, 0);
+    tg->addWidget(txtDiscountPercent, 2, 1);
+    tg->addWidget(lblDiscountPercent, 2, 2);
+    tg->addWidget(txtDiscount, 2, 3);
+    tg->addWidget(lblNetInvTot, 3, 0);
+    tg->addWidget(txtNetTotal, 3, 1, 1, 3);
+    tg->setColumnStretch(3, 1);
+    tg->setRowStretch(4, 1);
+    top->addWidget(picControl, 6);
+    outer->addLayout(top);
+
+    // The basket grid takes the room that is left.
+    dgCode = new QTableView(this);
+    dgCode->setObjectName(QStringLiteral("dgCode"));
+    dgCode->setModel(&m_screen.basket());
+    dgCode->verticalHeader()->hide();
+    dgCode->verticalHeader()->setSectionResizeMode(QHeaderView::Fixed);
+    dgCode->verticalHeader()->setDefaultSectionSize(QFontMetrics(font()).height() + 10);
+    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgCode->setTabKeyNavigation(false);
+    dgCode->setWordWrap(false);
+    QFont gridFont = font();
+    gridFont.setPointSize(gridFont.pointSize() + 2);
+    dgCode->setFont(gridFont);
+    dgCode->verticalHeader()->setDefaultSectionSize(QFontMetrics(gridFont).height() + 8);
+    auto* header = dgCode->horizontalHeader();
+    header->setHighlightSections(false);
+    // Widths in proportion to the screen's design; the description stretches.
+    const int widths[] = {1000, 2740, 940, 1000, 2780, 2780};
+    for (int c = 0; c < BasketColumnCount; ++c) {
+        if (BasketModel::isHiddenColumn(c)) dgCode->setColumnHidden(c, true);
+        else header->resizeSection(c, widths[c] / 15);
+    }
+    header->setSectionResizeMode(ColDescription, QHeaderView::Stretch);
+    // No caption is cut: a column is at least as wide as its caption.
+    for (int c = 0; c < BasketColumnCount; ++c) {
+        if (dgCode->isColumnHidden(c) || c == ColDescription) continue;
+        const QString caption = m_screen.basket().headerData(c, Qt::Horizontal, Qt::DisplayRole).toString();
+        const int need = QFontMetrics(header->font()).horizontalAdvance(caption) + 2 * header->style()->pixelMetric(QStyle::PM_HeaderMargin) + 8;
+        if (header->sectionSize(c) < need) header->resizeSection(c, need);
+    }
+    // The basket gives way when the screen is small (down to a few rows),
+    // never the tender row or the key bar below it.
+    dgCode->setMinimumHeight(header->sizeHint().height() + 3 * dgCode->verticalHeader()->defaultSectionSize() + 4);
+    outer->addWidget(dgCode, 1);
+    // The fiscal device's outcome of the last sale: hidden until a wait shows it.
+    txtRevmax = field(this, QStringLiteral("txtRevmax"));
+    txtRevmax->hide();
+    outer->addWidget(txtRevmax);
+
+    // Tender row.
+    auto* tender = new QHBoxLayout;
+    lblAccountAmt = ui::namedLabel(this, QStringLiteral("To Acc  "), QStringLiteral("lblAccountAmt"), false);
+    txtAccAmountPaid = field(this, QStringLiteral("txtAccAmountPaid"), false);
+    lblLoyaltyPointsClaimed = ui::namedLabel(this, QStringLiteral(" Loyalty Claim "), QStringLiteral("lblLoyaltyPointsClaimed"), false);
+    txtLoyaltyPointsClaimed = field(this, QStringLiteral("txtLoyaltyPointsClaimed"), false);
+    cmdTenderedType = new QPushButton(QStringLiteral("&Tender"), this);
+    cmdTenderedType->setObjectName(QStringLiteral("cmdTenderedType"));
+    cmbTType = new QComboBox(this);
+    cmbTType->setObjectName(QStringLiteral("cmbTType"));
+    cmbTType->setMinimumContentsLength(12);
+    auto* lblTendered = ui::namedLabel(this, QStringLiteral(" Tendered"), QStringLiteral("lblTendered"), false);
+    txtTendered = field(this, QStringLiteral("txtTendered"), false);
+    txtTendered->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    txtAccAmountPaid->setAlignment(Qt::AlignRight | Qt::AlignVCenter);
+    tender->addWidget(lblAccountAmt);
+    tender->addWidget(txtAccAmountPaid, 3);
+    tender->addWidget(lblLoyaltyPointsClaimed);
+    tender->addWidget(txtLoyaltyPointsClaimed, 3);
+    tender->addWidget(cmdTenderedType);
+    tender->addWidget(cmbTType, 2);
+    tender->addWidget(lblTendered);
+    tender->addWidget(txtTendered, 4);
+    outer->addLayout(tender);
+
+    // Button bar; without the Script button it closes up around the middle.
+    // The sale screen sits inside the main window, whose menus take Alt with
+    // their letters (File, P.O.S, Inventory, Reports, Stocktake,
+    // Administration, Ledgers, Help): the keys that have a function key carry
+    // no Alt letter, and the others use letters the menus leave free.
+    auto* bar = new QHBoxLayout;
+    bar->addStretch(1);
+    cmdProcessSale = barButton(QStringLiteral("cmdProcessSale"), QStringLiteral("Save (F2)"));
+    cmdSearch = barButton(QStringLiteral("cmdSearch"), QStringLiteral("Acc (F5)"));
+    cmdVoid = barButton(QStringLiteral("cmdVoid"), QStringLiteral("Cancel (F6)"));
+    cmdCODIn = barButton(QStringLiteral("cmdCODIn"), QStringLiteral("COD IN (F8)"));
+    cmdReprint = barButton(QStringLiteral("cmdReprint"), QStringLiteral("Reprint (F9)"));
+    cmdReturn = barButton(QStringLiteral("cmdReturn"), QStringLiteral("Return(F10)"));
+    cmdScripts = barButton(QStringLiteral("cmdScripts"), QStringLiteral("Script (F11)"));
+    cmdDiscount = barButton(QStringLiteral("cmdDiscount"), QStringLiteral("&Disc (F12)"));
+    cmdClose = barButton(QStringLiteral("cmdClose"), QStringLiteral("&Close (F7)"));
+    for (QPushButton* b : {cmdProcessSale, cmdSearch, cmdVoid, cmdCODIn, cmdReprint, cmdReturn, cmdScripts, cmdDiscount, cmdClose})
+        bar->addWidget(b, 2);
+    bar->addStretch(1);
+    outer->addLayout(bar);
+
+    // Pop-up frames above their buttons.
+    auto popup = [this](const QString& name, const QList<QPair<QString, QString>>& buttons, QList<QPushButton*>& made) {
+        auto* f = new QFrame(this);
+        f->setObjectName(name);
+        f->setFrameShape(QFrame::Box);
+        f->setAutoFillBackground(true);
+        auto* l = new QVBoxLayout(f);
+        l->setContentsMargins(2, 2, 2, 2);
+        l->setSpacing(2);
+        for (const auto& [n, caption] : buttons) {
+            auto* b = new QPushButton(caption, f);
+            b->setObjectName(n);
+            l->addWidget(b);
+            made << b;
+        }
+        f->hide();
+        return f;
+    };
+    QList<QPushButton*> accButtons, scriptButtons;
+    fmeAcc = popup(QStringLiteral("fmeAcc"),
+                   {{QStringLiteral("cmdDebtorAcc"), QStringLiteral("Accou&nt")}, {QStringLiteral("cmdCustomer"), QStringLiteral("Customer")},
+                    {QStringLiteral("cmdLayBy"), QStringLiteral("Layby")}, {QStringLiteral("cmdSaleRep"), QStringLiteral("Sales Rep")}},
+                   accButtons);
+    fmeScript = popup(QStringLiteral("fmeScript"),
+                      {{QStringLiteral("cmdShortFall"), QStringLiteral("Sh&ortfall")}, {QStringLiteral("cmdMedAid"), QStringLiteral("&Med Aid")},
+                       {QStringLiteral("cmdReseCurrentRxSales"), QStringLiteral("R&eset Rx")}},
+                      scriptButtons);
+    cmdShortFall = scriptButtons[0];
+    cmdMedAid = scriptButtons[1];
+    cmdReseCurrentRxSales = scriptButtons[2];
+
+    cmdProdFind = new QPushButton(QStringLiteral("Item (F4)"), this);
+    cmdProdFind->setObjectName(QStringLiteral("cmdProdFind"));
+    cmdProdFind->hide();
+    connect(cmdProdFind, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { itemButton(); }); });
+
+    // Tab order: the code box first, then the grid and the tender row.
+    setTabOrder(txtCode, dgCode);
+    setTabOrder(dgCode, cmbTType);
+    setTabOrder(cmbTType, txtTendered);
+    setTabOrder(txtTendered, cmdProcessSale);
+
+    connect(cmdProcessSale, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F2); });
+    connect(cmdSearch, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { accountKey(); }); });
+    // Leaving the party button leaves the amount tendered selected for typing over.
+    ui::onFocusOut(cmdSearch, [this] { txtTendered->setSelection(0, int(txtTendered->text().size())); });
+    connect(cmdVoid, &QPushButton::clicked, this, &frmSales::VoidSale);
+    connect(cmdCODIn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F8); });
+    connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
+    connect(cmdReturn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F10); });
+    connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
+    connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
+    connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
+    for (QPushButton* b : accButtons) {
+        const QString name = b->objectName();
+        connect(b, &QPushButton::clicked, this, [this, name] { m_partyFrames->menuButton(name); });
+    }
+    connect(txtCode, &QLineEdit::textEdited, this, [this](const QString& t) { state().code = t; });
+    ui::onFocusOut(txtCode, [this] { codeLeft(); });
+    connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
+        state().tendered = t;
+        g().KeyFromTendered = true;
+    });
+    connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
+    ui::onFocusOut(txtAccAmountPaid, [this] {
+        m_partyFrames->parties().accountAmountLeft();
+        refresh();
+    });
+    connect(txtLoyaltyPointsClaimed, &QLineEdit::textEdited, this, [this](const QString& t) { state().loyaltyPointsClaimed = t; });
+    connect(cmbTType, qOverload<int>(&QComboBox::activated), this, [this](int i) { state().tenderIndex = i; });
+    ui::onFocusIn(cmbTType, [this] { TenderListEntered(m_screen); });
+    ui::onFocusOut(cmbTType, [this] { SelectTenderType(); });
+    ui::onFocusOut(txtTendered, [this] { ValidateTendered(); });
+    connect(cmdTenderedType, &QPushButton::clicked, this, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
+
+    // Every control of the screen hands its keys to the dispatcher.
+    for (QWidget* w : findChildren<QWidget*>()) {
+        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
+    }
+    resize(1024, 768);
+}
+
+void frmSales::focusCode()
+{
+    txtCode->setFocus();
+}
+
+void frmSales::refresh()
+{
+    const SaleState& s = state();
+    const TotalsPanel& t = s.totals;
+    setTextIfChanged(txtCode, s.code);
+    setTextIfChanged(txtSum, SalesScreen::shown(t.sum));
+    txtSum->setVisible(t.sumShown);
+    lblTotal->setText(t.sumCaption);
+    lblTotal->setVisible(t.sumShown);
+    setTextIfChanged(txtChange, SalesScreen::shown(t.change));
+    txtChange->setVisible(t.changeShown);
+    lblChange->setVisible(t.changeShown);
+    lblOtherChange->setText(t.otherChange);
+    setTextIfChanged(txtDiscountPercent, t.discountPercentText);
+    setTextIfChanged(txtDiscount, SalesScreen::shown(t.discount));
+    setTextIfChanged(txtNetTotal, SalesScreen::shown(t.netTotal));
+    for (QWidget* w : std::initializer_list<QWidget*>{txtDiscountPercent, lblDiscountPercent, txtDiscount, lblDiscount, txtNetTotal,
+                                                      lblNetInvTot})
+        w->setVisible(t.discountShown);
+    lblDebtor->setText(s.party.debtorName);
+    setTextIfChanged(txtAccountNo, s.party.accountNo);
+    lblDAddress->setText(s.party.debtorAddress);
+    lblToSpend->setText(s.party.toSpendCaption);
+    setTextIfChanged(txtToSpend, s.party.toSpend);
+    setTextIfChanged(txtTendered, s.tendered);
+    txtTendered->setEnabled(s.tenderedEnabled);
+    setTextIfChanged(txtAccAmountPaid, s.accAmountPaid);
+    txtAccAmountPaid->setEnabled(s.accAmountPaidEnabled);
+    txtAccAmountPaid->setVisible(!s.loyaltyClaimShown);
+    lblAccountAmt->setVisible(!s.loyaltyClaimShown);
+    txtLoyaltyPointsClaimed->setVisible(s.loyaltyClaimShown);
+    lblLoyaltyPointsClaimed->setVisible(s.loyaltyClaimShown);
+    setTextIfChanged(txtLoyaltyPointsClaimed, s.loyaltyPointsClaimed);
+    if (cmbTType->count() != s.tenders.size() || (cmbTType->count() > 0 && cmbTType->itemText(0) != s.tenders.value(0))) {
+        cmbTType->clear();
+        cmbTType->addItems(s.tenders);
+    }
+    cmbTType->setCurrentIndex(s.tenderIndex);
+    cmbTType->setEnabled(s.tenderListEnabled);
+    cmdScripts->setVisible(s.scriptsAllowed);
+    if (findChild<QPushButton*>(QStringLiteral("cmdCustomer"))) findChild<QPushButton*>(QStringLiteral("cmdCustomer"))->setEnabled(s.party.customerButtonEnabled);
+    fmeScript->setVisible(s.scriptFrameShown);
+    fmeAcc->setVisible(s.accountFrameShown);
+    setTextIfChanged(txtRevmax, s.revmax);
+    txtRevmax->setVisible(s.revmaxShown);
+    txtRevmax->setEnabled(s.revmaxShown);
+    placePopups();
+}
+
+void frmSales::placePopups()
+{
+    auto place = [this](QFrame* f, QPushButton* above) {
+        f->adjustSize();
+        f->setFixedWidth(qMax(above->width(), f->sizeHint().width()));
+        f->move(above->x(), above->y() - f->height() - 2);
+        f->raise();
+    };
+    place(fmeAcc, cmdSearch);
+    place(fmeScript, cmdScripts);
+    if (m_partyFrames) m_partyFrames->place(cmdSearch);
+}
+
+void frmSales::resizeEvent(QResizeEvent* e)
+{
+    FormWindow::resizeEvent(e);
+    placePopups();
+}
+
+SalesScreen::AddResult frmSales::addLine(const SaleLine& line)
+{
+    SalesScreen::AddResult r = SalesScreen::AddResult::LimitReached;
+    ui::runGuarded([&] { r = m_screen.addLine(line); });
+    if (r == SalesScreen::AddResult::Added) showNewLine();
+    focusCode();
+    return r;
+}
+
+void frmSales::showNewLine()
+{
+    const int count = m_screen.lineCount();
+    if (count == 0) return;
+    // The current cell goes back to the first cell (moving it would scroll
+    // the grid to it, so it goes first); then, with 9 rows or more, the top
+    // row becomes the line count - 8, which puts the new line eighth from the
+    // top (as far as the grid scrolls).
+    dgCode->selectionModel()->setCurrentIndex(m_screen.basket().index(0, 0), QItemSelectionModel::NoUpdate);
+    if (count >= 9) {
+        dgCode->doItemsLayout();  // the scroll range takes in the new row now, not at the next paint
+        dgCode->scrollTo(m_screen.basket().index(count - 8, 0), QAbstractItemView::PositionAtTop);
+    }
+}
+
+void frmSales::reportTick()
+{
+    // Once per arming, whatever the printing did.
+    m_timer->stop();
+    ui::runGuarded([this] {
+        if (saleServices().printCrystalInvoice) saleServices().printCrystalInvoice();
+        else PrintCrystalInvoice();
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void frmSales::PrintCrystalInvoice()
+{
+    // A failure shows the two-blank box and leaves the screen as it is.
+    ui::runGuarded(
+        [this] {
+            const SaleState& s = m_screen.state();
+            const QStringList& h = s.reportHolder;
+            const documents::AccountHolder holder{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
+            const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change));
+            documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
+            clsScreen();
+            refresh();
+        },
+        ui::ErrorBox::TwoBlanks);
+}
+
+void frmSales::progressTick()
+{
+    ui::runGuarded([this] {
+        m_timer2->stop();
+        if (auto* p = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")))) {
+            p->lblMSG->clear();
+            p->Progress->setValue(0);
+            p->repaint();
+            p->hide();
+        }
+        QApplication::restoreOverrideCursor();
+    });
+}
+
+void frmSales::ClearAccountFields()
+{
+    m_partyFrames->parties().clearAccountFields();
+    refresh();
+}
+
+void frmSales::EnableAccountPayment() { showAccountPayment(m_partyFrames->parties().enableAccountPayment()); }
+
+void frmSales::AccountPaymentFollowsBasket(bool keepWithLines)
+{
+    showAccountPayment(m_partyFrames->parties().accountPaymentFollowsBasket(keepWithLines));
+}
+
+void frmSales::showAccountPayment(bool opened)
+{
+    refresh();
+    if (opened) {
+        txtAccAmountPaid->selectAll();
+        txtAccAmountPaid->setFocus();
+    }
+}
+
+void frmSales::DisableAccountPayment()
+{
+    m_screen.disableAccountPayment();
+    refresh();
+}
+
+bool frmSales::NeedsDebtorAuthorization() { return SaleParties::needsDebtorAuthorization(*g().DbConnection, state().party.accountId); }
+
+void frmSales::LoadCashCustomer() { m_partyFrames->loadCashCustomer(); }
+
+void frmSales::PoleMessage(const QString& text, bool scrolling) { m_screen.pole().message(text, scrolling); }
+void frmSales::clsScreen() { m_screen.clsScreen(); }
+void frmSales::ResetTotalsPanel() { m_screen.resetTotalsPanel(); }
+void frmSales::ApplyDiscountTotals() { m_screen.applyDiscountTotals(); }
+void frmSales::ShowChange() { m_screen.showChange(); }
+
+void frmSales::VoidSale()
+{
+    m_screen.voidSale();
+    focusCode();
+    txtCode->selectAll();
+}
+
+void frmSales::ShowPricePreview()
+{
+    auto preview = m_screen.pricePreviewOrBox();
+    if (!preview) return;
+    pricePreviewHandoff() = std::move(*preview);
+    const int last = m_screen.lineCount() - 1;
+    if (last >= 0) dgCode->setCurrentIndex(m_screen.basket().index(last, ColLineTotal));
+    showWindow(QStringLiteral("frmSalesPricePreview"), WindowMode::Modal);
+}
+
+TenderChoice frmSales::SelectTenderType()
+{
+    const TenderChoice c = pos::SelectTenderType(m_screen);
+    refresh();
+    switch (c) {
+    case TenderChoice::NotFound:
+    case TenderChoice::ForexRefused:
+    case TenderChoice::HolderMissing:
+        cmbTType->setFocus();
+        break;
+    default:
+        break;
+    }
+    // Typing replaces the amount.
+    txtTendered->selectAll();
+    return c;
+}
+
+TenderedCheck frmSales::ValidateTendered()
+{
+    const TenderedCheck c = pos::ValidateTendered(m_screen);
+    refresh();
+    return c;
+}
+
+void frmSales::ProcessSale()
+{
+    SaleSaveUi ui;
+    ui.authorise = [] { showAuthorisationDialog(); };
+    ui.selectTenderType = [this] { SelectTenderType(); };
+    ui.validateTendered = [this] { ValidateTendered(); };
+    ui.needsDebtorAuthorization = [this] { return NeedsDebtorAuthorization(); };
+    ui.enableAccountPayment = [this] { EnableAccountPayment(); };
+    ui.deliveryAddress = [] {
+        auto& registry = WindowRegistry::instance();
+        if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
+            if (QWidget* frame = w->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))) frame->setVisible(true);
+        registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    };
+    ui.progress = qm::ui::showProgress;
+    ui.hideProgress = [] {
+        if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
+    };
+    ui.focus = [this](const QString& name) {
+        if (name == QLatin1String("txtCode")) focusCode();
+        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
+    };
+    ui.resetTenderChoice = [this] {
+        if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
+    };
+    ui.startReportTimer = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_timer->start();
+    };
+    if (saleServices().actions.contains(QStringLiteral("cmdAccountPayment")))
+        ui.accountPayment = saleServices().actions.value(QStringLiteral("cmdAccountPayment"));
+    fillFiscalHooks(ui, *g().DbConnection, m_screen);
+    const SaveResult r = pos::ProcessSale(*g().DbConnection, m_screen, ui);
+    if (r.outcome == SaveOutcome::SaleSaved || r.outcome == SaveOutcome::PaymentRouted || r.outcome == SaveOutcome::NothingWritten) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_timer2->start();
+    }
+    refresh();
+}
+
+void frmSales::laterAction(const QString& objectName, const QString& window)
+{
+    const auto& actions = saleServices().actions;
+    if (actions.contains(objectName)) actions.value(objectName)();
+    else showWindow(window, WindowMode::Modal);
+}
+
+void frmSales::HandleFunctionKeys(int key)
+{
+    ui::runGuarded([&] {
+        Globals& gl = g();
+        switch (key) {
+        case Qt::Key_Return:
+        case Qt::Key_Enter:
+            SendKeyStrokes(QStringLiteral("{TAB}"));
+            break;
+        case Qt::Key_Escape:
+        case Qt::Key_F7:
+            closeKey();
+            break;
+        case Qt::Key_F1:
+            ShowHelpTopic(QStringLiteral("Point Of Sale (POS)"));
+            break;
+        case Qt::Key_F2:
+            // An amount typed just before is checked first; the save goes on
+            // whatever the check said.
+            if (gl.KeyFromTendered) ValidateTendered();
+            gl.KeyFromTendered = false;
+            ProcessSale();
+            break;
+        case Qt::Key_F3:
+            if (m_screen.lineCount() == 0) {
+                msgBox(QStringLiteral("No items are registered for sale."), QStringLiteral("Sales Error"), MsgIcon::Warning);
+            } else {
+                dgCode->setFocus();
+                if (!dgCode->currentIndex().isValid()) dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
+                dgCode->selectRow(dgCode->currentIndex().row());
+            }
+            break;
+        case Qt::Key_F4:
+            ShowPricePreview();
+            break;
+        case Qt::Key_F5:
+            state().code.clear();
+            txtCode->clear();
+            accountKey();
+            break;
+        case Qt::Key_F6:
+            VoidSale();
+            break;
+        case Qt::Key_F8:
+            if (m_screen.codKey()) focusCode();
+            break;
+        case Qt::Key_F9:
+            if (m_screen.reprintKey()) focusCode();
+            break;
+        case Qt::Key_F10:
+            ProcessReturn();
+            break;
+        case Qt::Key_F11:
+            if (cmdScripts->isEnabled()) scriptKey();
+            break;
+        case Qt::Key_F12:
+            discountKey();
+            break;
+        default:
+            break;
+        }
+    });
+}
+
+void frmSales::accountKey()
+{
+    state().accountFrameShown = true;
+    refresh();
+    if (auto* b = fmeAcc->findChild<QPushButton*>(QStringLiteral("cmdDebtorAcc"))) b->setFocus();
+}
+
+void frmSales::scriptKey()
+{
+    if (!state().scriptsAllowed) return;
+    state().scriptFrameShown = true;
+    refresh();
+    cmdShortFall->setFocus();
+}
+
+void frmSales::discountKey()
+{
+    if (m_screen.authoriseDiscount()) {
+        const auto verdict = WindowRegistry::instance().openModal<DiscountVerdict>(QStringLiteral("frmDiscount"));
+        if (verdict) m_screen.setDiscount(*verdict);
+        state().authorizedBy = g().AuthoriserId;
+        m_screen.applyDiscountTotals();
+        state().manualDiscountGiven = true;
+    }
+    focusCode();
+}
+
+void frmSales::closeKey()
+{
+    if (m_screen.lineCount() > 0
+        && !askYesNo(QStringLiteral("There are unprocessed items.\rAre you sure you want to Exit"), QStringLiteral("Sales"),
+                     MsgIcon::Question, true))
+        return;
+    m_closing = true;
+    close();
+}
+
+void frmSales::closeEvent(QCloseEvent* e)
+{
+    // The close box asks as the Close button does.
+    if (!m_closing && m_screen.lineCount() > 0
+        && !askYesNo(QStringLiteral("There are unprocessed items.\rAre you sure you want to Exit"), QStringLiteral("Sales"),
+                     MsgIcon::Question, true)) {
+        e->ignore();
+        return;
+    }
+    m_closing = false;
+    // Unloading frees the operator's scripts held by sales in progress.
+    m_screen.clearCurrentScriptSales();
+    FormWindow::closeEvent(e);
+}
+
+void frmSales::codeEnter()
+{
+    const CodeEntry entry = decideCodeEntry(txtCode->text(), state().isMedAidSale, g().SearchByBarcode);
+    switch (entry.action) {
+    case CodeEntry::Refused:
+        return;
+    case CodeEntry::Empty:
+        if (m_screen.lineCount() <= 0) {
+            if (state().blockAccountPayments)
+                msgBox(QStringLiteral("You are not allowed to process account payments on POS Window"), QStringLiteral("Sales Error"),
+                       MsgIcon::Warning);
+            else AccountPaymentFollowsBasket();
+            return;
+        }
+        {
+            // A complete basket: the cash customer's loyalty balance is looked
+            // up; an opened claim keeps the focus for the amount claimed.
+            const bool claim = m_partyFrames->loyaltyCheck();
+            DisableAccountPayment();
+            if (claim) {
+                txtLoyaltyPointsClaimed->setFocus();
+                txtLoyaltyPointsClaimed->selectAll();
+                return;
+            }
+        }
+        HandleFunctionKeys(Qt::Key_Return);
+        return;
+    case CodeEntry::Lookup:
+        state().code = entry.code;
+        txtCode->setText(entry.code);
+        m_codeLookedUp = true;
+        g().SelectedPackSize.clear();
+        FindProductByCode();
+        return;
+    case CodeEntry::Finder:
+        g().SelectedPackSize.clear();
+        itemButton();
+        return;
+    }
+}
+
+void frmSales::itemButton()
+{
+    if (!m_screen.tradingDayReadyForFirstLine()) {
+        focusCode();
+        txtCode->selectAll();
+        return;
+    }
+    Globals& gl = g();
+    gl.SearchString = txtCode->text();
+    // Only what the finder hands back opens the dialog; closing it adds nothing.
+    gl.SelectedProductCode.clear();
+    const auto chosen = WindowRegistry::instance().openModal<ChosenProduct>(QStringLiteral("frmProdFind"));
+    if (chosen) {
+        // The picked line's pack size and warehouse wait in SelectedPackSize
+        // and StockLocationId for the dialog.
+        openItemDetail(chosen->productCode);
+    }
+    focusCode();
+}
+
+void frmSales::openItemDetail(int productCode)
+{
+    Globals& gl = g();
+    gl.SelectedProductCode = QString::number(productCode);
+    state().code = gl.SelectedProductCode;
+    txtCode->setText(gl.SelectedProductCode);
+    const int before = m_screen.lineCount();
+    openAndWait(QStringLiteral("frmItemDetail"));
+    if (m_screen.lineCount() > before) showNewLine();
+    // An empty basket may take a payment into the account on the sale.
+    AccountPaymentFollowsBasket();
+}
+
+void frmSales::FindProductByCode()
+{
+    Globals& gl = g();
+    gl.SelectedProductCode.clear();
+    if (txtCode->text().isEmpty()) return;
+    if (!m_screen.tradingDayReadyForFirstLine()) {
+        txtCode->selectAll();
+        return;
+    }
+    std::optional<int> found;
+    {
+        ui::BusyPointer busy;
+        found = scanIntoSale(db(), m_screen, txtCode->text());
+    }
+    if (!found) {
+        msgBox(QStringLiteral("Product not found"), QStringLiteral("Sales Error"), MsgIcon::Warning);
+        return;
+    }
+    openItemDetail(*found);
+    m_codeLookedUp = false;
+    focusCode();
+}
+
+void frmSales::codeLeft()
+{
+    SaleState& s = state();
+    s.keepTendered = false;
+    // Leaving the code box drops any split tender chosen earlier.
+    s.splitTenders.clear();
+    if (!isNumericEntry(txtCode->text())) return;
+    if (!m_codeLookedUp) FindProductByCode();
+    m_codeLookedUp = false;
+}
+
+void frmSales::gridDelete()
+{
+    const int row = dgCode->currentIndex().row();
+    const bool deleted = m_screen.deleteLine(row) == SalesScreen::DeleteResult::Deleted;
+    if (deleted && m_screen.lineCount() > 0) dgCode->setCurrentIndex(m_screen.basket().index(0, 0));
+    focusCode();
+    if (deleted) AccountPaymentFollowsBasket(true);
+}
+
+void frmSales::gridEnter()
+{
+    const int row = dgCode->currentIndex().row();
+    switch (m_screen.checkQuantityChange(row)) {
+    case SalesScreen::QuantityCheck::ReturnLoaded:
+    case SalesScreen::QuantityCheck::NoLine:
+        return;
+    case SalesScreen::QuantityCheck::ScriptLine:
+        focusCode();
+        return;
+    case SalesScreen::QuantityCheck::Allowed:
+        break;
+    }
+    if (const std::optional<Quantity> q = WindowRegistry::instance().openModal(kReQty, m_screen.basket().line(row).quantity))
+        m_screen.changeQuantity(row, *q);
+    dgCode->setCurrentIndex(m_screen.basket().index(row, 0));
+    focusCode();
+}
+
+void frmSales::gridKey(int key)
+{
+    if (m_screen.lineCount() == 0) return;
+    ui::runGuarded([&] {
+        if (key == Qt::Key_Delete) gridDelete();
+        else gridEnter();
+    });
+}
+
+bool frmSales::eventFilter(QObject* o, QEvent* e)
+{
+    if (e->type() != QEvent::KeyPress) return FormWindow::eventFilter(o, e);
+    const int key = static_cast<QKeyEvent*>(e)->key();
+    const bool dispatched = isEnter(key) || key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12);
+    auto* w = qobject_cast<QWidget*>(o);
+    // The pop-up buttons: Esc hides their frame.
+    if (w && (w->parentWidget() == fmeScript || w->parentWidget() == fmeAcc)) {
+        if (key == Qt::Key_Escape) {
+            state().scriptFrameShown = false;
+            state().accountFrameShown = false;
+            refresh();
+            focusCode();
+            return true;
+        }
+        if (isEnter(key)) {
+            static_cast<QPushButton*>(w)->click();
+            return true;
+        }
+        if (dispatched) HandleFunctionKeys(key);
+        return dispatched;
+    }
+    // The claim box: the claim held before the key is checked first.
+    if (o == txtLoyaltyPointsClaimed) {
+        bool cut = false;
+        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(*g().DbConnection); });
+        refresh();
+        if (cut) txtLoyaltyPointsClaimed->selectAll();
+    }
+    if (o == txtCode && isEnter(key)) {
+        ui::runGuarded([this] { codeEnter(); });
+        return true;
+    }
+    if (o == dgCode && (key == Qt::Key_Delete || isEnter(key))) {
+        gridKey(key);
+        return true;
+    }
+    if (auto* b = qobject_cast<QPushButton*>(o); b && isEnter(key)) {
+        b->click();
+        return true;
+    }
+    if (dispatched) {
+        HandleFunctionKeys(key);
+        return true;
+    }
+    return FormWindow::eventFilter(o, e);
+}
+
+}  // namespace qm::pos
+
+// ---- The sales screen's Return (F10) ----
+
+namespace qm::pos {
+
+void frmSales::ProcessReturn()
+{
+    // Another subsystem may take the return over (as for the other buttons).
+    if (saleServices().actions.contains(QStringLiteral("cmdReturn"))) {
+        saleServices().actions.value(QStringLiteral("cmdReturn"))();
+        return;
+    }
+    ReturnUi ui;
+    ui.showPicker = [this] {
+        refresh();
+        frmSalesReturn::pick(m_screen);
+        refresh();
+    };
+    ui.LoadCashCustomer = [this] { LoadCashCustomer(); };
+    ui.authorise = [] { showAuthorisationDialog(); };
+    ui.progress = qm::ui::showProgress;
+    ui.hideProgress = [this] {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_timer2->start();
+    };
+    ui.focus = [this](const QString& name) {
+        if (name == QLatin1String("txtCode")) focusCode();
+        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
+    };
+    ui.resetTenderChoice = [this] {
+        if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
+        SelectTenderType();
+    };
+    pos::ProcessReturn(*g().DbConnection, m_screen, ui);
+    refresh();
+}
+
+}  // namespace qm::pos

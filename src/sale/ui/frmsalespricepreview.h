@@ -1,0 +1,39 @@
+#pragma once
+// What the basket costs in another tender: the sale screen hands over the
+// basket priced at the first tender's rate; Enter in the tender list re-rates
+// every line from its base total at the chosen tender's rate. Nothing of the
+// sale changes.
+#include "core/ui/formwindow.h"
+#include "sale/salesscreen.h"
+
+class QComboBox;
+class QLineEdit;
+class QTableWidget;
+
+namespace qm::pos {
+
+class frmSalesPricePreview : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmSalesPricePreview(QWidget* parent = nullptr);
+
+    // Re-rates the lines at the rate of the tender in the list (Enter there).
+    void ApplyTenderRate();
+    // The rate the last Enter applied (1 for a tender not in the list).
+    Rate TenderExchange() const { return m_rate; }
+
+protected:
+    void showEvent(QShowEvent* e) override;
+
+private:
+    void load(const PricePreview& preview);
+
+    PricePreview m_preview;
+    Rate m_rate = Rate(1);
+    QComboBox* cmbTType = nullptr;
+    QLineEdit* txtExchangeRate = nullptr;
+    QLineEdit* txtTotal = nullptr;
+    QTableWidget* dgProducts = nullptr;
+};
+
+}  // namespace qm::pos

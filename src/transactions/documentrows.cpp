@@ -1,0 +1,204 @@
+#include "transactions/documentrows.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+
+#include <QStringList>
+
+namespace qm::pos {
+
+namespace {
+
+QVariant nullOf(QMetaType::Type t) { return QVariant(QMetaType(t)); }
+
+QVariant toVariant(const Col<QString>& c) { return c.isNull() ? nullOf(QMetaType::QString) : QVariant(c.value()); }
+QVariant toVariant(const Col<int>& c) { return c.isNull() ? nullOf(QMetaType::Int) : QVariant(c.value()); }
+QVariant toVariant(const Col<qint64>& c) { return c.isNull() ? nullOf(QMetaType::LongLong) : QVariant(c.value()); }
+QVariant toVariant(const Col<QDate>& c) { return c.isNull() || !c.value().isValid() ? nullOf(QMetaType::QDate) : QVariant(c.value()); }
+QVariant toVariant(const Col<QTime>& c) { return c.isNull() || !c.value().isValid() ? nullOf(QMetaType::QTime) : QVariant(c.value()); }
+template <int S>
+QVariant toVariant(const Col<Decimal<S>>& c)
+{
+    return c.isNull() ? nullOf(QMetaType::QString) : c.value().toVariant();
+}
+
+// Each column's name and value, in the table's order.
+template <class F>
+void eachColumn(const DocumentRow& r, F&& f)
+{
+    f("BRANCHNO", r.branchNo);
+    f("PRODUCTCODE", r.productCode);
+    f("PACKSIZE", r.packSize);
+    f("WAREHOUSEID", r.warehouse);
+    f("BATCHNO", r.batchNo);
+    f("BATCHEXPIRY", r.batchExpiry);
+    f("TRANTYPE", r.tranType);
+    f("TENDER_TYPE", r.tenderType);
+    f("FOREXEXCHANGERATE", r.forexExchangeRate);
+    f("ACCOUNTID", r.accountId);
+    f("LAYBYACCOUNTID", r.laybyAccountId);
+    f("CORPORATEMEMBER", r.corporateMember);
+    f("CHEQUEHOLDERID", r.chequeHolderId);
+    f("CHEQUENUMBER", r.chequeNumber);
+    f("BANKNAME", r.bankName);
+    f("BANKACCOUNTNO", r.bankAccountNo);
+    f("QUANTITY", r.quantity);
+    f("QTYLEFT", r.qtyLeft);
+    f("ORIGINALQTY", r.originalQty);
+    f("SCRIPTNO", r.scriptNo);
+    f("PRICEB4TAX", r.priceB4Tax);
+    f("COSTPRICE", r.costPrice);
+    f("SELLINGPRICE", r.sellingPrice);
+    f("LINETOTAL", r.lineTotal);
+    f("DISCOUNTAMOUNT", r.discountAmount);
+    f("CUSTOMERID", r.customerId);
+    f("TAXCODE", r.taxCode);
+    f("ACC_PAYMENT", r.accPayment);
+    f("TILLNO", r.tillNo);
+    f("TRANSNO", r.transNo);
+    f("TRANSLINENO", r.transLineNo);
+    f("DOCNO", r.docNo);
+    f("BASECURRENCYRATE", r.baseCurrencyRate);
+    f("USERID", r.userId);
+    f("TIMETRANS", r.timeTrans);
+    f("TTIME", r.tTime);
+    f("RETURNID", r.returnId);
+    f("IBT_BRANCH", r.ibtBranch);
+    f("GRNO", r.grNo);
+    f("SUPPLIERCODE", r.supplierCode);
+    f("INVOICENO", r.invoiceNo);
+    f("INVOICEDATE", r.invoiceDate);
+    f("SUPPLIERCURRENCYID", r.supplierCurrencyId);
+    f("SUPPLIERCURRENCYEXCHANGERATE", r.supplierCurrencyExchangeRate);
+    f("COSTINFOREX", r.costInForex);
+    f("CONFIRMEDBY", r.confirmedBy);
+    f("DISCONFIRMEDBY", r.disconfirmedBy);
+    f("PERIODID", r.periodId);
+    f("TENDEREXCHANGERATE", r.tenderExchangeRate);
+    f("SHORTFALLAMT", r.shortfallAmt);
+    f("COMMENT", r.comment);
+    f("REFERENCE", r.reference);
+    f("EFFECTIVEDATE", r.effectiveDate);
+    f("AUTHORIZEDBY", r.authorizedBy);
+    f("AUTHORIZERTWO", r.authorizerTwo);
+}
+
+// The columns a row writes, as a bit set.
+quint64 columnsOf(const DocumentRow& r)
+{
+    quint64 mask = 0;
+    int bit = 0;
+    eachColumn(r, [&](const char*, const auto& c) {
+        if (c.written()) mask |= quint64(1) << bit;
+        ++bit;
+    });
+    return mask;
+}
+
+// Rows in one statement at most (the engines' limits on bound values).
+constexpr std::size_t kRowsPerStatement = 25;
+
+}  // namespace
+
+void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
+{
+    std::size_t i = 0;
+    while (i < rows.size()) {
+        const quint64 mask = columnsOf(rows[i]);
+        std::size_t end = i + 1;
+        while (end < rows.size() && end - i < kRowsPerStatement && columnsOf(rows[end]) == mask) ++end;
+        QStringList names;
+        eachColumn(rows[i], [&](const char* name, const auto& c) {
+            if (c.written()) names << QLatin1String(name);
+        });
+        if (names.isEmpty()) throw AppError(AppError::InvalidArgument, QStringLiteral("A document row writes no column"));
+        const QString tuple = QLatin1Char('(') + QStringList(names.size(), QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
+        QStringList tuples;
+        QVariantList binds;
+        binds.reserve(int((end - i) * names.size()));
+        for (std::size_t r = i; r < end; ++r) {
+            tuples << tuple;
+            eachColumn(rows[r], [&](const char*, const auto& c) {
+                if (c.written()) binds << toVariant(c);
+            });
+        }
+        const QString sql = QStringLiteral("INSERT INTO TRANSACTIONS (") + names.join(QStringLiteral(", ")) + QStringLiteral(") VALUES ")
+                            + tuples.join(QLatin1Char(','));
+        // Every statement stays prepared on the connection: the texts are
+        // few (one per set of columns and number of rows, up to
+        // kRowsPerStatement), and each document writes the same ones again
+        // (a sale's lines, whatever their number).
+        db.execPrepared(sql, binds).finish();
+        i = end;
+    }
+}
+
+bool markLineReturned(DbConnection& db, const SoldLine& line, qint64 returnTransNo)
+{
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? "
+                                     "AND RETURNID = 0"),
+                      {returnTransNo, line.transNo, line.transLineNo, line.productCode})
+           > 0;
+}
+
+int moveDocumentToAccount(DbConnection& db, qint64 transNo, int fromAccountId, int toAccountId)
+{
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = ? WHERE TRANSNO = ? AND ACCOUNTID = ?"),
+                      {toAccountId, transNo, fromAccountId});
+}
+
+namespace {
+
+// The document's rows on one supplier (of one type, when given), locked.
+QList<SupplierRow> lockSupplierRows(DbConnection& db, qint64 transNo, int supplierCode, std::optional<int> tranType)
+{
+    QString where = QStringLiteral("TRANSNO = ? AND SUPPLIERCODE = ?");
+    QVariantList binds{transNo, supplierCode};
+    if (tranType) {
+        where += QStringLiteral(" AND TRANTYPE = ?");
+        binds << *tranType;
+    }
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("TRANTYPE, ACC_PAYMENT"), QStringLiteral("TRANSACTIONS"), where), binds);
+    QList<SupplierRow> rows;
+    while (q.next()) rows.append(SupplierRow{q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1))});
+    return rows;
+}
+
+}  // namespace
+
+bool documentHasOtherType(DbConnection& db, qint64 transNo, int tranType)
+{
+    return db.exists(QStringLiteral("SELECT 1 FROM TRANSACTIONS WHERE TRANSNO = ? AND (TRANTYPE <> ? OR TRANTYPE IS NULL)"), {transNo, tranType});
+}
+
+QList<SupplierRow> moveDocumentToSupplier(DbConnection& db, qint64 transNo, int fromSupplier, int toSupplier)
+{
+    Transaction tx(db);
+    QList<SupplierRow> rows = lockSupplierRows(db, transNo, fromSupplier, std::nullopt);
+    if (!rows.isEmpty())
+        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE TRANSNO = ? AND SUPPLIERCODE = ?"),
+                   {toSupplier, transNo, fromSupplier});
+    tx.commit();
+    return rows;
+}
+
+QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, int supplierCode, int tranType)
+{
+    Transaction tx(db);
+    QList<SupplierRow> rows = lockSupplierRows(db, transNo, supplierCode, tranType);
+    if (!rows.isEmpty())
+        db.execute(QStringLiteral("DELETE FROM TRANSACTIONS WHERE TRANSNO = ? AND SUPPLIERCODE = ? AND TRANTYPE = ?"),
+                   {transNo, supplierCode, tranType});
+    tx.commit();
+    return rows;
+}
+
+int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today)
+{
+    const QDate monthStart(today.year(), today.month(), 1);
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET TRANTYPE = ?, TENDER_TYPE = ?, ACCOUNTID = ?, USERID = ?, "
+                                     "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE TRANSNO = ?"),
+                      {tranType, tranType, accountId, userId, monthStart, monthStart.addMonths(1), today, transNo});
+}
+
+}  // namespace qm::pos
