@@ -29,10 +29,15 @@ frmProdSearch::frmProdSearch(QWidget* parent)
 
 void frmProdSearch::fill()
 {
-    Globals& gl = g();
-    txtSearchPara = gl.SearchString;
+    // The caller's search text, kept while the window is open.
+    txtSearchPara = g().SearchString;
+    fillFrom(txtSearchPara);
+}
+
+void frmProdSearch::fillFrom(const QString& search)
+{
     // The first page shows at once; the next ones as the list is scrolled.
-    m_pages = std::make_unique<ExtendedSearchPages>(db(), gl.SearchString);
+    m_pages = std::make_unique<ExtendedSearchPages>(db(), search);
     const ExtendedSearch first = m_pages->next(kPageRows);
     const int t = 15;  // twips per pixel
     setColumns({{QString(), 250 / t},
@@ -98,9 +103,8 @@ void frmProdSearch::priceChange()
     if (!gate.granted) return;
     const catalogue::StockLineKey line{cells.value(0).toInt(), Quantity::parse(cells.value(3)).value_or(Quantity()), cells.value(13).toInt()};
     WindowRegistry::instance().openModal(stock::kCostPriceChange, stock::PriceChangeOpening{line, gate.authoriserId});
-    g().SearchString = txtSearchPara;
     ui::runGuarded([this, row] {
-        fill();
+        fillFrom(txtSearchPara);
         // The row the change was made on, read again when it lay past the first page.
         while (row >= grid()->rowCount() && m_pages && !m_pages->atEnd()) morePage();
     });

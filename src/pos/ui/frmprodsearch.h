@@ -25,6 +25,8 @@ protected:
 
 private:
     static constexpr int kPageRows = 200;
+    // Lists the lines matching the search, first page at once.
+    void fillFrom(const QString& search);
     // Appends the next page; true while lines are left after it.
     bool morePage();
     void showMarks(const ExtendedSearch& page, int fromRow);
