@@ -4,16 +4,20 @@
 # scripts/table-owners.txt lists them (a table written anywhere must be
 # listed). Other folders call the owner's typed writer; there is no list of
 # exceptions.
-#   bash scripts/check-tables.sh [--src DIR] [--owners FILE]
+#   bash scripts/check-tables.sh [--src DIR] [--owners FILE] [--list]
+# --list also prints every write it found, one a line:
+#   write FOLDER TABLE FILE:LINE
 set -uo pipefail
 cd "$(dirname "$0")/.."
 src=src
 owners=scripts/table-owners.txt
+list=0
 while [ $# -gt 0 ]; do
     case "$1" in
         --src) src=$2; shift 2 ;;
         --owners) owners=$2; shift 2 ;;
-        *) echo "usage: check-tables.sh [--src DIR] [--owners FILE]" >&2; exit 2 ;;
+        --list) list=1; shift ;;
+        *) echo "usage: check-tables.sh [--src DIR] [--owners FILE] [--list]" >&2; exit 2 ;;
     esac
 done
 
@@ -35,9 +39,11 @@ while IFS= read -r hit; do
     rest=${hit#*:}
     line=${rest%%:*}
     text=${rest#*:}
-    table=$(sed -E 's/.*[[:space:]]([A-Z][A-Z0-9_]*)$/\1/' <<< "$text")
+    # (the last word of the match, read without starting a program per hit)
+    [[ $text =~ [[:space:]]([A-Z][A-Z0-9_]*)$ ]] && table=${BASH_REMATCH[1]}
     rel=${file#"$src"/}
     folder=${rel%%/*}
+    [ $list -eq 1 ] && echo "write $folder $table $file:$line"
     if [ -z "${owner[$table]+x}" ]; then
         echo "error: $file:$line writes $table, which has no owner in $owners" >&2
         status=1

@@ -29,5 +29,15 @@ echo "pending STOCKMAST pos/sale.cpp" >> "$tmp/excused.txt"
 expect 2 "unknown line: pending STOCKMAST pos/sale.cpp" "$tmp/excused.txt"
 grep -v "owner TRANSACTIONS" "$tree/owners.txt" > "$tmp/unlisted.txt"
 expect 1 "writes TRANSACTIONS, which has no owner" "$tmp/unlisted.txt" "$tmp/src"
+# --list names every write it found, with its folder, the owners' included,
+# and still fails on the one outside its owner.
+listed=$(bash "$check" --src "$tree/src" --owners "$tree/owners.txt" --list 2>/dev/null)
+code=$?
+for want in "write catalogue STOCKMAST $tree/src/catalogue/ledger.cpp:2" "write pos TRANSACTIONS $tree/src/pos/sale.cpp:2" \
+            "write pos STOCKMAST $tree/src/pos/sale.cpp:3"; do
+    grep -qxF -- "$want" <<< "$listed" || { echo "FAIL: --list did not print \"$want\":" >&2; echo "$listed" >&2; fail=1; }
+done
+[ "$(grep -c '^write ' <<< "$listed")" = 3 ] || { echo "FAIL: --list printed a comment as a write:" >&2; echo "$listed" >&2; fail=1; }
+[ "$code" = 1 ] || { echo "FAIL: --list exited $code, wanted 1" >&2; fail=1; }
 [ $fail -eq 0 ] && echo "test-check-tables: passed"
 exit $fail
