@@ -282,6 +282,18 @@ int Products::remove(DbConnection& db, qint32 productCode)
     return db.execute(QStringLiteral("DELETE FROM PRODUCTS WHERE PRODUCTCODE = ?"), {productCode});
 }
 
+void Products::rekeyMainProduct(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET MAINPRODUCTCODE = ?, MAINPRODUCTPACKSIZE = ? "
+                              "WHERE MAINPRODUCTCODE = ? AND MAINPRODUCTPACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void Products::rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
+}
+
 QDate Products::expiryDate(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
 
 }  // namespace qm::catalogue

@@ -124,6 +124,12 @@ public:
     // Deletes a product's row, inside the caller's transaction (a merge takes
     // its stock lines first). Returns the rows deleted: 0 when there was none.
     static int remove(DbConnection& db, qint32 productCode);
+    // The merges' writers (registered with suppliers/codereferences.h),
+    // inside the merge's transaction: products whose main product is the
+    // stock line (fromCode, fromPack) name (toCode, toPack) instead; products
+    // of the supplier `fromSupplier` become `toSupplier`'s.
+    static void rekeyMainProduct(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+    static void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
 
     // A date typed in the expiry box, invalid for the empty mask or a bad date.
     static QDate expiryDate(const QString& text);

@@ -50,4 +50,10 @@ void releaseOperatorClaims(DbConnection& db, int userId)
     db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE USERID = ?"), {userId});
 }
 
+void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE SCRIPT SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
 }  // namespace qm::pharmacy

@@ -38,4 +38,9 @@ void markScriptReturned(DbConnection& db, int scriptNo);
 // (the sale screen cleared). A branch without the pharmacy tables has none.
 void releaseOperatorClaims(DbConnection& db, int userId);
 
+// The product merge's writer (registered with suppliers/codereferences.h):
+// every script line of the stock line (fromCode, fromPack) names (toCode,
+// toPack) instead, inside the merge's transaction.
+void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+
 }  // namespace qm::pharmacy

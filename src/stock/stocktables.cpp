@@ -22,4 +22,22 @@ void recordPriceChange(DbConnection& db, const PriceChange& c)
         .finish();
 }
 
+void rekeyCountLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE STOCKTAKES SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyPriceHistory(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE PRICEHISTORY SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyPromotionPrices(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE PRODUCTPROMOTIONPRICES SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
 }  // namespace qm::stock

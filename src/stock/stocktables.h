@@ -49,4 +49,11 @@ struct PriceChange {
 };
 void recordPriceChange(DbConnection& db, const PriceChange& change);
 
+// The product merge's writers (registered with suppliers/codereferences.h),
+// one per table: every row naming the stock line (fromCode, fromPack) names
+// (toCode, toPack) instead, inside the merge's transaction.
+void rekeyCountLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeyPriceHistory(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeyPromotionPrices(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+
 }  // namespace qm::stock

@@ -1,7 +1,12 @@
 #include "suppliers/codereferences.h"
 
+#include "catalogue/products.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "pharmacy/scriptwrites.h"
+#include "sale/priceoverrides.h"
+#include "stock/stocktables.h"
+#include "transactions/documentrows.h"
 
 #include <QMutex>
 #include <QRegularExpression>
@@ -12,21 +17,23 @@ namespace {
 
 struct Lists {
     QMutex mutex;
-    // The tables that name stock lines and suppliers when this subsystem is
-    // written: document lines, script lines, till price overrides, stock-take
-    // lines, price history, promotion prices and the main-product link.
+    // The tables that name stock lines and suppliers in the folders the
+    // suppliers build on, each with its owner's writer: document lines, script
+    // lines, till price overrides, stock-take lines, price history, promotion
+    // prices and the main-product link.
     QList<StockLineColumns> stockLines{
-        {QStringLiteral("TRANSACTIONS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE")},
-        {QStringLiteral("SCRIPT"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE")},
-        {QStringLiteral("PRICEOVERRIDES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE")},
-        {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE")},
-        {QStringLiteral("PRICEHISTORY"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE")},
-        {QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE")},
-        {QStringLiteral("PRODUCTS"), QStringLiteral("MAINPRODUCTCODE"), QStringLiteral("MAINPRODUCTPACKSIZE")},
+        {QStringLiteral("TRANSACTIONS"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::pos::rekeyStockLine},
+        {QStringLiteral("SCRIPT"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::pharmacy::rekeyStockLine},
+        {QStringLiteral("PRICEOVERRIDES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::pos::rekeyPriceOverrides},
+        {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyCountLines},
+        {QStringLiteral("PRICEHISTORY"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"), &qm::stock::rekeyPriceHistory},
+        {QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"),
+         &qm::stock::rekeyPromotionPrices},
+        {QStringLiteral("PRODUCTS"), QStringLiteral("MAINPRODUCTCODE"), QStringLiteral("MAINPRODUCTPACKSIZE"), &Products::rekeyMainProduct},
     };
     QList<SupplierColumn> suppliers{
-        {QStringLiteral("PRODUCTS"), QStringLiteral("SUPPLIERCODE")},
-        {QStringLiteral("TRANSACTIONS"), QStringLiteral("SUPPLIERCODE")},
+        {QStringLiteral("PRODUCTS"), QStringLiteral("SUPPLIERCODE"), &Products::rekeySupplier},
+        {QStringLiteral("TRANSACTIONS"), QStringLiteral("SUPPLIERCODE"), &qm::pos::rekeySupplier},
     };
 };
 
@@ -53,16 +60,18 @@ bool present(DbConnection& db, const QString& table, const QStringList& columns)
 
 }  // namespace
 
-void CodeReferences::addStockLine(const QString& table, const QString& codeColumn, const QString& packColumn)
+void CodeReferences::addStockLine(const QString& table, const QString& codeColumn, const QString& packColumn, StockLineRekey rekey)
 {
-    const StockLineColumns c{identifier(table), identifier(codeColumn), identifier(packColumn)};
+    if (!rekey) throw AppError::invalidArgument();
+    const StockLineColumns c{identifier(table), identifier(codeColumn), identifier(packColumn), std::move(rekey)};
     QMutexLocker lock(&lists().mutex);
     if (!lists().stockLines.contains(c)) lists().stockLines.append(c);
 }
 
-void CodeReferences::addSupplier(const QString& table, const QString& codeColumn)
+void CodeReferences::addSupplier(const QString& table, const QString& codeColumn, SupplierRekey rekey)
 {
-    const SupplierColumn c{identifier(table), identifier(codeColumn)};
+    if (!rekey) throw AppError::invalidArgument();
+    const SupplierColumn c{identifier(table), identifier(codeColumn), std::move(rekey)};
     QMutexLocker lock(&lists().mutex);
     if (!lists().suppliers.contains(c)) lists().suppliers.append(c);
 }

@@ -135,9 +135,8 @@ bool ProductMerge::merge(DbConnection& db, const QList<MergeLine>& sources, cons
     for (int i = 0; i < lines.size(); ++i) {
         const Line& src = lines[i];
         report(progress, QStringLiteral("Merging product %1").arg(src.code), i * 100 / lines.size());
-        for (const StockLineColumns& c : columns)
-            db.execute(QStringLiteral("UPDATE %1 SET %2 = ?, %3 = ? WHERE %2 = ? AND %3 = ?").arg(c.table, c.codeColumn, c.packColumn),
-                       {dst.code, dst.pack.toVariant(), src.code, src.pack.toVariant()});
+        // Each table's rows through its owner's writer.
+        for (const StockLineColumns& c : columns) c.rekey(db, src.code, src.pack, dst.code, dst.pack);
         moveStock(db, src, dst, templateWarehouse.toInt());
         if (!products.contains(src.code)) products.append(src.code);
     }

@@ -60,7 +60,7 @@ bool SupplierMerge::merge(DbConnection& db, const QString& sourceCode, const QSt
     const int steps = int(columns.size()) + 1;
     for (int i = 0; i < columns.size(); ++i) {
         report(progress, QStringLiteral("Moving %1").arg(columns[i].table), i * 100 / steps);
-        db.execute(QStringLiteral("UPDATE %1 SET %2 = ? WHERE %2 = ?").arg(columns[i].table, columns[i].codeColumn), {d, s});
+        columns[i].rekey(db, s, d);  // the table's rows through its owner's writer
     }
 
     report(progress, QStringLiteral("Moving the balance"), (steps - 1) * 100 / steps);

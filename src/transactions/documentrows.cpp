@@ -201,4 +201,15 @@ int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int acc
                       {tranType, tranType, accountId, userId, monthStart, monthStart.addMonths(1), today, transNo});
 }
 
+void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET PRODUCTCODE = ?, PACKSIZE = ? WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
+}
+
 }  // namespace qm::pos

@@ -140,4 +140,11 @@ QList<SupplierRow> moveDocumentToSupplier(DbConnection& db, qint64 transNo, int 
 // deleted (none when another workstation deleted or moved them first).
 QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, int supplierCode, int tranType);
 
+// The merges' writers (registered with suppliers/codereferences.h), inside
+// the merge's transaction: every row naming the stock line (fromCode,
+// fromPack) names (toCode, toPack) instead; every row naming the supplier
+// `fromSupplier` names `toSupplier`.
+void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
+void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+
 }  // namespace qm::pos

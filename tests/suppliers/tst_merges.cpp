@@ -28,10 +28,22 @@ const test::Seed& laterTables()
     return seed;
 }
 
+// Their owners' writers, as the later subsystems would register them.
+void rekeyQuoteLines(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack)
+{
+    db.execute(QStringLiteral("UPDATE QUOTELINES SET PRODCODE = ?, PACK = ? WHERE PRODCODE = ? AND PACK = ?"),
+               {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+}
+
+void rekeyExpenseLines(DbConnection& db, qint32 from, qint32 to)
+{
+    db.execute(QStringLiteral("UPDATE EXPENSELINES SET CREDITORCODE = ? WHERE CREDITORCODE = ?"), {to, from});
+}
+
 void registerLaterTables()
 {
-    CodeReferences::addStockLine(QStringLiteral("QUOTELINES"), QStringLiteral("PRODCODE"), QStringLiteral("PACK"));
-    CodeReferences::addSupplier(QStringLiteral("EXPENSELINES"), QStringLiteral("CREDITORCODE"));
+    CodeReferences::addStockLine(QStringLiteral("QUOTELINES"), QStringLiteral("PRODCODE"), QStringLiteral("PACK"), &rekeyQuoteLines);
+    CodeReferences::addSupplier(QStringLiteral("EXPENSELINES"), QStringLiteral("CREDITORCODE"), &rekeyExpenseLines);
 }
 
 // Two suppliers with balances, and products 20 (supplier 1) and 21, 22
@@ -216,7 +228,9 @@ private Q_SLOTS:
         fixture(e);
         e.db().ddl(QStringLiteral("CREATE TABLE GUARDED (SUPPLIERCODE INTEGER CHECK (SUPPLIERCODE <> 1))"));
         e.db().execute(QStringLiteral("INSERT INTO GUARDED (SUPPLIERCODE) VALUES (2)"));
-        CodeReferences::addSupplier(QStringLiteral("GUARDED"), QStringLiteral("SUPPLIERCODE"));
+        CodeReferences::addSupplier(QStringLiteral("GUARDED"), QStringLiteral("SUPPLIERCODE"), [](DbConnection& db, qint32 from, qint32 to) {
+            db.execute(QStringLiteral("UPDATE GUARDED SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {to, from});
+        });
         const QStringList before = snapshot(e);
         QVERIFY_THROWS_EXCEPTION(AppError, SupplierMerge::merge(e.db(), QStringLiteral("2"), QStringLiteral("1")));
         QCOMPARE(snapshot(e), before);
@@ -327,7 +341,12 @@ private Q_SLOTS:
         fixture(e);
         e.db().ddl(QStringLiteral("CREATE TABLE GUARDEDLINES (PRODUCTCODE INTEGER CHECK (PRODUCTCODE <> 20), PACKSIZE {QTY})"));
         e.db().execute(QStringLiteral("INSERT INTO GUARDEDLINES (PRODUCTCODE, PACKSIZE) VALUES (21, 6)"));
-        CodeReferences::addStockLine(QStringLiteral("GUARDEDLINES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"));
+        CodeReferences::addStockLine(QStringLiteral("GUARDEDLINES"), QStringLiteral("PRODUCTCODE"), QStringLiteral("PACKSIZE"),
+                                     [](DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack) {
+                                         db.execute(QStringLiteral("UPDATE GUARDEDLINES SET PRODUCTCODE = ?, PACKSIZE = ? "
+                                                                   "WHERE PRODUCTCODE = ? AND PACKSIZE = ?"),
+                                                    {toCode, toPack.toVariant(), fromCode, fromPack.toVariant()});
+                                     });
         const QStringList before = snapshot(e);
         QVERIFY_THROWS_EXCEPTION(AppError, ProductMerge::merge(e.db(), {{"21", "1"}, {"21", "6"}}, QStringLiteral("20"),
                                                                QStringLiteral("1")));
@@ -338,9 +357,13 @@ private Q_SLOTS:
     void registryTakesPlainNamesOnly()
     {
         QVERIFY_THROWS_EXCEPTION(AppError, CodeReferences::addStockLine(QStringLiteral("T; DROP TABLE X"), QStringLiteral("A"),
-                                                                        QStringLiteral("B")));
+                                                                        QStringLiteral("B"), &rekeyQuoteLines));
         const int n = int(CodeReferences::suppliers().size());
-        CodeReferences::addSupplier(QStringLiteral("transactions"), QStringLiteral("SUPPLIERCODE"));
+        CodeReferences::addSupplier(QStringLiteral("transactions"), QStringLiteral("SUPPLIERCODE"), &rekeyExpenseLines);
+        QCOMPARE(int(CodeReferences::suppliers().size()), n);
+        // A table without its owner's writer is not taken.
+        QVERIFY_THROWS_EXCEPTION(AppError, CodeReferences::addSupplier(QStringLiteral("NOWRITER"), QStringLiteral("SUPPLIERCODE"),
+                                                                       SupplierRekey()));
         QCOMPARE(int(CodeReferences::suppliers().size()), n);
     }
 };
