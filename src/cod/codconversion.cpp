@@ -137,10 +137,7 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
     c.lines = conversionLines(db, transNo);
     if (auto r = convertible(delivery, c.lines)) throw ConversionRefused{*r};
     c.totals = conversionTotals(c.lines);
-    if (db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = TRANSTOTAL WHERE TRANSNO = ? AND AMOUNTPAID = 0 AND UNPAIDBY = 0 "
-                                  "AND AMOUNTPAID < TRANSTOTAL"),
-                   {transNo})
-        != 1)
+    if (!CashOnDelivery::settleOnAccount(db, transNo))
         throw ConversionRefused{cannotConvert()};
     // A line of this month keeps its day; one of another month (or year) is
     // dated today.

@@ -1,5 +1,7 @@
 #include "customers/customers.h"
 
+#include "customers/loyaltypoints.h"
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/mainwindow.h"
@@ -81,9 +83,14 @@ bool isLoyaltyBarcode(const QString& text)
 void WriteOpeningPoints(DbConnection& db, int customerId, Money initialPoints, int localClientId, int userId)
 {
     if (db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {customerId})) return;
-    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
-                              "VALUES (?, ?, ?, 0, ?, ?)"),
-               {localClientId, customerId, initialPoints.toVariant(), userId, QDateTime(Clock::today(), QTime(0, 0))});
+    LoyaltyPointsEntry opening;
+    opening.clientId = localClientId;
+    opening.customerId = customerId;
+    opening.pointsEarned = initialPoints;
+    opening.pointsUsed = Money();
+    opening.userId = userId;
+    opening.at = QDateTime(Clock::today(), QTime(0, 0));
+    addLoyaltyPoints(db, opening);
 }
 
 RecordSave saveCustomer(DbConnection& db, const CustomerForm& f, Money initialPoints, int localClientId, int userId)

@@ -44,4 +44,11 @@ RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
     return {true, id, {}};
 }
 
+bool changeLaybyBalance(DbConnection& db, int laybyAccountId, Money amount)
+{
+    return db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
+                      {amount.toVariant(), laybyAccountId})
+           > 0;
+}
+
 }  // namespace qm::pos

@@ -1,4 +1,5 @@
 #include "customers/loyaltyfunding.h"
+#include "customers/loyaltypoints.h"
 
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -148,9 +149,16 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
             return {FundingOutcome::AlreadyFunded};
         }
     }
-    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, LOYALTYSENT, "
-                              "USERID, TIMETRANS) VALUES (?, ?, ?, ?, 0, 0, ?, ?)"),
-               {f.clientId, f.customerId, transNo, points.toVariant(), gl.UserId, now});
+    LoyaltyPointsEntry funded;
+    funded.clientId = f.clientId;
+    funded.customerId = f.customerId;
+    funded.transNo = transNo;
+    funded.pointsEarned = points;
+    funded.pointsUsed = Money();
+    funded.loyaltySent = 0;
+    funded.userId = gl.UserId;
+    funded.at = now;
+    addLoyaltyPoints(db, funded);
     ledger::CostAmounts amounts;
     amounts.tendered = points;
     ledger::postTranTypeJournal(db, *tranType, amounts, now.date(),

@@ -4,6 +4,8 @@
 
 #include "core/aftersave.h"
 #include "catalogue/stockledger.h"
+#include "customers/layby.h"
+#include "customers/loyaltypoints.h"
 #include "debtors/balances.h"
 #include "transactions/documentrows.h"
 #include "core/apperror.h"
@@ -126,9 +128,14 @@ void writeLoyaltyReversal(DbConnection& db, int customerId, qint64 transNo, cons
                           const QDateTime& at)
 {
     if (!db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {customerId})) return;
-    db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
-                              "VALUES (?, ?, 0, ?, ?, ?)"),
-               {customerId, transNo, pointsUsed ? pointsUsed->toVariant() : QVariant(QMetaType(QMetaType::QString)), userId, at});
+    LoyaltyPointsEntry back;
+    back.customerId = customerId;
+    back.transNo = transNo;
+    back.pointsEarned = Money();
+    back.pointsUsed = pointsUsed;
+    back.userId = userId;
+    back.at = at;
+    addLoyaltyPoints(db, back);
 }
 
 }  // namespace
@@ -272,9 +279,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         if (!debtors::changeBalance(db, job.accountId, -out.refundTotal))
             throw refused(QStringLiteral("Account not found"), QStringLiteral("Credit sales return"));
     } else if (job.kind == ReturnKind::Layby) {
-        if (db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
-                       {out.refundTotal.toVariant(), job.laybyAccountId})
-            < 1)
+        if (!changeLaybyBalance(db, job.laybyAccountId, -out.refundTotal))
             throw refused(QStringLiteral("Layby Account not found"), QStringLiteral("Layby sales return"));
     }
 

@@ -24,6 +24,9 @@
 #include "pharmacy/scriptwrites.h"
 #include "transactions/cashondelivery.h"
 #include "customers/customers.h"
+#include "customers/layby.h"
+#include "customers/loyaltypoints.h"
+#include "quotations/quotationwrites.h"
 #include "transactions/deliveryprompt.h"
 #include "transactions/documentrows.h"
 #include "sale/salefiscal.h"
@@ -248,15 +251,20 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
         && db.exists(QStringLiteral("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE CUSTOMERID = ?"), {s.party.customerId})) {
         const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
         const auto claimed = Money::parse(s.loyaltyPointsClaimed);
-        const QVariant earned = percent > Money() ? loyaltyPointsEarned(s, percent).toVariant() : QVariant(QMetaType(QMetaType::QString));
-        const QVariant used = claimed && *claimed > Money() ? claimed->toVariant() : QVariant(QMetaType(QMetaType::QString));
-        db.execute(QStringLiteral("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, TRANSNO, POINTSEARNED, POINTSUSED, USERID, TIMETRANS) "
-                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                   {s.party.loyaltyClientId, s.party.customerId, transNo, earned, used, gl.UserId, now});
+        LoyaltyPointsEntry points;
+        bool numbered = false;
+        if (const int client = s.party.loyaltyClientId.trimmed().toInt(&numbered); numbered) points.clientId = client;
+        points.customerId = s.party.customerId;
+        points.transNo = transNo;
+        if (percent > Money()) points.pointsEarned = loyaltyPointsEarned(s, percent);
+        if (claimed && *claimed > Money()) points.pointsUsed = *claimed;
+        points.userId = gl.UserId;
+        points.at = now;
+        addLoyaltyPoints(db, points);
     }
     // The quotation sold.
     if (s.quoteId != 0 && !lines.isEmpty())
-        db.execute(QStringLiteral("UPDATE QUOTATIONS SET SALESTRANSNO = ? WHERE QUOTATIONID = ?"), {transNo, s.quoteId});
+        markQuotationSold(db, s.quoteId, transNo);
 }
 
 // The first typed text of the document that its column cannot hold (a
@@ -544,8 +552,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         // A second till adding the missing row meanwhile: its row takes the amount.
         debtors::changeBalance(db, account.accountId, net, debtors::MissingBalance::Create);
     } else if (!lines.isEmpty() && laybySale) {
-        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE + ? WHERE LAYBYACCOUNTID = ?"),
-                   {net.toVariant(), account.laybyId});
+        changeLaybyBalance(db, account.laybyId, net);
     }
 
     // 4. The scripts sold, paid and let go.
@@ -749,8 +756,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     if (debtor) {
         debtors::changeBalance(db, account.accountId, -m, debtors::MissingBalance::Create);
     } else if (account.laybyId != 0) {
-        db.execute(QStringLiteral("UPDATE LAYBYACCOUNTS SET CURRENTBALANCE = CURRENTBALANCE - ? WHERE LAYBYACCOUNTID = ?"),
-                   {m.toVariant(), account.laybyId});
+        changeLaybyBalance(db, account.laybyId, -m);
     }
     const QList<qint64> numbers = Counters::take(db, {QStringLiteral("NEXTTRANSACTIONNO"), QStringLiteral("NEXTPAYMENTNO")});
     out.transNo = numbers.at(0);

@@ -128,4 +128,12 @@ bool CashOnDelivery::linkRequest(DbConnection& db, qint64 transNo, qint64 reques
     return db.execute(QStringLiteral("UPDATE CODTRANS SET ZYMPAYREQUESTID = ? WHERE TRANSNO = ?"), {requestId, transNo}) == 1;
 }
 
+bool CashOnDelivery::settleOnAccount(DbConnection& db, qint64 transNo)
+{
+    return db.execute(QStringLiteral("UPDATE CODTRANS SET AMOUNTPAID = TRANSTOTAL WHERE TRANSNO = ? AND AMOUNTPAID = 0 AND UNPAIDBY = 0 "
+                                     "AND AMOUNTPAID < TRANSTOTAL"),
+                      {transNo})
+           == 1;
+}
+
 }  // namespace qm::pos

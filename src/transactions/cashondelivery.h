@@ -97,6 +97,10 @@ public:
     // Records the payment platform's id of an accepted invoice. False when
     // the row is missing.
     static bool linkRequest(DbConnection& db, qint64 transNo, qint64 requestId);
+    // The delivery put on a debtor's account whole: settled at its total,
+    // only while nothing is paid on it and it is not written off. False when
+    // no row changed.
+    static bool settleOnAccount(DbConnection& db, qint64 transNo);
 };
 
 }  // namespace qm::pos
