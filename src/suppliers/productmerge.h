@@ -1,11 +1,12 @@
 #pragma once
 // Merging stock lines: the records of each source stock line (product code
 // and pack size) move to one destination line in every table listed in
-// CodeReferences, the source line's stock (in units) is added to the
-// destination's line in the same warehouse (made from the destination's line
-// when it has none there), and a source product is deleted once none of its
-// stock lines is left. The destination is never deleted or changed beyond
-// its quantities. One transaction: it happens wholly or not at all.
+// CodeReferences (through each table's owner's writer), the source line's
+// stock (in units) is added to the destination's line in the same warehouse
+// (made from the destination's line when it has none there), and a source
+// product is deleted once none of its stock lines is left. The destination
+// is never deleted or changed beyond its quantities. One transaction: it
+// happens wholly or not at all.
 
 #include "suppliers/mergeprogress.h"
 #include "core/money.h"
