@@ -153,17 +153,32 @@ ReportPages::ReportPages(ReportParts parts, QSizeF paperPoints) : m_parts(std::m
 {
     m_page = m_paper * (kLayoutDpi / 72.0);
     m_margin = 2.0 / 2.54 * kLayoutDpi;  // 2 cm
-    const HeadingScan s = scanHeading(m_parts.head);
-    m_styles = s.styles;
+    const HeadingScan scan = scanHeading(m_parts.head);
+    m_styles = scan.styles;
+    QList<OpenElement> open = scan.open;
+    // Rows that begin a table row close the row and cell the heading left
+    // open: later pages reopen the table, not its captions' row.
+    static const QRegularExpression rowTag(QStringLiteral("<tr[\\s>]"), QRegularExpression::CaseInsensitiveOption);
+    const bool rowsBeginRows = !m_parts.rows.isEmpty() && m_parts.rows.first().trimmed().startsWith(QLatin1String("<tr"), Qt::CaseInsensitive);
+    const qsizetype section = lastOf(open, {"table", "thead", "tbody", "tfoot"});
+    if (rowsBeginRows && section >= 0) open.resize(section + 1);
     int tablesOpen = 0;
-    for (const OpenElement& e : s.open) {
+    for (const OpenElement& e : open) {
         m_reopen += e.tag;
         if (e.name == QLatin1String("table")) {
             m_rowTable = e.tableNo;
             m_rowTableLater = tablesOpen++;
         }
     }
-    for (qsizetype i = s.open.size() - 1; i >= 0; --i) m_close += QStringLiteral("</") + s.open.at(i).name + QLatin1Char('>');
+    for (qsizetype i = open.size() - 1; i >= 0; --i) m_close += QStringLiteral("</") + open.at(i).name + QLatin1Char('>');
+    // Rows that are one table row each, straight in the rows' table, are
+    // found in the layout by their place in the table.
+    m_tableRows = rowsBeginRows && section >= 0 && section == open.size() - 1;
+    for (qsizetype i = 0; m_tableRows && i < m_parts.rows.size(); ++i) {
+        const QString& row = m_parts.rows.at(i);
+        const auto first = rowTag.match(row);
+        m_tableRows = first.hasMatch() && !rowTag.match(row, first.capturedEnd()).hasMatch();
+    }
 }
 
 ReportPages::~ReportPages() = default;
@@ -281,8 +296,8 @@ bool ReportPages::layOutNext()
     const int n = int(m_parts.rows.size());
     const int s = m_groups.isEmpty() ? 0 : m_groups.last().endRow;
     const int firstPage = knownPages();
-    const auto finish = [&](int end, std::unique_ptr<QTextDocument> doc, int pages) {
-        m_groups << Group{s, end, firstPage, pages};
+    const auto finish = [&](int end, std::unique_ptr<QTextDocument> doc, int pages, int laidOut = -1, qreal clip = -1) {
+        m_groups << Group{s, end, laidOut < 0 ? end : laidOut, firstPage, pages, clip};
         m_guess = std::max(1, end - s);
         m_complete = end >= n;
         m_cachedGroup = int(m_groups.size()) - 1;
@@ -301,6 +316,48 @@ bool ReportPages::layOutNext()
         auto probe = buildGroup(0, std::min(n, 40));
         probe->pageCount();
         learnColumns(*probe);
+    }
+
+    if (m_tableRows) {
+        // One layout of a few rows more than the last page held: the rows
+        // that end before its last page make the group, and its pages end
+        // where the last of them ends (cut above the next row when that one
+        // begins on the same page).
+        for (int k = (m_guess > 0 ? m_guess + std::max(4, m_guess / 8) : 60);; k *= 2) {
+            const int end = std::min(n, s + k);
+            auto doc = buildGroup(s, end);
+            const int pages = doc->pageCount();
+            if (end == n) return finish(end, std::move(doc), pages);
+            const QList<QTextTable*> tables = tablesOf(*doc);
+            QTextTable* t = tables.value(s == 0 ? m_rowTable : m_rowTableLater);
+            const int header = t ? t->rows() - (end - s) : -1;
+            if (header < 0 || (s > 0 && header != 0)) {
+                m_tableRows = false;  // the rows are not one table row each: fit them by trial
+                break;
+            }
+            QAbstractTextDocumentLayout* layout = doc->documentLayout();
+            const qreal height = m_page.height();
+            const auto pageOf = [height](qreal y) { return int(y / height); };
+            const auto top = [&](int i) {
+                return layout->blockBoundingRect(t->cellAt(header + i, 0).firstCursorPosition().block()).top();
+            };
+            const auto bottom = [&](int i) {
+                qreal b = 0;
+                for (int c = 0; c < t->columns(); ++c) {
+                    const QTextTableCell cell = t->cellAt(header + i, c);
+                    if (cell.row() == header + i) b = std::max(b, layout->blockBoundingRect(cell.lastCursorPosition().block()).bottom());
+                }
+                return b;
+            };
+            const int last = pages - 1;
+            int complete = 0;
+            while (complete < end - s && pageOf(bottom(complete)) < last) ++complete;
+            if (complete == 0) continue;  // not one row ends before the last page: more rows
+            const int groupPages = pageOf(bottom(complete - 1)) + 1;
+            qreal clip = -1;
+            if (complete < end - s && pageOf(top(complete)) == groupPages - 1) clip = (bottom(complete - 1) + top(complete)) / 2;
+            return finish(s + complete, std::move(doc), groupPages, end, clip);
+        }
     }
 
     // The most rows from s on that take no more pages than the first row
@@ -402,7 +459,7 @@ QTextDocument* ReportPages::groupDocument(int group)
 {
     if (m_cachedGroup != group) {
         const Group& g = m_groups.at(group);
-        m_cached = buildGroup(g.firstRow, g.endRow);
+        m_cached = buildGroup(g.firstRow, g.laidOutRow);
         m_cached->pageCount();
         m_cachedGroup = group;
     }
@@ -421,14 +478,19 @@ void ReportPages::drawPage(int index, QPainter& painter, qreal scale)
     const int group = groupOfPage(index);
     const int within = index - m_groups.at(group).firstPage;
     QTextDocument* doc = groupDocument(group);
-    const QRectF page(QPointF(0, 0), m_page);
+
+    // The group's last page ends above a row laid out only to find where
+    // the page ends.
+    const Group& g = m_groups.at(group);
+    QRectF shown(0, within * m_page.height(), m_page.width(), m_page.height());
+    if (within == g.pages - 1 && g.clipBottom >= 0) shown.setBottom(std::min(shown.bottom(), g.clipBottom));
 
     painter.save();
     painter.scale(scale, scale);
-    painter.setClipRect(page);
+    painter.setClipRect(shown.translated(0, -within * m_page.height()));
     painter.translate(0, -within * m_page.height());
     QAbstractTextDocumentLayout::PaintContext ctx;
-    ctx.clip = QRectF(0, within * m_page.height(), m_page.width(), m_page.height());
+    ctx.clip = shown;
     ctx.palette.setColor(QPalette::Text, Qt::black);
     doc->documentLayout()->draw(&painter, ctx);
     painter.restore();
@@ -454,8 +516,8 @@ void ReportPages::print(QPagedPaintDevice& device)
                                      QMarginsF(0, 0, 0, 0)));
     QPainter painter(&device);
     const qreal scale = device.logicalDpiY() / kLayoutDpi;
-    const int pages = pageCount();
-    for (int i = 0; i < pages; ++i) {
+    // Each group is drawn as soon as it is laid out, while it is at hand.
+    for (int i = 0; ensure(i); ++i) {
         if (i > 0) device.newPage();
         drawPage(i, painter, scale);
     }

@@ -88,8 +88,10 @@ private:
     struct Group {
         int firstRow = 0;
         int endRow = 0;
+        int laidOutRow = 0;  // the rows laid out to find where the pages end, up to here
         int firstPage = 0;
         int pages = 1;
+        qreal clipBottom = -1;  // where the group's last page ends, when above the page's foot
     };
     std::unique_ptr<QTextDocument> buildGroup(int firstRow, int endRow) const;
     QTextDocument* groupDocument(int group);
@@ -110,6 +112,7 @@ private:
     QVector<Group> m_groups;
     bool m_complete = false;
     int m_guess = 0;  // rows of the last group, the next group's first try
+    bool m_tableRows = false;  // each row is one row of the rows' table
     // The last group drawn, kept laid out.
     int m_cachedGroup = -1;
     std::unique_ptr<QTextDocument> m_cached;

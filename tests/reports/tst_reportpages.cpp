@@ -108,6 +108,16 @@ private Q_SLOTS:
             expected = r.end;
         }
         QCOMPARE(expected, rows);
+        // A later page's table starts with a row of the report (the
+        // captions' row, left open or not, is not reopened).
+        if (row.startsWith(QLatin1String("<tr")))
+            for (int i = 1; i < count; ++i) {
+                const int first = pages.rowsOfPage(i).first;
+                if (first == pages.rowsOfPage(i - 1).first) continue;
+                const QList<QTextTable*> t = tables(pages.documentOf(i));
+                QVERIFY(!t.isEmpty());
+                QCOMPARE(t.first()->cellAt(0, 0).firstCursorPosition().block().text(), marker(first));
+            }
 
         const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
         {
@@ -188,13 +198,15 @@ private Q_SLOTS:
         const QTextTable* t1 = firstTables.first();
         const QList<int> columns1 = columnStarts(first, firstTables.first(), t1->rows() - 1);
         const QRectF frame1 = first->documentLayout()->frameBoundingRect(firstTables.first());
+        const qreal border1 = t1->format().border();
+        QVERIFY(border1 > 0);
 
         QTextDocument* second = pages.documentOf(1);
         const QList<QTextTable*> secondTables = tables(second);
         QCOMPARE(secondTables.size(), 1);
         QTextTable* t2 = secondTables.first();
         QCOMPARE(t2->columns(), 3);
-        QCOMPARE(t2->format().border(), firstTables.first()->format().border());
+        QCOMPARE(t2->format().border(), border1);  // (the first page's document is gone now)
         QCOMPARE(columnStarts(second, t2, 0), columns1);
         QCOMPARE(second->documentLayout()->frameBoundingRect(t2).width(), frame1.width());
         // No captions on the later page: its first row is a row of the report.
