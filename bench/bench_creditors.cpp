@@ -3,6 +3,8 @@
 //   * the listing of one supplier (balance brought forward, total owing and
 //     the grid's record set) with 5,000 rows since the last ageing day among
 //     5,000,000, beside a bare indexed select of those rows;
+//   * for comparison, the same listing read twice (the totals on their own,
+//     then the record set), beside the same floor;
 //   * a payment's save (balance, type, counters, journal of two rows, the
 //     money line, one transaction), beside the same bare statements in one
 //     transaction.
@@ -168,6 +170,21 @@ void listing(benchmark::State& s, const QString& engine)
     DataEnvironment::instance().close(QString::fromLatin1(creditors::kCreditorBalanceCommand));
 }
 
+// The listing as two reads: the totals alone, then the grid's record set.
+void listingTwoReads(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = history(engine);
+    bench::interleaved(
+        s, [&] { bareRows(*db); },
+        [&] {
+            const creditors::CreditorListing l = creditors::CreditorLedger::totals(*db, kBusySupplier, kToday);
+            creditors::CreditorLedger::openListing(kBusySupplier, l.cutOff);
+            benchmark::DoNotOptimize(l.owing);
+        });
+    DataEnvironment::instance().close(QString::fromLatin1(creditors::kCreditorBalanceCommand));
+}
+
 // The payment's statements, bare, in one transaction.
 void barePayment(DbConnection& db, int supplier)
 {
@@ -201,6 +218,7 @@ void paymentSave(benchmark::State& s, const QString& engine)
 }
 
 QM_BOTH(listing, benchmark::kMillisecond, ->MinTime(3.0))
+QM_BOTH(listingTwoReads, benchmark::kMillisecond, ->MinTime(3.0))
 QM_BOTH(paymentSave, benchmark::kMillisecond, ->MinTime(3.0))
 
 }  // namespace

@@ -4,8 +4,12 @@
 //     read, slots fitted, statement bound and read read-only), beside a bare
 //     select of the same rows reading every column;
 //   * the full PDF file, beside the same floor;
-//   * the first page of the preview: the run, the document laid out on the
-//     preview's printer and its first page drawn, beside the same floor.
+//   * the first page of the preview: the run to the preview (destination 0)
+//     up to the preview window standing with its first page drawn, beside
+//     the same floor;
+//   * for comparison, the first page as the whole report laid out as one
+//     rich-text document gives it (the report's HTML laid out on a printer's
+//     page and page one drawn), beside the same floor.
 // QM_BENCH_REPORT_ROWS sets another size.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_reports
 #include "benchsupport.h"
@@ -13,6 +17,8 @@
 #include "core/dbconnection.h"
 #include "core/schema.h"
 #include "platform/reportcontrol.h"
+#include "platform/reportpages.h"
+#include "platform/reportpreview.h"
 #include "platform/reporttemplate.h"
 
 #include <QApplication>
@@ -142,9 +148,35 @@ void pdfFile(benchmark::State& s, const QString& engine)
     s.counters["pdf_kb"] = double(QFileInfo(pdf).size()) / 1024.0;
 }
 
-// What the preview does before its first page shows: the report's HTML,
-// laid out on the preview's printer, and the first page drawn.
+// What the preview does before its first page shows: the run, the report's
+// first page laid out and drawn, the window shown.
 void firstPreviewPage(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = listing(engine);
+    int known = 0;
+    bench::interleaved(
+        s, [&] { bareSelect(*db); },
+        [&] {
+            ReportControl report(*db);
+            prepare(report, ReportControl::Destination::Preview);
+            report.run();
+            ReportPreview* shown = nullptr;
+            for (QWidget* w : QApplication::topLevelWidgets())
+                if (auto* p = qobject_cast<ReportPreview*>(w); p && p->isVisible()) shown = p;
+            if (!shown) {
+                s.SkipWithError("no preview");
+                return;
+            }
+            known = shown->pages().knownPages();
+            delete shown;
+        });
+    s.counters["pages_laid_out"] = known;
+}
+
+// The whole report as one rich-text document, laid out on a printer's page,
+// and its first page drawn.
+void wholeDocumentFirstPage(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
     auto db = listing(engine);
@@ -171,11 +203,32 @@ void firstPreviewPage(benchmark::State& s, const QString& engine)
     s.counters["pages"] = pages;
 }
 
+// Every page of the preview counted (what printing lays out before the
+// first page goes to the printer), beside the same floor.
+void allPreviewPages(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = listing(engine);
+    int pages = 0;
+    bench::interleaved(
+        s, [&] { bareSelect(*db); },
+        [&] {
+            ReportControl report(*db);
+            prepare(report, ReportControl::Destination::Printer);
+            const ReportTemplate t = ReportTemplate::fromFile(report.reportFileName());
+            ReportPages laid(t.renderParts(*db, report.parameterValues(t)));
+            pages = laid.pageCount();
+        });
+    s.counters["pages"] = pages;
+}
+
 }  // namespace
 
 QM_BOTH(engineRun, benchmark::kMillisecond, ->MinTime(3.0))
 QM_BOTH(pdfFile, benchmark::kMillisecond, ->Iterations(3))
-QM_BOTH(firstPreviewPage, benchmark::kMillisecond, ->Iterations(3))
+QM_BOTH(firstPreviewPage, benchmark::kMillisecond, ->MinTime(3.0))
+QM_BOTH(allPreviewPages, benchmark::kMillisecond, ->Iterations(3))
+QM_BOTH(wholeDocumentFirstPage, benchmark::kMillisecond, ->Iterations(3))
 
 int main(int argc, char** argv)
 {

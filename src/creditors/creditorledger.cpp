@@ -8,6 +8,8 @@
 #include "transactions/documentrows.h"
 #include "suppliers/creditorbalances.h"
 
+#include <QSqlQueryModel>
+
 namespace qm::creditors {
 
 namespace {
@@ -65,11 +67,12 @@ CreditorListing CreditorLedger::totals(DbConnection& db, int supplierCode, const
 
 void CreditorLedger::openListing(int supplierCode, const QDate& cutOff)
 {
-    // Only a supplier with a balance row lists its documents.
+    // Only a supplier with a balance row lists its documents. The type's
+    // category comes last, for the total (the grid does not show it).
     DataEnvironment::instance().open(
         QString::fromLatin1(kCreditorBalanceCommand),
         QStringLiteral("SELECT T.TIMETRANS AS DATI, T.TRANSNO AS TRANSNO, T.DOCNO AS DOCNO, TT.DESCRIPTION AS TTYPEDESC, "
-                       "T.LINETOTAL AS TOTAL, T.ACC_PAYMENT AS PAYMENT ")
+                       "T.LINETOTAL AS TOTAL, T.ACC_PAYMENT AS PAYMENT, TT.CATEGORYID AS CATEGORYID ")
             + kSupplierRowsAfter
             + QStringLiteral(" AND EXISTS (SELECT 1 FROM CREDITOR_BALS B WHERE B.SUPPLIERCODE = T.SUPPLIERCODE) ORDER BY T.TRANSNO, T.TRANSLINENO"),
         {supplierCode, cutOff});
@@ -77,8 +80,22 @@ void CreditorLedger::openListing(int supplierCode, const QDate& cutOff)
 
 CreditorListing CreditorLedger::LoadCreditorTransactions(DbConnection& db, int supplierCode, const QDate& today)
 {
-    const CreditorListing l = totals(db, supplierCode, today);
+    // The supplier's rows are read once, into the grid's record set, and the
+    // total owing is summed from what it holds.
+    CreditorListing l;
+    l.cutOff = cutOff(db, today);
+    const auto bal = db.firstRow(QStringLiteral("SELECT OPENING_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {supplierCode});
+    if (bal) {
+        l.hasBalanceRow = true;
+        l.opening = moneyOf(bal->value(0));
+        l.owing = l.opening;
+    }
     openListing(supplierCode, l.cutOff);
+    if (!bal) return l;
+    const QSqlQueryModel* rs = DataEnvironment::instance().recordset(QString::fromLatin1(kCreditorBalanceCommand));
+    for (int r = 0, rows = rs->rowCount(); r < rows; ++r)
+        l.owing += owingChange(rs->data(rs->index(r, kListingCategoryColumn)).toInt(), moneyOf(rs->data(rs->index(r, 4))),
+                               moneyOf(rs->data(rs->index(r, 5))));
     return l;
 }
 

@@ -13,8 +13,10 @@
 namespace qm::creditors {
 
 // The data environment's command whose record set the listing's grid shows
-// (columns DATI, TRANSNO, DOCNO, TTYPEDESC, TOTAL, PAYMENT).
+// (columns DATI, TRANSNO, DOCNO, TTYPEDESC, TOTAL, PAYMENT, and the type's
+// CATEGORYID, which the grid does not show).
 inline const char* const kCreditorBalanceCommand = "cmdCreditorBalance";
+inline constexpr int kListingCategoryColumn = 6;
 
 struct CreditorListing {
     QDate cutOff;
@@ -43,7 +45,8 @@ public:
     // documents since the cut-off.
     static void openListing(int supplierCode, const QDate& cutOff);
 
-    // Both: the totals, then the record set.
+    // Both, from one read of the supplier's rows: the record set reopened,
+    // and the total owing summed from it.
     static CreditorListing LoadCreditorTransactions(DbConnection& db, int supplierCode, const QDate& today);
 
     // Moves every row of the document still on `fromSupplier` to

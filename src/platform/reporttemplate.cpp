@@ -8,6 +8,8 @@
 #include "core/money.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
+#include "platform/reportpages.h"
+#include "platform/reportpreview.h"
 #include "platform/rtfwriter.h"
 
 #include <QFile>
@@ -15,11 +17,9 @@
 #include <QPrinterInfo>
 #include <QPageLayout>
 #include <QPdfWriter>
-#include <QPrintPreviewDialog>
 #include <QPrinter>
 #include <QRegularExpression>
 #include <QSqlRecord>
-#include <QTextDocument>
 
 namespace qm {
 
@@ -142,12 +142,16 @@ QVariant typed(const QVariant& v, const QString& type)
 // hold them on every engine.
 QVariant bindable(const QVariant& v) { return v.typeId() == QMetaType::Bool ? QVariant(v.toBool() ? 1 : 0) : v; }
 
-QTextDocument* laidOut(const QString& html, QObject* parent)
+// The preview's paper: the default printer's when there is one (what Print
+// in the preview is most likely to print on), else A4.
+QSizeF previewPaper()
 {
-    auto* doc = new QTextDocument(parent);
-    doc->setHtml(html);
-    return doc;
+    const QPrinterInfo target = QPrinterInfo::defaultPrinter();
+    if (target.isNull()) return ReportPages::a4();
+    const QPageSize size = target.defaultPageSize();
+    return size.isValid() ? size.size(QPageSize::Point) : ReportPages::a4();
 }
+
 
 }  // namespace
 
@@ -204,6 +208,11 @@ QStringList ReportTemplate::parameterNames() const
 
 QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
+    return renderParts(db, params).html();
+}
+
+ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QVariant>& params) const
+{
     QMap<QString, QVariant> values;  // by upper-cased name, typed
     for (const Parameter& p : m_params) {
         QVariant given;
@@ -223,7 +232,7 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
     const QString& body = m_body;
     const qsizetype start = body.indexOf(QLatin1String("{{#ROWS}}"));
     const qsizetype end = body.indexOf(QLatin1String("{{/ROWS}}"));
-    if (start < 0 || end < start || m_query.trimmed().isEmpty()) return subst(body, param);
+    if (start < 0 || end < start || m_query.trimmed().isEmpty()) return ReportParts{subst(body, param), {}, {}};
 
     // Named parameters become bound placeholders.
     static const QRegularExpression named(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
@@ -244,7 +253,7 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
     // column once, on the first row.
     const QList<Piece> rowPieces = pieces(body.mid(start + 9, end - start - 9));
     QList<int> columns;
-    QString rows;
+    QStringList rows;
     std::optional<QSqlRecord> first;
     {
         const ReadOnlyScope readOnly(db);
@@ -254,15 +263,17 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
                 first = q.record();
                 for (const Piece& p : rowPieces) columns << (p.field ? first->indexOf(p.text) : -1);
             }
+            QString row;
             for (qsizetype i = 0; i < rowPieces.size(); ++i) {
                 const Piece& p = rowPieces.at(i);
                 if (!p.field) {
-                    rows += p.text;
+                    row += p.text;
                     continue;
                 }
                 const int c = columns.at(i);
-                appendEscaped(rows, formatValue(c >= 0 ? q.value(c) : values.value(p.text), p.format));
+                appendEscaped(row, formatValue(c >= 0 ? q.value(c) : values.value(p.text), p.format));
             }
+            rows << row;
         }
     }
     // Outside the rows a name that is no parameter takes the first row's
@@ -272,7 +283,7 @@ QString ReportTemplate::renderHtml(DbConnection& db, const QMap<QString, QVarian
         const int i = first->indexOf(name);
         return i >= 0 ? first->value(i) : QVariant();
     };
-    return subst(body.left(start), outside) + rows + subst(body.mid(end + 9), outside);
+    return ReportParts{subst(body.left(start), outside), std::move(rows), subst(body.mid(end + 9), outside)};
 }
 
 QByteArray ReportTemplate::renderRtf(DbConnection& db, const QMap<QString, QVariant>& params) const
@@ -282,48 +293,37 @@ QByteArray ReportTemplate::renderRtf(DbConnection& db, const QMap<QString, QVari
 
 void ReportTemplate::printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const
 {
-    QTextDocument doc;
-    doc.setHtml(renderHtml(db, params));
+    ReportPages pages(renderParts(db, params), ReportPages::a4());
     QPdfWriter writer(pdfFile);
     writer.setTitle(m_title);
-    writer.setPageSize(QPageSize(QPageSize::A4));
-    doc.print(&writer);
+    pages.print(writer);
 }
 
 void ReportTemplate::preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent, int copies) const
 {
-    const QString html = renderHtml(db, params);
+    ReportParts parts = renderParts(db, params);
     if (previewHandler()) {
-        previewHandler()(m_title, html);
+        previewHandler()(m_title, parts.html());
         return;
     }
-    QTextDocument doc;
-    doc.setHtml(html);
-    QPrinter printer(QPrinter::ScreenResolution);
-    printer.setCopyCount(qMax(1, copies));
-    QPrintPreviewDialog dlg(&printer, parent);
-    dlg.setWindowTitle(m_title);
-    QObject::connect(&dlg, &QPrintPreviewDialog::paintRequested, &dlg, [&doc](QPrinter* p) { doc.print(p); });
+    ReportPreview dlg(std::make_shared<ReportPages>(std::move(parts), previewPaper()), m_title, copies, parent);
     dlg.setWindowState(dlg.windowState() | Qt::WindowMaximized);
     dlg.exec();
 }
 
 void ReportTemplate::showPreview(DbConnection& db, const QMap<QString, QVariant>& params, const PreviewWindow& window) const
 {
-    const QString html = renderHtml(db, params);
+    ReportParts parts = renderParts(db, params);
     if (previewHandler()) {
-        previewHandler()(m_title, html);
+        previewHandler()(m_title, parts.html());
         return;
     }
-    auto* dlg = new QPrintPreviewDialog;
+    auto* dlg = new ReportPreview(std::make_shared<ReportPages>(std::move(parts), previewPaper()), m_title);
     dlg->setAttribute(Qt::WA_DeleteOnClose);
-    dlg->setWindowTitle(m_title);
     Qt::WindowFlags flags = Qt::Window | Qt::WindowTitleHint | Qt::WindowMinimizeButtonHint;
     if (window.controlBox) flags |= Qt::WindowSystemMenuHint | Qt::WindowCloseButtonHint;
     if (window.maxButton) flags |= Qt::WindowMaximizeButtonHint;
     dlg->setWindowFlags(flags);
-    QTextDocument* doc = laidOut(html, dlg);
-    QObject::connect(dlg, &QPrintPreviewDialog::paintRequested, dlg, [doc](QPrinter* p) { doc->print(p); });
     QRect g = dlg->geometry();
     if (window.left) g.moveLeft(*window.left);
     if (window.top) g.moveTop(*window.top);
@@ -336,18 +336,17 @@ void ReportTemplate::showPreview(DbConnection& db, const QMap<QString, QVariant>
 
 void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
-    const QString html = renderHtml(db, params);
+    ReportParts parts = renderParts(db, params);
     if (printHandler()) {
-        printHandler()(m_title, html);
+        printHandler()(m_title, parts.html());
         return;
     }
     const QPrinterInfo target = QPrinterInfo::defaultPrinter();
     if (target.isNull()) throw AppError(482, QStringLiteral("Printer error"));
     QPrinter printer(target, QPrinter::HighResolution);
     printer.setDocName(m_title);
-    QTextDocument doc;
-    doc.setHtml(html);
-    doc.print(&printer);
+    ReportPages pages(std::move(parts), printer.pageLayout().pageSize().size(QPageSize::Point));
+    pages.print(printer);
 }
 
 }  // namespace qm

@@ -17,6 +17,8 @@
 //   #body:
 //   <h1>{{ProdCode}}</h1><table>{{#ROWS}}<tr><td>{{NAME}}</td></tr>{{/ROWS}}</table>
 
+#include "platform/reportpages.h"
+
 #include <QMap>
 #include <QRect>
 #include <QString>
@@ -57,12 +59,17 @@ public:
     // The report as HTML, its statement run with the given parameters (by
     // name, case ignored). A missing or ill-typed parameter is AppError 13.
     QString renderHtml(DbConnection& db, const QMap<QString, QVariant>& params) const;
+    // The same report in its three parts (what stands before the rows, each
+    // row, what stands after them), for laying it out a page at a time.
+    ReportParts renderParts(DbConnection& db, const QMap<QString, QVariant>& params) const;
     // The report as rich text (RTF), for a file the caller writes.
     QByteArray renderRtf(DbConnection& db, const QMap<QString, QVariant>& params) const;
-    // Writes the report as a PDF file.
+    // Writes the report as a PDF file (A4), laid out as the preview lays it
+    // out (ReportPages).
     void printToPdf(DbConnection& db, const QMap<QString, QVariant>& params, const QString& pdfFile) const;
-    // Shows the report in a maximised print preview (modal); printing from it
-    // gives the number of copies asked for (at least one).
+    // Shows the report in a maximised print preview (modal, ReportPreview:
+    // pages drawn as they are shown); printing from it gives the number of
+    // copies asked for (at least one).
     void preview(DbConnection& db, const QMap<QString, QVariant>& params, QWidget* parent = nullptr, int copies = 1) const;
 
     // Where a preview that stays open on its own is shown: maximised, or at

@@ -4,6 +4,8 @@
 #include "core/schema.h"
 #include "core/workstation.h"
 
+#include <tuple>
+
 namespace qm::reference {
 
 namespace {
@@ -183,8 +185,11 @@ const InstalledType kInstalledTypes[] = {
     {31, "MEDICAL AID SALE", "MedAidSales", 1, "Medical Aid", false},
     {32, "DEBIT JOURNAL", "JOURNAL", 11, "Debit Journal", false},
     {33, "CREDIT JOURNAL", "JOURNAL", 11, "Credit Journal", false},
-    {34, "CREDITOR DEBIT JOURNAL", "CRJOURNAL", 11, "Creditor Debit Journal", false},
-    {35, "CREDITOR CREDIT JOURNAL", "CRJOURNAL", 11, "Creditor Credit Journal", false},
+    // A creditor debit journal raises what is owed to the supplier, as goods
+    // received do (category 3); a credit journal lowers it, as a purchase
+    // return does (category 4).
+    {34, "CREDITOR DEBIT JOURNAL", "CRJOURNAL", 3, "Creditor Debit Journal", false},
+    {35, "CREDITOR CREDIT JOURNAL", "CRJOURNAL", 4, "Creditor Credit Journal", false},
     {36, "IBT SETOFF", "IBTSETOFF", 11, "IBT Setoff", false},
     {37, "INTEREST", "System", 11, "Interest", false},
     {38, "DEBTOR DISCOUNT", "System", 11, "Discount", false},
@@ -242,11 +247,25 @@ void foldedIndexes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_TRANCATEGORY_NAME_F"), QStringLiteral("TRANCATEGORY"), QStringLiteral("CATEGORYNAME"), false);
 }
 
+// The two creditor journal types were installed in category 11, where no
+// supplier total counts them. Each moves to the category that counts it, on a
+// database where it still stands as installed (same number, description,
+// module and category); a type an administrator has changed is left alone.
+void creditorJournalCategories(DbConnection& db)
+{
+    for (const auto& [type, description, category] :
+         {std::tuple{34, "CREDITOR DEBIT JOURNAL", 3}, std::tuple{35, "CREDITOR CREDIT JOURNAL", 4}})
+        db.execute(QStringLiteral("UPDATE TRANTYPE SET CATEGORYID = ? WHERE TRANTYPE = ? AND DESCRIPTION = ? AND MODULE = 'CRJOURNAL' "
+                                  "AND CATEGORYID = 11"),
+                   {category, type, QString::fromLatin1(description)});
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reference"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}}};
+    return SchemaModule{QStringLiteral("reference"),
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}}};
 }
 
 }  // namespace qm::reference

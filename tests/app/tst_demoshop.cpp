@@ -9,6 +9,7 @@
 #include "core/schema.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
+#include "creditors/creditorledger.h"
 #include "debtors/demodata.h"
 #include "demoseed.h"
 #include "reference/demodata.h"
@@ -193,6 +194,12 @@ private Q_SLOTS:
         QVERIFY(count("SELECT COUNT(*) FROM STOCKMAST WHERE QUANTITY > 0") > 100);
         QCOMPARE(count("SELECT COUNT(*) FROM SUPPLIERS WHERE GLACCOUNTID > 0"), 5);
         QCOMPARE(count("SELECT COUNT(*) FROM CREDITOR_BALS"), 5);
+        // The demo's creditor journal (75.00 on the second supplier) is a
+        // debit journal and counts in that supplier's total owing.
+        const int journalSupplier = count("SELECT SUPPLIERCODE FROM TRANSACTIONS WHERE TRANTYPE = 34 AND LINETOTAL = 75 AND PRODUCTCODE = 5");
+        QVERIFY(journalSupplier > 0);
+        const creditors::CreditorListing owed = creditors::CreditorLedger::totals(env.db(), journalSupplier, Clock::today());
+        QCOMPARE(owed.owing - owed.opening, Money(75));
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTOR_CLASSES"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID > 0"), 6);
         QCOMPARE(count("SELECT COUNT(*) FROM TAXCODES"), 3);

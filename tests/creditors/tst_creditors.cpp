@@ -41,7 +41,9 @@ private Q_SLOTS:
         QTest::newRow("supplier payment takes ACC_PAYMENT") << 21 << kToday << "960.0000" << 1;
         QTest::newRow("cash pick-up listed, not counted") << 17 << kToday << "1000.0000" << 1;
         QTest::newRow("sale neither listed nor counted") << 10 << kToday << "1000.0000" << 0;
-        QTest::newRow("journal of category 11 neither") << 34 << kToday << "1000.0000" << 0;
+        QTest::newRow("creditor debit journal adds LINETOTAL") << 34 << kToday << "1250.5000" << 1;
+        QTest::newRow("creditor credit journal takes ACC_PAYMENT") << 35 << kToday << "960.0000" << 1;
+        QTest::newRow("type of category 11 neither") << 37 << kToday << "1000.0000" << 0;
         QTest::newRow("cut-off day itself excluded") << 9 << kCut << "1000.0000" << 0;
         QTest::newRow("day after the cut-off counted") << 9 << kCut.addDays(1) << "1250.5000" << 1;
     }
@@ -61,6 +63,10 @@ private Q_SLOTS:
         QCOMPARE(l.opening.toString(), QStringLiteral("1000.0000"));
         QCOMPARE(l.owing.toString(), owing);
         QCOMPARE(listing()->rowCount(), listed);
+        // The totals alone (read without the grid) agree.
+        const CreditorListing alone = CreditorLedger::totals(e.db(), 4, kToday);
+        QCOMPARE(alone.owing, l.owing);
+        QCOMPARE(alone.opening, l.opening);
     }
 
     // The worked example, several rows of one document, and the grid's columns.
@@ -299,6 +305,31 @@ private Q_SLOTS:
         QCOMPARE(r->value(9).toLongLong(), transNo);
         QCOMPARE(r->value(10).toInt(), 4);
         QCOMPARE(Money::fromVariant(r->value(11)), Money());
+    }
+
+    // The journal types as installed: a debit journal raises the supplier's
+    // total owing by its amount, a credit journal lowers it, both are listed,
+    // and the running balance stays where it was.
+    void installedJournalTypesMoveTheTotal()
+    {
+        CreditorEnv e;
+        e.supplier(4, QStringLiteral("Acme"), "1000", "500");
+        const CreditorListing before = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
+        QCOMPARE(before.owing.toString(), QStringLiteral("1000.0000"));
+        QCOMPARE(listing()->rowCount(), 0);
+        for (const auto& [amount, type] : {std::pair{"100", "CREDITOR DEBIT JOURNAL"}, std::pair{"30", "CREDITOR CREDIT JOURNAL"}})
+            QVERIFY(!CreditorJournals::SaveJournal(e.db(), JournalForm{QString::fromLatin1(amount), QStringLiteral("4"), QString::fromLatin1(type)},
+                                                   CreditorEnv::clerk()));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 5 AND LINETOTAL = 100")), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS WHERE PRODUCTCODE = 6 AND ACC_PAYMENT = 30")), 1);
+        const CreditorListing after = CreditorLedger::LoadCreditorTransactions(e.db(), 4, kToday);
+        QCOMPARE(after.opening.toString(), QStringLiteral("1000.0000"));
+        QCOMPARE(after.owing.toString(), QStringLiteral("1070.0000"));
+        QSqlQueryModel* m = listing();
+        QCOMPARE(m->rowCount(), 2);
+        QCOMPARE(m->data(m->index(0, 3)).toString(), QStringLiteral("CREDITOR DEBIT JOURNAL"));
+        QCOMPARE(m->data(m->index(1, 3)).toString(), QStringLiteral("CREDITOR CREDIT JOURNAL"));
+        QCOMPARE(e.balance(4).toString(), QStringLiteral("500.0000"));
     }
 
     // A payment moved: every row to the other supplier, its amount back on

@@ -232,6 +232,9 @@ private Q_SLOTS:
         QCOMPARE(edit(w, "txtClosingBalance")->text(), QStringLiteral("950.50"));
         QCOMPARE(w->grid()->model()->rowCount(), 2);
         QCOMPARE(w->grid()->model()->headerData(4, Qt::Horizontal).toString(), QStringLiteral("Purchase Cost"));
+        // The six columns of the listing; the type's category, read for the
+        // total, is not shown.
+        for (int c = 0; c < w->grid()->model()->columnCount(); ++c) QCOMPARE(w->grid()->isColumnHidden(c), c >= 6);
 
         // The same supplier as the target: Save stays off.
         driven = false;

@@ -3,6 +3,7 @@
 // one transaction, and the window.
 #include "core/counters.h"
 #include "core/globals.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 #include "reference/referenceschema.h"
 #include "reference/trantypes.h"
@@ -61,6 +62,10 @@ private Q_SLOTS:
         add("type 14 return", "TRANTYPE = 14 AND CATEGORYID = 2");
         add("type 20 payment", "TRANTYPE = 20 AND CATEGORYID = 6");
         add("type 21 supplier payment", "TRANTYPE = 21 AND CATEGORYID = 7");
+        // A creditor journal counts in the supplier's totals: the debit one
+        // as goods received, the credit one as a purchase return.
+        add("type 34 creditor debit journal", "TRANTYPE = 34 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 3");
+        add("type 35 creditor credit journal", "TRANTYPE = 35 AND MODULE = 'CRJOURNAL' AND CATEGORYID = 4");
     }
     void installedCatalogue()
     {
@@ -75,6 +80,46 @@ private Q_SLOTS:
             QVERIFY(Counters::peek(db, "NEXTTRANSTYPENO") > db.scalar("SELECT MAX(TRANTYPE) FROM TRANTYPE").toInt());
         }
         QVERIFY(m_installed->db().exists("SELECT 1 FROM TRANTYPE WHERE " + where, binds));
+    }
+
+    // A database whose creditor journal types were installed in category 11
+    // gets them moved to 3 and 4; a type an administrator has changed since
+    // (its category, or its description) is left as it is.
+    void creditorJournalCategoriesUpgraded_data()
+    {
+        QTest::addColumn<QString>("change");   // made before the upgrade, beside the old category
+        QTest::addColumn<int>("debitAfter");   // category of type 34 after it
+        QTest::addColumn<int>("creditAfter");  // and of type 35
+        QTest::newRow("as installed") << "" << 3 << 4;
+        QTest::newRow("credit type moved to 7 by hand") << "UPDATE TRANTYPE SET CATEGORYID = 7 WHERE TRANTYPE = 35" << 3 << 7;
+        QTest::newRow("debit type renamed") << "UPDATE TRANTYPE SET DESCRIPTION = 'SUPPLIER CHARGE' WHERE TRANTYPE = 34" << 11 << 4;
+        QTest::newRow("debit type in another module") << "UPDATE TRANTYPE SET MODULE = 'JOURNAL' WHERE TRANTYPE = 34" << 11 << 4;
+    }
+    void creditorJournalCategoriesUpgraded()
+    {
+        QFETCH(QString, change);
+        QFETCH(int, debitAfter);
+        QFETCH(int, creditAfter);
+        SchemaModule before = reference::schemaModule();
+        while (!before.steps.isEmpty() && before.steps.last().version >= 6) before.steps.removeLast();
+        test::TestEnv env({before});
+        auto& db = env.db();
+        // As the installed rows stood before.
+        db.execute("UPDATE TRANTYPE SET CATEGORYID = 11 WHERE TRANTYPE IN (34, 35)");
+        if (!change.isEmpty()) db.execute(change);
+        const auto others = [&db] {
+            QStringList out;
+            QSqlQuery q = db.exec("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE TRANTYPE NOT IN (34, 35) ORDER BY TRANTYPE");
+            while (q.next()) out << q.value(0).toString() + ':' + q.value(1).toString();
+            return out;
+        };
+        const QStringList othersBefore = others();
+        SchemaRegistry later;
+        later.add(reference::schemaModule());
+        later.upgrade(db);
+        QCOMPARE(db.scalar("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = 34").toInt(), debitAfter);
+        QCOMPARE(db.scalar("SELECT CATEGORYID FROM TRANTYPE WHERE TRANTYPE = 35").toInt(), creditAfter);
+        QCOMPARE(others(), othersBefore);  // no other type moved
     }
 
     void saveAndTenders()

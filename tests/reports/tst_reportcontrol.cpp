@@ -5,13 +5,13 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "platform/reportcontrol.h"
+#include "platform/reportpreview.h"
 #include "platform/reporttemplate.h"
 #include "testsupport.h"
 #include "testmain.h"
 
 #include <QApplication>
 #include <QLocale>
-#include <QPrintPreviewDialog>
 #include <QtTest>
 
 namespace tst_reportcontrol {
@@ -155,7 +155,7 @@ private Q_SLOTS:
         t.printToPdf(env.db(), report.parameterValues(t), env.file("Listing.pdf"));
         const QString text = test::pdfTextLines(env.file("Listing.pdf")).join('\n');
         QVERIFY2(text.contains("North from 15/01/2026"), qPrintable(text));
-        QVERIFY(text.contains("Bandage 20/01/2026"));
+        QVERIFY2(text.contains("Bandage 20/01/2026"), qPrintable(text));
         QVERIFY(!text.contains("Aspirin"));
     }
 
@@ -175,9 +175,9 @@ private Q_SLOTS:
             report.setParameterField(1, "BranchName;South;true");
             report.setDestination(ReportControl::Destination::Preview);
             report.run();
-            QPrintPreviewDialog* shown = nullptr;
+            ReportPreview* shown = nullptr;
             for (QWidget* w : QApplication::topLevelWidgets())
-                if (auto* d = qobject_cast<QPrintPreviewDialog*>(w); d && d->isVisible()) shown = d;
+                if (auto* d = qobject_cast<ReportPreview*>(w); d && d->isVisible()) shown = d;
             QVERIFY(shown);
             QCOMPARE(shown->windowTitle(), QStringLiteral("Branch Listing"));
             if (max) {
@@ -186,7 +186,7 @@ private Q_SLOTS:
                 QVERIFY(!shown->isMaximized());
                 QCOMPARE(shown->geometry(), QRect(1, 40, 800, 520));
             }
-            QPointer<QPrintPreviewDialog> gone(shown);
+            QPointer<ReportPreview> gone(shown);
             shown->close();
             QTRY_VERIFY(gone.isNull());
         }

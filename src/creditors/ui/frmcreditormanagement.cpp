@@ -208,6 +208,7 @@ void frmCreditorManagement::LoadCreditorTransactions()
     for (int c = 0; c < captions.size(); ++c) rs->setHeaderData(c, Qt::Horizontal, captions[c]);
     ui::showColumnsAsMoney(dgAccountTrans, {4, 5});
     dgAccountTrans->setColumnWidth(3, 180);
+    dgAccountTrans->setColumnHidden(kListingCategoryColumn, true);
     if (rs->rowCount() > 0) dgAccountTrans->setCurrentIndex(rs->index(0, 0));
 }
 

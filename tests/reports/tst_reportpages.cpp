@@ -1,0 +1,266 @@
+// Reports laid out a page at a time: every row on exactly one page, in order,
+// the heading on the first page and the end on the last; the first page laid
+// out without the rest; the rows' table reopened on later pages with the
+// first page's columns and style sheet; the same pages in a PDF file as in
+// the preview, whose paging keys and count follow the pages laid out.
+#include "platform/reportpages.h"
+#include "platform/reportpreview.h"
+#include "testsupport.h"
+#include "testmain.h"
+
+#include <QAbstractTextDocumentLayout>
+#include <QApplication>
+#include <QPainter>
+#include <QPdfWriter>
+#include <QProcess>
+#include <QTemporaryDir>
+#include <QTextDocument>
+#include <QTextFrame>
+#include <QTextTable>
+#include <QtTest>
+
+namespace tst_reportpages {
+
+using namespace qm;
+
+// Row i's marker, unique as a piece of text ("R0007X" is in no other row).
+QString marker(int i) { return QStringLiteral("R%1X").arg(i, 4, 10, QLatin1Char('0')); }
+
+ReportParts parts(const QString& head, const QString& row, int rows, const QString& tail)
+{
+    ReportParts p{head, {}, tail};
+    for (int i = 0; i < rows; ++i) p.rows << QString(row).replace(QLatin1String("%M"), marker(i));
+    return p;
+}
+
+// The text of each page of a PDF file, as pdftotext gives it.
+QStringList pdfPages(const QString& pdf)
+{
+    QProcess p;
+    p.start(QStringLiteral("pdftotext"), {QStringLiteral("-layout"), pdf, QStringLiteral("-")});
+    if (!p.waitForFinished(60000)) return {};
+    QStringList pages = QString::fromUtf8(p.readAllStandardOutput()).split(QLatin1Char('\f'));
+    if (!pages.isEmpty() && pages.last().trimmed().isEmpty()) pages.removeLast();
+    return pages;
+}
+
+QList<QTextTable*> tables(QTextDocument* doc)
+{
+    QList<QTextTable*> out;
+    std::function<void(QTextFrame*)> walk = [&](QTextFrame* f) {
+        for (QTextFrame* c : f->childFrames()) {
+            if (auto* t = qobject_cast<QTextTable*>(c)) out << t;
+            walk(c);
+        }
+    };
+    walk(doc->rootFrame());
+    return out;
+}
+
+// Where the columns of a table's row begin (the left of each cell's text).
+QList<int> columnStarts(QTextDocument* doc, QTextTable* t, int row)
+{
+    QList<int> out;
+    for (int c = 0; c < t->columns(); ++c)
+        out << qRound(doc->documentLayout()->blockBoundingRect(t->cellAt(row, c).firstCursorPosition().block()).left());
+    return out;
+}
+
+class TstReportPages : public QObject {
+    Q_OBJECT
+    QTemporaryDir m_dir;
+
+private Q_SLOTS:
+    // Each layout of a report's parts: its pages hold every row once, in
+    // order, the heading on the first page and the end on the last; the PDF
+    // file has the same pages, each numbered at its foot.
+    void everyRowOnOnePage_data()
+    {
+        QTest::addColumn<QString>("head");
+        QTest::addColumn<QString>("row");
+        QTest::addColumn<int>("rows");
+        QTest::addColumn<QString>("tail");
+        QTest::newRow("table with captions") << R"(<h2>HEADING</h2><table width="100%" border="1"><tr><th>Code</th><th>Name</th></tr>)"
+                                             << "<tr><td>%M</td><td>Product of the shop</td></tr>" << 300 << "</table><p>ENDING</p>";
+        QTest::newRow("rows as paragraphs") << "<h1>HEADING</h1>" << "<p>%M a line</p>" << 250 << "<p>ENDING</p>";
+        QTest::newRow("cells left open") << "<p>HEADING</p><table><tr><th>A<th>B" << "<tr><td>%M<td>x" << 200 << "</table><p>ENDING</p>";
+        QTest::newRow("rows in a table body") << "<p>HEADING</p><table><thead><tr><th>A</th></tr></thead><tbody>"
+                                              << "<tr><td>%M</td></tr>" << 200 << "</tbody></table><p>ENDING</p>";
+        QTest::newRow("a single row") << "<h1>HEADING</h1><table>" << "<tr><td>%M</td></tr>" << 1 << "</table><p>ENDING</p>";
+        QTest::newRow("no rows") << "<h1>HEADING</h1><table>" << "" << 0 << "</table><p>ENDING</p>";
+    }
+    void everyRowOnOnePage()
+    {
+        QFETCH(QString, head);
+        QFETCH(QString, row);
+        QFETCH(int, rows);
+        QFETCH(QString, tail);
+        ReportPages pages(parts(head, row, rows, tail));
+        const int count = pages.pageCount();
+        QVERIFY(pages.complete());
+        QVERIFY(count >= 1);
+        if (rows > 100) QVERIFY2(count > 2, qPrintable(QString::number(count)));
+        // The groups of pages follow each other without a gap.
+        int expected = 0;
+        for (int i = 0; i < count; ++i) {
+            const ReportPages::RowRange r = pages.rowsOfPage(i);
+            QVERIFY(r.first == expected || (i > 0 && r.first == pages.rowsOfPage(i - 1).first));
+            expected = r.end;
+        }
+        QCOMPARE(expected, rows);
+        // A later page's table starts with a row of the report (the
+        // captions' row, left open or not, is not reopened).
+        if (row.startsWith(QLatin1String("<tr")))
+            for (int i = 1; i < count; ++i) {
+                const int first = pages.rowsOfPage(i).first;
+                if (first == pages.rowsOfPage(i - 1).first) continue;
+                const QList<QTextTable*> t = tables(pages.documentOf(i));
+                QVERIFY(!t.isEmpty());
+                QCOMPARE(t.first()->cellAt(0, 0).firstCursorPosition().block().text(), marker(first));
+            }
+
+        const QString pdf = m_dir.filePath(QStringLiteral("pages.pdf"));
+        {
+            QPdfWriter writer(pdf);
+            pages.print(writer);
+        }
+        const QStringList texts = pdfPages(pdf);
+        QCOMPARE(texts.size(), count);
+        for (int i = 0; i < rows; ++i) {
+            int on = -1;
+            for (int p = 0; p < count; ++p)
+                if (texts.at(p).contains(marker(i))) {
+                    QVERIFY2(on < 0, qPrintable(marker(i) + " twice"));
+                    on = p;
+                }
+            QVERIFY2(on >= 0, qPrintable(marker(i) + " missing: " + texts.first().left(600)));
+            const ReportPages::RowRange r = pages.rowsOfPage(on);
+            QVERIFY2(i >= r.first && i < r.end, qPrintable(marker(i)));
+        }
+        QVERIFY(texts.first().contains(QLatin1String("HEADING")));
+        QVERIFY(texts.last().contains(QLatin1String("ENDING")));
+        for (int p = 0; p < count; ++p) {
+            if (p > 0) QVERIFY2(!texts.at(p).contains(QLatin1String("HEADING")), qPrintable(texts.at(p)));
+            if (p + 1 < count) QVERIFY(!texts.at(p).contains(QLatin1String("ENDING")));
+            const QStringList lines = texts.at(p).trimmed().split(QLatin1Char('\n'));
+            QCOMPARE(lines.last().trimmed(), QString::number(p + 1));
+        }
+    }
+
+    // A row taller than a page runs on over the pages it needs; the rows
+    // around it keep their places.
+    void longRowRunsOn()
+    {
+        ReportParts p = parts("<h1>HEADING</h1><table>", "<tr><td>%M</td></tr>", 60, "</table>");
+        QString lines;
+        for (int i = 0; i < 150; ++i) lines += QStringLiteral("line %1<br>").arg(i);
+        p.rows[30] = QStringLiteral("<tr><td>LONG ") + lines + QStringLiteral("</td></tr>");
+        ReportPages pages(std::move(p));
+        const int count = pages.pageCount();
+        int longFirst = -1, longPages = 0;
+        for (int i = 0; i < count; ++i) {
+            const ReportPages::RowRange r = pages.rowsOfPage(i);
+            if (r.first <= 30 && 30 < r.end) {
+                if (longFirst < 0) longFirst = i;
+                ++longPages;
+            }
+        }
+        QVERIFY(longPages >= 2);
+        QCOMPARE(pages.rowsOfPage(count - 1).end, 60);
+    }
+
+    // Asking for the first page of a long report lays out that page and not
+    // the rest.
+    void firstPageAlone()
+    {
+        ReportPages pages(parts("<h2>HEADING</h2><table width=\"100%\">", "<tr><td>%M</td><td>Name</td><td>1.00</td></tr>", 20000,
+                                "</table>"));
+        QVERIFY(pages.ensure(0));
+        QVERIFY(!pages.complete());
+        QVERIFY2(pages.knownPages() <= 2, qPrintable(QString::number(pages.knownPages())));
+        const ReportPages::RowRange first = pages.rowsOfPage(0);
+        QCOMPARE(first.first, 0);
+        QVERIFY(first.end > 10 && first.end < 200);
+        QVERIFY(!pages.ensure(-1));
+    }
+
+    // On later pages the rows stand in the table the heading opened: the
+    // same attributes, the first page's column widths and its style sheet.
+    void laterPagesKeepTheTable()
+    {
+        ReportPages pages(parts("<style>td.code { color: #ff0000; }</style><h2>HEADING</h2>"
+                                "<table width=\"80%\" border=\"1\"><tr><th>Code</th><th>A much longer caption</th><th>Value</th></tr>",
+                                "<tr><td class=\"code\">%M</td><td>Name</td><td align=\"right\">12.50</td></tr>", 400, "</table>"));
+        QVERIFY(pages.ensure(1));
+        QTextDocument* first = pages.documentOf(0);
+        const QList<QTextTable*> firstTables = tables(first);
+        QCOMPARE(firstTables.size(), 1);
+        const QTextTable* t1 = firstTables.first();
+        const QList<int> columns1 = columnStarts(first, firstTables.first(), t1->rows() - 1);
+        const QRectF frame1 = first->documentLayout()->frameBoundingRect(firstTables.first());
+        const qreal border1 = t1->format().border();
+        QVERIFY(border1 > 0);
+
+        QTextDocument* second = pages.documentOf(1);
+        const QList<QTextTable*> secondTables = tables(second);
+        QCOMPARE(secondTables.size(), 1);
+        QTextTable* t2 = secondTables.first();
+        QCOMPARE(t2->columns(), 3);
+        QCOMPARE(t2->format().border(), border1);  // (the first page's document is gone now)
+        QCOMPARE(columnStarts(second, t2, 0), columns1);
+        QCOMPARE(second->documentLayout()->frameBoundingRect(t2).width(), frame1.width());
+        // No captions on the later page: its first row is a row of the report.
+        QCOMPARE(t2->cellAt(0, 0).firstCursorPosition().block().text(), marker(pages.rowsOfPage(1).first));
+        QCOMPARE(t2->cellAt(0, 0).firstCursorPosition().charFormat().foreground().color(), QColor(0xff, 0, 0));
+    }
+
+    // The preview shows the first page at once and counts the rest while it
+    // waits; the keys page through; printing lays out the same pages.
+    void previewPages()
+    {
+        auto pages = std::make_shared<ReportPages>(parts("<h2>HEADING</h2><table>", "<tr><td>%M</td></tr>", 3000, "</table>"));
+        ReportPreview preview(pages, QStringLiteral("Listing"));
+        QCOMPARE(preview.windowTitle(), QStringLiteral("Listing"));
+        QCOMPARE(preview.currentPage(), 0);
+        QVERIFY(!pages->complete());
+        QVERIFY(preview.pageText().endsWith(QLatin1Char('+')));
+        const QImage shown = preview.shownImage();
+        QVERIFY(!shown.isNull());
+        QImage blank(shown.size(), shown.format());
+        blank.fill(Qt::white);
+        QVERIFY(shown != blank);
+
+        preview.show();
+        QVERIFY(QTest::qWaitForWindowExposed(&preview));
+        QTest::keyClick(&preview, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), 1);
+        QTest::keyClick(&preview, Qt::Key_PageUp);
+        QTest::keyClick(&preview, Qt::Key_PageUp);
+        QCOMPARE(preview.currentPage(), 0);
+        QTRY_VERIFY_WITH_TIMEOUT(pages->complete(), 60000);
+        const int count = pages->pageCount();
+        QTRY_COMPARE(preview.pageText(), QStringLiteral("Page 1 of %1").arg(count));
+        QTest::keyClick(&preview, Qt::Key_End, Qt::ControlModifier);
+        QCOMPARE(preview.currentPage(), count - 1);
+        QTest::keyClick(&preview, Qt::Key_PageDown);
+        QCOMPARE(preview.currentPage(), count - 1);
+
+        // A page drawn for the preview and for paper comes from one layout:
+        // drawn at the same scale, the pixels agree.
+        QImage again(shown.size(), QImage::Format_RGB32);
+        again.fill(Qt::white);
+        {
+            QPainter p(&again);
+            p.setRenderHint(QPainter::Antialiasing);
+            p.setRenderHint(QPainter::TextAntialiasing);
+            pages->drawPage(count - 1, p, preview.zoom() * preview.devicePixelRatioF());
+        }
+        again.setDevicePixelRatio(preview.shownImage().devicePixelRatio());
+        QCOMPARE(preview.shownImage().convertToFormat(QImage::Format_RGB32), again);
+    }
+};
+
+}  // namespace tst_reportpages
+
+QM_TEST_MAIN(tst_reportpages::TstReportPages)
+#include "tst_reportpages.moc"
