@@ -14,5 +14,7 @@ inline constexpr WindowRef<void, Authorisation> kDayEndBanking{"frmDayEndBanking
 inline constexpr WindowRef<void, Authorisation> kZRead{"frmZRead"};
 inline constexpr WindowRef<void, Authorisation> kTenderExchange{"frmTenderExchange"};
 inline constexpr WindowRef<void, Authorisation> kCycleCountCapture{"frmCycleCountCapture"};
+// The lay-by account window opened for activation: its Active flag shows.
+inline constexpr WindowRef<void, Authorisation> kLaybyActivation{"frmLayByAccount"};
 
 }  // namespace qm
