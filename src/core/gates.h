@@ -108,9 +108,6 @@ void setCheckAuthorisation(CheckAuthorisationFn fn);
 void setCheckAuthorisation(std::function<bool()> fn);
 void setCheckAuthorisation(std::nullptr_t);
 std::optional<Authorisation> checkAuthorisation();
-// Bridge for the till (src/pos), which still reads the authoriser from the
-// program-wide values: the check's yes or no.
-inline bool runCheckAuthorisation() { return checkAuthorisation().has_value(); }
 std::optional<Authorisation> builtInCheckAuthorisation();
 
 // The logged-in operator's rights class, taken from the operator's group (1 is

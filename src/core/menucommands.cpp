@@ -82,7 +82,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     add(QStringLiteral("menuLockTill"), [] { open(QStringLiteral("frmLock"), WindowMode::Modal); });
     addOpen(QStringLiteral("mnuMedicalAPayments"), Gate::None, QStringLiteral("frmAccPayments"));
     addOpen(QStringLiteral("menuTillFloat"), Gate::Authorisation, QStringLiteral("frmTillFloat"));
-    addOpen(QStringLiteral("menuCashPickUp"), Gate::Authorisation, QStringLiteral("frmCashOut"));
+    addOpen(QStringLiteral("menuCashPickUp"), Gate::Authorisation, kCashPickUp);
     addOpen(QStringLiteral("mnuTenderDenomination"), Gate::None, QStringLiteral("frmTenderDenominations"));
     addOpen(QStringLiteral("mnuPromoMass"), Gate::None, QStringLiteral("frmSalesPromotions"));
     addOpen(QStringLiteral("mnuLayByActivation"), Gate::Unconditional, kLaybyActivation);
@@ -94,7 +94,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     add(QStringLiteral("mnuShiftReadings"), [this] { shiftReadings(); });
     add(QStringLiteral("mnuShiftEnd"), [this] { shiftEnd(); });
     addOpen(QStringLiteral("mnuTenderExchange"), Gate::PlainAuthorisation, kTenderExchange);
-    addOpen(QStringLiteral("menuQuation"), Gate::Authorisation, QStringLiteral("frmQuotationMain"));
+    addOpen(QStringLiteral("menuQuation"), Gate::Authorisation, kQuotations);
     addOpen(QStringLiteral("mnuManuCustomerOrders"), Gate::None, QStringLiteral("frmMNUOrderMain"));
     addOpen(QStringLiteral("mnuBackup"), Gate::Administrator, QStringLiteral("frmBackUp"));
 

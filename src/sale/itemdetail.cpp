@@ -411,7 +411,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     return result;
 }
 
-bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
+std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
 {
     const Globals& gl = g();
     const AuthoriserAnswer a = askAuthoriser();
@@ -423,13 +423,13 @@ bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize
             // The operator refused as his own authoriser does not stand.
             forgetAuthorisation();
         }
-        return false;
+        return std::nullopt;
     }
     if (productCode != gl.MixtureProdCode)
         db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
                                   "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), a.by, gl.UserId, Clock::now()});
-    return true;
+    return a.by;
 }
 
 Money priceBeforeVat(Money price, Money vatPercent) { return withoutVat(price, vatPercent); }

@@ -1,5 +1,6 @@
 #include "pos/ui/module.h"
 
+#include "core/gatedwindows.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "sale/branchstock.h"
@@ -71,7 +72,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
         registerCustomerWindows();
         r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
-        r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
+        r.registerWindow(kQuotations, [] { return new frmQuotationMain; });
         r.registerWindow(QStringLiteral("frmStockEnquiryOtherBranch"), [] { return new frmStockEnquiryOtherBranch; });
         r.registerWindow(catalogue::kDrugForms, [] { return new frmDrugFormList; });
         r.registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });

@@ -35,7 +35,7 @@ ModuleDescription module()
         // The shift end opens the same two windows with its own input.
         r.registerWindow(kShiftEnd, [] { return new frmZRead; });
         r.registerWindow(kShiftReadings, [] { return new frmDayEndBanking; });
-        r.registerWindow(QStringLiteral("frmCashOut"), [] { return new frmCashOut; });
+        r.registerWindow(kCashPickUp, [] { return new frmCashOut; });
         r.registerWindow(QStringLiteral("frmTillFloat"), [] { return new frmTillFloat; });
         r.registerWindow(QStringLiteral("frmOpenDrawerNoSale"), [] { return new frmOpenDrawerNoSale; });
         r.registerWindow(QStringLiteral("frmDayEnd"), [] { return new frmDayEnd; });
