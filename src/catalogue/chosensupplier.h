@@ -3,9 +3,6 @@
 //   WindowRegistry::instance().openModal(kSupplierNames, SupplierSearch{typedName})
 // lists the suppliers whose name begins with the text and hands back the
 // chosen one, or nothing when the operator left the list with Esc.
-// Opened by name alone (showWindow), the list takes its text from
-// SearchString and hands its choice back in SearchString and
-// SelectedSupplierName, for the windows that read those.
 
 #include "core/windowref.h"
 

@@ -234,12 +234,9 @@ MarkUnpaid markCodUnpaid(DbConnection& db, const QString& transNoText, bool auth
 
 CodAuthorisation askCodAuthorisation()
 {
-    Globals& gl = g();
-    const bool asked = gl.SeekAuthorisation;
-    gl.Authorised = false;
-    const bool granted = runCheckAuthorisation();
-    gl.Authorised = granted;
-    return {granted, asked && granted ? gl.AuthoriserId : 0};
+    const bool asked = g().SeekAuthorisation;
+    const std::optional<Authorisation> a = checkAuthorisation();
+    return {a.has_value(), asked && a ? a->by : 0};
 }
 
 std::optional<CodPosted> ProcessCodPayment(DbConnection& db, const CodPaymentForm& form, Money outstandingShown)

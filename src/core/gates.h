@@ -7,8 +7,10 @@
 // The one remaining bridge: the authorisation dialog frmAuthorise still
 // leaves its verdict in the program-wide values (Authorised, AdminRights,
 // SupervisorRights, AuthoriserId, AuthoriserGroupId), which the gates read
-// once, right after it closes, and which the till (src/pos) still reads until
-// it takes the returned value too. Nothing else reads them.
+// once, right after it closes (askAuthoriser hands the answer on), and which
+// the sale's save and the sale screen's per-transaction login still read
+// until they take the answer too. Without seeking, the last authoriser the
+// dialog named in the session stands (AuthoriserId). Nothing else reads them.
 
 #include "core/authorisation.h"
 
@@ -108,9 +110,6 @@ void setCheckAuthorisation(CheckAuthorisationFn fn);
 void setCheckAuthorisation(std::function<bool()> fn);
 void setCheckAuthorisation(std::nullptr_t);
 std::optional<Authorisation> checkAuthorisation();
-// Bridge for the till (src/pos), which still reads the authoriser from the
-// program-wide values: the check's yes or no.
-inline bool runCheckAuthorisation() { return checkAuthorisation().has_value(); }
 std::optional<Authorisation> builtInCheckAuthorisation();
 
 // The logged-in operator's rights class, taken from the operator's group (1 is

@@ -100,14 +100,7 @@ struct Globals {
     // Pick-list results and search modes.
     QString SearchString;
     QString SelectedPackSize;
-    QString SelectedProductName;
-    QString SelectedStrength;
-    QString SelectedFormCode;
     QString SelectedUnitOfMeasure;
-    QString SelectedSellingPrice;
-    QString SelectedCostPrice;
-    QString SelectedQuantity;
-    bool SearchIncludesDiscontinued = false;
     bool DrugSearchForStocktake = false;
     QString SelectedSurname;
     QString SelectedFirstName;
@@ -120,13 +113,11 @@ struct Globals {
     QString SelectedClientId;
     QString SelectedLaybyBalance;
     QString SelectedLaybyActive;
-    QString SelectedSupplierName;
     QString SelectedAccountNo;
     int SelectedAccountID = 0;
     bool AccountSearchFromSales = false;
     bool AccountSearchFromQuotation = false;
     bool AccountSearchReturnsNumber = false;
-    int SelectedCashBookAccountID = 0;
     int ReprintCategoryID = 0;
     QString ReprintBranchNo;
     QString ReprintBranchName;
@@ -148,17 +139,12 @@ struct Globals {
     Money LinePriceB4Tax;
     bool PayScriptShortfall = false;
     bool KeyFromTendered = false;
-    Quantity ReQtyValue;
-    qint64 CurrentPurchaseNo = 0;
-    QString ProductSupplierCode;
 
     // Fiscal printer state (the driver objects live with the fiscal subsystem).
     bool FiscalReceiptOpen = false;
     bool UseFirstFiscalPrinter = false;
 
     // Other working values.
-    bool SourceAccountFound = false;
-    bool TargetAccountFound = false;
     // The product the item-detail dialog loads (code look-up, finder); "" for none.
     QString SelectedProductCode;
 };

@@ -1,10 +1,10 @@
-#include "core/formats.h"
 #include "core/menucommands.h"
 
 #include "core/apperror.h"
 #include "core/lookups.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/menuwindows.h"
 #include "core/messages.h"
 #include "core/reindex.h"
 #include "core/reportcatalogue.h"
@@ -23,7 +23,6 @@ namespace {
 const QString kEnabled = QStringLiteral("enabled");
 const QString kVisible = QStringLiteral("visible");
 const QString kChecked = QStringLiteral("checked");
-const QString kText = QStringLiteral("text");
 
 struct Warning {
     const char* words;
@@ -67,14 +66,11 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     if (!m_s.openStocktakeId) m_s.openStocktakeId = [] { return int(GetOpenStocktakeId()); };
     if (!m_s.isItemEnabled) m_s.isItemEnabled = [](const QString&) { return true; };
     if (!m_s.showHelpContents) m_s.showHelpContents = [] { qInfo() << "[help] contents"; };
-    if (!m_s.showProgress)
-        m_s.showProgress = [](const QString& label) {
-            showWindow(QStringLiteral("frmProgress"));
-            setControl(QStringLiteral("frmProgress"), QStringLiteral("lblMSG"), kText, label);
-        };
-    if (!m_s.setProgress)
-        m_s.setProgress = [](int percent) { setControl(QStringLiteral("frmProgress"), QStringLiteral("Progress"), QStringLiteral("value"), percent); };
-    if (!m_s.hideProgress) m_s.hideProgress = [] { setControl(QStringLiteral("frmProgress"), QString(), kVisible, false); };
+    // The progress window is the main window's (core/ui/mainmenu.cpp);
+    // without one the steps are only logged.
+    if (!m_s.showProgress) m_s.showProgress = [](const QString& label) { qInfo().noquote() << "[progress]" << label; };
+    if (!m_s.setProgress) m_s.setProgress = [](int) {};
+    if (!m_s.hideProgress) m_s.hideProgress = [] {};
 
     // File menu (log off, exit and printer setup belong to the main window).
     addOpen(QStringLiteral("menuChangePassword"), Gate::None, QStringLiteral("frmChangePassword"));
@@ -86,10 +82,10 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     add(QStringLiteral("menuLockTill"), [] { open(QStringLiteral("frmLock"), WindowMode::Modal); });
     addOpen(QStringLiteral("mnuMedicalAPayments"), Gate::None, QStringLiteral("frmAccPayments"));
     addOpen(QStringLiteral("menuTillFloat"), Gate::Authorisation, QStringLiteral("frmTillFloat"));
-    addOpen(QStringLiteral("menuCashPickUp"), Gate::Authorisation, QStringLiteral("frmCashOut"));
+    addOpen(QStringLiteral("menuCashPickUp"), Gate::Authorisation, kCashPickUp);
     addOpen(QStringLiteral("mnuTenderDenomination"), Gate::None, QStringLiteral("frmTenderDenominations"));
     addOpen(QStringLiteral("mnuPromoMass"), Gate::None, QStringLiteral("frmSalesPromotions"));
-    add(QStringLiteral("mnuLayByActivation"), [this] { layByActivation(); });
+    addOpen(QStringLiteral("mnuLayByActivation"), Gate::Unconditional, kLaybyActivation);
     addOpen(QStringLiteral("mnuStartOfDay"), Gate::Supervisor, kStartOfDay);
     addOpen(QStringLiteral("menuBanking"), Gate::Supervisor, kDayEndBanking);
     add(QStringLiteral("mnuZread"), [this] { zRead(); });
@@ -98,7 +94,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     add(QStringLiteral("mnuShiftReadings"), [this] { shiftReadings(); });
     add(QStringLiteral("mnuShiftEnd"), [this] { shiftEnd(); });
     addOpen(QStringLiteral("mnuTenderExchange"), Gate::PlainAuthorisation, kTenderExchange);
-    addOpen(QStringLiteral("menuQuation"), Gate::Authorisation, QStringLiteral("frmQuotationMain"));
+    addOpen(QStringLiteral("menuQuation"), Gate::Authorisation, kQuotations);
     addOpen(QStringLiteral("mnuManuCustomerOrders"), Gate::None, QStringLiteral("frmMNUOrderMain"));
     addOpen(QStringLiteral("mnuBackup"), Gate::Administrator, QStringLiteral("frmBackUp"));
 
@@ -307,11 +303,16 @@ void MenuCommands::prepareStocktake()
         if (!askYesNo(QStringLiteral("Stocktake preperation has already been run.\n\nDo you want to add more bins to the current stocktake"),
                       QStringLiteral("Stocktake Preperation Error"), MsgIcon::Question, true))
             return;
-        setControl(QStringLiteral("frmStockTakePrepare"), QString(), QStringLiteral("CurrentStockTakeID"), m_s.openStocktakeId());
+        // The preparation adds bins to the stocktake running.
+        const StocktakeOpening adding{m_s.openStocktakeId()};
+        if (!passGate(Gate::Authorisation)) return;
+        busy();
+        showWindow(kStocktakePrepare, adding);
+        return;
     }
     if (!passGate(Gate::Authorisation)) return;
     busy();
-    open(QStringLiteral("frmStockTakePrepare"));
+    open(kStocktakePrepare.name());
 }
 
 void MenuCommands::captureStocktake()
@@ -351,67 +352,32 @@ void MenuCommands::zRead()
     }
     const std::optional<Authorisation> a = authorise(Gate::Supervisor);
     if (!a) return;
-    // The window is shared with the shift end: it opens in the Z mode of its
-    // own, whatever a shift end left on it.
-    const QString w = kZRead.name();
-    setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, false);
-    setControl(w, QStringLiteral("txtOperator"), kEnabled, true);
-    setCaption(w, QStringLiteral("Z Read"));
+    // The window is shared with the shift end: handed the authorisation, it
+    // opens in the Z mode, whatever a shift end left on it.
     showWindow(kZRead, *a);
 }
 
-void MenuCommands::shiftEnd()
-{
-    const QString w = QStringLiteral("frmZRead");
-    setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, true);
-    setControl(w, QStringLiteral("txtOperator"), kEnabled, false);
-    setCaption(w, QStringLiteral("Shift End"));
-    open(w);
-}
+void MenuCommands::shiftEnd() { showWindow(kShiftEnd, ShiftOpening{}); }
 
 void MenuCommands::shiftReadings()
 {
-    const QString w = QStringLiteral("frmDayEndBanking");
-    setControl(w, QStringLiteral("cheIsShiftChange"), kChecked, true);
-    setCaption(w, QStringLiteral("Shift End Readings"));
-    if (!m_s.isItemEnabled(QStringLiteral("menuBanking"))) {
-        setControl(w, QStringLiteral("txtOperator"), kEnabled, false);
-        setControl(w, QStringLiteral("txtOperator"), QStringLiteral("buttonFaceBackground"), true);
-    }
-    open(w);
-}
-
-void MenuCommands::layByActivation()
-{
-    if (!passGate(Gate::Unconditional)) return;
-    const QString w = QStringLiteral("frmLayByAccount");
-    open(w);
-    for (const QString& c : {QStringLiteral("lblActive"), QStringLiteral("cheActive")}) {
-        setControl(w, c, kEnabled, true);
-        setControl(w, c, kVisible, true);
-    }
+    // A user not granted the day's banking reads his own shift only.
+    showWindow(kShiftReadings, ShiftOpening{!m_s.isItemEnabled(QStringLiteral("menuBanking"))});
 }
 
 void MenuCommands::cashBookTransactions()
 {
-    Globals& gl = g();
-    gl.SelectedCashBookAccountID = 0;
-    open(QStringLiteral("frmAccCashBookListings"), WindowMode::Modal);
-    const int account = gl.SelectedCashBookAccountID;
+    const int account = openModal(kCashBookAccounts).value_or(0);
     if (account == 0) return;
-    const QString w = QStringLiteral("frmAccCashBook");
-    setControl(w, QStringLiteral("txtCashAccID"), kText, QString::number(account));
     const auto row = db().firstRow(QStringLiteral("SELECT T.TENDEREXCHANGE FROM ACC_JOURNALSETUP_TENDERS J INNER JOIN TRANTYPE T ON "
                                                   "J.TENDERTYPE = T.TRANTYPE WHERE J.ACCOUNTID = ?"),
                                    {account});
-    QString rate = QStringLiteral("1");
+    CashBookOpening opening{account, Rate(1)};
     if (row) {
         if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
-        // The rate as a number is written: no trailing zeros.
-        rate = fmt::plain(Rate::fromVariant(row->value(0)));
+        opening.tenderExchange = Rate::fromVariant(row->value(0));
     }
-    setControl(w, QStringLiteral("txtTenderExchange"), kText, rate);
-    open(w);
+    showWindow(kCashBook, opening);
 }
 
 void MenuCommands::tradingCharts()

@@ -89,7 +89,6 @@ private:
     void zRead();
     void shiftEnd();
     void shiftReadings();
-    void layByActivation();
     void cashBookTransactions();
     void tradingCharts();
     void reindexDatabase();

@@ -138,12 +138,10 @@ bool Startup::Main()
     } catch (const AppError& e) {
         // No connection yet: the start ends here.
         showStandardError(e);
-        gl.SearchIncludesDiscontinued = false;
         return false;
     }
     const bool open = ConnectDatabase();
     if (open) showWindow(QStringLiteral("frmLogin"));
-    gl.SearchIncludesDiscontinued = false;
     return open;
 }
 

@@ -16,6 +16,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qm {
 
 // The input of a window that is handed nothing.
@@ -29,6 +31,22 @@ class InputOf {
 public:
     virtual ~InputOf() = default;
     virtual void takeInput(const In& input) = 0;
+};
+
+// The result a window hands back when it is opened modally.
+template <class T>
+class ResultOf {
+public:
+    virtual ~ResultOf() = default;
+    const std::optional<T>& result() const { return m_result; }
+
+protected:
+    // Records the result; the window then closes itself.
+    void setResult(T value) { m_result = std::move(value); }
+    void clearResult() { m_result.reset(); }
+
+private:
+    std::optional<T> m_result;
 };
 }  // namespace ui
 

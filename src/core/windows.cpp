@@ -15,15 +15,29 @@ WindowInputOpener& inputOpener()
     static WindowInputOpener o;
     return o;
 }
+WindowResultOpener& resultOpener()
+{
+    static WindowResultOpener o;
+    return o;
+}
 }  // namespace
 
 void setWindowOpener(WindowOpener o)
 {
     opener() = std::move(o);
     inputOpener() = nullptr;
+    resultOpener() = nullptr;
 }
 
 void setWindowInputOpener(WindowInputOpener o) { inputOpener() = std::move(o); }
+
+void setWindowResultOpener(WindowResultOpener o) { resultOpener() = std::move(o); }
+
+void openForResult(const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack)
+{
+    if (resultOpener()) resultOpener()(name, handOver, handBack);
+    else showWindow(name, WindowMode::Modal);
+}
 
 void showWindow(const QString& name, WindowMode mode, const InputHandOver& handOver)
 {

@@ -8,6 +8,7 @@
 #include <QObject>
 #include <QString>
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -36,6 +37,43 @@ void showWindow(const WindowRef<void, In>& ref, const std::type_identity_t<In>& 
     showWindow(ref.name(), mode, [input](QObject* w) {
         if (auto* in = dynamic_cast<ui::InputOf<In>*>(w)) in->takeInput(input);
     });
+}
+
+// A window opened modally for the typed result it hands back when it closes
+// (core/windowref.h: ResultOf<Out>), from headless code: handOver gives it its
+// input, handBack takes its result while the window still exists. The user
+// interface installs the opener (the window registry); without one the window
+// is only shown by name, modally, and hands nothing back.
+using ResultHandBack = std::function<void(QObject* window)>;
+using WindowResultOpener = std::function<void(const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack)>;
+// Installed after setWindowOpener, which drops it.
+void setWindowResultOpener(WindowResultOpener opener);
+void openForResult(const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack);
+// The result the window handed back, or nothing when it closed without one
+// (or hands back another type). An input or a result of another type than
+// the reference's does not build.
+template <class Out, class In>
+std::optional<Out> openModal(const WindowRef<Out, In>& ref, const std::type_identity_t<In>& input)
+{
+    std::optional<Out> out;
+    openForResult(
+        ref.name(),
+        [&input](QObject* w) {
+            if (auto* in = dynamic_cast<ui::InputOf<In>*>(w)) in->takeInput(input);
+        },
+        [&out](QObject* w) {
+            if (auto* r = dynamic_cast<ui::ResultOf<Out>*>(w)) out = r->result();
+        });
+    return out;
+}
+template <class Out>
+std::optional<Out> openModal(const WindowRef<Out, NoInput>& ref)
+{
+    std::optional<Out> out;
+    openForResult(ref.name(), {}, [&out](QObject* w) {
+        if (auto* r = dynamic_cast<ui::ResultOf<Out>*>(w)) out = r->result();
+    });
+    return out;
 }
 
 }  // namespace qm

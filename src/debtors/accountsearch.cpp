@@ -212,9 +212,4 @@ QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePre
     return rows;
 }
 
-void debtorPicked(std::optional<int> accountId)
-{
-    g().SearchString = accountId ? QString::number(*accountId) : QString();
-}
-
 }  // namespace qm::debtors

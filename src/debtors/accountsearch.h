@@ -86,15 +86,12 @@ struct DebtorNameRow {
 // What the debtor pick list ("frmDebtorNames") is handed when a caller opens
 // it with the surname typed:
 //   WindowRegistry::instance().openModal(kDebtorNames, DebtorSearch{typed})
-// It hands back the chosen debtor's row and leaves SearchString alone.
+// It hands back the chosen debtor's row.
 struct DebtorSearch {
     QString surnamePrefix;
 };
 inline constexpr WindowRef<DebtorNameRow, DebtorSearch> kDebtorNames{"frmDebtorNames"};
 // Every debtor whose surname begins with the text, by surname and name.
 QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePrefix);
-// The debtor pick list's hand-over: SearchString becomes the chosen
-// ACCOUNTID, or "" when the list was left with Esc.
-void debtorPicked(std::optional<int> accountId);
 
 }  // namespace qm::debtors

@@ -1,7 +1,6 @@
 #include "ledger/accountsearch.h"
 
 #include "core/dbconnection.h"
-#include "core/globals.h"
 
 namespace qm::ledger {
 
@@ -15,11 +14,6 @@ QVector<ChosenLedgerAccount> searchAccounts(DbConnection& db, const QString& nam
     QVector<ChosenLedgerAccount> hits;
     while (q.next()) hits.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString()});
     return hits;
-}
-
-void glAccountPicked(std::optional<int> accountId)
-{
-    g().SearchString = accountId ? QString::number(*accountId) : QString();
 }
 
 }  // namespace qm::ledger

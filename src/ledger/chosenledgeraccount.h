@@ -1,7 +1,7 @@
 #pragma once
 // A ledger account as the account pick list ("frmAccGLSearch") lists it and
 // hands it back when it is opened with
-// WindowRegistry::openModal(kAccGLSearch): nothing after Esc or closing the
+// WindowRegistry::openModal(kAccGLSearchFor, search): nothing after Esc or closing the
 // list, else the chosen account.
 
 #include "core/windowref.h"
@@ -16,12 +16,9 @@ struct ChosenLedgerAccount {
     QString accountName;
 };
 
-inline constexpr WindowRef<ChosenLedgerAccount> kAccGLSearch{"frmAccGLSearch"};
-
 // What the list is handed when a caller opens it with its search typed:
 //   WindowRegistry::instance().openModal(kAccGLSearchFor, LedgerAccountSearch{typed, false})
-// It then lists the accounts whose name begins with the text and leaves
-// SearchString alone.
+// It then lists the accounts whose name begins with the text.
 struct LedgerAccountSearch {
     QString namePrefix;
     bool glAccountsOnly = false;  // VIEW_GLACCACCOUNTNAMES instead of every account

@@ -95,7 +95,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     // supervisor's authorisation goes ahead only with it.
     const std::optional<RemittanceTender> tender = ChooseTender(db, form.tenderName, hooks.captureChequeHolder);
     if (!tender) return {};
-    if (tender->seekAuthorisation && !(hooks.checkAuthorisation ? hooks.checkAuthorisation() : runCheckAuthorisation())) return {};
+    if (tender->seekAuthorisation && !(hooks.checkAuthorisation ? hooks.checkAuthorisation() : checkAuthorisation().has_value())) return {};
     if (baseTotal <= Money()) return {RemittanceSaveStatus::NothingToSave, std::nullopt};
 
     const auto debtor = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY FROM DEBTORS WHERE ") +

@@ -59,7 +59,7 @@ void ResetScriptsInSale(DbConnection& db, int scriptNo)
             db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE USERID = ?"), {g().UserId});
             return;
         }
-        if (runCheckAuthorisation()) db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT"));
+        if (checkAuthorisation()) db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT"));
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }

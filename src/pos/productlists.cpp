@@ -88,13 +88,6 @@ QList<FormRow> dosageForms(DbConnection& db, const QString& searchText)
     return rows;
 }
 
-void handBackForm(const std::optional<FormRow>& form)
-{
-    Globals& gl = g();
-    gl.SearchString = form ? form->code : QString();
-    gl.SelectedFormCode = form ? form->name : QString();
-}
-
 // ---- Document number prompt ------------------------------------------------
 
 std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry)
@@ -159,12 +152,12 @@ struct ExtendedSearchPages::Pricing {
     TaxRates taxRates;
 };
 
-ExtendedSearchPages::ExtendedSearchPages(DbConnection& db, const QString& searchText)
+ExtendedSearchPages::ExtendedSearchPages(DbConnection& db, const QString& searchText, bool includeDiscontinued)
     : m_db(db), m_text(searchText), m_pricing(std::make_unique<Pricing>())
 {
     m_pricing->forex = readForexPricing(db);
     m_hideStock = SettingsRow::setup(db, {QStringLiteral("HIDEQUANTITY")}).yesNo(QStringLiteral("HIDEQUANTITY"));
-    m_discontinued = g().SearchIncludesDiscontinued;
+    m_discontinued = includeDiscontinued;
 }
 
 ExtendedSearchPages::~ExtendedSearchPages() = default;
@@ -246,22 +239,11 @@ ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText
     return out;
 }
 
-void handBackExtendedPick(const QStringList& cells)
+std::optional<catalogue::ChosenStockLine> extendedPickOf(const QStringList& cells)
 {
-    Globals& gl = g();
-    gl.SearchString = cells.value(0);
-    gl.SelectedProductName = cells.value(1);
-    gl.SelectedUnitOfMeasure = cells.value(2);
-    gl.SelectedPackSize = cells.value(3);
-    gl.StockLocationId = cells.value(13);
-}
-
-void handBackExtendedNothing()
-{
-    Globals& gl = g();
-    gl.SearchString.clear();
-    gl.SelectedPackSize.clear();
-    gl.SelectedUnitOfMeasure.clear();
+    if (!isNumeric(cells.value(0))) return std::nullopt;
+    return catalogue::ChosenStockLine{toInt32(cells.value(0)), cells.value(1), cells.value(2), cells.value(3),
+                                      isNumeric(cells.value(13)) ? toInt32(cells.value(13)) : 0};
 }
 
 // ---- Dispensary drug list --------------------------------------------------
@@ -342,29 +324,6 @@ std::optional<DrugPick> drugPickOf(const QStringList& cells)
     p.quantity = *quantity;
     p.warehouseId = isNumeric(cells.value(22)) ? toInt32(cells.value(22)) : 0;
     return p;
-}
-
-void handBackDrugPick(const QStringList& cells)
-{
-    Globals& gl = g();
-    gl.SearchString = cells.value(0);
-    gl.SelectedProductName = cells.value(1);
-    gl.SelectedStrength = cells.value(2);
-    gl.SelectedPackSize = cells.value(4);
-    gl.SelectedFormCode = cells.value(5);
-    gl.SelectedSellingPrice = cells.value(6);
-    gl.SelectedCostPrice = cells.value(8);
-    gl.SelectedQuantity = cells.value(15);
-    gl.StockLocationId = cells.value(22);
-}
-
-void handBackDrugNothing()
-{
-    Globals& gl = g();
-    for (QString* v : {&gl.SearchString, &gl.SelectedProductName, &gl.SelectedPackSize, &gl.SelectedStrength, &gl.SelectedFormCode,
-                       &gl.SelectedSellingPrice, &gl.SelectedCostPrice, &gl.SelectedQuantity})
-        v->clear();
-    gl.StockLocationId = QStringLiteral("1");
 }
 
 }  // namespace qm::pos

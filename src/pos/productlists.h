@@ -7,6 +7,8 @@
 // is a value: a quote is a quote, while "%" and "_" stay wildcards in the
 // name comparisons.
 
+#include "catalogue/dosageform.h"
+#include "catalogue/productsearch.h"
 #include "core/money.h"
 #include "core/windowref.h"
 #include "pos/otherbranchenquiry.h"
@@ -24,14 +26,9 @@ class DbConnection;
 namespace qm::pos {
 
 // ---- Dosage forms ----------------------------------------------------------
-struct FormRow {
-    QString code, name, usage;
-};
+using FormRow = catalogue::DosageForm;
 // Forms whose name begins with the text as given (no blanks removed), by name.
 QList<FormRow> dosageForms(DbConnection& db, const QString& searchText);
-// Enter on a form: its code into SearchString, its name into
-// SelectedFormCode. Nothing chosen: both emptied.
-void handBackForm(const std::optional<FormRow>& form);
 
 // ---- Document number prompt ------------------------------------------------
 struct ReprintDocument {
@@ -72,7 +69,7 @@ ExtendedSearch extendedProductSearch(DbConnection& db, const QString& searchText
 class ExtendedSearchPages {
 public:
     // Reads the settings (pricing, HIDEQUANTITY) once; nothing is listed yet.
-    ExtendedSearchPages(DbConnection& db, const QString& searchText);
+    ExtendedSearchPages(DbConnection& db, const QString& searchText, bool includeDiscontinued = false);
     ~ExtendedSearchPages();
     bool hideStock() const { return m_hideStock; }
     bool atEnd() const { return m_atEnd; }
@@ -91,10 +88,9 @@ private:
     struct Pricing;
     std::unique_ptr<Pricing> m_pricing;
 };
-// Enter on a row: code, name, unit, pack size and warehouse id handed back.
-void handBackExtendedPick(const QStringList& cells);
-// Esc: SearchString, SelectedPackSize and SelectedUnitOfMeasure emptied.
-void handBackExtendedNothing();
+// The line picked in the extended search, as the list hands it back; nothing
+// for a row without a product code.
+std::optional<catalogue::ChosenStockLine> extendedPickOf(const QStringList& cells);
 
 struct DrugList {
     // code, name, strength, unit, pack, form, price, forex cost, cost, markup,
@@ -119,7 +115,7 @@ struct DrugPick {
     Quantity quantity;   // the stock, or in stocktake mode the count
     int warehouseId = 0;
 };
-// The search text a caller hands the drug list typed (instead of SearchString).
+// The search text a caller hands the drug list.
 struct DrugSearch {
     QString text;
 };
@@ -127,8 +123,5 @@ inline constexpr WindowRef<DrugPick, DrugSearch> kDrugDetails{"frmDrugDetails"};
 // The picked row's values; nothing for a row without a product code or with
 // a number that does not read as one.
 std::optional<DrugPick> drugPickOf(const QStringList& cells);
-// Enter on a row and Esc: the shared Selected... values other windows read.
-void handBackDrugPick(const QStringList& cells);
-void handBackDrugNothing();
 
 }  // namespace qm::pos

@@ -264,9 +264,9 @@ bool QuotationCapture::priceCheck(DbConnection& db)
         return true;
     }
     const Quantity pack = boxNumber<Quantity>(m_entry.packSize).value_or(Quantity());
-    if (authorisePriceOverride(db, productCodeOf(m_entry.code).value_or(0), pack, m_priceOnEntry, *price)) {
+    if (const std::optional<int> by = authorisePriceOverride(db, productCodeOf(m_entry.code).value_or(0), pack, m_priceOnEntry, *price)) {
         // This quotation's price change names its authoriser.
-        m_priceAuthoriser = g().AuthoriserId;
+        m_priceAuthoriser = *by;
         m_priceOnEntry = *price;
         return true;
     }

@@ -540,7 +540,7 @@ ReturnKind kindOf(const SaleState& s)
 }
 
 // The refund slip of the return on the screen, as typed values.
-RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w, const documents::AccountHolder& holder)
+RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w, const documents::AccountHolder& holder, int authoriserId)
 {
     const Globals& gl = g();
     const SaleState& s = screen.state();
@@ -552,7 +552,8 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.holder = holder;
     r.printedAt = Clock::now();
     r.operatorName = gl.UserFullName;
-    r.authoriserName = security::GetUserFullName(gl.AuthoriserId);
+    r.authoriserId = authoriserId;
+    r.authoriserName = security::GetUserFullName(authoriserId);
     r.tillNo = gl.TillNo;
     r.transNo = w.transNo;
     QHash<QString, TaxInfo> taxes;
@@ -575,7 +576,7 @@ fiscal::FiscalReturn fiscalReturnOf(const RefundSlip& slip, const SalesScreen& s
     f.transNo = slip.transNo;
     f.userFullName = slip.operatorName;
     f.tillNo = slip.tillNo;
-    f.authoriserId = g().AuthoriserId;
+    f.authoriserId = slip.authoriserId;
     f.authoriserName = slip.authoriserName;
     f.accountNo = slip.accountNo;
     f.holder = slip.holder;
@@ -673,18 +674,23 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             }
         }
         // 6. The authorisation.
-        gl.Authorised = false;
+        // Not asked for, the session's last authoriser stands.
+        bool granted = true;
+        int authoriser = gl.AuthoriserId;
         if (gl.SeekAuthorisation) {
-            if (ui.authorise) ui.authorise();
-        } else {
-            gl.Authorised = true;
+            granted = false;
+            if (ui.authorise) {
+                const AuthoriserAnswer a = ui.authorise();
+                granted = a.authorised;
+                authoriser = a.by;
+            }
         }
-        if (!(gl.Authorised && (gl.AuthoriserId != gl.UserId || !gl.AuthoriseElsewhere))) {
+        if (!(granted && (authoriser != gl.UserId || !gl.AuthoriseElsewhere))) {
             focus("txtCode");
-            if (gl.AuthoriserId == gl.UserId && gl.AuthoriseElsewhere) {
+            if (authoriser == gl.UserId && gl.AuthoriseElsewhere) {
                 msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"), kReturnError,
                        MsgIcon::Warning);
-                gl.AuthoriserId = 0;
+                forgetAuthorisation();
             } else {
                 msgBox(QStringLiteral("Invalid authorization credentials"), QStringLiteral("Sales Returns Error"), MsgIcon::Warning);
                 screen.voidSale();
@@ -747,7 +753,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         job.accountForexRate = s.party.accountForexRate;
         job.accountReturnType = wholeNumber(s.tranTypes.accountReturn);
         job.laybyReturnType = wholeNumber(s.tranTypes.laybyReturn);
-        job.authoriserId = gl.AuthoriserId;
+        job.authoriserId = authoriser;
         job.reason = s.returnReason;
         job.sumBeforeDiscount = s.returnSumBeforeDiscount;
         job.detailedScripts = detailedScriptSale(db);
@@ -785,7 +791,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         runAfterSave(saved, [&] {
             if (gl.PrintTaxInvoice) {
                 if (gl.IsFiscalPrinter && !gl.Is80ColPrinter) {
-                    const RefundSlip slip = slipOf(db, screen, w, holder);
+                    const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
                     if (ui.PrintFiscalRefund) ui.PrintFiscalRefund(slip);
                     else fiscal::PrintFiscalRefund(fiscalReturnOf(slip, screen), slip.branch);
                 } else {
@@ -793,7 +799,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                         if (ui.openCashDrawer) ui.openCashDrawer();
                         else documents::OpenCashDrawer();
                     }
-                    const RefundSlip slip = slipOf(db, screen, w, holder);
+                    const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
                     result.slip = refundSlip(slip, gl.Is32ColPrinter ? 32 : 40);
                     QFile f(documents::receiptFilePath());
                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();

@@ -12,6 +12,7 @@
 // line number only while it is not yet returned, and a line that another
 // return took meanwhile refuses the whole return with nothing written.
 
+#include "core/gates.h"
 #include "core/money.h"
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
@@ -213,6 +214,7 @@ struct RefundSlip {
     documents::AccountHolder holder;
     QDateTime printedAt;
     QString operatorName;
+    int authoriserId = 0;  // who authorised the return
     QString authoriserName;
     int tillNo = 0;
     qint64 transNo = 0;
@@ -234,7 +236,7 @@ QByteArray refundSlip(const RefundSlip& slip, int width);
 struct ReturnUi {
     std::function<void()> showPicker;          // frmSalesReturn, modal
     std::function<void()> LoadCashCustomer;
-    std::function<void()> authorise;           // frmAuthorise, modal
+    std::function<AuthoriserAnswer()> authorise;  // frmAuthorise, modal: who answered
     std::function<void(int percent, const QString& message)> progress;
     std::function<void()> hideProgress;        // Timer2, about a second later
     std::function<void(const QString& objectName)> focus;

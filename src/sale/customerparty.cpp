@@ -76,13 +76,10 @@ LaybyChoice chooseLaybyAccount(SaleParty& party)
     const std::optional<Money> read = fmt::parseMoney(gl.SelectedLaybyBalance);
     if (!read) throw AppError::typeMismatch();
     const Money balance = *read;
-    gl.Authorised = true;
     if (balance == Money()) {
         msgBox(QStringLiteral("Layby account has a balance of zero.\r\nAuthorize in order to re-open it"), QStringLiteral("Layby Error"),
                MsgIcon::Warning);
-        gl.Authorised = false;
-        showAuthorisationDialog();
-        if (!gl.Authorised) return LaybyChoice::NotAuthorised;
+        if (!askAuthoriser().authorised) return LaybyChoice::NotAuthorised;
     }
     party.laybyAccountId = gl.SearchString;
     party.debtorName = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;

@@ -411,26 +411,25 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     return result;
 }
 
-bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
+std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
 {
-    Globals& gl = g();
-    gl.Authorised = false;
-    gl.AuthoriserId = 0;
-    showAuthorisationDialog();
-    const bool self = gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId;
-    if (!gl.Authorised || self) {
+    const Globals& gl = g();
+    const AuthoriserAnswer a = askAuthoriser();
+    const bool self = gl.AuthoriseElsewhere && a.by == gl.UserId;
+    if (!a.authorised || self) {
         if (self) {
             msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"),
                    QStringLiteral("Sales Return Error"), MsgIcon::Warning);
-            gl.AuthoriserId = 0;
+            // The operator refused as his own authoriser does not stand.
+            forgetAuthorisation();
         }
-        return false;
+        return std::nullopt;
     }
     if (productCode != gl.MixtureProdCode)
         db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
                                   "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                   {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), gl.AuthoriserId, gl.UserId, Clock::now()});
-    return true;
+                   {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), a.by, gl.UserId, Clock::now()});
+    return a.by;
 }
 
 Money priceBeforeVat(Money price, Money vatPercent) { return withoutVat(price, vatPercent); }

@@ -57,12 +57,12 @@ DerivedPrice derivePrice(const PriceInputs& in);
 Money priceBeforeVat(Money price, Money vatPercent);
 
 // A line price changed away from its reference price, where price changes
-// need a supervisor: the authorisation dialog decides. Granted (Authorised,
-// and with AuthoriseElsewhere someone other than the operator), the override
-// is recorded in PRICEOVERRIDES (not for the mixture product) and true comes
-// back. Refused, the operator authorising himself is told so and
-// AuthoriserId goes back to 0; false comes back.
-bool authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after);
+// need a supervisor: the authorisation dialog decides. Granted (by an
+// administrator, and with AuthoriseElsewhere someone other than the
+// operator), the override is recorded in PRICEOVERRIDES (not for the mixture
+// product) and the authoriser comes back. Refused, the operator authorising
+// himself is told so and stands as nobody's authoriser; nothing comes back.
+std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after);
 
 // The switches the load reads from the settings.
 struct ItemDetailSettings {

@@ -403,17 +403,17 @@ bool SalesScreen::changeQuantity(int row, Quantity quantity)
     return true;
 }
 
-bool SalesScreen::authoriseDiscount()
+std::optional<Authorisation> SalesScreen::authoriseDiscount()
 {
     Globals& gl = g();
-    gl.AuthoriserId = gl.UserId;
     if (!gl.SeekAuthorisation) {
-        // No supervisor asked for: the operator gives the discount himself.
-        gl.Authorised = true;
-        return true;
+        // No supervisor asked for: the operator gives the discount himself
+        // (and stands as the session's last authoriser).
+        gl.AuthoriserId = gl.UserId;
+        return Authorisation{gl.UserId, gl.UserGroupId, false, false, Clock::now(), false};
     }
     // The dialog, and with AuthoriseElsewhere someone other than the operator.
-    return passGate(Gate::Authorisation);
+    return authorise(Gate::Authorisation);
 }
 
 void SalesScreen::setDiscount(const DiscountVerdict& v)

@@ -5,6 +5,7 @@
 // clearing and voiding). The sale window shows this object and calls it; the
 // later subsystems' dialogs read and write it through the window.
 
+#include "core/authorisation.h"
 #include "sale/basketmodel.h"
 #include "sale/discountrules.h"
 #include "sale/poledisplay.h"
@@ -13,6 +14,7 @@
 #include <QHash>
 #include <QObject>
 #include <functional>
+#include <optional>
 
 namespace qm {
 class DbConnection;
@@ -115,7 +117,7 @@ public:
     // The discount key's authorisation: the operator's own when the branch
     // asks for none; otherwise the authorisation dialog, and with
     // AuthoriseElsewhere the authoriser may not be the operator.
-    bool authoriseDiscount();
+    std::optional<Authorisation> authoriseDiscount();
     // The discount key's verdict, applied.
     void setDiscount(const DiscountVerdict& verdict);
     void applyDiscountTotals();

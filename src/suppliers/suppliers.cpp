@@ -236,10 +236,4 @@ int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSetting
     return linked;
 }
 
-void handOnChosenSupplier(const std::optional<ChosenSupplier>& chosen)
-{
-    g().SearchString = chosen ? QString::number(chosen->code) : QString();
-    g().SelectedSupplierName = chosen ? chosen->name : QString();
-}
-
 }  // namespace qm::catalogue

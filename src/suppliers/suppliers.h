@@ -87,9 +87,5 @@ public:
     static int linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress = {});
 };
 
-// The pick list's hand-over for the windows that open it by name: a choice
-// puts its code into SearchString and its name into SelectedSupplierName;
-// leaving without one (nothing) empties both.
-void handOnChosenSupplier(const std::optional<ChosenSupplier>& chosen);
 
 }  // namespace qm::catalogue

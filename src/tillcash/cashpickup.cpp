@@ -180,7 +180,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         line.docNo = *docNo;
         line.baseCurrencyRate = baseRate;
         line.userId = gl.UserId;
-        line.authorizedBy = gl.AuthoriserId;
+        line.authorizedBy = form.authorisedBy;
         line.timeTrans = today;
         line.tTime = now.time();
         pos::writeDocumentRow(db, line);
@@ -191,7 +191,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         total.transTotal = *amount;
         total.amountTendered = *amount;
         total.tenderExchange = tender.rate;
-        total.authorisedBy = gl.AuthoriserId;
+        total.authorisedBy = form.authorisedBy;
         total.head = documents::DocumentHead{gl.LocalBranchNo, out.tranType, 0};  // the line leaves ACCOUNTID at its default
         documents::WriteTransactionTotal(db, total);
 

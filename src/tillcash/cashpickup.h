@@ -46,6 +46,7 @@ struct PickUpForm {
     QString docNo;          // document number as typed
     QString comment;
     QString controlAccountId;
+    int authorisedBy = 0;   // who authorised the window's opening (0: nobody)
 };
 
 struct SavedPickUp {

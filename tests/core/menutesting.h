@@ -4,6 +4,8 @@
 // service that records what commands set on windows.
 
 #include "core/globals.h"
+#include "core/gatedwindows.h"
+#include "core/menuwindows.h"
 #include "core/windowcontrols.h"
 #include "core/windows.h"
 
@@ -79,8 +81,37 @@ public:
             modes << mode;
             if (onOpen) onOpen(name);
         });
+        // Windows opened through a typed reference: what they were handed
+        // is kept, and a window opened for its result answers with answer.
+        setWindowInputOpener([this](const QString& name, WindowMode mode, const InputHandOver& handOver) {
+            if (handOver) handOver(&inputs);
+            opened << name;
+            modes << mode;
+            if (onOpen) onOpen(name);
+        });
+        setWindowResultOpener([this](const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack) {
+            if (handOver) handOver(&inputs);
+            opened << name;
+            modes << WindowMode::Modal;
+            if (onOpen) onOpen(name);
+            if (answer && handBack) answer(name, handBack);
+        });
     }
     ~RecordingOpener() { setWindowOpener({}); }
+    // The inputs the typed openings handed over, one list per type.
+    struct Inputs : QObject, ui::InputOf<Authorisation>, ui::InputOf<ShiftOpening>, ui::InputOf<CashBookOpening>, ui::InputOf<StocktakeOpening> {
+        void takeInput(const Authorisation& a) override { authorisations << a; }
+        void takeInput(const ShiftOpening& s) override { shifts << s; }
+        void takeInput(const CashBookOpening& c) override { cashBooks << c; }
+        void takeInput(const StocktakeOpening& s) override { stocktakes << s; }
+        QList<Authorisation> authorisations;
+        QList<ShiftOpening> shifts;
+        QList<CashBookOpening> cashBooks;
+        QList<StocktakeOpening> stocktakes;
+    } inputs;
+    // Answers a window opened for its result: handBack(window) with a window
+    // that hands the result back.
+    std::function<void(const QString& name, const ResultHandBack& handBack)> answer;
     Authoriser authoriser;
     int dialogs = 0;
     QStringList opened;

@@ -425,6 +425,35 @@ private Q_SLOTS:
         QVERIFY(!r.openNames().contains(QStringLiteral("frmKitSample")));
     }
 
+    // Headless code (a menu command) opens a window for its result through
+    // the same reference: the registry, installed as the opener, hands the
+    // input over and the typed result back.
+    void headlessOpenHandsBackATypedResult()
+    {
+        auto& r = WindowRegistry::instance();
+        r.installAsOpener();
+        QString seen;
+        QTimer::singleShot(0, this, [&r, &seen] {
+            auto* w = qobject_cast<frmKitSample*>(r.loaded(QStringLiteral("frmKitSample")));
+            QVERIFY(w);
+            seen = w->code->text();
+            w->other->setText(QStringLiteral("Till 3"));
+            QTest::mouseClick(button(w, "cmdChoose"), Qt::LeftButton);
+        });
+        const std::optional<Chosen> chosen = qm::openModal(kSampleForId, 23);
+        QCOMPARE(seen, QStringLiteral("23"));
+        QVERIFY(chosen);
+        QCOMPARE(chosen->id, 23);
+        QCOMPARE(chosen->name, QStringLiteral("Till 3"));
+        QTimer::singleShot(0, this, [&r] {
+            if (QWidget* w = r.loaded(QStringLiteral("frmKitSample"))) w->close();
+        });
+        QVERIFY(!qm::openModal(kSample));
+        // Without an opener the window is only named, and hands nothing back.
+        setWindowOpener(nullptr);
+        QVERIFY(!qm::openModal(kSample));
+    }
+
     // A control's own key runs its handler before Enter-as-Tab sees it.
     // A window registered by name alone cannot be checked when the program
     // builds: opened through a reference whose result or input it does not

@@ -226,6 +226,12 @@ public:
             opened << name;
             WindowRegistry::instance().show(name, mode);
         });
+        // Typed openings go through the registry as the program's do.
+        setWindowInputOpener([this](const QString& name, WindowMode mode, const InputHandOver& handOver) {
+            opened << name;
+            if (handOver) handOver(WindowRegistry::instance().window(name));
+            WindowRegistry::instance().show(name, mode);
+        });
         installRegistryWindowControls();
     }
     ~RegistryWithDialog()
@@ -384,6 +390,11 @@ private Q_SLOTS:
             w.findChild<QAction*>("mnuMergeSuppliers")->trigger();
             QVERIFY(!opener.opened.contains("frmSupplierMerge"));
             // A window hidden at design time runs its command once granted.
+            // The Z read's window, handed how it opens.
+            struct ZRead : QWidget, ui::InputOf<ShiftOpening> {
+                void takeInput(const ShiftOpening&) override { setWindowTitle(QStringLiteral("Shift End")); }
+            };
+            WindowRegistry::instance().registerWindow(kShiftEnd, [] { return new ZRead; });
             QAction* shiftEnd = w.findChild<QAction*>("mnuShiftEnd");
             shiftEnd->trigger();
             QVERIFY(!opener.opened.contains("frmZRead"));
@@ -443,7 +454,12 @@ private Q_SLOTS:
         buildMainMenu(&w);
         w.findChild<QAction*>("menuBanking")->setEnabled(false);  // the group is not granted the cash-up
         w.findChild<QAction*>("mnuShiftReadings")->trigger();
-        QCOMPARE(scope.controls->value("frmDayEndBanking", "txtOperator", "enabled"), QVariant(false));
+        // The banking window is handed the shift opening with its operator
+        // box fixed; nothing is written into its boxes.
+        QCOMPARE(opener.opened, QStringList{"frmDayEndBanking"});
+        QCOMPARE(opener.inputs.shifts.size(), 1);
+        QVERIFY(opener.inputs.shifts.first().operatorFixed);
+        QVERIFY(scope.controls->log.isEmpty());
     }
 
     void reportCommandFillsARealWindow()

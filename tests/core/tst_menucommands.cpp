@@ -146,7 +146,10 @@ private Q_SLOTS:
         MenuCommands(stocktake(running, 9)).run("cmdStkPrepare");
         QCOMPARE(opener.opened.contains("frmStockTakePrepare"), opens);
         QCOMPARE(opener.dialogs, opens ? 1 : 0);
-        QCOMPARE(scope.controls->value("frmStockTakePrepare", {}, "CurrentStockTakeID"), stocktakeId);
+        // Adding bins, the preparation is handed the stocktake running.
+        QCOMPARE(opener.inputs.stocktakes.size(), stocktakeId.isValid() ? 1 : 0);
+        if (stocktakeId.isValid()) QCOMPARE(opener.inputs.stocktakes.first().stocktakeId, stocktakeId.toInt());
+        QVERIFY(scope.controls->log.isEmpty());
         if (running) {
             QCOMPARE(env.messages().boxes.size(), 1);
             const Message& m = env.messages().boxes.first();
@@ -250,21 +253,23 @@ private Q_SLOTS:
             called = true;
             return unprocessed;
         };
-        // A shift end first: the window they share opens for the Z in its
-        // own mode all the same.
+        // A shift end first: the window they share is handed the Z read's
+        // opening all the same (its mode goes with the input).
         MenuCommands(s).run("mnuShiftEnd");
+        QCOMPARE(opener.inputs.shifts.size(), 1);
         opener.opened.clear();
         MenuCommands(s).run("mnuZread");
         QCOMPARE(called, asked);
         QCOMPARE(opener.opened.contains("frmZRead"), opens);
+        QVERIFY(scope.controls->log.isEmpty());
         if (opens) {
             QCOMPARE(opener.dialogs, 1);  // a supervisor passes
-            QCOMPARE(scope.controls->value("frmZRead", "cheIsShiftChange", "checked"), QVariant(false));
-            QCOMPARE(scope.controls->value("frmZRead", "txtOperator", "enabled"), QVariant(true));
-            QCOMPARE(scope.controls->value("frmZRead", {}, "windowTitle"), QVariant("Z Read"));
+            QCOMPARE(opener.inputs.authorisations.size(), 1);
+            QCOMPARE(opener.inputs.authorisations.first().by, 8);
             QVERIFY(env.messages().boxes.isEmpty());
         } else {
             QCOMPARE(opener.dialogs, 0);
+            QVERIFY(opener.inputs.authorisations.isEmpty());
             QCOMPARE(env.messages().texts(), QStringList{"There are scrits that are not yet processed.\nProcess them before proceeding"});
             QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Day End Error"));
         }
@@ -280,40 +285,42 @@ private Q_SLOTS:
         s.isItemEnabled = [&](const QString& c) { return c == "menuBanking" ? cashUpGranted : true; };
         MenuCommands commands(s);
         commands.run("mnuShiftEnd");
-        auto& c = *scope.controls;
-        QCOMPARE(c.value("frmZRead", "cheIsShiftChange", "checked"), QVariant(true));
-        QCOMPARE(c.value("frmZRead", "txtOperator", "enabled"), QVariant(false));
-        QCOMPARE(c.value("frmZRead", {}, "windowTitle"), QVariant("Shift End"));
         commands.run("mnuShiftReadings");
-        QCOMPARE(c.value("frmDayEndBanking", "cheIsShiftChange", "checked"), QVariant(true));
-        QCOMPARE(c.value("frmDayEndBanking", {}, "windowTitle"), QVariant("Shift End Readings"));
-        QCOMPARE(c.value("frmDayEndBanking", "txtOperator", "enabled"), QVariant(false));
-        QCOMPARE(c.value("frmDayEndBanking", "txtOperator", "buttonFaceBackground"), QVariant(true));
+        // Both are handed the shift opening; a user not granted the cash-up
+        // reads his own shift (the operator box fixed).
         QCOMPARE(opener.opened, (QStringList{"frmZRead", "frmDayEndBanking"}));
+        QCOMPARE(opener.inputs.shifts.size(), 2);
+        QVERIFY(opener.inputs.shifts.at(1).operatorFixed);
+        QVERIFY(opener.inputs.authorisations.isEmpty());
         QCOMPARE(opener.dialogs, 0);
         // A user granted the cash-up keeps the operator box.
-        c.values.clear();
         cashUpGranted = true;
         commands.run("mnuShiftReadings");
-        QVERIFY(!c.values.contains(test::RecordingControls::key("frmDayEndBanking", "txtOperator", "enabled")));
+        QCOMPARE(opener.inputs.shifts.size(), 3);
+        QVERIFY(!opener.inputs.shifts.at(2).operatorFixed);
+        QVERIFY(scope.controls->log.isEmpty());
     }
 
-    void layByActivationShowsTheActiveFlagAfterOpening()
+    void layByActivationHandsOverTheAuthorisation()
     {
         test::TestEnv env;
         test::ControlsScope scope;
         test::RecordingOpener opener(Authoriser::AdminOther);
         noAuthorisationNeeded();  // the dialog is shown all the same
-        int setBeforeOpen = -1;
-        opener.onOpen = [&](const QString&) { setBeforeOpen = int(scope.controls->log.size()); };
-        MenuCommands(stocktake(false)).run("mnuLayByActivation");
+        MenuCommands commands(stocktake(false));
+        commands.run("mnuLayByActivation");
         QCOMPARE(opener.dialogs, 1);
         QCOMPARE(opener.opened, QStringList{"frmLayByAccount"});
-        QCOMPARE(setBeforeOpen, 0);
-        for (const char* control : {"lblActive", "cheActive"}) {
-            QCOMPARE(scope.controls->value("frmLayByAccount", control, "enabled"), QVariant(true));
-            QCOMPARE(scope.controls->value("frmLayByAccount", control, "visible"), QVariant(true));
-        }
+        // Opened for activation: handed the authorisation, nothing written
+        // into its boxes.
+        QCOMPARE(opener.inputs.authorisations.size(), 1);
+        QCOMPARE(opener.inputs.authorisations.first().by, 7);
+        QVERIFY(scope.controls->log.isEmpty());
+        // Refused, it does not open.
+        opener.authoriser = Authoriser::Cancel;
+        commands.run("mnuLayByActivation");
+        QCOMPARE(opener.opened, QStringList{"frmLayByAccount"});
+        QCOMPARE(opener.inputs.authorisations.size(), 1);
     }
 
     void reportCommandsFillTheirWindows()
@@ -433,22 +440,29 @@ private Q_SLOTS:
         db.execute("INSERT INTO ACC_JOURNALSETUP_TENDERS VALUES (931, 12)");
         test::ControlsScope scope;
         test::RecordingOpener opener;
-        g().SelectedCashBookAccountID = 99;
-        opener.onOpen = [&](const QString& name) {
-            if (name == "frmAccCashBookListings") {
-                QCOMPARE(g().SelectedCashBookAccountID, 0);  // cleared before the chooser
-                g().SelectedCashBookAccountID = chosen;
+        // The chooser hands the account back typed (none: closed without one).
+        struct Chooser : QObject, ui::ResultOf<int> {
+            explicit Chooser(int id)
+            {
+                if (id != 0) setResult(id);
             }
+        };
+        opener.answer = [&](const QString& name, const ResultHandBack& handBack) {
+            QCOMPARE(name, QStringLiteral("frmAccCashBookListings"));
+            Chooser c(chosen);
+            handBack(&c);
         };
         MenuCommands(stocktake(false)).run("mnuCashTransactions");
         QCOMPARE(opener.modes.first(), WindowMode::Modal);
+        QVERIFY(scope.controls->log.isEmpty());
         if (rate.isEmpty()) {
             QCOMPARE(opener.opened, QStringList{"frmAccCashBookListings"});
-            QVERIFY(scope.controls->log.isEmpty());
+            QVERIFY(opener.inputs.cashBooks.isEmpty());
         } else {
             QCOMPARE(opener.opened, (QStringList{"frmAccCashBookListings", "frmAccCashBook"}));
-            QCOMPARE(scope.controls->value("frmAccCashBook", "txtCashAccID", "text"), QVariant(QString::number(chosen)));
-            QCOMPARE(scope.controls->value("frmAccCashBook", "txtTenderExchange", "text"), QVariant(rate));
+            QCOMPARE(opener.inputs.cashBooks.size(), 1);
+            QCOMPARE(opener.inputs.cashBooks.first().accountId, chosen);
+            QCOMPARE(opener.inputs.cashBooks.first().tenderExchange, *Rate::parse(rate));
         }
         QVERIFY(env.messages().boxes.isEmpty());
     }

@@ -78,11 +78,9 @@ private Q_SLOTS:
         Startup::setSchema(&schema);
         env.writeFile("Tillno.ini", "Tillno=4\r\n");
         env.settings().save();
-        g().SearchIncludesDiscontinued = true;
         QVERIFY(Startup::Main());
         QCOMPARE(m_opened, QStringList{"frmLogin"});
         QCOMPARE(g().TillNo, 4);
-        QVERIFY(!g().SearchIncludesDiscontinued);
         QVERIFY(g().DbConnection && g().DbConnection->isOpen());
         QVERIFY(env.messages().boxes.isEmpty());
         // The program built the schema itself.

@@ -389,8 +389,11 @@ private Q_SLOTS:
         auto& db = env.db();
         addLedger(db);
         fixture::addDebtor(db, 8, "A009", "Smith", "Aaron");
-        g().SearchString = "smith";
+        // The surname goes in typed and the chosen row comes back typed;
+        // nothing program-wide is read or written.
+        g().SearchString = "untouched";
         frmDebtorNames w;
+        w.takeInput(DebtorSearch{QStringLiteral("smith")});
         w.show();
         auto* grid = w.grid();
         QCOMPARE(grid->rowCount(), 4);  // Aaron, Ann, Sys (same surname), then Smithers
@@ -398,18 +401,20 @@ private Q_SLOTS:
         QCOMPARE(grid->item(3, 3)->text(), QStringLiteral("Smithers"));
         grid->setCurrentCell(1, 2);
         QTest::keyClick(grid, Qt::Key_Return);
-        QCOMPARE(g().SearchString, QStringLiteral("2"));  // the id, not the number shown
         QVERIFY(w.result());
         QCOMPARE(w.result()->accountId, 2);
         QCOMPARE(w.result()->firstName, QStringLiteral("Ann"));
 
-        g().SearchString = "Nobody";
+        w.takeInput(DebtorSearch{QStringLiteral("Nobody")});
         w.show();
         QCOMPARE(grid->rowCount(), 0);
         QTest::keyClick(grid, Qt::Key_Return);
-        QCOMPARE(g().SearchString, QStringLiteral("Nobody"));
+        QVERIFY(!w.result());
+        QVERIFY(w.isVisible());
         QTest::keyClick(grid, Qt::Key_Escape);
-        QCOMPARE(g().SearchString, QString());
+        QVERIFY(!w.result());
+        QVERIFY(!w.isVisible());
+        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
     }
 };
 

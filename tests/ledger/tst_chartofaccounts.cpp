@@ -482,11 +482,10 @@ private Q_SLOTS:
     {
         QTest::addColumn<QString>("search");
         QTest::addColumn<int>("key");
-        QTest::addColumn<QString>("result");
         QTest::addColumn<int>("chosenId");
-        QTest::newRow("Enter takes the first account") << "Ba" << int(Qt::Key_Return) << "2" << 2;
-        QTest::newRow("Esc returns nothing") << "Ba" << int(Qt::Key_Escape) << "" << 0;
-        QTest::newRow("Enter on an empty list does nothing, Esc then") << "zzz" << int(Qt::Key_Return) << "" << 0;
+        QTest::newRow("Enter takes the first account") << "Ba" << int(Qt::Key_Return) << 2;
+        QTest::newRow("Esc returns nothing") << "Ba" << int(Qt::Key_Escape) << 0;
+        QTest::newRow("Enter on an empty list does nothing, Esc then") << "zzz" << int(Qt::Key_Return) << 0;
     }
     // Opened as the program opens it: modally through the registry, with the
     // chosen account handed back typed.
@@ -494,15 +493,15 @@ private Q_SLOTS:
     {
         QFETCH(QString, search);
         QFETCH(int, key);
-        QFETCH(QString, result);
         QFETCH(int, chosenId);
         test::LedgerEnv e;
         e.account(1, "200", "001", "Bank");
         e.account(2, "100", "001", "Bank");
         auto& registry = WindowRegistry::instance();
-        registry.registerWindow(QStringLiteral("frmAccGLSearch"), [] { return new frmAccGLSearch; });
-        registry.window<frmAccGLSearch>(QStringLiteral("frmAccGLSearch"))->GlAccountsOnly = false;
-        g().SearchString = search;
+        registry.registerWindow(kAccGLSearchFor, [] { return new frmAccGLSearch; });
+        // Nothing program-wide is read or written: the search goes in typed,
+        // the choice comes back typed.
+        g().SearchString = QStringLiteral("untouched");
         bool stillOpen = false;
         QTimer::singleShot(0, [&] {
             auto* w = registry.window<frmAccGLSearch>(QStringLiteral("frmAccGLSearch"));
@@ -510,8 +509,8 @@ private Q_SLOTS:
             stillOpen = w->isVisible();
             if (stillOpen) QTest::keyClick(w->grid(), Qt::Key_Escape);
         });
-        const std::optional<ChosenLedgerAccount> chosen = registry.openModal(kAccGLSearch);
-        QCOMPARE(g().SearchString, result);
+        const std::optional<ChosenLedgerAccount> chosen = registry.openModal(kAccGLSearchFor, LedgerAccountSearch{search, false});
+        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
         QCOMPARE(stillOpen, search == QLatin1String("zzz"));
         QCOMPARE(chosen.has_value(), chosenId != 0);
         if (chosen) {
@@ -528,18 +527,15 @@ private Q_SLOTS:
         test::LedgerEnv e;
         e.account(1, "200", "001", "Bank");
         frmAccGLSearch w;
-        g().SearchString = "Ba";
+        w.takeInput(LedgerAccountSearch{QStringLiteral("Ba"), false});
         w.show();
         auto* grid = w.grid();
         QCOMPARE(grid->rowCount(), 2);
         QCOMPARE(grid->item(1, 2)->text(), QStringLiteral("200-001"));
-        w.choose(0);  // the heading row: result emptied, window stays
+        w.choose(0);  // the heading row: nothing chosen, window stays
         QVERIFY(w.isVisible());
-        QCOMPARE(g().SearchString, QString());
         QVERIFY(!w.result());
-        g().SearchString = "Ba";
         w.close();
-        QCOMPARE(g().SearchString, QStringLiteral("Ba"));
         QVERIFY(!w.result());
     }
 };

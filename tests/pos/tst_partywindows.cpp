@@ -250,32 +250,30 @@ void tst_PartyWindows::dosageFormList()
     test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
     env.db().execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, USAGE) VALUES ('TAB', 'Tablet', 'Oral'), ('CAP', 'Capsule', 'Oral'), "
                                     "('TAL', 'Talc''s', 'Skin')"));
-    WindowRegistry::instance().registerWindow(QStringLiteral("frmDrugFormList"), [] { return new frmDrugFormList; });
-    Globals& gl = g();
+    WindowRegistry::instance().registerWindow(catalogue::kDrugForms, [] { return new frmDrugFormList; });
+    // The text goes in typed and the form comes back typed; nothing
+    // program-wide is read or written.
+    g().SearchString = QStringLiteral("untouched");
     auto open = [](const QString& typed, int key) {
-        g().SearchString = typed;
         inNextModal([key](QWidget* list) {
             QTest::keyClick(list, Qt::Key_Down);
             QTest::keyClick(list, Qt::Key(key));
         });
-        showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
+        return WindowRegistry::instance().openModal(catalogue::kDrugForms, catalogue::DosageFormSearch{typed});
     };
     routeWindows();
-    open(QStringLiteral("ta"), Qt::Key_Return);  // Talc's, Tablet: the second after Down
-    QCOMPARE(gl.SearchString, QStringLiteral("TAB"));
-    QCOMPARE(gl.SelectedFormCode, QStringLiteral("Tablet"));
-    open(QStringLiteral("Talc'"), Qt::Key_Escape);
-    QCOMPARE(gl.SearchString, QString());
-    QCOMPARE(gl.SelectedFormCode, QString());
+    const auto tablet = open(QStringLiteral("ta"), Qt::Key_Return);  // Talc's, Tablet: the second after Down
+    QVERIFY(tablet);
+    QCOMPARE(QStringList({tablet->code, tablet->name, tablet->usage}).join('|'), QStringLiteral("TAB|Tablet|Oral"));
+    QVERIFY(!open(QStringLiteral("Talc'"), Qt::Key_Escape));
     // Enter in a list without forms picks nothing: the captions never come back.
-    g().SearchString = QStringLiteral("Zz");
     inNextModal([](QWidget* list) {
         QTest::keyClick(list, Qt::Key_Return);
         QVERIFY(list->isVisible());
         list->close();
     });
-    showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
-    QCOMPARE(gl.SearchString, QString());
+    QVERIFY(!WindowRegistry::instance().openModal(catalogue::kDrugForms, catalogue::DosageFormSearch{QStringLiteral("Zz")}));
+    QCOMPARE(g().SearchString, QStringLiteral("untouched"));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }
@@ -360,12 +358,15 @@ void tst_PartyWindows::extendedProductSearch()
               {QDateTime(QDate(2026, 1, 1), QTime(8, 0))});
     d.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE) VALUES "
                              "(1234567, 12, 1, 30.5, 1500), (1234567, 1, 1, 1, 2.5), (101, 1, 1, 3, 1), (102, 1, 1, 3, 1), (103, 1, 1, 3, 4)"));
-    WindowRegistry::instance().registerWindow(QStringLiteral("frmProdSearch"), [] { return new frmProdSearch; });
+    WindowRegistry::instance().registerWindow(catalogue::kProductSearch, [] { return new frmProdSearch; });
     routeWindows();
     Globals& gl = g();
+    // The search goes in typed and the line comes back typed; nothing
+    // program-wide is read or written, the till's stock location neither.
+    gl.SearchString = QStringLiteral("untouched");
+    gl.StockLocationId = QStringLiteral("9");
     QList<QStringList> shown;
-    auto run = [&](const QString& typed, std::function<void(QWidget*)> act) {
-        gl.SearchString = typed;
+    auto run = [&](const QString& typed, std::function<void(QWidget*)> act, bool discontinued = false) {
         inNextModal([&shown, act](QWidget* list) {
             auto* grid = child<QTableWidget>(list, "dgProducts");
             shown.clear();
@@ -376,28 +377,27 @@ void tst_PartyWindows::extendedProductSearch()
             }
             act(list);
         });
-        showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
+        return WindowRegistry::instance().openModal(catalogue::kProductSearch, catalogue::ProductSearch{typed, discontinued});
     };
     // An eight-digit text compares the code with its first seven digits.
-    run(QStringLiteral("12345678"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
+    const auto line = run(QStringLiteral("12345678"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
     QCOMPARE(shown, (QList<QStringList>{{"1234567", "Soap bar", "EACH", "1", "", "", "2.50", "1"},
                                         {"1234567", "Soap bar", "EACH", "12", "", "", "1,500.00", "30.5"}}));
-    QCOMPARE(gl.SearchString, QStringLiteral("1234567"));
-    QCOMPARE(gl.SelectedPackSize, QStringLiteral("1"));
-    QCOMPARE(gl.StockLocationId, QStringLiteral("1"));
-    // Esc: the code, pack and unit emptied, the name kept.
-    gl.StockLocationId = QStringLiteral("9");
-    run(QStringLiteral("soap"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
+    QVERIFY(line);
+    QCOMPARE(QStringList({QString::number(line->productCode), line->productName, line->unitOfMeasure, line->packSize,
+                          QString::number(line->warehouseId)})
+                 .join('|'),
+             QStringLiteral("1234567|Soap bar|EACH|1|1"));
+    // Esc: nothing.
+    QVERIFY(!run(QStringLiteral("soap"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); }));
     QCOMPARE(shown.size(), 2);  // neither the discontinued nor the dispensary product
-    QCOMPARE(gl.SearchString, QString());
-    QCOMPARE(gl.SelectedPackSize, QString());
-    QCOMPARE(gl.SelectedProductName, QStringLiteral("Soap bar"));
-    QCOMPARE(gl.StockLocationId, QStringLiteral("9"));
-    // Discontinued products when the caller asks; the close box changes nothing.
-    gl.SearchIncludesDiscontinued = true;
-    run(QStringLiteral("Soap"), [](QWidget* list) { list->close(); });
+    // Discontinued products when the caller asks; the close box hands
+    // nothing back, even for a text that reads as a code.
+    QVERIFY(!run(QStringLiteral("Soap"), [](QWidget* list) { list->close(); }, true));
     QCOMPARE(shown.size(), 3);
-    QCOMPARE(gl.SearchString, QStringLiteral("Soap"));
+    QVERIFY(!run(QStringLiteral("1234567"), [](QWidget* list) { list->close(); }));
+    QCOMPARE(gl.SearchString, QStringLiteral("untouched"));
+    QCOMPARE(gl.StockLocationId, QStringLiteral("9"));
 
     // F3 where price changes are allowed: the change window on the line, then
     // the list again with the new price and the highlight on the same row.
@@ -411,7 +411,6 @@ void tst_PartyWindows::extendedProductSearch()
                          {line.productCode, line.packSize.toVariant()});
     };
     setWindowOpener([&](const QString& name, WindowMode mode) { WindowRegistry::instance().show(name, mode); });
-    gl.SearchIncludesDiscontinued = false;
     QString priceAfter;
     int rowAfter = -1;
     run(QStringLiteral("Soap"), [&](QWidget* list) {
@@ -426,7 +425,6 @@ void tst_PartyWindows::extendedProductSearch()
     QCOMPARE(changed, QStringList{"1234567/12/1"});
     QCOMPARE(priceAfter, QStringLiteral("1,600.00"));
     QCOMPARE(rowAfter, 1);
-    QCOMPARE(gl.SearchString, QString());
 
     // Many matches come a page at a time: the first page at once, the next
     // when the cursor reaches the last row, in the order of the whole search
@@ -472,29 +470,20 @@ void tst_PartyWindows::dispensaryDrugList()
                              "(201, 'Amoxil 250', '250mg', 'CAP', 1), (202, 'Amoxil 500', '500mg', 'CAP', 1)"));
     d.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SELLINGPRICE, COSTPRICE) VALUES "
                              "(201, 2.5, 1, 3, 1310, 200), (202, 1, 1, 4, 3, 2)"));
-    WindowRegistry::instance().registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
+    WindowRegistry::instance().registerWindow(kDrugDetails, [] { return new frmDrugDetails; });
     routeWindows();
     Globals& gl = g();
-    auto open = [](const QString& typed, std::function<void(QWidget*)> act) {
-        g().SearchString = typed;
-        inNextModal(std::move(act));
-        showWindow(QStringLiteral("frmDrugDetails"), WindowMode::Modal);
-    };
-    open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
-    QCOMPARE(QStringList({gl.SearchString, gl.SelectedPackSize, gl.SelectedSellingPrice, gl.SelectedStrength}).join('|'),
-             QStringLiteral("201|2.5|1,310.00|250mg"));
-    // The close box changes nothing: a numeric text the caller typed stays its code.
-    open(QStringLiteral("202"), [](QWidget* list) { list->close(); });
-    QCOMPARE(gl.SearchString, QStringLiteral("202"));
-    QCOMPARE(gl.SelectedPackSize, QStringLiteral("2.5"));
-    open(QStringLiteral("amox"), [](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
-    QCOMPARE(gl.SearchString, QString());
-    QCOMPARE(gl.StockLocationId, QStringLiteral("1"));
-    // A caller asking for the typed line gets its numbers as numbers: the
-    // listed price "1,310.00" as an amount.
-    gl.SearchString = QStringLiteral("amox");
+    // The search goes in typed and the line comes back typed: nothing
+    // program-wide is read or written, the till's stock location neither.
+    gl.SearchString = QStringLiteral("untouched");
+    gl.StockLocationId = QStringLiteral("3");
+    // The close box hands nothing back.
+    inNextModal([](QWidget* list) { list->close(); });
+    QVERIFY(!WindowRegistry::instance().openModal(kDrugDetails, DrugSearch{QStringLiteral("202")}));
+    // The caller gets the line's numbers as numbers: the listed price
+    // "1,310.00" as an amount.
     inNextModal([](QWidget* list) { QTest::keyClick(list, Qt::Key_Return); });
-    const std::optional<DrugPick> picked = WindowRegistry::instance().openModal<DrugPick>(QStringLiteral("frmDrugDetails"));
+    const std::optional<DrugPick> picked = WindowRegistry::instance().openModal(kDrugDetails, DrugSearch{QStringLiteral("amox")});
     QVERIFY(picked);
     QCOMPARE(QStringList({QString::number(picked->productCode), picked->productName, picked->strength, picked->formCode,
                           QString::number(picked->warehouseId)})
@@ -504,9 +493,10 @@ void tst_PartyWindows::dispensaryDrugList()
     QCOMPARE(picked->sellingPrice, Money(1310));
     QCOMPARE(picked->costPrice, Money(200));
     QCOMPARE(picked->quantity, Quantity(3));
-    gl.SearchString = QStringLiteral("amox");
     inNextModal([](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
-    QVERIFY(!WindowRegistry::instance().openModal<DrugPick>(QStringLiteral("frmDrugDetails")));
+    QVERIFY(!WindowRegistry::instance().openModal(kDrugDetails, DrugSearch{QStringLiteral("amox")}));
+    QCOMPARE(gl.SearchString, QStringLiteral("untouched"));
+    QCOMPARE(gl.StockLocationId, QStringLiteral("3"));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }

@@ -120,21 +120,16 @@ void tst_ProductLists::pickAndEscape()
 {
     Pharmacy p;
     const DrugList list = dispensaryDrugList(p.env.db(), QStringLiteral("Amoxil 250"));
-    handBackDrugPick(list.rows[0]);
-    const Globals& gl = g();
-    QCOMPARE(QStringList({gl.SearchString, gl.SelectedProductName, gl.SelectedStrength, gl.SelectedPackSize, gl.SelectedFormCode,
-                          gl.SelectedSellingPrice, gl.SelectedQuantity, gl.StockLocationId})
-                 .join('|'),
-             QStringLiteral("201|Amoxil 250|250mg|2.5|CAP|310.00|3|2"));
-    QCOMPARE(Money::parse(gl.SelectedCostPrice), Money::parse(QStringLiteral("200")));
     const std::optional<DrugPick> picked = drugPickOf(list.rows[0]);
     QVERIFY(picked);
+    QCOMPARE(QStringList({QString::number(picked->productCode), picked->productName, picked->strength, picked->formCode}).join('|'),
+             QStringLiteral("201|Amoxil 250|250mg|CAP"));
+    QCOMPARE(picked->packSize, *Quantity::parse(QStringLiteral("2.5")));
     QCOMPARE(picked->sellingPrice, Money(310));
+    QCOMPARE(picked->costPrice, Money(200));
+    QCOMPARE(picked->quantity, Quantity(3));
     QCOMPARE(picked->warehouseId, 2);
     QVERIFY(!drugPickOf(QStringList{}));  // the empty row
-    handBackDrugNothing();
-    QCOMPARE(QStringList({gl.SearchString, gl.SelectedProductName, gl.SelectedPackSize, gl.SelectedCostPrice, gl.StockLocationId}).join('|'),
-             QStringLiteral("||||1"));
 }
 
 }  // namespace tst_productlists

@@ -156,12 +156,17 @@ private Q_SLOTS:
     {
         Shop s;
         frmQuotationMain* list = s.openList();
+        // Opened behind its gate: the authoriser handed over stands for the
+        // quotations written from it, not one left program-wide.
+        list->takeInput(Authorisation{5, 1, true, false, QDateTime(), true});
+        g().AuthoriserId = 9;
         QCOMPARE(list->windowTitle(), QStringLiteral("Quotations Main"));
         QCOMPARE(listIds(list), QStringList{""});  // the empty list's one row
         g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
         bool ran = false;
         inQuotation(
             [&](frmQuatation* d) {
+                QCOMPARE(d->capture().authoriser(), 5);
                 QCOMPARE(d->windowTitle(), QStringLiteral("Print Quotation"));
                 QCOMPARE(d->focusWidget(), edit(d, "txtProduct"));
                 type(d, "txtProduct", " item ");

@@ -61,10 +61,7 @@ struct Env {
         screen.state().tranTypes.laybyReturn = QString::number(rt::LaybyReturn);
         screen.state().tenders = {QStringLiteral("CASH"), QStringLiteral("USD"), QStringLiteral("RAND")};
         screen.state().tenderIds = {shop::Cash, shop::Usd, rt::Rand};
-        ui.authorise = [] {
-            g().Authorised = true;
-            g().AuthoriserId = rt::kSupervisor;
-        };
+        ui.authorise = [] { return AuthoriserAnswer{rt::kSupervisor, 1, true, true, false}; };
         ui.openCashDrawer = [this] { ++drawerKicks; };
         ui.printRefund = [this] { ++rawJobs; };
         ui.PrintFiscalRefund = [this](const RefundSlip&) { ++fiscalRefunds; };
@@ -688,8 +685,12 @@ void tst_Returns::stopsBeforeWriting()
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     SaleState& s = e.screen.state();
     if (setup == QLatin1String("noReturnType")) e.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(rt::PosReturn)});
-    if (setup == QLatin1String("sameUser")) e.ui.authorise = [] { g().Authorised = true; g().AuthoriserId = 2; };
-    if (setup == QLatin1String("cancelled")) e.ui.authorise = [] { g().AuthoriserId = 0; };
+    if (setup == QLatin1String("sameUser"))
+        e.ui.authorise = [] {
+            g().AuthoriserId = 2;  // as the dialog leaves it for the session
+            return AuthoriserAnswer{2, 1, true, true, false};
+        };
+    if (setup == QLatin1String("cancelled")) e.ui.authorise = [] { return AuthoriserAnswer{}; };
     if (setup == QLatin1String("badAccount")) e.db().execute(QStringLiteral("UPDATE DEBTORS SET ACCOUNTNO = 'Z9' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
     if (setup == QLatin1String("badLayby")) s.party.laybyAccountId = QStringLiteral("99");
     if (setup == QLatin1String("foreignTender")) s.reprintTenderId = rt::AccountReturn + 100;

@@ -336,11 +336,14 @@ private Q_SLOTS:
             g().Authorised = authoriser > 0;
             g().AuthoriserId = authoriser > 0 ? authoriser : 0;
         });
-        QCOMPARE(s.authoriseDiscount(), granted);
+        const std::optional<Authorisation> a = s.authoriseDiscount();
+        QCOMPARE(a.has_value(), granted);
         setWindowOpener(nullptr);
         QCOMPARE(opened, seek ? QStringList{"frmAuthorise"} : QStringList{});
         QCOMPARE(f.env.messages().texts().contains("Authorization cannot be done by the logged in operator"), operatorMessage);
-        if (granted) QCOMPARE(g().AuthoriserId, seek ? authoriser : 2);
+        // The discount's authoriser is the one handed back: the dialog's, or
+        // the operator's own when none was asked.
+        if (granted) QCOMPARE(a->by, seek ? authoriser : 2);
     }
 
     void changeAndTenders()

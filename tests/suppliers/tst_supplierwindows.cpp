@@ -22,6 +22,28 @@ namespace tst_supplierwindows {
 using namespace qm;
 using namespace qm::catalogue;
 
+// The extended product search: it hands back "code:pack" typed as a line of
+// that code and pack, nothing for any other text, and closes at once.
+class FakeProductSearch : public ui::FormWindow, public ui::ResultOf<ChosenStockLine>, public ui::InputOf<ProductSearch> {
+public:
+    FakeProductSearch() : FormWindow(QStringLiteral("frmProdSearch"), QStringLiteral("Extended Product Search")) {}
+    void takeInput(const ProductSearch& search) override
+    {
+        clearResult();
+        QVERIFY(!search.includeDiscontinued);
+        const QString code = search.text.section(QLatin1Char(':'), 0, 0);
+        if (search.text.contains(QLatin1Char(':')))
+            setResult({code.toInt(), QStringLiteral("Product ") + code, QStringLiteral("Each"), search.text.section(QLatin1Char(':'), 1, 1), 1});
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
 QLineEdit* edit(QWidget* w, const char* name)
 {
     auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
@@ -197,8 +219,8 @@ private Q_SLOTS:
         QTest::newRow("Enter on the first") << "ac" << 0 << int(Qt::Key_Return) << 2 << "1" << "Acme";
         QTest::newRow("two of one name: the row decides") << "acme" << 1 << int(Qt::Key_Return) << 2 << "3" << "ACME";
         QTest::newRow("double-click") << "" << 2 << 0 << 3 << "2" << "Beta";
-        QTest::newRow("Esc empties both") << "ac" << 0 << int(Qt::Key_Escape) << 2 << "" << "";
-        QTest::newRow("nobody: Enter stays, Esc empties") << "zz" << -1 << int(Qt::Key_Escape) << 0 << "" << "";
+        QTest::newRow("Esc: nothing") << "ac" << 0 << int(Qt::Key_Escape) << 2 << "" << "";
+        QTest::newRow("nobody: Enter stays, Esc: nothing") << "zz" << -1 << int(Qt::Key_Escape) << 0 << "" << "";
     }
     void pickList()
     {
@@ -212,8 +234,6 @@ private Q_SLOTS:
         e.supplier(1, QStringLiteral("Acme"));
         e.supplier(2, QStringLiteral("Beta"));
         e.supplier(3, QStringLiteral("ACME"));
-        g().SearchString = search;
-        g().SelectedSupplierName = QStringLiteral("stale");
         bool driven = false;
         onPickList([&](frmSupplierNames* p) {
             QCOMPARE(p->grid()->rowCount(), rows);
@@ -229,10 +249,11 @@ private Q_SLOTS:
                 QTest::keyClick(p->grid(), Qt::Key(key));
             }
         }, &driven);
-        WindowRegistry::instance().show(QStringLiteral("frmSupplierNames"), WindowMode::Modal);
+        // The search goes in typed; the choice comes back typed.
+        const std::optional<ChosenSupplier> chosen = WindowRegistry::instance().openModal(kSupplierNames, SupplierSearch{search});
         QVERIFY(driven);
-        QCOMPARE(g().SearchString, code);
-        QCOMPARE(g().SelectedSupplierName, name);
+        QCOMPARE(chosen ? QString::number(chosen->code) : QString(), code);
+        QCOMPARE(chosen ? chosen->name : QString(), name);
         QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmSupplierNames")));
     }
 
@@ -245,7 +266,6 @@ private Q_SLOTS:
         e.supplier(7, QStringLiteral("Acorn Traders"));
         e.supplier(2, QStringLiteral("Beta"));
         g().SearchString = QStringLiteral("untouched");
-        g().SelectedSupplierName = QStringLiteral("untouched");
         auto& r = WindowRegistry::instance();
         bool driven = false;
         onPickList([](frmSupplierNames* p) {
@@ -259,7 +279,6 @@ private Q_SLOTS:
         QCOMPARE(chosen->code, 7);
         QCOMPARE(chosen->name, QStringLiteral("Acorn Traders"));
         QCOMPARE(g().SearchString, QStringLiteral("untouched"));
-        QCOMPARE(g().SelectedSupplierName, QStringLiteral("untouched"));
 
         driven = false;
         onPickList([](frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
@@ -333,19 +352,9 @@ private Q_SLOTS:
         e.line(20, "1", 1, "10");
         e.line(21, "1", 1, "5");
         e.line(21, "6", 1, "12");
-        // The product finder: the typed text is the code, pack from "code:pack".
-        setWindowOpener([](const QString& name, WindowMode mode) {
-            if (name != QLatin1String("frmProdSearch")) return WindowRegistry::instance().show(name, mode);
-            const QString text = g().SearchString;
-            if (!text.contains(QLatin1Char(':'))) {
-                g().SearchString.clear();
-                return;
-            }
-            g().SearchString = text.section(':', 0, 0);
-            g().SelectedPackSize = text.section(':', 1, 1);
-            g().SelectedProductName = QStringLiteral("Product ") + g().SearchString;
-            g().SelectedUnitOfMeasure = QStringLiteral("Each");
-        });
+        // The product finder, opened through its typed reference: the typed
+        // text is the code, pack from "code:pack".
+        WindowRegistry::instance().registerWindow(kProductSearch, [] { return new FakeProductSearch; });
         auto* w = openWindow<frmProductMerge>("frmProductMerge");
         QVERIFY(w);
         QCOMPARE(w->windowTitle(), QStringLiteral("Merge Products"));

@@ -53,7 +53,7 @@ QStringList journal(DbConnection& db)
 PickUpForm form(const QString& tender, const QString& amount, const QString& docNo = QStringLiteral("0"),
                 const QString& comment = QStringLiteral("To bank"))
 {
-    return PickUpForm{tender, 0, amount, docNo, comment, QStringLiteral("400")};
+    return PickUpForm{tender, 0, amount, docNo, comment, QStringLiteral("400"), 3};  // Sue authorised the opening
 }
 
 PickUpSlip sampleSlip(Money amount, const QString& comment, const QString& docNo = QStringLiteral("0"))

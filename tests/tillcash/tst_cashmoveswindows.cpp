@@ -31,6 +31,10 @@ private Q_SLOTS:
     {
         test::CashMovesFixture f;
         frmCashOut w;
+        // Opened behind its gate: Sue authorised it. An authoriser left
+        // program-wide by something later is not the pick-up's.
+        w.takeInput(Authorisation{3, 1, false, true, QDateTime(), true});
+        g().AuthoriserId = 9;
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* tender = control<ui::PopupComboBox>(w, "cboTType");
@@ -59,11 +63,13 @@ private Q_SLOTS:
         typeInto(comment, "To bank");
         control<QPushButton>(w, "cmdProcess")->click();
         QCOMPARE(f.env.messages().texts(), QStringList());
-        const auto row = f.db().firstRow("SELECT TENDER_TYPE, ACC_PAYMENT, DOCNO, COMMENT FROM TRANSACTIONS");
+        const auto row = f.db().firstRow("SELECT TENDER_TYPE, ACC_PAYMENT, DOCNO, COMMENT, AUTHORIZEDBY FROM TRANSACTIONS");
         QCOMPARE(row->value(0).toInt(), test::kDollarTender);
         QCOMPARE(Money::fromVariant(row->value(1)), Money(1250));
         QCOMPARE(row->value(2).toInt(), 17);
         QCOMPARE(row->value(3).toString(), "To bank");
+        QCOMPARE(row->value(4).toInt(), 3);  // the opening's authoriser
+        QCOMPARE(f.db().scalar("SELECT AUTHORIZEDBY FROM TRANSACTIONTOTALS").toInt(), 3);
         const auto glRow = f.db().firstRow("SELECT ACCOUNTID, DR_AMOUNT FROM ACC_GLTRANSACTIONS WHERE JOURNAL_LINENO = 1");
         QCOMPARE(glRow->value(0).toInt(), 400);  // the cash control account
         QCOMPARE(Money::fromVariant(glRow->value(1)), Money(625));

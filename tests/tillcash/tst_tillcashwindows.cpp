@@ -467,7 +467,12 @@ private Q_SLOTS:
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         f.db().execute("INSERT INTO DAYENDSHIFTTOTALS (OPERATORID, TENDERTYPEID, TRANSFROM, TRANSTO, SHIFTENDID) VALUES (2, 8, 101, 120, 1)");
         frmDayEndBanking w;
-        control<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
+        // Opened for the shift end's readings by an operator not granted the
+        // banking: the shift mode, the operator box fixed.
+        w.takeInput(ShiftOpening{true});
+        QVERIFY(control<QCheckBox>(w, "cheIsShiftChange")->isChecked());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Shift End Readings"));
+        QVERIFY(!control<QLineEdit>(w, "txtOperator")->isEnabled());
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* grid = control<QTableWidget>(w, "dgBanking");

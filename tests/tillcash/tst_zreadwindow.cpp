@@ -137,9 +137,10 @@ private Q_SLOTS:
         g().SeekAuthorisation = true;
         g().AuthoriserId = 5;  // left from an authorisation elsewhere
         frmZRead w;
-        control<QCheckBox>(w, "cheIsShiftChange")->setChecked(true);
-        control<QLineEdit>(w, "txtOperator")->setEnabled(false);
-        w.setWindowTitle(QStringLiteral("Shift End"));
+        w.takeInput(ShiftOpening{});  // the menu's shift end
+        QVERIFY(control<QCheckBox>(w, "cheIsShiftChange")->isChecked());
+        QVERIFY(!control<QLineEdit>(w, "txtOperator")->isEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Shift End"));
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
         f.env.messages().answer(MsgAnswer::Yes);
@@ -148,6 +149,19 @@ private Q_SLOTS:
         QCOMPARE(history(f.db(), "SHIFTENDHISTORY").section('|', 0, 4), QStringLiteral("1|101|199|1|0"));
         QCOMPARE(history(f.db(), "ZREADHISTORY"), QString());
         QCOMPARE(f.db().scalar("SELECT LASTTILLCASHUP_POINT FROM CONTROLS").toInt(), 100);
+    }
+
+    // The window the Z read and the shift end share takes its mode from how
+    // it is opened: a Z read's opening after a shift end's is a Z read again.
+    void modeGoesWithTheOpening()
+    {
+        test::TillFixture f;
+        frmZRead w;
+        w.takeInput(ShiftOpening{});
+        w.takeInput(asked(5));
+        QVERIFY(!control<QCheckBox>(w, "cheIsShiftChange")->isChecked());
+        QVERIFY(control<QLineEdit>(w, "txtOperator")->isEnabled());
+        QCOMPARE(w.windowTitle(), QStringLiteral("Z Read"));
     }
 };
 

@@ -2,7 +2,9 @@
 
 #include "catalogue/chosensupplier.h"
 #include "catalogue/departments.h"
+#include "catalogue/dosageform.h"
 #include "catalogue/pricechain.h"
+#include "catalogue/productsearch.h"
 #include "catalogue/productlookups.h"
 #include "catalogue/products.h"
 #include "core/apperror.h"
@@ -152,10 +154,7 @@ frmProducts::frmProducts(QWidget* parent) : FormWindow(QStringLiteral("frmProduc
     ui::onKey(txtFormDesc, Qt::Key_Return, [this] { formDescEnter(); });
     ui::onFocusIn(txtMainProduct, [this] { m_textOnEntry = txtMainProduct->text(); });
     ui::onFocusIn(txtSupplier, [this] { m_textOnEntry = txtSupplier->text(); });
-    ui::onFocusIn(txtFormDesc, [this] {
-        txtFormDesc->selectAll();
-        g().SearchString = txtFormDesc->text();
-    });
+    ui::onFocusIn(txtFormDesc, [this] { txtFormDesc->selectAll(); });
     ui::onFocusIn(TxtProductCode, [this] { unsetCursor(); });
     ui::onFocusOut(TxtProductCode, [this] { LoadProduct(); });
     ui::onFocusOut(txtMainProduct, [this] { leaveMainProduct(); });
@@ -413,13 +412,9 @@ void frmProducts::search()
 {
     const QString text = txtProduct->text().trimmed();
     if (text.isEmpty()) return;
-    g().SearchString = text;
-    g().SearchIncludesDiscontinued = true;
-    showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
-    g().SearchIncludesDiscontinued = false;
-    if (isNumeric(g().SearchString)) {
-        TxtProductCode->setText(g().SearchString);
-        txtPackSize->setText(g().SelectedPackSize);
+    if (const auto line = WindowRegistry::instance().openModal(kProductSearch, ProductSearch{text, true})) {
+        TxtProductCode->setText(QString::number(line->productCode));
+        txtPackSize->setText(line->packSize);
         LoadProduct();
     }
 }
@@ -466,12 +461,10 @@ void frmProducts::supplierCodeLookup()
     const QString code = txtSuppCode->text().trimmed();
     if (code.isEmpty()) return;
     if (const auto supplier = ProductLookups::supplier(db(), code)) {
-        g().ProductSupplierCode = supplier->code;
         txtSupplier->setText(supplier->name);
         txtSupplier->selectAll();
     } else {
         txtSupplier->clear();
-        g().ProductSupplierCode.clear();
         msgBox(QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information);
     }
 }
@@ -557,14 +550,10 @@ void frmProducts::leaveMainProduct()
 {
     const QString text = txtMainProduct->text().trimmed();
     if (text.isEmpty() || text.toUpper() == m_textOnEntry.toUpper()) return;
-    g().SearchString = text;
-    g().SearchIncludesDiscontinued = true;
-    showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
-    g().SearchIncludesDiscontinued = false;
-    if (isNumeric(g().SearchString)) {
-        txtMainProductId->setText(g().SearchString);
-        txtMainProduct->setText(g().SelectedProductName);
-        txtMainProductPacksize->setText(g().SelectedPackSize);
+    if (const auto line = WindowRegistry::instance().openModal(kProductSearch, ProductSearch{text, true})) {
+        txtMainProductId->setText(QString::number(line->productCode));
+        txtMainProduct->setText(line->productName);
+        txtMainProductPacksize->setText(line->packSize);
     } else {
         txtMainProductId->setText(QStringLiteral("0"));
         txtMainProduct->clear();
@@ -588,23 +577,21 @@ void frmProducts::leaveSupplier()
 
 void frmProducts::formDescEnter()
 {
-    // However the list ends, its hand-over values are emptied and the focus moves on.
-    const auto after = qScopeGuard([this] {
-        g().SearchString.clear();
-        g().SelectedFormCode.clear();
-        focusNextChild();
-    });
+    // However the list ends, the focus moves on.
+    const auto after = qScopeGuard([this] { focusNextChild(); });
     const QString text = txtFormDesc->text();
     if (text.isEmpty()) {
         txtDrugForm->clear();
         txtFormDesc->clear();
-    } else if (text != g().SearchString) {
-        g().SearchString = text;
-        showWindow(QStringLiteral("frmDrugFormList"), WindowMode::Modal);
-        if (!g().SearchString.isEmpty() || txtDrugForm->text().isEmpty()) {
-            txtDrugForm->setText(g().SearchString);
-            txtFormDesc->setText(g().SelectedFormCode);
-        }
+        return;
+    }
+    const std::optional<DosageForm> form = WindowRegistry::instance().openModal(kDrugForms, DosageFormSearch{text});
+    if (form) {
+        txtDrugForm->setText(form->code);
+        txtFormDesc->setText(form->name);
+    } else if (txtDrugForm->text().isEmpty()) {
+        // Nothing chosen for a product without a form: no form.
+        txtFormDesc->clear();
     }
 }
 

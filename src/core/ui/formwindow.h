@@ -67,24 +67,9 @@ private:
     bool m_opened = false;  // opened() ran for this showing
 };
 
-// The result a window hands back when it is opened modally.
-template <class T>
-class ResultOf {
-public:
-    virtual ~ResultOf() = default;
-    const std::optional<T>& result() const { return m_result; }
-
-protected:
-    // Records the result; the window then closes itself.
-    void setResult(T value) { m_result = std::move(value); }
-    void clearResult() { m_result.reset(); }
-
-private:
-    std::optional<T> m_result;
-};
-
+// ResultOf<T>, what a window hands back when it is opened modally, and
 // InputOf<In>, what a window opened with an input is handed before it shows,
-// is declared beside WindowRef (core/windowref.h).
+// are declared beside WindowRef (core/windowref.h).
 
 // The shape of the one-record windows (modules, user groups): a name box
 // whose list loads as it opens and whose record loads when the operator

@@ -1,5 +1,6 @@
 #include "core/ui/mainmenu.h"
 
+#include "core/ui/frmprogress.h"
 #include "core/ui/registrycontrols.h"
 #include "core/ui/windowregistry.h"
 #include "core/windowcontrols.h"
@@ -242,6 +243,13 @@ MainMenu::MainMenu(QMainWindow* window, MainMenuHandlers handlers) : QObject(win
             return true;
         };
     if (!s.showHelpContents) s.showHelpContents = [] { showHelpContents(); };
+    // The shared progress window: the label stays when it hides.
+    if (!s.showProgress) s.showProgress = [](const QString& label) { ui::showProgress(0, label); };
+    if (!s.setProgress) s.setProgress = [](int percent) { ui::showProgress(percent, QString()); };
+    if (!s.hideProgress)
+        s.hideProgress = [] {
+            if (QWidget* w = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) w->hide();
+        };
     m_commands = std::make_unique<MenuCommands>(s);
     build();
     nameUnbuiltWindows();

@@ -252,6 +252,13 @@ void WindowRegistry::installAsOpener()
         if (opening && handOver) handOver(w);
         show(name, mode);
     });
+    setWindowResultOpener([this](const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack) {
+        QWidget* w = window(name);
+        if (handOver) handOver(w);
+        runModal(w, [&handBack](QWidget* closing) {
+            if (handBack) handBack(closing);
+        });
+    });
 }
 
 }  // namespace qm

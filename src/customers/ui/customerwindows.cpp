@@ -1,5 +1,6 @@
 #include "customers/ui/customerwindows.h"
 
+#include "core/gatedwindows.h"
 #include "core/ui/windowregistry.h"
 #include "customers/ui/frmcashcustomer.h"
 #include "customers/ui/frmcustomersearch.h"
@@ -15,7 +16,7 @@ void registerCustomerWindows()
     for (PickListKind k : {PickListKind::Customers, PickListKind::SalesPersons, PickListKind::LaybyAccounts})
         r.registerWindow(frmCustomerSearch::windowName(k), [k] { return new frmCustomerSearch(k); });
     r.registerWindow(QStringLiteral("frmCashCustomer"), [] { return new frmCashCustomer; });
-    r.registerWindow(QStringLiteral("frmLayByAccount"), [] { return new frmLayByAccount; });
+    r.registerWindow(kLaybyActivation, [] { return new frmLayByAccount; });
     r.registerWindow(QStringLiteral("frmSalesRep"), [] { return new frmSalesRep; });
     r.registerWindow(QStringLiteral("frmLoyaltyPrefund"), [] { return new frmLoyaltyPrefund; });
 }

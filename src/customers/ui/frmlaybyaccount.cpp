@@ -21,13 +21,8 @@ const QStringList kLaybyBoxes{QStringLiteral("txtSurname"), QStringLiteral("txtF
                          QStringLiteral("txtArea"),    QStringLiteral("txtCity"),      QStringLiteral("txtCellPhone"),
                          QStringLiteral("txtEmail")};
 
-// The authorisation dialog; its answer is Authorised alone.
-bool authorised()
-{
-    g().Authorised = false;
-    showAuthorisationDialog();
-    return g().Authorised;
-}
+// The authorisation dialog; an administrator's answer lets it go ahead.
+bool authorised() { return askAuthoriser().authorised; }
 }  // namespace
 
 frmLayByAccount::frmLayByAccount(QWidget* parent)
@@ -63,6 +58,14 @@ frmLayByAccount::frmLayByAccount(QWidget* parent)
     const auto& b = commands()->buttons();
     ui::tabOrder({box(kLaybyBoxes[0]), box(kLaybyBoxes[1]), box(kLaybyBoxes[2]), box(kLaybyBoxes[3]), box(kLaybyBoxes[4]), box(kLaybyBoxes[5]), box(kLaybyBoxes[6]),
                   m_active, b[0], b[1], b[2], b[3]});
+}
+
+void frmLayByAccount::takeInput(const Authorisation&)
+{
+    for (QWidget* w : {static_cast<QWidget*>(m_activeLabel), static_cast<QWidget*>(m_active)}) {
+        w->setEnabled(true);
+        w->setVisible(true);
+    }
 }
 
 void frmLayByAccount::activeLeft()

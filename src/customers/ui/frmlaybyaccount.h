@@ -2,6 +2,8 @@
 // "Layby Account": creates and edits lay-by accounts, and activates or
 // de-activates them, which needs an authorisation at every attempt.
 
+#include "core/authorisation.h"
+#include "core/windowref.h"
 #include "customers/ui/customerrecordwindow.h"
 
 class QCheckBox;
@@ -9,10 +11,13 @@ class QLabel;
 
 namespace qm::pos {
 
-class frmLayByAccount : public CustomerRecordWindow {
+class frmLayByAccount : public CustomerRecordWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     explicit frmLayByAccount(QWidget* parent = nullptr);
+    // Opened for activation behind its gate (core/gatedwindows.h): the
+    // Active flag shows and may be used.
+    void takeInput(const Authorisation& authorisation) override;
     void Save();
     void Search();
     void Cancel();

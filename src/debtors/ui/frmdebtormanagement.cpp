@@ -204,7 +204,7 @@ void frmDebtorManagement::fillPanel(Panel& p, const ManagedAccount& a, bool keep
     p.edit("txtEmail")->setText(a.email);
     p.edit("txtCreditLimit")->setText(fmt::money(a.creditLimit));
     p.onHold->setChecked(a.onHold);
-    (&p == &m_source ? g().SourceAccountFound : g().TargetAccountFound) = true;
+    p.found = true;
     if (&p == &m_target && m_authorised) {
         // The first target chosen under an authorisation is part of it; choosing another withdraws it.
         if (m_authorised->targetId == 0) m_authorised->targetId = a.accountId;
@@ -221,7 +221,7 @@ void frmDebtorManagement::clearPanel(Panel& p)
     p.onHold->setChecked(false);
     p.edit("txtCreditLimit")->setText(QStringLiteral("0.00"));
     p.edit("txtCreditLimit")->selectAll();
-    (&p == &m_source ? g().SourceAccountFound : g().TargetAccountFound) = false;
+    p.found = false;
     m_save->setEnabled(false);
 }
 
@@ -245,7 +245,7 @@ void frmDebtorManagement::withdrawAuthorisation()
 
 void frmDebtorManagement::testSave()
 {
-    m_save->setEnabled(g().SourceAccountFound && g().TargetAccountFound
+    m_save->setEnabled(m_source.found && m_target.found
                        && m_source.edit("txtAccountNo")->text() != m_target.edit("txtAccountNo")->text());
 }
 
@@ -401,7 +401,7 @@ void frmDebtorManagement::transfer()
     if (!ok) throw AppError::typeMismatch();
     const int sourceId = m_source.edit("txtAccountID")->text().toInt();
     m_authorised = authoriseMove(db(), transNo, sourceId);
-    if (m_authorised && g().TargetAccountFound) m_authorised->targetId = m_target.edit("txtAccountID")->text().toInt();
+    if (m_authorised && m_target.found) m_authorised->targetId = m_target.edit("txtAccountID")->text().toInt();
     m_transNo->setText(QString::number(transNo));
     m_target.edit("txtAccountNo")->setFocus();
     m_tabs->setCurrentIndex(2);
@@ -412,8 +412,8 @@ void frmDebtorManagement::save()
     if (!m_save->isEnabled()) return;
     if (!askYesNo(QStringLiteral("Are you sure you want to\rtransfer this transaction"), QStringLiteral("Bebt Transfer"))) return;
     auto finish = [this] {
-        g().SourceAccountFound = false;
-        g().TargetAccountFound = false;
+        m_source.found = false;
+        m_target.found = false;
         m_save->setEnabled(false);
         const QString surname = m_source.edit("txtSurname")->text();
         if (!surname.isEmpty()) fillList(m_source.list, surname);

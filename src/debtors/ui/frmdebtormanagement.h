@@ -32,6 +32,7 @@ public:
         QComboBox* title = nullptr;
         QCheckBox* onHold = nullptr;
         QTableWidget* list = nullptr;
+        bool found = false;  // an account is loaded in the panel
         QLineEdit* edit(const char* name) const { return edits.value(QString::fromLatin1(name)); }
     };
 

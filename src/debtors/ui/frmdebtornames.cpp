@@ -47,7 +47,7 @@ void frmDebtorNames::opening()
     m_rows.clear();
     m_grid->setRowCount(0);
     FormatDebtorGrid();
-    m_rows = debtorNamesList(db(), m_search ? m_search->surnamePrefix : g().SearchString);
+    m_rows = debtorNamesList(db(), m_search.surnamePrefix);
     m_grid->setRowCount(m_rows.size());
     for (int r = 0; r < m_rows.size(); ++r) {
         const DebtorNameRow& d = m_rows[r];
@@ -63,14 +63,12 @@ void frmDebtorNames::choose()
     const int row = m_grid->currentRow();
     if (row < 0 || row >= m_rows.size()) return;
     setResult(m_rows[row]);
-    if (!m_search) debtorPicked(m_rows[row].accountId);
     close();
 }
 
 void frmDebtorNames::escape()
 {
     clearResult();
-    if (!m_search) debtorPicked(std::nullopt);
     close();
 }
 

@@ -6,9 +6,9 @@ class QTableWidget;
 
 namespace qm::debtors {
 
-// "Debtors": pick list of debtors by surname. In: SearchString, the surname
-// prefix. Hands back the chosen debtor's row; SearchString then holds its
-// ACCOUNTID, "" after Esc, and is unchanged when closed by the close box.
+// "Debtors": pick list of debtors by surname, handed the surname prefix
+// (kDebtorNames). Hands back the chosen debtor's row; nothing after Esc or
+// the close box.
 class frmDebtorNames : public ui::FormWindow, public ui::ResultOf<DebtorNameRow>, public ui::InputOf<DebtorSearch> {
     Q_OBJECT
 public:
@@ -27,7 +27,7 @@ private:
     void FormatDebtorGrid();
     QTableWidget* m_grid;
     QList<DebtorNameRow> m_rows;
-    std::optional<DebtorSearch> m_search;
+    DebtorSearch m_search;
 };
 
 }  // namespace qm::debtors

@@ -1,6 +1,7 @@
 #include "ledger/ui/frmaccglsearch.h"
 
 #include "core/globals.h"
+
 #include "ledger/accountsearch.h"
 
 #include <QHeaderView>
@@ -56,8 +57,7 @@ void frmAccGLSearch::loadList()
         m_grid->setItem(0, c, item);
     }
     ui::runGuarded([this] {
-        m_rows = m_search ? searchAccounts(db(), m_search->namePrefix, m_search->glAccountsOnly)
-                          : searchAccounts(db(), g().SearchString, GlAccountsOnly);
+        m_rows = searchAccounts(db(), m_search.namePrefix, m_search.glAccountsOnly);
         m_grid->setRowCount(1 + m_rows.size());
         for (int i = 0; i < m_rows.size(); ++i) {
             const ChosenLedgerAccount& a = m_rows[i];
@@ -73,19 +73,14 @@ void frmAccGLSearch::loadList()
 
 void frmAccGLSearch::choose(int row)
 {
-    if (row <= 0 || row > m_rows.size()) {
-        if (!m_search) glAccountPicked(std::nullopt);
-        return;
-    }
+    if (row <= 0 || row > m_rows.size()) return;
     setResult(m_rows[row - 1]);
-    if (!m_search) glAccountPicked(m_rows[row - 1].accountId);
     close();
 }
 
 void frmAccGLSearch::escape()
 {
     clearResult();
-    if (!m_search) glAccountPicked(std::nullopt);
     close();
 }
 

@@ -38,7 +38,7 @@ void frmDrugDetails::fill()
     if (g().DrugSearchForStocktake)
         if (QWidget* capture = WindowRegistry::instance().loaded(QStringLiteral("frmStockTakeCapture")))
             if (auto* box = capture->findChild<QLineEdit*>(QStringLiteral("txtHeaderWareHouseId"))) warehouse = box->text();
-    const DrugList found = dispensaryDrugList(db(), m_search ? m_search->text : g().SearchString, warehouse);
+    const DrugList found = dispensaryDrugList(db(), m_search.text, warehouse);
     setRows(found.rows);
     if (found.formatError) throw *found.formatError;
 }
@@ -46,7 +46,6 @@ void frmDrugDetails::fill()
 bool frmDrugDetails::pick(const QStringList& cells)
 {
     if (cells.value(0).isEmpty()) return false;
-    handBackDrugPick(cells);
     if (const std::optional<DrugPick> picked = drugPickOf(cells)) setResult(*picked);
     else clearResult();
     return true;
@@ -55,7 +54,6 @@ bool frmDrugDetails::pick(const QStringList& cells)
 void frmDrugDetails::cancel()
 {
     clearResult();
-    handBackDrugNothing();
 }
 
 }  // namespace qm::pos

@@ -1,10 +1,9 @@
 #pragma once
-// "Dispensary Drug List": the stock lines matching SearchString with their
-// pharmacy fields; in stocktake mode (DrugSearchForStocktake) the lines of
-// the open bins in the warehouse the stocktake capture counts. Enter hands
-// the line back (typed, to a caller that opens the list with
-// openModal<DrugPick>, and in the shared Selected... values), Esc hands back
-// nothing (warehouse "1"), the close box changes no value.
+// "Dispensary Drug List": the stock lines matching the search it is handed
+// (kDrugDetails) with their pharmacy fields; in stocktake mode
+// (DrugSearchForStocktake) the lines of the open bins in the warehouse the
+// stocktake capture counts. Enter hands the line back typed; Esc and the
+// close box hand back nothing.
 #include "core/ui/picklistwindow.h"
 #include "pos/productlists.h"
 
@@ -23,7 +22,7 @@ protected:
     void closedByBox() override {}
 
 private:
-    std::optional<DrugSearch> m_search;  // none: the text is SearchString
+    DrugSearch m_search;
 };
 
 }  // namespace qm::pos

@@ -20,25 +20,20 @@ frmDrugFormList::frmDrugFormList(QWidget* parent) : PickListWindow(QStringLitera
 
 void frmDrugFormList::fill()
 {
-    m_loaded = false;
+    clearResult();
     QList<QStringList> rows;
-    for (const FormRow& f : dosageForms(db(), g().SearchString)) rows << QStringList{f.code, f.name, f.usage};
+    for (const FormRow& f : dosageForms(db(), m_search.namePrefix)) rows << QStringList{f.code, f.name, f.usage};
     setRows(rows);
-    handBackForm(std::nullopt);
-    m_loaded = true;
 }
 
 bool frmDrugFormList::pick(const QStringList& cells)
 {
     // The empty row of a list without forms is no choice.
     if (cells.value(0).isEmpty()) return false;
-    handBackForm(FormRow{cells.value(0), cells.value(1), cells.value(2)});
+    setResult(FormRow{cells.value(0), cells.value(1), cells.value(2)});
     return true;
 }
 
-void frmDrugFormList::cancel()
-{
-    if (m_loaded) handBackForm(std::nullopt);
-}
+void frmDrugFormList::cancel() { clearResult(); }
 
 }  // namespace qm::pos

@@ -1,16 +1,19 @@
 #pragma once
-// "Drug Form": the dosage forms whose name begins with SearchString; Enter
-// hands the form's code back in SearchString and its name in
-// SelectedFormCode; Esc and the close box hand back two empty values.
+// "Drug Form": the dosage forms whose name begins with the text it is handed
+// (catalogue::kDrugForms); Enter hands the form back; Esc and the close box
+// hand back nothing.
 #include "core/ui/picklistwindow.h"
 #include "pos/productlists.h"
 
 namespace qm::pos {
 
-class frmDrugFormList : public ui::PickListWindow {
+class frmDrugFormList : public ui::PickListWindow,
+                        public ui::ResultOf<catalogue::DosageForm>,
+                        public ui::InputOf<catalogue::DosageFormSearch> {
     Q_OBJECT
 public:
     explicit frmDrugFormList(QWidget* parent = nullptr);
+    void takeInput(const catalogue::DosageFormSearch& search) override { m_search = search; }
 
 protected:
     void fill() override;
@@ -18,7 +21,7 @@ protected:
     void cancel() override;
 
 private:
-    bool m_loaded = false;  // a failing query leaves the caller's text for the close box
+    catalogue::DosageFormSearch m_search;
 };
 
 }  // namespace qm::pos

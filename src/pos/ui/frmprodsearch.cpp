@@ -29,15 +29,14 @@ frmProdSearch::frmProdSearch(QWidget* parent)
 
 void frmProdSearch::fill()
 {
-    // The caller's search text, kept while the window is open.
-    txtSearchPara = g().SearchString;
-    fillFrom(txtSearchPara);
+    clearResult();
+    fillFrom(m_search.text);
 }
 
 void frmProdSearch::fillFrom(const QString& search)
 {
     // The first page shows at once; the next ones as the list is scrolled.
-    m_pages = std::make_unique<ExtendedSearchPages>(db(), search);
+    m_pages = std::make_unique<ExtendedSearchPages>(db(), search, m_search.includeDiscontinued);
     const ExtendedSearch first = m_pages->next(kPageRows);
     const int t = 15;  // twips per pixel
     setColumns({{QString(), 250 / t},
@@ -88,11 +87,12 @@ void frmProdSearch::showMarks(const ExtendedSearch& page, int fromRow)
 bool frmProdSearch::pick(const QStringList& cells)
 {
     if (cells.value(0).isEmpty()) return false;
-    handBackExtendedPick(cells);
+    if (const auto line = extendedPickOf(cells)) setResult(*line);
+    else clearResult();
     return true;
 }
 
-void frmProdSearch::cancel() { handBackExtendedNothing(); }
+void frmProdSearch::cancel() { clearResult(); }
 
 void frmProdSearch::priceChange()
 {
@@ -104,7 +104,7 @@ void frmProdSearch::priceChange()
     const catalogue::StockLineKey line{cells.value(0).toInt(), Quantity::parse(cells.value(3)).value_or(Quantity()), cells.value(13).toInt()};
     WindowRegistry::instance().openModal(stock::kCostPriceChange, stock::PriceChangeOpening{line, gate.authoriserId});
     ui::runGuarded([this, row] {
-        fillFrom(txtSearchPara);
+        fillFrom(m_search.text);
         // The row the change was made on, read again when it lay past the first page.
         while (row >= grid()->rowCount() && m_pages && !m_pages->atEnd()) morePage();
     });

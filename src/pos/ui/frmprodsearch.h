@@ -1,9 +1,9 @@
 #pragma once
-// "Extended Product Search": the stock lines matching SearchString, with
-// price, stock and a reorder marker. Enter hands the line back, Esc hands
-// back nothing, the close box changes no value; F3 changes the line's price
-// where the price change is allowed, and the list is searched again. The
-// lines come a page at a time as the list is scrolled.
+// "Extended Product Search": the stock lines matching the search it is handed
+// (catalogue::kProductSearch), with price, stock and a reorder marker. Enter
+// hands the line back, Esc and the close box hand back nothing; F3 changes
+// the line's price where the price change is allowed, and the list is
+// searched again. The lines come a page at a time as the list is scrolled.
 #include "core/ui/picklistwindow.h"
 #include "pos/productlists.h"
 
@@ -11,10 +11,13 @@ class QLabel;
 
 namespace qm::pos {
 
-class frmProdSearch : public ui::PickListWindow {
+class frmProdSearch : public ui::PickListWindow,
+                      public ui::ResultOf<catalogue::ChosenStockLine>,
+                      public ui::InputOf<catalogue::ProductSearch> {
     Q_OBJECT
 public:
     explicit frmProdSearch(QWidget* parent = nullptr);
+    void takeInput(const catalogue::ProductSearch& search) override { m_search = search; }
     void priceChange();
 
 protected:
@@ -33,7 +36,7 @@ private:
 
     QLabel* lblCmd;
     std::unique_ptr<ExtendedSearchPages> m_pages;
-    QString txtSearchPara;  // the caller's search text while the window is open
+    catalogue::ProductSearch m_search;  // the caller's search while the window is open
 };
 
 }  // namespace qm::pos

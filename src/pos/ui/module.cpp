@@ -1,5 +1,6 @@
 #include "pos/ui/module.h"
 
+#include "core/gatedwindows.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
 #include "sale/branchstock.h"
@@ -71,12 +72,12 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
         registerCustomerWindows();
         r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
-        r.registerWindow(QStringLiteral("frmQuotationMain"), [] { return new frmQuotationMain; });
+        r.registerWindow(kQuotations, [] { return new frmQuotationMain; });
         r.registerWindow(QStringLiteral("frmStockEnquiryOtherBranch"), [] { return new frmStockEnquiryOtherBranch; });
-        r.registerWindow(QStringLiteral("frmDrugFormList"), [] { return new frmDrugFormList; });
+        r.registerWindow(catalogue::kDrugForms, [] { return new frmDrugFormList; });
         r.registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });
-        r.registerWindow(QStringLiteral("frmProdSearch"), [] { return new frmProdSearch; });
-        r.registerWindow(QStringLiteral("frmDrugDetails"), [] { return new frmDrugDetails; });
+        r.registerWindow(catalogue::kProductSearch, [] { return new frmProdSearch; });
+        r.registerWindow(kDrugDetails, [] { return new frmDrugDetails; });
         r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
         r.registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
         registerZymPayFrame();

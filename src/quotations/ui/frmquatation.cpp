@@ -33,8 +33,9 @@ constexpr int kLineColumnTwips[QuotationLinesModel::ColumnCount] = {1000, 3120, 
 frmQuatation::frmQuatation(QWidget* parent) : FormWindow(QStringLiteral("frmQuatation"), QStringLiteral("Print Quotation"), parent)
 {
     build();
-    // Load: an empty quotation, the negative-stock switch.
-    m_q.open(db(), g().AuthoriserId);
+    // Load: an empty quotation, the negative-stock switch; the list that
+    // opens it names the authoriser (setOpeningAuthoriser).
+    m_q.open(db(), 0);
     showState();
 }
 

@@ -38,9 +38,6 @@ void stopListening(frmQuotationMain* list)
 frmQuotationMain::frmQuotationMain(QWidget* parent)
     : FormWindow(QStringLiteral("frmQuotationMain"), QStringLiteral("Quotations Main"), parent)
 {
-    // The authoriser who let the operator in stands for the quotations
-    // written from here, until a price change names another.
-    m_openingAuthoriser = g().AuthoriserId;
     setFixedSize(13575 / 15, 6975 / 15);
     QFont bold = font();
     bold.setBold(true);

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/authorisation.h"
 // "Quotations Main": the unsold quotations of a date range, newest number
 // first; New opens an empty quotation window, a double-click or Enter on a
 // row opens that quotation. The sale save calls RefreshData after a sale
@@ -15,10 +16,14 @@ class QTableView;
 
 namespace qm::pos {
 
-class frmQuotationMain : public ui::FormWindow {
+class frmQuotationMain : public ui::FormWindow, public ui::InputOf<Authorisation> {
     Q_OBJECT
 public:
     explicit frmQuotationMain(QWidget* parent = nullptr);
+    // The authorisation its opening was given (core/gatedwindows.h): its
+    // authoriser stands for the quotations written from here, until a price
+    // change names another.
+    void takeInput(const Authorisation& authorisation) override { m_openingAuthoriser = authorisation.by; }
     ~frmQuotationMain() override;
 
     // Reloads the list for the quotations of the days DateFrom..DateTo

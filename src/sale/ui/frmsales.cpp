@@ -761,10 +761,10 @@ void frmSales::scriptKey()
 
 void frmSales::discountKey()
 {
-    if (m_screen.authoriseDiscount()) {
+    if (const std::optional<Authorisation> a = m_screen.authoriseDiscount()) {
         const auto verdict = WindowRegistry::instance().openModal<DiscountVerdict>(QStringLiteral("frmDiscount"));
         if (verdict) m_screen.setDiscount(*verdict);
-        state().authorizedBy = g().AuthoriserId;
+        state().authorizedBy = a->by;
         m_screen.applyDiscountTotals();
         state().manualDiscountGiven = true;
     }
@@ -1009,7 +1009,7 @@ void frmSales::ProcessReturn()
         refresh();
     };
     ui.LoadCashCustomer = [this] { LoadCashCustomer(); };
-    ui.authorise = [] { showAuthorisationDialog(); };
+    ui.authorise = [] { return askAuthoriser(); };
     ui.progress = qm::ui::showProgress;
     ui.hideProgress = [this] {
         QApplication::setOverrideCursor(Qt::WaitCursor);

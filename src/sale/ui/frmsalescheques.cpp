@@ -156,10 +156,7 @@ void frmSalesCheques::barHolder()
 void frmSalesCheques::activateHolder()
 {
     if (!askYesNo(QStringLiteral("Are you sure you want to activate this cheque holder"), kTitle)) return;
-    Globals& gl = g();
-    gl.AdminRights = false;
-    showAuthorisationDialog();
-    if (!gl.AdminRights) {
+    if (!askAuthoriser().admin) {
         msgBox(QStringLiteral("User account does not have administrative rights"), QStringLiteral("Authorisation"), MsgIcon::Warning);
         return;
     }

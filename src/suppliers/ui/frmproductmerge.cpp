@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/frmprogress.h"
+#include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 
@@ -81,26 +82,24 @@ frmProductMerge::frmProductMerge(QWidget* parent)
     txtSourceProd->setFocus();
 }
 
-bool frmProductMerge::search(QLineEdit* field)
+std::optional<catalogue::ChosenStockLine> frmProductMerge::search(QLineEdit* field)
 {
     if (g().SearchByBarcode) {
         QString typed = field->text();
         if (!IsBarcodeInput(typed)) {
             msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return false;
+            return std::nullopt;
         }
         // An in-store barcode carries the product code in characters 6 to 12.
         const QString t = field->text().trimmed();
         if (t.size() == 15) field->setText(QString::number(t.mid(5, 7).toLongLong()));
     }
-    g().SearchString = field->text();
-    showWindow(QStringLiteral("frmProdSearch"), WindowMode::Modal);
-    if (!isNumeric(g().SearchString)) {
+    const auto line = WindowRegistry::instance().openModal(catalogue::kProductSearch, catalogue::ProductSearch{field->text(), false});
+    if (!line) {
         if (field == txtProduct) TxtProductCode->clear();
         refuse(QStringLiteral("Product Not found"), field);
-        return false;
     }
-    return true;
+    return line;
 }
 
 bool frmProductMerge::listed(const QString& code, const QString& pack, bool codeOnly) const
@@ -118,9 +117,10 @@ bool frmProductMerge::listed(const QString& code, const QString& pack, bool code
 
 void frmProductMerge::addSource()
 {
-    if (!search(txtSourceProd)) return;
-    const QString code = g().SearchString;
-    const QString pack = g().SelectedPackSize;
+    const auto line = search(txtSourceProd);
+    if (!line) return;
+    const QString code = QString::number(line->productCode);
+    const QString pack = line->packSize;
     if (listed(code, pack, false)) {
         msgBox(QStringLiteral("Source Product Already Selected"), kErrorTitle, MsgIcon::Warning);
         return;
@@ -132,24 +132,26 @@ void frmProductMerge::addSource()
     }
     const int row = dgSource->rowCount();
     dgSource->setRowCount(row + 1);
-    const QStringList cells{code, g().SelectedProductName, g().SelectedUnitOfMeasure, pack};
+    const QStringList cells{code, line->productName, line->unitOfMeasure, pack};
     for (int c = 0; c < 4; ++c) dgSource->setItem(row, c, new QTableWidgetItem(cells[c]));
     txtSourceProd->clear();
 }
 
 void frmProductMerge::chooseDestination()
 {
-    if (!search(txtProduct)) return;
+    const auto line = search(txtProduct);
+    if (!line) return;
+    const QString code = QString::number(line->productCode);
     // Any source of the same product is refused, whatever its pack size:
     // merging would empty the destination product's own lines.
-    if (listed(g().SearchString, g().SelectedPackSize, true)) {
+    if (listed(code, line->packSize, true)) {
         TxtProductCode->clear();
         refuse(QStringLiteral("Destination Product Already Selected As Source"), txtProduct);
         return;
     }
-    TxtProductCode->setText(g().SearchString);
-    txtProduct->setText(g().SelectedProductName);
-    txtPackSize->setText(g().SelectedPackSize);
+    TxtProductCode->setText(code);
+    txtProduct->setText(line->productName);
+    txtPackSize->setText(line->packSize);
     m_commands->button(QStringLiteral("cmdSave"))->setFocus();
 }
 

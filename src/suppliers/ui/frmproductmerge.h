@@ -1,7 +1,9 @@
 #pragma once
+#include "catalogue/productsearch.h"
 #include "core/ui/formwindow.h"
 
 #include <memory>
+#include <optional>
 
 class QLabel;
 class QLineEdit;
@@ -25,7 +27,9 @@ public:
 private:
     // The finder on a field's text; false (after its message) when nothing
     // was picked or the barcode test refuses the text.
-    bool search(QLineEdit* field);
+    // The extended search for the box's text: the line chosen, or nothing
+    // (said so, the box focused).
+    std::optional<catalogue::ChosenStockLine> search(QLineEdit* field);
     bool listed(const QString& code, const QString& pack, bool codeOnly) const;
     QLabel *Label1, *lblProductName, *lblPacksize;
     QLineEdit *txtSourceProd, *txtProduct, *txtPackSize, *TxtProductCode;

@@ -1,7 +1,8 @@
 #include "suppliers/ui/frmsuppliernames.h"
 
-#include "suppliers/suppliers.h"
 #include "core/globals.h"
+
+#include "suppliers/suppliers.h"
 
 #include <QGuiApplication>
 #include <QHeaderView>
@@ -49,7 +50,7 @@ void frmSupplierNames::showEvent(QShowEvent* e)
 
 void frmSupplierNames::load()
 {
-    const QString prefix = m_search ? m_search->namePrefix : g().SearchString;
+    const QString prefix = m_search.namePrefix;
     const auto hits = Suppliers::searchByName(db(), prefix);
     dgSuppliers->setRowCount(hits.size());
     for (int i = 0; i < hits.size(); ++i) {
@@ -82,8 +83,6 @@ void frmSupplierNames::finish(const std::optional<ChosenSupplier>& chosen)
 {
     if (chosen) setResult(*chosen);
     else clearResult();
-    // Opened by name: the choice goes where those callers read it.
-    if (!m_search) handOnChosenSupplier(chosen);
     // The list is read afresh each time it opens.
     unload();
 }

@@ -30,7 +30,7 @@ private:
     void load();
     void finish(const std::optional<ChosenSupplier>& chosen);
     QTableWidget* dgSuppliers = nullptr;
-    std::optional<SupplierSearch> m_search;  // none: opened by name, through SearchString
+    SupplierSearch m_search;
     bool m_loaded = false;
 };
 

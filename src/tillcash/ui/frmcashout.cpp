@@ -64,7 +64,7 @@ void frmCashOut::backToFirstTender()
 void frmCashOut::giveCash()
 {
     const PickUpForm form{cboTType->currentText(), listTenderId(), txtAmountOut->text(), txtDocNo->text(), txtComment->text(),
-                          m_controlAccountId};
+                          m_controlAccountId, m_openingAuthoriser};
     PickUpHooks hooks;
     hooks.tenderNotFound = [this] { backToFirstTender(); };
     if (!CashPickUp::save(db(), form, m_tender, hooks)) return;

@@ -18,6 +18,7 @@
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -503,6 +504,18 @@ void frmDayEndBanking::takeInput(const Authorisation& authorisation)
 {
     // Only an authoriser asked for this opening is its authoriser.
     m_openingAuthoriser = authorisation.asked ? authorisation.by : 0;
+}
+
+void frmDayEndBanking::takeInput(const ShiftOpening& opening)
+{
+    cheIsShiftChange->setChecked(true);
+    setWindowTitle(QStringLiteral("Shift End Readings"));
+    if (opening.operatorFixed) {
+        txtOperator->setEnabled(false);
+        QPalette p = txtOperator->palette();
+        p.setColor(QPalette::Base, p.color(QPalette::Button));
+        txtOperator->setPalette(p);
+    }
 }
 
 }  // namespace qm::tillcash

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/authorisation.h"
+#include "core/menuwindows.h"
 #include "core/ui/formwindow.h"
 #include "tillcash/cashup.h"
 
@@ -19,12 +20,15 @@ namespace qm::tillcash {
 // counted by denomination; saved, then verified against the system totals.
 // Day end with cheIsShiftChange clear, shift end with it ticked (the main
 // menu ticks it before the window refreshes).
-class frmDayEndBanking : public ui::FormWindow, public ui::InputOf<Authorisation> {
+class frmDayEndBanking : public ui::FormWindow, public ui::InputOf<Authorisation>, public ui::InputOf<ShiftOpening> {
     Q_OBJECT
 public:
     explicit frmDayEndBanking(QWidget* parent = nullptr);
     // The authorisation the opening was given (core/gatedwindows.h).
     void takeInput(const Authorisation& authorisation) override;
+    // The shift end's readings (core/menuwindows.h): the shift mode, and the
+    // operator box fixed when asked.
+    void takeInput(const ShiftOpening& opening) override;
     ~frmDayEndBanking() override;
     // How long the window waits after it opens before it loads (a second,
     // so the menu can set the mode first); tests shorten it.

@@ -119,6 +119,16 @@ void frmZRead::takeInput(const Authorisation& authorisation)
 {
     // Only an authoriser asked for this opening is its authoriser.
     m_openingAuthoriser = authorisation.asked ? authorisation.by : 0;
+    cheIsShiftChange->setChecked(false);
+    txtOperator->setEnabled(true);
+    setWindowTitle(QStringLiteral("Z Read"));
+}
+
+void frmZRead::takeInput(const ShiftOpening&)
+{
+    cheIsShiftChange->setChecked(true);
+    txtOperator->setEnabled(false);
+    setWindowTitle(QStringLiteral("Shift End"));
 }
 
 }  // namespace qm::tillcash

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/authorisation.h"
+#include "core/menuwindows.h"
 #include "core/ui/formwindow.h"
 #include "tillcash/zread.h"
 
@@ -13,14 +14,18 @@ class QPushButton;
 namespace qm::tillcash {
 
 // "Z Read": saves the day end (cheIsShiftChange clear) or the shift end
-// (ticked; the main menu ticks it and sets the caption "Shift End"). The
+// (ticked; opened for the shift end, with the caption "Shift End"). The
 // save always covers every operator. Modeless; it stays open after a save.
-class frmZRead : public ui::FormWindow, public ui::InputOf<Authorisation> {
+class frmZRead : public ui::FormWindow, public ui::InputOf<Authorisation>, public ui::InputOf<ShiftOpening> {
     Q_OBJECT
 public:
     explicit frmZRead(QWidget* parent = nullptr);
     // The authorisation the opening was given (core/gatedwindows.h).
+    // The Z read's opening: the day end, its caption "Z Read".
     void takeInput(const Authorisation& authorisation) override;
+    // The shift end's (core/menuwindows.h): caption "Shift End", the operator
+    // box fixed.
+    void takeInput(const ShiftOpening& opening) override;
     ~frmZRead() override;
 
 private:

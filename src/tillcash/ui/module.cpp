@@ -2,6 +2,7 @@
 
 #include "core/schema.h"
 #include "core/gatedwindows.h"
+#include "core/menuwindows.h"
 #include "core/ui/windowregistry.h"
 #include "tillcash/demodata.h"
 #include "tillcash/tillcashschema.h"
@@ -31,7 +32,10 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmTenderDenominations"), [] { return new frmTenderDenominations; });
         r.registerWindow(kDayEndBanking, [] { return new frmDayEndBanking; });
         r.registerWindow(kZRead, [] { return new frmZRead; });
-        r.registerWindow(QStringLiteral("frmCashOut"), [] { return new frmCashOut; });
+        // The shift end opens the same two windows with its own input.
+        r.registerWindow(kShiftEnd, [] { return new frmZRead; });
+        r.registerWindow(kShiftReadings, [] { return new frmDayEndBanking; });
+        r.registerWindow(kCashPickUp, [] { return new frmCashOut; });
         r.registerWindow(QStringLiteral("frmTillFloat"), [] { return new frmTillFloat; });
         r.registerWindow(QStringLiteral("frmOpenDrawerNoSale"), [] { return new frmOpenDrawerNoSale; });
         r.registerWindow(QStringLiteral("frmDayEnd"), [] { return new frmDayEnd; });

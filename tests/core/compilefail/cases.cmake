@@ -6,5 +6,7 @@ set(windowref_cases
   "missing_input=no matching (member )?function for call to .openModal"
   "result_taken_as_another_type=conversion from .*optional<.*Picked.*optional<.*Other"
   "result_asked_as_another_type=no matching (member )?function for call to .openModal"
+  "headless_wrong_input=no matching function for call to .openModal"
+  "headless_result_taken_as_another_type=conversion from .*optional<.*Picked.*optional<.*Other"
   "window_hands_back_another_type=the window does not hand back the result type of its reference"
   "window_takes_another_input=the window does not take the input type of its reference")

@@ -1,0 +1,37 @@
+#pragma once
+// Windows the main menu opens without a gate but with a typed input, or for a
+// typed result: how they open is handed to them, never written into their
+// boxes (core/windowref.h).
+
+#include "core/money.h"
+#include "core/windowref.h"
+
+namespace qm {
+
+// The shift end's openings of the windows the Z read and the banking share
+// (core/gatedwindows.h): the shift mode, no authoriser. operatorFixed: the
+// operator box may not be changed (a user not granted the day's banking
+// reads his own shift).
+struct ShiftOpening {
+    bool operatorFixed = false;
+};
+inline constexpr WindowRef<void, ShiftOpening> kShiftEnd{"frmZRead"};
+inline constexpr WindowRef<void, ShiftOpening> kShiftReadings{"frmDayEndBanking"};
+
+// The cash book chooser hands back the ledger account chosen (its
+// ACC_ACCOUNTNAMES.ACCOUNTID); the cash book opens on it, with the exchange
+// rate of the tender whose journals post to it (1 when none does).
+inline constexpr WindowRef<int> kCashBookAccounts{"frmAccCashBookListings"};
+struct CashBookOpening {
+    int accountId = 0;
+    Rate tenderExchange = 1;
+};
+inline constexpr WindowRef<void, CashBookOpening> kCashBook{"frmAccCashBook"};
+
+// A stocktake's preparation opened to add bins to the one running.
+struct StocktakeOpening {
+    int stocktakeId = 0;
+};
+inline constexpr WindowRef<void, StocktakeOpening> kStocktakePrepare{"frmStockTakePrepare"};
+
+}  // namespace qm
