@@ -14,5 +14,6 @@ inline constexpr WindowRef<void, Authorisation> kDayEndBanking{"frmDayEndBanking
 inline constexpr WindowRef<void, Authorisation> kZRead{"frmZRead"};
 inline constexpr WindowRef<void, Authorisation> kTenderExchange{"frmTenderExchange"};
 inline constexpr WindowRef<void, Authorisation> kCycleCountCapture{"frmCycleCountCapture"};
+inline constexpr WindowRef<void, Authorisation> kReceive{"frmReceive"};
 
 }  // namespace qm
