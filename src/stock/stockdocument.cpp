@@ -28,8 +28,11 @@ StockDocumentPosted postStockDocument(DbConnection& db, const StockDocument& doc
         t.head = documents::DocumentHead{doc.branchNo, doc.tranType, std::nullopt};
         documents::WriteTransactionTotal(db, t);
 
+        bool numeric = false;
+        const int branch = doc.branchNo.toInt(&numeric);
         p.journalId = ledger::postTranTypeJournal(db, doc.tranType, p.amounts.journal, doc.postingDate,
-                                                  ledger::JournalRef{doc.refPrefix, p.numbers.transNo, doc.details});
+                                                  ledger::JournalRef{doc.refPrefix, p.numbers.transNo, doc.details,
+                                                                     numeric ? std::optional<int>(branch) : std::nullopt});
         if (doc.finish) doc.finish(db, p);
         tx.commit();
         return p;
