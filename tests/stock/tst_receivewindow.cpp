@@ -39,6 +39,7 @@ struct Env {
     test::TestEnv env{windowModules()};
     DbConnection& db() { return env.db(); }
     QStringList opened;
+    int authoriser = 0;  // who the authorisation dialog names (0: refused)
     Env()
     {
         g().LocalBranchNo = QStringLiteral("1");
@@ -51,7 +52,13 @@ struct Env {
         seed(db());
         product(db(), 10);
         line(db(), 10, 1, "6", "10", "23", 1, "20");
-        setWindowOpener([this](const QString& name, WindowMode) { opened << name; });
+        setWindowOpener([this](const QString& name, WindowMode) {
+            opened << name;
+            if (name == "frmAuthorise") {
+                g().Authorised = authoriser != 0;
+                g().AuthoriserId = authoriser;
+            }
+        });
     }
     ~Env()
     {
@@ -225,6 +232,66 @@ private Q_SLOTS:
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_Escape);
         QVERIFY(!w.isVisible());
         QVERIFY(e.env.messages().boxes.isEmpty());
+    }
+
+    // Who authorised a note: nobody asked without the settings; the one
+    // authoriser with receiving security; with two, the opening gate's
+    // authoriser first and the save's second, never the same one, and never
+    // an authoriser left over from an earlier dialog.
+    void authorisers_data()
+    {
+        QTest::addColumn<bool>("byTwo");
+        QTest::addColumn<bool>("enforce");
+        QTest::addColumn<int>("openedBy");  // the opening gate's authoriser (-1: the gate asked nobody)
+        QTest::addColumn<int>("dialog");    // whom the save's dialog names (0: refused)
+        QTest::addColumn<QString>("message");
+        QTest::addColumn<int>("first");     // -1: nothing saved
+        QTest::addColumn<int>("second");
+        QTest::newRow("no security: no dialog, both 0") << false << false << -1 << 5 << "" << 0 << 0;
+        QTest::newRow("receiving security: the one authoriser") << false << true << -1 << 5 << "" << 5 << 0;
+        QTest::newRow("two: the opening one and the save's") << true << false << 3 << 5 << "" << 3 << 5;
+        QTest::newRow("two: the same one refused") << true << false << 3 << 3
+                                                   << "First Authorizer cannot not be the same as second authorizer" << -1 << 0;
+        QTest::newRow("two: an opening that asked nobody names 0") << true << true << -1 << 5 << "" << 0 << 5;
+        QTest::newRow("dialog refused: nothing saved") << false << true << -1 << 0 << "" << -1 << 0;
+    }
+    void authorisers()
+    {
+        QFETCH(bool, byTwo);
+        QFETCH(bool, enforce);
+        QFETCH(int, openedBy);
+        QFETCH(int, dialog);
+        QFETCH(QString, message);
+        QFETCH(int, first);
+        QFETCH(int, second);
+        Env e;
+        e.openTradingDay();
+        e.db().execute("UPDATE SETUP SET AUTHORIZEDBYTWO = ?, ENFORCERECEIVINGSECURITY = ?", {int(byTwo), int(enforce)});
+        g().SeekAuthorisation = true;
+        frmReceive w;
+        Authorisation opening;
+        opening.by = openedBy < 0 ? 9 : openedBy;
+        opening.asked = openedBy >= 0;
+        w.takeInput(opening);
+        activate(w);
+        pickProduct10(w);
+        QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+        g().AuthoriserId = 9;  // left by some earlier dialog
+        e.authoriser = dialog;
+        e.env.messages().clear();
+        e.opened.clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(e.opened.contains("frmAuthorise"), byTwo || enforce);
+        if (!message.isEmpty()) QCOMPARE(e.env.messages().texts(), QStringList{message});
+        const auto row = e.db().firstRow("SELECT AUTHORIZEDBY, AUTHORIZERTWO FROM TRANSACTIONS");
+        if (first < 0) {
+            QVERIFY(!row);
+            QCOMPARE(w.lines().count(), 1);
+            return;
+        }
+        QVERIFY(row);
+        QCOMPARE(row->value(0).toInt(), first);
+        QCOMPARE(row->value(1).toInt(), second);
     }
 
     // F2 refuses outside the trading day and saves inside it: the note
