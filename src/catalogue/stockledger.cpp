@@ -183,6 +183,14 @@ int setStockLinePrices(DbConnection& db, const StockLineKey& line, const StockLi
     set("COSTPRICE", p.costPrice);
     set("PRICEB4TAX", p.priceB4Tax);
     set("SELLINGPRICE", p.sellingPrice);
+    if (p.batchNo) {
+        sets << QStringLiteral("BATCHNO = ?");
+        binds << *p.batchNo;
+    }
+    if (p.batchExpiry) {
+        sets << QStringLiteral("BATCHEXPIRY = ?");
+        binds << dateOrNull(*p.batchExpiry);
+    }
     if (stamp) {
         sets << QStringLiteral("USERID = ?") << QStringLiteral("TIMETRANS = ?");
         binds << stamp->userId << dateOrNull(stamp->date);

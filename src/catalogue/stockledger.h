@@ -126,6 +126,10 @@ struct StockLinePrices {
     std::optional<Money> costPrice;
     std::optional<Money> priceB4Tax;
     std::optional<Money> sellingPrice;
+    // The batch a receipt brings, and its expiry (a null date: the column
+    // emptied).
+    std::optional<QString> batchNo;
+    std::optional<QDate> batchExpiry;
 };
 // Sets them on the line; `batchNo` (when valid) picks the line's batch row
 // (a null QVariant: the row without a batch). Returns the rows changed.

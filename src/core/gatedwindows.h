@@ -18,5 +18,6 @@ inline constexpr WindowRef<void, Authorisation> kCashPickUp{"frmCashOut"};
 inline constexpr WindowRef<void, Authorisation> kQuotations{"frmQuotationMain"};
 // The lay-by account window opened for activation: its Active flag shows.
 inline constexpr WindowRef<void, Authorisation> kLaybyActivation{"frmLayByAccount"};
+inline constexpr WindowRef<void, Authorisation> kReceive{"frmReceive"};
 
 }  // namespace qm

@@ -115,7 +115,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
         setControl(QStringLiteral("frmProducts"), QString(), QStringLiteral("windowState"), QStringLiteral("normal"));
     });
     addOpen(QStringLiteral("mnuMergeProducts"), Gate::Authorisation, QStringLiteral("frmProductMerge"));
-    addOpen(QStringLiteral("cmdReceive"), Gate::CheckAuthorisationWhenByTwo, QStringLiteral("frmReceive"), true, true);
+    addOpen(QStringLiteral("cmdReceive"), Gate::CheckAuthorisationWhenByTwo, kReceive, true, true);
     addOpen(QStringLiteral("cmdReturnSkt"), Gate::CheckAuthorisation, QStringLiteral("frmPurchaseReturn"), true, true);
     addOpen(QStringLiteral("menuIBTReceipt"), Gate::CheckAuthorisationWhenByTwo, QStringLiteral("frmIBTReceipt"), true, true);
     addOpen(QStringLiteral("menuIBTReturn"), Gate::CheckAuthorisation, QStringLiteral("frmIBTReturn"), true, true);
@@ -164,7 +164,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     // Toolbar: no warnings, but the same gate as the menu item that opens the
     // same window, so a button is no way round an authorisation.
     addOpen(QStringLiteral("cmdToolSales"), Gate::None, QStringLiteral("frmSales"));
-    addOpen(QStringLiteral("cmdToolReceiveStock"), Gate::CheckAuthorisationWhenByTwo, QStringLiteral("frmReceive"));
+    addOpen(QStringLiteral("cmdToolReceiveStock"), Gate::CheckAuthorisationWhenByTwo, kReceive);
     addOpen(QStringLiteral("cmdToolProducts"), Gate::Authorisation, QStringLiteral("frmProducts"));
 
     // Reports menu.
@@ -236,11 +236,15 @@ void MenuCommands::addOpen(const QString& control, Gate gate, const QString& win
     });
 }
 
-void MenuCommands::addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window)
+void MenuCommands::addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window, bool warn, bool busyPointer)
 {
     if (!m_windows.contains(control)) m_windows.insert(control, window.name());
-    add(control, [gate, window] {
-        if (const std::optional<Authorisation> a = authorise(gate)) showWindow(window, *a);
+    add(control, [this, control, gate, window, warn, busyPointer] {
+        if (warn) stocktakeWarning(control);
+        const std::optional<Authorisation> a = authorise(gate);
+        if (!a) return;
+        if (busyPointer) busy();
+        showWindow(window, *a);
     });
 }
 

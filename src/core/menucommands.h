@@ -75,7 +75,7 @@ private:
     void add(const QString& control, std::function<void()> fn) { m_commands.insert(control, std::move(fn)); }
     void addOpen(const QString& control, Gate gate, const QString& window, bool warn = false, bool busy = false);
     // The same for a window handed the authorisation that let it open.
-    void addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window);
+    void addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window, bool warn = false, bool busy = false);
     void addReport(const QString& control, const QString& section, bool ledger, const QString& window, const QString& caption,
                    QList<std::tuple<QString, QString, QVariant>> settings, bool settingsAfterShow = false, Gate gate = Gate::None);
     void busy();

@@ -176,7 +176,7 @@ qint64 postTranTypeJournal(DbConnection& db, int tranType, const CostAmounts& am
         return 0;
     }
     const qint64 journal = NextJournalID(db);
-    const int branch = localBranchNumber();
+    const int branch = ref.branchNo ? *ref.branchNo : localBranchNumber();
     const QString refText = ref.ref();
     QVector<GLRow> rows;
     int line = 1;

@@ -89,6 +89,10 @@ struct JournalRef {
     QString prefix;
     qint64 transNo = 0;
     QString details;
+    // The branch its rows carry: the document's own when it names one (a
+    // document written before anyone logged in, as the demo's are), else
+    // LocalBranchNo.
+    std::optional<int> branchNo = std::nullopt;
     QString ref() const { return prefix + QString::number(transNo); }
 };
 

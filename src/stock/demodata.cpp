@@ -4,7 +4,9 @@
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/journalsetup.h"
+#include "stock/goodsreceived.h"
 #include "stock/stocktables.h"
+#include "suppliers/suppliers.h"
 
 #include <QSqlQuery>
 
@@ -14,6 +16,96 @@ namespace {
 
 constexpr int kCurrentAssets = 2;  // laid out by the ledger's demo rows
 constexpr int kCostOfSales = 11;
+
+// Two deliveries of the first demo supplier, received through the poster:
+// the first three stock lines it supplies, then two of them again with a
+// line in the back store.
+void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
+{
+    const ReceivingSettings settings = loadReceivingSettings(db);
+    if (settings.tranType == 0) return;
+    const auto line = [](int account, int costType, const QString& side) {
+        ledger::SetupLine l;
+        l.accountId = account;
+        l.costTypeId = costType;
+        l.side = side;
+        return l;
+    };
+    // The note's value goes to stock; the VAT within it to the VAT account.
+    ledger::saveTranTypeSetup(db, settings.tranType,
+                              {line(stockAccount, 1, QStringLiteral("DR")), line(vatAccount, 3, QStringLiteral("DR")),
+                               line(stockAccount, 3, QStringLiteral("CR"))});
+    const QVariant supplierCode = db.scalar(db.dialect().limit(
+        QStringLiteral("SELECT S.SUPPLIERCODE FROM SUPPLIERS S INNER JOIN CREDITOR_BALS B ON B.SUPPLIERCODE = S.SUPPLIERCODE "
+                       "ORDER BY S.SUPPLIERCODE"),
+        1));
+    if (!supplierCode.isValid() || supplierCode.isNull()) return;
+    // The supplier's own creditor account, where the branch names the control account.
+    if (const auto creditorSettings = catalogue::Suppliers::creditorSettings(db))
+        catalogue::Suppliers::linkLedgerAccounts(db, *creditorSettings);
+    struct Stocked {
+        int code;
+        Quantity pack;
+        Money cost;
+        Money selling;
+        Money b4;
+        int taxCode;
+        Money taxPercent;
+        QString name;
+    };
+    QList<Stocked> stocked;
+    {
+        QSqlQuery q = db.exec(db.dialect().limit(
+            QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, M.PRICEB4TAX, P.TAXCODE, T.TAXAMOUNT, P.PRODUCTNAME "
+                           "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
+                           "LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
+                           "WHERE M.PRODUCTCODE >= 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 AND P.SUPPLIERCODE = ? "
+                           "ORDER BY M.PRODUCTCODE, M.PACKSIZE"),
+            3),
+            {supplierCode});
+        while (q.next())
+            stocked.append({q.value(0).toInt(), Quantity::fromVariant(q.value(1)), Money::fromVariant(q.value(2)),
+                            Money::fromVariant(q.value(3)), Money::fromVariant(q.value(4)), q.value(5).toInt(),
+                            q.value(6).isNull() ? Money() : Money::fromVariant(q.value(6)), q.value(7).toString()});
+    }
+    if (stocked.isEmpty()) return;
+    const QVariant branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    const auto receive = [&](const QList<std::pair<Stocked, std::pair<int, int>>>& lines, const QString& invoice, int daysAgo) {
+        GoodsReceivedNote n;
+        n.tranType = settings.tranType;
+        n.supplierCode = supplierCode.toInt();
+        n.currencyId = settings.currencyId.value_or(0);
+        n.userId = 1;
+        n.tillNo = 1;
+        n.branchNo = branch.isValid() ? branch.toString() : QString();
+        n.at = QDateTime(Clock::today().addDays(-daysAgo), QTime(8, 40));
+        for (const auto& [s, where] : lines) {
+            ReceiptLine l;
+            l.productCode = s.code;
+            l.description = s.name;
+            l.invoiceNo = invoice;
+            l.invoiceDate = n.at.date();
+            l.packSize = s.pack;
+            l.units = s.pack * Quantity(where.first);
+            // A delivery a little dearer than the stock on hand.
+            l.cost = s.cost.mul(Rate(21)).div(Money(20)).rounded(2);
+            l.selling = s.selling;
+            l.priceB4Tax = s.b4;
+            l.taxCode = s.taxCode;
+            l.taxPercent = s.taxPercent;
+            l.batchNo = QStringLiteral("%1-%2").arg(invoice).arg(s.code);
+            l.expiry = n.at.date().addYears(2);
+            l.warehouse = where.second;
+            n.lines.append(l);
+        }
+        postGoodsReceived(db, n);
+    };
+    QList<std::pair<Stocked, std::pair<int, int>>> first;
+    for (const Stocked& s : stocked) first.append({s, {12, 1}});
+    receive(first, QStringLiteral("INV-2041"), 9);
+    QList<std::pair<Stocked, std::pair<int, int>>> second{{stocked.first(), {6, 1}}, {stocked.last(), {4, 2}}};
+    receive(second, QStringLiteral("INV-2107"), 2);
+}
 
 std::optional<int> tranTypeOf(DbConnection& db, const QString& description)
 {
@@ -63,6 +155,9 @@ void addDemoRows(DbConnection& db)
     }
     q.finish();
     for (const PriceChange& c : changes) recordPriceChange(db, c);
+
+    const int vat = ledger::CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("VAT Input"));
+    receiveDemoDeliveries(db, stock, vat);
     tx.commit();
 }
 

@@ -18,6 +18,10 @@ namespace qm::catalogue {
 // 0). False, and nothing written, when the supplier has no balance row.
 bool changeCreditorBalance(DbConnection& db, int supplierCode, const Money& change);
 
+// Adds `change` to the supplier's current balance; a supplier without a
+// balance row gets one (opening balance 0, current balance the change).
+void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& change);
+
 // Locks the supplier's balance row for the rest of the transaction and hands
 // back its current balance; nothing when the supplier has no balance row.
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode);

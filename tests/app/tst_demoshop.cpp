@@ -2,6 +2,7 @@
 // rows in one piece, the people the README names log in and authorise, every
 // built window is reachable from the menu, and no refusal ends silently.
 #include "app/modules.h"
+#include "catalogue/stockview.h"
 #include "core/apperror.h"
 #include "core/globals.h"
 #include "core/lookups.h"
@@ -207,7 +208,28 @@ private Q_SLOTS:
         // lines have a price history.
         QCOMPARE(count("SELECT COUNT(*) FROM ACC_JOURNALSETUP J INNER JOIN TRANTYPE T ON T.TRANTYPE = J.TRANTYPE "
                        "WHERE T.DESCRIPTION IN ('PRICECHANGEUP', 'PRICECHANGEDOWN') AND J.COSTTYPEID = 1"), 4);
-        QCOMPARE(count("SELECT COUNT(*) FROM PRICEHISTORY WHERE NEWCOST > OLDCOST"), 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM PRICEHISTORY WHERE NEWCOST > OLDCOST AND OLDCOST > 0"), 3);
+        // Two deliveries of the first supplier were received: five lines on
+        // two notes, posted to stock, the VAT account and the supplier's own
+        // account, seen in the stock lines' history.
+        QCOMPARE(count("SELECT COUNT(DISTINCT X.TRANSNO) FROM TRANSACTIONS X INNER JOIN TRANTYPE T ON T.TRANTYPE = X.TRANTYPE "
+                       "WHERE T.MODULE = 'Receiving'"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS X INNER JOIN TRANTYPE T ON T.TRANTYPE = X.TRANTYPE WHERE T.MODULE = 'Receiving'"), 5);
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_JOURNALSETUP J INNER JOIN TRANTYPE T ON T.TRANTYPE = J.TRANTYPE WHERE T.MODULE = 'Receiving'"),
+                 3);
+        QCOMPARE(count("SELECT COUNT(*) FROM (SELECT TRANSNO FROM ACC_GLTRANSACTIONS WHERE REF LIKE 'PURCH/RECP-%' GROUP BY TRANSNO "
+                       "HAVING SUM(DR_AMOUNT) = SUM(CR_AMOUNT) AND SUM(DR_AMOUNT) > 0) X"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM STOCKMAST WHERE WAREHOUSEID = 2"), 1);
+        {
+            const auto received = env.db().firstRow("SELECT PRODUCTCODE, PACKSIZE, QTYLEFT FROM TRANSACTIONS WHERE TRANSLINENO = 1 "
+                                                    "ORDER BY TRANSNO DESC");
+            QVERIFY(received);
+            const auto history = catalogue::StockList::history(env.db(), received->value(0).toInt(), Quantity::fromVariant(received->value(1)));
+            QCOMPARE(history.size(), 2);
+            QCOMPARE(history.last().qtyLeft, Quantity::fromVariant(received->value(2)));
+        }
         QVERIFY(count("SELECT COUNT(*) FROM TRANTYPE WHERE TRANTYPE = 3 AND TENDEREXCHANGE > 1") == 1);
         // The counters run on past the demo rows.
         QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));

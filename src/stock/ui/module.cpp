@@ -7,6 +7,8 @@
 #include "stock/stockschema.h"
 #include "stock/ui/frmcostpricechange.h"
 #include "stock/ui/frmpricingstructure.h"
+#include "stock/ui/frmreceive.h"
+#include "core/gatedwindows.h"
 
 namespace qm::stock {
 
@@ -19,6 +21,7 @@ ModuleDescription module()
         auto& r = WindowRegistry::instance();
         r.registerWindow(kCostPriceChange, [] { return new frmCostPriceChange; });
         r.registerWindow(QStringLiteral("frmPricingStructure"), [] { return new frmPricingStructure; });
+        r.registerWindow(kReceive, [] { return new frmReceive; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,119 @@
+#pragma once
+// Goods received notes: what the receiving window reads when it opens and
+// while lines are keyed (settings, warehouses, suppliers, the product's
+// stock line, VAT rates), and the posting of a note. The posting is one
+// transaction: for each line the stock line (locked, in key order) raised
+// at its weighted average cost or made when missing, the price history, the
+// product's usual supplier and its stock lines in the other warehouses
+// repriced; the supplier's balance; one TRANSACTIONS row per line, the
+// tender record, the 'Receiving' type's journal and the credit on the
+// supplier's ledger account. A failure anywhere writes nothing.
+
+#include "catalogue/stockledger.h"
+#include "stock/receiptrules.h"
+#include "stock/stockdocument.h"
+
+#include <QDateTime>
+#include <QList>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::stock {
+
+// The branch's receiving settings, read once when the window opens.
+struct ReceivingSettings {
+    bool printGrns = false;
+    bool roundOffPrice = false;
+    bool useForexFactor = false;
+    bool adoptNewPrices = false;  // ADOPTNEWPRICEWHENRECEIVING
+    bool receiveInSupplierCurrency = false;
+    bool printRatedValues = false;
+    bool vatInclusive = false;  // the VAT Inclusive box: ticked unless COSTWITHOUTVAT
+    bool authorisedByTwo = false;
+    bool enforceReceivingSecurity = false;
+    Money roundOffFactor = Money(1);
+    Rate exchangeRate = Rate(1);  // CONTROLS.EXCHANGERATE with the forex factor on, else 1
+    int tranType = 0;             // the 'Receiving' type; 0 when there is none
+    // The receipt's currency: "8" without supplier currencies; with them the
+    // first default tender (none when there is none).
+    std::optional<int> currencyId;
+};
+ReceivingSettings loadReceivingSettings(DbConnection& db);
+
+struct Warehouse {
+    int id = 0;
+    QString name;
+};
+// By name.
+QList<Warehouse> warehouses(DbConnection& db);
+
+struct ReceivingSupplier {
+    int code = 0;
+    QString name;
+    int glAccount = 0;  // GLACCOUNTID, 0 when empty
+};
+std::optional<ReceivingSupplier> receivingSupplier(DbConnection& db, int code);
+
+// A product as the line entry loads it: the product, its supplier and one
+// of its stock lines in the pack size asked (any when none).
+struct ReceiptProduct {
+    int productCode = 0;
+    QString name;
+    int taxCode = 0;
+    std::optional<Money> markup;
+    int supplierCode = 0;
+    QString supplierName;
+    Quantity packSize;
+    Money supplierCost;
+    Money costInForex;
+    Money priceB4Tax;
+    Money selling;
+};
+// An active product (code 10 and up, not discontinued, its supplier known)
+// whose code is the number typed or whose barcode equals the text.
+std::optional<ReceiptProduct> lookUpReceiptProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize);
+
+// The VAT percent of a code; none when there is no such code.
+std::optional<Money> taxPercentOf(DbConnection& db, int taxCode);
+
+// A note as Save hands it over.
+struct GoodsReceivedNote {
+    int tranType = 0;
+    int supplierCode = 0;  // the header's: every line's supplier
+    int currencyId = 0;
+    Rate rate = Rate(1);          // the receiving exchange rate, above 0
+    Rate exchangeRate = Rate(1);  // the branch's forex factor
+    Rate baseCurrencyRate = Rate(1);
+    bool useForexFactor = false;
+    bool adoptNewPrices = false;
+    int authorisedBy = 0;
+    int authoriserTwo = 0;
+    QList<ReceiptLine> lines;
+    int userId = 0;
+    int tillNo = 0;
+    QString branchNo;
+    QDateTime at;
+};
+
+struct GoodsReceived {
+    qint64 transNo = 0;
+    qint64 purchaseNo = 0;
+    Money total;  // the lines' LINETOTAL
+    Money vat;
+    qint64 journalId = 0;        // the type's journal; 0 when it posts nothing
+    qint64 creditJournalId = 0;  // the supplier's credit (taken also when the total is 0)
+};
+
+// Posts the note (see the top). Refused, with nothing written, when the
+// note has no lines or the header's supplier is not known ("Supplier not
+// found"); any failure of the database throws AppError, nothing written.
+// `afterCommit` runs once the note is committed.
+std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, const GoodsReceivedNote& note,
+                                                              const std::function<void(const GoodsReceived&)>& afterCommit = {});
+
+}  // namespace qm::stock

@@ -1,0 +1,225 @@
+#include "stock/receiptrules.h"
+
+#include "catalogue/lookups.h"
+#include "core/apperror.h"
+#include "core/formats.h"
+
+#include <limits>
+
+namespace qm::stock {
+
+namespace {
+
+constexpr int64_t kScale = Money::factor;  // 10,000: units of a four-decimal amount
+
+// units / 10^(4 - decimals), rounded, back to four-decimal units.
+Money roundedTo(__int128 num, __int128 den, int decimals, Rounding mode)
+{
+    const int64_t step = detail::pow10(4 - decimals);
+    return Money::fromUnits(detail::checked(__int128(detail::divRound(num, den * step, mode)) * step));
+}
+
+Money percentOver(Money m) { return Money(100) + m; }
+
+std::optional<int> wholeOf(const QString& text)
+{
+    const auto n = numberOf(text);
+    if (!n || n->units() % kScale != 0) return std::nullopt;
+    const int64_t w = n->units() / kScale;
+    if (w < std::numeric_limits<int>::min() || w > std::numeric_limits<int>::max()) return std::nullopt;
+    return int(w);
+}
+
+ReceiptRefusal receiptRefusal(const char* text, ReceiptField field = ReceiptField::None)
+{
+    return ReceiptRefusal{QString::fromLatin1(text), QStringLiteral("Receiving Error"), MsgIcon::Warning, field};
+}
+
+}  // namespace
+
+Money r2(Money m) { return m.rounded(2, Rounding::HalfEven); }
+Money r4(Money m) { return m; }
+Money f2(Money m) { return m.rounded(2, Rounding::HalfAwayFromZero); }
+Money f4(Money m) { return m; }
+
+Money rated(Money amount, Rate times, Rate by, int decimals, Rounding mode)
+{
+    if (by.isZero()) throw AppError::divisionByZero();
+    return roundedTo(__int128(amount.units()) * times.units(), __int128(by.units()), decimals, mode);
+}
+
+Money packValue(Quantity units, Quantity packSize, Money perPack, int decimals, Rounding mode)
+{
+    if (packSize.isZero()) throw AppError::divisionByZero();
+    return roundedTo(__int128(units.units()) * perPack.units(), __int128(packSize.units()), decimals, mode);
+}
+
+Money repacked(Money perPack, Quantity fromPack, Quantity toPack) { return packValue(toPack, fromPack, perPack, 2, Rounding::HalfEven); }
+
+Money ReceiptPrices::receivedCost(Money keyed, std::optional<Money> vatPercent, bool vatInclusive, Money discountPercent)
+{
+    Money cost = keyed;
+    if (vatPercent && !vatPercent->isZero() && !vatInclusive)
+        cost = roundedTo(__int128(cost.units()) * percentOver(*vatPercent).units(), __int128(100) * kScale, 2, Rounding::HalfEven);
+    // (100 - discount) / 100 to two decimals: 12.5 gives 0.88.
+    const Money factor = roundedTo(__int128((Money(100) - discountPercent).units()), 100, 2, Rounding::HalfEven);
+    return roundedTo(__int128(cost.units()) * factor.units(), kScale, 4, Rounding::HalfEven);
+}
+
+std::optional<ReceiptPrices::Selling> ReceiptPrices::markupPrices(Money cost, Money markup, Money vatPercent, Money currentSelling,
+                                                                  Money roundStep)
+{
+    // The mark-up price, exactly: cost × (100 + mark-up) / 100.
+    const __int128 num = __int128(cost.units()) * percentOver(markup).units();
+    const __int128 den = __int128(100) * kScale;
+    if (!(__int128(currentSelling.units()) * den < num)) return std::nullopt;
+    Selling s;
+    s.priceB4Tax = roundedTo(num, den, 2, Rounding::HalfAwayFromZero);
+    s.selling = roundedTo(__int128(s.priceB4Tax.units()) * percentOver(vatPercent).units(), den, 2, Rounding::HalfAwayFromZero);
+    if (roundStep.units() > 0 && s.selling.units() % roundStep.units() != 0) {
+        Money step = roundStep;
+        s.selling = RoundUpToStep(s.selling, step);
+        s.priceB4Tax = priceB4Tax(s.selling, vatPercent);
+    }
+    return s;
+}
+
+Money ReceiptPrices::priceB4Tax(Money selling, Money vatPercent)
+{
+    const Money over = percentOver(vatPercent);
+    if (over.isZero()) throw AppError::divisionByZero();
+    return roundedTo(__int128(selling.units()) * 100 * kScale, __int128(over.units()), 2, Rounding::HalfAwayFromZero);
+}
+
+Money ReceiptPrices::vatWithin(Money amount, Money vatPercent)
+{
+    if (vatPercent.isZero()) return Money();
+    return GetVatPortion(amount, vatPercent);
+}
+
+Money ReceiptLine::value() const { return packValue(units, packSize, cost, 2, Rounding::HalfAwayFromZero); }
+
+Money ReceiptLine::vat() const { return ReceiptPrices::vatWithin(value(), taxPercent); }
+
+void ReceiptTotals::add(const ReceiptLine& line)
+{
+    const Money v = line.value(), tax = line.vat();
+    total += v;
+    vat += tax;
+    exclusive += v - tax;
+}
+
+void ReceiptTotals::remove(const ReceiptLine& line)
+{
+    const Money v = line.value(), tax = line.vat();
+    total -= v;
+    vat -= tax;
+    exclusive -= v - tax;
+}
+
+bool ReceiptTable::accept(const ReceiptLine& line)
+{
+    if (m_lines.full()) return false;
+    m_lines.append(line);
+    m_totals.add(line);
+    return true;
+}
+
+void ReceiptTable::removeAt(int i)
+{
+    m_totals.remove(m_lines.at(i));
+    m_lines.removeAt(i);
+}
+
+bool ReceiptTable::changeUnits(int i, Quantity units)
+{
+    ReceiptLine& line = m_lines[i];
+    if (units == line.units || units <= Quantity()) return false;
+    m_totals.remove(line);
+    line.units = units;
+    m_totals.add(line);
+    return true;
+}
+
+void ReceiptTable::clear()
+{
+    m_lines.clear();
+    m_totals = {};
+}
+
+void ReceiptRefusal::show() const { msgBox(text, title, icon); }
+
+ReceiptRefusal tableFullRefusal()
+{
+    return receiptRefusal("The note holds 50,000 lines, the most it can take. Save it and receive the rest on another note.");
+}
+
+std::optional<Money> numberOf(const QString& text)
+{
+    QString t = text.trimmed();
+    t.remove(QLatin1Char(','));
+    return Money::parse(t);
+}
+
+QDate expiryOf(const QString& text) { return QDate::fromString(text.trimmed(), QStringLiteral("dd/MM/yyyy")); }
+
+AcceptOutcome parseReceiptEntry(const ReceiptEntry& e)
+{
+    if (e.productCode.trimmed().isEmpty()) return receiptRefusal("Enter Product Code and Description");
+    const auto full = numberOf(e.qtyFull);
+    const auto loose = numberOf(e.qtyLoose);
+    if (!full || !loose) return receiptRefusal("Enter valid quantity figures");
+    if (*full <= Money() && *loose <= Money()) return receiptRefusal("Enter valid quantity figure");
+    const auto needNumber = [](const QString& t) {
+        const auto n = numberOf(t);
+        if (!n) throw AppError::typeMismatch();
+        return *n;
+    };
+    const Money cost = needNumber(e.cost);
+    if (cost < Money()) return receiptRefusal("Enter Valid cost price");
+    const Money selling = needNumber(e.selling);
+    if (selling <= Money()) return receiptRefusal("Invalid Selling Price");
+    const Money b4 = needNumber(e.priceB4Tax);
+    if (b4 <= Money()) return receiptRefusal("Invalid Price before VAT");
+    if (!wholeOf(e.supplierCode)) return receiptRefusal("Invalid supplier code", ReceiptField::Supplier);
+    if (e.invoiceNo.isEmpty()) return receiptRefusal("Enter Invoice number");
+    const auto taxPercent = numberOf(e.taxPercent);
+    if (!taxPercent) return receiptRefusal("Invalid VAT code", ReceiptField::VatCode);
+    if (e.description.isEmpty()) return std::monostate{};
+
+    const auto code = wholeOf(e.productCode);
+    const auto pack = numberOf(e.packSize);
+    if (!code || !pack) throw AppError::typeMismatch();
+    ReceiptLine l;
+    l.productCode = *code;
+    l.description = e.description;
+    l.invoiceNo = e.invoiceNo;
+    l.invoiceDate = e.invoiceDate;
+    l.grnNo = wholeOf(e.grnNo).value_or(0);
+    l.packSize = *pack;
+    l.units = Quantity::fromUnits(detail::divRound(__int128(pack->units()) * full->units(), kScale, Rounding::HalfEven)) + *loose;
+    l.cost = cost;
+    l.selling = selling;
+    l.priceB4Tax = b4;
+    l.taxCode = wholeOf(e.taxCode).value_or(0);
+    l.taxPercent = *taxPercent;
+    l.batchNo = e.batchNo;
+    l.expiry = expiryOf(e.expiry);
+    l.warehouse = e.warehouse;
+    (void)l.value();  // a pack size of 0 stops here, before the line is taken
+    return l;
+}
+
+std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, bool tradingDayOpen)
+{
+    if (lineCount == 0) return receiptRefusal("No products captured");
+    if (tranType == 0) return receiptRefusal("Invalid Transaction Type");
+    QString t = rateText.trimmed();
+    t.remove(QLatin1Char(','));
+    const auto rate = Rate::parse(t);
+    if (!rate || *rate <= Rate()) return receiptRefusal("Please Enter Receiving Exchange Rate", ReceiptField::ExchangeRate);
+    if (!tradingDayOpen) return receiptRefusal("Invalid Transaction Date. Your Date is outside the trading day(s) range");
+    return *rate;
+}
+
+}  // namespace qm::stock

@@ -1,0 +1,169 @@
+#pragma once
+// Receiving a delivery line by line: the price rules of a received line (its
+// cost after VAT and discount, its prices raised to the mark-up), the typed
+// line and the table of lines with the running totals the window shows, and
+// the checks of Accept and of Save, each in the order the window makes them.
+// Nothing here reads or writes the database.
+
+#include "core/messages.h"
+#include "core/money.h"
+#include "stock/documentlines.h"
+
+#include <QDate>
+#include <QString>
+#include <optional>
+#include <variant>
+
+namespace qm::stock {
+
+// Roundings of the stock documents: r2 and r4 take halves to the even digit;
+// f2 and f4 take them away from zero, as an amount written "0.00" or
+// "0.0000" reads back.
+Money r2(Money m);
+Money r4(Money m);
+Money f2(Money m);
+Money f4(Money m);
+// amount × times ÷ by, rounded once to `decimals` (a zero divisor throws
+// "Division by zero").
+Money rated(Money amount, Rate times, Rate by, int decimals, Rounding mode);
+// The value of some units of a line priced per pack: units ÷ pack size ×
+// the pack's price, rounded once.
+Money packValue(Quantity units, Quantity packSize, Money perPack, int decimals, Rounding mode);
+// A price per pack of one size as the price of a pack of another size (the
+// same price per unit), to two decimals, halves to even.
+Money repacked(Money perPack, Quantity fromPack, Quantity toPack);
+
+class ReceiptPrices {
+public:
+    // The cost kept for a keyed cost per pack: a cost keyed without VAT
+    // (VAT Inclusive not ticked) gets the VAT added, to two decimals; then
+    // the discount, as a factor (100 - discount) / 100 to two decimals, to
+    // four decimals. Halves go to the even digit.
+    static Money receivedCost(Money keyed, std::optional<Money> vatPercent, bool vatInclusive, Money discountPercent);
+    struct Selling {
+        Money priceB4Tax;
+        Money selling;
+        bool operator==(const Selling&) const = default;
+    };
+    // The prices raised to the mark-up over the cost: the price before VAT
+    // is cost × (100 + mark-up) / 100 and the selling price that with VAT,
+    // moved up to the rounding step when one is given (above 0), the price
+    // before VAT then taken back from it. Nothing when the current selling
+    // price is already at or above the mark-up price: prices are raised,
+    // never lowered.
+    static std::optional<Selling> markupPrices(Money cost, Money markup, Money vatPercent, Money currentSelling,
+                                               Money roundStep = Money());
+    // The price before VAT of a selling price that includes VAT.
+    static Money priceB4Tax(Money selling, Money vatPercent);
+    // The VAT within an amount that includes it.
+    static Money vatWithin(Money amount, Money vatPercent);
+};
+
+// One received line, as Accept took it.
+struct ReceiptLine {
+    int productCode = 0;
+    QString description;
+    QString invoiceNo;
+    QDate invoiceDate;
+    int grnNo = 0;  // 0: the note's own purchase number
+    Quantity units;  // received, in units
+    Money cost;      // per pack, VAT included
+    Money selling;   // per pack
+    Money priceB4Tax;
+    Quantity packSize;
+    int taxCode = 0;
+    Money taxPercent;
+    QString batchNo;
+    QDate expiry;  // null: none keyed
+    int warehouse = 1;
+
+    // units ÷ pack size × cost, as the grid shows it (two decimals).
+    Money value() const;
+    // The VAT within that value.
+    Money vat() const;
+};
+
+// The three running totals: the lines' values with VAT, their VAT, and the
+// values less VAT.
+struct ReceiptTotals {
+    Money total;
+    Money vat;
+    Money exclusive;
+    void add(const ReceiptLine& line);
+    void remove(const ReceiptLine& line);
+};
+
+// The lines of one note and their totals.
+class ReceiptTable {
+public:
+    // Appends the line; false, and nothing added, when the table is full.
+    bool accept(const ReceiptLine& line);
+    void removeAt(int i);
+    // A line's quantity changed to `units`; false, and nothing changed, when
+    // it is the same or not above 0.
+    bool changeUnits(int i, Quantity units);
+    void clear();
+    int count() const { return m_lines.count(); }
+    bool isEmpty() const { return m_lines.isEmpty(); }
+    const ReceiptLine& at(int i) const { return m_lines.at(i); }
+    const QList<ReceiptLine>& lines() const { return m_lines.lines(); }
+    const ReceiptTotals& totals() const { return m_totals; }
+
+private:
+    DocumentLines<ReceiptLine> m_lines;
+    ReceiptTotals m_totals;
+};
+
+// The control a refusal sends the operator back to.
+enum class ReceiptField { None, Product, VatCode, ExchangeRate, Supplier };
+
+struct ReceiptRefusal {
+    QString text;
+    QString title = QStringLiteral("Receiving Error");
+    MsgIcon icon = MsgIcon::Warning;
+    ReceiptField field = ReceiptField::None;
+    void show() const;
+    bool operator==(const ReceiptRefusal&) const = default;
+};
+
+// What the line fields and the header hold when Accept is pressed.
+struct ReceiptEntry {
+    QString productCode;  // TxtPCode
+    QString description;  // txtProduct
+    QString packSize;     // txtPackSize
+    QString qtyFull;      // txtQtyFull
+    QString qtyLoose;     // txtQtyLoose
+    QString cost;         // TxtCost
+    QString selling;      // txtSelling
+    QString priceB4Tax;   // TxtPriceB4Tax
+    QString supplierCode; // txtSuppCode
+    QString invoiceNo;    // TxtInvNo
+    QString taxPercent;   // txtTaxPecent
+    QString taxCode;      // txtVATCode
+    QString grnNo;        // TxtGrnNo
+    QDate invoiceDate;    // dtpInvDate
+    QString batchNo;      // txtBatchNo
+    QString expiry;       // mskExpiryDate, "dd/MM/yyyy" or the empty mask
+    int warehouse = 1;    // txtBinLocationId
+};
+
+// The refusal when the table holds its most lines.
+ReceiptRefusal tableFullRefusal();
+
+// Accept's checks in order; the line, or the first refusal, or nothing at
+// all for a line without a description. A cost, selling price or price
+// before VAT that is no number throws "Type mismatch".
+using AcceptOutcome = std::variant<std::monostate, ReceiptLine, ReceiptRefusal>;
+AcceptOutcome parseReceiptEntry(const ReceiptEntry& entry);
+
+// A text as a number (group separators allowed); nothing when it is none.
+std::optional<Money> numberOf(const QString& text);
+// "dd/MM/yyyy" as a date; a null date for the empty mask or no date.
+QDate expiryOf(const QString& text);
+
+// Save's checks before anything is written, in order: lines held, the
+// receiving type known, the exchange rate a number above 0, the trading day
+// open. The rate, or the first refusal.
+std::variant<Rate, ReceiptRefusal> checkReceiptSave(int lineCount, int tranType, const QString& rateText, bool tradingDayOpen);
+
+}  // namespace qm::stock

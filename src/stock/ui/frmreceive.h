@@ -1,0 +1,105 @@
+#pragma once
+#include "core/authorisation.h"
+#include "core/ui/formwindow.h"
+#include "stock/goodsreceived.h"
+#include "stock/receiptrules.h"
+
+#include <QDate>
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class QCheckBox;
+class QComboBox;
+class QDateEdit;
+class QLabel;
+class QLineEdit;
+class QTableWidget;
+
+namespace qm::stock {
+
+// "Receive": one supplier delivery received line by line against the
+// invoice and saved as a goods received note. Opened from the menu or the
+// toolbar, handed the authorisation that let it open (the first authoriser
+// when notes need two).
+class frmReceive : public ui::FormWindow, public ui::InputOf<Authorisation> {
+    Q_OBJECT
+public:
+    explicit frmReceive(QWidget* parent = nullptr);
+    void takeInput(const Authorisation& a) override { m_opening = a; }
+
+    // The operations, as the boxes, keys and buttons start them.
+    void productSearch();
+    void LookUpProduct();
+    void DeriveSellingPrice();
+    void sellingPriceCheck();
+    void vatCodeLookUp();
+    void supplierByName();
+    void supplierByCode();
+    void accept();
+    void cancel();
+    void save();
+    void deleteLine();
+    void changeLineQuantity();
+    // The tick 2 seconds after a save.
+    void tick();
+
+    const ReceiptTable& lines() const { return m_table; }
+
+protected:
+    void opened() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void addGridRow(const ReceiptLine& line);
+    void showTotals();
+    void resetLineFields();
+    void showWarehouse();
+    std::optional<Money> fieldNumber(const QLineEdit* e) const;
+
+    QLineEdit* txtProduct;
+    QLineEdit* txtVATCode;
+    QLineEdit* txtSupplier;
+    QLineEdit* TxtInvNo;
+    QLineEdit* TxtGrnNo;
+    QDateEdit* dtpInvDate;
+    QLineEdit* txtCurrencyExchangeRate;
+    QLineEdit* txtDiscount;
+    QLineEdit* txtBatchNo;
+    QLineEdit* mskExpiryDate;
+    QLineEdit* txtQtyFull;
+    QLineEdit* txtQtyLoose;
+    QLineEdit* TxtCost;
+    QLineEdit* txtSelling;
+    QLineEdit* txtPackSize;
+    QLineEdit* txtTaxPecent;
+    QLabel* lblVATCode;
+    QLineEdit* TxtMarkUp;
+    QLineEdit* TxtPriceB4Tax;
+    QLineEdit* TxtReceivedTot;
+    QLineEdit* txtVatTot;
+    QLineEdit* txtExcluciveTot;
+    QCheckBox* chkIsVatIncluded;
+    QComboBox* cboBinLocation;
+    QTableWidget* dgCode;
+    // Values the window keeps out of sight.
+    QLineEdit* TxtPCode;
+    QLineEdit* txtSuppCode;
+    QLineEdit* txtBinLocationId;
+    QLineEdit* txtCurrencyId;
+    QLineEdit* txtAuthorizedBy;
+    QLineEdit* txtDocNo;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    QTimer Timer;
+
+    std::optional<Authorisation> m_opening;
+    ReceivingSettings m_settings;
+    QList<Warehouse> m_warehouses;
+    ReceiptTable m_table;
+    QString m_savedFieldText;     // SavedFieldText
+    QString m_savedSupplierName;  // SavedSupplierName
+    Money m_savedSellingPrice;    // SavedSellingPrice
+    QString m_costDerived;        // the cost box's text as the last derivation left it
+};
+
+}  // namespace qm::stock

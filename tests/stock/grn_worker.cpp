@@ -1,0 +1,66 @@
+// Posts goods received notes, or sells from a stock line as a till does, on
+// the database named by the QUILLOMART_DB_* variables.
+//   qm_grn_worker --jobs   (one job a line, on one session: jobs.h)
+//     receive <supplier> <code> <warehouse> <units> <cost> [<code> <warehouse> <units> <cost>]...
+//                                  posts one note; prints "TRANS <no> DOC <no> TOTAL <total>"
+//     sell <code> <units>          a sale's stock movement from warehouse 1
+// Answers 0 when done, 1 when refused or on an error.
+#include "catalogue/stockledger.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "jobs.h"
+#include "stock/goodsreceived.h"
+
+#include <QCoreApplication>
+
+using namespace qm;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return test::workerMain(
+        app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) { g().LocalBranchNo = QStringLiteral("1"); },
+        [](DbConnection& db, const QStringList& a) {
+            if (a.value(0) == QLatin1String("receive") && a.size() >= 6 && (a.size() - 2) % 4 == 0) {
+                stock::GoodsReceivedNote n;
+                n.tranType = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving'")).toInt();
+                n.supplierCode = a[1].toInt();
+                n.currencyId = 8;
+                n.userId = 4;
+                n.tillNo = 2;
+                n.branchNo = QStringLiteral("1");
+                n.at = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+                for (int i = 2; i + 3 < a.size(); i += 4) {
+                    stock::ReceiptLine l;
+                    l.productCode = a[i].toInt();
+                    l.description = QStringLiteral("Product");
+                    l.invoiceNo = QStringLiteral("INV");
+                    l.warehouse = a[i + 1].toInt();
+                    l.units = *Quantity::parse(a[i + 2]);
+                    l.packSize = Quantity(1);
+                    l.cost = *Money::parse(a[i + 3]);
+                    l.selling = l.cost * Money(2);
+                    l.priceB4Tax = l.cost;
+                    l.taxCode = 1;
+                    l.taxPercent = Money(15);
+                    n.lines.append(l);
+                }
+                const auto out = stock::postGoodsReceived(db, n);
+                const auto* posted = std::get_if<stock::GoodsReceived>(&out);
+                if (!posted) return 1;
+                printf("TRANS %lld DOC %lld TOTAL %s\n", posted->transNo, posted->purchaseNo, qPrintable(posted->total.toString(2)));
+                return 0;
+            }
+            if (a.value(0) == QLatin1String("sell") && a.size() == 3) {
+                catalogue::StockMovement s;
+                s.line = {a[1].toInt(), Quantity(1), 1};
+                s.units = -*Quantity::parse(a[2]);
+                s.kind = catalogue::MovementKind::Sale;
+                Transaction tx(db);
+                catalogue::postStock(db, std::span(&s, 1));
+                tx.commit();
+                return 0;
+            }
+            return 2;
+        });
+}

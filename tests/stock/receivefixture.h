@@ -1,0 +1,123 @@
+#pragma once
+// A small shop for the goods received tests: two VAT codes, a department
+// whose products are forex-rated, two warehouses, two suppliers (one without
+// a balance row), a stock account and a VAT account on the 'Receiving'
+// type's journal setup, an accounting period around the fixed day, and
+// helpers to add products, stock lines and lines of a note.
+#include "catalogue/catalogueschema.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/money.h"
+#include "core/workstation.h"
+#include "documents/documentsschema.h"
+#include "ledger/ledgerschema.h"
+#include "reference/referenceschema.h"
+#include "stock/goodsreceived.h"
+#include "stock/stockschema.h"
+#include "suppliers/suppliersschema.h"
+#include "testsupport.h"
+#include "transactions/transactionsschema.h"
+
+namespace receivefixture {
+
+inline QList<qm::SchemaModule> modules()
+{
+    return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule(),
+            qm::stock::schemaModule(),     qm::ledger::schemaModule(),           qm::catalogue::suppliers::schemaModule(),
+            qm::documents::schemaModule()};
+}
+
+inline const QDate kToday(2026, 6, 15);
+constexpr int kStockAccount = 500;
+constexpr int kVatAccount = 510;
+constexpr int kCreditorAccount = 700;
+constexpr int kSupplier = 30;       // no balance row yet
+constexpr int kOtherSupplier = 31;  // a balance row of 100.00
+constexpr int kPeriod = 6;
+
+inline int receivingType(qm::DbConnection& db)
+{
+    return db.scalar("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving'").toInt();
+}
+
+inline void seed(qm::DbConnection& db)
+{
+    db.execute("INSERT INTO SHOPSECTIONS (SECTIONID, SECTIONNAME) VALUES (1, 'Front Shop')");
+    db.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (5, 'Toiletries', 1, 0), (6, 'Imports', 1, 1)");
+    db.execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V'), (2, 0, 'Z')");
+    db.execute("INSERT INTO WAREHOUSES (WAREHOUSEID, WAREHOUSENAME) VALUES (2, 'Back Store'), (3, 'Branch Store')");
+    db.execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID, USERID) VALUES (?, 'Acme Wholesale', ?, 1), "
+               "(?, 'Best Pharma', 0, 1)",
+               {kSupplier, kCreditorAccount, kOtherSupplier});
+    db.execute("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (?, 0, 100)", {kOtherSupplier});
+    db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, USERID) "
+               "VALUES (?, '1300', '000', 2, 'Stock', 0, 1), (?, '1400', '000', 2, 'VAT Input', 0, 1), "
+               "(?, '2200', '000', 5, 'Trade Creditors', 0, 1)",
+               {kStockAccount, kVatAccount, kCreditorAccount});
+    // The stock account takes the note's total, the VAT within it moves to
+    // the VAT account; the supplier's own row credits the total.
+    const int type = receivingType(db);
+    const auto setup = [&](int account, int costType, const char* side) {
+        db.execute("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)",
+                   {type, account, costType, QString::fromLatin1(side)});
+    };
+    setup(kStockAccount, 1, "DR");
+    setup(kVatAccount, 3, "DR");
+    setup(kStockAccount, 3, "CR");
+    db.execute("DELETE FROM ACC_ACCOUNTINGPERIODS");
+    db.execute("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE) VALUES (?, ?, ?)",
+               {kPeriod, QDate(2026, 6, 1), QDate(2026, 6, 30)});
+}
+
+inline void product(qm::DbConnection& db, int code, int dept = 5, const QString& markup = "25", int supplier = kOtherSupplier)
+{
+    db.execute("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, DEPTID, TAXCODE, MARKUP, SUPPLIERCODE) VALUES (?, ?, ?, ?, 1, ?, ?)",
+               {code, QStringLiteral("600%1").arg(code, 7, 10, QLatin1Char('0')), QStringLiteral("Product %1").arg(code), dept, markup,
+                supplier});
+}
+
+inline void line(qm::DbConnection& db, int code, int pack, const QString& qty, const QString& cost, const QString& selling = "100",
+                 int warehouse = 1, const QString& b4 = "80")
+{
+    db.execute("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, PRICEB4TAX, SELLINGPRICE, COSTINFOREX, "
+               "SUPPLIERCOST, BATCHNO, BATCHEXPIRY) VALUES (?, ?, ?, ?, ?, ?, ?, 0, 0, 'OLD', ?)",
+               {code, pack, warehouse, qty, cost, b4, selling, QDate(2027, 1, 31)});
+}
+
+inline qm::Money m(const char* t) { return *qm::Money::parse(QString::fromLatin1(t)); }
+
+inline qm::stock::ReceiptLine received(int code, int pack, const char* units, const char* cost, const char* selling = "120",
+                                       int warehouse = 1, const char* b4 = "104.35")
+{
+    qm::stock::ReceiptLine l;
+    l.productCode = code;
+    l.description = QStringLiteral("Product %1").arg(code);
+    l.invoiceNo = QStringLiteral("INV-77");
+    l.invoiceDate = QDate(2026, 6, 12);
+    l.units = *qm::Quantity::parse(QString::fromLatin1(units));
+    l.packSize = qm::Quantity(pack);
+    l.cost = m(cost);
+    l.selling = m(selling);
+    l.priceB4Tax = m(b4);
+    l.taxCode = 1;
+    l.taxPercent = m("15");
+    l.batchNo = QStringLiteral("B-1");
+    l.warehouse = warehouse;
+    return l;
+}
+
+inline qm::stock::GoodsReceivedNote note(qm::DbConnection& db, QList<qm::stock::ReceiptLine> lines)
+{
+    qm::stock::GoodsReceivedNote n;
+    n.tranType = receivingType(db);
+    n.supplierCode = kSupplier;
+    n.currencyId = 8;
+    n.lines = std::move(lines);
+    n.userId = 4;
+    n.tillNo = 2;
+    n.branchNo = QStringLiteral("1");
+    n.at = QDateTime(kToday, QTime(10, 30, 0));
+    return n;
+}
+
+}  // namespace receivefixture

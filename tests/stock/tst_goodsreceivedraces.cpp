@@ -1,0 +1,145 @@
+// Goods received notes from several workstations at once. First two notes
+// onto one stock line wait behind another session's lock on it, and each
+// averages over what the other left; then eight workstations post notes
+// freely while a till sells: every unit is counted once, the supplier is
+// owed the sum of the lines, no number is given twice and the journals
+// balance.
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "jobs.h"
+#include "receivefixture.h"
+#include "testmain.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace tst_goodsreceivedraces {
+
+using namespace qm;
+using namespace receivefixture;
+
+std::unique_ptr<test::JobHelper> worker(test::TestEnv& env) { return test::startWorkerJobs(env, QStringLiteral(QM_GRN_WORKER)); }
+
+test::JobHelper::Done answer(test::JobHelper& t)
+{
+    test::JobHelper::Done d = t.finish();
+    if (d.code != 0) qWarning("worker: %s", qPrintable(d.output));
+    return d;
+}
+
+QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
+
+class TstGoodsReceivedRaces : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Two notes held back by a lock on the line: the second averages over
+    // the first's units and cost (10 at 5.00, then 10 at 7.00 and 10 at
+    // 11.00 in either order: 7.67; a lost update would leave 6.00 or 8.00).
+    void twoNotesOnOneLockedLine()
+    {
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seed(db);
+        product(db, 10);
+        line(db, 10, 1, "10", "5", "100");
+        auto a = worker(env);
+        auto b = worker(env);
+        {
+            test::LockHolder h(env);
+            h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 10"));
+            a->send({"receive", QString::number(kSupplier), "10", "1", "10", "7"});
+            b->send({"receive", QString::number(kSupplier), "10", "1", "10", "11"});
+            QVERIFY(test::waitForLockWaiters(db, 2));
+            h.release();
+            QCOMPARE(answer(*a).code, 0);
+            QCOMPARE(answer(*b).code, 0);
+        }
+        const auto l = db.firstRow("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 10");
+        QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(30));
+        QCOMPARE(money2(l->value(1)), QStringLiteral("7.67"));
+        QCOMPARE(money2(db.scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier})),
+                 QStringLiteral("180.00"));
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), 2);
+    }
+
+    // Eight workstations × 50 notes and a till selling from the same lines.
+    void eightReceiversAndATill()
+    {
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seed(db);
+        for (int code = 10; code <= 13; ++code) {
+            product(db, code);
+            line(db, code, 1, "1000", "5", "100");
+        }
+        constexpr int kReceivers = 8;
+        constexpr int kRounds = 50;
+        std::vector<std::unique_ptr<test::JobHelper>> helpers;
+        for (int i = 0; i <= kReceivers; ++i) helpers.push_back(worker(env));
+        QMap<int, int> received;  // product → units
+        int sold = 0;
+        Money owed;
+        QSet<qint64> transNos, docNos;
+        for (int round = 0; round < kRounds; ++round) {
+            QList<QStringList> jobs;
+            for (int w = 0; w < kReceivers; ++w) {
+                // Two shared lines in opposite orders, and a line of the
+                // workstation's own product, made on its first note.
+                const int p1 = 10 + (w + round) % 4, p2 = 10 + (w + round + 2) % 4;
+                const int units1 = 1 + (w + round) % 5, units2 = 2;
+                const QString cost1 = QStringLiteral("%1.25").arg(4 + w % 3), cost2 = QStringLiteral("6.10");
+                jobs.append({"receive", QString::number(kSupplier), QString::number(p2), "1", QString::number(units2), cost2,
+                             QString::number(p1), "1", QString::number(units1), cost1, QString::number(100 + w), "2", "1", "3"});
+                received[p1] += units1;
+                received[p2] += units2;
+                received[100 + w] += 1;
+                owed += Money(units1) * *Money::parse(cost1) + Money(units2) * *Money::parse(cost2) + Money(3);
+            }
+            jobs.append({"sell", QString::number(10 + round % 4), "3"});
+            test::sendRound(helpers, jobs, round);
+            for (int w = 0; w < kReceivers; ++w) {
+                const auto d = answer(*helpers[w]);
+                QCOMPARE(d.code, 0);
+                const QStringList f = d.output.split('\n').filter("TRANS ").value(0).split(' ');
+                QVERIFY2(f.size() >= 4, qPrintable(d.output));
+                QVERIFY2(!transNos.contains(f[1].toLongLong()), "a transaction number given twice");
+                QVERIFY2(!docNos.contains(f[3].toLongLong()), "a purchase number given twice");
+                transNos.insert(f[1].toLongLong());
+                docNos.insert(f[3].toLongLong());
+            }
+            QCOMPARE(answer(*helpers[kReceivers]).code, 0);
+        }
+        // Units: start + received - sold, line by line.
+        for (int code = 10; code <= 13; ++code) {
+            const int soldHere = 3 * ((kRounds - (code - 10) + 3) / 4);
+            const Quantity units = Quantity::fromVariant(
+                db.scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND WAREHOUSEID = 1", {code}));
+            QCOMPARE(units, Quantity(1000 + received[code] - soldHere));
+            sold += soldHere;
+        }
+        QCOMPARE(sold, 3 * kRounds);
+        for (int w = 0; w < kReceivers; ++w)
+            QCOMPARE(Quantity::fromVariant(db.scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND WAREHOUSEID = 2", {100 + w})),
+                     Quantity(kRounds));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE >= 100").toInt(), kReceivers);
+        // The supplier is owed the sum of the lines; the rows say the same.
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kSupplier})), owed);
+        QCOMPARE(Money::fromVariant(db.scalar("SELECT SUM(LINETOTAL) FROM TRANSACTIONS")), owed);
+        QCOMPARE(transNos.size(), kReceivers * kRounds);
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), kReceivers * kRounds);
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS").toInt(), kReceivers * kRounds);
+        // Each note's journals (its type's and the supplier's credit) balance.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM (SELECT TRANSNO FROM ACC_GLTRANSACTIONS GROUP BY TRANSNO "
+                           "HAVING SUM(DR_AMOUNT) <> SUM(CR_AMOUNT)) X")
+                     .toInt(),
+                 0);
+        QCOMPARE(money2(db.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), QStringLiteral("0.00"));
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 2 * kReceivers * kRounds);
+    }
+};
+
+}  // namespace tst_goodsreceivedraces
+
+QM_TEST_GUILESS_MAIN(tst_goodsreceivedraces::TstGoodsReceivedRaces)
+#include "tst_goodsreceivedraces.moc"
