@@ -9,6 +9,8 @@
 #include "debtors/ui/frmaccountclasses.h"
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
+#include "debtors/ui/frmdebtorjournals.h"
+#include "debtors/ui/frmdebtorpayments.h"
 #include "debtors/ui/frmdebtormanagement.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "debtors/ui/frmemailing.h"
@@ -34,6 +36,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
         r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
         r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
+        r.registerWindow(QStringLiteral("frmDebtorJournals"), [] { return new frmDebtorJournals; });
+        r.registerWindow(QStringLiteral("frmDebtorPayments"), [] { return new frmDebtorPayments; });
     };
     m.demoRows = &addDemoRows;
     return m;
