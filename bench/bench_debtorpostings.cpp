@@ -1,6 +1,6 @@
 // A debtor journal and a debtor payment among 50,000 debtors and 5,000,000
 // document lines, each run alternately with its floor in one loop, on real
-// time:
+// time (the debtors are accounts 2 to 50,001; 1 is the system account):
 //   * a debit journal: the account looked up by its number, then the save
 //     (type, counters, VAT rate, default tender, a ledger journal of four
 //     rows, the money row, the tender record, the balance, one
@@ -70,14 +70,14 @@ void buildHistory(DbConnection& db)
                {kDebitType, kDebitType, kDebitType, kDebitType});
     bench::bulkInsert(db, QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, FIRSTNAME, SURNAME, STREET, AREA, CITY, ONHOLD) VALUES "),
                       9, kDebtors, [](int i, QVariantList& v) {
-                          v << i + 1 << accountNo(i + 1) << 1 << QStringLiteral("First") << QStringLiteral("Surname %1").arg(i % 977)
+                          v << i + 2 << accountNo(i + 2) << 1 << QStringLiteral("First") << QStringLiteral("Surname %1").arg(i % 977)
                             << QStringLiteral("Street") << QStringLiteral("Area") << QStringLiteral("City") << 0;
                       });
     bench::bulkInsert(db, QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES "), 3, kDebtors,
-                      [](int i, QVariantList& v) { v << i + 1 << 0 << 1000; });
+                      [](int i, QVariantList& v) { v << i + 2 << 0 << 1000; });
     bench::withIndexesAfter(db, {QStringLiteral("TRANSACTIONS")}, [&] {
         db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (ACCOUNTID, TIMETRANS, TRANTYPE, TENDER_TYPE, PRODUCTCODE, LINETOTAL, "
-                                  "ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO) SELECT 1 + ((I % %1) * 7919) % %1, ?, 10, 10, 12, I % 997, "
+                                  "ACC_PAYMENT, DOCNO, TRANSNO, TRANSLINENO) SELECT 2 + ((I % %1) * 7919) % %1, ?, 10, 10, 12, I % 997, "
                                   "0, I, I + 1, 1 FROM ")
                            .arg(kDebtors)
                        + bench::numbers(db, kTransactions),
@@ -97,8 +97,11 @@ void printLookUpPlan(DbConnection& db)
                                                           "FROM DEBTORS D INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = D.ACCOUNTID WHERE ")
                                                + db.dialect().textEquals(QStringLiteral("D.ACCOUNTNO")) + QStringLiteral(" ORDER BY D.ACCOUNTID"),
                                            1);
-    QSqlQuery q = db.exec((db.engine() == Engine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql,
-                          {accountNo(4242)});
+    // The server plans EXPLAIN only with the number written in (a constant
+    // of this program, not a typed value).
+    QString shown = sql;
+    shown.replace(QLatin1Char('?'), QLatin1Char('\'') + accountNo(4242) + QLatin1Char('\''));
+    QSqlQuery q = db.exec((db.engine() == Engine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + shown);
     std::fprintf(stderr, "plan of the look-up by number on %s\n", qPrintable(db.dialect().name()));
     while (q.next()) {
         const QSqlRecord r = q.record();
@@ -171,9 +174,9 @@ void journalSave(benchmark::State& s, const QString& engine)
     auto db = history(engine);
     int i = 0;
     bench::interleaved(
-        s, [&] { bareJournal(*db, 1 + (i * 37) % kDebtors); },
+        s, [&] { bareJournal(*db, 2 + (i * 37) % kDebtors); },
         [&] {
-            const auto a = debtors::findPostingAccount(*db, accountNo(1 + (i++ * 41) % kDebtors));
+            const auto a = debtors::findPostingAccount(*db, accountNo(2 + (i++ * 41) % kDebtors));
             const auto r = debtors::DebtorJournals::store(*db, debtors::JournalInput{Money(115), a ? a->accountId : 0, kDebitType, 0}, kClerk,
                                                           QDateTime(kToday, QTime(12, 0)));
             benchmark::DoNotOptimize(r);
@@ -186,9 +189,9 @@ void paymentSave(benchmark::State& s, const QString& engine)
     auto db = history(engine);
     int i = 0;
     bench::interleaved(
-        s, [&] { barePayment(*db, 1 + (i * 37) % kDebtors); },
+        s, [&] { barePayment(*db, 2 + (i * 37) % kDebtors); },
         [&] {
-            const auto a = debtors::findPostingAccount(*db, accountNo(1 + (i++ * 41) % kDebtors));
+            const auto a = debtors::findPostingAccount(*db, accountNo(2 + (i++ * 41) % kDebtors));
             const auto r = debtors::DebtorPayments::store(*db, debtors::PaymentInput{Money(10), a ? a->accountId : 0, QStringLiteral("R")},
                                                           kClerk, QDateTime(kToday, QTime(12, 0)));
             benchmark::DoNotOptimize(r);

@@ -11,6 +11,7 @@
 #include "debtors/ui/frmdebtoraccount.h"
 #include "debtors/ui/frmdebtorjournals.h"
 #include "debtors/ui/frmdebtorpayments.h"
+#include "debtors/ui/frmperiodruns.h"
 #include "debtors/ui/frmdebtormanagement.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "debtors/ui/frmemailing.h"
@@ -38,6 +39,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
         r.registerWindow(QStringLiteral("frmDebtorJournals"), [] { return new frmDebtorJournals; });
         r.registerWindow(QStringLiteral("frmDebtorPayments"), [] { return new frmDebtorPayments; });
+        r.registerWindow(QStringLiteral("frmInterest"), [] { return new frmInterest; });
+        r.registerWindow(QStringLiteral("frmDebtorDiscount"), [] { return new frmDebtorDiscount; });
     };
     m.demoRows = &addDemoRows;
     return m;
