@@ -96,10 +96,9 @@ std::optional<int> journalTypeCategory(DbConnection& db, int tranType)
 
 std::optional<int> tranTypeDescribed(DbConnection& db, const QString& description)
 {
-    const auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ")
-                                                      + db.dialect().textEquals(QStringLiteral("DESCRIPTION"))
-                                                      + QStringLiteral(" ORDER BY TRANTYPE"),
-                                                  1),
+    // Plain equality, served by the description index: the types looked
+    // up so are delivered ones, under their delivered descriptions.
+    const auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = ? ORDER BY TRANTYPE"), 1),
                                {description});
     if (!r) return std::nullopt;
     return r->value(0).toInt();

@@ -87,7 +87,7 @@ Money atRateTo2(Money amount, Rate rate);
 // Reads the saves make inside their transaction (errors throw):
 // the category of a transaction type, nothing when there is no such type;
 std::optional<int> journalTypeCategory(DbConnection& db, int tranType);
-// the lowest type whose description is the text (letter case aside);
+// the lowest type whose description is the text;
 std::optional<int> tranTypeDescribed(DbConnection& db, const QString& description);
 // whether the counters' row is there, and the refusal when it is not;
 bool hasControlsRow(DbConnection& db);
