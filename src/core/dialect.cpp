@@ -70,6 +70,16 @@ QString Dialect::serverToday() const
     return {};
 }
 
+QString Dialect::dayAfter(const QString& column) const
+{
+    switch (m_engine) {
+    case Engine::SQLite: return QStringLiteral("date(%1, '+1 day')").arg(column);
+    case Engine::PostgreSQL: return QStringLiteral("(CAST(%1 AS DATE) + 1)").arg(column);
+    case Engine::SqlServer: return QStringLiteral("DATEADD(day, 1, CAST(%1 AS DATE))").arg(column);
+    }
+    return {};
+}
+
 QString Dialect::folded(const QString& column) const
 {
     switch (m_engine) {

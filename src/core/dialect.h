@@ -23,6 +23,10 @@ public:
     QString serverNow() const;
     // Today's date on the server.
     QString serverToday() const;
+    // The day after a date column's day, as a date: a row stamped with a
+    // time on a day compares as that day ("col >= dayAfter(cutoff)" is
+    // "on a later day").
+    QString dayAfter(const QString& column) const;
     // Text compared without regard to letter case. Every engine folds all
     // letters, not only A-Z: PostgreSQL with lower(), SQLite with the
     // function QM_FOLD the connection registers (Unicode case folding), SQL

@@ -211,6 +211,10 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("menuDebtorManagement"), Gate::None, QStringLiteral("frmDebtorManagement"));
     addOpen(QStringLiteral("menuDebtorJournal"), Gate::None, QStringLiteral("frmDebtorJournals"));
     addOpen(QStringLiteral("mnuDebtorPayments"), Gate::None, QStringLiteral("frmDebtorPayments"));
+    // The two debtor runs, through their opening procedures (a supervisor's
+    // authorisation when the branch seeks one).
+    add(QStringLiteral("mnuInterestCharge"), [this] { ShowInterestRun(); });
+    add(QStringLiteral("mnuDebtorDiscounts"), [this] { ShowDebtorDiscountRun(); });
     addOpen(QStringLiteral("cmdExportTranToAcc"), Gate::Authorisation, QStringLiteral("frmExportLinkedAccountTrans"));
     addOpen(QStringLiteral("menuOpeningBalances"), Gate::PlainAuthorisation, QStringLiteral("frmDebtorOpeningBals"));
     addOpen(QStringLiteral("mnuSMSBalance"), Gate::PlainAuthorisation, QStringLiteral("frmSMS"));

@@ -42,6 +42,18 @@ ChooserMode chooserMode()
 
 bool chooserSalesFlag() { return g().AccountSearchFromSales; }
 
+NumberModeChooser::NumberModeChooser()
+{
+    g().AccountSearchFromSales = true;
+    g().AccountSearchReturnsNumber = true;
+}
+
+NumberModeChooser::~NumberModeChooser()
+{
+    g().AccountSearchFromSales = false;
+    g().AccountSearchReturnsNumber = false;
+}
+
 QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold, const ChooserListRow* after,
                                   int rows)
 {

@@ -62,6 +62,17 @@ Rate GetTenderExchangeRate(DbConnection& db, int tranType);
 // Whether the account is on hold now (a missing account counts as on hold).
 bool isAccountOnHold(DbConnection& db, int accountId);
 
+// The chooser in number mode for the scope (AccountSearchFromSales and
+// AccountSearchReturnsNumber set, so accounts on hold are left out), both
+// switches cleared again at its end: the debtor payment window's way in.
+class NumberModeChooser {
+public:
+    NumberModeChooser();
+    ~NumberModeChooser();
+    NumberModeChooser(const NumberModeChooser&) = delete;
+    NumberModeChooser& operator=(const NumberModeChooser&) = delete;
+};
+
 // Resets SelectedAccountNo and SelectedAccountID when the chooser opens.
 void chooserOpened();
 // OK: what the chooser hands back for the shown account (none() when no

@@ -3,6 +3,12 @@
 #include "core/dbconnection.h"
 #include "debtors/debtoraccounts.h"
 #include "debtors/debtorclasses.h"
+#include "debtors/debtorjournals.h"
+#include "debtors/debtorpayments.h"
+#include "core/workstation.h"
+#include "ledger/chartofaccounts.h"
+#include "ledger/journalsetup.h"
+#include "reference/trantypes.h"
 
 #include <array>
 
@@ -31,6 +37,67 @@ const DemoAccount kAccounts[] = {
     {"ACC005", 3, "", "Harbour City", "School", "1 College Road", "Harbour City", "555 1005", "bursar@example.com", 10000},
     {"ACC006", 3, "", "Seaside", "Clinic", "40 Beach Front", "Harbour City", "555 1006", "accounts@example.com", 20000},
 };
+
+constexpr int kCurrentAssets = 2;
+constexpr int kCurrentLiabilities = 3;
+constexpr int kIncome = 1;
+
+ledger::SetupLine setupLine(int accountId, int costType, const char* side)
+{
+    ledger::SetupLine l;
+    l.accountId = accountId;
+    l.costTypeId = costType;
+    l.side = QString::fromLatin1(side);
+    return l;
+}
+
+std::optional<int> demoAccountId(DbConnection& db, const char* accountNo)
+{
+    const auto a = findPostingAccount(db, QString::fromLatin1(accountNo));
+    if (!a) return std::nullopt;
+    return a->accountId;
+}
+
+// A debit journal type (the sale category), the journal setups of it and of
+// the delivered credit journal, and a journal and a payment on two accounts.
+void addDemoPostings(DbConnection& db)
+{
+    ledger::CreateMainAccount(db, QStringLiteral("1110"), kCurrentAssets, QStringLiteral("Debtor Journals"));
+    const int control = ledger::insertAccount(db, QStringLiteral("1110"), QStringLiteral("001"), kCurrentAssets,
+                                              QStringLiteral("Debtor Journals Control"), false);
+    ledger::CreateMainAccount(db, QStringLiteral("4100"), kIncome, QStringLiteral("Account Adjustments"));
+    const int adjustments = ledger::insertAccount(db, QStringLiteral("4100"), QStringLiteral("001"), kIncome,
+                                                  QStringLiteral("Debtor Journals"), false);
+    ledger::CreateMainAccount(db, QStringLiteral("2300"), kCurrentLiabilities, QStringLiteral("VAT"));
+    const int vat = ledger::insertAccount(db, QStringLiteral("2300"), QStringLiteral("001"), kCurrentLiabilities,
+                                          QStringLiteral("VAT Output"), false);
+
+    const std::optional<int> debitType = reference::TranTypes::takeNextNumber(db);
+    if (!debitType) return;
+    reference::TranTypeRecord t;
+    t.description = QStringLiteral("DEBTOR DEBIT JOURNAL");
+    t.module = QStringLiteral("JOURNAL");
+    t.tenderType = QStringLiteral("Debtor Debit Journal");
+    t.categoryId = DebtorJournals::kDebitCategory;
+    reference::TranTypes::save(db, QString::number(*debitType), t, 1);
+    const auto branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+    const PostingClerk clerk{1, 1, branch.isValid() ? branch.toString() : QString()};
+    const QDateTime at = Clock::now();
+    if (const auto second = demoAccountId(db, "ACC002"))
+        DebtorJournals::store(db, JournalInput{Money(115), *second, *debitType, 0}, clerk, at);
+    if (const auto first = demoAccountId(db, "ACC001"))
+        DebtorPayments::store(db, PaymentInput{Money(50), *first, QStringLiteral("CHQ 1001")}, clerk, at);
+
+    // The setups from here on (the demo journal above was stored before
+    // them, as the shop's first journals were, without a ledger journal).
+    // A debit: the account charged the whole amount, the VAT part passed on
+    // to the VAT account.
+    ledger::saveTranTypeSetup(db, *debitType, {setupLine(control, 5, "DR"), setupLine(adjustments, 2, "CR"),
+                                               setupLine(adjustments, 3, "DR"), setupLine(vat, 3, "CR")});
+    const QList<JournalTypeItem> types = DebtorJournals::LoadJournalTypes(db);
+    const std::optional<int> creditType = DebtorJournals::typeNamed(types, QStringLiteral("CREDIT JOURNAL"));
+    if (creditType) ledger::saveTranTypeSetup(db, *creditType, {setupLine(adjustments, 5, "DR"), setupLine(control, 2, "CR")});
+}
 
 }  // namespace
 
@@ -62,6 +129,7 @@ void addDemoRows(DbConnection& db)
         r.creditLimit = Money(a.creditLimit);
         saveDebtor(db, ledger, r);
     }
+    addDemoPostings(db);
     tx.commit();
 }
 

@@ -81,7 +81,24 @@ private:
     int m_job = 0;
 };
 
+QString g_defaultPrinter;
+
 }  // namespace
+
+QString defaultPrinterName()
+{
+    if (!g_defaultPrinter.isEmpty()) return g_defaultPrinter;
+    const QString named = qEnvironmentVariable("QUILLOMART_DEFAULT_PRINTER");
+    if (!named.isEmpty()) return named;
+    cups_dest_t* dest = cupsGetNamedDest(CUPS_HTTP_DEFAULT, nullptr, nullptr);
+    if (!dest) return {};
+    QString name = QString::fromUtf8(dest->name);
+    if (dest->instance) name += QLatin1Char('/') + QString::fromUtf8(dest->instance);
+    cupsFreeDests(1, dest);
+    return name;
+}
+
+void setDefaultPrinterName(const QString& name) { g_defaultPrinter = name; }
 
 void setRawPrintFolder(const QString& folder)
 {

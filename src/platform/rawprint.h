@@ -54,6 +54,14 @@ private:
 bool SendRawPrintJob(const QString& printerName, const QString& documentName, const QList<QByteArray>& pieces,
                      const QString& notReadyText = QStringLiteral("Receipt printer Not Ready"));
 
+// The workstation's default printer: the name set by setDefaultPrinterName()
+// (or the environment variable QUILLOMART_DEFAULT_PRINTER), else the default
+// queue of CUPS; empty when there is none.
+QString defaultPrinterName();
+// Names the default printer for this process (a file sink "file:<path>" in
+// tests); empty: back to the environment and CUPS.
+void setDefaultPrinterName(const QString& name);
+
 // The folder that turns every printer into a file sink; empty: off.
 void setRawPrintFolder(const QString& folder);
 QString rawPrintFolder();

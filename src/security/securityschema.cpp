@@ -134,6 +134,19 @@ void deliveredModules(DbConnection& db)
     }
 }
 
+// The debtor runs' menu items, hidden until a group is granted them.
+void periodRunModules(DbConnection& db)
+{
+    const QDate today = Clock::today();
+    const QString named = QStringLiteral("SELECT 1 FROM POS_SYSTEMMODULES WHERE %1").arg(db.dialect().textEquals(QStringLiteral("MENUNAME")));
+    const DeliveredModule modules[] = {{"Interest Charge", "mnuInterestCharge", 2}, {"Debtor Discounts", "mnuDebtorDiscounts", 2}};
+    for (const DeliveredModule& m : modules) {
+        if (db.exists(named, {QString::fromLatin1(m.menuName)})) continue;
+        db.execute(QStringLiteral("INSERT INTO POS_SYSTEMMODULES (MODULENAME, MENUNAME, FRIENDINDEX, USERID, TIMETRANS) VALUES (?, ?, ?, 1, ?)"),
+                   {QString::fromLatin1(m.name), QString::fromLatin1(m.menuName), m.friendIndex, today});
+    }
+}
+
 // No fiscal password is shared by default: the column of the branch's
 // password loses its default. Rows stored before keep their values; users'
 // own fiscal passwords are not touched.
@@ -155,7 +168,7 @@ void createV3(DbConnection& db)
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("security"),
-                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}}};
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}, {7, periodRunModules}}};
 }
 
 }  // namespace qm::security

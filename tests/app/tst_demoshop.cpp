@@ -134,7 +134,7 @@ public:
     int dialogs = 0;
 };
 
-const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals"};
+const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts"};
 
 class TstDemoShop : public QObject {
     Q_OBJECT

@@ -237,6 +237,8 @@ private Q_SLOTS:
             {"menuDebtorManagement", Gate::None, "frmDebtorManagement"},
             {"menuDebtorJournal", Gate::None, "frmDebtorJournals"},
             {"mnuDebtorPayments", Gate::None, "frmDebtorPayments"},
+            {"mnuInterestCharge", Gate::PlainAuthorisation, "frmInterest"},
+            {"mnuDebtorDiscounts", Gate::PlainAuthorisation, "frmDebtorDiscount"},
             {"cmdExportTranToAcc", Gate::Authorisation, "frmExportLinkedAccountTrans"},
             {"menuOpeningBalances", Gate::PlainAuthorisation, "frmDebtorOpeningBals"},
             {"mnuSMSBalance", Gate::PlainAuthorisation, "frmSMS"},

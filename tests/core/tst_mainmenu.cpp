@@ -196,6 +196,8 @@ const char* const kDesign =
     "Command|menuDebtorManagement|&Debtor Management|ctrlDebtors||\n"
     "Command|menuDebtorJournal|Debtor &Journals|ctrlDebtors||\n"
     "Command|mnuDebtorPayments|Debtor Payments|ctrlDebtors||\n"
+    "Command|mnuInterestCharge|Interest Charge|ctrlDebtors||hidden disabled\n"
+    "Command|mnuDebtorDiscounts|Debtor Discounts|ctrlDebtors||hidden disabled\n"
     "Command|cmdExportTranToAcc|&Export Trans To Acc|ctrlDebtors||\n"
     "Separator|menuSeperator5|-|ctrlDebtors||\n"
     "Command|menuOpeningBalances|&Year-End Run|ctrlDebtors||\n"
@@ -316,7 +318,7 @@ private Q_SLOTS:
             QCOMPARE(a->menu() != nullptr, kind == QLatin1String("TopMenu") || kind == QLatin1String("Submenu"));
             orderIn[parent] << name;
         }
-        QCOMPARE(rows, 168);
+        QCOMPARE(rows, 170);
         // Display order: the top menus on the bar, each menu's items in turn.
         auto names = [](const QList<QAction*>& actions) {
             QStringList n;

@@ -177,6 +177,8 @@ const QList<MainMenuEntry>& mainMenuDesign()
         {QStringLiteral("menuDebtorManagement"), QStringLiteral("&Debtor Management"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
         {QStringLiteral("menuDebtorJournal"), QStringLiteral("Debtor &Journals"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
         {QStringLiteral("mnuDebtorPayments"), QStringLiteral("Debtor Payments"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
+        {QStringLiteral("mnuInterestCharge"), QStringLiteral("Interest Charge"), QStringLiteral("ctrlDebtors"), E::Command, QString(), false, false},
+        {QStringLiteral("mnuDebtorDiscounts"), QStringLiteral("Debtor Discounts"), QStringLiteral("ctrlDebtors"), E::Command, QString(), false, false},
         {QStringLiteral("cmdExportTranToAcc"), QStringLiteral("&Export Trans To Acc"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
         {QStringLiteral("menuSeperator5"), QStringLiteral("-"), QStringLiteral("ctrlDebtors"), E::Separator, QString()},
         {QStringLiteral("menuOpeningBalances"), QStringLiteral("&Year-End Run"), QStringLiteral("ctrlDebtors"), E::Command, QString()},

@@ -9,6 +9,9 @@
 #include "debtors/ui/frmaccountclasses.h"
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtoraccount.h"
+#include "debtors/ui/frmdebtorjournals.h"
+#include "debtors/ui/frmdebtorpayments.h"
+#include "debtors/ui/frmperiodruns.h"
 #include "debtors/ui/frmdebtormanagement.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "debtors/ui/frmemailing.h"
@@ -34,6 +37,10 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
         r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
         r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
+        r.registerWindow(QStringLiteral("frmDebtorJournals"), [] { return new frmDebtorJournals; });
+        r.registerWindow(QStringLiteral("frmDebtorPayments"), [] { return new frmDebtorPayments; });
+        r.registerWindow(QStringLiteral("frmInterest"), [] { return new frmInterest; });
+        r.registerWindow(QStringLiteral("frmDebtorDiscount"), [] { return new frmDebtorDiscount; });
     };
     m.demoRows = &addDemoRows;
     return m;

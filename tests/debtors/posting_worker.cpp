@@ -1,0 +1,82 @@
+// Another workstation's debtor journals and payments, on the database named
+// by the QUILLOMART_DB_* environment variables.
+//   qm_debtor_posting_worker --jobs     (one job a line, on one session: jobs.h), each
+//     journal <account id> <amount> <type>   prints the transaction number
+//     pay <account id> <amount>              prints the transaction number
+//     sale <account id> <amount> <day>       an account sale line; prints the transaction number
+//     interest <percent> <cut-off day>       prints the rows written
+//     discount <class> <percent> <from> <to> prints the rows written
+// Answers 0 when written, 3 when refused, 1 on an error.
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "debtors/debtorjournals.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "debtors/balances.h"
+#include "debtors/debtorpayments.h"
+#include "debtors/periodruns.h"
+#include "transactions/documentrows.h"
+#include "jobs.h"
+
+#include <QCoreApplication>
+
+using namespace qm;
+using namespace qm::debtors;
+
+int main(int argc, char** argv)
+{
+    QCoreApplication app(argc, argv);
+    return test::workerMain(
+        app.arguments().mid(1),
+        [](const std::shared_ptr<DbConnection>&) {
+            g().UserId = 8;
+            g().LocalBranchNo = QStringLiteral("3");
+        },
+        [](DbConnection& db, const QStringList& a) {
+            const PostingClerk clerk{8, 5, QStringLiteral("3")};
+            qint64 transNo = 0;
+            if (a.size() == 4 && a[0] == QLatin1String("journal")) {
+                const auto r = DebtorJournals::store(db, JournalInput{*Money::parse(a[2]), a[1].toInt(), a[3].toInt(), 0}, clerk, Clock::now());
+                if (std::holds_alternative<PostingRefusal>(r)) return 3;
+                transNo = std::get<JournalStored>(r).transNo;
+            } else if (a.size() == 3 && a[0] == QLatin1String("pay")) {
+                const auto r = DebtorPayments::store(db, PaymentInput{*Money::parse(a[2]), a[1].toInt(), QStringLiteral("R")}, clerk, Clock::now());
+                if (std::holds_alternative<PostingRefusal>(r)) return 3;
+                transNo = std::get<PaymentStored>(r).transNo;
+            } else if (a.size() == 4 && a[0] == QLatin1String("sale")) {
+                Transaction tx(db);
+                const Money amount = *Money::parse(a[2]);
+                if (!changeBalance(db, a[1].toInt(), amount)) return 3;
+                const QList<qint64> n = Counters::take(db, {QStringLiteral("NEXTSALESINVNO"), QStringLiteral("NEXTTRANSACTIONNO")});
+                pos::DocumentRow row;
+                row.accountId = a[1].toInt();
+                row.tranType = 10;
+                row.productCode = 12;
+                row.lineTotal = amount;
+                row.accPayment = Money();
+                row.discountAmount = Money();
+                row.docNo = n.at(0);
+                row.transNo = n.at(1);
+                row.transLineNo = 1;
+                row.timeTrans = QDate::fromString(a[3], Qt::ISODate);
+                pos::writeDocumentRow(db, row);
+                tx.commit();
+                transNo = n.at(1);
+            } else if (a.size() == 3 && a[0] == QLatin1String("interest")) {
+                const RunResult r = runInterest(db, InterestInput{a[1], QDate::fromString(a[2], Qt::ISODate), 37, Rate(1)}, clerk, {},
+                                                [](const QString&) { return true; });
+                if (!r.completed) return 3;
+                transNo = r.rows.size();
+            } else if (a.size() == 5 && a[0] == QLatin1String("discount")) {
+                const RunResult r = runDiscount(db, DiscountInput{a[1].toInt(), *Money::parse(a[2]), QDate::fromString(a[3], Qt::ISODate),
+                                                                  QDate::fromString(a[4], Qt::ISODate)},
+                                                clerk, {}, [](const QString&) { return true; });
+                if (!r.completed) return 3;
+                transNo = r.rows.size();
+            } else {
+                return 2;
+            }
+            printf("%lld\n", transNo);
+            return 0;
+        });
+}

@@ -1,0 +1,266 @@
+// The debtor journal and debtor payment windows driven through their
+// widgets: the account found on leaving its number, the amount box, the
+// journal types, the saves and refusals with the windows emptied after them,
+// and the payment window's surname opening the account chooser (a stand-in
+// here that answers as told).
+#include "core/sessionwriter.h"
+#include "core/ui/windowregistry.h"
+#include "debtors/accountsearch.h"
+#include "debtors/ui/frmdebtorjournals.h"
+#include "debtors/ui/frmdebtorpayments.h"
+#include "postingfixture.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace tst_debtorpostingwindows {
+
+using namespace qm;
+using namespace qm::debtors;
+using test::PostingEnv;
+
+QLineEdit* edit(QWidget* w, const char* name)
+{
+    auto* e = w->findChild<QLineEdit*>(QLatin1String(name));
+    if (!e) qFatal("no box %s", name);
+    return e;
+}
+
+void focusOn(QWidget* e)
+{
+    e->window()->activateWindow();
+    if (!QTest::qWaitForWindowActive(e->window())) qWarning("window not active");
+    e->setFocus();
+}
+
+void typeAndLeave(QLineEdit* e, const QString& text)
+{
+    focusOn(e);
+    e->clear();
+    QTest::keyClicks(e, text);
+    QTest::keyClick(e, Qt::Key_Tab);
+}
+
+// The account chooser's stand-in: hands back what it is told, and notes
+// the switches it was opened with.
+struct ChooserScript {
+    std::optional<ChosenAccount> answer;
+    int opened = 0;
+    bool numberMode = false;
+    bool onlyNotOnHold = false;
+};
+ChooserScript chooserScript;
+
+class FakeChooser : public ui::FormWindow, public ui::ResultOf<ChosenAccount> {
+public:
+    FakeChooser() : FormWindow(QStringLiteral("frmAccountSearch"), QStringLiteral("Account Search")) {}
+
+protected:
+    void opened() override
+    {
+        ++chooserScript.opened;
+        chooserScript.numberMode = chooserMode() == ChooserMode::Number;
+        chooserScript.onlyNotOnHold = chooserSalesFlag();
+        if (chooserScript.answer) setResult(*chooserScript.answer);
+        else clearResult();
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
+ChosenAccount chosen(const char* accountNo)
+{
+    ChosenAccount a;
+    a.accountNo = QString::fromLatin1(accountNo);
+    return a;
+}
+
+struct WindowEnv : PostingEnv {
+    WindowEnv()
+    {
+        Session s;
+        s.user.id = test::kPostingOperator;
+        s.user.fullName = QStringLiteral("Tess Teller");
+        s.tillNo = 2;
+        s.branch.branchNo = QStringLiteral("3");
+        s.branch.name = QStringLiteral("Quillo Pharmacy");
+        beginSession(s);
+        debtor(11, QStringLiteral("ACC1"), QStringLiteral("Moyo"), "100");
+        debtor(12, QStringLiteral("ACC2"), QStringLiteral("Otieno"), "0");
+        journalSetups();
+        WindowRegistry::instance().installAsOpener();
+        chooserScript = {};
+    }
+    ~WindowEnv() { endSession(); }
+};
+
+template <class T>
+T* openWindow(const char* name)
+{
+    auto& r = WindowRegistry::instance();
+    r.show(QString::fromLatin1(name));
+    auto* w = r.window<T>(QString::fromLatin1(name));
+    if (w && !QTest::qWaitForWindowActive(w)) qWarning("window not active");
+    return w;
+}
+
+class TstDebtorPostingWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase()
+    {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmDebtorJournals"), [] { return new frmDebtorJournals; });
+        r.registerWindow(QStringLiteral("frmDebtorPayments"), [] { return new frmDebtorPayments; });
+        r.registerWindow(kAccountSearch, [] { return new FakeChooser; });
+    }
+    void cleanup()
+    {
+        WindowRegistry::instance().unloadAll();
+        QCoreApplication::sendPostedEvents(nullptr, QEvent::DeferredDelete);
+    }
+
+    // The journal window: the types listed, the account found on leaving its
+    // number, the amount shown with two decimals, F2 saving and the window
+    // emptied with its type kept; an unknown number empties the account.
+    void journalWindow()
+    {
+        WindowEnv e;
+        auto* w = openWindow<frmDebtorJournals>("frmDebtorJournals");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Account Journals"));
+        QCOMPARE(w->types()->itemText(0), QStringLiteral("DEBIT JOURNAL"));
+        QVERIFY(w->types()->findText(QStringLiteral("DEBTOR DEBIT JOURNAL")) >= 0);
+
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("acc1"));
+        QCOMPARE(edit(w, "txtAccountNo")->text(), QStringLiteral("ACC1"));
+        QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Moyo"));
+        QCOMPARE(edit(w, "txtCity")->text(), QStringLiteral("Town"));
+        QCOMPARE(edit(w, "txtAccountID")->text(), QStringLiteral("11"));
+        // After the number comes the journal type.
+        QCOMPARE(QApplication::focusWidget(), w->types());
+
+        typeAndLeave(edit(w, "txtAmount"), QStringLiteral("1234.5"));
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("1,234.50"));
+        typeAndLeave(edit(w, "txtAmount"), QStringLiteral("abc"));
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Amount must be numeric")});
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Journals Error")});
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("0.00"));
+        e.messages().clear();
+
+        w->types()->setCurrentIndex(w->types()->findText(QStringLiteral("DEBTOR DEBIT JOURNAL")));
+        focusOn(edit(w, "txtAmount"));
+        edit(w, "txtAmount")->setText(QStringLiteral("40"));
+        QTest::keyClick(edit(w, "txtAmount"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Account Journalised Successfully")});
+        QCOMPARE(e.balance(11), Money(140));
+        QCOMPARE(edit(w, "txtAccountNo")->text(), QString());
+        QCOMPARE(edit(w, "txtAccountID")->text(), QStringLiteral("0"));
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("0.00"));
+        QCOMPARE(w->types()->currentText(), QStringLiteral("DEBTOR DEBIT JOURNAL"));
+
+        // An unknown number empties the account silently.
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("NOPE"));
+        QCOMPARE(edit(w, "txtAccountNo")->text(), QString());
+        QCOMPARE(edit(w, "txtSurname")->text(), QString());
+        QCOMPARE(edit(w, "txtAccountID")->text(), QStringLiteral("0"));
+        QCOMPARE(e.messages().texts().size(), 1);
+    }
+
+    // Saving right after typing the number (F2 without leaving the box) does
+    // not look it up; a typed type naming none is refused.
+    void journalRefusals()
+    {
+        WindowEnv e;
+        auto* w = openWindow<frmDebtorJournals>("frmDebtorJournals");
+        QVERIFY(w);
+        edit(w, "txtAmount")->setText(QStringLiteral("10"));
+        focusOn(edit(w, "txtAccountNo"));
+        QTest::keyClicks(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        QTest::keyClick(edit(w, "txtAccountNo"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Select Debtor's Account")});
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtAccountNo"));
+        e.messages().clear();
+        QTest::keyClick(edit(w, "txtAccountNo"), Qt::Key_Tab);
+        w->types()->setEditText(QStringLiteral("NO SUCH JOURNAL"));
+        edit(w, "txtAmount")->setText(QStringLiteral("10"));
+        QTest::keyClick(edit(w, "txtAmount"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Tender Type Not Found")});
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONS")), 0);
+    }
+
+    // The payment window: leaving the surname opens the chooser in number
+    // mode and the chosen account is looked up; Cancel keeps the number; the
+    // payment is saved, its slip printed and the window emptied.
+    void paymentWindow()
+    {
+        WindowEnv e;
+        auto* w = openWindow<frmDebtorPayments>("frmDebtorPayments");
+        QVERIFY(w);
+        QCOMPARE(w->windowTitle(), QStringLiteral("Debtor Payments"));
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Moyo"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtSurname"));
+
+        chooserScript.answer = chosen("ACC2");
+        QTest::keyClick(edit(w, "txtSurname"), Qt::Key_Tab);
+        QTRY_COMPARE(chooserScript.opened, 1);
+        QVERIFY(chooserScript.numberMode);
+        QVERIFY(chooserScript.onlyNotOnHold);
+        QVERIFY(!g().AccountSearchFromSales && !g().AccountSearchReturnsNumber);
+        QTRY_COMPARE(edit(w, "txtAccountNo")->text(), QStringLiteral("ACC2"));
+        QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Otieno"));
+        QCOMPARE(edit(w, "txtAccountId")->text(), QStringLiteral("12"));
+
+        // Cancel: the number stays and is looked up again.
+        chooserScript.answer.reset();
+        typeAndLeave(edit(w, "txtSurname"), QStringLiteral("x"));
+        QTRY_COMPARE(chooserScript.opened, 2);
+        QTRY_COMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Otieno"));
+        QCOMPARE(edit(w, "txtAccountNo")->text(), QStringLiteral("ACC2"));
+
+        edit(w, "txtRef")->setText(QStringLiteral("CHQ 5"));
+        typeAndLeave(edit(w, "txtAmount"), QStringLiteral("250.5"));
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("250.50"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Debtor Account Payment Saved")});
+        QCOMPARE(e.balance(12), Money() - *Money::parse(QStringLiteral("250.50")));
+        const QByteArray slip = e.env->readFile(QStringLiteral("Payment.txt"));
+        QVERIFY(slip.contains("Account:ACC2\r\nOtieno A\r\n1 Main Rd\r\n"));
+        QVERIFY(slip.contains("Till Operator : Tess Teller\r\nTill Number : 2\r\n"));
+        QVERIFY(slip.contains("Cheque No: CHQ 5\r\n"));
+        QCOMPARE(edit(w, "txtAccountNo")->text(), QString());
+        QCOMPARE(edit(w, "txtAccountId")->text(), QString());
+        QCOMPARE(edit(w, "txtRef")->text(), QString());
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("00.00"));
+
+        // A text that is no number: the payment window's own title.
+        e.messages().clear();
+        typeAndLeave(edit(w, "txtAmount"), QStringLiteral("abc"));
+        QCOMPARE(e.messages().titles(), QStringList{QStringLiteral("Debtor Payment Error")});
+        QCOMPARE(edit(w, "txtAmount")->text(), QStringLiteral("0.00"));
+    }
+
+    // The 32-column switch of the settings is read as the window opens.
+    void paymentSlipWidth()
+    {
+        WindowEnv e;
+        e.db().execute(QStringLiteral("UPDATE SETUP SET IS32COLTILLPRINTER = 1"));
+        auto* w = openWindow<frmDebtorPayments>("frmDebtorPayments");
+        QVERIFY(w);
+        typeAndLeave(edit(w, "txtAccountNo"), QStringLiteral("ACC1"));
+        edit(w, "txtAmount")->setText(QStringLiteral("5"));
+        QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdSave")), Qt::LeftButton);
+        QVERIFY(e.env->readFile(QStringLiteral("Payment.txt")).startsWith("      Account Payment\r\n"));
+    }
+};
+
+}  // namespace tst_debtorpostingwindows
+
+QM_TEST_MAIN(tst_debtorpostingwindows::TstDebtorPostingWindows)
+#include "tst_debtorpostingwindows.moc"
