@@ -36,6 +36,18 @@ constexpr int kDays = 730;  // from 1 January 2025 to 31 December 2026
 const QDate kFirstDay(2025, 1, 1);
 const QDate kFrom(2026, 11, 1), kTo(2026, 11, 30);
 
+// How the engine reads the movements since the first day: by the day
+// index, never the history before it.
+void printPlan(DbConnection& db)
+{
+    const QString sums = QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID, SUM(M.QUANTITY) FROM VIEW_STOCKMOVEMENTOTC M "
+                                        "WHERE %1 AND M.SCRIPTNO = 0 GROUP BY M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID")
+                             .arg(db.dialect().fewRows(QStringLiteral("M.TIMETRANS >= ?")));
+    auto rows = db.rows((db.engine() == Engine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sums, {kFrom});
+    while (rows.next())
+        std::fprintf(stderr, "plan: %s\n", qPrintable(rows.value(db.engine() == Engine::SQLite ? 3 : 0).toString()));
+}
+
 void build(DbConnection& db)
 {
     QElapsedTimer t;
@@ -54,8 +66,11 @@ void build(DbConnection& db)
                             .arg(n)
                       : QStringLiteral(" FROM generate_series(1, %1) AS s(i)").arg(n);
     };
-    const QString day = sqlite ? QStringLiteral("date('2025-01-01', '+' || (i % %1) || ' days')").arg(kDays)
-                               : QStringLiteral("DATE '2025-01-01' + (i % %1)").arg(kDays);
+    // Lines are appended day after day, as documents are written.
+    const QString day = sqlite ? QStringLiteral("date('2025-01-01', '+' || (i * %1 / %2) || ' days')").arg(kDays).arg(kMovements)
+                               : QStringLiteral("DATE '2025-01-01' + CAST(CAST(i AS BIGINT) * %1 / %2 AS INTEGER)").arg(kDays).arg(kMovements);
+    const QString priceDay = sqlite ? QStringLiteral("date('2025-01-01', '+' || (i % %1) || ' days')").arg(kDays)
+                                    : QStringLiteral("DATE '2025-01-01' + (i % %1)").arg(kDays);
     bench::withIndexesAfter(db, {QStringLiteral("STOCKMAST"), QStringLiteral("TRANSACTIONS"), QStringLiteral("PRICEHISTORY")}, [&] {
         Transaction tx(db);
         db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, COSTPRICE, SELLINGPRICE) "
@@ -63,7 +78,7 @@ void build(DbConnection& db)
                    series(kLines));
         // Mostly cash sales, with returns, receipts and write-offs among them.
         db.execute(QStringLiteral("INSERT INTO TRANSACTIONS (PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, QUANTITY, SCRIPTNO, "
-                                  "TIMETRANS, TRANSNO, TRANSLINENO) SELECT (i * 7919) % %1 + 1, 1, 1, "
+                                  "TIMETRANS, TRANSNO, TRANSLINENO) SELECT (CAST(i AS BIGINT) * 7919) % %1 + 1, 1, 1, "
                                   "CASE i % 20 WHEN 0 THEN 14 WHEN 1 THEN 9 WHEN 2 THEN 23 ELSE 8 END, 1 + i % 3, 0, %2, i / 20, i % 20")
                        .arg(kLines)
                        .arg(day) +
@@ -71,13 +86,14 @@ void build(DbConnection& db)
         // A price change for one line in fifty, spread over the two years.
         db.execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, NEWCOST, NEWSELLING, TIMETRANS) "
                                   "SELECT i * 50, 1, 11, 15.5, %1")
-                       .arg(day) +
+                       .arg(priceDay) +
                    series(kLines / 50));
         db.ddl(QStringLiteral("CREATE TABLE BENCH_READY (N INTEGER)"));
         tx.commit();
     });
     db.execute(QStringLiteral("ANALYZE"));
     if (!sqlite) db.exec(QStringLiteral("VACUUM ANALYZE")).finish();
+    printPlan(db);
     std::fprintf(stderr, "%d stock lines and %d movements built on %s in %.1f s\n", kLines, kMovements, qPrintable(db.dialect().name()),
                  t.elapsed() / 1000.0);
 }
@@ -111,7 +127,8 @@ void monthBuild(benchmark::State& s, const QString& engine)
                                        "ENDQTY, QTYSOLD, QTYDISPENSED, COSTPRICE, SELLINGPRICE) SELECT 98, '1', PRODUCTCODE, PACKSIZE, "
                                        "WAREHOUSEID, QUANTITY, QUANTITY, 0, 0, COSTPRICE, SELLINGPRICE FROM STOCKMAST"));
             auto rows = db->rows(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, SUM(QUANTITY) FROM VIEW_STOCKMOVEMENTOTC "
-                                                "WHERE TIMETRANS >= ? AND SCRIPTNO = 0 GROUP BY PRODUCTCODE, PACKSIZE, WAREHOUSEID"),
+                                                "WHERE %1 AND SCRIPTNO = 0 GROUP BY PRODUCTCODE, PACKSIZE, WAREHOUSEID")
+                                     .arg(db->dialect().fewRows(QStringLiteral("TIMETRANS >= ?"))),
                                  {kFrom});
             floorRows = 0;
             while (rows.next()) ++floorRows;

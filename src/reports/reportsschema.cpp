@@ -35,11 +35,13 @@ void createV1(DbConnection& db)
 
     // Every product line of a document with its transaction type's
     // category; the units moved as a positive number, whatever the direction
-    // (the category says which way).
+    // (the category says which way). The product test is written so that no
+    // engine reads it from the product index: the passes find their lines
+    // by day, never walking the years before their first day.
     db.ddl(QStringLiteral(
         "CREATE VIEW VIEW_STOCKMOVEMENTOTC AS SELECT T.PRODUCTCODE, T.PACKSIZE, T.WAREHOUSEID, T.TIMETRANS, "
         "ABS(T.QUANTITY) AS QUANTITY, Y.CATEGORYID, COALESCE(T.SCRIPTNO, 0) AS SCRIPTNO "
-        "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE T.PRODUCTCODE > 0"));
+        "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE COALESCE(T.PRODUCTCODE, 0) > 0"));
 }
 
 }  // namespace

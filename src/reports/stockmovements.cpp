@@ -121,9 +121,9 @@ void StockMovementsBuilder::addDocumentMovements(DbConnection& db) const
                             "SUM(CASE WHEN M.TIMETRANS < ? THEN (CASE M.CATEGORYID WHEN 1 THEN M.QUANTITY WHEN 2 THEN -M.QUANTITY "
                             "ELSE 0 END) ELSE 0 END) AS SOLD, "
                             "SUM(CASE M.CATEGORYID WHEN 3 THEN M.QUANTITY WHEN 4 THEN -M.QUANTITY ELSE 0 END) AS PURCHASED "
-                            "FROM VIEW_STOCKMOVEMENTOTC M WHERE M.TIMETRANS >= ? AND M.SCRIPTNO = 0 "
+                            "FROM VIEW_STOCKMOVEMENTOTC M WHERE %2 AND M.SCRIPTNO = 0 "
                             "GROUP BY M.PRODUCTCODE, M.PACKSIZE, M.WAREHOUSEID")
-                 .arg(undo);
+                 .arg(undo, db.dialect().fewRows(QStringLiteral("M.TIMETRANS >= ?")));
     p.binds = {after, after, m_p.from};
     p.updateMore = QStringLiteral(", QTYSOLD = A.SOLD, QTYDISPENSED = 0, PURCHASEQUANTITY = A.PURCHASED");
     p.insertCols = QStringLiteral(", QTYSOLD, QTYDISPENSED, PURCHASEQUANTITY");
@@ -138,8 +138,9 @@ void StockMovementsBuilder::addDispensing(DbConnection& db) const
     p.sums = QStringLiteral("SELECT S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID, SUM(S.QUANTITY) AS STARTADJ, "
                             "SUM(CASE WHEN S.TIMETRANS >= ? THEN S.QUANTITY ELSE 0 END) AS ENDADJ, "
                             "SUM(CASE WHEN S.TIMETRANS < ? THEN S.QUANTITY ELSE 0 END) AS DISPENSED "
-                            "FROM SCRIPT S WHERE S.TIMETRANS >= ? AND S.DELETED = 0 AND S.DISP_FLAG = 'D' "
-                            "GROUP BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID");
+                            "FROM SCRIPT S WHERE %1 AND S.DELETED = 0 AND S.DISP_FLAG = 'D' "
+                            "GROUP BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
+                 .arg(db.dialect().fewRows(QStringLiteral("S.TIMETRANS >= ?")));
     p.binds = {after, after, m_p.from};
     p.updateMore = QStringLiteral(", QTYDISPENSED = A.DISPENSED");
     p.insertCols = QStringLiteral(", QTYDISPENSED");
@@ -220,10 +221,11 @@ void AddNonMovingStock(DbConnection& db, const StockMovementsPeriod& period, con
                        "FROM PRODUCTS P INNER JOIN STOCKMAST S ON P.PRODUCTCODE = S.PRODUCTCODE "
                        "WHERE P.PRODUCTCODE > 11 AND P.DISCONTINUEDON IS NULL "
                        "AND P.PRODUCTCODE NOT IN (SELECT T.PRODUCTCODE FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
-                       "ON Y.TRANTYPE = T.TRANTYPE WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND Y.CATEGORYID = 1 "
+                       "ON Y.TRANTYPE = T.TRANTYPE WHERE %1 AND T.TIMETRANS < ? AND Y.CATEGORYID = 1 "
                        "AND T.PRODUCTCODE IS NOT NULL) "
                        "AND P.PRODUCTCODE NOT IN (SELECT C.PRODUCTCODE FROM SCRIPT C WHERE C.TIMETRANS >= ? AND C.TIMETRANS < ? "
-                       "AND C.DELETED = 0 AND C.DISP_FLAG = 'D' AND C.PRODUCTCODE IS NOT NULL)"),
+                       "AND C.DELETED = 0 AND C.DISP_FLAG = 'D' AND C.PRODUCTCODE IS NOT NULL)")
+                       .arg(db.dialect().fewRows(QStringLiteral("T.TIMETRANS >= ?"))),
                    {period.tillNo, period.from, after, period.from, after});
         tx.commit();
     } catch (const AppError& e) {
