@@ -163,6 +163,17 @@ public:
         return m_engine == Engine::PostgreSQL ? QStringLiteral("SET LOCAL plan_cache_mode = force_generic_plan") : QString();
     }
 
+    // A condition that keeps a small share of a large table's rows (a range
+    // of recent days among years of lines), marked so for SQLite: without
+    // histograms its planner takes any range to keep a quarter of the rows
+    // and may rather walk another index whole, in the order of a GROUP BY.
+    // The condition stays usable by an index. Unchanged on the other engines,
+    // whose statistics see the range.
+    QString fewRows(const QString& condition) const
+    {
+        return m_engine == Engine::SQLite ? QStringLiteral("likelihood(%1, 0.01)").arg(condition) : condition;
+    }
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

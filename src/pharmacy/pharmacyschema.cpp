@@ -133,11 +133,18 @@ void createV5(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_UNCLAIMED ON SCRIPT (SCRIPTNO) WHERE EDIFILENO = 0"));
 }
 
+// The script lines of a period by day: the stock movements build reads the
+// dispensing since a date without the years before it.
+void createV6(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_SCRIPT_DAY ON SCRIPT (TIMETRANS)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, createV5}}};
+    return SchemaModule{QStringLiteral("pharmacy"), {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, createV5}, {6, createV6}}};
 }
 
 }  // namespace qm::pharmacy

@@ -2,6 +2,7 @@
 
 #include "core/ui/windowregistry.h"
 #include "reports/accountrange.h"
+#include "reports/reportsschema.h"
 #include "reports/ui/frmaccrange.h"
 
 namespace qm::reports {
@@ -10,6 +11,8 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("reports");
+    // The stock movements work table, the label printings and their views.
+    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
     m.windows = [] {
         // Opened by name only: no menu item leads to it.
         WindowRegistry::instance().registerWindow(kAccRange, [] { return new frmAccRange; });

@@ -1,0 +1,54 @@
+#include "reports/reportsschema.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::reports {
+
+namespace {
+
+void createV1(DbConnection& db)
+{
+    // One row per stock line and workstation: each workstation builds and
+    // reads only its own rows (TILLNO), so two reports run at once on two
+    // workstations never mix. The key is not unique: the non-moving stock
+    // rows put every stock line of a product under warehouse 1.
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TEMP_STOCKMOVEMENTS (TILLNO INTEGER NOT NULL, BRANCHNO VARCHAR(10), PRODUCTCODE INTEGER, "
+        "PACKSIZE {QTY}, WAREHOUSEID INTEGER, STARTQTY {QTY} DEFAULT 0, ENDQTY {QTY} DEFAULT 0, QTYSOLD {QTY} DEFAULT 0, "
+        "QTYDISPENSED {QTY} DEFAULT 0, COSTPRICE {MONEY}, SELLINGPRICE {MONEY}, PURCHASEQUANTITY {QTY}, STARTCOST {MONEY}, "
+        "ENDCOST {MONEY})"));
+    db.ddl(QStringLiteral(
+        "CREATE INDEX IX_TEMP_STOCKMOVEMENTS_LINE ON TEMP_STOCKMOVEMENTS (TILLNO, PRODUCTCODE, PACKSIZE, WAREHOUSEID)"));
+
+    // The dispensing program's label printings: it writes them, this program
+    // only reads them (through the view below). A row names either a
+    // dispensary stock line (each label used INGREDIENTQUANTITY units of it)
+    // or a till stock line (each label added a pack of it).
+    db.ddl(QStringLiteral(
+        "CREATE TABLE DISPENSINGLABELS (TRANSDATE {DATETIME}, LABELSPRINTED INTEGER DEFAULT 0, INGREDIENTQUANTITY {QTY} DEFAULT 0, "
+        "DISPPRODCODE INTEGER DEFAULT 0, DISPPACKSIZE {QTY}, DISPLOCATIONID INTEGER, OTCPOSCODE INTEGER DEFAULT 0, "
+        "OTCPACKSIZE {QTY}, POSLOCATIONID INTEGER)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_DISPENSINGLABELS_DATE ON DISPENSINGLABELS (TRANSDATE)"));
+    db.ddl(QStringLiteral(
+        "CREATE VIEW VIEW_LABELSPRINTED AS SELECT TRANSDATE, LABELSPRINTED, INGREDIENTQUANTITY, DISPPRODCODE, DISPPACKSIZE, "
+        "DISPLOCATIONID, OTCPOSCODE, OTCPACKSIZE, POSLOCATIONID FROM DISPENSINGLABELS"));
+
+    // Every product line of a document with its transaction type's
+    // category; the units moved as a positive number, whatever the direction
+    // (the category says which way). The product test is written so that no
+    // engine reads it from the product index: the passes find their lines
+    // by day, never walking the years before their first day.
+    db.ddl(QStringLiteral(
+        "CREATE VIEW VIEW_STOCKMOVEMENTOTC AS SELECT T.PRODUCTCODE, T.PACKSIZE, T.WAREHOUSEID, T.TIMETRANS, "
+        "ABS(T.QUANTITY) AS QUANTITY, Y.CATEGORYID, COALESCE(T.SCRIPTNO, 0) AS SCRIPTNO "
+        "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE COALESCE(T.PRODUCTCODE, 0) > 0"));
+}
+
+}  // namespace
+
+SchemaModule schemaModule()
+{
+    return SchemaModule{QStringLiteral("reports"), {{1, createV1}}};
+}
+
+}  // namespace qm::reports
