@@ -14,5 +14,9 @@ inline constexpr WindowRef<void, Authorisation> kDayEndBanking{"frmDayEndBanking
 inline constexpr WindowRef<void, Authorisation> kZRead{"frmZRead"};
 inline constexpr WindowRef<void, Authorisation> kTenderExchange{"frmTenderExchange"};
 inline constexpr WindowRef<void, Authorisation> kCycleCountCapture{"frmCycleCountCapture"};
+inline constexpr WindowRef<void, Authorisation> kQueryConsole{"frmQueryConsole"};
+// Also opened by the login, by name and without an authorisation, while the
+// database has no users.
+inline constexpr WindowRef<void, Authorisation> kConvertVersion4{"frmConvertVersion4"};
 
 }  // namespace qm

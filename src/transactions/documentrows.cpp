@@ -2,7 +2,9 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/schema.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qm::pos {
@@ -200,5 +202,23 @@ int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int acc
                                      "TIMETRANS = CASE WHEN TIMETRANS >= ? AND TIMETRANS < ? THEN TIMETRANS ELSE ? END WHERE TRANSNO = ?"),
                       {tranType, tranType, accountId, userId, monthStart, monthStart.addMonths(1), today, transNo});
 }
+
+int renumberDocumentAccounts(DbConnection& db, const QString& mapTable)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(mapTable).hasMatch()) throw AppError::invalidArgument();
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = (SELECT M.NEWID FROM %1 M "
+                                     "WHERE M.OLDID = CAST(TRANSACTIONS.ACCOUNTID AS VARCHAR(40))) "
+                                     "WHERE CAST(ACCOUNTID AS VARCHAR(40)) IN (SELECT OLDID FROM %1)")
+                          .arg(mapTable));
+}
+
+void stampDocumentPeriods(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET PERIODID = COALESCE((SELECT MIN(P.ACCPERIODID) FROM ACC_ACCOUNTINGPERIODS P "
+                              "WHERE P.STARTDATE <= TRANSACTIONS.TIMETRANS AND P.ENDDATE >= TRANSACTIONS.TIMETRANS), 0)"));
+}
+
+void ensureIntegerDocumentAccountIds(DbConnection& db) { ensureIntegerColumn(db, QStringLiteral("TRANSACTIONS"), QStringLiteral("ACCOUNTID")); }
 
 }  // namespace qm::pos

@@ -140,4 +140,16 @@ QList<SupplierRow> moveDocumentToSupplier(DbConnection& db, qint64 transNo, int 
 // deleted (none when another workstation deleted or moved them first).
 QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, int supplierCode, int tranType);
 
+// The upgrade from the previous version. Every row naming a debtor account
+// takes the account's new id from the debtors' renumbering map (a table of
+// OLDID, the old id as text, and NEWID); rows of other accounts stay as
+// they are. Returns the rows changed.
+int renumberDocumentAccounts(DbConnection& db, const QString& mapTable);
+// Every row's PERIODID becomes the accounting period holding its date, as
+// the posting engine finds it (the lowest id whose dates hold it), 0 when no
+// period does: one update for all rows.
+void stampDocumentPeriods(DbConnection& db);
+// Makes sure the rows' account ids are whole numbers (ensureIntegerColumn).
+void ensureIntegerDocumentAccountIds(DbConnection& db);
+
 }  // namespace qm::pos
