@@ -1,5 +1,6 @@
 #include "security/upgradeusers.h"
 
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "security/password.h"
 
@@ -44,6 +45,8 @@ QStringList writeUpgradedUsers(DbConnection& db, const QList<UpgradedUser>& user
         db.execute(QStringLiteral("INSERT INTO SYSTEMACCESS (SYSTEMID, USERID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
                    {a.systemId, a.userId, a.groupId, a.ranking, createdBy, today});
+    // A user added later takes a number none of these holds.
+    Counters::liftPast(db, QStringLiteral("NEXTUSERID"), QStringLiteral("SYSTEMUSERS"), QStringLiteral("USERID"));
     tx.commit();
     return toReset;
 }

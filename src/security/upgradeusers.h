@@ -41,7 +41,7 @@ struct UpgradedAccess {
 // `adminUserId` gets `adminPassword` instead (not expired), so somebody can
 // log in after the upgrade. No fiscal password is given. Empties SYSTEMUSERS
 // and SYSTEMS and writes both programs' rows, then adds the access rows
-// (SYSTEMACCESS keeps its rows). The names of the users left to reset, in
+// (SYSTEMACCESS keeps its rows); the user counter is lifted past the ids. The names of the users left to reset, in
 // id order.
 QStringList writeUpgradedUsers(DbConnection& db, const QList<UpgradedUser>& users, const QList<UpgradedAccess>& access,
                                int createdBy, const QDate& today, int adminUserId, const QString& adminPassword);

@@ -3,6 +3,7 @@
 // the others wait for a new one), the year and its 13 periods, the debtor
 // accounts renumbered with every row that names them, each document row's
 // period by its date, all or nothing, once, and one run at a time.
+#include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
@@ -11,6 +12,7 @@
 #include "exchange/ui/module.h"
 #include "exchange/upgrade.h"
 #include "exchangefixture.h"
+#include "security/access.h"
 #include "security/password.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -157,6 +159,32 @@ private Q_SLOTS:
                  (QStringList{"1|null", "2|2024-03-09", "3|2024-03-09"}));
         QVERIFY(!f.db().tableExists("DISP_USERS"));
         QVERIFY(!f.db().tableExists("POS_USERS"));
+        // A user added later takes a free number.
+        QCOMPARE(Counters::peek(f.db(), "NEXTUSERID"), qint64(4));
+    }
+
+    // The merged users log in: the administrator with the password typed
+    // for the run; another is told his password has expired.
+    void mergedUsersLogIn()
+    {
+        Env f;
+        upgrade(f.db(), f.input());
+        const security::LoginOutcome admin = security::Login::run("ADMIN", "newpass1", {});
+        QVERIFY2(admin == security::LoginOutcome::LoggedIn, qPrintable(f.env.messages().texts().join("; ")));
+        QCOMPARE(g().UserId, 1);
+        QCOMPARE(security::Login::run("till", "whatever1", {}), security::LoginOutcome::Expired);
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Your password is expired. please set a new one before you proceed"));
+    }
+
+    // Without any dispensing user the two programs' rows are written all
+    // the same (before, none were, and nobody could be authorised).
+    void programsWrittenWithoutDispensingUsers()
+    {
+        Env f;
+        f.db().execute("DELETE FROM DISP_USERS");
+        upgrade(f.db(), f.input());
+        QCOMPARE(f.rows("SELECT SYSTEMID, SYSTEMNAME FROM SYSTEMS ORDER BY SYSTEMID"), (QStringList{"1|QUILLOMART", "2|CORVANTIX"}));
+        QCOMPARE(f.rows("SELECT USERID, USERNAME FROM SYSTEMUSERS ORDER BY USERID"), (QStringList{"1|ADMIN", "3|till"}));
     }
 
     void yearAndPeriods()
