@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/messages.h"
+#include "core/pgclient.h"
 #include "core/settingsrow.h"
 
 #include <QDir>
@@ -12,6 +13,7 @@
 #include <QTemporaryFile>
 
 #include <cstdio>
+#include <sqlite3.h>
 
 namespace qm::exchange {
 
@@ -51,6 +53,35 @@ QString passFileField(QString s)
     s.replace(QLatin1Char('\\'), QStringLiteral("\\\\"));
     s.replace(QLatin1Char(':'), QStringLiteral("\\:"));
     return s;
+}
+
+// SQLite's online backup: every page of the database copied into the empty
+// file in one step, under one read of the database, so the copy is the
+// committed data as it stood when the step began.
+void copySqlite(DbConnection& db, const QString& part)
+{
+    sqlite3* source = driverHandle<sqlite3*>(db.database(), "sqlite3*");
+    if (!source) throw AppError(AppError::Unspecified, QStringLiteral("The SQLite connection gives no handle"));
+    sqlite3* target = nullptr;
+    if (sqlite3_open_v2(QFile::encodeName(part).constData(), &target, SQLITE_OPEN_READWRITE, nullptr) != SQLITE_OK) {
+        sqlite3_close(target);
+        throw AppError::pathFileAccess();
+    }
+    sqlite3_backup* backup = sqlite3_backup_init(target, "main", source, "main");
+    if (!backup) {
+        const QString error = QString::fromUtf8(sqlite3_errmsg(target));
+        const int code = sqlite3_errcode(target);
+        sqlite3_close(target);
+        throw AppError(code, error);
+    }
+    int rc = SQLITE_OK;
+    do {
+        rc = sqlite3_backup_step(backup, -1);
+        if (rc == SQLITE_BUSY || rc == SQLITE_LOCKED) sqlite3_sleep(50);
+    } while (rc == SQLITE_OK || rc == SQLITE_BUSY || rc == SQLITE_LOCKED);
+    sqlite3_backup_finish(backup);
+    sqlite3_close(target);
+    if (rc != SQLITE_DONE) throw AppError(rc, QString::fromUtf8(sqlite3_errstr(rc)));
 }
 
 void dumpPostgres(DbConnection& db, const QString& part)
@@ -107,7 +138,7 @@ void backupDatabase(DbConnection& db, const QString& path)
     case Engine::SQLite: {
         const QString part = makePartFile(path);
         try {
-            db.exec(QStringLiteral("VACUUM INTO ?"), {part}).finish();
+            copySqlite(db, part);
         } catch (const AppError&) {
             QFile::remove(part);
             throw;

@@ -2,7 +2,7 @@
 // The database backup: one file per weekday ("Monday.bak" on an English
 // system), in the branch's backup folder (SETUP.BUP_PATH) or where the
 // administrator picks. Each engine backs up its own way, with no time limit:
-//   SQLite      VACUUM INTO the file (a consistent copy of the committed data)
+//   SQLite      the online backup API (a page copy of the committed data)
 //   PostgreSQL  pg_dump in its custom format (pg_restore reads it), started
 //               with an argument list; the login reaches it through its
 //               environment and a password file readable by the owner only,
