@@ -9,6 +9,7 @@
 #include "creditors/ui/module.h"
 #include "debtors/ui/module.h"
 #include "documents/ui/module.h"
+#include "exchange/ui/module.h"
 #include "fiscal/ui/module.h"
 #include "ledger/ui/module.h"
 #include "pharmacy/module.h"
@@ -47,6 +48,7 @@ const QList<ModuleDescription>& modules()
         fiscal::module(),
         tillcash::module(),
         reports::module(),
+        exchange::module(),
     };
     return list;
 }

@@ -152,14 +152,14 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("menuUploadDataSettings"), Gate::Administrator, QStringLiteral("frmUploadDataSettings"));
     addOpen(QStringLiteral("menuResetUploadDate"), Gate::Administrator, QStringLiteral("frmResetUploadDate"));
     addOpen(QStringLiteral("menuSystemSetup"), Gate::Administrator, QStringLiteral("frmSystemSetup"));
-    addOpen(QStringLiteral("mnuSystemConsole"), Gate::PlainAuthorisation, QStringLiteral("frmQueryConsole"));
+    addOpen(QStringLiteral("mnuSystemConsole"), Gate::Administrator, kQueryConsole);
     addOpen(QStringLiteral("cmdModules"), Gate::Administrator, QStringLiteral("frmModules"));
     addOpen(QStringLiteral("menuSetControlVar"), Gate::Administrator, QStringLiteral("frmControlVariables"));
     add(QStringLiteral("menuReindexDB"), [this] { reindexDatabase(); });
     // The system holds no cash drawer log window: the item passes its gate
     // and opens nothing.
     add(QStringLiteral("menuCashDrawerLog"), [] { passGate(Gate::Administrator); });
-    addOpen(QStringLiteral("mnuConvert"), Gate::None, QStringLiteral("frmConvertVersion4"));
+    addOpen(QStringLiteral("mnuConvert"), Gate::Administrator, kConvertVersion4);
 
     // Toolbar: no warnings, but the same gate as the menu item that opens the
     // same window, so a button is no way round an authorisation.

@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 
 #include <QHash>
+#include <QRegularExpression>
 #include <QSqlQuery>
 
 namespace qm {
@@ -93,6 +94,39 @@ void addCaseInsensitiveUnique(DbConnection& db, const QString& index, const QStr
                                         .arg(what, twice.join(QStringLiteral(", "))));
     // The same folding as every look-up, so "Ölaf" and "ölaf" are one name on both engines.
     db.execute(QStringLiteral("CREATE UNIQUE INDEX %1 ON %2 (%3)").arg(index, table, db.dialect().folded(column)));
+}
+
+}  // namespace qm
+
+namespace qm {
+
+void ensureIntegerColumn(DbConnection& db, const QString& table, const QString& column)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(table).hasMatch() || !plainName.match(column).hasMatch()) throw AppError::invalidArgument();
+    const QString notNumbers = table + QLatin1Char('.') + column + QStringLiteral(" holds values that are not whole numbers");
+    switch (db.engine()) {
+    case Engine::SQLite:
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE typeof(%2) NOT IN ('integer', 'null')").arg(table, column)).toInt() > 0)
+            throw AppError(AppError::TypeMismatch, notNumbers);
+        break;
+    case Engine::PostgreSQL: {
+        const QString type = db.scalar(QStringLiteral("SELECT data_type FROM information_schema.columns WHERE table_schema = current_schema() "
+                                                      "AND table_name = ? AND column_name = ?"),
+                                       {table.toLower(), column.toLower()})
+                                 .toString();
+        if (type == QLatin1String("integer") || type == QLatin1String("smallint") || type == QLatin1String("bigint")) break;
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE NOT (TRIM(%2) ~ '^-?[0-9]+$')").arg(table, column)).toInt() > 0)
+            throw AppError(AppError::TypeMismatch, notNumbers);
+        db.ddl(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 TYPE INTEGER USING CAST(TRIM(%2) AS INTEGER)").arg(table, column));
+        break;
+    }
+    case Engine::SqlServer:
+        if (db.scalar(QStringLiteral("SELECT COUNT(*) FROM %1 WHERE %2 IS NOT NULL AND TRY_CAST(%2 AS INTEGER) IS NULL").arg(table, column)).toInt() > 0)
+            throw AppError(AppError::TypeMismatch, notNumbers);
+        db.ddl(QStringLiteral("ALTER TABLE %1 ALTER COLUMN %2 INTEGER").arg(table, column));
+        break;
+    }
 }
 
 }  // namespace qm

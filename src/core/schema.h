@@ -54,3 +54,14 @@ void addCaseInsensitiveUnique(DbConnection& db, const QString& index, const QStr
                               const QString& what);
 
 }  // namespace qm
+
+namespace qm {
+
+// An upgrade step's helper: makes sure a column holds whole numbers only.
+// On PostgreSQL a text column becomes INTEGER, each value read as a number
+// (a value that is not one fails the step); on SQLite, whose integer
+// columns keep numbers as numbers already, a value that is still text fails
+// the step. The error names the table and the column.
+void ensureIntegerColumn(DbConnection& db, const QString& table, const QString& column);
+
+}  // namespace qm

@@ -84,6 +84,17 @@ void Login::readLocalBranch()
     gl.BranchEmail = b->email;
 }
 
+void Login::reloadLocalBranch()
+{
+    const auto b = readLocalBranchRow();
+    if (!b) return;
+    readLocalBranch();
+    if (!hasSession()) return;
+    Session s = session();
+    s.branch = *b;
+    beginSession(s);
+}
+
 void Login::startSession()
 {
     // What this login read, never what a session before it left behind: a

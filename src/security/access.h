@@ -46,6 +46,10 @@ public:
     static QString mainCaption();
     // Reads the local branch into the program-wide values. Throws AppError.
     static void readLocalBranch();
+    // After the local branch row changed under a running session (the
+    // database upgrade): the program-wide values and the session's branch
+    // read again; nothing changes when the database has no local branch.
+    static void reloadLocalBranch();
 };
 
 // ---- Authorisation ----------------------------------------------------------

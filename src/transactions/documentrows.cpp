@@ -2,7 +2,9 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/schema.h"
 
+#include <QRegularExpression>
 #include <QStringList>
 
 namespace qm::pos {
@@ -211,5 +213,23 @@ void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier)
 {
     db.execute(QStringLiteral("UPDATE TRANSACTIONS SET SUPPLIERCODE = ? WHERE SUPPLIERCODE = ?"), {toSupplier, fromSupplier});
 }
+
+int renumberDocumentAccounts(DbConnection& db, const QString& mapTable)
+{
+    static const QRegularExpression plainName(QStringLiteral("^[A-Za-z_][A-Za-z0-9_]*$"));
+    if (!plainName.match(mapTable).hasMatch()) throw AppError::invalidArgument();
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET ACCOUNTID = (SELECT M.NEWID FROM %1 M "
+                                     "WHERE M.OLDID = CAST(TRANSACTIONS.ACCOUNTID AS VARCHAR(40))) "
+                                     "WHERE CAST(ACCOUNTID AS VARCHAR(40)) IN (SELECT OLDID FROM %1)")
+                          .arg(mapTable));
+}
+
+void stampDocumentPeriods(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE TRANSACTIONS SET PERIODID = COALESCE((SELECT MIN(P.ACCPERIODID) FROM ACC_ACCOUNTINGPERIODS P "
+                              "WHERE P.STARTDATE <= TRANSACTIONS.TIMETRANS AND P.ENDDATE >= TRANSACTIONS.TIMETRANS), 0)"));
+}
+
+void ensureIntegerDocumentAccountIds(DbConnection& db) { ensureIntegerColumn(db, QStringLiteral("TRANSACTIONS"), QStringLiteral("ACCOUNTID")); }
 
 }  // namespace qm::pos

@@ -146,5 +146,16 @@ QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, 
 // `fromSupplier` names `toSupplier`.
 void rekeyStockLine(DbConnection& db, qint32 fromCode, const Quantity& fromPack, qint32 toCode, const Quantity& toPack);
 void rekeySupplier(DbConnection& db, qint32 fromSupplier, qint32 toSupplier);
+// The upgrade from the previous version. Every row naming a debtor account
+// takes the account's new id from the debtors' renumbering map (a table of
+// OLDID, the old id as text, and NEWID); rows of other accounts stay as
+// they are. Returns the rows changed.
+int renumberDocumentAccounts(DbConnection& db, const QString& mapTable);
+// Every row's PERIODID becomes the accounting period holding its date, as
+// the posting engine finds it (the lowest id whose dates hold it), 0 when no
+// period does: one update for all rows.
+void stampDocumentPeriods(DbConnection& db);
+// Makes sure the rows' account ids are whole numbers (ensureIntegerColumn).
+void ensureIntegerDocumentAccountIds(DbConnection& db);
 
 }  // namespace qm::pos

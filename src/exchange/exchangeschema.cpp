@@ -1,0 +1,26 @@
+#include "exchange/exchangeschema.h"
+
+#include "core/dbconnection.h"
+
+namespace qm::exchange {
+
+namespace {
+
+// One row per statement typed into the SQL console, run or not: who typed
+// it, who authorised the console's opening (0: nobody was asked), and
+// whether it failed or was refused.
+void createV1(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE TABLE SYSTEMQUERIES (QUERYCODE VARCHAR(500), USERID SMALLINT, TIMETRANS {DATETIME}, "
+                          "AUTHORIZEDBY INTEGER DEFAULT 0, FAILED {BOOL} DEFAULT 0)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_SYSTEMQUERIES_TIME ON SYSTEMQUERIES (TIMETRANS)"));
+}
+
+}  // namespace
+
+SchemaModule schemaModule()
+{
+    return {QStringLiteral("exchange"), {{1, &createV1}}};
+}
+
+}  // namespace qm::exchange

@@ -1,0 +1,37 @@
+#include "exchange/ui/frmbackup.h"
+
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "exchange/backup.h"
+
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QPushButton>
+#include <QScreen>
+
+namespace qm::exchange {
+
+frmBackUp::frmBackUp(QWidget* parent) : FormWindow(QStringLiteral("frmBackUp"), QStringLiteral("Backup"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(200, 150);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Backup"), QStringLiteral("cmdBackup"), [this] { backup(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->placeColumn(20, 12, 160, 56, 10);
+    chooseFile = [this] { return QFileDialog::getSaveFileName(this); };
+}
+
+void frmBackUp::opened()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void frmBackUp::backup()
+{
+    ui::BusyPointer busy;
+    runBackup(db(), Clock::today(), chooseFile);
+}
+
+}  // namespace qm::exchange

@@ -1,0 +1,67 @@
+#include "exchange/ui/frmconvertversion4.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/kit.h"
+#include "core/workstation.h"
+#include "exchange/upgrade.h"
+#include "security/access.h"
+
+#include <QCheckBox>
+#include <QFileDialog>
+#include <QGuiApplication>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace qm::exchange {
+
+frmConvertVersion4::frmConvertVersion4(QWidget* parent)
+    : FormWindow(QStringLiteral("frmConvertVersion4"), QStringLiteral("Convert Version 5"), parent)
+{
+    setFixedSize(360, 150);
+    m_numericFirst = new QCheckBox(QStringLiteral("Change Numeric Acc First"), this);
+    m_numericFirst->setObjectName(QStringLiteral("chkNumericAcc"));
+    QFont bold = m_numericFirst->font();
+    bold.setBold(true);
+    m_numericFirst->setFont(bold);
+    m_numericFirst->setGeometry(12, 10, 330, 22);
+    m_adminPassword = ui::namedEdit(this, QStringLiteral("txtAdminPassword"), 30);
+    m_adminPassword->setEchoMode(QLineEdit::Password);
+    ui::labelled(this, QStringLiteral("Administrator's new password"), QStringLiteral("lblAdminPassword"), m_adminPassword, 12, 44,
+                 170, 160);
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("Convert"), QStringLiteral("cmdConvert"), [this] { convert(); }},
+        {QStringLiteral("Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(164, 100, 88, 30, 8);
+    chooseFile = [this] { return QFileDialog::getOpenFileName(this); };
+}
+
+void frmConvertVersion4::opened()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void frmConvertVersion4::convert()
+{
+    ui::BusyPointer busy;
+    msgBox(QStringLiteral("Select User import details files"), QStringLiteral("System Upgrade"), MsgIcon::Information);
+    UpgradeInput in;
+    in.importFile = chooseFile ? chooseFile() : QString();
+    in.numericFirst = m_numericFirst->isChecked();
+    in.adminPassword = m_adminPassword->text();
+    in.fromLogin = !m_authorisation.has_value();
+    in.operatorId = !in.fromLogin && hasSession() ? session().user.id : 0;
+    in.today = Clock::today();
+    const std::optional<UpgradeReport> report = runUpgrade(db(), in);
+    m_adminPassword->clear();
+    if (!report) return;
+    m_commands->button(QStringLiteral("cmdConvert"))->setEnabled(false);
+    // From the menu the session goes on, on the branch as the database now
+    // has it; at the login there is no session yet.
+    if (!in.fromLogin) security::Login::reloadLocalBranch();
+}
+
+}  // namespace qm::exchange

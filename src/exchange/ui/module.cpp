@@ -1,0 +1,27 @@
+#include "exchange/ui/module.h"
+
+#include "core/gatedwindows.h"
+#include "core/schema.h"
+#include "core/ui/windowregistry.h"
+#include "exchange/exchangeschema.h"
+#include "exchange/ui/frmbackup.h"
+#include "exchange/ui/frmconvertversion4.h"
+#include "exchange/ui/frmqueryconsole.h"
+
+namespace qm::exchange {
+
+ModuleDescription module()
+{
+    ModuleDescription m;
+    m.folder = QStringLiteral("exchange");
+    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.windows = [] {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmBackUp"), [] { return new frmBackUp; });
+        r.registerWindow(kQueryConsole, [] { return new frmQueryConsole; });
+        r.registerWindow(kConvertVersion4, [] { return new frmConvertVersion4; });
+    };
+    return m;
+}
+
+}  // namespace qm::exchange

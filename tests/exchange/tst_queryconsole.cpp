@@ -1,0 +1,190 @@
+// The SQL console: how it reads the first word, what it logs (every attempt,
+// password literals masked), the statement and its log row as one unit, and
+// the window run from its typed text.
+#include "core/dbconnection.h"
+#include "core/gatedwindows.h"
+#include "core/ui/windowregistry.h"
+#include "exchange/queryconsole.h"
+#include "exchange/ui/frmqueryconsole.h"
+#include "exchange/ui/module.h"
+#include "exchangefixture.h"
+#include "testmain.h"
+#include "testsupport.h"
+#include "windowtest.h"
+
+#include <QLineEdit>
+#include <QPlainTextEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace tst_queryconsole {
+
+using namespace qm;
+using namespace qm::exchange;
+
+struct Env {
+    test::TestEnv env{exchangefixture::modules()};
+    DbConnection& db() { return env.db(); }
+    Env()
+    {
+        db().execute("DELETE FROM TAXCODES");
+        db().execute("INSERT INTO TAXCODES (TAXCODE, TAXSTATUS, TAXAMOUNT) VALUES (1, 'VT', 15)");
+        db().execute("INSERT INTO TAXCODES (TAXCODE, TAXSTATUS, TAXAMOUNT) VALUES (2, 'VT', 5)");
+    }
+    // The log: code, user, authoriser, failed; oldest first.
+    QStringList log()
+    {
+        QStringList out;
+        QSqlQuery q = db().exec("SELECT QUERYCODE, USERID, AUTHORIZEDBY, FAILED, TIMETRANS FROM SYSTEMQUERIES ORDER BY TIMETRANS");
+        while (q.next())
+            out << QStringLiteral("%1|%2|%3|%4|%5")
+                       .arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(),
+                            q.value(4).isNull() ? "no time" : "time");
+        return out;
+    }
+    QString percent(int code) { return db().scalar("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?", {code}).toString(); }
+};
+
+const ConsoleUser kUser{3, 7};
+
+class TstQueryConsole : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void initTestCase() { module().windows(); }
+
+    void firstWord_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("word");  // "none": no first word
+        QTest::newRow("plain") << "UPDATE X SET A = 1" << "UPDATE";
+        QTest::newRow("small letters") << "delete from X" << "delete";
+        QTest::newRow("one leading blank does not hide it") << " UPDATE X SET A = 1" << "UPDATE";
+        QTest::newRow("two leading blanks: empty") << "  UPDATE X SET A = 1" << "";
+        QTest::newRow("a line break does not end it") << "UPDATE\nX SET A = 1" << "UPDATE\nX";
+        QTest::newRow("a tab does not end it") << "DELETE\tFROM X" << "DELETE\tFROM";
+        QTest::newRow("no blank after the first character") << "SELECT" << "none";
+        QTest::newRow("a blank first only") << " SELECT" << "none";
+    }
+    void firstWord()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, word);
+        const std::optional<QString> w = consoleFirstWord(text);
+        QCOMPARE(w.value_or("none"), word);
+    }
+
+    void queryCode_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("code");
+        QTest::newRow("apostrophes removed, trimmed") << "  UPDATE X SET N = 'it''s' " << "UPDATE X SET N = its";
+        QTest::newRow("password literals masked") << "UPDATE SYSTEMUSERS SET PASSWORD = 'secret1' WHERE USERNAME = 'ann'"
+                                                  << "UPDATE SYSTEMUSERS SET PASSWORD = *** WHERE USERNAME = ***";
+        QTest::newRow("any password column, any case") << "update systemusers set fiscalpassword='1234'"
+                                                       << "update systemusers set fiscalpassword=***";
+        QTest::newRow("a doubled quote stays inside the masked literal")
+            << "UPDATE SYSTEMUSERS SET PASSWORD = 'a''b c' WHERE USERID = 1" << "UPDATE SYSTEMUSERS SET PASSWORD = *** WHERE USERID = 1";
+        QTest::newRow("cut to 500") << ("SELECT " + QString(600, 'A')) << ("SELECT " + QString(493, 'A'));
+    }
+    void queryCode()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, code);
+        QCOMPARE(consoleQueryCode(text), code);
+    }
+
+    // What each kind of text does: the row-count box, the boxes shown, the
+    // data and the log row.
+    void runs_data()
+    {
+        QTest::addColumn<QString>("text");
+        QTest::addColumn<QString>("rowsBox");   // "unchanged": the box keeps its text
+        QTest::addColumn<QStringList>("boxes");
+        QTest::addColumn<QString>("percent1");  // TAXAMOUNT of code 1 afterwards
+        QTest::addColumn<QStringList>("log");
+        QTest::newRow("update counts its rows")
+            << "UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE >= 1" << "2 Row(s) updated" << QStringList{"Query executed"} << "16"
+            << QStringList{"UPDATE TAXCODES SET TAXAMOUNT = 16 WHERE TAXCODE >= 1|3|7|0|time"};
+        QTest::newRow("an update of no row counts 0")
+            << "update TAXCODES set TAXAMOUNT = 16 where TAXCODE = 9" << "0 Row(s) updated" << QStringList{"Query executed"} << "15"
+            << QStringList{"update TAXCODES set TAXAMOUNT = 16 where TAXCODE = 9|3|7|0|time"};
+        QTest::newRow("delete counts its rows") << "DELETE FROM TAXCODES WHERE TAXCODE = 2" << "1 Row(s) deleted"
+                                                << QStringList{"Query executed"} << "15"
+                                                << QStringList{"DELETE FROM TAXCODES WHERE TAXCODE = 2|3|7|0|time"};
+        QTest::newRow("a select runs silently") << "SELECT * FROM TAXCODES" << "unchanged" << QStringList{} << "15"
+                                                << QStringList{"SELECT * FROM TAXCODES|3|7|0|time"};
+        QTest::newRow("blanks only: emptied, nothing logged") << "   " << "unchanged" << QStringList{} << "15" << QStringList{};
+        QTest::newRow("no first word: refused and logged") << "SELECT" << "unchanged"
+                                                           << QStringList{"5 Invalid procedure call or argument"} << "15"
+                                                           << QStringList{"SELECT|3|7|1|time"};
+        QTest::newRow("a failing statement is logged as failed") << "UPDATE NOSUCHTABLE SET A = 1" << "unchanged"
+                                                                 << QStringList{"error"} << "15"
+                                                                 << QStringList{"UPDATE NOSUCHTABLE SET A = 1|3|7|1|time"};
+        QTest::newRow("a commit would end the statement's transaction: refused")
+            << "COMMIT ; UPDATE TAXCODES SET TAXAMOUNT = 0" << "unchanged"
+            << QStringList{"The console runs each statement in a transaction of its own: \"COMMIT\" is not run here"} << "15"
+            << QStringList{"COMMIT ; UPDATE TAXCODES SET TAXAMOUNT = 0|3|7|1|time"};
+    }
+    void runs()
+    {
+        QFETCH(QString, text);
+        QFETCH(QString, rowsBox);
+        QFETCH(QStringList, boxes);
+        QFETCH(QString, percent1);
+        QFETCH(QStringList, log);
+        Env f;
+        const ConsoleOutcome out = runConsoleStatement(f.db(), text, kUser);
+        QCOMPARE(out.rowsAffected.value_or("unchanged"), rowsBox);
+        QCOMPARE(out.clearText, text.trimmed().isEmpty());
+        QStringList shown = f.env.messages().texts();
+        if (boxes == QStringList{"error"}) {
+            QCOMPARE(shown.size(), 1);
+            QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+        } else {
+            QCOMPARE(shown, boxes);
+        }
+        QCOMPARE(f.percent(1).toDouble(), percent1.toDouble());
+        QCOMPARE(f.log(), log);
+    }
+
+    // The statement and its log row are one unit: when the log cannot be
+    // written, the statement's change is undone (before, it stayed).
+    void aStatementWhoseLogFailsChangesNothing()
+    {
+        Env f;
+        f.db().ddl("DROP TABLE SYSTEMQUERIES");
+        const ConsoleOutcome out = runConsoleStatement(f.db(), "UPDATE TAXCODES SET TAXAMOUNT = 20", kUser);
+        QVERIFY(!out.rowsAffected);
+        QCOMPARE(f.percent(1).toDouble(), 15.0);
+        QVERIFY(!f.env.messages().texts().contains("Query executed"));
+        QCOMPARE(f.env.messages().titles().first(), QStringLiteral("Application Error"));
+    }
+
+    // The window: the typed text runs with the authoriser it was handed; the
+    // count shows in its box and the text stays for another run.
+    void windowRunsTheTypedText()
+    {
+        Env f;
+        auto& reg = WindowRegistry::instance();
+        auto* w = reg.window<frmQueryConsole>("frmQueryConsole");
+        QVERIFY(w);
+        w->takeInput(Authorisation{7, 1, true, false, QDateTime::currentDateTime(), true});
+        w->show();
+        w->sqlBox()->setPlainText("UPDATE TAXCODES SET TAXAMOUNT = 17 WHERE TAXCODE = 2");
+        QTest::mouseClick(test::control<QPushButton>(*w, "cmdRun"), Qt::LeftButton);
+        QCOMPARE(w->rowsBox()->text(), QStringLiteral("1 Row(s) updated"));
+        QCOMPARE(w->sqlBox()->toPlainText(), QStringLiteral("UPDATE TAXCODES SET TAXAMOUNT = 17 WHERE TAXCODE = 2"));
+        QCOMPARE(f.percent(2).toDouble(), 17.0);
+        QCOMPARE(f.log(), QStringList{"UPDATE TAXCODES SET TAXAMOUNT = 17 WHERE TAXCODE = 2|0|7|0|time"});
+        w->sqlBox()->setPlainText("   ");
+        QTest::mouseClick(test::control<QPushButton>(*w, "cmdRun"), Qt::LeftButton);
+        QVERIFY(w->sqlBox()->toPlainText().isEmpty());
+        QCOMPARE(w->rowsBox()->text(), QStringLiteral("1 Row(s) updated"));
+        reg.unload("frmQueryConsole");
+    }
+};
+
+}  // namespace tst_queryconsole
+
+QM_TEST_MAIN(tst_queryconsole::TstQueryConsole)
+#include "tst_queryconsole.moc"
