@@ -57,12 +57,7 @@ bool detailedScriptSale(DbConnection& db)
     return r && r->value(0).toInt() != 0;
 }
 
-int warehouseOf(const SaleLine& l)
-{
-    bool ok = false;
-    const int w = l.warehouse.trimmed().toInt(&ok);
-    return ok ? w : 1;
-}
+int warehouseOf(const SaleLine& l) { return l.warehouseOrMain(); }
 
 struct TaxInfo {
     Money rate;
@@ -70,24 +65,23 @@ struct TaxInfo {
     QString fiscalCode = QStringLiteral("B");
 };
 
-TaxInfo taxOf(DbConnection& db, const QString& code, QHash<QString, TaxInfo>& cache)
+TaxInfo taxOf(DbConnection& db, std::optional<int> code, QHash<int, TaxInfo>& cache)
 {
-    if (auto it = cache.constFind(code); it != cache.cend()) return *it;
+    const int key = code.value_or(-1);
+    if (auto it = cache.constFind(key); it != cache.cend()) return *it;
     TaxInfo t;
-    bool ok = false;
-    const int c = code.trimmed().toInt(&ok);
-    if (ok) {
-        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"), {c})) {
+    if (code) {
+        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"), {*code})) {
             t.rate = Money::fromVariant(r->value(0));
             t.status = r->value(1).toString();
             t.fiscalCode = r->value(2).toString();
         }
     }
-    cache.insert(code, t);
+    cache.insert(key, t);
     return t;
 }
 
-QString lineName(const SaleLine& l) { return l.productCode + QLatin1Char(' ') + l.description; }
+QString lineName(const SaleLine& l) { return QString::number(l.productCode) + QLatin1Char(' ') + l.description; }
 
 // The stock line a returned line goes back to: its own, the main product's
 // for a split pack, or for a script line the one the script was dispensed
@@ -177,7 +171,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
     const QDateTime now = Clock::now();
-    QHash<QString, TaxInfo> taxes;
+    QHash<int, TaxInfo> taxes;
     const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
     const auto alreadyReturned = [&](int i) {
         const SaleLine& l = job.lines.at(i);
@@ -194,9 +188,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     QMap<int, int> saleLines;  // TRANSLINENO of the sale -> basket row
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
-        bool ok = false;
-        const int code = l.productCode.trimmed().toInt(&ok);
-        if (!ok) throw AppError::typeMismatch();
+        const int code = l.productCode;
         codes << code;
         // The sale line is taken back once: only while no return holds it.
         if (!db.exists(QStringLiteral("SELECT TRANSLINENO FROM TRANSACTIONS WHERE ") + saleLine, {job.saleTransNo, l.returnOfLine, code}))
@@ -297,7 +289,6 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         if (!markLineReturned(db, SoldLine{job.saleTransNo, l.returnOfLine, code}, out.transNo)) throw alreadyReturned(i);
         const Money value = l.exactTotal();
         const Money credited = documents::slip::round2Even(value);
-        const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         const auto& [before, after] = beforeAfter.at(i);
         DocumentRow row;
@@ -318,7 +309,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         row.priceB4Tax = l.priceExVat;
         row.forexExchangeRate = rowRate;
         row.discountAmount = Money();
-        row.taxCode = wholeNumber(l.vatCode);
+        row.taxCode = l.vatCode.value_or(0);
         row.tillNo = gl.TillNo;
         row.transNo = out.transNo;
         row.transLineNo = i + 1;
@@ -331,10 +322,6 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         row.tTime = now.time();
         writeDocumentRow(db, row);
         out.lineTaxRates << tax.rate;
-        out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
-                                     plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),
-                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
-                                     plainNumber(lineCost),  l.vatCode};
     }
 
     // The refund's tender and rate.
@@ -550,11 +537,11 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.authoriserName = security::GetUserFullName(gl.AuthoriserId);
     r.tillNo = gl.TillNo;
     r.transNo = w.transNo;
-    QHash<QString, TaxInfo> taxes;
+    QHash<int, TaxInfo> taxes;
     for (int i = 0; i < screen.lineCount(); ++i) {
         const SaleLine& l = screen.basket().line(i);
         const TaxInfo t = taxOf(db, l.vatCode, taxes);
-        r.lines << RefundSlipLine{l.productCode, l.description, l.quantity, l.packSize, l.price, t.rate, t.status};
+        r.lines << RefundSlipLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, t.rate, t.status};
     }
     r.discountPercentText = s.totals.discountPercentText;
     r.discountPercent = s.totals.discountPercent;
@@ -766,7 +753,6 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             }
         }
         gl.CurrentTransNo = w.transNo;
-        gl.SlipLines = w.slipLines;
         result.outcome = ReturnOutcome::Saved;
 
         // After the commit: the fiscal device, then the document. The return

@@ -184,7 +184,6 @@ struct WrittenReturn {
     Money refundTotal;     // sum of the line values rounded to two decimals
     Money refundAmount;    // in the refund tender's currency
     Money costTotal, priceSum, taxTotal;
-    QVector<QStringList> slipLines;
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
 

@@ -150,6 +150,7 @@ private:
     Money m_lineSellingPrice;
     // The product's VAT rate and markup as loaded (no rate row: none).
     bool m_taxRow = false, m_markupNull = false;
+    QDate m_batchExpiry;  // the stock line's batch expiry, as read
     Money m_vat, m_markup;
 };
 

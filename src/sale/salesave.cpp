@@ -68,35 +68,6 @@ Rate tenderRate(const SaleState& s)
 
 Money money(const QString& text) { return Money::parse(text).value_or(Money()); }
 
-QVariant nullOf(QMetaType::Type t) { return QVariant(QMetaType(t)); }
-
-QVariant intOrNull(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? QVariant(v) : nullOf(QMetaType::Int);
-}
-
-QDate batchExpiry(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return {};
-    for (const QString& f : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
-                             QStringLiteral("dd-MM-yyyy"), QStringLiteral("MM/yyyy")}) {
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid()) return d;
-    }
-    const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-    return dt.isValid() ? dt.date() : QDate();
-}
-
-int warehouseOf(const SaleLine& l)
-{
-    bool ok = false;
-    const int w = l.warehouse.trimmed().toInt(&ok);
-    return ok ? w : 1;
-}
-
 // The stock line a basket line sells from.
 struct StockKey {
     int productCode = 0;
@@ -121,6 +92,7 @@ QVariantList stockBinds(const StockKey& k)
 
 struct TaxInfo {
     Money rate;
+    QString status = QStringLiteral("NV");
     QString fiscalCode;
 };
 
@@ -197,10 +169,11 @@ TenderPart splitPart(const SplitTender& st, bool noChange)
 
 // Writes the tender records of a document and debits each tender's cash
 // book with the money kept, in its currency.
-void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
-                  const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
+QVector<WrittenTender> writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
+                                    const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
 {
     const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    QVector<WrittenTender> written;
     int line = 0;
     for (const TenderPart& t : tenders) {
         documents::TenderTotal row;
@@ -219,7 +192,17 @@ void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>&
         row.head = head;
         documents::WriteTransactionTotal(db, row);
         ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+        WrittenTender w;
+        w.tender = t.tender;
+        w.rate = t.rate;
+        w.amount = t.amount;
+        w.change = t.change;
+        w.baseTotal = t.baseTotal;
+        w.ref = t.ref;
+        if (const documents::CardDetails card = documents::storedCard(row.card); !card.reference.isEmpty()) w.card = card;
+        written << w;
     }
+    return written;
 }
 
 // The points a sale earns: what is paid in money (the total less the points
@@ -404,37 +387,40 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     // names the line.
     QList<StockKey> keys;
     keys.reserve(lines.size());
+    QStringList productNames;
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
         // A quantity below zero would put stock back: only a return may.
         if (l.quantity.isNegative())
             throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")
                               .arg(r + 1)
-                              .arg(l.productCode, l.description),
+                              .arg(QString::number(l.productCode), l.description),
                           kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
-        bool ok = false;
-        const int code = l.productCode.toInt(&ok);
+        const int code = l.productCode;
         StockKey k;
         k.productCode = code;
         k.packSize = l.packSize;
-        k.warehouse = warehouseOf(l);
-        if (l.isScriptLine()) {
-            k.anyPack = true;
-        } else if (ok) {
-            if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE FROM PRODUCTS "
-                                                            "WHERE PRODUCTCODE = ? AND MAINPRODUCTCODE <> 0"),
-                                             {code})) {
+        k.warehouse = l.warehouseOrMain();
+        k.anyPack = l.isScriptLine();
+        // The product's name for the slip; a product that shares a main
+        // product's stock sells from the main product's stock line.
+        QString productName;
+        if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"),
+                                         {code})) {
+            productName = p->value(2).toString();
+            if (!k.anyPack && !p->value(0).isNull() && p->value(0).toInt() != 0) {
                 k.productCode = p->value(0).toInt();
                 k.packSize = Quantity::fromVariant(p->value(1));
             }
         }
-        const bool found = ok && db.firstRowPrepared(
+        productNames << productName;
+        const bool found = db.firstRowPrepared(
                                      db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
                                      stockBinds(k)).has_value();
         if (!found)
             throw refused(QStringLiteral("Line %1 (%2 %3, pack size %4) has no stock line in warehouse %5. The sale has not been saved.")
                               .arg(r + 1)
-                              .arg(l.productCode, l.description, plainNumber(l.packSize))
+                              .arg(QString::number(l.productCode), l.description, plainNumber(l.packSize))
                               .arg(k.warehouse),
                           kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
         keys << k;
@@ -479,17 +465,26 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     }
 
     // Tax rates and the base rate, read once for the document.
-    QHash<QString, TaxInfo> taxes;
+    QHash<int, TaxInfo> taxes;  // by tax code, -1 for none
     for (const SaleLine& l : lines) {
-        if (taxes.contains(l.vatCode)) continue;
+        const int key = l.vatCode.value_or(-1);
+        if (taxes.contains(key)) continue;
         TaxInfo t;
-        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"),
-                                         {intOrNull(l.vatCode)})) {
-            t.rate = Money::fromVariant(r->value(0));
-            t.fiscalCode = r->value(1).toString();
-        }
-        taxes.insert(l.vatCode, t);
+        if (l.vatCode)
+            if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, FISCALVATCODE, TAXSTATUS FROM TAXCODES WHERE TAXCODE = ?"),
+                                             {*l.vatCode})) {
+                t.rate = Money::fromVariant(r->value(0));
+                t.fiscalCode = r->value(1).toString();
+                if (!r->value(2).isNull()) t.status = r->value(2).toString();
+            }
+        taxes.insert(key, t);
     }
+    // The tenders' names and the operator's, as the printed sale shows them.
+    QHash<int, QString> tenderNames;
+    for (const TenderPart& t : tenders)
+        if (!tenderNames.contains(t.tender))
+            tenderNames.insert(t.tender, db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toString());
+    out.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {gl.UserId}).toString();
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
@@ -557,18 +552,22 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
     out.tranType = saleType;
+    out.tillNo = gl.TillNo;
+    out.userId = gl.UserId;
+    out.discountPercent = percent;
 
     // The lines, in basket order.
     const QDateTime now = Clock::now();
+    {
+        const QTime t = now.time();
+        out.writtenAt = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    }
     const QStringList& cheque = gl.ChequeDetails;
     bool chequeOk = false;
     const int chequeHolder = cheque.value(0).trimmed().toInt(&chequeOk);
     const Rate forex = debtorSale ? s.party.accountForexRate : gl.ExchangeRate;
     const Money zero;
-    const auto wholeOrNull = [](const QString& text) {
-        const QVariant v = intOrNull(text);
-        return v.isNull() ? Col<int>::null() : Col<int>(v.toInt());
-    };
+    const auto wholeOrNull = [](std::optional<int> v) { return v ? Col<int>(*v) : Col<int>::null(); };
     std::vector<DocumentRow> rows;
     rows.reserve(std::size_t(lines.size()));
     // The lines as stored: each line's total and its share of the discount
@@ -591,7 +590,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         }
     }
     Money vat, salesTotal, cost;
-    out.slipLines.reserve(lines.size());
+    out.lines.reserve(lines.size());
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
         const StockKey& k = keys.at(r);
@@ -602,15 +601,14 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         running[k] = left;
         const Money lineTotal = l.exactTotal();
         const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
-        const QDate expiry = batchExpiry(l.batchExpiry);
         const bool chequeRow = r == 0 && chequeOk;
         DocumentRow& row = rows.emplace_back();
         row.branchNo = gl.LocalBranchNo;
-        row.productCode = wholeOrNull(l.productCode);
+        row.productCode = l.productCode;
         row.packSize = l.packSize;
-        row.warehouse = warehouseOf(l);
+        row.warehouse = l.warehouseOrMain();
         row.batchNo = l.batchNo;
-        row.batchExpiry = expiry;  // NULL when there is none
+        row.batchExpiry = l.batchExpiry;  // NULL when there is none
         row.tranType = saleType;
         row.tenderType = saleType;
         row.forexExchangeRate = forex;
@@ -644,12 +642,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         row.returnId = 0;
         Q_UNUSED(left);
 
-        const TaxInfo tax = taxes.value(l.vatCode);
-        out.slipLines << QStringList{l.productCode,        l.description,         plainNumber(l.quantity),
-                                     plainNumber(l.price), plainNumber(lineTotal), plainNumber(l.priceExVat),
-                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
-                                     plainNumber(lineCost), l.vatCode};
-        out.lineTaxRates << tax.rate;
+        const TaxInfo tax = taxes.value(l.vatCode.value_or(-1));
+        out.lines << WrittenLine{l, productNames.at(r), lineTotal, storedTotals.at(r), storedDiscounts.at(r), lineCost,
+                                 tax.rate, tax.status, tax.fiscalCode};
         salesTotal += storedTotals.at(r);  // the sale's total as its lines keep it
         cost += lineCost;
         vat += GetVatPortion(lineTotal, tax.rate);
@@ -661,7 +656,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const QDate today = Clock::today();
     std::optional<documents::DocumentHead> head;
     if (!lines.isEmpty()) head = documents::DocumentHead{gl.LocalBranchNo, saleType, account.accountId};
-    writeTenders(db, s, tenders, out.transNo, head, ref, today);
+    out.tenders = writeTenders(db, s, tenders, out.transNo, head, ref, today);
+    for (WrittenTender& t : out.tenders) t.name = tenderNames.value(t.tender);
     writeSaleLinks(db, s, lines, out.transNo, now);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
@@ -870,14 +866,16 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
 
     switch (plan.rule) {
     case DocumentRule::None: break;
-    case DocumentRule::SmallFiscal: call(ui.printFiscalSalesINV); break;
+    case DocumentRule::SmallFiscal:
+        if (ui.printFiscalSalesINV) ui.printFiscalSalesINV(sale);
+        break;
     case DocumentRule::Report:
         screen.state().reportAccountNo = s.party.accountNo;
         screen.state().reportHolder = holderList(sale.holder);
         call(ui.startReportTimer);
         break;
     case DocumentRule::Fiscal:
-        call(ui.printFiscalSalesINV);
+        if (ui.printFiscalSalesINV) ui.printFiscalSalesINV(sale);
         for (int c : plan.extraCopies) {
             Q_UNUSED(c);
             if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(sale.transNo);
@@ -885,9 +883,10 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
         break;
     case DocumentRule::SmallText:
     case DocumentRule::Text: {
-        std::optional<documents::TillDocument> doc = documents::loadTillDocument(db, sale.transNo);
+        std::optional<documents::TillDocument> doc = tillDocumentOf(sale);
         documents::SlipSettings settings;
         if (doc) {
+            doc->highestTaxRate = GetHighestTaxRate();
             doc->holder = sale.holder;
             doc->accountNo = s.party.accountNo;
             doc->laybyAccountId = s.party.laybyAccountId;
@@ -1158,14 +1157,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
-        gl.SlipLines = sale.slipLines;
-        gl.CurrentScriptNo = lines.last().scriptNo;
+        gl.CurrentScriptNo = sale.lastScriptNo();
         gl.LinePriceB4Tax = lines.last().priceExVat;
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
         runAfterSave(saved, [&] {
-            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
+            if (auto reference = registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale, tenderRate(s))))
+                sale.fiscalReference = *reference;
         });
         gl.AmountTendered = money(s.tendered);
         if (gl.CentralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });

@@ -13,6 +13,7 @@
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
+#include "sale/writtensale.h"
 
 #include <QList>
 #include <QString>
@@ -53,7 +54,7 @@ struct SaleSaveUi {
     // The account or lay-by payment (no basket lines, an account chosen).
     std::function<void()> accountPayment;
     // Documents and devices, run after the commit.
-    std::function<void()> printFiscalSalesINV;
+    std::function<void(const WrittenSale&)> printFiscalSalesINV;
     std::function<void(qint64 transNo)> printFiscalTransactionSlip;
     std::function<void()> printGraphicSalesINV;
     std::function<void()> startReportTimer;   // the report invoice about 2 s later
@@ -100,20 +101,6 @@ struct DocumentPlan {
     bool screenCleared = true;     // false: the report timer clears it
 };
 DocumentPlan planDocument(const DocumentInputs& in);
-
-// The sale as written, for the document and the tests.
-struct WrittenSale {
-    qint64 transNo = 0;
-    qint64 docNo = 0;
-    int tranType = 0;            // the sale's type (the tender, or the account or lay-by sale type)
-    documents::AccountHolder holder;
-    Money salesTotal;            // the lines' total before discount
-    Money vat;                   // VAT contained in the lines' totals
-    Money discount;
-    Money cost;
-    QVector<QStringList> slipLines;
-    QVector<Money> lineTaxRates;  // the VAT percent of each line, in basket order
-};
 
 // The writing phase on its own: checks the account and every stock line
 // first (a refusal throws SaveRefused and nothing is written), then writes

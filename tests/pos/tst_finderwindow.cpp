@@ -105,7 +105,7 @@ struct Till : FinderFixture {
             opened << name;
             if (name == "frmItemDetail") {
                 SaleLine l;
-                l.productCode = g().SearchString;
+                l.productCode = g().SearchString.toInt();
                 l.price = 10;
                 l.priceExVat = 10;
                 sales->addLine(l);
@@ -214,7 +214,7 @@ private Q_SLOTS:
         });
         QCOMPARE(t.opened.count("frmItemDetail"), 1);
         QCOMPARE(t.sales->screen().lineCount(), 1);
-        QCOMPARE(t.sales->screen().basket().line(0).productCode, QString("21"));
+        QCOMPARE(t.sales->screen().basket().line(0).productCode, 21);
         QCOMPARE(g().SelectedPackSize, QString("12"));
         QCOMPARE(g().StockLocationId, QString("2"));
         QCOMPARE(t.sales->focusWidget(), code);
