@@ -605,8 +605,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
     Globals& gl = g();
     SaleState& s = screen.state();
     ReturnResult result;
-    const auto focus = [&](const char* name) {
-        if (ui.focus) ui.focus(QLatin1String(name));
+    const auto focus = [&](SaleField field) {
+        if (ui.focus) ui.focus(field);
     };
     try {
         // 1. A basket from the picker, unless one is loaded.
@@ -619,7 +619,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         // 2. Nothing to return.
         if (screen.lineCount() == 0) {
             screen.voidSale();
-            focus("txtCode");
+            focus(SaleField::Code);
             result.outcome = ReturnOutcome::NothingToReturn;
             return result;
         }
@@ -662,7 +662,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             gl.Authorised = true;
         }
         if (!(gl.Authorised && (gl.AuthoriserId != gl.UserId || !gl.AuthoriseElsewhere))) {
-            focus("txtCode");
+            focus(SaleField::Code);
             if (gl.AuthoriserId == gl.UserId && gl.AuthoriseElsewhere) {
                 msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"), kReturnError,
                        MsgIcon::Warning);
@@ -686,7 +686,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                 s.party.accountNo.clear();
                 s.party.accountId = 0;
                 s.party.glDebtorAccountId = 0;
-                focus("txtAccountNo");
+                focus(SaleField::AccountNo);
                 return result;
             }
             holder = {d->value(0).toString(), d->value(2).toString(), d->value(1).toString(),
@@ -797,7 +797,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
     } catch (const ReturnRefused& r) {
         if (ui.hideProgress) ui.hideProgress();
         msgBox(r.text, r.title, MsgIcon(r.icon));
-        focus("txtCode");
+        focus(SaleField::Code);
         result.outcome = ReturnOutcome::Refused;
         return result;
     } catch (const AppError& e) {

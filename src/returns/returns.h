@@ -236,7 +236,7 @@ struct ReturnUi {
     std::function<void()> authorise;           // frmAuthorise, modal
     std::function<void(int percent, const QString& message)> progress;
     std::function<void()> hideProgress;        // Timer2, about a second later
-    std::function<void(const QString& objectName)> focus;
+    std::function<void(SaleField)> focus;
     std::function<void()> resetTenderChoice;   // cmbTType to its first entry, then SelectTenderType
     // The return slip on the fiscal printer; default: the fiscal layer's.
     std::function<void(const RefundSlip&)> PrintFiscalRefund;

@@ -45,7 +45,7 @@ namespace {
 const QString kSalesError = QStringLiteral("Sales Error");
 const QString kCodOut = QStringLiteral("COD OUT");
 
-SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, const QString& focus = {},
+SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None,
                     bool hideProgress = false)
 {
     return SaveRefused{SaveRefusal{text, title, int(icon), focus, hideProgress}};
@@ -117,7 +117,7 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
         while (q.next() && rows.size() < 2) rows << q.record();
         if (rows.size() != 1)
             throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
-                          QStringLiteral("txtAccountNo"), true);
+                          SaleField::AccountNo, true);
         const QSqlRecord& r = rows.first();
         if (r.value(7).toInt() != 0 && withLines) throw SaveRefused{suspendedAccountRefusal()};
         a.accountId = r.value(0).toInt();
@@ -296,7 +296,7 @@ void payScripts(DbConnection& db, const QList<SaleLine>& lines)
         const int paid = pharmacy::payScriptPart(db, scriptNo, shortfall ? pharmacy::ScriptPart::Shortfall : pharmacy::ScriptPart::MedicalAid);
         if (paid < 1)
             throw refused(QStringLiteral("Script No %1 has already been paid. The sale has not been saved.").arg(scriptNo), kSalesError,
-                          MsgIcon::Warning, QStringLiteral("dgCode"), true);
+                          MsgIcon::Warning, SaleField::Basket, true);
     }
     if (saleServices().releaseScriptClaim)
         for (const auto& [scriptNo, shortfall] : scripts) saleServices().releaseScriptClaim(db, scriptNo, shortfall);
@@ -395,7 +395,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
             throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")
                               .arg(r + 1)
                               .arg(QString::number(l.productCode), l.description),
-                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
+                          kSalesError, MsgIcon::Warning, SaleField::Basket, true);
         const int code = l.productCode;
         StockKey k;
         k.productCode = code;
@@ -422,7 +422,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
                               .arg(r + 1)
                               .arg(QString::number(l.productCode), l.description, plainNumber(l.packSize))
                               .arg(k.warehouse),
-                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
+                          kSalesError, MsgIcon::Warning, SaleField::Basket, true);
         keys << k;
     }
 
@@ -438,7 +438,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     int saleType = s.tenderTranType;
     if (debtorSale) saleType = s.tranTypes.accountSale.toInt();
     else if (laybySale) saleType = s.tranTypes.laybySale.toInt();
-    if (saleType == 0) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+    if (saleType == 0) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
     const Money sum = s.totals.sum;
     const Money percent = s.totals.discountPercent;
     QList<TenderPart> tenders;
@@ -459,7 +459,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const bool noChange = cod || debtorSale || laybySale;
         for (const SplitTender& st : s.splitTenders) {
             if (st.tenderId == 0 || st.rate.isZero())
-                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
             tenders << splitPart(st, noChange);
         }
     }
@@ -698,15 +698,15 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     } catch (const SaveRefused&) {
         if (debtor)
             throw refused(QStringLiteral("This is not a valid account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
-                          QStringLiteral("txtAccountNo"), true);
+                          SaleField::AccountNo, true);
         throw refused(QStringLiteral("This is not a valid Layby Account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
-                      QStringLiteral("txtAccountNo"), true);
+                      SaleField::AccountNo, true);
     }
     out.holder = account.holder;
     const auto paid = Money::parse(s.accAmountPaid);
     if (!paid || paid->isZero())
         throw refused(QStringLiteral("Amount paid to account must be above zero"), QStringLiteral("Account Payment Error"),
-                      MsgIcon::Warning, QStringLiteral("txtAccAmountPaid"), true);
+                      MsgIcon::Warning, SaleField::AccountPayment, true);
     if (const QString problem = typedTextProblem(db, s, {}, false); !problem.isEmpty())
         throw refused(problem, QStringLiteral("Account Payment Error"), MsgIcon::Warning, {}, true);
     const Money m = *paid;
@@ -732,7 +732,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     } else {
         for (const SplitTender& st : s.splitTenders) {
             if (st.tenderId == 0 || st.rate.isZero())
-                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
             tenders << splitPart(st, false);
         }
     }
@@ -814,7 +814,7 @@ void show(const SaveRefusal& r, const SaleSaveUi& ui)
 {
     if (r.hideProgress && ui.hideProgress) ui.hideProgress();
     msgBox(r.text, r.title, MsgIcon(r.icon));
-    if (!r.focus.isEmpty() && ui.focus) ui.focus(r.focus);
+    if (r.focus != SaleField::None && ui.focus) ui.focus(r.focus);
 }
 
 void call(const std::function<void()>& f)
@@ -828,7 +828,7 @@ void commonEnd(SalesScreen& screen, const SaleSaveUi& ui)
     g().SaleLineCount = 0;
     g().CurrentScriptNo = 0;
     if (ui.progress) ui.progress(100, QString());
-    if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+    if (ui.focus) ui.focus(SaleField::Code);
 }
 
 QStringList holderList(const documents::AccountHolder& h) { return {h.title, h.firstName, h.surname, h.street, h.area, h.city}; }
@@ -979,16 +979,16 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
     SaveResult result;
     const int lineCount = screen.lineCount();
     gl.SaleLineCount = lineCount;
-    const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, const QString& focus = {}) {
+    const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None) {
         msgBox(text, title, icon);
-        if (!focus.isEmpty() && ui.focus) ui.focus(focus);
+        if (focus != SaleField::None && ui.focus) ui.focus(focus);
         return result;
     };
     try {
         // 1-4: the state of the screen, the debtor period and the trading day.
         if (s.returnOnly)
             return stop(QStringLiteral("Sales may not be processed in the middle of a sales Return"), kSalesError, MsgIcon::Stop,
-                        QStringLiteral("cmdReturn"));
+                        SaleField::Return);
         if (s.priceChanged)
             return stop(QStringLiteral("You may not process sales once you have changed the price of one of the items"), kSalesError,
                         MsgIcon::Warning);
@@ -1013,7 +1013,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             if (!gl.Authorised) {
                 msgBox(QStringLiteral("You are not allowed to process this tender type"), kSalesError, MsgIcon::Warning);
                 call(ui.resetTenderChoice);
-                if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+                if (ui.focus) ui.focus(SaleField::Code);
                 return result;
             }
         }
@@ -1051,12 +1051,12 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
                 msgBox(paid ? QStringLiteral("Amount paid to account must be above zero") : QStringLiteral("Invalid ammount paid to account"),
                        QStringLiteral("Account Payment Error"), MsgIcon::Warning);
                 call(ui.enableAccountPayment);
-                if (ui.focus) ui.focus(QStringLiteral("txtAccAmountPaid"));
+                if (ui.focus) ui.focus(SaleField::AccountPayment);
                 return result;
             }
             if (*paid > base)
                 return stop(QStringLiteral("Amount tendered must be more than amount paid to account"), QStringLiteral("Account Payment Error"),
-                            MsgIcon::Warning, QStringLiteral("txtTendered"));
+                            MsgIcon::Warning, SaleField::Tendered);
         } else if (!accountChosen && net > base && !cod) {
             return stop(QStringLiteral("Amount tendered is less than total sold"), QStringLiteral("Account Payment Error"), MsgIcon::Warning);
         }
@@ -1085,14 +1085,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             if (opensRecord && !deliveryAddressAccepted()) {
                 call(ui.hideProgress);
                 return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
-                            QStringLiteral("cmbTType"));
+                            SaleField::TenderChoice);
             }
         }
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
             gl.SaleLineCount = 0;
             gl.CurrentScriptNo = 0;
-            if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+            if (ui.focus) ui.focus(SaleField::Code);
             msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
             screen.clsScreen();
             return result;
@@ -1105,12 +1105,12 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         }
         // 21 (before anything is written): a tender must be chosen.
         if (s.tenderTranType == 0)
-            return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
         // 20 and 22: the cash sale's tender.
         if (!accountChosen && !cod) {
             if (net > base) {
                 call(ui.hideProgress);
-                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, QStringLiteral("txtTendered"));
+                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, SaleField::Tendered);
             }
             call(ui.validateTendered);
             if (money(s.tendered).isZero()) {
@@ -1184,7 +1184,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         show(r.refusal, ui);
         if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
             s.party.laybyAccountId.clear();
-        } else if (r.refusal.focus == QLatin1String("txtAccountNo")) {
+        } else if (r.refusal.focus == SaleField::AccountNo) {
             s.party.accountNo.clear();
             s.party.accountId = 0;
         }

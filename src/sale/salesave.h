@@ -47,8 +47,8 @@ struct SaleSaveUi {
     // The progress window: shown with a bar value and message, or hidden.
     std::function<void(int percent, const QString& message)> progress;
     std::function<void()> hideProgress;
-    // Moves the focus to the named box or button.
-    std::function<void(const QString& objectName)> focus;
+    // Moves the focus to a box or button of the window.
+    std::function<void(SaleField)> focus;
     // Puts the tender combo back to its first entry.
     std::function<void()> resetTenderChoice;
     // The account or lay-by payment (no basket lines, an account chosen).
@@ -69,7 +69,7 @@ struct SaveRefusal {
     QString text;
     QString title;
     int icon = 0;  // MsgIcon
-    QString focus;
+    SaleField focus = SaleField::None;
     bool hideProgress = false;
 };
 

@@ -651,10 +651,7 @@ void frmSales::ProcessSale()
     ui.hideProgress = [] {
         if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
     };
-    ui.focus = [this](const QString& name) {
-        if (name == QLatin1String("txtCode")) focusCode();
-        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
-    };
+    ui.focus = [this](SaleField field) { focusField(field); };
     ui.resetTenderChoice = [this] {
         if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
     };
@@ -749,6 +746,22 @@ void frmSales::accountKey()
     state().accountFrameShown = true;
     refresh();
     if (auto* b = fmeAcc->findChild<QPushButton*>(QStringLiteral("cmdDebtorAcc"))) b->setFocus();
+}
+
+void frmSales::focusField(SaleField field)
+{
+    QWidget* w = nullptr;
+    switch (field) {
+    case SaleField::None: return;
+    case SaleField::Code: focusCode(); return;
+    case SaleField::Basket: w = dgCode; break;
+    case SaleField::TenderChoice: w = cmbTType; break;
+    case SaleField::Tendered: w = txtTendered; break;
+    case SaleField::AccountNo: w = txtAccountNo; break;
+    case SaleField::AccountPayment: w = txtAccAmountPaid; break;
+    case SaleField::Return: w = cmdReturn; break;
+    }
+    if (w) w->setFocus();
 }
 
 void frmSales::scriptKey()
@@ -1015,10 +1028,7 @@ void frmSales::ProcessReturn()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_timer2->start();
     };
-    ui.focus = [this](const QString& name) {
-        if (name == QLatin1String("txtCode")) focusCode();
-        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
-    };
+    ui.focus = [this](SaleField field) { focusField(field); };
     ui.resetTenderChoice = [this] {
         if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
         SelectTenderType();

@@ -104,6 +104,8 @@ private:
     void laterAction(const QString& objectName, const QString& window);
     void placePopups();
     void focusCode();
+    // Sends the cursor to the box or button the sale core names.
+    void focusField(SaleField field);
 
     void reportTick();
     void progressTick();
