@@ -873,11 +873,11 @@ void frmSales::itemButton()
 void frmSales::openItemDetail(int productCode)
 {
     Globals& gl = g();
-    gl.SelectedProductCode = QString::number(productCode);
-    state().code = gl.SelectedProductCode;
-    txtCode->setText(gl.SelectedProductCode);
+    const QString code = QString::number(productCode);
+    state().code = code;
+    txtCode->setText(code);
     const int before = m_screen.lineCount();
-    openAndWait(QStringLiteral("frmItemDetail"));
+    WindowRegistry::instance().openModal(kItemDetail, ItemToSell{&m_screen, productCode, gl.SelectedPackSize});
     if (m_screen.lineCount() > before) showNewLine();
     // An empty basket may take a payment into the account on the sale.
     AccountPaymentFollowsBasket();
