@@ -1,6 +1,5 @@
 #include "sale/ui/frmitemdetail.h"
 
-#include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "sale/salesscreen.h"
 
