@@ -133,8 +133,7 @@ void frmSales::installPaymentWindows()
     // The split hands its outcome to this sale: OK's tenders, or at least an
     // electronic payment approved inside it.
     t.splitTenders = [this](const SplitHandoff& h) {
-        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"),
-                                                                            SplitTendersInput{h, state().tenderRef});
+        auto out = WindowRegistry::instance().openModal(kSplitTenders, SplitTendersInput{h, state().tenderRef});
         if (!out) return;
         if (out->okPressed) out->split.ok(state());
         else out->split.cancel(state());
@@ -775,7 +774,7 @@ void frmSales::scriptKey()
 void frmSales::discountKey()
 {
     if (m_screen.authoriseDiscount()) {
-        const auto verdict = WindowRegistry::instance().openModal<DiscountVerdict>(QStringLiteral("frmDiscount"));
+        const auto verdict = WindowRegistry::instance().openModal(kDiscount);
         if (verdict) m_screen.setDiscount(*verdict);
         state().authorizedBy = g().AuthoriserId;
         m_screen.applyDiscountTotals();
@@ -861,7 +860,7 @@ void frmSales::itemButton()
     gl.SearchString = txtCode->text();
     // Only what the finder hands back opens the dialog; closing it adds nothing.
     gl.SelectedProductCode.clear();
-    const auto chosen = WindowRegistry::instance().openModal<ChosenProduct>(QStringLiteral("frmProdFind"));
+    const auto chosen = WindowRegistry::instance().openModal(kProductFinder);
     if (chosen) {
         // The picked line's pack size and warehouse wait in SelectedPackSize
         // and StockLocationId for the dialog.

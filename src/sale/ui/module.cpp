@@ -35,13 +35,13 @@ ModuleDescription saleModule()
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmSales"), [] { return new frmSales; });
         r.registerWindow(kReQty, [] { return new frmReQTY; });
-        r.registerWindow(QStringLiteral("frmDiscount"), [] { return new frmDiscount; });
+        r.registerWindow(kDiscount, [] { return new frmDiscount; });
         r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new frmItemDetail; });
-        r.registerWindow(QStringLiteral("frmProdFind"), [] { return new frmProdFind; });
+        r.registerWindow(kProductFinder, [] { return new frmProdFind; });
         r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new frmOtherBranchStock; });
-        r.registerWindow(QStringLiteral("frmSalesTenderRef"), [] { return new frmSalesTenderRef; });
+        r.registerWindow(kTenderRef, [] { return new frmSalesTenderRef; });
         r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
-        r.registerWindow(QStringLiteral("frmSalesTenders"), [] { return new frmSalesTenders; });
+        r.registerWindow(kSplitTenders, [] { return new frmSalesTenders; });
         r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
         r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
     };
