@@ -72,7 +72,6 @@ public:
     QTimer* Timer2() const { return m_timer2; }
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
