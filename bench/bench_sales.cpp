@@ -16,14 +16,14 @@ namespace {
 SaleLine line(int i)
 {
     SaleLine l;
-    l.productCode = QString::number(100000 + i);
+    l.productCode = 100000 + i;
     l.description = QStringLiteral("Demo product %1").arg(i);
     l.packSize = 10;
     l.quantity = 2;
     l.price = *Money::parse(QStringLiteral("30.00"));
     l.priceExVat = *Money::parse(QStringLiteral("26.09"));
-    l.vatCode = QStringLiteral("1");
-    l.warehouse = QStringLiteral("1");
+    l.vatCode = 1;
+    l.warehouse = 1;
     return l;
 }
 

@@ -95,14 +95,14 @@ void floorSale(DbConnection& db, const QList<pos::SaleLine>& lines, qint64 n)
     Transaction tx(db);
     for (const auto& l : lines)
         db.execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ? WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                        {l.quantity.toVariant(), l.productCode.toInt(), l.packSize.toVariant(), 1})
+                        {l.quantity.toVariant(), l.productCode, l.packSize.toVariant(), 1})
             .finish();
     db.execPrepared(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = NEXTTRANSACTIONNO + 1, NEXTSALESINVNO = NEXTSALESINVNO + 1")).finish();
     QVariantList binds;
     QStringList tuples;
     for (int r = 0; r < lines.size(); ++r) {
         const auto& l = lines.at(r);
-        binds << QStringLiteral("3") << l.productCode.toInt() << l.packSize.toVariant() << 1 << QString() << QVariant(QMetaType(QMetaType::QDate))
+        binds << QStringLiteral("3") << l.productCode << l.packSize.toVariant() << 1 << QString() << QVariant(QMetaType(QMetaType::QDate))
               << 1 << 1 << QStringLiteral("1") << 0 << 0 << QString() << 0 << QString() << QString() << QString() << l.quantity.toVariant()
               << QStringLiteral("0") << QStringLiteral("0") << 0 << l.price.toVariant() << l.cost.toVariant() << l.price.toVariant()
               << l.price.toVariant() << QStringLiteral("0") << 0 << 1 << QStringLiteral("0") << 1 << n << r + 1 << n << QStringLiteral("1")

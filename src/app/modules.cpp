@@ -6,7 +6,9 @@
 #include "core/workstation.h"
 #include "core/schema.h"
 #include "core/ui/module.h"
+#include "cod/ui/module.h"
 #include "creditors/ui/module.h"
+#include "customers/ui/module.h"
 #include "debtors/ui/module.h"
 #include "documents/ui/module.h"
 #include "exchange/ui/module.h"
@@ -14,12 +16,16 @@
 #include "ledger/ui/module.h"
 #include "pharmacy/module.h"
 #include "pos/ui/module.h"
+#include "quotations/ui/module.h"
 #include "reference/ui/module.h"
 #include "reports/ui/module.h"
+#include "returns/ui/module.h"
+#include "sale/ui/module.h"
 #include "security/ui/module.h"
 #include "stock/ui/module.h"
 #include "suppliers/ui/module.h"
 #include "tillcash/ui/module.h"
+#include "transactions/module.h"
 
 #include <QDir>
 #include <QFile>
@@ -36,6 +42,12 @@ const QList<ModuleDescription>& modules()
         core::module(),
         reference::module(),
         security::module(),
+        pos::transactionsModule(),
+        pos::customersModule(),
+        pos::saleModule(),
+        pos::returnsModule(),
+        pos::quotationsModule(),
+        pos::codModule(),
         pos::module(),
         catalogue::module(),
         ledger::module(),

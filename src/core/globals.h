@@ -130,10 +130,6 @@ struct Globals {
     int CurrentTranType = 0;
     Money AmountTendered;
     Money InvoiceTotal;
-    // One row per saved line: product code, name, quantity, selling price,
-    // line total, price before tax, pack size, tax rate, fiscal VAT letter,
-    // line cost, tax code.
-    QVector<QStringList> SlipLines;
     QStringList ChequeDetails;  // holder id, holder name, cheque no, bank, account no, contact
     Money LineCostPrice;
     Money LinePriceB4Tax;

@@ -21,6 +21,18 @@ void mustFit(const QString& text, int width, const char* what)
 
 }  // namespace
 
+CardDetails storedCard(const CardDetails& card)
+{
+    CardDetails c = card;
+    c.accountType = card.accountType.left(widths::EftAccountType);
+    c.terminalId = card.terminalId.left(widths::EftTerminalId);
+    c.merchant = card.merchant.left(widths::EftMerchantNo);
+    c.cardNumber = MaskCardNumber(card.cardNumber).left(widths::EftAccountNo);
+    c.reference = card.reference.left(widths::EftTransNo);
+    c.retrievalRef = card.retrievalRef.left(widths::EftReferenceNo);
+    return c;
+}
+
 Money discountOf(Money discountFactor, Money transTotal)
 {
     // factor (4 decimals) x total (4 decimals) / 100, to 2 decimals: one division.
@@ -72,6 +84,7 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
         }
         QVariantList binds;
         for (const TenderTotal& row : chunk) {
+            const CardDetails card = storedCard(row.card);
             const DocumentFields f = row.head ? DocumentFields{row.head->branchNo, row.head->tranType,
                                                                row.head->accountId ? QVariant(*row.head->accountId)
                                                                                    : QVariant(QMetaType(QMetaType::Int))}
@@ -79,10 +92,8 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
             binds << row.transNo << row.salesPersonId << row.tenderType << row.transTotal.toVariant() << row.discountFactor.toVariant()
                   << discountOf(row.discountFactor, row.transTotal).toVariant() << row.authorisedBy << row.amountTendered.toVariant()
                   << row.changeAmount.toVariant() << row.tenderExchange.toVariant() << row.tenderRef << row.fiscalMessage
-                  << row.returnReason << row.card.accountType.left(widths::EftAccountType)
-                  << row.card.terminalId.left(widths::EftTerminalId) << row.card.merchant.left(widths::EftMerchantNo)
-                  << MaskCardNumber(row.card.cardNumber).left(widths::EftAccountNo) << row.card.reference.left(widths::EftTransNo)
-                  << row.card.retrievalRef.left(widths::EftReferenceNo) << g().UserId << now << f.branchNo << f.tranType << f.accountId << row.tenderLine;
+                  << row.returnReason << card.accountType << card.terminalId << card.merchant << card.cardNumber << card.reference
+                  << card.retrievalRef << g().UserId << now << f.branchNo << f.tranType << f.accountId << row.tenderLine;
         }
         const QString tuple = QStringLiteral("(") + QStringList(25, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
         db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, "

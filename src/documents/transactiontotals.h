@@ -67,6 +67,10 @@ constexpr int ZimraReceiptNo = 100;
 constexpr int ZimraInvoiceNo = 100;
 }  // namespace widths
 
+// The card values as a tender row keeps them: each cut to its column, the
+// number masked to its last four digits.
+CardDetails storedCard(const CardDetails& card);
+
 // DISCOUNT of a row: factor x total / 100, two decimals, halves away from zero.
 Money discountOf(Money discountFactor, Money transTotal);
 

@@ -20,7 +20,7 @@ ModuleDescription module()
     m.folder = QStringLiteral("pharmacy");
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
     m.windows = [] {
-        WindowRegistry::instance().registerWindow(QStringLiteral("frmScriptsInterface"), [] { return new frmScriptsInterface; });
+        WindowRegistry::instance().registerWindow(pos::kScriptsPicker, [] { return new frmScriptsInterface; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmDebtorEdiExport"), [] { return new frmDebtorEdiExport; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmAccPayments"), [] { return new frmAccPayments; });
         installScriptSaleServices();

@@ -23,7 +23,7 @@ struct ScriptRow {
     Quantity quantity;
     Money cost, sellingPrice, due;
     int lineNo = 0;
-    QString warehouse;
+    std::optional<int> warehouse;
 };
 
 Money moneyOf(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
@@ -52,7 +52,7 @@ QList<ScriptRow> scriptRows(DbConnection& db, int scriptNo, ScriptMoney kind)
         r.sellingPrice = moneyOf(q.value(5));
         r.due = moneyOf(q.value(6));
         r.lineNo = q.value(7).toInt();
-        r.warehouse = q.value(8).toString();
+        r.warehouse = pos::wholeNumberOf(q.value(8));
         rows << r;
     }
     return rows;
@@ -120,7 +120,7 @@ bool loadDetailed(pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& 
         for (; i < rows.size() && rows.at(i).lineNo == lineNo; ++i) {
             const ScriptRow& r = rows.at(i);
             markForex(sale, r.productCode);
-            line.productCode = r.mixtureName.isEmpty() ? QString::number(r.productCode) : QString::number(g().MixtureProdCode);
+            line.productCode = r.mixtureName.isEmpty() ? r.productCode : g().MixtureProdCode;
             line.description = r.mixtureName.isEmpty() ? r.productName : r.mixtureName;
             line.packSize = r.quantity;
             line.quantity = r.quantity;
@@ -130,7 +130,7 @@ bool loadDetailed(pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& 
         }
         line.priceExVat = line.price;
         line.scriptNo = scriptNo;
-        line.vatCode = QStringLiteral("1");
+        line.vatCode = 1;
         line.shortfall = shortfall;
         if (!addLine(sale, line)) return false;
         sale.state().tenderedEnabled = true;
@@ -158,7 +158,7 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
     pos::SaleState& s = sale.state();
     if (q.next()) {
         pos::SaleLine line;
-        line.productCode = q.value(0).toString();
+        line.productCode = q.value(0).toInt();
         line.description = q.value(2).toString() + QStringLiteral(" [") + QString::number(scriptNo) + QLatin1Char(']');
         line.packSize = q.value(1).isNull() ? Quantity(1) : Quantity::fromVariant(q.value(1));
         // One pack of the mixture product: the line's total is the amount due.
@@ -167,9 +167,9 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
         line.priceExVat = due;
         line.cost = costShare(cost, due, selling);
         line.scriptNo = scriptNo;
-        line.vatCode = q.value(3).toString();
+        line.vatCode = pos::wholeNumberOf(q.value(3));
         line.shortfall = shortfall;
-        line.warehouse = q.value(4).toString();
+        line.warehouse = pos::wholeNumberOf(q.value(4));
         if (!addLine(sale, line)) return false;
     }
     if (s.party.hasAccountOrLayby()) {

@@ -517,22 +517,22 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
             Candidate c;
             c.lineNo = q.value(0).toInt();
             SaleLine& l = c.line;
-            l.productCode = QString::number(q.value(1).toInt());
+            l.productCode = q.value(1).toInt();
             l.description = q.value(2).toString();
-            l.vatCode = q.value(3).isNull() ? QString() : QString::number(q.value(3).toInt());
+            l.vatCode = q.value(3).isNull() ? std::nullopt : std::optional<int>(q.value(3).toInt());
             l.quantity = Quantity::fromVariant(q.value(4));
             c.stock = Quantity::fromVariant(q.value(5));
             l.cost = Money::fromVariant(q.value(6));
             l.price = Money::fromVariant(q.value(7));
             l.packSize = Quantity::fromVariant(q.value(8));
             c.warehouseId = q.value(9).toInt();
-            l.warehouse = QString::number(c.warehouseId);
+            l.warehouse = c.warehouseId;
             const QString batch = q.value(10).toString();
             if (!q.value(10).isNull() && !batch.trimmed().isEmpty()) l.batchNo = batch;
             const QVariant expiry = q.value(11);
             if (!expiry.isNull()) {
                 const QDate d = expiry.metaType().id() == QMetaType::QDateTime ? expiry.toDateTime().date() : expiry.toDate();
-                if (d.isValid()) l.batchExpiry = fmt::date(d);
+                if (d.isValid()) l.batchExpiry = d;
             }
             if (perLine.isEmpty() || perLine.last().first().lineNo != c.lineNo) perLine.append(QList<Candidate>());
             perLine.last().append(c);
@@ -570,10 +570,10 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
         if (!pick) pick = &candidates.first();
 
         SaleLine line = pick->line;
-        if (!s.forexRated && IsForexRatedProduct(line.productCode.toInt())) s.forexRated = true;
+        if (!s.forexRated && IsForexRatedProduct(line.productCode)) s.forexRated = true;
         if (disableSaleIntoNegative && pick->stock < line.quantity) continue;
         // The price before VAT as item entry gives it, to the cent.
-        line.priceExVat = priceBeforeVat(line.price, GetTaxRate(int16_t(line.vatCode.toInt()))).rounded(2, Rounding::HalfAwayFromZero);
+        line.priceExVat = priceBeforeVat(line.price, GetTaxRate(int16_t(line.vatCode.value_or(0)))).rounded(2, Rounding::HalfAwayFromZero);
         if (screen.addLine(line) == SalesScreen::AddResult::LimitReached) break;
         s.tenderedEnabled = true;
     }

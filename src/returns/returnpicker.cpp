@@ -353,24 +353,24 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
     for (const ReturnableLine& l : m_lines) {
         if (!(l.returnQuantity > Quantity())) continue;
         SaleLine line;
-        line.productCode = l.productCode;
+        line.productCode = wholeNumberOf(l.productCode).value_or(0);
         line.description = l.productName;
         line.packSize = l.packSize;
         line.quantity = l.returnQuantity;
         line.price = afterDiscount(l.returnPrice, d);
         Money vat;
-        QString taxCode = QStringLiteral("1");
+        std::optional<int> taxCode = 1;
         if (auto t = m_db.firstRow(QStringLiteral("SELECT TAXCODES.TAXAMOUNT, PRODUCTS.TAXCODE FROM PRODUCTS INNER JOIN TAXCODES "
                                                   "ON PRODUCTS.TAXCODE = TAXCODES.TAXCODE WHERE PRODUCTS.PRODUCTCODE = ?"),
                                    {l.productCode.toInt()})) {
             vat = Money::fromVariant(t->value(0));
-            taxCode = t->value(1).toString();
+            taxCode = wholeNumberOf(t->value(1));
         }
         line.cost = l.cost.mul(f).rounded(2, Rounding::HalfEven);
         line.priceExVat = (line.price * Money(100)).div(Money(100) + vat).rounded(2, Rounding::HalfAwayFromZero);
         line.scriptNo = l.scriptNo;
         line.vatCode = taxCode;
-        line.warehouse = l.warehouse;
+        line.warehouse = wholeNumberOf(l.warehouse);
         line.returnOfLine = l.lineNo;
         gl.LineCostPrice = line.cost;
         gl.LinePriceB4Tax = line.priceExVat;

@@ -59,12 +59,7 @@ bool detailedScriptSale(DbConnection& db)
     return r && r->value(0).toInt() != 0;
 }
 
-int warehouseOf(const SaleLine& l)
-{
-    bool ok = false;
-    const int w = l.warehouse.trimmed().toInt(&ok);
-    return ok ? w : 1;
-}
+int warehouseOf(const SaleLine& l) { return l.warehouseOrMain(); }
 
 struct TaxInfo {
     Money rate;
@@ -72,24 +67,23 @@ struct TaxInfo {
     QString fiscalCode = QStringLiteral("B");
 };
 
-TaxInfo taxOf(DbConnection& db, const QString& code, QHash<QString, TaxInfo>& cache)
+TaxInfo taxOf(DbConnection& db, std::optional<int> code, QHash<int, TaxInfo>& cache)
 {
-    if (auto it = cache.constFind(code); it != cache.cend()) return *it;
+    const int key = code.value_or(-1);
+    if (auto it = cache.constFind(key); it != cache.cend()) return *it;
     TaxInfo t;
-    bool ok = false;
-    const int c = code.trimmed().toInt(&ok);
-    if (ok) {
-        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"), {c})) {
+    if (code) {
+        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, TAXSTATUS, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"), {*code})) {
             t.rate = Money::fromVariant(r->value(0));
             t.status = r->value(1).toString();
             t.fiscalCode = r->value(2).toString();
         }
     }
-    cache.insert(code, t);
+    cache.insert(key, t);
     return t;
 }
 
-QString lineName(const SaleLine& l) { return l.productCode + QLatin1Char(' ') + l.description; }
+QString lineName(const SaleLine& l) { return QString::number(l.productCode) + QLatin1Char(' ') + l.description; }
 
 // The stock line a returned line goes back to: its own, the main product's
 // for a split pack, or for a script line the one the script was dispensed
@@ -184,7 +178,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     if (auto r = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
     const QDateTime now = Clock::now();
-    QHash<QString, TaxInfo> taxes;
+    QHash<int, TaxInfo> taxes;
     const QString saleLine = QStringLiteral("TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? AND RETURNID = 0");
     const auto alreadyReturned = [&](int i) {
         const SaleLine& l = job.lines.at(i);
@@ -201,9 +195,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     QMap<int, int> saleLines;  // TRANSLINENO of the sale -> basket row
     for (int i = 0; i < job.lines.size(); ++i) {
         const SaleLine& l = job.lines.at(i);
-        bool ok = false;
-        const int code = l.productCode.trimmed().toInt(&ok);
-        if (!ok) throw AppError::typeMismatch();
+        const int code = l.productCode;
         codes << code;
         // The sale line is taken back once: only while no return holds it.
         if (!db.exists(QStringLiteral("SELECT TRANSLINENO FROM TRANSACTIONS WHERE ") + saleLine, {job.saleTransNo, l.returnOfLine, code}))
@@ -302,7 +294,6 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         if (!markLineReturned(db, SoldLine{job.saleTransNo, l.returnOfLine, code}, out.transNo)) throw alreadyReturned(i);
         const Money value = l.exactTotal();
         const Money credited = documents::slip::round2Even(value);
-        const Money lineCost = l.cost.mul(l.quantity).div(l.packSize);
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         const auto& [before, after] = beforeAfter.at(i);
         DocumentRow row;
@@ -323,7 +314,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         row.priceB4Tax = l.priceExVat;
         row.forexExchangeRate = rowRate;
         row.discountAmount = Money();
-        row.taxCode = wholeNumber(l.vatCode);
+        row.taxCode = l.vatCode.value_or(0);
         row.tillNo = gl.TillNo;
         row.transNo = out.transNo;
         row.transLineNo = i + 1;
@@ -336,10 +327,6 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         row.tTime = now.time();
         writeDocumentRow(db, row);
         out.lineTaxRates << tax.rate;
-        out.slipLines << QStringList{l.productCode,          l.description,         plainNumber(l.quantity),
-                                     plainNumber(l.price),   plainNumber(value),    plainNumber(l.priceExVat),
-                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
-                                     plainNumber(lineCost),  l.vatCode};
     }
 
     // The refund's tender and rate.
@@ -556,11 +543,11 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.authoriserName = security::GetUserFullName(authoriserId);
     r.tillNo = gl.TillNo;
     r.transNo = w.transNo;
-    QHash<QString, TaxInfo> taxes;
+    QHash<int, TaxInfo> taxes;
     for (int i = 0; i < screen.lineCount(); ++i) {
         const SaleLine& l = screen.basket().line(i);
         const TaxInfo t = taxOf(db, l.vatCode, taxes);
-        r.lines << RefundSlipLine{l.productCode, l.description, l.quantity, l.packSize, l.price, t.rate, t.status};
+        r.lines << RefundSlipLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, t.rate, t.status};
     }
     r.discountPercentText = s.totals.discountPercentText;
     r.discountPercent = s.totals.discountPercent;
@@ -624,8 +611,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
     Globals& gl = g();
     SaleState& s = screen.state();
     ReturnResult result;
-    const auto focus = [&](const char* name) {
-        if (ui.focus) ui.focus(QLatin1String(name));
+    const auto focus = [&](SaleField field) {
+        if (ui.focus) ui.focus(field);
     };
     try {
         // 1. A basket from the picker, unless one is loaded.
@@ -638,7 +625,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         // 2. Nothing to return.
         if (screen.lineCount() == 0) {
             screen.voidSale();
-            focus("txtCode");
+            focus(SaleField::Code);
             result.outcome = ReturnOutcome::NothingToReturn;
             return result;
         }
@@ -686,7 +673,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             }
         }
         if (!(granted && (authoriser != gl.UserId || !gl.AuthoriseElsewhere))) {
-            focus("txtCode");
+            focus(SaleField::Code);
             if (authoriser == gl.UserId && gl.AuthoriseElsewhere) {
                 msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"), kReturnError,
                        MsgIcon::Warning);
@@ -710,7 +697,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                 s.party.accountNo.clear();
                 s.party.accountId = 0;
                 s.party.glDebtorAccountId = 0;
-                focus("txtAccountNo");
+                focus(SaleField::AccountNo);
                 return result;
             }
             holder = {d->value(0).toString(), d->value(2).toString(), d->value(1).toString(),
@@ -777,7 +764,6 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             }
         }
         gl.CurrentTransNo = w.transNo;
-        gl.SlipLines = w.slipLines;
         result.outcome = ReturnOutcome::Saved;
 
         // After the commit: the fiscal device, then the document. The return
@@ -822,7 +808,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
     } catch (const ReturnRefused& r) {
         if (ui.hideProgress) ui.hideProgress();
         msgBox(r.text, r.title, MsgIcon(r.icon));
-        focus("txtCode");
+        focus(SaleField::Code);
         result.outcome = ReturnOutcome::Refused;
         return result;
     } catch (const AppError& e) {

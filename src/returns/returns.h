@@ -185,7 +185,6 @@ struct WrittenReturn {
     Money refundTotal;     // sum of the line values rounded to two decimals
     Money refundAmount;    // in the refund tender's currency
     Money costTotal, priceSum, taxTotal;
-    QVector<QStringList> slipLines;
     QList<Money> lineTaxRates;  // the VAT rate of each line, for the fiscal device
 };
 
@@ -239,7 +238,7 @@ struct ReturnUi {
     std::function<AuthoriserAnswer()> authorise;  // frmAuthorise, modal: who answered
     std::function<void(int percent, const QString& message)> progress;
     std::function<void()> hideProgress;        // Timer2, about a second later
-    std::function<void(const QString& objectName)> focus;
+    std::function<void(SaleField)> focus;
     std::function<void()> resetTenderChoice;   // cmbTType to its first entry, then SelectTenderType
     // The return slip on the fiscal printer; default: the fiscal layer's.
     std::function<void(const RefundSlip&)> PrintFiscalRefund;

@@ -38,7 +38,7 @@ void BasketModel::clear()
 QString BasketModel::cellText(const SaleLine& l, int column)
 {
     switch (column) {
-    case ColCode: return l.productCode;
+    case ColCode: return QString::number(l.productCode);
     case ColDescription: return l.description;
     case ColPackSize: return plainNumber(l.packSize);
     case ColQuantity: return plainNumber(l.quantity);
@@ -47,11 +47,11 @@ QString BasketModel::cellText(const SaleLine& l, int column)
     case ColPriceExVat: return l.priceExVat.toString(2);
     case ColCost: return plainNumber(l.cost);
     case ColScriptNo: return l.scriptNo > 0 ? QString::number(l.scriptNo) : QString();
-    case ColVatCode: return l.vatCode;
+    case ColVatCode: return textOf(l.vatCode);
     case ColShortfall: return l.shortfall ? (*l.shortfall ? QStringLiteral("True") : QStringLiteral("False")) : QString();
-    case ColWarehouse: return l.warehouse;
+    case ColWarehouse: return textOf(l.warehouse);
     case ColBatchNo: return l.batchNo;
-    case ColBatchExpiry: return l.batchExpiry;
+    case ColBatchExpiry: return l.batchExpiry.isValid() ? fmt::date(l.batchExpiry) : QString();
     default: return {};
     }
 }

@@ -3,6 +3,7 @@
 // typed percent.
 
 #include "core/money.h"
+#include "core/windowref.h"
 
 #include <QString>
 
@@ -25,6 +26,8 @@ struct DiscountVerdict {
     Decimal<4> percent;   // the typed percent as a number
     QString typed;        // the typed text, as typed
 };
+// The whole-sale discount prompt: its verdict on the typed percent.
+inline constexpr WindowRef<DiscountVerdict> kDiscount{"frmDiscount"};
 
 // Judges the typed percent against the cap: the percent itself decides
 // whether a discount is given, its whole number (halves to even) whether it

@@ -139,6 +139,7 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     m_boxes = ItemDetailBoxes{};
     m_lineSellingPrice = Money();
     m_taxRow = m_markupNull = false;
+    m_batchExpiry = QDate();
     m_vat = m_markup = Money();
     // The line a scan found for this product waits here; any load takes it.
     const std::shared_ptr<ScannedItem> scanned = std::move(m_screen.state().scannedItem);
@@ -242,6 +243,7 @@ void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Mon
     m_boxes.binLocation = textOrEmpty(line.value(WarehouseName));
     m_boxes.batchNo = textOrEmpty(line.value(BatchNo));
     m_boxes.batchExpiry = textOrEmpty(line.value(BatchExpiry));
+    m_batchExpiry = dayOf(line.value(BatchExpiry));
 
     // 10. Cost.
     gl.LineCostPrice = Money::fromVariant(notNull(line.value(m_settings.useLatestSupplierCost ? SupplierCost : CostPrice)));
@@ -359,7 +361,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     SaleLine& l = r.line;
     if (r.step == 6) {
         // 6. The line's total in the dialog and on the screen's entry line.
-        l.productCode = m_boxes.productCode;
+        l.productCode = wholeNumberOf(m_boxes.productCode).value_or(0);
         l.description = m_boxes.description;
         const auto pack = boxNumber<Quantity>(m_boxes.packSize);
         if (!pack) throw AppError::typeMismatch();
@@ -383,7 +385,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         // VAT and markup as the load read them with the stock line; a product
         // whose VAT code has no rate counts 0 % VAT and 20 % markup. The code
         // must still be a whole 32-bit number (a larger one overflows here).
-        toInt32(m_boxes.productCode);
+        l.productCode = toInt32(m_boxes.productCode);
         VatAndMarkup vm{Money(), Money(20)};
         if (m_taxRow) {
             if (m_markupNull) throw AppError::invalidUseOfNull();
@@ -402,10 +404,10 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     // one step that changes nothing when it fails.
     l.priceExVat = gl.LinePriceB4Tax;
     l.cost = gl.LineCostPrice;
-    l.vatCode = m_boxes.taxCode;
-    l.warehouse = m_boxes.binLocationId;
+    l.vatCode = wholeNumberOf(m_boxes.taxCode);
+    l.warehouse = wholeNumberOf(m_boxes.binLocationId);
     l.batchNo = m_boxes.batchNo;
-    l.batchExpiry = m_boxes.batchExpiry;
+    l.batchExpiry = m_batchExpiry;
     const AcceptResult result = m_screen.addLine(l) == SalesScreen::AddResult::Added ? AcceptResult::Added : AcceptResult::Closed;
     m_run = AcceptRun{};
     return result;

@@ -8,6 +8,7 @@
 
 #include "core/money.h"
 #include "core/schema.h"
+#include "core/windowref.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
 
@@ -27,6 +28,16 @@ class SalesScreen;
 // PRICEOVERRIDES (the authorised overrides of a line's price) and the price
 // history rows that a stored price change adds.
 SchemaModule itemEntrySchemaModule();
+
+// What the item-detail dialog is opened on: the sale its line goes into, the
+// product the code entry or the finder found, and the pack size the finder's
+// line names ("" for none).
+struct ItemToSell {
+    SalesScreen* sale = nullptr;
+    qint32 productCode = 0;
+    QString packSize;
+};
+inline constexpr WindowRef<void, ItemToSell> kItemDetail{"frmItemDetail"};
 
 // What the price of a stock line is derived from.
 struct PriceInputs {
@@ -97,6 +108,7 @@ public:
     // as the stock line; otherwise one statement reads it. Throws AppError on
     // a run-time failure; what was filled before stays.
     void load(DbConnection& db, const QString& productCode, const QString& packSize);
+    void load(DbConnection& db, qint32 productCode, const QString& packSize) { load(db, QString::number(productCode), packSize); }
 
     ItemDetailBoxes& boxes() { return m_boxes; }
     const ItemDetailBoxes& boxes() const { return m_boxes; }
@@ -150,6 +162,7 @@ private:
     Money m_lineSellingPrice;
     // The product's VAT rate and markup as loaded (no rate row: none).
     bool m_taxRow = false, m_markupNull = false;
+    QDate m_batchExpiry;  // the stock line's batch expiry, as read
     Money m_vat, m_markup;
 };
 

@@ -10,6 +10,7 @@
 // so a page costs one round trip however many lines it holds.
 
 #include "core/money.h"
+#include "core/windowref.h"
 
 #include <QDate>
 #include <QDateTime>
@@ -107,6 +108,8 @@ struct ChosenProduct {
     QString unitOfMeasure;
     qint32 warehouseId = 0;
 };
+// The product finder ("Find Item"): the line picked, nothing when closed.
+inline constexpr WindowRef<ChosenProduct> kProductFinder{"frmProdFind"};
 
 class ProductFinder {
 public:

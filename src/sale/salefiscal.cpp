@@ -43,28 +43,27 @@ std::optional<documents::CardDetails> cardOf(DbConnection& db, const SaleState& 
 
 }  // namespace
 
-fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen)
+QVector<fiscal::FiscalSaleLine> fiscalLinesOf(const WrittenSale& sale)
+{
+    QVector<fiscal::FiscalSaleLine> lines;
+    lines.reserve(sale.lines.size());
+    for (const WrittenLine& w : sale.lines)
+        lines << fiscal::FiscalSaleLine{QString::number(w.line.productCode), w.line.description, w.line.quantity, w.line.price,
+                                        w.line.packSize, w.taxRate, w.fiscalCode};
+    return lines;
+}
+
+fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, const WrittenSale& sale)
 {
     const SaleState& s = screen.state();
     const Globals& gl = g();
     fiscal::FiscalSale f;
-    f.transNo = gl.CurrentTransNo;
-    f.docNo = gl.CurrentDocNo;
-    f.scriptNo = gl.CurrentScriptNo;
+    f.transNo = sale.transNo;
+    f.docNo = sale.docNo;
+    f.scriptNo = sale.lastScriptNo();
     f.userFullName = gl.UserFullName;
-    f.tillNo = gl.TillNo;
-    for (const QStringList& c : gl.SlipLines) {
-        const auto cell = [&](int i) { return i < c.size() ? c.at(i) : QString(); };
-        fiscal::FiscalSaleLine l;
-        l.productCode = cell(0);
-        l.name = cell(1);
-        l.quantity = Quantity::parse(cell(2).trimmed()).value_or(Quantity());
-        l.price = moneyOf(cell(3));
-        l.packSize = Quantity::parse(cell(6).trimmed()).value_or(Quantity());
-        l.taxRate = moneyOf(cell(7));
-        l.taxGroup = cell(8);
-        f.lines << l;
-    }
+    f.tillNo = sale.tillNo;
+    f.lines = fiscalLinesOf(sale);
     f.accountNo = s.party.accountNo;
     f.holder = debtorHolder(db, s.party.accountId);
     f.corporateMember = s.party.corporateMember;
@@ -110,8 +109,8 @@ void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen)
     DbConnection* conn = &db;
     SalesScreen* sc = &screen;
     if (!ui.printFiscalSalesINV)
-        ui.printFiscalSalesINV = [conn, sc] {
-            fiscal::PrintFiscalSalesINV(fiscalSaleOf(*conn, *sc), documents::loadSlipSettings(*conn), sc->state().tenderExchangeRate);
+        ui.printFiscalSalesINV = [conn, sc](const WrittenSale& sale) {
+            fiscal::PrintFiscalSalesINV(fiscalSaleOf(*conn, *sc, sale), documents::loadSlipSettings(*conn), sc->state().tenderExchangeRate);
         };
     if (!ui.printFiscalTransactionSlip)
         ui.printFiscalTransactionSlip = [conn, sc](qint64 transNo) {
@@ -122,6 +121,14 @@ void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen)
             fiscal::WriteFiscalSalesReceipt(fiscalPaymentOf(*conn, *sc), documents::loadSlipSettings(*conn),
                                             sc->state().tenderExchangeRate);
         };
+}
+
+fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, const WrittenSale& sale, Rate rate)
+{
+    QList<SaleLine> lines;
+    lines.reserve(sale.lines.size());
+    for (const WrittenLine& w : sale.lines) lines << w.line;
+    return deviceDocumentOf(screen, sale.transNo, rate, true, lines, sale.lineTaxRates());
 }
 
 fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, qint64 transNo, Rate rate, bool isSale,
@@ -144,17 +151,18 @@ fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, qint64 transN
     d.discountPercent = Money::parse(s.totals.discountPercentText.trimmed()).value_or(Money());
     for (int i = 0; i < lines.size(); ++i) {
         const SaleLine& l = lines.at(i);
-        d.lines << fiscal::DeviceLine{l.productCode, l.description, l.quantity, l.packSize, l.price, lineTaxRates.value(i)};
+        d.lines << fiscal::DeviceLine{QString::number(l.productCode), l.description, l.quantity, l.packSize, l.price, lineTaxRates.value(i)};
     }
     return d;
 }
 
-void registerWithFiscalDevice(DbConnection& db, SalesScreen& screen, const fiscal::DeviceDocument& doc)
+std::optional<QString> registerWithFiscalDevice(DbConnection& db, SalesScreen& screen, const fiscal::DeviceDocument& doc)
 {
     SaleState& s = screen.state();
     fiscal::DeviceBoxes boxes{s.revmax, s.revmaxShown, s.revMaxDeviceId, s.fiscalDay, s.zimraInvoiceNo, s.zimraReceiptNo};
+    std::optional<QString> reference;
     try {
-        fiscal::RunRevMaxCycle(db, fiscal::currentSettings(), doc, boxes);
+        reference = fiscal::RunRevMaxCycle(db, fiscal::currentSettings(), doc, boxes);
     } catch (const AppError& e) {
         showStandardError(e);
     }
@@ -164,6 +172,7 @@ void registerWithFiscalDevice(DbConnection& db, SalesScreen& screen, const fisca
     s.fiscalDay = boxes.fiscalDay;
     s.zimraInvoiceNo = boxes.invoiceNo;
     s.zimraReceiptNo = boxes.receiptNo;
+    return reference;
 }
 
 }  // namespace qm::pos

@@ -18,4 +18,19 @@ Money SaleLine::shownTotal() const { return exactTotal().rounded(2, Rounding::Ha
 
 QString plainNumber(Decimal<4> v) { return fmt::plain(v); }
 
+std::optional<int> wholeNumberOf(const QString& text)
+{
+    bool ok = false;
+    const int v = text.trimmed().toInt(&ok);
+    return ok ? std::optional<int>(v) : std::nullopt;
+}
+
+std::optional<int> wholeNumberOf(const QVariant& value)
+{
+    if (value.isNull()) return std::nullopt;
+    return wholeNumberOf(value.toString());
+}
+
+QString textOf(std::optional<int> number) { return number ? QString::number(*number) : QString(); }
+
 }  // namespace qm::pos

@@ -4,13 +4,15 @@
 
 #include "core/money.h"
 
+#include <QDate>
 #include <QString>
+#include <QVariant>
 #include <optional>
 
 namespace qm::pos {
 
 struct SaleLine {
-    QString productCode;
+    qint32 productCode = 0;
     QString description;
     Quantity packSize = 1;     // the divisor of the quantity when the line is priced
     Quantity quantity = 1;     // in units
@@ -18,11 +20,11 @@ struct SaleLine {
     Money priceExVat;          // per pack, without VAT
     Money cost;
     int scriptNo = 0;          // 0 for a shop item
-    QString vatCode;
+    std::optional<int> vatCode;     // the line's TAXCODES row; none when the product names none
     std::optional<bool> shortfall;  // set on script lines only
-    QString warehouse;
+    std::optional<int> warehouse;   // none: the main warehouse (1) when the line is written
     QString batchNo;
-    QString batchExpiry;
+    QDate batchExpiry;              // null when the line has none
     int returnOfLine = 0;      // a return line: TRANSLINENO of the sale line it takes back
 
     // The line total as added to the basket total: price x (quantity / pack
@@ -32,7 +34,16 @@ struct SaleLine {
     // The line total as the grid shows it, rounded to two decimals.
     Money shownTotal() const;
     bool isScriptLine() const { return scriptNo > 0; }
+    int warehouseOrMain() const { return warehouse.value_or(1); }
 };
+
+// A whole number as a box or a cell holds it ("12", " 3 "); none when the
+// text is empty or not a whole number.
+std::optional<int> wholeNumberOf(const QString& text);
+// A whole-number column as read (NULL: none).
+std::optional<int> wholeNumberOf(const QVariant& value);
+// The number written plainly, empty for none.
+QString textOf(std::optional<int> number);
 
 // Grid columns of the basket.
 enum BasketColumn {

@@ -48,7 +48,7 @@ namespace {
 const QString kSalesError = QStringLiteral("Sales Error");
 const QString kCodOut = QStringLiteral("COD OUT");
 
-SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, const QString& focus = {},
+SaveRefused refused(const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None,
                     bool hideProgress = false)
 {
     return SaveRefused{SaveRefusal{text, title, int(icon), focus, hideProgress}};
@@ -70,35 +70,6 @@ Rate tenderRate(const SaleState& s)
 }
 
 Money money(const QString& text) { return Money::parse(text).value_or(Money()); }
-
-QVariant nullOf(QMetaType::Type t) { return QVariant(QMetaType(t)); }
-
-QVariant intOrNull(const QString& text)
-{
-    bool ok = false;
-    const int v = text.trimmed().toInt(&ok);
-    return ok ? QVariant(v) : nullOf(QMetaType::Int);
-}
-
-QDate batchExpiry(const QString& text)
-{
-    const QString t = text.trimmed();
-    if (t.isEmpty()) return {};
-    for (const QString& f : {QStringLiteral("yyyy-MM-dd"), QStringLiteral("dd/MM/yyyy"), QStringLiteral("d/M/yyyy"),
-                             QStringLiteral("dd-MM-yyyy"), QStringLiteral("MM/yyyy")}) {
-        const QDate d = QDate::fromString(t, f);
-        if (d.isValid()) return d;
-    }
-    const QDateTime dt = QDateTime::fromString(t, Qt::ISODate);
-    return dt.isValid() ? dt.date() : QDate();
-}
-
-int warehouseOf(const SaleLine& l)
-{
-    bool ok = false;
-    const int w = l.warehouse.trimmed().toInt(&ok);
-    return ok ? w : 1;
-}
 
 // The stock line a basket line sells from.
 struct StockKey {
@@ -124,6 +95,7 @@ QVariantList stockBinds(const StockKey& k)
 
 struct TaxInfo {
     Money rate;
+    QString status = QStringLiteral("NV");
     QString fiscalCode;
 };
 
@@ -148,7 +120,7 @@ Account findAccount(DbConnection& db, const SaleState& s, bool withLines)
         while (q.next() && rows.size() < 2) rows << q.record();
         if (rows.size() != 1)
             throw refused(QStringLiteral("This is not a valid Debtor account"), kSalesError, MsgIcon::Warning,
-                          QStringLiteral("txtAccountNo"), true);
+                          SaleField::AccountNo, true);
         const QSqlRecord& r = rows.first();
         if (r.value(7).toInt() != 0 && withLines) throw SaveRefused{suspendedAccountRefusal()};
         a.accountId = r.value(0).toInt();
@@ -200,10 +172,11 @@ TenderPart splitPart(const SplitTender& st, bool noChange)
 
 // Writes the tender records of a document and debits each tender's cash
 // book with the money kept, in its currency.
-void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
-                  const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
+QVector<WrittenTender> writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>& tenders, qint64 transNo,
+                                    const std::optional<documents::DocumentHead>& head, const ledger::JournalRef& ref, const QDate& today)
 {
     const documents::EftTexts eft{s.eftTenderId, s.eftRequest, s.eftResponse};
+    QVector<WrittenTender> written;
     int line = 0;
     for (const TenderPart& t : tenders) {
         documents::TenderTotal row;
@@ -222,7 +195,17 @@ void writeTenders(DbConnection& db, const SaleState& s, const QList<TenderPart>&
         row.head = head;
         documents::WriteTransactionTotal(db, row);
         ledger::postTenderJournal(db, t.tender, t.amount - t.change, t.rate, today, ref, ledger::Side::Debit);
+        WrittenTender w;
+        w.tender = t.tender;
+        w.rate = t.rate;
+        w.amount = t.amount;
+        w.change = t.change;
+        w.baseTotal = t.baseTotal;
+        w.ref = t.ref;
+        if (const documents::CardDetails card = documents::storedCard(row.card); !card.reference.isEmpty()) w.card = card;
+        written << w;
     }
+    return written;
 }
 
 // The points a sale earns: what is paid in money (the total less the points
@@ -321,7 +304,7 @@ void payScripts(DbConnection& db, const QList<SaleLine>& lines)
         const int paid = pharmacy::payScriptPart(db, scriptNo, shortfall ? pharmacy::ScriptPart::Shortfall : pharmacy::ScriptPart::MedicalAid);
         if (paid < 1)
             throw refused(QStringLiteral("Script No %1 has already been paid. The sale has not been saved.").arg(scriptNo), kSalesError,
-                          MsgIcon::Warning, QStringLiteral("dgCode"), true);
+                          MsgIcon::Warning, SaleField::Basket, true);
     }
     if (saleServices().releaseScriptClaim)
         for (const auto& [scriptNo, shortfall] : scripts) saleServices().releaseScriptClaim(db, scriptNo, shortfall);
@@ -412,39 +395,42 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     // names the line.
     QList<StockKey> keys;
     keys.reserve(lines.size());
+    QStringList productNames;
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
         // A quantity below zero would put stock back: only a return may.
         if (l.quantity.isNegative())
             throw refused(QStringLiteral("Line %1 (%2 %3): Qty must be above zero. The sale has not been saved.")
                               .arg(r + 1)
-                              .arg(l.productCode, l.description),
-                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
-        bool ok = false;
-        const int code = l.productCode.toInt(&ok);
+                              .arg(QString::number(l.productCode), l.description),
+                          kSalesError, MsgIcon::Warning, SaleField::Basket, true);
+        const int code = l.productCode;
         StockKey k;
         k.productCode = code;
         k.packSize = l.packSize;
-        k.warehouse = warehouseOf(l);
-        if (l.isScriptLine()) {
-            k.anyPack = true;
-        } else if (ok) {
-            if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE FROM PRODUCTS "
-                                                            "WHERE PRODUCTCODE = ? AND MAINPRODUCTCODE <> 0"),
-                                             {code})) {
+        k.warehouse = l.warehouseOrMain();
+        k.anyPack = l.isScriptLine();
+        // The product's name for the slip; a product that shares a main
+        // product's stock sells from the main product's stock line.
+        QString productName;
+        if (auto p = db.firstRowPrepared(QStringLiteral("SELECT MAINPRODUCTCODE, MAINPRODUCTPACKSIZE, PRODUCTNAME FROM PRODUCTS WHERE PRODUCTCODE = ?"),
+                                         {code})) {
+            productName = p->value(2).toString();
+            if (!k.anyPack && !p->value(0).isNull() && p->value(0).toInt() != 0) {
                 k.productCode = p->value(0).toInt();
                 k.packSize = Quantity::fromVariant(p->value(1));
             }
         }
-        const bool found = ok && db.firstRowPrepared(
+        productNames << productName;
+        const bool found = db.firstRowPrepared(
                                      db.dialect().limit(QStringLiteral("SELECT QUANTITY FROM STOCKMAST WHERE ") + stockWhere(k), 1),
                                      stockBinds(k)).has_value();
         if (!found)
             throw refused(QStringLiteral("Line %1 (%2 %3, pack size %4) has no stock line in warehouse %5. The sale has not been saved.")
                               .arg(r + 1)
-                              .arg(l.productCode, l.description, plainNumber(l.packSize))
+                              .arg(QString::number(l.productCode), l.description, plainNumber(l.packSize))
                               .arg(k.warehouse),
-                          kSalesError, MsgIcon::Warning, QStringLiteral("dgCode"), true);
+                          kSalesError, MsgIcon::Warning, SaleField::Basket, true);
         keys << k;
     }
 
@@ -460,7 +446,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     int saleType = s.tenderTranType;
     if (debtorSale) saleType = s.tranTypes.accountSale.toInt();
     else if (laybySale) saleType = s.tranTypes.laybySale.toInt();
-    if (saleType == 0) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+    if (saleType == 0) throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
     const Money sum = s.totals.sum;
     const Money percent = s.totals.discountPercent;
     QList<TenderPart> tenders;
@@ -481,23 +467,32 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const bool noChange = cod || debtorSale || laybySale;
         for (const SplitTender& st : s.splitTenders) {
             if (st.tenderId == 0 || st.rate.isZero())
-                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
             tenders << splitPart(st, noChange);
         }
     }
 
     // Tax rates and the base rate, read once for the document.
-    QHash<QString, TaxInfo> taxes;
+    QHash<int, TaxInfo> taxes;  // by tax code, -1 for none
     for (const SaleLine& l : lines) {
-        if (taxes.contains(l.vatCode)) continue;
+        const int key = l.vatCode.value_or(-1);
+        if (taxes.contains(key)) continue;
         TaxInfo t;
-        if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, FISCALVATCODE FROM TAXCODES WHERE TAXCODE = ?"),
-                                         {intOrNull(l.vatCode)})) {
-            t.rate = Money::fromVariant(r->value(0));
-            t.fiscalCode = r->value(1).toString();
-        }
-        taxes.insert(l.vatCode, t);
+        if (l.vatCode)
+            if (auto r = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT, FISCALVATCODE, TAXSTATUS FROM TAXCODES WHERE TAXCODE = ?"),
+                                             {*l.vatCode})) {
+                t.rate = Money::fromVariant(r->value(0));
+                t.fiscalCode = r->value(1).toString();
+                if (!r->value(2).isNull()) t.status = r->value(2).toString();
+            }
+        taxes.insert(key, t);
     }
+    // The tenders' names and the operator's, as the printed sale shows them.
+    QHash<int, QString> tenderNames;
+    for (const TenderPart& t : tenders)
+        if (!tenderNames.contains(t.tender))
+            tenderNames.insert(t.tender, db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toString());
+    out.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {gl.UserId}).toString();
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
@@ -564,18 +559,22 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
     out.tranType = saleType;
+    out.tillNo = gl.TillNo;
+    out.userId = gl.UserId;
+    out.discountPercent = percent;
 
     // The lines, in basket order.
     const QDateTime now = Clock::now();
+    {
+        const QTime t = now.time();
+        out.writtenAt = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
+    }
     const QStringList& cheque = gl.ChequeDetails;
     bool chequeOk = false;
     const int chequeHolder = cheque.value(0).trimmed().toInt(&chequeOk);
     const Rate forex = debtorSale ? s.party.accountForexRate : gl.ExchangeRate;
     const Money zero;
-    const auto wholeOrNull = [](const QString& text) {
-        const QVariant v = intOrNull(text);
-        return v.isNull() ? Col<int>::null() : Col<int>(v.toInt());
-    };
+    const auto wholeOrNull = [](std::optional<int> v) { return v ? Col<int>(*v) : Col<int>::null(); };
     std::vector<DocumentRow> rows;
     rows.reserve(std::size_t(lines.size()));
     // The lines as stored: each line's total and its share of the discount
@@ -598,7 +597,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         }
     }
     Money vat, salesTotal, cost;
-    out.slipLines.reserve(lines.size());
+    out.lines.reserve(lines.size());
     for (int r = 0; r < lines.size(); ++r) {
         const SaleLine& l = lines.at(r);
         const StockKey& k = keys.at(r);
@@ -609,15 +608,14 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         running[k] = left;
         const Money lineTotal = l.exactTotal();
         const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
-        const QDate expiry = batchExpiry(l.batchExpiry);
         const bool chequeRow = r == 0 && chequeOk;
         DocumentRow& row = rows.emplace_back();
         row.branchNo = gl.LocalBranchNo;
-        row.productCode = wholeOrNull(l.productCode);
+        row.productCode = l.productCode;
         row.packSize = l.packSize;
-        row.warehouse = warehouseOf(l);
+        row.warehouse = l.warehouseOrMain();
         row.batchNo = l.batchNo;
-        row.batchExpiry = expiry;  // NULL when there is none
+        row.batchExpiry = l.batchExpiry;  // NULL when there is none
         row.tranType = saleType;
         row.tenderType = saleType;
         row.forexExchangeRate = forex;
@@ -651,12 +649,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         row.returnId = 0;
         Q_UNUSED(left);
 
-        const TaxInfo tax = taxes.value(l.vatCode);
-        out.slipLines << QStringList{l.productCode,        l.description,         plainNumber(l.quantity),
-                                     plainNumber(l.price), plainNumber(lineTotal), plainNumber(l.priceExVat),
-                                     plainNumber(l.packSize), plainNumber(tax.rate), tax.fiscalCode,
-                                     plainNumber(lineCost), l.vatCode};
-        out.lineTaxRates << tax.rate;
+        const TaxInfo tax = taxes.value(l.vatCode.value_or(-1));
+        out.lines << WrittenLine{l, productNames.at(r), lineTotal, storedTotals.at(r), storedDiscounts.at(r), lineCost,
+                                 tax.rate, tax.status, tax.fiscalCode};
         salesTotal += storedTotals.at(r);  // the sale's total as its lines keep it
         cost += lineCost;
         vat += GetVatPortion(lineTotal, tax.rate);
@@ -668,7 +663,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const QDate today = Clock::today();
     std::optional<documents::DocumentHead> head;
     if (!lines.isEmpty()) head = documents::DocumentHead{gl.LocalBranchNo, saleType, account.accountId};
-    writeTenders(db, s, tenders, out.transNo, head, ref, today);
+    out.tenders = writeTenders(db, s, tenders, out.transNo, head, ref, today);
+    for (WrittenTender& t : out.tenders) t.name = tenderNames.value(t.tender);
     writeSaleLinks(db, s, lines, out.transNo, now);
 
     // The sale's journal by its type: the VAT is the VAT contained in the
@@ -709,15 +705,15 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     } catch (const SaveRefused&) {
         if (debtor)
             throw refused(QStringLiteral("This is not a valid account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
-                          QStringLiteral("txtAccountNo"), true);
+                          SaleField::AccountNo, true);
         throw refused(QStringLiteral("This is not a valid Layby Account"), QStringLiteral("Sales Return Error"), MsgIcon::Warning,
-                      QStringLiteral("txtAccountNo"), true);
+                      SaleField::AccountNo, true);
     }
     out.holder = account.holder;
     const auto paid = Money::parse(s.accAmountPaid);
     if (!paid || paid->isZero())
         throw refused(QStringLiteral("Amount paid to account must be above zero"), QStringLiteral("Account Payment Error"),
-                      MsgIcon::Warning, QStringLiteral("txtAccAmountPaid"), true);
+                      MsgIcon::Warning, SaleField::AccountPayment, true);
     if (const QString problem = typedTextProblem(db, s, {}, false); !problem.isEmpty())
         throw refused(problem, QStringLiteral("Account Payment Error"), MsgIcon::Warning, {}, true);
     const Money m = *paid;
@@ -743,7 +739,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     } else {
         for (const SplitTender& st : s.splitTenders) {
             if (st.tenderId == 0 || st.rate.isZero())
-                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+                throw refused(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
             tenders << splitPart(st, false);
         }
     }
@@ -824,7 +820,7 @@ void show(const SaveRefusal& r, const SaleSaveUi& ui)
 {
     if (r.hideProgress && ui.hideProgress) ui.hideProgress();
     msgBox(r.text, r.title, MsgIcon(r.icon));
-    if (!r.focus.isEmpty() && ui.focus) ui.focus(r.focus);
+    if (r.focus != SaleField::None && ui.focus) ui.focus(r.focus);
 }
 
 void call(const std::function<void()>& f)
@@ -838,7 +834,7 @@ void commonEnd(SalesScreen& screen, const SaleSaveUi& ui)
     g().SaleLineCount = 0;
     g().CurrentScriptNo = 0;
     if (ui.progress) ui.progress(100, QString());
-    if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+    if (ui.focus) ui.focus(SaleField::Code);
 }
 
 QStringList holderList(const documents::AccountHolder& h) { return {h.title, h.firstName, h.surname, h.street, h.area, h.city}; }
@@ -876,14 +872,16 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
 
     switch (plan.rule) {
     case DocumentRule::None: break;
-    case DocumentRule::SmallFiscal: call(ui.printFiscalSalesINV); break;
+    case DocumentRule::SmallFiscal:
+        if (ui.printFiscalSalesINV) ui.printFiscalSalesINV(sale);
+        break;
     case DocumentRule::Report:
         screen.state().reportAccountNo = s.party.accountNo;
         screen.state().reportHolder = holderList(sale.holder);
         call(ui.startReportTimer);
         break;
     case DocumentRule::Fiscal:
-        call(ui.printFiscalSalesINV);
+        if (ui.printFiscalSalesINV) ui.printFiscalSalesINV(sale);
         for (int c : plan.extraCopies) {
             Q_UNUSED(c);
             if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(sale.transNo);
@@ -891,9 +889,10 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
         break;
     case DocumentRule::SmallText:
     case DocumentRule::Text: {
-        std::optional<documents::TillDocument> doc = documents::loadTillDocument(db, sale.transNo);
+        std::optional<documents::TillDocument> doc = tillDocumentOf(sale);
         documents::SlipSettings settings;
         if (doc) {
+            doc->highestTaxRate = GetHighestTaxRate();
             doc->holder = sale.holder;
             doc->accountNo = s.party.accountNo;
             doc->laybyAccountId = s.party.laybyAccountId;
@@ -986,16 +985,16 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
     SaveResult result;
     const int lineCount = screen.lineCount();
     gl.SaleLineCount = lineCount;
-    const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, const QString& focus = {}) {
+    const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None) {
         msgBox(text, title, icon);
-        if (!focus.isEmpty() && ui.focus) ui.focus(focus);
+        if (focus != SaleField::None && ui.focus) ui.focus(focus);
         return result;
     };
     try {
         // 1-4: the state of the screen, the debtor period and the trading day.
         if (s.returnOnly)
             return stop(QStringLiteral("Sales may not be processed in the middle of a sales Return"), kSalesError, MsgIcon::Stop,
-                        QStringLiteral("cmdReturn"));
+                        SaleField::Return);
         if (s.priceChanged)
             return stop(QStringLiteral("You may not process sales once you have changed the price of one of the items"), kSalesError,
                         MsgIcon::Warning);
@@ -1020,7 +1019,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             if (!gl.Authorised) {
                 msgBox(QStringLiteral("You are not allowed to process this tender type"), kSalesError, MsgIcon::Warning);
                 call(ui.resetTenderChoice);
-                if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+                if (ui.focus) ui.focus(SaleField::Code);
                 return result;
             }
         }
@@ -1058,12 +1057,12 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
                 msgBox(paid ? QStringLiteral("Amount paid to account must be above zero") : QStringLiteral("Invalid ammount paid to account"),
                        QStringLiteral("Account Payment Error"), MsgIcon::Warning);
                 call(ui.enableAccountPayment);
-                if (ui.focus) ui.focus(QStringLiteral("txtAccAmountPaid"));
+                if (ui.focus) ui.focus(SaleField::AccountPayment);
                 return result;
             }
             if (*paid > base)
                 return stop(QStringLiteral("Amount tendered must be more than amount paid to account"), QStringLiteral("Account Payment Error"),
-                            MsgIcon::Warning, QStringLiteral("txtTendered"));
+                            MsgIcon::Warning, SaleField::Tendered);
         } else if (!accountChosen && net > base && !cod) {
             return stop(QStringLiteral("Amount tendered is less than total sold"), QStringLiteral("Account Payment Error"), MsgIcon::Warning);
         }
@@ -1092,14 +1091,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             if (opensRecord && !deliveryAddressAccepted()) {
                 call(ui.hideProgress);
                 return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
-                            QStringLiteral("cmbTType"));
+                            SaleField::TenderChoice);
             }
         }
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
             gl.SaleLineCount = 0;
             gl.CurrentScriptNo = 0;
-            if (ui.focus) ui.focus(QStringLiteral("txtCode"));
+            if (ui.focus) ui.focus(SaleField::Code);
             msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
             screen.clsScreen();
             return result;
@@ -1112,12 +1111,12 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         }
         // 21 (before anything is written): a tender must be chosen.
         if (s.tenderTranType == 0)
-            return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, QStringLiteral("cmbTType"));
+            return stop(QStringLiteral("Select Tender Type"), kSalesError, MsgIcon::Stop, SaleField::TenderChoice);
         // 20 and 22: the cash sale's tender.
         if (!accountChosen && !cod) {
             if (net > base) {
                 call(ui.hideProgress);
-                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, QStringLiteral("txtTendered"));
+                return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, SaleField::Tendered);
             }
             call(ui.validateTendered);
             if (money(s.tendered).isZero()) {
@@ -1164,14 +1163,14 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
-        gl.SlipLines = sale.slipLines;
-        gl.CurrentScriptNo = lines.last().scriptNo;
+        gl.CurrentScriptNo = sale.lastScriptNo();
         gl.LinePriceB4Tax = lines.last().priceExVat;
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;
         runAfterSave(saved, [&] {
-            registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale.transNo, tenderRate(s), true, lines, sale.lineTaxRates));
+            if (auto reference = registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale, tenderRate(s))))
+                sale.fiscalReference = *reference;
         });
         gl.AmountTendered = money(s.tendered);
         if (gl.CentralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });
@@ -1191,7 +1190,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         show(r.refusal, ui);
         if (r.refusal.text.contains(QLatin1String("Lay-by")) || r.refusal.text.contains(QLatin1String("Layby"))) {
             s.party.laybyAccountId.clear();
-        } else if (r.refusal.focus == QLatin1String("txtAccountNo")) {
+        } else if (r.refusal.focus == SaleField::AccountNo) {
             s.party.accountNo.clear();
             s.party.accountId = 0;
         }

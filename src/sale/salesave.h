@@ -13,6 +13,7 @@
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
+#include "sale/writtensale.h"
 
 #include <QList>
 #include <QString>
@@ -46,14 +47,14 @@ struct SaleSaveUi {
     // The progress window: shown with a bar value and message, or hidden.
     std::function<void(int percent, const QString& message)> progress;
     std::function<void()> hideProgress;
-    // Moves the focus to the named box or button.
-    std::function<void(const QString& objectName)> focus;
+    // Moves the focus to a box or button of the window.
+    std::function<void(SaleField)> focus;
     // Puts the tender combo back to its first entry.
     std::function<void()> resetTenderChoice;
     // The account or lay-by payment (no basket lines, an account chosen).
     std::function<void()> accountPayment;
     // Documents and devices, run after the commit.
-    std::function<void()> printFiscalSalesINV;
+    std::function<void(const WrittenSale&)> printFiscalSalesINV;
     std::function<void(qint64 transNo)> printFiscalTransactionSlip;
     std::function<void()> printGraphicSalesINV;
     std::function<void()> startReportTimer;   // the report invoice about 2 s later
@@ -68,7 +69,7 @@ struct SaveRefusal {
     QString text;
     QString title;
     int icon = 0;  // MsgIcon
-    QString focus;
+    SaleField focus = SaleField::None;
     bool hideProgress = false;
 };
 
@@ -100,20 +101,6 @@ struct DocumentPlan {
     bool screenCleared = true;     // false: the report timer clears it
 };
 DocumentPlan planDocument(const DocumentInputs& in);
-
-// The sale as written, for the document and the tests.
-struct WrittenSale {
-    qint64 transNo = 0;
-    qint64 docNo = 0;
-    int tranType = 0;            // the sale's type (the tender, or the account or lay-by sale type)
-    documents::AccountHolder holder;
-    Money salesTotal;            // the lines' total before discount
-    Money vat;                   // VAT contained in the lines' totals
-    Money discount;
-    Money cost;
-    QVector<QStringList> slipLines;
-    QVector<Money> lineTaxRates;  // the VAT percent of each line, in basket order
-};
 
 // The writing phase on its own: checks the account and every stock line
 // first (a refusal throws SaveRefused and nothing is written), then writes

@@ -21,6 +21,10 @@ namespace qm::pos {
 
 struct ScannedItem;        // pos/itementry.h
 
+// The boxes and buttons of the sale's window the cursor is sent to after a
+// check of the sale; the window knows which of its widgets each one is.
+enum class SaleField { None, Code, Basket, TenderChoice, Tendered, AccountNo, AccountPayment, Return };
+
 // What the scan and the item-detail load read from SETUP, CONTROLS and the
 // open trading period. The sale screen reads them as it opens and keeps them;
 // after a save of the settings on this workstation (settingsSaveCount moved)

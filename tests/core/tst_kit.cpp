@@ -514,6 +514,27 @@ private Q_SLOTS:
         QCOMPARE(m_boxes->boxes.size(), 1);
     }
 
+    // A box checked before every key it gets sees itself as it was before
+    // the key; the window's bound keys go first and leave it unchecked.
+    void checkBeforeEveryKey()
+    {
+        frmKitSample* w = openSample();
+        QVERIFY(w);
+        QStringList seen;
+        ui::beforeEveryKey(w->code, [&seen, w] { seen << w->code->text(); });
+        w->code->setFocus();
+        w->code->clear();
+        QTest::keyClicks(w->code, "ab");
+        QCOMPARE(seen, (QStringList{"", "a"}));
+        const int saves = w->saves;
+        QTest::keyClick(w->code, Qt::Key_F2);
+        QCOMPARE(w->saves, saves + 1);
+        QCOMPARE(seen.size(), 2);
+        QTest::keyClick(w->code, Qt::Key_Return);  // checked, then on as Tab
+        QCOMPARE(seen, (QStringList{"", "a", "ab"}));
+        QCOMPARE(QApplication::focusWidget(), w->other);
+    }
+
     void progressWindowShowsAndHides()
     {
         {

@@ -74,9 +74,9 @@ QStringList basket(const pos::SalesScreen& sale)
     pos::SalesScreen& s = const_cast<pos::SalesScreen&>(sale);
     for (int r = 0; r < s.lineCount(); ++r) {
         const pos::SaleLine& l = s.basket().line(r);
-        out << QStringList{l.productCode, l.description, fmt::plain(l.packSize), fmt::plain(l.quantity), fmt::plain(l.price),
-                           fmt::plain(l.cost), QString::number(l.scriptNo), l.vatCode,
-                           l.shortfall ? (*l.shortfall ? QStringLiteral("T") : QStringLiteral("F")) : QStringLiteral("-"), l.warehouse}
+        out << QStringList{QString::number(l.productCode), l.description, fmt::plain(l.packSize), fmt::plain(l.quantity), fmt::plain(l.price),
+                           fmt::plain(l.cost), QString::number(l.scriptNo), pos::textOf(l.vatCode),
+                           l.shortfall ? (*l.shortfall ? QStringLiteral("T") : QStringLiteral("F")) : QStringLiteral("-"), pos::textOf(l.warehouse)}
                    .join(QLatin1Char('|'));
     }
     return out;

@@ -10,6 +10,7 @@
 #include "testmain.h"
 
 #include <QLineEdit>
+#include <QSignalSpy>
 #include <QTableView>
 #include <QtTest>
 
@@ -30,7 +31,7 @@ struct WindowFixture : test::ScriptFixture {
         g().PayScriptShortfall = shortfall;
         g().SearchByBarcode = byBarcode;
         w = std::make_unique<frmScriptsInterface>();
-        w->setSale(&sale);
+        w->takeInput(pos::ScriptsForSale{&sale});
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -59,7 +60,9 @@ private Q_SLOTS:
         f.key(Qt::Key_Space);
         QVERIFY(!f.w->model()->isMarked(1));
         f.goTo(0);
+        QSignalSpy shown(&f.sale, &pos::SalesScreen::changed);  // the sale's window redraws on it
         f.key(Qt::Key_Return);
+        QVERIFY(!shown.isEmpty());
         QCOMPARE(f.sale.lineCount(), 2);
         QCOMPARE(f.sale.basket().line(0).scriptNo, 8);
         QCOMPARE(f.sale.basket().line(1).scriptNo, 5);

@@ -17,13 +17,13 @@ inline pos::SaleLine shopLine(const QString& code, const QString& price, const Q
                               const QString& pack = QStringLiteral("1"), int scriptNo = 0)
 {
     pos::SaleLine l;
-    l.productCode = code;
+    l.productCode = code.toInt();
     l.description = QStringLiteral("Item ") + code;
     l.price = *Money::parse(price);
     l.quantity = *Quantity::parse(qty);
     l.packSize = *Quantity::parse(pack);
     l.priceExVat = l.price;
-    l.vatCode = QStringLiteral("1");
+    l.vatCode = 1;
     l.scriptNo = scriptNo;
     if (scriptNo > 0) l.shortfall = false;
     return l;

@@ -100,15 +100,15 @@ inline void tillGlobals(int till = 1)
 inline pos::SaleLine line(int code, const char* price, const char* qty = "1", const char* pack = "1", const char* vat = "1")
 {
     pos::SaleLine l;
-    l.productCode = QString::number(code);
+    l.productCode = code;
     l.description = QStringLiteral("Product %1").arg(code);
     l.price = *Money::parse(QString::fromLatin1(price));
     l.priceExVat = l.price;
     l.cost = l.price.mul(Money(6)) / 10;
     l.quantity = *Quantity::parse(QString::fromLatin1(qty));
     l.packSize = *Quantity::parse(QString::fromLatin1(pack));
-    l.vatCode = QString::fromLatin1(vat);
-    l.warehouse = QStringLiteral("1");
+    l.vatCode = pos::wholeNumberOf(QString::fromLatin1(vat));
+    l.warehouse = 1;
     return l;
 }
 

@@ -8,6 +8,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "finderfixture.h"
+#include "sale/itemdetail.h"
 #include "sale/ui/frmotherbranchstock.h"
 #include "sale/ui/frmprodfind.h"
 #include "sale/ui/frmsales.h"
@@ -15,6 +16,7 @@
 #include "testmain.h"
 
 #include <QApplication>
+#include <QDialog>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
@@ -87,6 +89,24 @@ protected:
     }
 };
 
+// The item-entry dialog's stand-in: tells the fixture what it was handed
+// and closes.
+class StandInItemDetail : public QDialog, public ui::InputOf<ItemToSell> {
+public:
+    explicit StandInItemDetail(std::function<void(const ItemToSell&)> taken) : m_taken(std::move(taken)) {}
+    void takeInput(const ItemToSell& item) override { m_taken(item); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+
+private:
+    std::function<void(const ItemToSell&)> m_taken;
+};
+
 struct Till : FinderFixture {
     Till() : FinderFixture({QStringLiteral("finder till"), tillProducts})
     {
@@ -100,16 +120,20 @@ struct Till : FinderFixture {
         r.registerWindow(stock::kCostPriceChange, [] { return new FakePriceChange; });
         FakePriceChange::given.clear();
         setMainWindowAccessor([this](bool) { return &mainWindow; });
-        // The item-entry dialog is built elsewhere: here it adds the entered code.
-        setWindowOpener([this](const QString& name, WindowMode mode) {
-            opened << name;
-            if (name == "frmItemDetail") {
+        // The item-entry dialog is built elsewhere: here it adds the code it is handed.
+        r.registerWindow(kItemDetail, [this] {
+            return new StandInItemDetail([this](const ItemToSell& item) {
+                opened << "frmItemDetail";
                 SaleLine l;
-                l.productCode = g().SearchString;
+                l.productCode = item.productCode;
                 l.price = 10;
                 l.priceExVat = 10;
                 sales->addLine(l);
-            } else if (name == "frmAuthorise") {
+            });
+        });
+        setWindowOpener([this](const QString& name, WindowMode mode) {
+            opened << name;
+            if (name == "frmAuthorise") {
                 g().Authorised = authoriser != 0;
                 g().AuthoriserId = authoriser;
             } else if (WindowRegistry::instance().isRegistered(name)) {
@@ -214,7 +238,7 @@ private Q_SLOTS:
         });
         QCOMPARE(t.opened.count("frmItemDetail"), 1);
         QCOMPARE(t.sales->screen().lineCount(), 1);
-        QCOMPARE(t.sales->screen().basket().line(0).productCode, QString("21"));
+        QCOMPARE(t.sales->screen().basket().line(0).productCode, 21);
         QCOMPARE(g().SelectedPackSize, QString("12"));
         QCOMPARE(g().StockLocationId, QString("2"));
         QCOMPARE(t.sales->focusWidget(), code);

@@ -227,7 +227,7 @@ private Q_SLOTS:
         QApplication::processEvents();
         QVERIFY(ran);
         QCOMPARE(t.sales->screen().lineCount(), 1);
-        QCOMPARE(t.sales->screen().basket().line(0).productCode, QStringLiteral("12345"));
+        QCOMPARE(t.sales->screen().basket().line(0).productCode, 12345);
     }
 };
 

@@ -325,7 +325,7 @@ private Q_SLOTS:
         QCOMPARE(l.shownTotal(), m("20"));
         QCOMPARE(l.priceExVat, m("52.17"));
         QCOMPARE(l.cost, m("41.74"));
-        QCOMPARE(l.warehouse, QStringLiteral("1"));
+        QCOMPARE(l.warehouse, std::optional<int>(1));
         QCOMPARE(sale.state().totals.sum, m("20"));
         QVERIFY(sale.state().tenderedEnabled);
 

@@ -68,7 +68,7 @@ struct Till : FreshGlobals {
     void addLine()
     {
         SaleLine l;
-        l.productCode = QStringLiteral("101");
+        l.productCode = 101;
         l.description = QStringLiteral("Soap");
         screen.addLine(l);
     }

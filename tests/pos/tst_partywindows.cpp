@@ -225,7 +225,7 @@ void tst_PartyWindows::customerAndLoyaltyClaim()
     QCOMPARE(p.vatRegNo, QStringLiteral("V-9"));
     // A complete basket: Enter on the empty code box offers the points.
     SaleLine line;
-    line.productCode = QStringLiteral("101");
+    line.productCode = 101;
     line.description = QStringLiteral("Soap");
     line.price = Money(100);
     f.sales->addLine(line);

@@ -700,7 +700,7 @@ private Q_SLOTS:
         QCOMPARE(transferQuotationToSale(f.db(), "41", noNegative, sale), TransferResult::Transferred);
         QCOMPARE(sale.lineCount(), lines);
         if (lines) {
-            QCOMPARE(sale.basket().line(0).warehouse, warehouse);
+            QCOMPARE(textOf(sale.basket().line(0).warehouse), warehouse);
             QCOMPARE(sale.basket().line(0).quantity, Quantity(5));
         }
         QCOMPARE(sale.state().totals.sum, lines ? m("50") : Money());
@@ -737,7 +737,7 @@ private Q_SLOTS:
         SalesScreen sale;
         sale.state().quoteId = 7;
         SaleLine inProgress;
-        inProgress.productCode = "999";
+        inProgress.productCode = 999;
         inProgress.price = m("4");
         QCOMPARE(sale.addLine(inProgress), SalesScreen::AddResult::Added);
         QCOMPARE(int(transferQuotationToSale(f.db(), quoteId, false, sale)), result);

@@ -117,7 +117,7 @@ private Q_SLOTS:
         QCOMPARE(s.deleteLine(1), SalesScreen::DeleteResult::Deleted);
         QCOMPARE(s.lineCount(), 2);
         QCOMPARE(g().SaleLineCount, 2);
-        QCOMPARE(s.basket().line(1).productCode, QStringLiteral("300"));
+        QCOMPARE(s.basket().line(1).productCode, 300);
         QCOMPARE(s.state().totals.sum, m("7.83"));
         QCOMPARE(s.deleteLine(5), SalesScreen::DeleteResult::NoLine);
     }

@@ -9,11 +9,13 @@
 #include "core/counters.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/valueconv.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
 #include "documents/documentloader.h"
 #include "documents/documentsschema.h"
 #include "documents/reprintdocument.h"
+#include "documents/slipwriters.h"
 #include "platform/rawprint.h"
 #include "ledger/ledgerschema.h"
 #include "fiscal/fiscallayer.h"
@@ -160,6 +162,7 @@ private slots:
     void documentDecision_data();
     void documentDecision();
     void slipOfTheSavedSale();
+    void slipAndFiscalLinesComeFromTheWrittenSale();
     void printingFailsAfterTheSave_data();
     void printingFailsAfterTheSave();
     void graphicInvoiceOfTheSavedSale();
@@ -625,6 +628,93 @@ void tst_SaleSave::slipOfTheSavedSale()
     QVERIFY(has("Invoice Total:                    100.00"));
     QVERIFY(has("50.00"));  // the change
     QVERIFY(slip.contains("\r\n"));
+}
+
+// The sale as written is what the slip and the fiscal documents read: a
+// line with a batch and its expiry, a 10 % discount and two tenders. The
+// slip printed after the save is the one the stored rows give; the fiscal
+// receipt's and the device's lines are the basket's with their stored tax.
+void tst_SaleSave::slipAndFiscalLinesComeFromTheWrittenSale()
+{
+    Env e;
+    g().PrintTaxInvoice = true;
+    g().TillNo = 1;
+    g().UserFullName = QStringLiteral("Sam Clerk");
+    SaleLine batch = shop::line(101, "57.00");
+    batch.description = QStringLiteral("Basket text");
+    batch.batchNo = QStringLiteral("B7");
+    batch.batchExpiry = QDate(2027, 5, 31);
+    const QList<SaleLine> lines{batch, shop::line(102, "21.50", "2", "1", "2")};
+    SaleState s = shop::cashSale(lines);
+    // 100.00 less 10 %: 50 in cash (5 back) and 90 dollars at 2.
+    SplitTender cash;
+    cash.tenderId = int(shop::Cash);
+    cash.tender = QStringLiteral("CASH");
+    cash.rate = Rate(1);
+    cash.amount = m("50");
+    cash.change = m("5");
+    SplitTender usd;
+    usd.tenderId = int(shop::Usd);
+    usd.tender = QStringLiteral("USD");
+    usd.rate = Rate(2);
+    usd.amount = m("90");
+    s.splitTenders = {cash, usd};
+    s.tenderExchange = QStringLiteral("1");
+    s.tendered = QStringLiteral("95.00");
+    e.load(lines, s);
+    TotalsPanel& totals = e.screen.state().totals;
+    totals.discountPercent = m("10");
+    totals.discountPercentText = QStringLiteral("10");
+    totals.discount = m("10");
+    totals.netTotal = m("90");
+    const SaveResult r = e.save();
+    QVERIFY2(r.outcome == SaveOutcome::SaleSaved, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
+    QCOMPARE(r.plan->rule, DocumentRule::Text);
+    const WrittenSale& w = *r.sale;
+
+    // The batch's expiry is stored as the date it is.
+    QCOMPARE(dayOf(e.db().scalar(QStringLiteral("SELECT BATCHEXPIRY FROM TRANSACTIONS WHERE TRANSNO = ? AND TRANSLINENO = 1"), {w.transNo})),
+             QDate(2027, 5, 31));
+    QCOMPARE(w.lines.at(0).line.batchExpiry, QDate(2027, 5, 31));
+
+    // The slip printed is the one the stored document gives, byte for byte.
+    std::optional<documents::TillDocument> stored = documents::loadTillDocument(e.db(), w.transNo);
+    QVERIFY(stored);
+    stored->discountPercentText = QStringLiteral("10");
+    const QByteArray expected = documents::WriteSalesINV(*stored, documents::loadSlipSettings(e.db())).bytes;
+    QCOMPARE(e.env->readFile(QStringLiteral("Receipt.txt")), expected);
+    const documents::TillDocument fromWritten = tillDocumentOf(w);
+    QCOMPARE(fromWritten.lines.size(), 2);
+    QCOMPARE(fromWritten.lines.at(0).name, QStringLiteral("Product 101"));  // the product's own name
+    QCOMPARE(fromWritten.tenders.size(), 2);
+    QCOMPARE(fromWritten.tenders.at(1).name, stored->tenders.at(1).name);
+    QCOMPARE(fromWritten.discount, m("10.00"));
+    QCOMPARE(fromWritten.tendered, stored->tendered);
+    QCOMPARE(fromWritten.change, stored->change);
+    QCOMPARE(fromWritten.printedAt, stored->printedAt);
+
+    // The fiscal receipt's lines: the basket's texts with the stored tax.
+    const QVector<fiscal::FiscalSaleLine> fiscalLines = fiscalLinesOf(w);
+    QStringList got;
+    for (const fiscal::FiscalSaleLine& l : fiscalLines)
+        got << QStringList{l.productCode, l.name, fmt::plain(l.quantity), fmt::plain(l.price), fmt::plain(l.packSize),
+                           fmt::plain(l.taxRate), l.taxGroup}
+                   .join(QLatin1Char('|'));
+    const QVariant rate1 = e.db().scalar(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = 1"));
+    const QVariant rate2 = e.db().scalar(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = 2"));
+    const QString fiscal1 = e.db().scalar(QStringLiteral("SELECT FISCALVATCODE FROM TAXCODES WHERE TAXCODE = 1")).toString();
+    const QString fiscal2 = e.db().scalar(QStringLiteral("SELECT FISCALVATCODE FROM TAXCODES WHERE TAXCODE = 2")).toString();
+    QCOMPARE(got, (QStringList{QStringLiteral("101|Basket text|1|57|1|%1|%2").arg(fmt::plain(mv(rate1)), fiscal1),
+                               QStringLiteral("102|Product 102|2|21.5|1|%1|%2").arg(fmt::plain(mv(rate2)), fiscal2)}));
+    const fiscal::FiscalSale receipt = fiscalSaleOf(e.db(), e.screen, w);
+    QCOMPARE(receipt.transNo, w.transNo);
+    QCOMPARE(receipt.docNo, w.docNo);
+    QCOMPARE(receipt.lines.size(), 2);
+    const fiscal::DeviceDocument device = deviceDocumentOf(e.screen, w, Rate(1));
+    QCOMPARE(device.lines.size(), 2);
+    QCOMPARE(device.lines.at(0).productCode, QStringLiteral("101"));
+    QCOMPARE(device.lines.at(1).quantity, Quantity(2));
+    QCOMPARE(device.lines.at(1).taxRate, mv(rate2));
 }
 
 // Printing that fails once the sale is committed, in any way: the sale

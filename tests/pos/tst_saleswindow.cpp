@@ -14,6 +14,7 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "fixture.h"
+#include "sale/itemdetail.h"
 #include "sale/productfinder.h"
 #include "sale/ui/frmdiscount.h"
 #include "sale/ui/frmreqty.h"
@@ -57,6 +58,24 @@ protected:
     }
 };
 
+// The item-entry dialog's stand-in: tells the fixture what it was handed
+// and closes.
+class StandInItemDetail : public QDialog, public ui::InputOf<ItemToSell> {
+public:
+    explicit StandInItemDetail(std::function<void(const ItemToSell&)> taken) : m_taken(std::move(taken)) {}
+    void takeInput(const ItemToSell& item) override { m_taken(item); }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        QTimer::singleShot(0, this, &QDialog::reject);
+    }
+
+private:
+    std::function<void(const ItemToSell&)> m_taken;
+};
+
 // Types into the modal dialog that opens next and presses Enter there;
 // `shown` gets the box's text as the dialog opened.
 void answerNextModal(const QString& objectName, const QString& text, int enterPresses = 1, QString* shown = nullptr)
@@ -92,11 +111,16 @@ struct WindowFixture : SalesFixture {
         // 10.00, or of the price scan() was given (the item entry has its own
         // window test).
         r.registerWindow("frmProdFind", [] { return new StandInFinder; });
+        r.registerWindow(kItemDetail, [this] {
+            return new StandInItemDetail([this](const ItemToSell& item) {
+                opened << "frmItemDetail";
+                const QString c = QString::number(item.productCode);
+                sales->addLine(shopLine(c, prices.value(c, "10.00")));
+            });
+        });
         setWindowOpener([this](const QString& name, WindowMode mode) {
             opened << name;
-            if (name == "frmItemDetail") {
-                sales->addLine(shopLine(g().SelectedProductCode, prices.value(g().SelectedProductCode, "10.00")));
-            } else if (name == "frmAuthorise") {
+            if (name == "frmAuthorise") {
                 g().Authorised = authoriser > 0;
                 g().AuthoriserId = authoriser;
             } else if (WindowRegistry::instance().isRegistered(name)) {

@@ -167,6 +167,22 @@ private:
 
 void onKey(QWidget* w, int key, std::function<void()> handler) { w->installEventFilter(new KeyHook(w, key, std::move(handler))); }
 
+namespace {
+
+// Found by the window's keys among the control's children.
+class BeforeKeyHook : public QObject {
+public:
+    BeforeKeyHook(QWidget* w, std::function<void()> handler) : QObject(w), m_handler(std::move(handler)) {}
+    void run() const { runGuarded(m_handler); }
+
+private:
+    std::function<void()> m_handler;
+};
+
+}  // namespace
+
+void beforeEveryKey(QWidget* w, std::function<void()> handler) { new BeforeKeyHook(w, std::move(handler)); }
+
 void onFocusIn(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusIn, std::move(handler))); }
 void onFocusOut(QWidget* w, std::function<void()> handler) { w->installEventFilter(new FocusHook(w, QEvent::FocusOut, std::move(handler))); }
 
@@ -252,6 +268,9 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         m_window->close();
         return true;
     }
+    if (!m_movingOn)
+        for (const QObject* child : obj->children())
+            if (const auto* hook = dynamic_cast<const BeforeKeyHook*>(child)) hook->run();
     auto* w = static_cast<QWidget*>(obj);
     const bool enter = (ke->key() == Qt::Key_Return || ke->key() == Qt::Key_Enter)
                        && (ke->modifiers() == Qt::NoModifier || ke->modifiers() == Qt::KeypadModifier);
@@ -277,7 +296,9 @@ bool WindowKeys::eventFilter(QObject* obj, QEvent* ev)
         // on from it all the same, through its parent.
         QWidget* from = qobject_cast<QAbstractSpinBox*>(w) && w->parentWidget() ? w->parentWidget() : w;
         QKeyEvent tab(QEvent::KeyPress, Qt::Key_Tab, Qt::NoModifier);
+        m_movingOn = true;  // the Tab is Enter's, already checked
         QApplication::sendEvent(from, &tab);
+        m_movingOn = false;
         return true;
     }
     return false;

@@ -67,6 +67,12 @@ void onFocusOut(QWidget* w, std::function<void()> handler);
 // window's keys and the control's own handling see it: Enter on a list that
 // takes its current row, Delete on a grid that removes a line.
 void onKey(QWidget* w, int key, std::function<void()> handler);
+// Runs the handler (guarded) on every key the control gets in a window with
+// its keys (see WindowKeys) that the window's own keys (bound keys,
+// mnemonics, the close keys) leave to it, before Enter moves on and before
+// the control handles the key: a box whose value is checked before any key
+// acts on it.
+void beforeEveryKey(QWidget* w, std::function<void()> handler);
 
 // Keys for the whole window (the widget and every control inside it, also
 // when the window sits in the main window's work area): Enter moves on as Tab
@@ -97,6 +103,7 @@ private:
     QWidget* m_window;
     bool m_enterAsTab;
     bool m_closeKeys;
+    bool m_movingOn = false;  // Enter's Tab on its way
     QPointer<QPushButton> m_default;
     struct Binding {
         QKeySequence key;

@@ -9,7 +9,7 @@
 #include "core/ui/windowregistry.h"
 #include "pharmacy/scriptloader.h"
 #include "pharmacy/ui/scriptlistmodel.h"
-#include "sale/ui/frmsales.h"
+#include "sale/salesscreen.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -71,13 +71,6 @@ frmScriptsInterface::frmScriptsInterface(QWidget* parent) : FormWindow(QStringLi
 }
 
 ScriptMoney frmScriptsInterface::kind() const { return g().PayScriptShortfall ? ScriptMoney::Shortfall : ScriptMoney::MedicalAid; }
-
-pos::SalesScreen* frmScriptsInterface::sale() const
-{
-    if (m_sale) return m_sale;
-    if (auto* s = qobject_cast<pos::frmSales*>(WindowRegistry::instance().loaded(QStringLiteral("frmSales")))) return &s->screen();
-    return nullptr;
-}
 
 void frmScriptsInterface::load()
 {
@@ -200,7 +193,7 @@ void frmScriptsInterface::scan()
 
 void frmScriptsInterface::LoadChosenScripts()
 {
-    pos::SalesScreen* target = sale();
+    pos::SalesScreen* target = m_sale;
     if (!target) return;
     QList<std::optional<int>> rows;
     const int current = currentRow();
@@ -216,7 +209,7 @@ void frmScriptsInterface::LoadChosenScripts()
         ui::BusyPointer busy;
         outcome = pharmacy::LoadChosenScripts(db(), *target, rows, o);
     }
-    if (auto* s = qobject_cast<pos::frmSales*>(WindowRegistry::instance().loaded(QStringLiteral("frmSales")))) s->refresh();
+    emit target->changed();  // the sale's window shows the lines and the party the scripts brought
     if (outcome == LoadOutcome::Finished) unload();
 }
 

@@ -7,6 +7,7 @@
 // scripts are in the sale.
 #include "core/ui/formwindow.h"
 #include "pharmacy/scriptlist.h"
+#include "sale/scriptpicking.h"
 
 class QFrame;
 class QLabel;
@@ -22,13 +23,13 @@ namespace qm::pharmacy {
 
 class ScriptListModel;
 
-class frmScriptsInterface : public ui::FormWindow {
+class frmScriptsInterface : public ui::FormWindow, public ui::InputOf<pos::ScriptsForSale> {
     Q_OBJECT
 public:
     explicit frmScriptsInterface(QWidget* parent = nullptr);
 
-    // The sale the scripts go into; by default the sale screen's.
-    void setSale(pos::SalesScreen* sale) { m_sale = sale; }
+    // The sale the scripts go into, as the till hands it.
+    void takeInput(const pos::ScriptsForSale& input) override { m_sale = input.sale; }
     ScriptListModel* model() const { return m_model; }
 
     // The window's procedures.
@@ -47,7 +48,6 @@ private:
     void deleteScripts();
     void scan();
     void closeWithoutLoading();
-    pos::SalesScreen* sale() const;
 
     QTableView* dgScripts;
     QLineEdit* txtScanRxBarcode;

@@ -3,7 +3,7 @@
 
 namespace qm::pos {
 
-// The pos folder's schema, windows and demo rows (see core/module.h).
+// The pos folder's schema and windows (see core/module.h).
 ModuleDescription module();
 
 }  // namespace qm::pos

@@ -204,7 +204,7 @@ void frmQuatation::runSearch(const ProductSearch& s)
 {
     if (s.action != ProductSearch::PickList) return;
     g().SearchString = s.text;
-    const auto chosen = WindowRegistry::instance().openModal<ChosenProduct>(QStringLiteral("frmProdFind"));
+    const auto chosen = WindowRegistry::instance().openModal(kProductFinder);
     if (!chosen) return;
     m_q.entry().code = QString::number(chosen->productCode);
     m_q.entry().packSize = fmt::plain(chosen->packSize);
@@ -325,7 +325,7 @@ void frmQuatation::account()
     gl.AccountSearchFromQuotation = true;
     gl.AccountSearchReturnsNumber = false;
     readBoxes();
-    const auto chosen = WindowRegistry::instance().openModal<debtors::ChosenAccount>(QStringLiteral("frmAccountSearch"));
+    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch);
     if (!chosen || chosen->none()) return;
     m_q.takeAccount(chosen->nameLine(), chosen->addressLine(), chosen->city, chosen->accountNo, chosen->email);
     showState();

@@ -1,9 +1,7 @@
 #include "sale/ui/frmitemdetail.h"
 
-#include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "sale/salesscreen.h"
-#include "sale/ui/frmsales.h"
 
 #include <QApplication>
 #include <QLabel>
@@ -22,24 +20,23 @@ const char* kBlue = "background-color: #C0C0FF;";
 
 }  // namespace
 
-frmItemDetail::frmItemDetail(SalesScreen* sale, QWidget* parent)
-    : FormWindow(QStringLiteral("frmItemDetail"), QStringLiteral("Item Detail"), parent)
+frmItemDetail::frmItemDetail(QWidget* parent) : FormWindow(QStringLiteral("frmItemDetail"), QStringLiteral("Item Detail"), parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
-    if (!sale) {
-        if (auto* s = qobject_cast<frmSales*>(WindowRegistry::instance().loaded(QStringLiteral("frmSales")))) sale = &s->screen();
-    }
-    if (!sale) {
-        m_ownSale = std::make_unique<SalesScreen>();
-        sale = m_ownSale.get();
-    }
-    m_detail = std::make_unique<ItemDetail>(*sale);
+    // Until it is handed an item, the dialog works on a basket of its own.
+    m_ownSale = std::make_unique<SalesScreen>();
+    m_detail = std::make_unique<ItemDetail>(*m_ownSale);
     build();
     keys()->setCloseOnF7Esc(false);
     keys()->bindKey(Qt::Key_F3, [this] { HandleFunctionKeys(Qt::Key_F3); });
     keys()->bindKey(Qt::Key_F6, [this] { HandleFunctionKeys(Qt::Key_F6); });
     keys()->bindKey(Qt::Key_Escape, [this] { HandleFunctionKeys(Qt::Key_Escape); });
-    load();
+}
+
+void frmItemDetail::takeInput(const ItemToSell& item)
+{
+    if (item.sale) m_detail = std::make_unique<ItemDetail>(*item.sale);
+    load(item);
 }
 
 frmItemDetail::~frmItemDetail() = default;
@@ -116,12 +113,11 @@ void frmItemDetail::build()
     });
 }
 
-void frmItemDetail::load()
+void frmItemDetail::load(const ItemToSell& item)
 {
-    const Globals& gl = g();
     {
         ui::BusyPointer busy;
-        ui::runGuarded([this, &gl] { m_detail->load(db(), gl.SelectedProductCode, gl.SelectedPackSize); });
+        ui::runGuarded([this, &item] { m_detail->load(db(), item.productCode, item.packSize); });
     }
     // The focus enters the quantity box first: the loaded line's total.
     ui::runGuarded([this] { m_detail->qtyEntered(); });

@@ -1,6 +1,6 @@
 #pragma once
 // The item-detail dialog: the stock line of the product the code entry or the
-// finder handed over (SelectedProductCode, SelectedPackSize), its stock and
+// finder handed over (its typed input, kItemDetail), its stock and
 // derived price, the quantity and price the cashier may change, Accept (F3)
 // into the sale screen's basket and Cancel (F6, Esc). The work is ItemDetail's;
 // the dialog shows its boxes and passes the keys on.
@@ -17,12 +17,14 @@ namespace qm::pos {
 
 class SalesScreen;
 
-class frmItemDetail : public ui::FormWindow {
+class frmItemDetail : public ui::FormWindow, public ui::InputOf<ItemToSell> {
     Q_OBJECT
 public:
-    // The basket is the given sale's, else the open sale screen's.
-    explicit frmItemDetail(SalesScreen* sale = nullptr, QWidget* parent = nullptr);
+    explicit frmItemDetail(QWidget* parent = nullptr);
     ~frmItemDetail() override;
+
+    // Loads the product's line for the given sale's basket.
+    void takeInput(const ItemToSell& item) override;
 
     ItemDetail& detail() { return *m_detail; }
     void HandleFunctionKeys(int key);
@@ -32,7 +34,7 @@ protected:
 
 private:
     void build();
-    void load();
+    void load(const ItemToSell& item);
     void show(bool all);  // boxes from the headless detail
     void take();          // the typed quantity and price into it
     void accept();

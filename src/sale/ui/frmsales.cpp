@@ -75,26 +75,21 @@ void setTextIfChanged(QLineEdit* e, const QString& text)
     if (e->text() != text) e->setText(text);
 }
 
-bool isEnter(int key) { return key == Qt::Key_Return || key == Qt::Key_Enter; }
-
-// Opens a window modally and waits until it has closed (a window nobody
-// registered goes to the program's opener).
-void openAndWait(const QString& name)
-{
-    auto& r = WindowRegistry::instance();
-    if (r.isRegistered(name)) r.show(name, WindowMode::Modal);
-    else showWindow(name, WindowMode::Modal);
-}
-
 }  // namespace
 
 frmSales::frmSales(QWidget* parent) : FormWindow(QStringLiteral("frmSales"), QStringLiteral("Point Of Sale"), parent)
 {
-    // Every key of the screen goes to HandleFunctionKeys; the code box and
-    // the basket give Enter their own meaning.
-    keys()->setEnterAsTab(false);
+    // The function keys and Esc go to HandleFunctionKeys; Enter moves on as
+    // Tab does (on a button it presses it), save in the code box and the
+    // basket, which give it their own meaning.
     keys()->setCloseOnF7Esc(false);
-    for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k) keys()->bindKey(QKeySequence(k), [this, k] { HandleFunctionKeys(k); });
+    // With Shift or Ctrl held too, as the keys have always been taken.
+    for (const Qt::KeyboardModifiers m : {Qt::KeyboardModifiers(Qt::NoModifier), Qt::KeyboardModifiers(Qt::ShiftModifier),
+                                          Qt::KeyboardModifiers(Qt::ControlModifier), Qt::ShiftModifier | Qt::ControlModifier}) {
+        for (int k = Qt::Key_F1; k <= Qt::Key_F12; ++k)
+            keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key(k))), [this, k] { HandleFunctionKeys(k); });
+        keys()->bindKey(QKeySequence(QKeyCombination(m, Qt::Key_Escape)), [this] { HandleFunctionKeys(Qt::Key_Escape); });
+    }
     setOpensMaximised(true);
     build();
     m_partyFrames = new SalePartyFrames(this, m_screen, [this] { refresh(); }, [this] { focusCode(); });
@@ -133,8 +128,7 @@ void frmSales::installPaymentWindows()
     // The split hands its outcome to this sale: OK's tenders, or at least an
     // electronic payment approved inside it.
     t.splitTenders = [this](const SplitHandoff& h) {
-        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"),
-                                                                            SplitTendersInput{h, state().tenderRef});
+        auto out = WindowRegistry::instance().openModal(kSplitTenders, SplitTendersInput{h, state().tenderRef});
         if (!out) return;
         if (out->okPressed) out->split.ok(state());
         else out->split.cancel(state());
@@ -408,10 +402,25 @@ void frmSales::build()
     ui::onFocusOut(txtTendered, [this] { ValidateTendered(); });
     connect(cmdTenderedType, &QPushButton::clicked, this, [this] { cmbTType->setFocus(Qt::OtherFocusReason); });
 
-    // Every control of the screen hands its keys to the dispatcher.
-    for (QWidget* w : findChildren<QWidget*>()) {
-        if (w->focusPolicy() != Qt::NoFocus) w->installEventFilter(this);
-    }
+    ui::onKey(txtCode, Qt::Key_Return, [this] { codeEnter(); });
+    ui::onKey(dgCode, Qt::Key_Return, [this] { gridKey(Qt::Key_Return); });
+    ui::onKey(dgCode, Qt::Key_Delete, [this] { gridKey(Qt::Key_Delete); });
+    // The pop-up buttons: Esc hides their frame.
+    for (QWidget* frame : {static_cast<QWidget*>(fmeScript), static_cast<QWidget*>(fmeAcc)})
+        for (QPushButton* b : frame->findChildren<QPushButton*>())
+            ui::onKey(b, Qt::Key_Escape, [this] {
+                state().scriptFrameShown = false;
+                state().accountFrameShown = false;
+                refresh();
+                focusCode();
+            });
+    // The claim box: the claim held before the key is checked first.
+    ui::beforeEveryKey(txtLoyaltyPointsClaimed, [this] {
+        bool cut = false;
+        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(*g().DbConnection); });
+        refresh();
+        if (cut) txtLoyaltyPointsClaimed->selectAll();
+    });
     resize(1024, 768);
 }
 
@@ -651,10 +660,7 @@ void frmSales::ProcessSale()
     ui.hideProgress = [] {
         if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
     };
-    ui.focus = [this](const QString& name) {
-        if (name == QLatin1String("txtCode")) focusCode();
-        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
-    };
+    ui.focus = [this](SaleField field) { focusField(field); };
     ui.resetTenderChoice = [this] {
         if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
     };
@@ -687,7 +693,8 @@ void frmSales::HandleFunctionKeys(int key)
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
-            SendKeyStrokes(QStringLiteral("{TAB}"));
+            // On to the next control once the key's own handling is done.
+            QTimer::singleShot(0, this, [this] { focusNextChild(); });
             break;
         case Qt::Key_Escape:
         case Qt::Key_F7:
@@ -751,6 +758,22 @@ void frmSales::accountKey()
     if (auto* b = fmeAcc->findChild<QPushButton*>(QStringLiteral("cmdDebtorAcc"))) b->setFocus();
 }
 
+void frmSales::focusField(SaleField field)
+{
+    QWidget* w = nullptr;
+    switch (field) {
+    case SaleField::None: return;
+    case SaleField::Code: focusCode(); return;
+    case SaleField::Basket: w = dgCode; break;
+    case SaleField::TenderChoice: w = cmbTType; break;
+    case SaleField::Tendered: w = txtTendered; break;
+    case SaleField::AccountNo: w = txtAccountNo; break;
+    case SaleField::AccountPayment: w = txtAccAmountPaid; break;
+    case SaleField::Return: w = cmdReturn; break;
+    }
+    if (w) w->setFocus();
+}
+
 void frmSales::scriptKey()
 {
     if (!state().scriptsAllowed) return;
@@ -762,7 +785,7 @@ void frmSales::scriptKey()
 void frmSales::discountKey()
 {
     if (const std::optional<Authorisation> a = m_screen.authoriseDiscount()) {
-        const auto verdict = WindowRegistry::instance().openModal<DiscountVerdict>(QStringLiteral("frmDiscount"));
+        const auto verdict = WindowRegistry::instance().openModal(kDiscount);
         if (verdict) m_screen.setDiscount(*verdict);
         state().authorizedBy = a->by;
         m_screen.applyDiscountTotals();
@@ -848,7 +871,7 @@ void frmSales::itemButton()
     gl.SearchString = txtCode->text();
     // Only what the finder hands back opens the dialog; closing it adds nothing.
     gl.SelectedProductCode.clear();
-    const auto chosen = WindowRegistry::instance().openModal<ChosenProduct>(QStringLiteral("frmProdFind"));
+    const auto chosen = WindowRegistry::instance().openModal(kProductFinder);
     if (chosen) {
         // The picked line's pack size and warehouse wait in SelectedPackSize
         // and StockLocationId for the dialog.
@@ -860,11 +883,11 @@ void frmSales::itemButton()
 void frmSales::openItemDetail(int productCode)
 {
     Globals& gl = g();
-    gl.SelectedProductCode = QString::number(productCode);
-    state().code = gl.SelectedProductCode;
-    txtCode->setText(gl.SelectedProductCode);
+    const QString code = QString::number(productCode);
+    state().code = code;
+    txtCode->setText(code);
     const int before = m_screen.lineCount();
-    openAndWait(QStringLiteral("frmItemDetail"));
+    WindowRegistry::instance().openModal(kItemDetail, ItemToSell{&m_screen, productCode, gl.SelectedPackSize});
     if (m_screen.lineCount() > before) showNewLine();
     // An empty basket may take a payment into the account on the sale.
     AccountPaymentFollowsBasket();
@@ -941,54 +964,6 @@ void frmSales::gridKey(int key)
     });
 }
 
-bool frmSales::eventFilter(QObject* o, QEvent* e)
-{
-    if (e->type() != QEvent::KeyPress) return FormWindow::eventFilter(o, e);
-    const int key = static_cast<QKeyEvent*>(e)->key();
-    const bool dispatched = isEnter(key) || key == Qt::Key_Escape || (key >= Qt::Key_F1 && key <= Qt::Key_F12);
-    auto* w = qobject_cast<QWidget*>(o);
-    // The pop-up buttons: Esc hides their frame.
-    if (w && (w->parentWidget() == fmeScript || w->parentWidget() == fmeAcc)) {
-        if (key == Qt::Key_Escape) {
-            state().scriptFrameShown = false;
-            state().accountFrameShown = false;
-            refresh();
-            focusCode();
-            return true;
-        }
-        if (isEnter(key)) {
-            static_cast<QPushButton*>(w)->click();
-            return true;
-        }
-        if (dispatched) HandleFunctionKeys(key);
-        return dispatched;
-    }
-    // The claim box: the claim held before the key is checked first.
-    if (o == txtLoyaltyPointsClaimed) {
-        bool cut = false;
-        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(*g().DbConnection); });
-        refresh();
-        if (cut) txtLoyaltyPointsClaimed->selectAll();
-    }
-    if (o == txtCode && isEnter(key)) {
-        ui::runGuarded([this] { codeEnter(); });
-        return true;
-    }
-    if (o == dgCode && (key == Qt::Key_Delete || isEnter(key))) {
-        gridKey(key);
-        return true;
-    }
-    if (auto* b = qobject_cast<QPushButton*>(o); b && isEnter(key)) {
-        b->click();
-        return true;
-    }
-    if (dispatched) {
-        HandleFunctionKeys(key);
-        return true;
-    }
-    return FormWindow::eventFilter(o, e);
-}
-
 }  // namespace qm::pos
 
 // ---- The sales screen's Return (F10) ----
@@ -1015,10 +990,7 @@ void frmSales::ProcessReturn()
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_timer2->start();
     };
-    ui.focus = [this](const QString& name) {
-        if (name == QLatin1String("txtCode")) focusCode();
-        else if (QWidget* w = findChild<QWidget*>(name)) w->setFocus();
-    };
+    ui.focus = [this](SaleField field) { focusField(field); };
     ui.resetTenderChoice = [this] {
         if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
         SelectTenderType();

@@ -72,7 +72,6 @@ public:
     QTimer* Timer2() const { return m_timer2; }
 
 protected:
-    bool eventFilter(QObject* o, QEvent* e) override;
     void closeEvent(QCloseEvent* e) override;
     void resizeEvent(QResizeEvent* e) override;
 
@@ -104,6 +103,8 @@ private:
     void laterAction(const QString& objectName, const QString& window);
     void placePopups();
     void focusCode();
+    // Sends the cursor to the box or button the sale core names.
+    void focusField(SaleField field);
 
     void reportTick();
     void progressTick();

@@ -47,7 +47,7 @@ std::optional<QString> frmSalesTenderRef::ask(const QString& initial)
 {
     auto& r = WindowRegistry::instance();
     if (auto* w = r.window<frmSalesTenderRef>(kName)) w->start(initial);
-    return r.openModal<QString>(kName);
+    return r.openModal(kTenderRef);
 }
 
 void frmSalesTenderRef::enter()

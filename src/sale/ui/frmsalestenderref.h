@@ -9,6 +9,9 @@ class QLineEdit;
 
 namespace qm::pos {
 
+// The tender reference prompt: the reference typed, nothing when cancelled.
+inline constexpr WindowRef<QString> kTenderRef{"frmSalesTenderRef"};
+
 class frmSalesTenderRef : public ui::FormWindow, public ui::ResultOf<QString> {
     Q_OBJECT
 public:

@@ -24,6 +24,9 @@ struct SplitTendersOutcome {
     SplitTenders split;
     bool okPressed = false;
 };
+// The split tenders window: the split in hand and the tender reference in,
+// its outcome out.
+inline constexpr WindowRef<SplitTendersOutcome, SplitTendersInput> kSplitTenders{"frmSalesTenders"};
 
 class frmSalesTenders : public ui::FormWindow, public ui::InputOf<SplitTendersInput>, public ui::ResultOf<SplitTendersOutcome> {
     Q_OBJECT

@@ -153,7 +153,7 @@ void SalePartyFrames::debtor()
     gl.AccountSearchFromSales = true;
     gl.AccountSearchReturnsNumber = false;
     gl.AccountSearchFromQuotation = false;
-    const auto chosen = WindowRegistry::instance().openModal<debtors::ChosenAccount>(QStringLiteral("frmAccountSearch"));
+    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch);
     m_parties.takeDebtor(chosen);
     m_refresh();
     m_focusCode();

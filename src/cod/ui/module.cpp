@@ -1,0 +1,25 @@
+#include "cod/ui/module.h"
+
+#include "cod/ui/fmezympay.h"
+#include "cod/ui/frmcod.h"
+#include "cod/ui/frmcodtoacc.h"
+#include "cod/ui/frmdeliveryaddress.h"
+#include "core/ui/windowregistry.h"
+
+namespace qm::pos {
+
+ModuleDescription codModule()
+{
+    ModuleDescription m;
+    m.folder = QStringLiteral("cod");
+    m.windows = [] {
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
+        r.registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
+        registerZymPayFrame();
+        r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
+    };
+    return m;
+}
+
+}  // namespace qm::pos

@@ -1,0 +1,18 @@
+#pragma once
+// The window the pharmacy offers the till for its scripts: opened on a sale,
+// it loads the chosen scripts into that sale and closes.
+
+#include "core/windowref.h"
+
+namespace qm::pos {
+
+class SalesScreen;
+
+// The sale the chosen scripts go into.
+struct ScriptsForSale {
+    SalesScreen* sale = nullptr;
+};
+
+inline constexpr WindowRef<void, ScriptsForSale> kScriptsPicker{"frmScriptsInterface"};
+
+}  // namespace qm::pos
