@@ -2,7 +2,8 @@
 # One writer per table: SQL text that inserts into, updates or deletes from a
 # table lives only in the folder of src/ that owns the table, as
 # scripts/table-owners.txt lists them (a table written anywhere must be
-# listed). Other folders call the owner's typed writer; there is no list of
+# listed), and names the table in its text (never a placeholder filled at
+# run time). Other folders call the owner's typed writer; there is no list of
 # exceptions.
 #   bash scripts/check-tables.sh [--src DIR] [--owners FILE] [--list]
 # --list also prints every write it found, one a line:
@@ -53,6 +54,16 @@ while IFS= read -r hit; do
     echo "error: $file:$line writes $table outside its owner (${owner[$table]# }); call the owner's writer" >&2
     status=1
 done < <(grep -rnoE --include='*.cpp' --include='*.h' "$write" "$src" | grep -v '^Binary')
+
+# A write whose table is named at run time (a placeholder such as %1 or a
+# string joined on) hides its table from this check: refused everywhere.
+named='"[^"]*\b(INSERT[[:space:]]+INTO|INSERT[[:space:]]+OR[[:space:]]+[A-Z]+[[:space:]]+INTO|REPLACE[[:space:]]+INTO|UPDATE|DELETE[[:space:]]+FROM|TRUNCATE[[:space:]]+TABLE)[[:space:]]+(%[0-9]|"[[:space:]]*\+)'
+while IFS= read -r hit; do
+    file=${hit%%:*}
+    rest=${hit#*:}
+    echo "error: $file:${rest%%:*} writes a table named at run time; name the table in the SQL text, in its owner" >&2
+    status=1
+done < <(grep -rnoE --include='*.cpp' --include='*.h' "$named" "$src" | grep -v '^Binary')
 
 [ $status -eq 0 ] && echo "check-tables: passed" || echo "check-tables: FAILED" >&2
 exit $status

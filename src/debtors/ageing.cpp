@@ -5,11 +5,16 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "debtors/balancewalk.h"
+#include "suppliers/creditorbalances.h"
 
+#include <QHash>
 #include <QRandomGenerator>
 #include <QSqlError>
 #include <QSqlQuery>
 #include <QVector>
+
+#include <algorithm>
+#include <vector>
 
 namespace qm::debtors {
 
@@ -125,30 +130,27 @@ void insertRows(DbConnection& db, qint64 runId, const QVector<Row>& rows)
     }
 }
 
-// What differs between the debtor and the creditor ledger.
+// What differs between the debtor and the creditor ledger's sums.
 struct Ledger {
-    QString balances;     // DEBTOR_BALS / CREDITOR_BALS
-    QString key;          // its key column, also the key of TRANSACTIONS
+    QString key;          // the account's key column in TRANSACTIONS
     QString saleCategory;
     QString paymentCategories;
     QString range;        // condition on the key column named %1, with two bound values
     QVariantList rangeBinds;
     bool rated;           // amounts converted by BASECURRENCYRATE
-    bool roundStart;      // the opening balance starts rounded to the cent
 };
 
-void recalc(DbConnection& db, const Ledger& l, const QDate& start, const QDate& end, const QDate& p2, const QDate& p3,
-            const QDate& p4)
+// The aggregate query of one ledger: per account in the range (column 0,
+// the key) the sums that AgeingSums holds, from column 1 on.
+struct SumsQuery {
+    QString sql;
+    QVariantList binds;
+};
+
+SumsQuery sumsQuery(DbConnection& db, const Ledger& l, const QDate& start, const QDate& end, const QDate& p2, const QDate& p3,
+                    const QDate& p4)
 {
     const bool actual = !l.rated;
-    if (!start.isValid() || !end.isValid() || !p2.isValid() || !p3.isValid() || !p4.isValid())
-        throw AppError::typeMismatch();
-    Transaction tx(db);
-    db.execute(QStringLiteral(
-        "UPDATE %1 SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
-        "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
-        "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
-        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0").arg(l.balances));
     const QDate lad = lastAgeingDay(db);
 
     // The walk window always holds the report period and reaches the ageing day.
@@ -179,21 +181,61 @@ void recalc(DbConnection& db, const Ledger& l, const QDate& start, const QDate& 
     b.sum(saleOnly, start, endEx, QStringLiteral("CUR"));
     b.sum(payOnly, start, endEx, QStringLiteral("PAID"));
     // Sales before the period, aged by the period they fall in.
-    b.sum(saleOnly, p4, std::min(p3, start), QStringLiteral("B90"));
-    b.sum(saleOnly, std::max(p4, p3), std::min(p2, start), QStringLiteral("B60"));
     b.sum(saleOnly, std::max({p4, p3, p2}), start, QStringLiteral("B30"));
+    b.sum(saleOnly, std::max(p4, p3), std::min(p2, start), QStringLiteral("B60"));
+    b.sum(saleOnly, p4, std::min(p3, start), QStringLiteral("B90"));
 
+    SumsQuery q;
+    q.sql = QStringLiteral("SELECT T.%3, %1 FROM TRANSACTIONS T LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
+                           "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND %2 GROUP BY T.%3")
+                .arg(b.m_columns.join(QStringLiteral(", ")), l.range.arg(QStringLiteral("T.") + l.key), l.key);
+    q.binds = b.m_binds;
+    q.binds << std::min(lower, p4) << std::max(upperEx, start);
+    q.binds += l.rangeBinds;
+    return q;
+}
+
+// The sums of one account from the columns NWALK..B90 of the aggregate
+// query, starting at column `first` (all empty when the account had no rows).
+AgeingSums readSums(const QSqlQuery& q, int first)
+{
+    AgeingSums s;
+    s.walked = q.value(first).toLongLong() > 0;
+    s.forward = Money::fromVariant(q.value(first + 1));
+    s.forwardOpening = Money::fromVariant(q.value(first + 2));
+    s.back = Money::fromVariant(q.value(first + 3));
+    s.backClosing = Money::fromVariant(q.value(first + 4));
+    s.periodSales = Money::fromVariant(q.value(first + 5));
+    s.periodPayments = Money::fromVariant(q.value(first + 6));
+    s.sales30 = Money::fromVariant(q.value(first + 7));
+    s.sales60 = Money::fromVariant(q.value(first + 8));
+    s.sales90 = Money::fromVariant(q.value(first + 9));
+    return s;
+}
+
+bool validDates(std::initializer_list<QDate> days)
+{
+    return std::all_of(days.begin(), days.end(), [](const QDate& d) { return d.isValid(); });
+}
+
+void recalcDebtors(DbConnection& db, const Ledger& l, const QDate& start, const QDate& end, const QDate& p2, const QDate& p3,
+                   const QDate& p4)
+{
+    if (!validDates({start, end, p2, p3, p4})) throw AppError::typeMismatch();
+    Transaction tx(db);
+    db.execute(QStringLiteral(
+        "UPDATE DEBTOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
+        "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
+        "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
+        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0"));
+    const SumsQuery sums = sumsQuery(db, l, start, end, p2, p3, p4);
     const QString sql =
-        QStringLiteral("SELECT B.%4, B.OPENING_BALANCE, %5, A.NWALK, A.FWD, A.FWDOPEN, A.BACK, "
-                       "A.BACKCLOSE, A.CUR, A.PAID, A.B30, A.B60, A.B90 FROM %3 B LEFT JOIN ("
-                       "SELECT T.%4, %1 FROM TRANSACTIONS T LEFT JOIN TRANTYPE TT ON TT.TRANTYPE = T.TRANTYPE "
-                       "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND %2 GROUP BY T.%4"
-                       ") A ON A.%4 = B.%4 WHERE %6")
-            .arg(b.m_columns.join(QStringLiteral(", ")), l.range.arg(QStringLiteral("T.") + l.key), l.balances, l.key,
-                 l.rated ? QStringLiteral("B.BASECURRENCYRATE") : QStringLiteral("1"), l.range.arg(QStringLiteral("B.") + l.key));
-    QVariantList binds = b.m_binds;
-    binds << std::min(lower, p4) << std::max(upperEx, start);
-    binds += l.rangeBinds;
+        QStringLiteral("SELECT B.ACCOUNTID, B.OPENING_BALANCE, %2, A.NWALK, A.FWD, A.FWDOPEN, A.BACK, A.BACKCLOSE, A.CUR, A.PAID, "
+                       "A.B30, A.B60, A.B90 FROM DEBTOR_BALS B LEFT JOIN (%1) A "
+                       "ON A.ACCOUNTID = B.ACCOUNTID WHERE %3")
+            .arg(sums.sql, l.rated ? QStringLiteral("B.BASECURRENCYRATE") : QStringLiteral("1"),
+                 l.range.arg(QStringLiteral("B.ACCOUNTID")));
+    QVariantList binds = sums.binds;
     binds += l.rangeBinds;
 
     QVector<Row> rows;
@@ -201,23 +243,11 @@ void recalc(DbConnection& db, const Ledger& l, const QDate& start, const QDate& 
         QSqlQuery q = db.exec(sql, binds);
         while (q.next()) {
             Money opening = Money::fromVariant(q.value(1));
-            if (l.roundStart) opening = opening.rounded(2, Rounding::HalfAwayFromZero);
-            if (!actual) {
+            if (l.rated) {
                 const Rate rate = q.value(2).isNull() ? Rate(1) : Rate::fromVariant(q.value(2));
                 opening = rated(opening, rate);
             }
-            AgeingSums s;
-            s.walked = q.value(3).toLongLong() > 0;
-            s.forward = Money::fromVariant(q.value(4));
-            s.forwardOpening = Money::fromVariant(q.value(5));
-            s.back = Money::fromVariant(q.value(6));
-            s.backClosing = Money::fromVariant(q.value(7));
-            s.periodSales = Money::fromVariant(q.value(8));
-            s.periodPayments = Money::fromVariant(q.value(9));
-            s.sales30 = Money::fromVariant(q.value(10));
-            s.sales60 = Money::fromVariant(q.value(11));
-            s.sales90 = Money::fromVariant(q.value(12));
-            const AgeingFigures f = ageAccount(opening, s);
+            const AgeingFigures f = ageAccount(opening, readSums(q, 3));
             if (!f.isZero()) rows.push_back({q.value(0).toInt(), f});
         }
     }
@@ -225,14 +255,40 @@ void recalc(DbConnection& db, const Ledger& l, const QDate& start, const QDate& 
         const qint64 runId = qint64(QRandomGenerator::global()->generate64() >> 2);
         insertRows(db, runId, rows);
         db.execute(QStringLiteral(
-                       "UPDATE %1 SET REP_OPBAL = W.REP_OPBAL, REP_CLBAL = W.REP_CLBAL, ARREARS_CURRENT = W.ARREARS_CURRENT, "
+                       "UPDATE DEBTOR_BALS SET REP_OPBAL = W.REP_OPBAL, REP_CLBAL = W.REP_CLBAL, ARREARS_CURRENT = W.ARREARS_CURRENT, "
                        "ARREARS_30DAYS = W.ARREARS_30DAYS, ARREARS_60DAYS = W.ARREARS_60DAYS, ARREARS_90DAYS = W.ARREARS_90DAYS, "
                        "ARREARS_120DAYS = W.ARREARS_120DAYS FROM DEBTOR_AGEINGRUN W "
-                       "WHERE W.RUNID = ? AND W.ACCOUNTID = %1.%2")
-                       .arg(l.balances, l.key),
+                       "WHERE W.RUNID = ? AND W.ACCOUNTID = DEBTOR_BALS.ACCOUNTID"),
                    {runId});
         db.execute(QStringLiteral("DELETE FROM DEBTOR_AGEINGRUN WHERE RUNID = ?"), {runId});
     }
+    tx.commit();
+}
+
+// The creditors' balances belong to the suppliers: their opening balances are
+// read and their figures written through the suppliers' writer.
+void recalcCreditors(DbConnection& db, int from, int to, const QDate& start, const QDate& end, const QDate& p2, const QDate& p3,
+                     const QDate& p4)
+{
+    if (!validDates({start, end, p2, p3, p4})) throw AppError::typeMismatch();
+    const Ledger l{QStringLiteral("SUPPLIERCODE"), QStringLiteral("3"), QStringLiteral("4, 7"),
+                   QStringLiteral("%1 >= ? AND %1 <= ?"), {from, to}, false};
+    Transaction tx(db);
+    const QList<QPair<int, Money>> openings = catalogue::creditorOpeningBalances(db, from, to);
+    QHash<int, AgeingSums> sums;
+    {
+        const SumsQuery sq = sumsQuery(db, l, start, end, p2, p3, p4);
+        QSqlQuery q = db.exec(sq.sql, sq.binds);
+        while (q.next()) sums.insert(q.value(0).toInt(), readSums(q, 1));
+    }
+    std::vector<catalogue::CreditorAgeing> figures;
+    for (const auto& [supplier, balance] : openings) {
+        // The opening balance starts rounded to the cent.
+        const AgeingFigures f = ageAccount(balance.rounded(2, Rounding::HalfAwayFromZero), sums.value(supplier));
+        if (!f.isZero())
+            figures.push_back({supplier, f.opening, f.closing, f.current, f.days30, f.days60, f.days90, f.days120});
+    }
+    catalogue::setCreditorAgeing(db, figures);
     tx.commit();
 }
 
@@ -243,10 +299,10 @@ void RecalcDebtorAgeing(DbConnection& db, const QString& accNoFrom, const QStrin
                         const QDate& period4Start, const QDate& /*period5Start*/, bool showActualValues)
 {
     try {
-        const Ledger l{QStringLiteral("DEBTOR_BALS"), QStringLiteral("ACCOUNTID"), QStringLiteral("1"), QStringLiteral("2, 6"),
+        const Ledger l{QStringLiteral("ACCOUNTID"), QStringLiteral("1"), QStringLiteral("2, 6"),
                        QStringLiteral("%1 IN (SELECT D.ACCOUNTID FROM DEBTORS D WHERE D.ACCOUNTNO BETWEEN ? AND ?)"),
-                       {accNoFrom, accNoTo}, !showActualValues, false};
-        recalc(db, l, startDate, endDate, period2Start, period3Start, period4Start);
+                       {accNoFrom, accNoTo}, !showActualValues};
+        recalcDebtors(db, l, startDate, endDate, period2Start, period3Start, period4Start);
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }
@@ -258,9 +314,7 @@ void RecalcCreditorAgeing(DbConnection& db, const QString& supplierFrom, const Q
 {
     try {
         const int from = toInt32(supplierFrom), to = toInt32(supplierTo);
-        const Ledger l{QStringLiteral("CREDITOR_BALS"), QStringLiteral("SUPPLIERCODE"), QStringLiteral("3"), QStringLiteral("4, 7"),
-                       QStringLiteral("%1 >= ? AND %1 <= ?"), {from, to}, false, true};
-        recalc(db, l, startDate, endDate, period2Start, period3Start, period4Start);
+        recalcCreditors(db, from, to, startDate, endDate, period2Start, period3Start, period4Start);
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }

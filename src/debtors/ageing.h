@@ -52,7 +52,8 @@ void RecalcDebtorAgeing(DbConnection& db, const QString& accNoFrom, const QStrin
                         const QDate& endDate, const QDate& period2Start, const QDate& period3Start,
                         const QDate& period4Start, const QDate& period5Start, bool showActualValues);
 
-// The same for the suppliers' CREDITOR_BALS, between two supplier codes
+// The same for the suppliers' balances (read and written through the
+// suppliers' creditor balance writer), between two supplier codes
 // (texts that must be whole numbers): goods received age as sales, purchase
 // returns and supplier payments count as payments; amounts as stored; the
 // opening balance starts rounded to the cent.

@@ -1,7 +1,11 @@
 #include "suppliers/creditorbalances.h"
 
+#include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
+
+#include <QSqlError>
+#include <QSqlQuery>
 
 namespace qm::catalogue {
 
@@ -31,6 +35,38 @@ std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode)
                                  {supplierCode});
     if (!row) return std::nullopt;
     return Money::fromVariant(row->value(0));
+}
+
+QList<QPair<int, Money>> creditorOpeningBalances(DbConnection& db, int from, int to)
+{
+    QList<QPair<int, Money>> balances;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE >= ? AND "
+                                         "SUPPLIERCODE <= ?"),
+                          {from, to});
+    while (q.next()) balances.append({q.value(0).toInt(), Money::fromVariant(q.value(1))});
+    return balances;
+}
+
+void setCreditorAgeing(DbConnection& db, std::span<const CreditorAgeing> figures)
+{
+    db.execute(QStringLiteral(
+        "UPDATE CREDITOR_BALS SET REP_OPBAL = 0, REP_CLBAL = 0, ARREARS_CURRENT = 0, ARREARS_30DAYS = 0, ARREARS_60DAYS = 0, "
+        "ARREARS_90DAYS = 0, ARREARS_120DAYS = 0 WHERE COALESCE(REP_OPBAL, 1) <> 0 OR COALESCE(REP_CLBAL, 1) <> 0 OR "
+        "COALESCE(ARREARS_CURRENT, 1) <> 0 OR COALESCE(ARREARS_30DAYS, 1) <> 0 OR COALESCE(ARREARS_60DAYS, 1) <> 0 OR "
+        "COALESCE(ARREARS_90DAYS, 1) <> 0 OR COALESCE(ARREARS_120DAYS, 1) <> 0"));
+    if (figures.empty()) return;
+    // One statement prepared once and run for each supplier with figures.
+    QSqlQuery q(db.database());
+    if (!q.prepare(QStringLiteral("UPDATE CREDITOR_BALS SET REP_OPBAL = ?, REP_CLBAL = ?, ARREARS_CURRENT = ?, ARREARS_30DAYS = ?, "
+                                  "ARREARS_60DAYS = ?, ARREARS_90DAYS = ?, ARREARS_120DAYS = ? WHERE SUPPLIERCODE = ?")))
+        throw toAppError(q.lastError());
+    for (const CreditorAgeing& f : figures) {
+        int b = 0;
+        for (const QVariant& v : {f.opening.toVariant(), f.closing.toVariant(), f.current.toVariant(), f.days30.toVariant(),
+                                  f.days60.toVariant(), f.days90.toVariant(), f.days120.toVariant(), QVariant(f.supplierCode)})
+            q.bindValue(b++, v);
+        if (!q.exec()) throw toAppError(q.lastError());
+    }
 }
 
 }  // namespace qm::catalogue

@@ -6,7 +6,11 @@
 
 #include "core/money.h"
 
+#include <QList>
+#include <QPair>
+
 #include <optional>
+#include <span>
 
 namespace qm {
 class DbConnection;
@@ -25,5 +29,21 @@ void addToCreditorBalance(DbConnection& db, int supplierCode, const Money& chang
 // Locks the supplier's balance row for the rest of the transaction and hands
 // back its current balance; nothing when the supplier has no balance row.
 std::optional<Money> lockCreditorBalance(DbConnection& db, int supplierCode);
+
+// One supplier's ageing report figures: the balance before and after the
+// report period and the closing debt split by age.
+struct CreditorAgeing {
+    int supplierCode = 0;
+    Money opening, closing, current, days30, days60, days90, days120;
+};
+
+// The opening balances of the suppliers whose codes lie between `from` and
+// `to` (both included), as stored (an empty balance counts as 0).
+QList<QPair<int, Money>> creditorOpeningBalances(DbConnection& db, int from, int to);
+
+// Replaces the ageing report figures of every supplier: the suppliers in
+// `figures` get theirs, every other supplier 0 throughout. Runs inside the
+// caller's transaction.
+void setCreditorAgeing(DbConnection& db, std::span<const CreditorAgeing> figures);
 
 }  // namespace qm::catalogue

@@ -24,6 +24,16 @@ expect 1 "src/pos/sale.cpp:3 writes STOCKMAST outside its owner" "$tree/owners.t
 cp -r "$tree/src" "$tmp/src"
 grep -v "kStock" "$tree/src/pos/sale.cpp" > "$tmp/src/pos/sale.cpp"
 expect 0 "check-tables: passed" "$tree/owners.txt" "$tmp/src"
+# A write whose table is filled in at run time hides the table: refused, in
+# the owner's folder too, while a row lock's FOR UPDATE is no write.
+cp -r "$tmp/src" "$tmp/named"
+printf '%s\n' 'QString sql = QStringLiteral("UPDATE %1 SET QUANTITY = 0").arg(table);' \
+    'QString lock = QStringLiteral("SELECT QUANTITY FROM STOCKMAST FOR UPDATE");' > "$tmp/named/catalogue/named.cpp"
+expect 1 "named/catalogue/named.cpp:1 writes a table named at run time" "$tree/owners.txt" "$tmp/named"
+printf '%s\n' 'QString lock = QStringLiteral("SELECT QUANTITY FROM STOCKMAST FOR UPDATE");' > "$tmp/named/catalogue/named.cpp"
+expect 0 "check-tables: passed" "$tree/owners.txt" "$tmp/named"
+printf '%s\n' 'std::string sql = "DELETE FROM " + table;' > "$tmp/named/catalogue/named.cpp"
+expect 1 "named/catalogue/named.cpp:1 writes a table named at run time" "$tree/owners.txt" "$tmp/named"
 cp "$tree/owners.txt" "$tmp/excused.txt"
 echo "pending STOCKMAST pos/sale.cpp" >> "$tmp/excused.txt"
 expect 2 "unknown line: pending STOCKMAST pos/sale.cpp" "$tmp/excused.txt"
