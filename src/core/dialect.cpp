@@ -154,6 +154,12 @@ QString Dialect::selectForUpdate(const QString& columns, const QString& table, c
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
 }
 
+QString Dialect::typedValue(const QString& type) const
+{
+    if (m_engine == Engine::SQLite) return QStringLiteral("?");
+    return QStringLiteral("CAST(? AS %1)").arg(type);
+}
+
 QString Dialect::inFewValues(const QString& column, const QString& subquery) const
 {
     if (m_engine == Engine::PostgreSQL) return QStringLiteral("%1 = ANY(ARRAY(%2))").arg(column, subquery);

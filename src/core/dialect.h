@@ -91,6 +91,12 @@ public:
     // on SQL Server; SQLite's write transaction already holds the whole file.
     QString selectForUpdate(const QString& columns, const QString& table, const QString& where) const;
 
+    // A bound value of an SQL type where the statement cannot tell the type
+    // from the value's place (the select list of an INSERT ... SELECT):
+    // CAST(? AS type) on the servers, a plain "?" on SQLite, whose CAST would
+    // make a date's text a number.
+    QString typedValue(const QString& type) const;
+
     // A column among the values of a subquery that selects few rows, the
     // subquery run once and the outer rows found by index: "col IN (sub)"
     // (SQLite probes from the list), "col = ANY(ARRAY(sub))" on PostgreSQL,

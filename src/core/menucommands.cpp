@@ -9,6 +9,7 @@
 #include "core/reindex.h"
 #include "core/reportcatalogue.h"
 #include "core/settingsrow.h"
+#include "core/stocktakeopening.h"
 #include "core/valueconv.h"
 #include "core/windowcontrols.h"
 #include "core/windows.h"
@@ -303,15 +304,16 @@ void MenuCommands::stocktakeWarning(const QString& control)
 
 void MenuCommands::prepareStocktake()
 {
+    PrepareOpening opening;
     if (stocktakeRunning()) {
         if (!askYesNo(QStringLiteral("Stocktake preperation has already been run.\n\nDo you want to add more bins to the current stocktake"),
                       QStringLiteral("Stocktake Preperation Error"), MsgIcon::Question, true))
             return;
-        setControl(QStringLiteral("frmStockTakePrepare"), QString(), QStringLiteral("CurrentStockTakeID"), m_s.openStocktakeId());
+        opening.stocktakeId = m_s.openStocktakeId();
     }
     if (!passGate(Gate::Authorisation)) return;
     busy();
-    open(QStringLiteral("frmStockTakePrepare"));
+    showWindow(kStockTakePrepare, opening);
 }
 
 void MenuCommands::captureStocktake()

@@ -7,6 +7,9 @@
 #include "stock/stockschema.h"
 #include "stock/ui/frmcostpricechange.h"
 #include "stock/ui/frmpricingstructure.h"
+#include "stock/ui/frmstocktakecapture.h"
+#include "stock/ui/frmstocktakeclose.h"
+#include "stock/ui/frmstocktakeprepare.h"
 
 namespace qm::stock {
 
@@ -19,6 +22,9 @@ ModuleDescription module()
         auto& r = WindowRegistry::instance();
         r.registerWindow(kCostPriceChange, [] { return new frmCostPriceChange; });
         r.registerWindow(QStringLiteral("frmPricingStructure"), [] { return new frmPricingStructure; });
+        r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
+        r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
+        r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
     };
     m.demoRows = &addDemoRows;
     return m;
