@@ -21,6 +21,7 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/dbsettings.h"
 #include "core/messages.h"
 #include "sale/itementry.h"
 #include "stock/stocktake.h"
@@ -30,6 +31,8 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <random>
+#include <condition_variable>
+#include <mutex>
 #include <thread>
 
 using namespace qm;
@@ -219,6 +222,59 @@ void prepareAndClose(benchmark::State& state, const QString& engine)
     state.counters["load1"] = bench::loadAverage();
 }
 
+// Eight workstations, each a thread with its own session (a connection is
+// used on the thread that opened it), given one job a round at one moment.
+class Workstations {
+public:
+    explicit Workstations(const DbSettings& settings)
+    {
+        for (int i = 0; i < 8; ++i)
+            m_threads.emplace_back([this, settings, i] {
+                auto session = DbConnection::open(settings);
+                std::unique_lock lock(m_mutex);
+                for (int seen = 0;;) {
+                    m_wake.wait(lock, [&] { return m_stop || m_round != seen; });
+                    if (m_stop) break;
+                    seen = m_round;
+                    const auto job = m_job;
+                    lock.unlock();
+                    job(*session, i);
+                    lock.lock();
+                    if (++m_done == 8) m_finished.notify_all();
+                }
+                lock.unlock();
+                session->close();
+            });
+    }
+    ~Workstations()
+    {
+        {
+            std::lock_guard lock(m_mutex);
+            m_stop = true;
+        }
+        m_wake.notify_all();
+        for (auto& t : m_threads) t.join();
+    }
+    void run(const std::function<void(DbConnection&, int)>& job)
+    {
+        std::unique_lock lock(m_mutex);
+        m_job = job;
+        m_done = 0;
+        ++m_round;
+        m_wake.notify_all();
+        m_finished.wait(lock, [&] { return m_done == 8; });
+    }
+
+private:
+    std::mutex m_mutex;
+    std::condition_variable m_wake, m_finished;
+    std::function<void(DbConnection&, int)> m_job;
+    int m_round = 0;
+    int m_done = 0;
+    bool m_stop = false;
+    std::vector<std::thread> m_threads;
+};
+
 // Eight workstations, each saving a batch of 16 lines of its own at once.
 void captureRound(benchmark::State& state, const QString& engine)
 {
@@ -239,13 +295,8 @@ void captureRound(benchmark::State& state, const QString& engine)
                                {p.stocktakeId});
         while (q.next() && lines.size() < 8 * 16) lines.append({q.value(0).toInt(), Quantity::fromVariant(q.value(1))});
     }
-    std::vector<std::shared_ptr<DbConnection>> sessions;
-    for (int i = 0; i < 8; ++i) sessions.push_back(DbConnection::open(db->settings()));
-    const auto round = [&](const std::function<void(DbConnection&, int)>& one) {
-        std::vector<std::thread> threads;
-        for (int i = 0; i < 8; ++i) threads.emplace_back([&, i] { one(*sessions[size_t(i)], i); });
-        for (auto& t : threads) t.join();
-    };
+    Workstations stations(db->settings());
+    const auto round = [&](const std::function<void(DbConnection&, int)>& one) { stations.run(one); };
     bench::interleaved(
         state,
         [&] {
