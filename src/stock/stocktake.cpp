@@ -244,14 +244,20 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
     QSet<int> binsAsked;
     for (const CaptureLine& l : b.lines) {
         QList<QVariant> found;
-        QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT LOCATIONID FROM STOCKTAKES WHERE PRODUCTCODE = ? AND PACKSIZE = ? "
-                                                      "AND STOCKTAKEID = ? AND WAREHOUSEID = ? ORDER BY LOCATIONID"),
-                                       {l.productCode, l.packSize.toVariant(), b.stocktakeId, b.warehouse});
+        // By the line's own index (an ORDER BY here would tempt the engine
+        // to walk the stocktake's bins instead); the bins in order below.
+        QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT LOCATIONID FROM STOCKTAKES WHERE STOCKTAKEID = ? AND PRODUCTCODE = ? "
+                                                      "AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                                       {b.stocktakeId, l.productCode, l.packSize.toVariant(), b.warehouse});
         while (q.next()) {
             found << q.value(0);
             if (!q.value(0).isNull()) binsAsked.insert(q.value(0).toInt());
         }
         q.finish();
+        std::sort(found.begin(), found.end(), [](const QVariant& x, const QVariant& y) {
+            if (x.isNull() || y.isNull()) return !x.isNull() && y.isNull();
+            return x.toInt() < y.toInt();
+        });
         candidates << found;
     }
     // The open bins among them, locked in bin order until the batch commits:
