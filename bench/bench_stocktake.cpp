@@ -117,12 +117,14 @@ void bareClose(DbConnection& db, int id)
     std::map<std::tuple<int, qint64, int>, Quantity> onHand;
     {
         QSqlQuery q = db.exec(d.selectForUpdate(QStringLiteral("S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY"), QStringLiteral("STOCKMAST S"),
-                                                QStringLiteral("EXISTS (SELECT 1 FROM STOCKTAKES K WHERE K.STOCKTAKEID = ? AND K.WAREHOUSEID = 1 "
+                                                QStringLiteral("S.PRODUCTCODE IN (SELECT K.PRODUCTCODE FROM STOCKTAKES K WHERE K.STOCKTAKEID = ? "
+                                                               "AND K.WAREHOUSEID = 1 AND K.LOCATIONID IN (%1)) AND EXISTS (SELECT 1 "
+                                                               "FROM STOCKTAKES K WHERE K.STOCKTAKEID = ? AND K.WAREHOUSEID = 1 "
                                                                "AND K.LOCATIONID IN (%1) AND K.PRODUCTCODE = S.PRODUCTCODE AND "
                                                                "K.PACKSIZE = S.PACKSIZE AND K.WAREHOUSEID = S.WAREHOUSEID) "
                                                                "ORDER BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
                                                     .arg(bins)),
-                              {id});
+                              {id, id});
         while (q.next()) onHand[{q.value(0).toInt(), Quantity::fromVariant(q.value(1)).units(), 1}] = Quantity::fromVariant(q.value(3));
     }
     QVariantList rows;

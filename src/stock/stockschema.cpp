@@ -71,8 +71,8 @@ void stocktakeLogs(DbConnection& db)
         db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_OPEN ON STOCKTAKELOGS (CLOSEDBY, STOCKTAKEID)"));
         db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_BIN ON STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID)"));
     }
-    // The close reads a bin's count lines in product order.
-    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_BIN ON STOCKTAKES (STOCKTAKEID, WAREHOUSEID, LOCATIONID, PRODUCTCODE)"));
+    // The close reads a bin's count lines in product and pack size order.
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_BIN ON STOCKTAKES (STOCKTAKEID, WAREHOUSEID, LOCATIONID, PRODUCTCODE, PACKSIZE)"));
     QStringList twice;
     QSqlQuery q = db.exec(QStringLiteral("SELECT WAREHOUSEID, LOCATIONID, COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 "
                                          "GROUP BY WAREHOUSEID, LOCATIONID HAVING COUNT(*) > 1 ORDER BY WAREHOUSEID, LOCATIONID"));

@@ -408,11 +408,15 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
             QSqlQuery q = db.exec(
                 db.dialect().selectForUpdate(
                     QStringLiteral("S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID, S.QUANTITY"), QStringLiteral("STOCKMAST S"),
-                    QStringLiteral("EXISTS (SELECT 1 FROM STOCKTAKES K WHERE K.STOCKTAKEID = ? AND K.WAREHOUSEID = ? AND K.LOCATIONID IN (%1) "
-                                   "AND K.PRODUCTCODE = S.PRODUCTCODE AND K.PACKSIZE = S.PACKSIZE AND K.WAREHOUSEID = S.WAREHOUSEID) "
+                    // The bins' products first, so the stock lines are
+                    // found by their key rather than every line tested.
+                    QStringLiteral("S.PRODUCTCODE IN (SELECT K.PRODUCTCODE FROM STOCKTAKES K WHERE K.STOCKTAKEID = ? AND K.WAREHOUSEID = ? "
+                                   "AND K.LOCATIONID IN (%1)) AND EXISTS (SELECT 1 FROM STOCKTAKES K WHERE K.STOCKTAKEID = ? "
+                                   "AND K.WAREHOUSEID = ? AND K.LOCATIONID IN (%1) AND K.PRODUCTCODE = S.PRODUCTCODE "
+                                   "AND K.PACKSIZE = S.PACKSIZE AND K.WAREHOUSEID = S.WAREHOUSEID) "
                                    "ORDER BY S.PRODUCTCODE, S.PACKSIZE, S.WAREHOUSEID")
                         .arg(inBins)),
-                binBinds);
+                binBinds + binBinds);
             while (q.next())
                 onHand[{q.value(0).toInt(), Quantity::fromVariant(q.value(1)), q.value(2).toInt()}] = quantityOr0(q.value(3));
         }
