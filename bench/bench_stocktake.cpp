@@ -23,6 +23,8 @@
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/messages.h"
+#include "core/schema.h"
+#include "sale/itemdetail.h"
 #include "sale/itementry.h"
 #include "stock/stocktake.h"
 
@@ -336,6 +338,9 @@ void frozenLookup(benchmark::State& state, const QString& engine)
 {
     if (bench::skipUnavailable(state, engine)) return;
     auto db = shop::connection(engine);
+    SchemaRegistry r;
+    r.add(pos::itemEntrySchemaModule());  // the till's look-up function on the server
+    r.upgrade(*db);
     db->execute(QStringLiteral("UPDATE STOCKTAKELOGS SET CLOSEDBY = 1 WHERE CLOSEDBY = 0"));
     stock::Preparation p;
     p.stocktakeId = *stock::takeStocktakeId(*db);
