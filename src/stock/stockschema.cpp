@@ -71,8 +71,13 @@ void stocktakeLogs(DbConnection& db)
         db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_OPEN ON STOCKTAKELOGS (CLOSEDBY, STOCKTAKEID)"));
         db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_BIN ON STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID)"));
     }
-    // The close reads a bin's count lines in product and pack size order.
+    // The close reads a bin's count lines in product and pack size order;
+    // the capture finds a product's lines in the warehouse counted, with
+    // their bins, off one index (it takes the place of the line index,
+    // whose columns lead it).
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_BIN ON STOCKTAKES (STOCKTAKEID, WAREHOUSEID, LOCATIONID, PRODUCTCODE, PACKSIZE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_COUNT ON STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, WAREHOUSEID, LOCATIONID)"));
+    db.ddl(QStringLiteral("DROP INDEX IF EXISTS IX_STOCKTAKES_LINE"));
     QStringList twice;
     QSqlQuery q = db.exec(QStringLiteral("SELECT WAREHOUSEID, LOCATIONID, COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 "
                                          "GROUP BY WAREHOUSEID, LOCATIONID HAVING COUNT(*) > 1 ORDER BY WAREHOUSEID, LOCATIONID"));

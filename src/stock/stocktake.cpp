@@ -239,27 +239,36 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
 {
     Transaction tx(db);
     // Each line's count lines (one per bin that took its stock line in; a
-    // line product maintenance added while the count runs has no bin).
-    QList<QList<QVariant>> candidates;
+    // line product maintenance added while the count runs has no bin), read
+    // for the whole batch in one statement off the count index.
+    QList<QList<QVariant>> candidates(b.lines.size());
     QSet<int> binsAsked;
-    for (const CaptureLine& l : b.lines) {
-        QList<QVariant> found;
-        // By the line's own index (an ORDER BY here would tempt the engine
-        // to walk the stocktake's bins instead); the bins in order below.
-        QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT LOCATIONID FROM STOCKTAKES WHERE STOCKTAKEID = ? AND PRODUCTCODE = ? "
-                                                      "AND PACKSIZE = ? AND WAREHOUSEID = ?"),
-                                       {b.stocktakeId, l.productCode, l.packSize.toVariant(), b.warehouse});
+    if (!b.lines.isEmpty()) {
+        QList<int> codes;
+        for (const CaptureLine& l : b.lines)
+            if (!codes.contains(l.productCode)) codes << l.productCode;
+        QVariantList binds{b.stocktakeId};
+        binds += asValues(codes);
+        binds << b.warehouse;
+        QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, LOCATIONID FROM STOCKTAKES WHERE STOCKTAKEID = ? "
+                                             "AND PRODUCTCODE IN (%1) AND WAREHOUSEID = ?")
+                                  .arg(placeholders(codes.size())),
+                              binds);
         while (q.next()) {
-            found << q.value(0);
-            if (!q.value(0).isNull()) binsAsked.insert(q.value(0).toInt());
+            const int code = q.value(0).toInt();
+            const Quantity pack = quantityOr0(q.value(1));
+            for (qsizetype i = 0; i < b.lines.size(); ++i) {
+                if (b.lines[i].productCode != code || b.lines[i].packSize != pack) continue;
+                candidates[i] << q.value(2);
+                if (!q.value(2).isNull()) binsAsked.insert(q.value(2).toInt());
+            }
         }
-        q.finish();
+    }
+    for (QList<QVariant>& found : candidates)
         std::sort(found.begin(), found.end(), [](const QVariant& x, const QVariant& y) {
             if (x.isNull() || y.isNull()) return !x.isNull() && y.isNull();
             return x.toInt() < y.toInt();
         });
-        candidates << found;
-    }
     // The open bins among them, locked in bin order until the batch commits:
     // a close of one of them waits for this batch (and counts it), or ran
     // first and leaves its lines unsaved here.
