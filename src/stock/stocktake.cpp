@@ -269,16 +269,17 @@ QList<UnsavedLine> saveCaptureBatch(DbConnection& db, const CaptureBatch& b)
             if (x.isNull() || y.isNull()) return !x.isNull() && y.isNull();
             return x.toInt() < y.toInt();
         });
-    // The open bins among them, locked in bin order until the batch commits:
-    // a close of one of them waits for this batch (and counts it), or ran
-    // first and leaves its lines unsaved here.
+    // The open bins among them, held in bin order until the batch commits
+    // (shared: captures of one bin go on side by side): a close of one of
+    // them waits for this batch (and counts it), or ran first and leaves its
+    // lines unsaved here.
     QSet<int> open;
     if (!binsAsked.isEmpty()) {
         QList<int> ids = binsAsked.values();
         std::sort(ids.begin(), ids.end());
         QVariantList binds{b.stocktakeId, b.warehouse};
         binds += asValues(ids);
-        QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("LOCATIONID"), QStringLiteral("STOCKTAKELOGS"),
+        QSqlQuery q = db.exec(db.dialect().selectForShare(QStringLiteral("LOCATIONID"), QStringLiteral("STOCKTAKELOGS"),
                                                            QStringLiteral("STOCKTAKEID = ? AND WAREHOUSEID = ? AND CLOSEDBY = 0 "
                                                                           "AND LOCATIONID IN (%1) ORDER BY LOCATIONID")
                                                                .arg(placeholders(ids.size()))),
