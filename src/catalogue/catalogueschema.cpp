@@ -116,11 +116,16 @@ void uniqueStockLines(DbConnection& db)
            QStringLiteral("Database Upgrade"), MsgIcon::Warning);
 }
 
+// Products by their bin: a stocktake takes in the stock lines of a bin's
+// products.
+void productsByBin(DbConnection& db) { db.ddl(QStringLiteral("CREATE INDEX IX_PRODUCTS_LOCATION ON PRODUCTS (LOCATIONID, PRODUCTCODE)")); }
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("catalogue"), {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}}};
+    return SchemaModule{QStringLiteral("catalogue"),
+                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}}};
 }
 
 }  // namespace qm::catalogue

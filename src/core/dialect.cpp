@@ -164,6 +164,22 @@ QString Dialect::selectForUpdate(const QString& columns, const QString& table, c
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
 }
 
+QString Dialect::selectForShare(const QString& columns, const QString& table, const QString& where) const
+{
+    switch (m_engine) {
+    case Engine::PostgreSQL: return QStringLiteral("SELECT %1 FROM %2 WHERE %3 FOR SHARE").arg(columns, table, where);
+    case Engine::SqlServer: return QStringLiteral("SELECT %1 FROM %2 WITH (HOLDLOCK, ROWLOCK) WHERE %3").arg(columns, table, where);
+    case Engine::SQLite: break;
+    }
+    return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
+}
+
+QString Dialect::typedValue(const QString& type) const
+{
+    if (m_engine == Engine::SQLite) return QStringLiteral("?");
+    return QStringLiteral("CAST(? AS %1)").arg(type);
+}
+
 QString Dialect::inFewValues(const QString& column, const QString& subquery) const
 {
     if (m_engine == Engine::PostgreSQL) return QStringLiteral("%1 = ANY(ARRAY(%2))").arg(column, subquery);

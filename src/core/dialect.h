@@ -94,6 +94,17 @@ public:
     // read stale and overwritten: FOR UPDATE on PostgreSQL, the UPDLOCK hint
     // on SQL Server; SQLite's write transaction already holds the whole file.
     QString selectForUpdate(const QString& columns, const QString& table, const QString& where) const;
+    // The same with a shared lock: other readers that share it go on side by
+    // side, a writer of the rows (or a selectForUpdate) waits for them all,
+    // and they wait for it: FOR SHARE on PostgreSQL, the HOLDLOCK hint on SQL
+    // Server; SQLite's write transaction already holds the whole file.
+    QString selectForShare(const QString& columns, const QString& table, const QString& where) const;
+
+    // A bound value of an SQL type where the statement cannot tell the type
+    // from the value's place (the select list of an INSERT ... SELECT):
+    // CAST(? AS type) on the servers, a plain "?" on SQLite, whose CAST would
+    // make a date's text a number.
+    QString typedValue(const QString& type) const;
 
     // A column among the values of a subquery that selects few rows, the
     // subquery run once and the outer rows found by index: "col IN (sub)"

@@ -9,6 +9,7 @@
 #include "core/reindex.h"
 #include "core/reportcatalogue.h"
 #include "core/settingsrow.h"
+#include "core/stocktakeopening.h"
 #include "core/valueconv.h"
 #include "core/windowcontrols.h"
 #include "core/windows.h"
@@ -307,20 +308,16 @@ void MenuCommands::stocktakeWarning(const QString& control)
 
 void MenuCommands::prepareStocktake()
 {
+    PrepareOpening opening;
     if (stocktakeRunning()) {
         if (!askYesNo(QStringLiteral("Stocktake preperation has already been run.\n\nDo you want to add more bins to the current stocktake"),
                       QStringLiteral("Stocktake Preperation Error"), MsgIcon::Question, true))
             return;
-        // The preparation adds bins to the stocktake running.
-        const StocktakeOpening adding{m_s.openStocktakeId()};
-        if (!passGate(Gate::Authorisation)) return;
-        busy();
-        showWindow(kStocktakePrepare, adding);
-        return;
+        opening.stocktakeId = m_s.openStocktakeId();
     }
     if (!passGate(Gate::Authorisation)) return;
     busy();
-    open(kStocktakePrepare.name());
+    showWindow(kStockTakePrepare, opening);
 }
 
 void MenuCommands::captureStocktake()

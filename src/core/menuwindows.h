@@ -28,10 +28,4 @@ struct CashBookOpening {
 };
 inline constexpr WindowRef<void, CashBookOpening> kCashBook{"frmAccCashBook"};
 
-// A stocktake's preparation opened to add bins to the one running.
-struct StocktakeOpening {
-    int stocktakeId = 0;
-};
-inline constexpr WindowRef<void, StocktakeOpening> kStocktakePrepare{"frmStockTakePrepare"};
-
 }  // namespace qm

@@ -49,6 +49,7 @@ struct Session {
     QString eftTerminalId;  // Tillno.ini's QEL-EFT-TERMINALID: this till's card terminal
     SessionPrinters printers;
     BranchIdentity branch;
+    int stocktakeWarehouse = 0;  // Tillno.ini's STOCKLOCATIONID: the warehouse this workstation counts (0: none named)
 };
 
 // True between a login and the log off (or branch switch) that ends it.

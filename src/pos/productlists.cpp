@@ -248,10 +248,13 @@ std::optional<catalogue::ChosenStockLine> extendedPickOf(const QStringList& cell
 
 // ---- Dispensary drug list --------------------------------------------------
 
-DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse)
+namespace {
+
+// The drug list with the tills' stocktake given; in stocktake mode with the
+// warehouse counted.
+DrugList drugList(DbConnection& db, const QString& searchText, int posStocktakeId, std::optional<int> countedWarehouse)
 {
-    Globals& gl = g();
-    const bool stocktake = gl.DrugSearchForStocktake;
+    const bool stocktake = countedWarehouse.has_value();
     const QString t = searchText.trimmed();
     Dialect::Condition c = nameBarcodeOrCode(db, searchText, t, t);
     QString sql = QStringLiteral(
@@ -262,14 +265,12 @@ DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const Q
         "INNER JOIN WAREHOUSES W ON S.WAREHOUSEID = W.WAREHOUSEID %2 WHERE P.DISCONTINUEDON IS NULL AND %3 AND P.LOCATIONID %4 "
         "(SELECT LOCATIONID FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 AND STOCKTAKEID = ?)%5 ORDER BY P.PRODUCTNAME, P.PRODUCTCODE, S.PACKSIZE");
     QVariantList binds = c.binds;
-    binds << gl.CurrentPosStocktakeId;
+    binds << posStocktakeId;
     if (stocktake) {
-        // The warehouse being counted must be a number.
-        const int warehouse = isNumeric(countedWarehouse) ? toInt32(countedWarehouse) : throw AppError::typeMismatch();
         sql = sql.arg(QStringLiteral("K.ACTUALQTY"), QStringLiteral("INNER JOIN STOCKTAKES K ON P.PRODUCTCODE = K.PRODUCTCODE"), c.sql,
                       QStringLiteral("IN"),
                       QStringLiteral(" AND K.PACKSIZE = S.PACKSIZE AND K.STOCKTAKEID = ? AND S.WAREHOUSEID = ?"));
-        binds << gl.CurrentPosStocktakeId << warehouse;
+        binds << posStocktakeId << *countedWarehouse;
     } else {
         sql = sql.arg(QStringLiteral("S.QUANTITY"), QString(), c.sql, QStringLiteral("NOT IN"), QString());
     }
@@ -302,6 +303,22 @@ DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const Q
         out.formatError = e;
     }
     return out;
+}
+
+}  // namespace
+
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse)
+{
+    const Globals& gl = g();
+    std::optional<int> warehouse;
+    // The warehouse being counted must be a number.
+    if (gl.DrugSearchForStocktake) warehouse = isNumeric(countedWarehouse) ? toInt32(countedWarehouse) : throw AppError::typeMismatch();
+    return drugList(db, searchText, gl.CurrentPosStocktakeId, warehouse);
+}
+
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const StocktakeCount& count)
+{
+    return drugList(db, searchText, count.stocktakeId, count.warehouse);
 }
 
 std::optional<DrugPick> drugPickOf(const QStringList& cells)

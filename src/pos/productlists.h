@@ -92,6 +92,13 @@ private:
 // for a row without a product code.
 std::optional<catalogue::ChosenStockLine> extendedPickOf(const QStringList& cells);
 
+// The stocktake mode of the drug list, handed over typed: the lines of the
+// stocktake's open bins in the warehouse counted, with their counts.
+struct StocktakeCount {
+    int stocktakeId = 0;
+    int warehouse = 1;
+};
+
 struct DrugList {
     // code, name, strength, unit, pack, form, price, forex cost, cost, markup,
     // tax, counselling, schedule, NAMAS, price before tax, stock or count,
@@ -103,6 +110,8 @@ struct DrugList {
 // products of the open bins of the running stocktake in the counted
 // warehouse, with the counted quantity; otherwise every other product.
 DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse = {});
+// The same in stocktake mode for the count given.
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const StocktakeCount& count);
 // The line picked in the drug list, typed, as the list hands it to its caller.
 struct DrugPick {
     int productCode = 0;
@@ -115,9 +124,11 @@ struct DrugPick {
     Quantity quantity;   // the stock, or in stocktake mode the count
     int warehouseId = 0;
 };
-// The search text a caller hands the drug list.
+// The search text a caller hands the drug list typed (instead of SearchString),
+// and, from the stocktake capture, the count it lists for.
 struct DrugSearch {
     QString text;
+    std::optional<StocktakeCount> stocktake;
 };
 inline constexpr WindowRef<DrugPick, DrugSearch> kDrugDetails{"frmDrugDetails"};
 // The picked row's values; nothing for a row without a product code or with

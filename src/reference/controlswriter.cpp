@@ -29,4 +29,25 @@ bool moveCashUpPoint(DbConnection& db, CashUpPoint point, qint64 expected, qint6
     return db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ? WHERE COALESCE(%1, 0) = ?").arg(column), {to, expected}) > 0;
 }
 
+void startStocktake(DbConnection& db, qint64 stocktakeId)
+{
+    db.execute(QStringLiteral("UPDATE SETUP SET STOCKTAKERUNNING = 1, CURRENTSTOCKTAKEID = ?, CURRENTPOSSTOCKTAKEID = ?"),
+               {stocktakeId, stocktakeId});
+}
+
+void endStocktake(DbConnection& db)
+{
+    // Every SET reads the row as it was: the tills' switch decides both.
+    db.execute(QStringLiteral(
+        "UPDATE SETUP SET STOCKTAKERUNNING = 0, CURRENTSTOCKTAKEID = 0, "
+        "CURRENTPOSSTOCKTAKEID = CASE WHEN COALESCE(STOCKTAKEPOSRUNNING, 0) <> 0 THEN 0 ELSE CURRENTPOSSTOCKTAKEID END, "
+        "STOCKTAKEPOSRUNNING = CASE WHEN COALESCE(STOCKTAKEPOSRUNNING, 0) <> 0 THEN 0 ELSE STOCKTAKEPOSRUNNING END"));
+}
+
+void markAfterStocktake(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE CONTROLS SET TRANSNOAFTERSTOCKTAKE = NEXTTRANSACTIONNO, SCRIPTNOAFTERSTOCKTAKE = NEXTSCRIPTNO, "
+                              "LABELPRINTIDAFTERSTOCKTAKE = NEXTLABELPRINTID"));
+}
+
 }  // namespace qm::reference

@@ -43,4 +43,17 @@ enum class CashUpPoint { DayEnd, Shift };
 // it meanwhile, and nothing changed.
 bool moveCashUpPoint(DbConnection& db, CashUpPoint point, qint64 expected, qint64 to);
 
+// The stocktake's running state on the settings row. A new stocktake runs:
+// STOCKTAKERUNNING on, CURRENTSTOCKTAKEID and CURRENTPOSSTOCKTAKEID its id
+// (STOCKTAKEPOSRUNNING as it was).
+void startStocktake(DbConnection& db, qint64 stocktakeId);
+// The stocktake ends: STOCKTAKERUNNING off and CURRENTSTOCKTAKEID 0; where it
+// ran at the tills too (STOCKTAKEPOSRUNNING on), that goes off and
+// CURRENTPOSSTOCKTAKEID to 0, otherwise CURRENTPOSSTOCKTAKEID keeps its id.
+void endStocktake(DbConnection& db);
+// The points after the last stocktake on the controls row:
+// TRANSNOAFTERSTOCKTAKE, SCRIPTNOAFTERSTOCKTAKE and LABELPRINTIDAFTERSTOCKTAKE
+// take NEXTTRANSACTIONNO, NEXTSCRIPTNO and NEXTLABELPRINTID as they stand.
+void markAfterStocktake(DbConnection& db);
+
 }  // namespace qm::reference

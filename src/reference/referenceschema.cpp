@@ -225,18 +225,11 @@ void createV3(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_STOCKLOCATIONS_NAME ON STOCKLOCATIONS (LOCATIONNAME)"));
 }
 
-// Tables of later subsystems that the shared lookups read from the start:
-// the stocktake bin logs (stocktake), laid out as their owner keeps them. The
-// trading periods that databases of this step's first version got here are
-// the till cash folder's (tillcash/tillcashschema.cpp), which adopts them.
-void createV4(DbConnection& db)
-{
-    db.ddl(QStringLiteral(
-        "CREATE TABLE STOCKTAKELOGS (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
-        "CLOSEDBY INTEGER, CLOSEDON {DATETIME}, RECEIPTTRANSNO INTEGER, RETURNSTRANSNO INTEGER, USERID INTEGER, TIMETRANS {DATE})"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_OPEN ON STOCKTAKELOGS (CLOSEDBY, STOCKTAKEID)"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_BIN ON STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID)"));
-}
+// Databases made by this step's first version got the stocktake bin logs
+// here, before the stock folder laid them out; the stock folder adopts them
+// (stock/stockschema.cpp). The trading periods they also got here are the
+// till cash folder's (tillcash/tillcashschema.cpp), which adopts them too.
+void createV4(DbConnection&) {}
 
 // Type, location and category names compared letter case aside.
 void foldedIndexes(DbConnection& db)

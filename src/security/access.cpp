@@ -102,7 +102,8 @@ void Login::startSession()
     // none in its session.
     SessionPrinters printers;
     LoadPrinterSettings(&printers);
-    beginSession({0, loggedInUser(), g().TillNo, g().EftTerminalId, printers, readLocalBranchRow().value_or(BranchIdentity{})});
+    beginSession({0, loggedInUser(), g().TillNo, g().EftTerminalId, printers, readLocalBranchRow().value_or(BranchIdentity{}),
+                  g().StocktakeLocationId});
 }
 
 QString Login::mainCaption()
@@ -463,7 +464,9 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
         ApplyMenuPermissions(gl.UserGroupId);
         // The new operator's session: the till, its printers and the branch
         // stay; nothing else of the one before, no authoriser either.
-        Session next = hasSession() ? session() : Session{0, {}, gl.TillNo, gl.EftTerminalId, tillPrinters(), readLocalBranchRow().value_or(BranchIdentity{})};
+        Session next = hasSession() ? session()
+                                     : Session{0, {}, gl.TillNo, gl.EftTerminalId, tillPrinters(),
+                                               readLocalBranchRow().value_or(BranchIdentity{}), gl.StocktakeLocationId};
         next.user = loggedInUser();
         beginSession(std::move(next));
         // The change itself tells the till it went through (the bridge, see

@@ -7,6 +7,7 @@
 #include "stock/goodsreceived.h"
 #include "stock/stocktables.h"
 #include "suppliers/suppliers.h"
+#include "stock/stocktake.h"
 
 #include <QSqlQuery>
 
@@ -114,6 +115,57 @@ std::optional<int> tranTypeOf(DbConnection& db, const QString& description)
     return v.toInt();
 }
 
+// A stocktake of the back store's bin three days ago, counted as the stock
+// stood but for two lines (one short by two units, one over by one) and
+// closed: its variances are the stocktake's return and receipt documents.
+void addClosedStocktake(DbConnection& db)
+{
+    const QVariant bin = db.scalar(QStringLiteral("SELECT LOCATIONID FROM STOCKLOCATIONS WHERE LOCATIONNAME = 'Back Store'"));
+    if (!bin.isValid() || bin.isNull()) return;
+    const QString branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0")).toString();
+    const QDate day = Clock::today().addDays(-3);
+    const std::optional<int> id = takeStocktakeId(db);
+    if (!id) return;
+    Preparation p;
+    p.stocktakeId = *id;
+    p.newStocktake = true;
+    p.warehouse = 1;
+    p.bins = {bin.toInt()};
+    p.branchNo = branchNo;
+    p.userId = 1;
+    p.today = day;
+    prepareStocktake(db, p);
+
+    CaptureBatch counts;
+    counts.stocktakeId = *id;
+    counts.warehouse = 1;
+    counts.userId = 1;
+    counts.when = QDateTime(day, QTime(11, 0));
+    QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, PRIORQTY FROM STOCKTAKES WHERE STOCKTAKEID = ? "
+                                         "ORDER BY PRODUCTCODE, PACKSIZE"),
+                          {*id});
+    while (q.next()) {
+        CaptureLine l;
+        l.productCode = q.value(0).toInt();
+        l.packSize = Quantity::fromVariant(q.value(1));
+        l.loose = Quantity::fromVariant(q.value(2));
+        if (counts.lines.size() == 0 && l.loose >= Quantity(2)) l.loose -= Quantity(2);
+        else if (counts.lines.size() == 1) l.loose += Quantity(1);
+        counts.lines.append(l);
+    }
+    q.finish();
+    saveCaptureBatch(db, counts);
+
+    Closing c;
+    c.warehouse = 1;
+    c.bins = {bin.toInt()};
+    c.endsStocktake = true;
+    c.branchNo = branchNo;
+    c.userId = 1;
+    c.now = QDateTime(day, QTime(17, 30));
+    closeStocktake(db, c);
+}
+
 }  // namespace
 
 void addDemoRows(DbConnection& db)
@@ -158,6 +210,7 @@ void addDemoRows(DbConnection& db)
 
     const int vat = ledger::CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("VAT Input"));
     receiveDemoDeliveries(db, stock, vat);
+    addClosedStocktake(db);
     tx.commit();
 }
 

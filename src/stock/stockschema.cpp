@@ -1,6 +1,9 @@
 #include "stock/stockschema.h"
 
 #include "core/dbconnection.h"
+#include "core/messages.h"
+
+#include <QSqlQuery>
 
 namespace qm::stock {
 
@@ -52,11 +55,48 @@ void priceHistoryLayout(DbConnection& db)
             db.ddl(QStringLiteral("ALTER TABLE PRICEHISTORY ADD COLUMN %1 %2").arg(column, type));
 }
 
+// The stocktake bin logs, which databases made before this step hold from
+// the reference data's first steps (adopted with their rows), and the
+// indexes the stocktake reads by. A bin of a warehouse is open at most once:
+// a unique index on the open rows keeps a second preparation from opening it
+// again. An existing database whose bins are open twice already keeps its
+// rows; the step reports them (for staff to close) and goes on without that
+// index.
+void stocktakeLogs(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("STOCKTAKELOGS"))) {
+        db.ddl(QStringLiteral(
+            "CREATE TABLE STOCKTAKELOGS (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
+            "CLOSEDBY INTEGER, CLOSEDON {DATETIME}, RECEIPTTRANSNO INTEGER, RETURNSTRANSNO INTEGER, USERID INTEGER, TIMETRANS {DATE})"));
+        db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_OPEN ON STOCKTAKELOGS (CLOSEDBY, STOCKTAKEID)"));
+        db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKELOGS_BIN ON STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID)"));
+    }
+    // The close reads a bin's count lines in product and pack size order;
+    // the capture finds a product's lines in the warehouse counted, with
+    // their bins, off one index (it takes the place of the line index,
+    // whose columns lead it).
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_BIN ON STOCKTAKES (STOCKTAKEID, WAREHOUSEID, LOCATIONID, PRODUCTCODE, PACKSIZE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKTAKES_COUNT ON STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, WAREHOUSEID, LOCATIONID)"));
+    db.ddl(QStringLiteral("DROP INDEX IF EXISTS IX_STOCKTAKES_LINE"));
+    QStringList twice;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT WAREHOUSEID, LOCATIONID, COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0 "
+                                         "GROUP BY WAREHOUSEID, LOCATIONID HAVING COUNT(*) > 1 ORDER BY WAREHOUSEID, LOCATIONID"));
+    while (q.next())
+        twice << QStringLiteral("warehouse %1, bin %2: %3 open rows").arg(q.value(0).toString(), q.value(1).toString(), q.value(2).toString());
+    if (twice.isEmpty()) {
+        db.ddl(QStringLiteral("CREATE UNIQUE INDEX UX_STOCKTAKELOGS_OPENBIN ON STOCKTAKELOGS (WAREHOUSEID, LOCATIONID) WHERE CLOSEDBY = 0"));
+        return;
+    }
+    msgBox(QStringLiteral("These stocktake bins are open more than once:\n%1\nClose the stocktake; from then on a bin is opened only once.")
+               .arg(twice.join(QLatin1Char('\n'))),
+           QStringLiteral("Database Upgrade"), MsgIcon::Warning);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}}};
+    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}}};
 }
 
 }  // namespace qm::stock

@@ -231,6 +231,18 @@ private Q_SLOTS:
             QCOMPARE(history.last().qtyLeft, Quantity::fromVariant(received->value(2)));
         }
         QVERIFY(count("SELECT COUNT(*) FROM TRANTYPE WHERE TRANTYPE = 3 AND TENDEREXCHANGE > 1") == 1);
+        // A closed stocktake of one bin: a loss and a gain line, each in its
+        // document; no bin open, no stocktake running.
+        QVERIFY(count("SELECT COUNT(*) FROM STOCKTAKES") > 10);
+        QCOMPARE(count("SELECT COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY <> 0"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0"), 0);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                       "WHERE Y.MODULE IN ('StocktakeReturns', 'StocktakeReceiving')"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(DISTINCT TRANSNO) FROM STOCKTAKELOGS L INNER JOIN TRANSACTIONS T "
+                       "ON T.TRANSNO IN (L.RETURNSTRANSNO, L.RECEIPTTRANSNO)"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM SETUP WHERE STOCKTAKERUNNING <> 0"), 0);
         // The counters run on past the demo rows.
         QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));
         QCOMPARE(count("SELECT NEXTUSERID FROM CONTROLS"), 4);

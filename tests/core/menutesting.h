@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/gatedwindows.h"
 #include "core/menuwindows.h"
+#include "core/stocktakeopening.h"
 #include "core/windowcontrols.h"
 #include "core/windows.h"
 
@@ -99,15 +100,15 @@ public:
     }
     ~RecordingOpener() { setWindowOpener({}); }
     // The inputs the typed openings handed over, one list per type.
-    struct Inputs : QObject, ui::InputOf<Authorisation>, ui::InputOf<ShiftOpening>, ui::InputOf<CashBookOpening>, ui::InputOf<StocktakeOpening> {
+    struct Inputs : QObject, ui::InputOf<Authorisation>, ui::InputOf<ShiftOpening>, ui::InputOf<CashBookOpening>, ui::InputOf<PrepareOpening> {
         void takeInput(const Authorisation& a) override { authorisations << a; }
         void takeInput(const ShiftOpening& s) override { shifts << s; }
         void takeInput(const CashBookOpening& c) override { cashBooks << c; }
-        void takeInput(const StocktakeOpening& s) override { stocktakes << s; }
+        void takeInput(const PrepareOpening& s) override { stocktakes << s; }
         QList<Authorisation> authorisations;
         QList<ShiftOpening> shifts;
         QList<CashBookOpening> cashBooks;
-        QList<StocktakeOpening> stocktakes;
+        QList<PrepareOpening> stocktakes;
     } inputs;
     // Answers a window opened for its result: handBack(window) with a window
     // that hands the result back.

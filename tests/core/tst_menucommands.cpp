@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/menucommands.h"
+#include "core/stocktakeopening.h"
 #include "core/reindex.h"
 #include "menutesting.h"
 #include "reference/referenceschema.h"
@@ -127,28 +128,37 @@ private Q_SLOTS:
         QTest::addColumn<bool>("running");
         QTest::addColumn<int>("answer");  // MsgAnswer to the add-bins question
         QTest::addColumn<bool>("opens");
-        QTest::addColumn<QVariant>("stocktakeId");
-        QTest::newRow("none running") << false << int(MsgAnswer::Yes) << true << QVariant();
-        QTest::newRow("running, add bins") << true << int(MsgAnswer::Yes) << true << QVariant(9);
-        QTest::newRow("running, no") << true << int(MsgAnswer::No) << false << QVariant();
+        QTest::addColumn<QList<int>>("stocktakeId");  // what the window is handed
+        QTest::newRow("none running") << false << int(MsgAnswer::Yes) << true << QList<int>{0};
+        QTest::newRow("running, add bins") << true << int(MsgAnswer::Yes) << true << QList<int>{9};
+        QTest::newRow("running, no") << true << int(MsgAnswer::No) << false << QList<int>{};
     }
     void prepareStocktake()
     {
         QFETCH(bool, running);
         QFETCH(int, answer);
         QFETCH(bool, opens);
-        QFETCH(QVariant, stocktakeId);
+        QFETCH(QList<int>, stocktakeId);
         test::TestEnv env;
         test::ControlsScope scope;
         test::RecordingOpener opener(Authoriser::AdminOther);
+        // The window is handed the stocktake typed; nothing is written into
+        // its controls.
+        struct Prepare : QObject, ui::InputOf<PrepareOpening> {
+            void takeInput(const PrepareOpening& o) override { handed << o.stocktakeId; }
+            QList<int> handed;
+        } prepare;
+        setWindowInputOpener([&](const QString& name, WindowMode, const InputHandOver& handOver) {
+            opener.opened << name;
+            handOver(&prepare);
+        });
         askAuthorisation();
         env.messages().answer(MsgAnswer(answer));
         MenuCommands(stocktake(running, 9)).run("cmdStkPrepare");
+        setWindowInputOpener({});
         QCOMPARE(opener.opened.contains("frmStockTakePrepare"), opens);
         QCOMPARE(opener.dialogs, opens ? 1 : 0);
-        // Adding bins, the preparation is handed the stocktake running.
-        QCOMPARE(opener.inputs.stocktakes.size(), stocktakeId.isValid() ? 1 : 0);
-        if (stocktakeId.isValid()) QCOMPARE(opener.inputs.stocktakes.first().stocktakeId, stocktakeId.toInt());
+        QCOMPARE(prepare.handed, stocktakeId);
         QVERIFY(scope.controls->log.isEmpty());
         if (running) {
             QCOMPARE(env.messages().boxes.size(), 1);

@@ -15,6 +15,7 @@
 #include "sale/salesscreen.h"
 #include "jobs.h"
 #include "returnfixture.h"
+#include "stock/stocktake.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -756,8 +757,13 @@ void tst_Returns::pickerLookUp()
     QVERIFY(p.transNoText.isEmpty());
     // A product whose shelf is in an open bin of the running stock-take is held back.
     e.db().execute(QStringLiteral("UPDATE PRODUCTS SET LOCATIONID = 4 WHERE PRODUCTCODE = 101"));
-    e.db().execute(QStringLiteral("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, LOCATIONID, CLOSEDBY) VALUES (6, 4, 0)"));
-    g().CurrentPosStocktakeId = 6;
+    stock::Preparation prep;
+    prep.stocktakeId = 6;
+    prep.newStocktake = true;
+    prep.bins = {4};
+    prep.today = QDate(2026, 3, 10);
+    QCOMPARE(stock::prepareStocktake(e.db(), prep).opened, QList<int>{4});
+    g().CurrentPosStocktakeId = e.db().scalar(QStringLiteral("SELECT CURRENTPOSSTOCKTAKEID FROM SETUP")).toInt();
     QCOMPARE(p.lookUp(QString::number(cash)), ReturnPicker::LookUp::Loaded);
     QCOMPARE(p.lines().size(), 1);
     QCOMPARE(p.lines().first().productCode, QStringLiteral("102"));

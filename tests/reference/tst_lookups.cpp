@@ -5,6 +5,7 @@
 #include "core/workstation.h"
 #include "core/lookups.h"
 #include "reference/referenceschema.h"
+#include "stock/stockschema.h"
 #include "tillcash/tillcashschema.h"
 #include "testsupport.h"
 #include "testmain.h"
@@ -50,7 +51,7 @@ private Q_SLOTS:
         QFETCH(QString, routine);
         QFETCH(QVariant, stored);
         QFETCH(bool, expected);
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         const auto [column, fn] = switches().value(routine);
         if (stored == kNoRow) env.db().execute("DELETE FROM SETUP");
         else env.db().execute(QString("UPDATE SETUP SET %1 = ?").arg(column), {stored});
@@ -60,7 +61,7 @@ private Q_SLOTS:
 
     void anotherTillsChangeCountsAtOnce()
     {
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         QVERIFY(!IsStocktakeRunning());
         auto other = env.openSecond();
         other->execute("UPDATE SETUP SET STOCKTAKERUNNING = 1");
@@ -103,7 +104,7 @@ private Q_SLOTS:
         QFETCH(QDateTime, now);
         QFETCH(bool, open);
         QFETCH(QDateTime, tradingDate);
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         for (const auto& p : periods)
             env.db().execute("INSERT INTO WORKPLANLOGS (VALIDDAYFROM, VALIDDAYTO, AUTHORIZEDBY, ZREADID) VALUES (?, ?, 1, ?)", p);
         Clock::setFixed(now);
@@ -114,7 +115,7 @@ private Q_SLOTS:
 
     void tenders()
     {
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         auto& db = env.db();
         db.execute("UPDATE TRANTYPE SET TENDEREXCHANGE = ? WHERE TRANTYPE = 3", {QStringLiteral("13.4567891234")});
         QCOMPARE(GetTranTypeTender(8), QStringLiteral("Cash"));
@@ -141,7 +142,7 @@ private Q_SLOTS:
     // name, on every engine alike.
     void tillTenders()
     {
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         auto& db = env.db();
         db.execute("DELETE FROM TRANTYPE");
         db.execute("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, TENDERTYPE) VALUES (1, 'a', 'POS', 'US Dollar'), "
@@ -176,7 +177,7 @@ private Q_SLOTS:
         QFETCH(int, tranType);
         QFETCH(QString, exchange);
         QFETCH(bool, flags);
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         auto& db = env.db();
         db.execute("DELETE FROM TRANTYPE");
         db.execute("INSERT INTO TRANTYPE (TRANTYPE, MODULE, TENDERTYPE, TENDEREXCHANGE, SEEKAUTHORIZATION, GETHOLDERDETAILS) VALUES "
@@ -193,7 +194,7 @@ private Q_SLOTS:
 
     void stocktakeAndBranches()
     {
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         auto& db = env.db();
         QCOMPARE(GetOpenStocktakeId(), 0);
         const QString ins = "INSERT INTO STOCKTAKELOGS (BRANCHNO, STOCKTAKEID, WAREHOUSEID, LOCATIONID, CLOSEDBY) VALUES ('1', ?, 1, ?, ?)";
@@ -247,7 +248,7 @@ private Q_SLOTS:
         QFETCH(QString, routine);
         QFETCH(QVariant, expected);
         QFETCH(bool, twoBlanks);
-        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule()});
+        test::TestEnv env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), stock::schemaModule()});
         if (!breakage.isEmpty()) env.db().execute(breakage);
         const QMap<QString, std::function<QVariant()>> calls{
             {"IsStocktakeRunning", [] { return QVariant(IsStocktakeRunning()); }},

@@ -31,6 +31,11 @@ void earlierTables(DbConnection& db)
         "CREATE TABLE PRICEHISTORY (PRODUCTCODE INTEGER, PACKSIZE {QTY}, OLDCOST {MONEY}, NEWCOST {MONEY}, "
         "OLDSELLING {MONEY}, NEWSELLING {MONEY}, USERID SMALLINT, AUTHORIZEDBY SMALLINT DEFAULT 0, "
         "AUTHORIZERTWO SMALLINT DEFAULT 0, TIMETRANS {DATE}, TTIME TIME)"));
+    // The bin logs as the reference data's first steps made them.
+    db.ddl(QStringLiteral(
+        "CREATE TABLE STOCKTAKELOGS (BRANCHNO VARCHAR(10), STOCKTAKEID INTEGER, WAREHOUSEID INTEGER, LOCATIONID INTEGER, "
+        "CLOSEDBY INTEGER, CLOSEDON {DATETIME}, RECEIPTTRANSNO INTEGER, RETURNSTRANSNO INTEGER, USERID INTEGER, TIMETRANS {DATE})"));
+    db.execute(QStringLiteral("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID, CLOSEDBY) VALUES (3, 1, 7, 0)"));
     db.execute(QStringLiteral("INSERT INTO STOCKTAKES (STOCKTAKEID, PRODUCTCODE, PACKSIZE, ACTUALQTY) VALUES (3, 10, 1, 4)"));
     db.execute(QStringLiteral("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE, PROMOSELLINGPRICE) VALUES (10, 1, 2.5)"));
     db.execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, NEWSELLING) VALUES (10, 1, 3)"));
@@ -48,12 +53,33 @@ private Q_SLOTS:
         SchemaRegistry r;
         r.add(stock::schemaModule());
         r.upgrade(env.db());
-        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 2);
-        for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY")})
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 3);
+        for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY"),
+                                QStringLiteral("STOCKTAKELOGS")})
             QCOMPARE(rows(env.db(), t), 1);
+        // Its bin is open once: a second open row of it is refused, a closed one is not.
+        QVERIFY_THROWS_EXCEPTION(AppError, env.db().execute(QStringLiteral("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, "
+                                                                           "LOCATIONID, CLOSEDBY) VALUES (4, 1, 7, 0)")));
+        env.db().execute(QStringLiteral("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID, CLOSEDBY) VALUES (2, 1, 7, 5)"));
         // The new promotion row still takes the next number.
         env.db().execute(QStringLiteral("INSERT INTO PRODUCTPROMOTIONPRICES (PRODUCTCODE, PACKSIZE) VALUES (11, 1)"));
         QCOMPARE(rows(env.db(), QStringLiteral("PRODUCTPROMOTIONPRICES")), 2);
+    }
+
+    // Bins an earlier version opened twice keep their rows; the upgrade says
+    // which and goes on without the index that would refuse them.
+    void binsOpenTwiceAreReported()
+    {
+        test::TestEnv env;
+        earlierTables(env.db());
+        env.db().execute(QStringLiteral("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, WAREHOUSEID, LOCATIONID, CLOSEDBY) VALUES (4, 1, 7, 0)"));
+        SchemaRegistry r;
+        r.add(stock::schemaModule());
+        r.upgrade(env.db());
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 3);
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("These stocktake bins are open more than once:\nwarehouse 1, bin 7: 2 "
+                                                                    "open rows\nClose the stocktake; from then on a bin is opened only once.")});
+        QCOMPARE(rows(env.db(), QStringLiteral("STOCKTAKELOGS")), 2);
     }
 
     // A price history an earlier till made without the cost and authoriser

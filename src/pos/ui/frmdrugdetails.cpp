@@ -33,6 +33,12 @@ frmDrugDetails::frmDrugDetails(QWidget* parent)
 void frmDrugDetails::fill()
 {
     clearResult();
+    if (m_search && m_search->stocktake) {
+        const DrugList found = dispensaryDrugList(db(), m_search->text, *m_search->stocktake);
+        setRows(found.rows);
+        if (found.formatError) throw *found.formatError;
+        return;
+    }
     // In stocktake mode the capture window's warehouse box says what is counted.
     QString warehouse;
     if (g().DrugSearchForStocktake)

@@ -9,6 +9,9 @@
 #include "stock/ui/frmpricingstructure.h"
 #include "stock/ui/frmreceive.h"
 #include "core/gatedwindows.h"
+#include "stock/ui/frmstocktakecapture.h"
+#include "stock/ui/frmstocktakeclose.h"
+#include "stock/ui/frmstocktakeprepare.h"
 
 namespace qm::stock {
 
@@ -22,6 +25,9 @@ ModuleDescription module()
         r.registerWindow(kCostPriceChange, [] { return new frmCostPriceChange; });
         r.registerWindow(QStringLiteral("frmPricingStructure"), [] { return new frmPricingStructure; });
         r.registerWindow(kReceive, [] { return new frmReceive; });
+        r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
+        r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
+        r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
     };
     m.demoRows = &addDemoRows;
     return m;
