@@ -9,6 +9,7 @@
 // tender record, the 'Receiving' type's journal and the credit on the
 // supplier's ledger account. A failure anywhere writes nothing.
 
+#include "stock/warehouse.h"
 #include "catalogue/stockledger.h"
 #include "stock/receiptrules.h"
 #include "stock/stockdocument.h"
@@ -45,10 +46,6 @@ struct ReceivingSettings {
 };
 ReceivingSettings loadReceivingSettings(DbConnection& db);
 
-struct Warehouse {
-    int id = 0;
-    QString name;
-};
 // By name.
 QList<Warehouse> warehouses(DbConnection& db);
 

@@ -14,6 +14,7 @@
 // on hand under the lines' locks before it moves them to the counts through
 // the stock ledger.
 
+#include "stock/warehouse.h"
 #include "core/money.h"
 #include "core/stocktakeopening.h"
 
@@ -100,10 +101,6 @@ struct CaptureSettings {
 };
 std::optional<CaptureSettings> captureSettings(DbConnection& db);
 
-struct Warehouse {
-    int id = 0;
-    QString name;
-};
 // The warehouses with a bin (open or closed) in the stocktake, by name.
 QList<Warehouse> stocktakeWarehouses(DbConnection& db, int stocktakeId);
 

@@ -33,8 +33,8 @@ frmDrugDetails::frmDrugDetails(QWidget* parent)
 void frmDrugDetails::fill()
 {
     clearResult();
-    if (m_search && m_search->stocktake) {
-        const DrugList found = dispensaryDrugList(db(), m_search->text, *m_search->stocktake);
+    if (m_search.stocktake) {
+        const DrugList found = dispensaryDrugList(db(), m_search.text, *m_search.stocktake);
         setRows(found.rows);
         if (found.formatError) throw *found.formatError;
         return;
