@@ -74,14 +74,15 @@ pos::SaleLine saleLine(const Line& l, int units)
     return s;
 }
 
-// The sale state of a sale paid in cash (or put on `account`), or of a
-// payment into it.
+// The types the past documents are written with.
 struct Tenders {
     int cash = 0;
     int accountSale = 0;
     int accountPayment = 0;
 };
 
+// The sale state of a sale of `sum` paid in cash, exactly; an account sale
+// or an account payment sets the account on it.
 pos::SaleState saleState(const Tenders& t, const Money& sum)
 {
     pos::SaleState s;
