@@ -22,6 +22,23 @@ void resetGlobals()
     endSession();
 }
 
+namespace {
+DocumentStamp exchangeStamp(const DocumentStamp& stamp)
+{
+    Globals& gl = g();
+    const DocumentStamp before{gl.UserId, gl.TillNo, gl.LocalBranchNo, gl.ExchangeRate};
+    gl.UserId = stamp.userId;
+    gl.TillNo = stamp.tillNo;
+    gl.LocalBranchNo = stamp.branchNo;
+    gl.ExchangeRate = stamp.exchangeRate;
+    return before;
+}
+}  // namespace
+
+ScopedDocumentStamp::ScopedDocumentStamp(const DocumentStamp& stamp) : m_before(exchangeStamp(stamp)) {}
+
+ScopedDocumentStamp::~ScopedDocumentStamp() { exchangeStamp(m_before); }
+
 DbConnection& db()
 {
     auto& c = g().DbConnection;

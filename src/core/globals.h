@@ -149,6 +149,27 @@ struct Globals {
 Globals& g();
 // Back to the start-of-program state (tests).
 void resetGlobals();
+
+// The stamp the till's documents take from the program-wide values (user,
+// till, local branch, exchange rate), set for a block that writes documents
+// outside a login (the demo shop's past trading) and put back as it was when
+// the block ends.
+struct DocumentStamp {
+    int userId = 0;
+    int tillNo = 0;
+    QString branchNo;
+    Rate exchangeRate = Rate(1);
+};
+class ScopedDocumentStamp {
+public:
+    explicit ScopedDocumentStamp(const DocumentStamp& stamp);
+    ~ScopedDocumentStamp();
+    ScopedDocumentStamp(const ScopedDocumentStamp&) = delete;
+    ScopedDocumentStamp& operator=(const ScopedDocumentStamp&) = delete;
+
+private:
+    DocumentStamp m_before;
+};
 // The open program connection; throws AppError 3704 when there is none or it is closed.
 DbConnection& db();
 

@@ -100,4 +100,6 @@ QDateTime Clock::now() { return fixedNow().isValid() ? fixedNow() : QDateTime::c
 
 void Clock::setFixed(const QDateTime& t) { fixedNow() = t; }
 
+QDateTime Clock::fixed() { return fixedNow(); }
+
 }  // namespace qm

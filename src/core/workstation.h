@@ -58,6 +58,22 @@ public:
     static QDateTime now();
     static QDate today() { return now().date(); }
     static void setFixed(const QDateTime& t);  // invalid: back to the real clock
+    static QDateTime fixed();                   // the fixed time; invalid while the clock runs
+};
+
+// The clock moved for a block (documents written as of a past day) and put
+// back as it was, fixed at its time or running, when the block ends.
+class ScopedClock {
+public:
+    ScopedClock() : m_before(Clock::fixed()) {}
+    explicit ScopedClock(const QDateTime& t) : ScopedClock() { Clock::setFixed(t); }
+    ~ScopedClock() { Clock::setFixed(m_before); }
+    ScopedClock(const ScopedClock&) = delete;
+    ScopedClock& operator=(const ScopedClock&) = delete;
+    void set(const QDateTime& t) { Clock::setFixed(t); }
+
+private:
+    QDateTime m_before;
 };
 
 }  // namespace qm

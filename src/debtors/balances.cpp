@@ -17,4 +17,11 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
     return true;
 }
 
+bool carryBalanceForward(DbConnection& db, int accountId, const QDate& cutOff)
+{
+    return db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = COALESCE(CURRENT_BALANCE, 0), CUTOFF_DATE = ? WHERE ACCOUNTID = ?"),
+                      {cutOff, accountId})
+           > 0;
+}
+
 }  // namespace qm::debtors

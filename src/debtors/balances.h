@@ -5,6 +5,8 @@
 
 #include "core/money.h"
 
+#include <QDate>
+
 namespace qm {
 class DbConnection;
 }
@@ -21,5 +23,10 @@ enum class MissingBalance {
 // Adds `change` to the account's current balance (an empty balance counts as
 // 0). False when the row is missing and `ifMissing` refuses.
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing = MissingBalance::Refuse);
+
+// The account's balance now becomes its opening balance as at `cutOff`, as
+// the close of a period leaves it (what the interest charge and the
+// settlement discount read). False when the account has no balance row.
+bool carryBalanceForward(DbConnection& db, int accountId, const QDate& cutOff);
 
 }  // namespace qm::debtors

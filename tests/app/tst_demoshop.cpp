@@ -11,9 +11,13 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "creditors/creditorledger.h"
+#include "debtors/debtorpostings.h"
 #include "debtors/demodata.h"
+#include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "reference/demodata.h"
+#include "reports/demotrading.h"
+#include "reports/stockmovements.h"
 #include "security/demodata.h"
 #include "security/password.h"
 #include "testsupport.h"
@@ -223,7 +227,9 @@ private Q_SLOTS:
                  2);
         QCOMPARE(count("SELECT COUNT(*) FROM STOCKMAST WHERE WAREHOUSEID = 2"), 1);
         {
-            const auto received = env.db().firstRow("SELECT PRODUCTCODE, PACKSIZE, QTYLEFT FROM TRANSACTIONS WHERE TRANSLINENO = 1 "
+            // The last delivery's first line (the demo's past sales came later).
+            const auto received = env.db().firstRow("SELECT PRODUCTCODE, PACKSIZE, QTYLEFT FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND "
+                                                    "TRANTYPE IN (SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving') "
                                                     "ORDER BY TRANSNO DESC");
             QVERIFY(received);
             const auto history = catalogue::StockList::history(env.db(), received->value(0).toInt(), Quantity::fromVariant(received->value(1)));
@@ -442,7 +448,9 @@ private Q_SLOTS:
         form.controlAccountId = tillcash::CashPickUp::controlAccountId(db);
         QVERIFY(tillcash::CashPickUp::save(db, form, cash, {[] {}, {}}));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
-        const auto takings = tillcash::tillTakings(db, {g().LocalBranchNo, 1, 1000, std::nullopt}, IsCashPickupReported());
+        // The day's documents: those after the past days' cash-ups.
+        const auto takings = tillcash::tillTakings(db, {g().LocalBranchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt},
+                                                   IsCashPickupReported());
         Money drawer;
         for (const auto& t : takings)
             if (t.tenderId == 8) drawer += t.total;
@@ -586,6 +594,91 @@ private Q_SLOTS:
                      qPrintable(QStringLiteral("%1: %2").arg(QLatin1String(c.name), shop.env.messages().texts().join(" | "))));
             c.check(shop);
             QVERIFY2(!QTest::currentTestFailed(), c.name);
+        }
+    }
+    // The demo's past trading gives the trading reports figures: a build of
+    // the stock movements over the last month shows lines sold, a line both
+    // sold and received, and the prices the changes left; dispensing label
+    // printings are there for the label passes.
+    void theStockMovementsOfTheLastMonthHaveFigures()
+    {
+        test::TestEnv env{{}, test::demoShopSeed()};
+        DbConnection& db = env.db();
+        const QDate today = Clock::today();
+        const QString branch = db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO").toString();
+        reports::StockMovementsBuilder({today.addMonths(-1), today, branch, 1}).build(db);
+        auto count = [&](const char* where) {
+            return db.scalar(QStringLiteral("SELECT COUNT(*) FROM TEMP_STOCKMOVEMENTS WHERE TILLNO = 1 AND ") + QLatin1String(where)).toInt();
+        };
+        QVERIFY(count("QTYSOLD > 0") >= 5);
+        QVERIFY(count("PURCHASEQUANTITY > 0") >= 1);
+        // A sold line had more at the start of the month than at its end.
+        QVERIFY(count("QTYSOLD > 0 AND STARTQTY > ENDQTY") >= 1);
+        // The past sales were rung up on their own till, dated on their days.
+        QVERIFY(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS WHERE TILLNO = ?", {reports::kDemoTradingTill}).toInt() >= 30);
+        QVERIFY(db.exists("SELECT 1 FROM TRANSACTIONS WHERE TILLNO = ? AND TIMETRANS < ?",
+                          {reports::kDemoTradingTill, QDateTime(today.addDays(-60), QTime(0, 0))}));
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM PRICEHISTORY WHERE TIMETRANS >= ?", {today.addMonths(-1)}).toInt() >= 2);
+        QVERIFY(db.scalar("SELECT COUNT(*) FROM VIEW_LABELSPRINTED WHERE TRANSDATE >= ?", {QDateTime(today.addMonths(-1), QTime(0, 0))})
+                    .toInt() >= 3);
+    }
+
+    // The accounts of the class that earns both owe at the last period's
+    // end and paid a part since: the interest run charges each of them on
+    // what is left, and the settlement discount credits each on its sales
+    // since; the interest percent is the control value's.
+    void theDemoAccountsEarnInterestAndDiscount()
+    {
+        test::TestEnv env{{}, test::demoShopSeed()};
+        DbConnection& db = env.db();
+        const QDate today = Clock::today();
+        const int classCode =
+            db.scalar("SELECT CLASSCODE FROM DEBTOR_CLASSES WHERE DISCOUNTPERCENT > 0 AND INTERESTPERCENT > 0 ORDER BY CLASSCODE").toInt();
+        QVERIFY(classCode > 0);
+        const debtors::InterestSetup setup = debtors::loadInterestSetup(db, today);
+        QCOMPARE(setup.percent, QStringLiteral("2"));
+        QVERIFY(setup.from <= today);
+        QVERIFY(setup.cutOff >= today);
+        const debtors::PostingClerk clerk{3, 1, db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0").toString()};
+        const debtors::RunResult interest =
+            debtors::runInterest(db, {setup.percent, setup.cutOff, setup.tranType, setup.exchangeRate}, clerk, {}, {});
+        QVERIFY(interest.completed);
+        QVERIFY(interest.rows.size() >= 2);
+        for (const debtors::RunRow& r : interest.rows) {
+            QCOMPARE(db.scalar("SELECT CLASSCODE FROM DEBTORS WHERE ACCOUNTID = ?", {r.accountId}).toInt(), classCode);
+            const Money opening = Money::fromVariant(db.scalar("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?", {r.accountId}));
+            QVERIFY(r.base > Money() && r.base < opening);  // a part was paid after the period's end
+            QVERIFY(r.amount > Money());
+        }
+
+        const auto form = debtors::parseDiscount({QString::number(classCode), "2.5", setup.from, setup.cutOff});
+        QVERIFY(std::holds_alternative<debtors::DiscountInput>(form));
+        const debtors::RunResult discount = debtors::runDiscount(db, std::get<debtors::DiscountInput>(form), clerk, {}, {});
+        QVERIFY(discount.completed);
+        QVERIFY(discount.rows.size() >= 2);
+        for (const debtors::RunRow& r : discount.rows) QVERIFY(r.amount > Money());
+    }
+
+    // Making the demo database leaves the clock and the till's stamp as
+    // they were: fixed at its time, or running.
+    void makingTheDemoPutsTheClockAndTheStampBack()
+    {
+        for (const QDateTime& fixed : {QDateTime(QDate::currentDate(), QTime(6, 45)), QDateTime()}) {
+            resetGlobals();
+            test::TestEnv env;
+            Clock::setFixed(fixed);
+            g().TillNo = 7;
+            g().UserId = 9;
+            g().LocalBranchNo = "42";
+            SchemaRegistry schema;
+            registerSchemas(schema);
+            QVERIFY(makeDemoDatabase(env.db(), schema));
+            QCOMPARE(Clock::fixed(), fixed);
+            QCOMPARE(g().TillNo, 7);
+            QCOMPARE(g().UserId, 9);
+            QCOMPARE(g().LocalBranchNo, QStringLiteral("42"));
+            QVERIFY(env.db().exists("SELECT 1 FROM TRANSACTIONS WHERE TILLNO = ?", {reports::kDemoTradingTill}));
+            Clock::setFixed({});
         }
     }
 };

@@ -2,6 +2,7 @@
 
 #include "core/ui/windowregistry.h"
 #include "reports/accountrange.h"
+#include "reports/demotrading.h"
 #include "reports/reportsschema.h"
 #include "reports/ui/frmaccrange.h"
 
@@ -13,6 +14,9 @@ ModuleDescription module()
     m.folder = QStringLiteral("reports");
     // The stock movements work table, the label printings and their views.
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    // The demo shop's past trading, after the till's folders and the
+    // debtors have their rows.
+    m.demoRows = addDemoTrading;
     m.windows = [] {
         // Opened by name only: no menu item leads to it.
         WindowRegistry::instance().registerWindow(kAccRange, [] { return new frmAccRange; });

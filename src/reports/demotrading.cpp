@@ -1,0 +1,258 @@
+#include "reports/demotrading.h"
+
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "core/workstation.h"
+#include "debtors/balances.h"
+#include "reference/controlvariables.h"
+#include "sale/salesave.h"
+#include "stock/stocktables.h"
+
+#include <QSqlQuery>
+#include <algorithm>
+
+namespace qm::reports {
+
+namespace {
+
+constexpr int kDemoTillOperator = 2;   // "till"
+constexpr int kDemoSupervisor = 3;     // "super", who changes prices
+constexpr int kSales = 36;             // over the last 90 days
+constexpr int kSoldLines = 12;
+
+struct Line {
+    int code = 0;
+    QString name;
+    Money selling;
+    Money priceExVat;
+    Money cost;
+    std::optional<int> taxCode;
+};
+
+int tranTypeNamed(DbConnection& db, const char* description)
+{
+    return db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = ?"), {QString::fromLatin1(description)}).toInt();
+}
+
+// Stock lines of the main warehouse sold by the unit, other than those the
+// demo's deliveries brought (their history stays the deliveries').
+QList<Line> soldLines(DbConnection& db)
+{
+    QList<Line> lines;
+    QSqlQuery q = db.exec(db.dialect().limit(
+        QStringLiteral("SELECT M.PRODUCTCODE, P.PRODUCTNAME, M.SELLINGPRICE, M.PRICEB4TAX, M.COSTPRICE, P.TAXCODE FROM STOCKMAST M "
+                       "INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
+                       "WHERE M.WAREHOUSEID = 1 AND M.PACKSIZE = 1 AND M.PRODUCTCODE >= 12 AND M.QUANTITY >= 20 AND M.SELLINGPRICE > 0 "
+                       "AND COALESCE(P.MAINPRODUCTCODE, 0) = 0 "
+                       "AND NOT EXISTS (SELECT 1 FROM TRANSACTIONS T WHERE T.PRODUCTCODE = M.PRODUCTCODE) ORDER BY M.PRODUCTCODE"),
+        kSoldLines));
+    while (q.next()) {
+        Line l;
+        l.code = q.value(0).toInt();
+        l.name = q.value(1).toString();
+        l.selling = Money::fromVariant(q.value(2));
+        l.priceExVat = q.value(3).isNull() ? l.selling : Money::fromVariant(q.value(3));
+        l.cost = q.value(4).isNull() ? Money() : Money::fromVariant(q.value(4));
+        if (!q.value(5).isNull()) l.taxCode = q.value(5).toInt();
+        lines << l;
+    }
+    return lines;
+}
+
+pos::SaleLine saleLine(const Line& l, int units)
+{
+    pos::SaleLine s;
+    s.productCode = l.code;
+    s.description = l.name;
+    s.packSize = Quantity(1);
+    s.quantity = Quantity(units);
+    s.price = l.selling;
+    s.priceExVat = l.priceExVat;
+    s.cost = l.cost;
+    s.vatCode = l.taxCode;
+    s.warehouse = 1;
+    return s;
+}
+
+// The types the past documents are written with.
+struct Tenders {
+    int cash = 0;
+    int accountSale = 0;
+    int accountPayment = 0;
+};
+
+// The sale state of a sale of `sum` paid in cash, exactly; an account sale
+// or an account payment sets the account on it.
+pos::SaleState saleState(const Tenders& t, const Money& sum)
+{
+    pos::SaleState s;
+    s.tenders = {QStringLiteral("Cash")};
+    s.tenderIds = {t.cash};
+    s.tenderIndex = 0;
+    s.tenderTranType = t.cash;
+    s.tenderExchange = QStringLiteral("1");
+    s.tranTypes.accountSale = QString::number(t.accountSale);
+    s.tranTypes.accountPayment = QString::number(t.accountPayment);
+    s.totals.sum = sum;
+    s.totals.netTotal = sum;
+    s.tendered = sum.toString(2);
+    return s;
+}
+
+Money totalOf(const QList<pos::SaleLine>& lines)
+{
+    Money sum;
+    for (const auto& l : lines) sum += l.exactTotal();
+    return sum;
+}
+
+struct DemoAccount {
+    int id = 0;
+    QString no;
+    int glAccount = 0;
+};
+
+void onAccount(pos::SaleState& s, const DemoAccount& a)
+{
+    s.party.accountId = a.id;
+    s.party.accountNo = a.no;
+    s.party.glDebtorAccountId = a.glAccount;
+    s.party.accountForexRate = Rate(1);
+}
+
+// Cash sales on every few days of the last three months, one to three lines
+// each.
+void addPastSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines)
+{
+    const QDate today = Clock::today();
+    for (int i = 0; i < kSales; ++i) {
+        const int daysAgo = 90 - i * 5 / 2;
+        clock.set(QDateTime(today.addDays(-daysAgo), QTime(9 + i % 8, (i * 13) % 60)));
+        QList<pos::SaleLine> basket;
+        for (int k = 0; k <= i % 3; ++k) {
+            const Line& l = lines.at((i * 5 + k * 7) % lines.size());
+            if (std::any_of(basket.cbegin(), basket.cend(), [&](const pos::SaleLine& b) { return b.productCode == l.code; })) continue;
+            basket << saleLine(l, 1 + (i + k) % 2);
+        }
+        pos::writeSale(db, saleState(tenders, totalOf(basket)), basket);
+    }
+}
+
+// Two lines dearer 5% within the last month (the selling price alone, as the
+// till's change leaves it), the prices they have now.
+void addPriceChanges(DbConnection& db, const QList<Line>& lines)
+{
+    const QDate today = Clock::today();
+    for (int i = 0; i < 2 && i < lines.size(); ++i) {
+        stock::PriceChange c;
+        c.productCode = lines.at(i).code;
+        c.packSize = Quantity(1);
+        c.newSelling = lines.at(i).selling;
+        c.oldSelling = lines.at(i).selling.mul(Rate(100)).div(Money(105)).rounded(2).toVariant();
+        c.userId = kDemoSupervisor;
+        c.authorisedBy = kDemoSupervisor;
+        c.when = QDateTime(today.addDays(-20 + 10 * i), QTime(8, 5));
+        stock::recordPriceChange(db, c);
+    }
+}
+
+// The dispensing program's label printings: dispensary labels of the first
+// lines, and one till label that takes its units from a till line.
+void addLabelPrintings(DbConnection& db, const QList<Line>& lines)
+{
+    if (lines.size() < 3) return;
+    const QDate today = Clock::today();
+    const QString insert = QStringLiteral(
+        "INSERT INTO DISPENSINGLABELS (TRANSDATE, LABELSPRINTED, INGREDIENTQUANTITY, DISPPRODCODE, DISPPACKSIZE, DISPLOCATIONID, "
+        "OTCPOSCODE, OTCPACKSIZE, POSLOCATIONID) VALUES (?, ?, ?, ?, 1, 1, ?, ?, ?)");
+    const struct {
+        int daysAgo, printed, ingredient, dispensed, till;
+    } rows[] = {{24, 2, 1, 0, -1}, {15, 1, 2, 1, -1}, {6, 3, 1, 0, -1}, {4, 1, 1, 1, 2}};
+    for (const auto& r : rows) {
+        const bool tillLabel = r.till >= 0;
+        db.execute(insert, {QDateTime(today.addDays(-r.daysAgo), QTime(11, 30)), r.printed, r.ingredient, lines.at(r.dispensed).code,
+                            tillLabel ? lines.at(r.till).code : 0, tillLabel ? QVariant(1) : QVariant(), tillLabel ? QVariant(1) : QVariant()});
+    }
+}
+
+// The accounts of the class that earns both interest and settlement
+// discount: account sales before the last period's end (carried into the
+// period's opening balance, as the close of the period leaves it), a part
+// paid after it and a sale after it.
+void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines)
+{
+    const QDate today = Clock::today();
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    const QDate lastDay = firstOfMonth.addDays(-1);
+    // The last period is last month; the interest percent charged on what
+    // is still owed after it.
+    reference::ControlVariables::save(db, {{QStringLiteral("dtpStartDate"), QDate(lastDay.year(), lastDay.month(), 1)},
+                                           {QStringLiteral("dtpEndDate"), lastDay},
+                                           {QStringLiteral("txtInterest"), QStringLiteral("2")}});
+
+    QList<DemoAccount> accounts;
+    {
+        QSqlQuery q = db.exec(QStringLiteral(
+            "SELECT D.ACCOUNTID, D.ACCOUNTNO, D.GLACCOUNTID FROM DEBTORS D INNER JOIN DEBTOR_CLASSES C ON C.CLASSCODE = D.CLASSCODE "
+            "WHERE C.DISCOUNTPERCENT > 0 AND C.INTERESTPERCENT > 0 AND D.ACCOUNTID > 1 ORDER BY D.ACCOUNTID"));
+        while (q.next()) accounts << DemoAccount{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+    }
+    if (accounts.isEmpty() || lines.size() < 4) return;
+
+    const auto sell = [&](const DemoAccount& a, const QDateTime& at, QList<pos::SaleLine> basket) {
+        clock.set(at);
+        pos::SaleState s = saleState(tenders, totalOf(basket));
+        onAccount(s, a);
+        s.tendered = QStringLiteral("0");
+        pos::writeSale(db, s, basket);
+    };
+    for (int i = 0; i < accounts.size(); ++i) {
+        const DemoAccount& a = accounts.at(i);
+        sell(a, QDateTime(lastDay.addDays(-20 + i), QTime(10, 15)), {saleLine(lines.at(i), 6), saleLine(lines.at(i + 2), 4)});
+        sell(a, QDateTime(lastDay.addDays(-8 + i), QTime(14, 40)), {saleLine(lines.at(i + 1), 5)});
+        debtors::carryBalanceForward(db, a.id, lastDay);
+    }
+    const QDate after = std::min(lastDay.addDays(3), today);
+    for (int i = 0; i < accounts.size(); ++i) {
+        const DemoAccount& a = accounts.at(i);
+        const Money opening = Money::fromVariant(db.scalar(QStringLiteral("SELECT OPENING_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = ?"), {a.id}));
+        const Money part = (opening.mul(Rate(4)) / 10).rounded(2);
+        clock.set(QDateTime(after, QTime(9, 20 + i)));
+        pos::SaleState p = saleState(tenders, Money());
+        onAccount(p, a);
+        p.accAmountPaid = part.toString(2);
+        p.tendered = part.toString(2);
+        pos::writeAccountPayment(db, p);
+        sell(a, QDateTime(after, QTime(12, 10 + i)), {saleLine(lines.at(i + 3), 3)});
+    }
+}
+
+}  // namespace
+
+void addDemoTrading(DbConnection& db)
+{
+    if (db.exists(QStringLiteral("SELECT 1 FROM DISPENSINGLABELS"))) return;
+    Tenders tenders;
+    tenders.cash = tranTypeNamed(db, "CASH");
+    tenders.accountSale = tranTypeNamed(db, "ACCOUNT SALE");
+    tenders.accountPayment = tranTypeNamed(db, "ACCOUNT PAYMENT");
+    const QList<Line> lines = soldLines(db);
+    if (tenders.cash == 0 || lines.isEmpty()) return;
+    const QVariant branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
+
+    Transaction tx(db);
+    {
+        ScopedDocumentStamp stamp({kDemoTillOperator, kDemoTradingTill, branch.isValid() ? branch.toString() : QString(), Rate(1)});
+        ScopedClock clock;
+        addPastSales(db, clock, tenders, lines);
+        addAccountTrading(db, clock, tenders, lines);
+    }
+    // The past days were cashed up: today's takings start after them.
+    const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();
+    reference::ControlVariables::save(db, {{QStringLiteral("txtTillCashUp"), QString::number(next - 1)}});
+    addPriceChanges(db, lines);
+    addLabelPrintings(db, lines);
+    tx.commit();
+}
+
+}  // namespace qm::reports
