@@ -61,11 +61,7 @@ void build(DbConnection& db)
     r.add(reports::schemaModule());
     r.upgrade(db);
     const bool sqlite = db.engine() == Engine::SQLite;
-    const auto series = [&](int n) {
-        return sqlite ? QStringLiteral(" FROM (WITH RECURSIVE n(i) AS (SELECT 1 UNION ALL SELECT i + 1 FROM n WHERE i < %1) SELECT i FROM n) s")
-                            .arg(n)
-                      : QStringLiteral(" FROM generate_series(1, %1) AS s(i)").arg(n);
-    };
+    const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I + 1 AS i FROM %1) s").arg(bench::numbers(db, n)); };
     // Lines are appended day after day, as documents are written.
     const QString day = sqlite ? QStringLiteral("date('2025-01-01', '+' || (i * %1 / %2) || ' days')").arg(kDays).arg(kMovements)
                                : QStringLiteral("DATE '2025-01-01' + CAST(CAST(i AS BIGINT) * %1 / %2 AS INTEGER)").arg(kDays).arg(kMovements);
