@@ -101,7 +101,6 @@ struct Globals {
     QString SearchString;
     QString SelectedPackSize;
     QString SelectedUnitOfMeasure;
-    bool DrugSearchForStocktake = false;
     QString SelectedSurname;
     QString SelectedFirstName;
     QString SelectedCellPhoneNo;

@@ -307,13 +307,9 @@ DrugList drugList(DbConnection& db, const QString& searchText, int posStocktakeI
 
 }  // namespace
 
-DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse)
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText)
 {
-    const Globals& gl = g();
-    std::optional<int> warehouse;
-    // The warehouse being counted must be a number.
-    if (gl.DrugSearchForStocktake) warehouse = isNumeric(countedWarehouse) ? toInt32(countedWarehouse) : throw AppError::typeMismatch();
-    return drugList(db, searchText, gl.CurrentPosStocktakeId, warehouse);
+    return drugList(db, searchText, g().CurrentPosStocktakeId, std::nullopt);
 }
 
 DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const StocktakeCount& count)

@@ -106,11 +106,11 @@ struct DrugList {
     QList<QStringList> rows;
     std::optional<AppError> formatError;
 };
-// The drug list for the text: in stocktake mode (DrugSearchForStocktake) the
-// products of the open bins of the running stocktake in the counted
-// warehouse, with the counted quantity; otherwise every other product.
-DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const QString& countedWarehouse = {});
-// The same in stocktake mode for the count given.
+// The drug list for the text: every product but those of the bins the
+// till's running stocktake holds.
+DrugList dispensaryDrugList(DbConnection& db, const QString& searchText);
+// In stocktake mode for the count given: the products of its open bins in the
+// counted warehouse, with the counted quantity.
 DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const StocktakeCount& count);
 // The line picked in the drug list, typed, as the list hands it to its caller.
 struct DrugPick {

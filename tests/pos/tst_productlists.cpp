@@ -91,8 +91,7 @@ void tst_ProductLists::drugList()
     QFETCH(QStringList, rows);
     Pharmacy p;
     g().CurrentPosStocktakeId = stocktake;
-    g().DrugSearchForStocktake = counting;
-    const DrugList list = dispensaryDrugList(p.env.db(), typed, QStringLiteral("1"));
+    const DrugList list = counting ? dispensaryDrugList(p.env.db(), typed, StocktakeCount{stocktake, 1}) : dispensaryDrugList(p.env.db(), typed);
     QVERIFY(!list.formatError);
     QCOMPARE(shown(list), rows);
 }

@@ -1,9 +1,5 @@
 #include "pos/ui/frmdrugdetails.h"
 
-#include "core/globals.h"
-#include "core/ui/windowregistry.h"
-
-#include <QLineEdit>
 #include <QTableWidget>
 
 namespace qm::pos {
@@ -39,12 +35,7 @@ void frmDrugDetails::fill()
         if (found.formatError) throw *found.formatError;
         return;
     }
-    // In stocktake mode the capture window's warehouse box says what is counted.
-    QString warehouse;
-    if (g().DrugSearchForStocktake)
-        if (QWidget* capture = WindowRegistry::instance().loaded(QStringLiteral("frmStockTakeCapture")))
-            if (auto* box = capture->findChild<QLineEdit*>(QStringLiteral("txtHeaderWareHouseId"))) warehouse = box->text();
-    const DrugList found = dispensaryDrugList(db(), m_search.text, warehouse);
+    const DrugList found = dispensaryDrugList(db(), m_search.text);
     setRows(found.rows);
     if (found.formatError) throw *found.formatError;
 }

@@ -1,7 +1,7 @@
 #pragma once
 // "Dispensary Drug List": the stock lines matching the search it is handed
-// (kDrugDetails) with their pharmacy fields; in stocktake mode
-// (DrugSearchForStocktake) the lines of the open bins in the warehouse the
+// (kDrugDetails) with their pharmacy fields; in stocktake mode (a search
+// naming the count) the lines of the open bins in the warehouse the
 // stocktake capture counts. Enter hands the line back typed; Esc and the
 // close box hand back nothing.
 #include "core/ui/picklistwindow.h"
