@@ -1,5 +1,6 @@
 #include "sale/ui/frmsales.h"
 
+#include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -850,11 +851,9 @@ void frmSales::codeEnter()
         state().code = entry.code;
         txtCode->setText(entry.code);
         m_codeLookedUp = true;
-        g().SelectedPackSize.clear();
         FindProductByCode();
         return;
     case CodeEntry::Finder:
-        g().SelectedPackSize.clear();
         itemButton();
         return;
     }
@@ -872,22 +871,19 @@ void frmSales::itemButton()
     // Only what the finder hands back opens the dialog; closing it adds nothing.
     gl.SelectedProductCode.clear();
     const auto chosen = WindowRegistry::instance().openModal(kProductFinder);
-    if (chosen) {
-        // The picked line's pack size and warehouse wait in SelectedPackSize
-        // and StockLocationId for the dialog.
-        openItemDetail(chosen->productCode);
-    }
+    // The dialog opens on the picked line's pack size (its warehouse waits
+    // in StockLocationId).
+    if (chosen) openItemDetail(chosen->productCode, fmt::plain(chosen->packSize));
     focusCode();
 }
 
-void frmSales::openItemDetail(int productCode)
+void frmSales::openItemDetail(int productCode, const QString& packSize)
 {
-    Globals& gl = g();
     const QString code = QString::number(productCode);
     state().code = code;
     txtCode->setText(code);
     const int before = m_screen.lineCount();
-    WindowRegistry::instance().openModal(kItemDetail, ItemToSell{&m_screen, productCode, gl.SelectedPackSize});
+    WindowRegistry::instance().openModal(kItemDetail, ItemToSell{&m_screen, productCode, packSize});
     if (m_screen.lineCount() > before) showNewLine();
     // An empty basket may take a payment into the account on the sale.
     AccountPaymentFollowsBasket();

@@ -86,7 +86,9 @@ private:
     // product opens the item-detail dialog.
     void itemButton();
     // Opens the item-detail dialog on the product and waits for it.
-    void openItemDetail(int productCode);
+    // The item dialog for the product, on the given pack size (empty: its
+    // first stock line).
+    void openItemDetail(int productCode, const QString& packSize = {});
     // After a line was added: the grid keeps it in view, the current cell
     // back on the first cell.
     void showNewLine();
