@@ -55,6 +55,7 @@ struct Folded {
     QDate expiry;
     MissingLine ifMissing = MissingLine::MoveNone;
     bool anyRefuse = false;
+    bool refuseShortage = false;
     const NewStockLine* created = nullptr;
     std::optional<StockStamp> stamp;
 };
@@ -80,6 +81,21 @@ StockRefusal::StockRefusal(const StockLineKey& l, MovementKind k, qint64 doc)
 {
 }
 
+StockShortage::StockShortage(QList<ShortLine> l)
+    : AppError(3022, [&l] {
+          QStringList parts;
+          for (const ShortLine& s : l)
+              parts << QStringLiteral("product %1, pack size %2, warehouse %3 (holds %4, needs %5)")
+                           .arg(s.line.productCode)
+                           .arg(plain(s.line.packSize))
+                           .arg(s.line.warehouse)
+                           .arg(plain(s.onHand), plain(s.taken));
+          return QStringLiteral("Not enough stock: %1. Nothing was saved.").arg(parts.join(QStringLiteral("; ")));
+      }()),
+      lines(std::move(l))
+{
+}
+
 QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> movements)
 {
     // One entry per line, in key order: every workstation takes the lines'
@@ -97,10 +113,12 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
         if (m.ifMissing == MissingLine::Create && !f.created) f.created = &m.created;
         if (m.ifMissing == MissingLine::Refuse) f.anyRefuse = true;
         if (m.stamp) f.stamp = m.stamp;
+        if (m.refuseShortage) f.refuseShortage = true;
     }
 
     QList<PostedLine> posted;
     posted.reserve(int(lines.size()));
+    QList<ShortLine> shortLines;
     Transaction tx(db);
     const bool returning = db.dialect().hasReturning();
     for (const auto& [key, f] : lines) {
@@ -133,6 +151,10 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
             }
         }
         if (after) {
+            // Every line is locked and moved before a shortage refuses the
+            // document, so the refusal names all of them.
+            if (f.refuseShortage && f.units < Quantity() && *after < Quantity())
+                shortLines.append(ShortLine{key, *after - f.units, Quantity() - f.units});
             posted.append(PostedLine{key, true, false, *after - f.units, *after});
             continue;
         }
@@ -164,6 +186,7 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
         if (f.anyRefuse) throw StockRefusal(key, f.kind, f.documentNo);  // tx rolls the whole transaction back
         posted.append(PostedLine{key, false, false, {}, {}});
     }
+    if (!shortLines.isEmpty()) throw StockShortage(shortLines);  // tx rolls the whole transaction back
     tx.commit();
     return posted;
 }

@@ -90,6 +90,10 @@ struct StockMovement {
     MissingLine ifMissing = MissingLine::Refuse;
     NewStockLine created;  // with MissingLine::Create
     std::optional<StockStamp> stamp;
+    // A movement that may not take the line below 0 units: the document is
+    // refused (StockShortage) when the line, after all of the document's
+    // movements on it, holds less than nothing.
+    bool refuseShortage = false;
 };
 
 // A line after posting: its quantity after the document's movements (and
@@ -112,11 +116,27 @@ public:
     qint64 documentNo;
 };
 
+// Movements refused because their lines do not hold the units they take:
+// every such line of the document, in key order, with what it held before
+// the document and what the document took. The caller's transaction is
+// marked failed: it commits nothing.
+struct ShortLine {
+    StockLineKey line;
+    Quantity onHand;
+    Quantity taken;
+};
+class StockShortage : public AppError {
+public:
+    explicit StockShortage(QList<ShortLine> lines);
+    QList<ShortLine> lines;
+};
+
 // Posts a document's movements: movements of one line summed into one
 // relative update, the lines in key order. Returns one PostedLine per line,
 // in key order. Throws StockRefusal for a missing line whose movement
-// refuses (after marking the transaction failed), AppError on a database
-// error.
+// refuses (after marking the transaction failed), StockShortage once every
+// line is posted when lines whose movements refuse a shortage went below 0
+// units, AppError on a database error.
 QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> movements);
 
 // A stock line's prices and costs; a field left empty is not changed.

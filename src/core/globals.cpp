@@ -1,4 +1,5 @@
 #include "core/globals.h"
+#include "core/sharedpricing.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -20,6 +21,15 @@ void resetGlobals()
 {
     instance() = std::make_unique<Globals>();
     endSession();
+}
+
+void setSharedPricing(const SharedPricing& p)
+{
+    Globals& gl = g();
+    gl.UseForexFactor = p.useForexFactor;
+    gl.RoundOffPrice = p.roundOffPrice;
+    gl.ExchangeRate = p.exchangeRate;
+    gl.RoundOffFactor = p.roundOffFactor;
 }
 
 namespace {

@@ -8,6 +8,9 @@
 #include "stock/stocktables.h"
 #include "suppliers/suppliers.h"
 #include "stock/stocktake.h"
+#include "stock/compounds.h"
+#include "stock/manufacture.h"
+#include "catalogue/stockledger.h"
 
 #include <QSqlQuery>
 
@@ -166,6 +169,68 @@ void addClosedStocktake(DbConnection& db)
     closeStocktake(db, c);
 }
 
+// Two compounds the shop makes from its own stock (their ingredients by
+// the unit in the main warehouse, stocked up where they run low), and one
+// batch of the first made this morning.
+void addDemoCompounds(DbConnection& db)
+{
+    struct Wanted {
+        const char* compound;
+        QList<QPair<const char*, int>> ingredients;  // name prefix, units a compound
+    };
+    const QList<Wanted> wanted{
+        {"Vitamin Gift Box", {{"Vitamin C", 1}, {"Zinc", 1}, {"Multivitamin", 1}}},
+        {"Baby Care Bundle", {{"Baby Lotion", 1}, {"Nappy Cream", 2}, {"Baby Wipes", 1}}},
+    };
+    const QString branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0")).toString();
+    const QDate today = Clock::today();
+    QList<QPair<Recipe, RecipeSaved>> made;
+    for (const Wanted& w : wanted) {
+        Recipe r;
+        r.name = QString::fromLatin1(w.compound);
+        for (const auto& [prefix, units] : w.ingredients) {
+            const auto row = db.firstRow(db.dialect().limit(
+                QStringLiteral("SELECT P.PRODUCTNAME, S.PRODUCTCODE, S.PACKSIZE, S.COSTPRICE, S.QUANTITY FROM STOCKMAST S "
+                               "INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE WHERE S.WAREHOUSEID = 1 AND S.PACKSIZE = 1 "
+                               "AND P.PRODUCTNAME LIKE ? ORDER BY S.PRODUCTCODE"),
+                1), {QString::fromLatin1(prefix) + QLatin1Char('%')});
+            if (!row) continue;
+            RecipeLine l;
+            l.ingredient = row->value(0).toString();
+            l.productCode = row->value(1).toInt();
+            l.packSize = Quantity::fromVariant(row->value(2));
+            l.cost = row->value(3).isNull() ? Money() : Money::fromVariant(row->value(3));
+            l.quantity = Quantity(units);
+            l.lineCost = lineCostOf(l.cost, l.quantity, l.packSize);
+            r.lines << l;
+            const Quantity held = row->value(4).isNull() ? Quantity() : Quantity::fromVariant(row->value(4));
+            if (held < Quantity(20)) {
+                catalogue::StockMovement m;
+                m.line = {l.productCode, l.packSize, 1};
+                m.units = Quantity(20) - held;
+                m.kind = catalogue::MovementKind::Adjustment;
+                catalogue::postStock(db, std::span(&m, 1));
+            }
+        }
+        if (r.lines.isEmpty()) continue;
+        made.append({r, saveRecipe(db, r, 1, today)});
+    }
+    const std::optional<ManufactureTypes> types = manufactureTypes(db);
+    if (made.isEmpty() || !types) return;
+    const auto& [recipe, saved] = made.first();
+    ProductionRun run;
+    run.kind = RunKind::Manufacture;
+    run.units = Quantity(3);
+    run.compound = {recipe.name, saved.productCode, saved.packSize, saved.productCost, saved.productSelling};
+    run.lines = recipe.lines;
+    run.types = *types;
+    run.branchNo = branchNo;
+    run.userId = 1;
+    run.today = today;
+    run.time = QTime(9, 30);
+    runProduction(db, run);
+}
+
 }  // namespace
 
 void addDemoRows(DbConnection& db)
@@ -211,6 +276,7 @@ void addDemoRows(DbConnection& db)
     const int vat = ledger::CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("VAT Input"));
     receiveDemoDeliveries(db, stock, vat);
     addClosedStocktake(db);
+    addDemoCompounds(db);
     tx.commit();
 }
 

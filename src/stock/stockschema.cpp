@@ -92,11 +92,23 @@ void stocktakeLogs(DbConnection& db)
            QStringLiteral("Database Upgrade"), MsgIcon::Warning);
 }
 
+// The compound recipes: one row per line, all lines of a compound under
+// one number, which the key keeps from being given twice.
+void compounds(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("COMPOUNDS"))) return;
+    db.ddl(QStringLiteral(
+        "CREATE TABLE COMPOUNDS (COMPOUNDID INTEGER NOT NULL, COMPOUNDNAME VARCHAR(100), COMPOUNDLINENO INTEGER NOT NULL, "
+        "COMPOUNDPRODUCTCODE INTEGER, COMPOUNDPACKSIZE {QTY}, PRODUCTCODE INTEGER, PACKSIZE {QTY}, QUANTITY {QTY}, "
+        "DISCONTINUED SMALLINT DEFAULT 0, USERID INTEGER, TIMETRANS {DATE}, PRIMARY KEY (COMPOUNDID, COMPOUNDLINENO))"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_COMPOUNDS_LIST ON COMPOUNDS (COMPOUNDLINENO, DISCONTINUED)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}}};
+    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}, {4, compounds}}};
 }
 
 }  // namespace qm::stock

@@ -158,6 +158,53 @@ private Q_SLOTS:
         QCOMPARE(quantity(e.db(), 10, 1, 1), QStringLiteral("50.0000"));
     }
 
+    // Movements that refuse a shortage: the document is refused, naming every
+    // line it would take below nothing (after all of its movements on the
+    // line), and nothing is written; other movements may go below nothing.
+    void shortageRefused_data()
+    {
+        QTest::addColumn<QStringList>("moves");  // "code pack units refuse"
+        QTest::addColumn<QString>("shortLines");  // "code/pack held taken" each, in key order; empty: posted
+        QTest::newRow("taking every unit is enough") << QStringList{"10 1 -50 1"} << "";
+        QTest::newRow("one unit more is refused") << QStringList{"10 1 -51 1"} << "10/1 50 51";
+        QTest::newRow("both short lines named, in key order")
+            << QStringList{"10 6 -6 1", "10 1 -60 1", "20 1 -1 1"} << "10/1 50 60 10/6 5 6";
+        QTest::newRow("a line's movements summed before the test")
+            << QStringList{"10 6 -4 1", "10 6 -4 1", "10 6 2 0"} << "10/6 5 6";
+        QTest::newRow("a movement that does not refuse may go below nothing") << QStringList{"10 6 -9 0"} << "";
+        QTest::newRow("a rising line is never short") << QStringList{"10 6 3 1"} << "";
+    }
+    void shortageRefused()
+    {
+        QFETCH(QStringList, moves);
+        QFETCH(QString, shortLines);
+        Env e;
+        QList<StockMovement> ms;
+        for (const QString& m : moves) {
+            const QStringList p = m.split(' ');
+            StockMovement s = move(p[0].toInt(), p[1].toInt(), 1, p[2]);
+            s.refuseShortage = p[3] == QLatin1String("1");
+            ms << s;
+        }
+        QStringList found;
+        try {
+            Transaction tx(e.db());
+            postStock(e.db(), ms);
+            tx.commit();
+        } catch (const StockShortage& s) {
+            for (const ShortLine& l : s.lines)
+                found << QStringLiteral("%1/%2 %3 %4")
+                             .arg(l.line.productCode)
+                             .arg(l.line.packSize.toString(0), l.onHand.toString(0), l.taken.toString(0));
+        }
+        QCOMPARE(found.join(' '), shortLines);
+        if (!shortLines.isEmpty()) {
+            QCOMPARE(quantity(e.db(), 10, 1, 1), QStringLiteral("50.0000"));
+            QCOMPARE(quantity(e.db(), 10, 6, 1), QStringLiteral("5.0000"));
+            QCOMPARE(quantity(e.db(), 20, 1, 1), QStringLiteral("8.0000"));
+        }
+    }
+
     // A batch brought by a movement is set on its line; the line's stamp too.
     void batchAndStampSetOnTheLine()
     {

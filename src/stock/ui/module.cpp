@@ -12,6 +12,8 @@
 #include "stock/ui/frmstocktakecapture.h"
 #include "stock/ui/frmstocktakeclose.h"
 #include "stock/ui/frmstocktakeprepare.h"
+#include "stock/ui/frmmanufacture.h"
+#include "stock/ui/frmmanufacturemain.h"
 
 namespace qm::stock {
 
@@ -28,6 +30,8 @@ ModuleDescription module()
         r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
         r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
+        r.registerWindow(QStringLiteral("frmManufactureMain"), [] { return new frmManufactureMain; });
+        r.registerWindow(kManufacture, [] { return new frmManufacture; });
     };
     m.demoRows = &addDemoRows;
     return m;
