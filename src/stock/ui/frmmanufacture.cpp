@@ -149,6 +149,8 @@ frmManufacture::frmManufacture(QWidget* parent) : FormWindow(QStringLiteral("frm
             hidePanel();
             txtProduct->setFocus();
         });
+        // The window's function keys mean nothing in a units box.
+        ui::onKey(box, Qt::Key_F7, [] {});
     }
 }
 
