@@ -102,6 +102,9 @@ void compounds(DbConnection& db)
         "COMPOUNDPRODUCTCODE INTEGER, COMPOUNDPACKSIZE {QTY}, PRODUCTCODE INTEGER, PACKSIZE {QTY}, QUANTITY {QTY}, "
         "DISCONTINUED SMALLINT DEFAULT 0, USERID INTEGER, TIMETRANS {DATE}, PRIMARY KEY (COMPOUNDID, COMPOUNDLINENO))"));
     db.ddl(QStringLiteral("CREATE INDEX IX_COMPOUNDS_LIST ON COMPOUNDS (COMPOUNDLINENO, DISCONTINUED)"));
+    // The list runs by name, whatever its case.
+    createFoldedIndex(db, QStringLiteral("IX_COMPOUNDS_NAME_F"), QStringLiteral("COMPOUNDS"), QStringLiteral("COMPOUNDNAME"), false,
+                      QStringLiteral(", COMPOUNDPACKSIZE"));
 }
 
 }  // namespace

@@ -186,9 +186,13 @@ private Q_SLOTS:
                  1);
         QCOMPARE(count("SELECT COUNT(*) FROM DEPARTMENTS"), 10);
         QVERIFY(count("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE >= 12") >= 200);
-        // Every product has its own bar code, a supplier that exists and stock lines.
-        QCOMPARE(count("SELECT COUNT(DISTINCT BARCODE) FROM PRODUCTS WHERE PRODUCTCODE >= 12"),
-                 count("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE >= 12"));
+        // Every product has its own bar code (but the compounds' own, which
+        // are made without one), a supplier that exists and stock lines.
+        QCOMPARE(count("SELECT COUNT(DISTINCT BARCODE) FROM PRODUCTS WHERE PRODUCTCODE >= 12 AND PRODUCTCODE NOT IN "
+                       "(SELECT COMPOUNDPRODUCTCODE FROM COMPOUNDS WHERE COMPOUNDPRODUCTCODE IS NOT NULL)"),
+                 count("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE >= 12 AND PRODUCTCODE NOT IN "
+                       "(SELECT COMPOUNDPRODUCTCODE FROM COMPOUNDS WHERE COMPOUNDPRODUCTCODE IS NOT NULL)"));
+        QCOMPARE(count("SELECT COUNT(*) FROM COMPOUNDS WHERE COMPOUNDLINENO = 1"), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM PRODUCTS P WHERE P.PRODUCTCODE >= 12 AND NOT EXISTS "
                        "(SELECT 1 FROM SUPPLIERS S WHERE S.SUPPLIERCODE = P.SUPPLIERCODE)"),
                  0);
