@@ -12,6 +12,7 @@
 #include "stock/ui/frmstocktakecapture.h"
 #include "stock/ui/frmstocktakeclose.h"
 #include "stock/ui/frmstocktakeprepare.h"
+#include "stock/ui/frmwriteoff.h"
 
 namespace qm::stock {
 
@@ -28,6 +29,8 @@ ModuleDescription module()
         r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
         r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
+        r.registerWindow(writeOffTexts(WriteOffKind::Breakages).window, [] { return new frmWriteOff(WriteOffKind::Breakages); });
+        r.registerWindow(writeOffTexts(WriteOffKind::ExpiredStock).window, [] { return new frmWriteOff(WriteOffKind::ExpiredStock); });
     };
     m.demoRows = &addDemoRows;
     return m;
