@@ -8,6 +8,7 @@
 #include "core/lookups.h"
 #include "core/settingsrow.h"
 #include "ledger/postingengine.h"
+#include "stock/exitconfirmation.h"
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
 #include "transactions/documentrows.h"
@@ -270,7 +271,7 @@ std::variant<SavedWriteOff, WriteOffRefusal> postWriteOff(DbConnection& db, cons
 
             // 3. The rows.
             const Rate baseRate = writeOffBaseRate(db);
-            const int confirmer = doc.reauthorize ? 0 : doc.userId;
+            const ExitMarks marks = exitMarksAtSave(doc.reauthorize, doc.userId);
             QList<pos::DocumentRow> rows;
             rows.reserve(doc.lines.size());
             for (qsizetype i = 0; i < doc.lines.size(); ++i) {
@@ -299,8 +300,8 @@ std::variant<SavedWriteOff, WriteOffRefusal> postWriteOff(DbConnection& db, cons
                 r.tillNo = doc.tillNo;
                 r.timeTrans = today;
                 r.tTime = now;
-                r.confirmedBy = confirmer;
-                r.disconfirmedBy = 0;
+                r.confirmedBy = marks.confirmedBy;
+                r.disconfirmedBy = marks.disconfirmedBy;
                 rows.append(r);
                 if (!doc.reauthorize) before -= l.units;
             }

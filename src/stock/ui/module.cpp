@@ -13,6 +13,7 @@
 #include "stock/ui/frmstocktakeclose.h"
 #include "stock/ui/frmstocktakeprepare.h"
 #include "stock/ui/frmwriteoff.h"
+#include "stock/ui/frmstockmoveconfirmation.h"
 
 namespace qm::stock {
 
@@ -31,6 +32,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
         r.registerWindow(writeOffTexts(WriteOffKind::Breakages).window, [] { return new frmWriteOff(WriteOffKind::Breakages); });
         r.registerWindow(writeOffTexts(WriteOffKind::ExpiredStock).window, [] { return new frmWriteOff(WriteOffKind::ExpiredStock); });
+        r.registerWindow(QStringLiteral("frmStockMoveConfirmation"), [] { return new frmStockMoveConfirmation; });
     };
     m.demoRows = &addDemoRows;
     return m;
