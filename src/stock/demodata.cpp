@@ -226,6 +226,20 @@ void addDemoWriteOffs(DbConnection& db, int stockAccount)
     dropped.units = Quantity(2);
     writeOff(WriteOffKind::Breakages, {dropped, stocked[1]}, 6);
     writeOff(WriteOffKind::ExpiredStock, {stocked[2]}, 4);
+    // Yesterday's breakage captured by the till operator and authorised by
+    // the supervisor, saved while exits waited for a second person: it is
+    // listed under Confirm Stock Exits, its stock still on hand.
+    WriteOffDocument waiting;
+    waiting.kind = WriteOffKind::Breakages;
+    waiting.tranType = types.value(WriteOffKind::Breakages);
+    waiting.reauthorize = true;
+    waiting.lines = {stocked[1]};
+    waiting.userId = 2;
+    waiting.authorisedBy = 3;
+    waiting.tillNo = 1;
+    waiting.branchNo = branch;
+    waiting.at = QDateTime(Clock::today().addDays(-1), QTime(15, 40));
+    postWriteOff(db, waiting);
 }
 
 }  // namespace

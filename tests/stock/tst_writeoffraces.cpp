@@ -7,6 +7,7 @@
 #include "core/globals.h"
 #include "jobs.h"
 #include "testmain.h"
+#include "stock/exitconfirmation.h"
 #include "writeofffixture.h"
 
 #include <QSet>
@@ -122,6 +123,64 @@ private Q_SLOTS:
                      .toInt(),
                  0);
         QCOMPARE(db.scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), kWriters * kRounds);
+    }
+
+    // Decisions on one waiting exit held back by a lock on its rows, then
+    // free-running rounds: two confirmations take the stock once, a
+    // confirmation against a dis-confirmation gives one outcome, and a sale
+    // of the same stock line meanwhile keeps every unit counted.
+    void decisionsOnOneExit()
+    {
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seed(db);
+        const auto waiting = [&](const char* units) {
+            stock::WriteOffDocument d = document(db, {writeOffLine(10, 24, units, "10")});
+            d.reauthorize = true;
+            return std::get<stock::SavedWriteOff>(stock::postWriteOff(db, d)).transNo;
+        };
+        std::vector<std::unique_ptr<test::JobHelper>> helpers;
+        for (int i = 0; i < 3; ++i) helpers.push_back(worker(env));
+        const auto decided = [&](test::JobHelper& h) { return answer(h).output.contains("DECIDED"); };
+        int taken = 0;  // units confirmed off the line
+        {
+            const qint64 t = waiting("7");
+            test::LockHolder h(env);
+            h.db->execute(QStringLiteral("UPDATE TRANSACTIONS SET QUANTITY = QUANTITY WHERE TRANSNO = ?"), {t});
+            helpers[0]->send({"confirm", QString::number(t), "5"});
+            helpers[1]->send({"confirm", QString::number(t), "6"});
+            QVERIFY(test::waitForLockWaiters(db, 2));
+            h.release();
+            QCOMPARE(int(decided(*helpers[0])) + int(decided(*helpers[1])), 1);
+            taken += 7;
+        }
+        QCOMPARE(stockOf(db, 10, 24, 1), Quantity(100 - taken));
+        int sold = 0;
+        constexpr int kRounds = 40;
+        for (int round = 0; round < kRounds; ++round) {
+            const qint64 t = waiting("3");
+            const bool twoConfirms = round % 2 == 0;
+            test::sendRound(helpers,
+                            {{"confirm", QString::number(t), "5"},
+                             {twoConfirms ? "confirm" : "disconfirm", QString::number(t), "6"},
+                             {"sell", "10", "24", "1"}},
+                            round);
+            const bool first = decided(*helpers[0]), second = decided(*helpers[1]);
+            QCOMPARE(answer(*helpers[2]).code, 0);
+            ++sold;
+            QCOMPARE(int(first) + int(second), 1);
+            const int confirmedBy = db.scalar("SELECT MAX(CONFIRMEDBY) FROM TRANSACTIONS WHERE TRANSNO = ?", {t}).toInt();
+            const int disconfirmedBy = db.scalar("SELECT MAX(DISCONFIRMEDBY) FROM TRANSACTIONS WHERE TRANSNO = ?", {t}).toInt();
+            QVERIFY((confirmedBy != 0) != (disconfirmedBy != 0));
+            if (confirmedBy != 0) taken += 3;
+        }
+        QCOMPARE(stockOf(db, 10, 24, 1), Quantity(100 - taken - sold));
+        // Every dis-confirmed write-off's journals net to zero.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM (SELECT T.TRANSNO FROM ACC_GLTRANSACTIONS T WHERE T.TRANSNO IN "
+                           "(SELECT TRANSNO FROM TRANSACTIONS WHERE DISCONFIRMEDBY <> 0) GROUP BY T.TRANSNO, T.ACCOUNTID "
+                           "HAVING SUM(T.DR_AMOUNT) <> SUM(T.CR_AMOUNT)) X")
+                     .toInt(),
+                 0);
     }
 };
 

@@ -8,6 +8,7 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "pos/productlists.h"
+#include "stock/ui/frmstockmoveconfirmation.h"
 #include "stock/ui/frmwriteoff.h"
 #include "testmain.h"
 #include "windowtest.h"
@@ -58,6 +59,7 @@ struct Env {
     DbConnection& db() { return env.db(); }
     QStringList opened;
     QStringList printed;  // title, then the number printed, for each print
+    int authoriser = 0;   // who the authorisation dialog names (0: refused)
     Env()
     {
         g().LocalBranchNo = QStringLiteral("1");
@@ -69,7 +71,13 @@ struct Env {
         Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
         seed(db());
         g().SeekAuthorisation = false;
-        setWindowOpener([this](const QString& name, WindowMode) { opened << name; });
+        setWindowOpener([this](const QString& name, WindowMode) {
+            opened << name;
+            if (name == "frmAuthorise") {
+                g().Authorised = authoriser != 0;
+                g().AuthoriserId = authoriser;
+            }
+        });
         WindowRegistry::instance().registerWindow(pos::kTransNo, [] { return new FakeTransNo; });
         ReportTemplate::setPrintHandler([this](const QString& title, const QString& html) {
             printed << title;
@@ -302,6 +310,81 @@ private Q_SLOTS:
         QVERIFY(w.printTimer().isActive());
         w.tick();
         QCOMPARE(e.printed, (QStringList{"Expired Stock Write-Off", QString::number(trans)}));
+    }
+
+    // The confirmation window: the waiting write-off listed and current,
+    // its lines shown; the refusals (no authorisation, the capturer) change
+    // nothing; Confirm takes the stock off and prints its document; then
+    // nothing is selected and Confirm says so.
+    void confirmationWindow()
+    {
+        Env e;
+        e.db().execute("UPDATE SETUP SET REAUTHORIZESTOCKADJUSTMENTS = 1");
+        {
+            frmWriteOff w(WriteOffKind::Breakages);
+            activate(w);
+            acceptLine(w, 10, 24, "12");
+            acceptLine(w, 11, 3, "1");
+            QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        }
+        const qint64 trans = e.db().scalar("SELECT MAX(TRANSNO) FROM TRANSACTIONS").toLongLong();
+        frmStockMoveConfirmation c;
+        activate(c);
+        QCOMPARE(c.selectedTransNo(), trans);
+        auto* list = control<QTableView>(c, "dgStockMoveList");
+        auto* detail = control<QTableView>(c, "dbStockMoveDetail");
+        QCOMPARE(list->model()->rowCount(), 1);
+        QCOMPARE(list->model()->data(list->model()->index(0, 2)).toString(), QStringLiteral("5.33"));
+        QCOMPARE(list->model()->data(list->model()->index(0, 5)).toString(), QString());  // nobody was asked at the save
+        QCOMPARE(detail->model()->rowCount(), 2);
+        e.env.messages().clear();
+        e.authoriser = 0;
+        QTest::keyClick(list, Qt::Key_F2);
+        e.authoriser = kOperator;  // the capturer
+        QTest::keyClick(list, Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"User failed to authorize", "Authorization cannot be done by the logged in operator"}));
+        QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10 AND WAREHOUSEID = 1")),
+                 Quantity(100));
+        e.env.messages().clear();
+        e.authoriser = kSupervisor;
+        QTest::keyClick(list, Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Stock Movement Confirmed Successfully"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Sock Confirmations"});
+        QCOMPARE(e.printed, (QStringList{"Breakages Write-Off", QString::number(trans)}));
+        QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10 AND WAREHOUSEID = 1")),
+                 Quantity(88));
+        QCOMPARE(list->model()->rowCount(), 0);
+        QCOMPARE(c.selectedTransNo(), 0);
+        e.env.messages().clear();
+        QTest::keyClick(list, Qt::Key_F8);
+        QCOMPARE(e.env.messages().texts(), QStringList{"No stock exit selected"});
+    }
+
+    // Dis-Confirm: asked first; then the document leaves the list, no stock
+    // moves and nothing prints.
+    void disConfirmationWindow()
+    {
+        Env e;
+        WriteOffDocument d = document(e.db(), {writeOffLine(10, 24, "12", "10")});
+        d.reauthorize = true;
+        const qint64 trans = std::get<SavedWriteOff>(postWriteOff(e.db(), d)).transNo;
+        frmStockMoveConfirmation c;
+        activate(c);
+        QCOMPARE(c.selectedTransNo(), trans);
+        e.authoriser = kSupervisor;
+        e.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(control<QTableView>(c, "dgStockMoveList"), Qt::Key_F8);
+        QCOMPARE(c.selectedTransNo(), trans);
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(control<QTableView>(c, "dgStockMoveList"), Qt::Key_F8);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"Are you sure you want to Dis-Confirm this Transaction",
+                                                        "Are you sure you want to Dis-Confirm this Transaction",
+                                                        "Stock Exit Dis-Confirmed successfully"}));
+        QCOMPARE(e.db().scalar("SELECT DISCONFIRMEDBY FROM TRANSACTIONS WHERE TRANSNO = ?", {trans}).toInt(), kSupervisor);
+        QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 10 AND WAREHOUSEID = 1")),
+                 Quantity(100));
+        QVERIFY(e.printed.isEmpty());
+        QCOMPARE(c.selectedTransNo(), 0);
     }
 };
 

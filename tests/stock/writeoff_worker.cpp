@@ -5,11 +5,14 @@
 //                                  saves one breakages write-off whose stock leaves at once;
 //                                  prints "TRANS <no> DOC <no>"
 //     sell <code> <pack> <units>   a sale's stock movement from warehouse 1
+//     confirm|disconfirm <transNo> <authoriser>
+//                                  decides a waiting exit; prints "DECIDED" or "REFUSED <text>"
 // Answers 0 when done, 1 when refused or on an error.
 #include "catalogue/stockledger.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "jobs.h"
+#include "stock/exitconfirmation.h"
 #include "stock/writeoffs.h"
 
 #include <QCoreApplication>
@@ -46,6 +49,25 @@ int main(int argc, char** argv)
                 const auto* saved = std::get_if<stock::SavedWriteOff>(&out);
                 if (!saved) return 1;
                 printf("TRANS %lld DOC %lld\n", saved->transNo, saved->docNo);
+                return 0;
+            }
+            if ((a.value(0) == QLatin1String("confirm") || a.value(0) == QLatin1String("disconfirm")) && a.size() == 3) {
+                stock::ExitDecision d;
+                d.transNo = a[1].toLongLong();
+                d.authoriser = a[2].toInt();
+                d.operatorId = 4;
+                d.authoriseElsewhere = true;
+                d.today = QDate(2026, 6, 15);
+                std::optional<stock::ExitRefusal> refused;
+                if (a[0] == QLatin1String("confirm")) {
+                    const auto out = stock::ConfirmStockExit(db, d);
+                    if (const auto* r = std::get_if<stock::ExitRefusal>(&out)) refused = *r;
+                } else {
+                    const auto out = stock::DisConfirmStockExit(db, d);
+                    if (const auto* r = std::get_if<stock::ExitRefusal>(&out)) refused = *r;
+                }
+                if (refused) printf("REFUSED %s\n", qPrintable(refused->text));
+                else printf("DECIDED\n");
                 return 0;
             }
             if (a.value(0) == QLatin1String("sell") && a.size() == 4) {
