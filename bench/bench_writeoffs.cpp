@@ -8,6 +8,9 @@
 //     transaction;
 //   * the floor: the same updates and inserts as bare statements, one by
 //     one, in one transaction.
+// And the list of stock exits waiting for a second person, 20 documents
+// among those 5,000,000 lines, against a bare indexed select of the same
+// rows (the plans are printed).
 //   QM_BENCH_SQLITE_DIR=/keep/here QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_writeoffs
 #include "benchsupport.h"
 #include "shopcatalogue.h"
@@ -17,6 +20,8 @@
 #include "core/messages.h"
 #include "core/schema.h"
 #include "ledger/ledgerschema.h"
+#include "security/securityschema.h"
+#include "stock/exitconfirmation.h"
 #include "stock/writeoffs.h"
 
 #include <QCoreApplication>
@@ -41,6 +46,7 @@ std::shared_ptr<DbConnection> writeOffShop(const QString& engine, int& tranType)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(security::schemaModule());
     r.upgrade(*c);
     tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Breakages'")).toInt();
     if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
@@ -151,6 +157,75 @@ void writeOff(benchmark::State& state, const QString& engine)
 }
 
 QM_ENGINES(writeOff, WriteOff1000Lines)
+
+// 20 write-offs of 5 lines each waiting for confirmation, captured by a user.
+void waitingDocuments(DbConnection& db, int tranType)
+{
+    if (!db.exists(QStringLiteral("SELECT 1 FROM SYSTEMUSERS WHERE USERID = 1")))
+        db.execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, USERRANKING) VALUES (1, 'clerk', 'Counter Clerk', 3), "
+                                  "(2, 'super', 'Shop Supervisor', 1)"));
+    const int waiting = db.scalar(QStringLiteral("SELECT COUNT(DISTINCT T.TRANSNO) FROM TRANSACTIONS T INNER JOIN TRANTYPE TT "
+                                                 "ON T.TRANTYPE = TT.TRANTYPE WHERE ") +
+                                  stock::waitingExitCondition())
+                            .toInt();
+    std::mt19937 rng(7);
+    for (int doc = waiting; doc < 20; ++doc) {
+        stock::WriteOffDocument d;
+        d.kind = stock::WriteOffKind::Breakages;
+        d.tranType = tranType;
+        d.reauthorize = true;
+        d.userId = 1;
+        d.authorisedBy = doc % 2 == 0 ? 2 : 0;
+        d.branchNo = QStringLiteral("1");
+        d.at = QDateTime(QDate(2026, 6, 15), QTime(9, 0));
+        for (int i = 0; i < 5; ++i) {
+            stock::WriteOffLine l;
+            l.productCode = kFirstCode + int(rng() % kProducts);
+            l.units = Quantity(1);
+            l.cost = Money(3);
+            d.lines.append(l);
+        }
+        stock::postWriteOff(db, d);
+    }
+}
+
+void printPlan(DbConnection& db, const QString& sql, const QVariantList& binds)
+{
+    const bool sqlite = db.engine() == Engine::SQLite;
+    auto rows = db.rows((sqlite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ")) + sql, binds);
+    while (rows.next()) fprintf(stderr, "plan: %s\n", qPrintable(rows.value(sqlite ? 3 : 0).toString()));
+}
+
+void waitingList(benchmark::State& state, const QString& engine)
+{
+    if (bench::skipUnavailable(state, engine)) return;
+    int tranType = 0;
+    auto db = writeOffShop(engine, tranType);
+    waitingDocuments(*db, tranType);
+    const QString floorSql = QStringLiteral("SELECT T.TRANSNO, T.QUANTITY, T.PACKSIZE, T.COSTPRICE, T.SELLINGPRICE, T.USERID, T.AUTHORIZEDBY, "
+                                            "T.TIMETRANS, T.TRANTYPE FROM TRANSACTIONS T WHERE T.TRANTYPE IN (?, ?) AND T.CONFIRMEDBY = 0 "
+                                            "AND T.DISCONFIRMEDBY = 0");
+    const int expired = db->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Expired Drugs'")).toInt();
+    printPlan(*db, floorSql, {tranType, expired});
+    printPlan(*db,
+              QStringLiteral("SELECT T.TRANSNO FROM TRANTYPE TT CROSS JOIN TRANSACTIONS T "
+                             "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID LEFT JOIN SYSTEMUSERS A ON A.USERID = T.AUTHORIZEDBY "
+                             "WHERE T.TRANTYPE = TT.TRANTYPE AND ") +
+                  stock::waitingExitCondition(),
+              {});
+    int listed = 0;
+    bench::interleaved(
+        state,
+        [&] {
+            auto rows = db->rows(floorSql, {tranType, expired});
+            while (rows.next()) {
+            }
+        },
+        [&] { listed = int(stock::WaitingExits(*db).size()); });
+    state.counters["listed"] = listed;
+}
+
+QM_ENGINES(waitingList, WaitingExitList)
 
 class SilentMessages : public MessageService {
 public:

@@ -10,6 +10,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace qm::stock {
 
@@ -67,34 +68,53 @@ void ExitRefusal::show() const { msgBox(text, title, MsgIcon::Warning); }
 
 QList<WaitingExit> WaitingExits(DbConnection& db)
 {
-    // The exit types first, then their lines through the marks' index; the
-    // capturer must be a user, the authoriser may be none.
-    QSqlQuery q = db.exec(QStringLiteral("SELECT T.TRANSNO, T.QUANTITY, T.PACKSIZE, T.COSTPRICE, T.SELLINGPRICE, U.FULLNAME, A.FULLNAME, "
-                                         "T.TIMETRANS, TT.DESCRIPTION FROM TRANTYPE TT INNER JOIN TRANSACTIONS T ON T.TRANTYPE = TT.TRANTYPE "
+    // The exit types first (CROSS JOIN keeps SQLite to that order: without
+    // it SQLite reads every line), then their waiting lines through the
+    // marks' index; no ORDER BY, which would send SQLite down the
+    // document-number index through every line (the rows are sorted here).
+    // The capturer must be a user, the authoriser may be none. The statement
+    // is kept prepared: the list is reloaded after every decision.
+    auto q = db.rows(QStringLiteral("SELECT T.TRANSNO, T.QUANTITY, T.PACKSIZE, T.COSTPRICE, T.SELLINGPRICE, U.FULLNAME, A.FULLNAME, "
+                                         "T.TIMETRANS, TT.DESCRIPTION FROM TRANTYPE TT CROSS JOIN TRANSACTIONS T "
                                          "INNER JOIN SYSTEMUSERS U ON U.USERID = T.USERID "
-                                         "LEFT JOIN SYSTEMUSERS A ON A.USERID = T.AUTHORIZEDBY WHERE ") +
-                          waitingExitCondition() + QStringLiteral(" ORDER BY T.TRANSNO DESC"));
-    QList<WaitingExit> out;
+                                         "LEFT JOIN SYSTEMUSERS A ON A.USERID = T.AUTHORIZEDBY WHERE T.TRANTYPE = TT.TRANTYPE AND ") +
+                          waitingExitCondition());
+    struct Line {
+        WaitingExit head;
+        Money cost;
+    };
+    QList<Line> lines;
     while (q.next()) {
-        WaitingExit e;
-        e.transNo = q.value(0).toLongLong();
-        e.doneBy = q.value(5).toString();
-        e.authorisedBy = q.value(6).toString();
-        e.date = q.value(7).toDate();
-        e.docType = q.value(8).toString();
-        const Money cost = exitLineCost(quantityOf(q.value(1)), quantityOf(q.value(2)), moneyOf(q.value(3)));
-        const Money selling = moneyOf(q.value(4));
+        Line l;
+        l.head.transNo = q.value(0).toLongLong();
+        l.head.doneBy = q.value(5).toString();
+        l.head.authorisedBy = q.value(6).toString();
+        l.head.date = q.value(7).toDate();
+        l.head.docType = q.value(8).toString();
+        l.head.sellingPrice = moneyOf(q.value(4));
+        l.cost = exitLineCost(quantityOf(q.value(1)), quantityOf(q.value(2)), moneyOf(q.value(3)));
+        lines.append(l);
+    }
+    // Newest document first; its lines in the order read.
+    std::stable_sort(lines.begin(), lines.end(), [](const Line& a, const Line& b) { return a.head.transNo > b.head.transNo; });
+    QList<WaitingExit> out;
+    qsizetype documentStart = 0;
+    for (const Line& l : lines) {
+        if (out.isEmpty() || out.last().transNo != l.head.transNo) documentStart = out.size();
         // One entry for each document and capturer, authoriser, day and type.
         WaitingExit* same = nullptr;
-        for (qsizetype i = out.size() - 1; i >= 0 && out[i].transNo == e.transNo; --i)
-            if (out[i].doneBy == e.doneBy && out[i].authorisedBy == e.authorisedBy && out[i].date == e.date && out[i].docType == e.docType)
+        for (qsizetype i = documentStart; i < out.size(); ++i)
+            if (out[i].doneBy == l.head.doneBy && out[i].authorisedBy == l.head.authorisedBy && out[i].date == l.head.date &&
+                out[i].docType == l.head.docType)
                 same = &out[i];
         if (!same) {
+            WaitingExit e = l.head;
+            e.sellingPrice = Money();
             out.append(e);
             same = &out.last();
         }
-        same->totalCost += cost;
-        same->sellingPrice += selling;
+        same->totalCost += l.cost;
+        same->sellingPrice += l.head.sellingPrice;
     }
     return out;
 }
