@@ -45,7 +45,13 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
 // Enter in the prompt: the look-up, true when the prompt closes. An error is
 // shown in the prompt's own box (the number and the text with no blank
 // between them) and the prompt stays open.
-bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry);
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry, std::optional<ReprintDocument>* found = nullptr);
+// The prompt opened typed: handed the category of the documents it accepts,
+// it hands back the document found (nothing after Esc or a number not found).
+struct ReprintSearch {
+    int categoryId = 0;
+};
+inline constexpr WindowRef<ReprintDocument, ReprintSearch> kTransNo{"frmTransNO"};
 
 // ---- Extended product search and dispensary drug list ----------------------
 struct StockLineRow {

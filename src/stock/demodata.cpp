@@ -11,6 +11,9 @@
 #include "stock/compounds.h"
 #include "stock/manufacture.h"
 #include "catalogue/stockledger.h"
+#include "stock/writeoffs.h"
+
+#include <QMap>
 
 #include <QSqlQuery>
 
@@ -229,6 +232,77 @@ void addDemoCompounds(DbConnection& db)
     run.today = today;
     run.time = QTime(9, 30);
     runProduction(db, run);
+// The write-off types post the cost of what leaves to an expense account
+// against stock; one breakage and one expired-stock write-off of last week,
+// their stock taken off.
+void addDemoWriteOffs(DbConnection& db, int stockAccount)
+{
+    const int writtenOff = ledger::CreateMainAccount(db, QStringLiteral("5200"), kCostOfSales, QStringLiteral("Stock Written Off"));
+    const auto line = [](int account, const QString& side) {
+        ledger::SetupLine l;
+        l.accountId = account;
+        l.costTypeId = 1;
+        l.side = side;
+        return l;
+    };
+    QMap<WriteOffKind, int> types;
+    for (const WriteOffKind kind : writeOffKinds()) {
+        const int type = loadWriteOffSetup(db, kind).tranType;
+        if (type == 0) return;
+        types.insert(kind, type);
+        ledger::saveTranTypeSetup(db, type, {line(writtenOff, QStringLiteral("DR")), line(stockAccount, QStringLiteral("CR"))});
+    }
+    QList<WriteOffLine> stocked;
+    {
+        QSqlQuery q = db.exec(db.dialect().limit(
+            QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.SUPPLIERCODE "
+                           "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
+                           "WHERE M.PRODUCTCODE >= 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 AND M.QUANTITY > 2 "
+                           "ORDER BY M.PRODUCTCODE DESC, M.PACKSIZE"),
+            3));
+        while (q.next()) {
+            WriteOffLine l;
+            l.productCode = q.value(0).toInt();
+            l.packSize = Quantity::fromVariant(q.value(1));
+            l.cost = Money::fromVariant(q.value(2)).rounded(2, Rounding::HalfAwayFromZero);
+            l.selling = Money::fromVariant(q.value(3));
+            l.description = q.value(4).toString();
+            l.supplierCode = q.value(5).toInt();
+            l.units = Quantity(1);
+            stocked.append(l);
+        }
+    }
+    if (stocked.size() < 3) return;
+    const QString branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO")).toString();
+    const auto writeOff = [&](WriteOffKind kind, QList<WriteOffLine> lines, int daysAgo) {
+        WriteOffDocument d;
+        d.kind = kind;
+        d.tranType = types.value(kind);
+        d.lines = std::move(lines);
+        d.userId = 1;
+        d.tillNo = 1;
+        d.branchNo = branch;
+        d.at = QDateTime(Clock::today().addDays(-daysAgo), QTime(16, 10));
+        postWriteOff(db, d);
+    };
+    WriteOffLine dropped = stocked[0];
+    dropped.units = Quantity(2);
+    writeOff(WriteOffKind::Breakages, {dropped, stocked[1]}, 6);
+    writeOff(WriteOffKind::ExpiredStock, {stocked[2]}, 4);
+    // Yesterday's breakage captured by the till operator and authorised by
+    // the supervisor, saved while exits waited for a second person: it is
+    // listed under Confirm Stock Exits, its stock still on hand.
+    WriteOffDocument waiting;
+    waiting.kind = WriteOffKind::Breakages;
+    waiting.tranType = types.value(WriteOffKind::Breakages);
+    waiting.reauthorize = true;
+    waiting.lines = {stocked[1]};
+    waiting.userId = 2;
+    waiting.authorisedBy = 3;
+    waiting.tillNo = 1;
+    waiting.branchNo = branch;
+    waiting.at = QDateTime(Clock::today().addDays(-1), QTime(15, 40));
+    postWriteOff(db, waiting);
 }
 
 }  // namespace
@@ -277,6 +351,7 @@ void addDemoRows(DbConnection& db)
     receiveDemoDeliveries(db, stock, vat);
     addClosedStocktake(db);
     addDemoCompounds(db);
+    addDemoWriteOffs(db, stock);
     tx.commit();
 }
 

@@ -195,6 +195,13 @@ QList<SupplierRow> deleteSupplierDocumentRows(DbConnection& db, qint64 transNo, 
     return rows;
 }
 
+int markStockExitDecided(DbConnection& db, qint64 transNo, int userId, bool confirmed)
+{
+    const QString column = confirmed ? QStringLiteral("CONFIRMEDBY") : QStringLiteral("DISCONFIRMEDBY");
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET %1 = ? WHERE TRANSNO = ? AND CONFIRMEDBY = 0 AND DISCONFIRMEDBY = 0").arg(column),
+                      {userId, transNo});
+}
+
 int putDocumentOnAccount(DbConnection& db, qint64 transNo, int tranType, int accountId, int userId, const QDate& today)
 {
     const QDate monthStart(today.year(), today.month(), 1);

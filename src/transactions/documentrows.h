@@ -118,6 +118,12 @@ struct SoldLine {
 };
 bool markLineReturned(DbConnection& db, const SoldLine& line, qint64 returnTransNo);
 
+// A waiting stock exit decided by a second person: CONFIRMEDBY (confirmed)
+// or DISCONFIRMEDBY set to the user on every row of the document, only while
+// both marks are still 0. Returns the rows marked: 0 when another
+// workstation decided the document first (or it has no rows).
+int markStockExitDecided(DbConnection& db, qint64 transNo, int userId, bool confirmed);
+
 // A document put on a debtor's account as a sale of `tranType` (its tender
 // type too): rows of this month keep their day, older ones are dated `today`.
 // Returns the rows changed.

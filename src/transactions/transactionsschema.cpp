@@ -75,12 +75,20 @@ void claimDayStatistics(DbConnection& db)
         db.ddl(QStringLiteral("CREATE STATISTICS ST_TRANSACTIONS_CLAIMDAY ON ((TIMETRANS + 0)) FROM TRANSACTIONS"));
 }
 
+// The stock exits waiting for a second person's confirmation, found by
+// their types and both marks 0 without reading the other lines.
+void exitWaitIndex(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_EXITWAIT ON TRANSACTIONS (TRANTYPE, CONFIRMEDBY, DISCONFIRMEDBY)"));
+}
+
 }  // namespace
 
 SchemaModule transactionsSchemaModule()
 {
     return SchemaModule{QStringLiteral("transactions"),
-                        {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}, {4, accountScriptIndex}, {5, claimDayStatistics}}};
+                        {{1, createV1}, {2, historyAndDayIndexes}, {3, documentTenderIndex}, {4, accountScriptIndex}, {5, claimDayStatistics},
+                         {6, exitWaitIndex}}};
 }
 
 }  // namespace qm::pos

@@ -14,6 +14,8 @@
 #include "stock/ui/frmstocktakeprepare.h"
 #include "stock/ui/frmmanufacture.h"
 #include "stock/ui/frmmanufacturemain.h"
+#include "stock/ui/frmwriteoff.h"
+#include "stock/ui/frmstockmoveconfirmation.h"
 
 namespace qm::stock {
 
@@ -32,6 +34,9 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
         r.registerWindow(QStringLiteral("frmManufactureMain"), [] { return new frmManufactureMain; });
         r.registerWindow(kManufacture, [] { return new frmManufacture; });
+        r.registerWindow(writeOffTexts(WriteOffKind::Breakages).window, [] { return new frmWriteOff(WriteOffKind::Breakages); });
+        r.registerWindow(writeOffTexts(WriteOffKind::ExpiredStock).window, [] { return new frmWriteOff(WriteOffKind::ExpiredStock); });
+        r.registerWindow(QStringLiteral("frmStockMoveConfirmation"), [] { return new frmStockMoveConfirmation; });
     };
     m.demoRows = &addDemoRows;
     return m;

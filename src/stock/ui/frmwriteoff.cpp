@@ -1,0 +1,384 @@
+#include "stock/ui/frmwriteoff.h"
+
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/gates.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/settingsrow.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "pos/productlists.h"
+#include "stock/exitdocuments.h"
+#include "stock/receiptrules.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace qm::stock {
+
+namespace {
+
+// The category of write-off documents, the only ones the reprint accepts.
+constexpr int kWriteOffCategory = 10;
+
+std::optional<int> wholeOf(const QString& text)
+{
+    const auto n = numberOf(text);
+    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
+        return std::nullopt;
+    return int(n->units() / Money::factor);
+}
+
+}  // namespace
+
+frmWriteOff::frmWriteOff(WriteOffKind kind, QWidget* parent)
+    : FormWindow(writeOffTexts(kind).window, writeOffTexts(kind).caption, parent), m_kind(kind), m_texts(writeOffTexts(kind))
+{
+    setMaximisable(false);
+    setFixedSize(640, 480);
+    fmeWriteOff = new QGroupBox(this);
+    fmeWriteOff->setObjectName(QStringLiteral("fmeWriteOff"));
+    fmeWriteOff->setGeometry(8, 4, 624, 170);
+    const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeWriteOff, QString::fromLatin1(name), maxLength); };
+    txtProduct = box("txtProduct");
+    txtPCode = ui::hiddenEdit(fmeWriteOff, QStringLiteral("txtPCode"));
+    txtPCode->setEnabled(false);
+    txtPackSize = box("txtPackSize");
+    TxtQty = box("TxtQty", 15);
+    TxtCost = box("TxtCost");
+    txtSelling = box("txtSelling");
+    txtTotal = box("txtTotal");
+    txtBinLocationId = ui::hiddenEdit(fmeWriteOff, QStringLiteral("txtBinLocationId"));
+    for (QLineEdit* e : {txtPackSize, TxtCost, txtSelling, txtTotal}) ui::lockBox(e);
+    for (QLineEdit* e : {TxtCost, txtSelling, txtTotal}) e->setAlignment(Qt::AlignRight);
+    cboBinLocation = new QComboBox(fmeWriteOff);
+    cboBinLocation->setObjectName(QStringLiteral("cboBinLocation"));
+    cboBinLocation->setEnabled(false);
+
+    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
+        ui::labelled(fmeWriteOff, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
+    };
+    place("Product ", "lblProduct", txtProduct, 4, 14, 380);
+    place("Pack Size ", "lblPackSize", txtPackSize, 4, 42, 80);
+    place("Bin Name ", "lblBinName", cboBinLocation, 240, 42, 200);
+    place("Quantity ", "lblQuantity", TxtQty, 4, 70, 80);
+    place("Cost Price ", "lblCost", TxtCost, 240, 70, 110);
+    place("Selling Price ", "lblSelling", txtSelling, 4, 98, 110);
+    place("Line Cost ", "lblTotal", txtTotal, 240, 98, 110);
+
+    m_frameCommands = std::make_unique<ui::CommandRow>(
+        this, fmeWriteOff,
+        std::initializer_list<ui::Command>{
+            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
+        });
+    m_frameCommands->place(94, 130, 120, 30, 8);
+
+    int x = 8;
+    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<QString, const char*, int>>{
+             {QStringLiteral(" Code"), "lblCode", 53},
+             {QStringLiteral(" Description"), "lblDescription", 167},
+             {QStringLiteral(" Quantity"), "lblQty", 67},
+             {m_texts.unitCostHeading, "lblUnitCost", 120},
+             {QStringLiteral("Total "), "lblLineTotal", 120}}) {
+        ui::namedLabel(this, caption, QString::fromLatin1(name), false)->setGeometry(x, 180, width, 18);
+        x += width;
+    }
+    dgCode = new QTableView(this);
+    dgCode->setObjectName(QStringLiteral("dgCode"));
+    dgCode->setModel(&m_lines);
+    dgCode->horizontalHeader()->hide();
+    dgCode->verticalHeader()->hide();
+    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgCode->setGeometry(8, 198, 624, 220);
+    static constexpr int kWidths[] = {800, 2500, 1000, 1800, 1800};
+    ui::setColumnTwips(dgCode, kWidths);
+
+    m_commands = std::make_unique<ui::CommandRow>(
+        this, std::initializer_list<ui::Command>{
+                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { SaveWriteOff(); }, Qt::Key_F2},
+                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
+              });
+    m_commands->place(8, 432, 120, 30, 8);
+
+    // The print 2.5 s after a save or a reprint: once, and never after the
+    // window has closed (the timer goes with it).
+    Timer.setSingleShot(true);
+    Timer.setInterval(2500);
+    connect(&Timer, &QTimer::timeout, this, ui::guarded([this] { tick(); }));
+
+    ui::onFocusIn(txtProduct, [this] { m_productTextAtFocus = txtProduct->text(); });
+    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
+    ui::onFocusOut(TxtQty, [this] { quantityCheck(); });
+    ui::onFocusOut(TxtCost, [this] { costCheck(); });
+    ui::onFocusOut(txtSelling, [this] {
+        if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
+    });
+    ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
+
+    const auto& f = m_frameCommands->buttons();
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({txtProduct, TxtQty, f[0], f[1], b[0], b[1], b[2], dgCode});
+    resetEntry();
+    TxtCost->setText(QStringLiteral("0"));
+    txtTotal->setText(QStringLiteral("0"));
+    txtSelling->setText(QStringLiteral("0"));
+}
+
+void frmWriteOff::opened()
+{
+    m_setup = loadWriteOffSetup(db(), m_kind);
+    if (m_setup.tranType == 0)
+        msgBox(QStringLiteral("Transaction Type Not Found\nCall Helpdesk For Assistance"), m_texts.errorTitle, MsgIcon::Stop);
+    for (const Warehouse& w : m_setup.warehouses) cboBinLocation->addItem(w.name);
+    if (!m_setup.warehouses.isEmpty()) cboBinLocation->setCurrentIndex(0);
+    QApplication::restoreOverrideCursor();
+    // While exits wait for confirmation nothing prints here.
+    m_frameCommands->button(QStringLiteral("cmdReprint"))->setEnabled(!m_setup.reauthorize);
+    txtProduct->setFocus();
+}
+
+void frmWriteOff::closeEvent(QCloseEvent* e)
+{
+    // Lines not saved go without a question; a print still waiting does not happen.
+    Timer.stop();
+    if (m_waitCursor) {
+        m_waitCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+    FormWindow::closeEvent(e);
+}
+
+void frmWriteOff::resetEntry()
+{
+    txtPCode->clear();
+    txtPackSize->clear();
+    TxtQty->setText(QStringLiteral("1"));
+    TxtQty->selectAll();
+    TxtCost->setText(QStringLiteral("0.0000"));
+    txtTotal->setText(QStringLiteral("0.00"));
+    txtSelling->setText(QStringLiteral("0.00"));
+}
+
+void frmWriteOff::showWarehouse(int id)
+{
+    for (const Warehouse& w : m_setup.warehouses)
+        if (w.id == id) cboBinLocation->setCurrentText(w.name);
+}
+
+void frmWriteOff::productEntry()
+{
+    if (txtProduct->text().compare(m_productTextAtFocus, Qt::CaseInsensitive) == 0) {
+        TxtQty->setFocus();
+        return;
+    }
+    if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
+        const QString text = txtProduct->text().trimmed();
+        bool digits = !text.isEmpty();
+        for (const QChar c : text) digits = digits && c.isDigit();
+        if (!digits || text.size() <= 6) {
+            msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
+            return;
+        }
+        // An in-store barcode carries the product code in its characters 6 to 12.
+        if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
+    }
+    SearchWriteOffProduct();
+}
+
+void frmWriteOff::SearchWriteOffProduct()
+{
+    m_productTextAtFocus = txtProduct->text();
+    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
+    if (!picked) {
+        if (askYesNo(QStringLiteral("Do you want to add a new product"), m_texts.newProductTitle, MsgIcon::Question, true))
+            showWindow(QStringLiteral("frmProducts"));
+        return;
+    }
+    txtPCode->setText(QString::number(picked->productCode));
+    txtPackSize->setText(fmt::plain(picked->packSize));
+    txtBinLocationId->setText(QString::number(picked->warehouseId));
+    showWarehouse(picked->warehouseId);
+    stockLineLookUp();
+}
+
+void frmWriteOff::stockLineLookUp()
+{
+    if (txtPCode->text().isEmpty()) return;
+    if (!numberOf(txtPackSize->text())) txtPackSize->setText(QStringLiteral("1"));
+    const Quantity pack = *numberOf(txtPackSize->text());
+    const auto line = lookUpWriteOffStockLine(db(), txtPCode->text(), pack, wholeOf(txtBinLocationId->text()).value_or(1));
+    if (line) {
+        txtPCode->setText(QString::number(line->productCode));
+        txtPackSize->setText(fmt::plain(line->packSize));
+        txtProduct->setText(line->name);
+        m_productTextAtFocus = line->name;
+        txtSelling->setText(fmt::money(line->selling));
+        TxtQty->setText(QStringLiteral("1"));
+        // From here the cost is held with two decimals, and the line takes it so.
+        TxtCost->setText(fmt::money(line->cost));
+        showLineCost();
+    }
+    m_supplierCode = wholeOf(txtPCode->text()) ? productSupplierCode(db(), *wholeOf(txtPCode->text())) : std::nullopt;
+    if (!line) {
+        msgBox(QStringLiteral("Product not found"), m_texts.itemTitle, MsgIcon::Warning);
+        txtPCode->clear();
+        return;
+    }
+    TxtQty->setFocus();
+    TxtQty->selectAll();
+}
+
+void frmWriteOff::showLineCost()
+{
+    const auto units = numberOf(TxtQty->text());
+    const auto pack = numberOf(txtPackSize->text());
+    const auto cost = numberOf(TxtCost->text());
+    if (!units || !pack || !cost || pack->isZero()) return;
+    txtTotal->setText(fmt::money(packValue(*units, *pack, *cost, 2, Rounding::HalfAwayFromZero)));
+}
+
+void frmWriteOff::quantityCheck()
+{
+    const auto units = numberOf(TxtQty->text());
+    if (!units) {
+        TxtQty->setText(QStringLiteral("1"));
+        TxtQty->setFocus();
+        return;
+    }
+    if (*units <= Money()) {
+        msgBox(QStringLiteral("Enter a Value > 0 for Qty"), m_texts.errorTitle, MsgIcon::Warning);
+        TxtQty->setText(QStringLiteral("1"));
+        TxtQty->setFocus();
+        return;
+    }
+    showLineCost();
+}
+
+void frmWriteOff::costCheck()
+{
+    if (!numberOf(txtPackSize->text())) txtPackSize->setText(QStringLiteral("1"));
+    TxtQty->selectAll();
+    const auto cost = numberOf(TxtCost->text());
+    if (!cost) {
+        msgBox(QStringLiteral("Enter Numeric Value for Cost"), m_texts.errorTitle, MsgIcon::Warning);
+        TxtCost->setFocus();
+        return;
+    }
+    TxtCost->setText(fmt::money(*cost));
+    showLineCost();
+}
+
+void frmWriteOff::accept()
+{
+    const WriteOffEntry entry{txtPCode->text(),  txtProduct->text(),  TxtQty->text(),           TxtCost->text(),
+                              txtSelling->text(), txtPackSize->text(), txtBinLocationId->text(), m_supplierCode};
+    const auto out = parseWriteOffEntry(m_kind, entry, m_lines.count());
+    if (const auto* r = std::get_if<WriteOffRefusal>(&out)) {
+        r->show();
+        return;
+    }
+    m_lines.append(std::get<WriteOffLine>(out));
+    dgCode->setCurrentIndex(m_lines.index(m_lines.count() - 1, 0));
+    dgCode->scrollToBottom();
+    resetEntry();
+    txtProduct->clear();
+    txtProduct->setFocus();
+}
+
+void frmWriteOff::deleteLine()
+{
+    if (m_lines.count() == 0) return;
+    const int row = dgCode->currentIndex().row();
+    m_lines.removeAt(row);
+}
+
+void frmWriteOff::cancel()
+{
+    resetEntry();
+    if (askYesNo(m_texts.cancelQuestion, m_texts.itemTitle, MsgIcon::Question, false)) {
+        m_lines.clear();
+        if (m_texts.focusProductAfterCancel) txtProduct->setFocus();
+    }
+    txtProduct->clear();
+}
+
+void frmWriteOff::SaveWriteOff()
+{
+    WriteOffDocument doc;
+    doc.kind = m_kind;
+    doc.tranType = m_setup.tranType;
+    doc.reauthorize = m_setup.reauthorize;
+    doc.lines = m_lines.lines();
+    if (hasSession()) {
+        doc.userId = session().user.id;
+        doc.tillNo = session().tillNo;
+        doc.branchNo = session().branch.branchNo;
+    }
+    doc.at = Clock::now();
+    std::variant<SavedWriteOff, WriteOffRefusal> out;
+    {
+        ui::BusyPointer busy;
+        out = stock::SaveWriteOff(db(), doc, [] {
+            // The authoriser of this save (0 when nobody was asked), never one
+            // left by an earlier authorisation.
+            const GateGrant grant = passGateNamingAuthoriser(Gate::CheckAuthorisation);
+            return grant.granted ? std::optional<int>(grant.authoriserId) : std::nullopt;
+        });
+    }
+    if (const auto* r = std::get_if<WriteOffRefusal>(&out)) {
+        r->show();
+        return;
+    }
+    const SavedWriteOff& saved = std::get<SavedWriteOff>(out);
+    m_lines.clear();
+    txtProduct->clear();
+    if (saved.stockLeft) {
+        m_printTransNo = saved.transNo;
+        if (!m_waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_waitCursor = true;
+        Timer.start();
+    }
+}
+
+void frmWriteOff::reprint()
+{
+    if (m_setup.reauthorize) return;
+    const auto chosen = WindowRegistry::instance().openModal(pos::kTransNo, pos::ReprintSearch{kWriteOffCategory});
+    if (!chosen || chosen->transNo == 0) return;
+    m_printTransNo = chosen->transNo;
+    if (!m_waitCursor) QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_waitCursor = true;
+    Timer.start();
+}
+
+void frmWriteOff::PrintFile()
+{
+    ExitDocumentContext c;
+    if (hasSession()) c.branchNo = session().branch.branchNo;
+    c.useForexFactor = m_setup.useForexFactor;
+    printExitDocument(db(), writeOffDocument(m_kind, m_printTransNo, c));
+}
+
+void frmWriteOff::tick()
+{
+    Timer.stop();
+    ui::runGuarded([this] { PrintFile(); }, ui::ErrorBox::TwoBlanks);
+    if (m_waitCursor) {
+        m_waitCursor = false;
+        QApplication::restoreOverrideCursor();
+    }
+}
+
+}  // namespace qm::stock

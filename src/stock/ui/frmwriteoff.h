@@ -1,0 +1,81 @@
+#pragma once
+// The write-off window, one design built for each kind: "Write-Off /
+// Breakages" (frmBreakages) and "Expired Drugs" (frmExpireProducts). The
+// operator captures the lines of one document and saves it; the stock leaves
+// at once and the document prints 2.5 s later, or the exit waits for a second
+// person's confirmation. Reprint prints an earlier write-off by number.
+#include "core/ui/formwindow.h"
+#include "stock/writeoffs.h"
+
+#include <QTimer>
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QGroupBox;
+class QLineEdit;
+class QTableView;
+
+namespace qm::stock {
+
+class frmWriteOff : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmWriteOff(WriteOffKind kind, QWidget* parent = nullptr);
+
+    // The operations, as the boxes, keys and buttons start them.
+    void productEntry();
+    void SearchWriteOffProduct();
+    void stockLineLookUp();
+    void quantityCheck();
+    void costCheck();
+    void accept();
+    void deleteLine();
+    void cancel();
+    void SaveWriteOff();
+    void reprint();
+    // Prints the document in hand (the last saved or chosen for reprint).
+    void PrintFile();
+    // The print timer's tick.
+    void tick();
+
+    WriteOffKind kind() const { return m_kind; }
+    const WriteOffLineModel& lines() const { return m_lines; }
+    qint64 printTransNo() const { return m_printTransNo; }
+    const QTimer& printTimer() const { return Timer; }
+
+protected:
+    void opened() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void resetEntry();
+    void showWarehouse(int id);
+    void showLineCost();
+
+    WriteOffKind m_kind;
+    const WriteOffTexts& m_texts;
+    QGroupBox* fmeWriteOff;
+    QLineEdit* txtProduct;
+    QLineEdit* txtPCode;
+    QLineEdit* txtPackSize;
+    QLineEdit* TxtQty;
+    QLineEdit* TxtCost;
+    QLineEdit* txtSelling;
+    QLineEdit* txtTotal;
+    QLineEdit* txtBinLocationId;
+    QComboBox* cboBinLocation;
+    QTableView* dgCode;
+    std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
+    std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
+    QTimer Timer;
+
+    WriteOffLineModel m_lines;
+    WriteOffSetup m_setup;
+    QString m_productTextAtFocus;     // ProductTextAtFocus
+    std::optional<int> m_supplierCode;  // the supplier of the product last loaded
+    qint64 m_printTransNo = 0;
+    bool m_waitCursor = false;  // the pointer the print timer restores
+};
+
+}  // namespace qm::stock
