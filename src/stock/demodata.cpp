@@ -232,6 +232,8 @@ void addDemoCompounds(DbConnection& db)
     run.today = today;
     run.time = QTime(9, 30);
     runProduction(db, run);
+}
+
 // The write-off types post the cost of what leaves to an expense account
 // against stock; one breakage and one expired-stock write-off of last week,
 // their stock taken off.

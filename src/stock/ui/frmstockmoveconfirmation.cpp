@@ -2,6 +2,7 @@
 
 #include "core/formats.h"
 #include "core/gates.h"
+#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/session.h"

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
+#include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
