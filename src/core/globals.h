@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide values every window and subsystem shares: the connection,
 // who is logged in where, the workstation's settings, the branch's switches,
-// the last authorisation, what a pick list handed back and the document in
+// what a pick list handed back and the document in
 // hand. One instance for the program run (qm::g()); nothing is stored, and
 // nothing clears them at log off: each value keeps what its writer last set.
 
@@ -89,13 +89,6 @@ struct Globals {
     bool GetUserForEachPosTrans = false;
     bool TillsOnline = false;
     bool MicroSaleLocked = false;
-
-    // Outcome of the last authorisation.
-    bool Authorised = false;
-    bool AdminRights = false;
-    bool SupervisorRights = false;
-    int AuthoriserId = 0;
-    int AuthoriserGroupId = 0;
 
     // Pick-list results and search modes.
     QString SearchString;

@@ -663,7 +663,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         // 6. The authorisation.
         // Not asked for, the session's last authoriser stands.
         bool granted = true;
-        int authoriser = gl.AuthoriserId;
+        int authoriser = givenWithoutAsking().by;
         if (gl.SeekAuthorisation) {
             granted = false;
             if (ui.authorise) {

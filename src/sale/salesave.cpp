@@ -355,14 +355,11 @@ SaveRefusal suspendedAccountRefusal()
                        int(MsgIcon::Stop), {}, true};
 }
 
-bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise)
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<bool()>& authorise)
 {
-    Globals& gl = g();
     const auto authorised = [&] {
-        gl.Authorised = false;
-        if (!gl.SeekAuthorisation) return true;
-        if (authorise) authorise();
-        return gl.Authorised;
+        if (!g().SeekAuthorisation) return true;
+        return authorise && authorise();
     };
     if (classAsksAuthorisation) return authorised();
     if (net <= toSpend) return true;
@@ -1014,9 +1011,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.keepTendered = true;
         // 6: the tender's own authorisation.
         if (s.authorizeTenderType) {
-            gl.Authorised = false;
-            call(ui.authorise);
-            if (!gl.Authorised) {
+            if (!(ui.authorise && ui.authorise())) {
                 msgBox(QStringLiteral("You are not allowed to process this tender type"), kSalesError, MsgIcon::Warning);
                 call(ui.resetTenderChoice);
                 if (ui.focus) ui.focus(SaleField::Code);
@@ -1036,9 +1031,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             }
         }
         // 8: the per-transaction login.
-        if (ui.requestPOSLogin) ui.requestPOSLogin();
-        else screen.requestPOSLogin();
-        if (!gl.Authorised) return result;
+        if (!(ui.requestPOSLogin ? ui.requestPOSLogin() : screen.requestPOSLogin())) return result;
         // 9: the tender again, and the amount tendered in the base currency.
         call(ui.selectTenderType);
         call(ui.validateTendered);

@@ -31,10 +31,11 @@ class SalesScreen;
 // What the save asks of the window and of the dialogs of other subsystems.
 // A service left empty is done without (an empty authorisation refuses).
 struct SaleSaveUi {
-    // The supervisor authorisation shown modally; its outcome is Authorised.
-    std::function<void()> authorise;
-    // The per-transaction login; its outcome is Authorised.
-    std::function<void()> requestPOSLogin;
+    // The supervisor authorisation shown modally: true when an administrator
+    // gave it.
+    std::function<bool()> authorise;
+    // The per-transaction login: true when the sale may go on.
+    std::function<bool()> requestPOSLogin;
     // The tender choice and the amount-tendered check, re-applied by the save.
     std::function<void()> selectTenderType;
     std::function<void()> validateTendered;
@@ -122,7 +123,7 @@ SaveRefusal suspendedAccountRefusal();
 // exceeds your limit." and, when the operator goes on, the authorisation (the
 // dialog through `authorise` when SeekAuthorisation is set); a debtor whose
 // class asks for it is authorised whatever the total. False: stop.
-bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise);
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<bool()>& authorise);
 
 // A payment into a debtor or lay-by account at the till (no basket lines):
 // its numbers, one money row, the tender records, the tender, payment-type

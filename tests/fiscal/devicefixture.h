@@ -46,8 +46,7 @@ struct FiscalTill {
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
-        g().Authorised = true;
-        ui.requestPOSLogin = [] { g().Authorised = true; };
+        ui.requestPOSLogin = [] { return true; };
         ui.openCashDrawer = [] {};
         ui.printSalesINV = [](int) {};
         folder = env->folder() + QStringLiteral("/Rev Max'Out/");

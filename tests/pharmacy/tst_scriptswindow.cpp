@@ -1,5 +1,6 @@
 // The scripts picking window driven by its keys: marks, loading the current
 // and marked rows, F3, Delete, the scan box and closing without a load.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/gates.h"
 #include "core/windows.h"
@@ -99,11 +100,8 @@ private Q_SLOTS:
         f.w->model()->setMarked(2, false);
         f.w->model()->setMarked(1, true);
         f.env.messages().answer(MsgAnswer::Yes);
-        setWindowOpener([](const QString& name, WindowMode) {
-            if (name == QLatin1String("frmAuthorise")) {
-                g().Authorised = true;
-                g().AuthoriserId = 2;
-            }
+        test::setAnsweringOpener([](const QString& name, WindowMode) {
+            if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(2, true);
         });
         f.key(Qt::Key_Delete);
         setWindowOpener({});

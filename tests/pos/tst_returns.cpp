@@ -688,7 +688,7 @@ void tst_Returns::stopsBeforeWriting()
     if (setup == QLatin1String("noReturnType")) e.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(rt::PosReturn)});
     if (setup == QLatin1String("sameUser"))
         e.ui.authorise = [] {
-            g().AuthoriserId = 2;  // as the dialog leaves it for the session
+            nameAuthoriser(2, 0);  // as the dialog leaves it for the session
             return AuthoriserAnswer{2, 1, true, true, false};
         };
     if (setup == QLatin1String("cancelled")) e.ui.authorise = [] { return AuthoriserAnswer{}; };
@@ -709,7 +709,7 @@ void tst_Returns::stopsBeforeWriting()
     QCOMPARE(e.footprint(), before);
     QCOMPARE(e.screen.lineCount(), linesLeft);
     QCOMPARE(e.drawerKicks + e.rawJobs, 0);
-    if (setup == QLatin1String("sameUser")) QCOMPARE(g().AuthoriserId, 0);
+    if (setup == QLatin1String("sameUser")) QCOMPARE(givenWithoutAsking().by, 0);
 }
 
 void tst_Returns::pickerLookUp()

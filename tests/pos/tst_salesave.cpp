@@ -86,8 +86,7 @@ struct Env {
                                               test::seedOn(kShopDay, QStringLiteral("shop"), shop::seed));
         Clock::setFixed(QDateTime(kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
-        g().Authorised = true;
-        ui.requestPOSLogin = [] { g().Authorised = true; };
+        ui.requestPOSLogin = [] { return true; };
         ui.openCashDrawer = [this] { ++drawerKicks; };
         ui.printSalesINV = [this](int c) { copies << c; };
         ui.deliveryAddress = [this] {

@@ -3,6 +3,7 @@
 // discount within and above the cap and its authorisation, voiding, closing,
 // with the pole display's bytes read back from a pseudo-terminal after each
 // step; and the layout at the smallest and largest screen.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmmenu.h"
@@ -118,11 +119,10 @@ struct WindowFixture : SalesFixture {
                 sales->addLine(shopLine(c, prices.value(c, "10.00")));
             });
         });
-        setWindowOpener([this](const QString& name, WindowMode mode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode mode) {
             opened << name;
             if (name == "frmAuthorise") {
-                g().Authorised = authoriser > 0;
-                g().AuthoriserId = authoriser;
+                test::answerAuthorisation(authoriser, authoriser > 0);
             } else if (WindowRegistry::instance().isRegistered(name)) {
                 WindowRegistry::instance().show(name, mode);
             }

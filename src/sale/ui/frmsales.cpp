@@ -646,7 +646,7 @@ TenderedCheck frmSales::ValidateTendered()
 void frmSales::ProcessSale()
 {
     SaleSaveUi ui;
-    ui.authorise = [] { showAuthorisationDialog(); };
+    ui.authorise = [] { return askAuthoriser().authorised; };
     ui.selectTenderType = [this] { SelectTenderType(); };
     ui.validateTendered = [this] { ValidateTendered(); };
     ui.needsDebtorAuthorization = [this] { return NeedsDebtorAuthorization(); };

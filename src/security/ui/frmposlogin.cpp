@@ -13,11 +13,7 @@
 
 namespace qm::security {
 
-namespace {
-const QString kPosLoginWindow = QStringLiteral("frmPOSLogin");
-}
-
-frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow, QStringLiteral("POS Login"), parent)
+frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow.name(), QStringLiteral("POS Login"), parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(354, 233);
@@ -61,6 +57,7 @@ void frmPOSLogin::ok()
         m_password->setFocus();
         break;
     case PosLoginOutcome::Changed:
+        setResult(OperatorChange{session().number});
         enableSales(true);
         unload();
         break;
