@@ -7,12 +7,13 @@
 // failure while writing rolls the whole document back, counters included.
 //
 // The window hands in what only it can do (modal dialogs, the progress
-// window, focus, the devices) through SaleSaveUi; everything else is here.
+// window, focus, the devices) as a SaleWindow; everything else is here.
 
 #include "core/money.h"
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
+#include "sale/salewindow.h"
 #include "sale/writtensale.h"
 
 #include <QList>
@@ -27,43 +28,6 @@ class DbConnection;
 namespace qm::pos {
 
 class SalesScreen;
-
-// What the save asks of the window and of the dialogs of other subsystems.
-// A service left empty is done without (an empty authorisation refuses).
-struct SaleSaveUi {
-    // The supervisor authorisation shown modally: true when an administrator
-    // gave it.
-    std::function<bool()> authorise;
-    // The per-transaction login: true when the sale may go on.
-    std::function<bool()> requestPOSLogin;
-    // The tender choice and the amount-tendered check, re-applied by the save.
-    std::function<void()> selectTenderType;
-    std::function<void()> validateTendered;
-    // Whether the debtor's class asks for an authorisation of every sale.
-    std::function<bool()> needsDebtorAuthorization;
-    // Opens the account payment box with "0.00", selected.
-    std::function<void()> enableAccountPayment;
-    // The delivery address form, modal; leaves the Selected values.
-    std::function<void()> deliveryAddress;
-    // The progress window: shown with a bar value and message, or hidden.
-    std::function<void(int percent, const QString& message)> progress;
-    std::function<void()> hideProgress;
-    // Moves the focus to a box or button of the window.
-    std::function<void(SaleField)> focus;
-    // Puts the tender combo back to its first entry.
-    std::function<void()> resetTenderChoice;
-    // The account or lay-by payment (no basket lines, an account chosen).
-    std::function<void()> accountPayment;
-    // Documents and devices, run after the commit.
-    std::function<void(const WrittenSale&)> printFiscalSalesINV;
-    std::function<void(qint64 transNo)> printFiscalTransactionSlip;
-    std::function<void()> printGraphicSalesINV;
-    std::function<void()> startReportTimer;   // the report invoice about 2 s later
-    std::function<void()> openCashDrawer;     // default: the receipt printer's drawer kick
-    std::function<void(int copy)> printSalesINV;  // default: the raw slip job
-    // The receipt of an account or lay-by payment on the fiscal printer.
-    std::function<void()> writeFiscalSalesReceipt;
-};
 
 // A check of the save that refused the sale: its box and where the focus goes.
 struct SaveRefusal {
@@ -149,6 +113,6 @@ struct SaveResult {
 // frmSales.ProcessSale: the whole save on the screen's sale. Messages go
 // through the message service; a database failure shows the standard error
 // box and leaves the basket on the screen with nothing written.
-SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui);
+SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& window);
 
 }  // namespace qm::pos

@@ -17,6 +17,7 @@ class QTimer;
 namespace qm::pos {
 
 class SalePartyFrames;
+class TillWindow;
 
 class frmSales : public ui::FormWindow {
     Q_OBJECT
@@ -76,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    friend class TillWindow;
     // The split tenders, electronic payment and clean-up services of the sale.
     void installPaymentWindows();
     void build();
