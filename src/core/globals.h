@@ -66,7 +66,6 @@ struct Globals {
     bool AuthorisedByTwo = false;
     bool SearchByBarcode = false;
     int PasswordExpiryDays = 0;
-    bool RoundOffPrice = false;
     bool UseForexFactor = false;
     Rate ExchangeRate;
     Money RoundOffFactor;
@@ -92,8 +91,6 @@ struct Globals {
 
     // Pick-list results and search modes.
     QString SearchString;
-    QString SelectedPackSize;
-    QString SelectedUnitOfMeasure;
     QString SelectedSurname;
     QString SelectedFirstName;
     QString SelectedCellPhoneNo;
@@ -116,7 +113,6 @@ struct Globals {
 
     // The document in hand.
     int SaleLineCount = 0;
-    int CurrentScriptNo = 0;
     qint64 CurrentTransNo = 0;
     qint64 CurrentDocNo = 0;
     int CurrentTranType = 0;
@@ -125,7 +121,6 @@ struct Globals {
     QStringList ChequeDetails;  // holder id, holder name, cheque no, bank, account no, contact
     Money LineCostPrice;
     Money LinePriceB4Tax;
-    bool PayScriptShortfall = false;
     bool KeyFromTendered = false;
 
     // Fiscal printer state (the driver objects live with the fiscal subsystem).

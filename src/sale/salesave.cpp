@@ -824,7 +824,6 @@ void commonEnd(SalesScreen& screen, SaleWindow& ui)
 {
     Q_UNUSED(screen);
     g().SaleLineCount = 0;
-    g().CurrentScriptNo = 0;
     ui.progress(100, QString());
     ui.focus(SaleField::Code);
 }
@@ -1077,7 +1076,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
             gl.SaleLineCount = 0;
-            gl.CurrentScriptNo = 0;
             ui.focus(SaleField::Code);
             msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
             screen.clsScreen();
@@ -1143,7 +1141,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
-        gl.CurrentScriptNo = sale.lastScriptNo();
         gl.LinePriceB4Tax = lines.last().priceExVat;
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;

@@ -506,7 +506,6 @@ void SalesScreen::clsScreen()
     Globals& gl = g();
     try {
         s.isMedAidSale = false;
-        gl.PayScriptShortfall = false;
         s.tendered = QStringLiteral("0.00");
         disableAccountPayment();
         gl.ChequeDetails = QStringList(6, QString());
@@ -777,7 +776,6 @@ bool SalesScreen::shortfallKey()
         emit changed();
         return false;
     }
-    g().PayScriptShortfall = true;
     m_state.scriptFrameShown = false;
     emit changed();
     return true;
@@ -787,7 +785,6 @@ bool SalesScreen::medAidKey()
 {
     if (lineCount() <= 0 || m_state.isMedAidSale) {
         if (!m_state.scriptsAllowed) return false;
-        g().PayScriptShortfall = false;
         m_state.scriptFrameShown = false;
         emit changed();
         return true;

@@ -29,10 +29,9 @@ struct WindowFixture : test::ScriptFixture {
         add({.scriptNo = 5});
         add({.scriptNo = 6, .selling = "50", .shortfall = "12"});
         add({.scriptNo = 8, .selling = "40", .shortfall = "10"});
-        g().PayScriptShortfall = shortfall;
         g().SearchByBarcode = byBarcode;
         w = std::make_unique<frmScriptsInterface>();
-        w->takeInput(pos::ScriptsForSale{&sale});
+        w->takeInput(pos::ScriptsForSale{&sale, shortfall});
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -141,10 +140,8 @@ private Q_SLOTS:
     void closeWithoutLoading()
     {
         WindowFixture f(false);
-        g().CurrentScriptNo = 5;
         f.key(Qt::Key_Escape);
         QVERIFY(!f.w->isVisible());
-        QCOMPARE(g().CurrentScriptNo, 0);
         QCOMPARE(f.sale.lineCount(), 0);
         QCOMPARE(f.registerRows(), QString());
     }

@@ -239,7 +239,6 @@ private Q_SLOTS:
         QCOMPARE(t.opened.count("frmItemDetail"), 1);
         QCOMPARE(t.sales->screen().lineCount(), 1);
         QCOMPARE(t.sales->screen().basket().line(0).productCode, 21);
-        QCOMPARE(g().SelectedPackSize, QString("12"));
         QCOMPARE(g().StockLocationId, QString("2"));
         QCOMPARE(t.sales->focusWidget(), code);
     }

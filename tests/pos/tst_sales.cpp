@@ -553,9 +553,7 @@ private Q_SLOTS:
         s.open();
         s.state().scriptFrameShown = true;
         QVERIFY(s.medAidKey());  // empty basket
-        QVERIFY(!g().PayScriptShortfall);
         QVERIFY(s.shortfallKey());
-        QVERIFY(g().PayScriptShortfall);
         s.addLine(shopLine("1", "1"));
         QVERIFY(!s.medAidKey());
         QVERIFY(f.env.messages().texts().last().endsWith("You cannot process medical aid sales"));

@@ -15,6 +15,7 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "fixture.h"
+#include "sale/scriptpicking.h"
 #include "sale/itemdetail.h"
 #include "sale/productfinder.h"
 #include "sale/ui/frmdiscount.h"
@@ -460,6 +461,41 @@ private Q_SLOTS:
         f.sales->state().scriptFrameShown = true;
         f.sales->refresh();
         check("party and script buttons");
+    }
+
+    // Shortfall and Med Aid open the scripts window on this sale, handed the
+    // kind of script money the button stands for; a refused key opens
+    // nothing.
+    void scriptButtonsHandTheirKind()
+    {
+        WindowFixture f;
+        struct Handed : QObject, ui::InputOf<ScriptsForSale> {
+            void takeInput(const ScriptsForSale& s) override { inputs << s; }
+            QList<ScriptsForSale> inputs;
+        } handed;
+        setWindowInputOpener([&](const QString& name, WindowMode mode, const InputHandOver& handOver) {
+            f.opened << name + (mode == WindowMode::Modal ? " (modal)" : "");
+            if (handOver) handOver(&handed);
+        });
+        f.sales->state().scriptsAllowed = true;
+        f.sales->refresh();
+        auto* shortfall = f.sales->findChild<QPushButton*>("cmdShortFall");
+        auto* medAid = f.sales->findChild<QPushButton*>("cmdMedAid");
+        shortfall->click();
+        medAid->click();  // the basket is empty
+        QCOMPARE(f.opened, (QStringList{"frmScriptsInterface (modal)", "frmScriptsInterface (modal)"}));
+        QCOMPARE(handed.inputs.size(), 2);
+        QVERIFY(handed.inputs[0].shortfall);
+        QVERIFY(!handed.inputs[1].shortfall);
+        QCOMPARE(handed.inputs[0].sale, &f.sales->screen());
+        QCOMPARE(handed.inputs[1].sale, &f.sales->screen());
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        f.scan("100*150.00");
+        f.opened.clear();
+        medAid->click();  // items in the basket: no medical-aid parts
+        QVERIFY(f.env.messages().texts().last().endsWith("You cannot process medical aid sales"));
+        QVERIFY(!f.opened.contains("frmScriptsInterface (modal)"));
+        QCOMPARE(handed.inputs.size(), 2);
     }
 
     // One font family on the whole screen; no column caption cut.

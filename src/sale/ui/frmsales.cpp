@@ -24,6 +24,7 @@
 #include "sale/ui/frmsalestenders.h"
 #include "fiscal/fiscalcopy.h"
 #include "sale/salefiscal.h"
+#include "sale/scriptpicking.h"
 #include "sale/quantityrule.h"
 #include "sale/salesave.h"
 #include "sale/ui/salepartyframes.h"
@@ -379,6 +380,8 @@ void frmSales::build()
     connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
     connect(cmdReturn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F10); });
     connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
+    connect(cmdShortFall, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(true); }); });
+    connect(cmdMedAid, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(false); }); });
     connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
     for (QPushButton* b : accButtons) {
@@ -804,6 +807,17 @@ void frmSales::scriptKey()
     state().scriptFrameShown = true;
     refresh();
     cmdShortFall->setFocus();
+}
+
+void frmSales::scriptsButton(bool shortfall)
+{
+    const bool open = shortfall ? m_screen.shortfallKey() : m_screen.medAidKey();
+    refresh();
+    // The scripts of the kind asked for go into this sale.
+    if (open) showWindow(kScriptsPicker, ScriptsForSale{&m_screen, shortfall}, WindowMode::Modal);
+    refresh();
+    // A refused key leaves the focus where it was.
+    if (open || !state().scriptsAllowed) txtCode->setFocus();
 }
 
 void frmSales::discountKey()

@@ -103,6 +103,9 @@ private:
     void discountKey();
     void closeKey();
     void scriptKey();
+    // Shortfall (true) and Med Aid (false) of the script panel: the scripts
+    // window on this sale, for that kind, when the key allows it.
+    void scriptsButton(bool shortfall);
     void accountKey();
     void laterAction(const QString& objectName, const QString& window);
     void placePopups();
