@@ -1,7 +1,6 @@
 #include "security/ui/frmposlogin.h"
 
 #include "core/ui/kit.h"
-#include "core/ui/windowregistry.h"
 #include "security/access.h"
 #include "security/ui/banner.h"
 
@@ -37,13 +36,9 @@ frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow.name(), Q
     connect(okButton, &QPushButton::clicked, this, &frmPOSLogin::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmPOSLogin::reject);
     setDialogKeys(okButton, [this] { reject(); });
-    enableSales(false);
+    // The main window, and with it the sale screen in its work area, is
+    // disabled while the login is up.
     PosLogin::onLoad();
-}
-
-void frmPOSLogin::enableSales(bool enabled)
-{
-    if (QWidget* sales = WindowRegistry::instance().loaded(QStringLiteral("frmSales"))) sales->setEnabled(enabled);
 }
 
 void frmPOSLogin::ok()
@@ -58,7 +53,6 @@ void frmPOSLogin::ok()
         break;
     case PosLoginOutcome::Changed:
         setResult(OperatorChange{session().number});
-        enableSales(true);
         unload();
         break;
     }
@@ -67,7 +61,6 @@ void frmPOSLogin::ok()
 void frmPOSLogin::reject()
 {
     PosLogin::onCancel();
-    enableSales(true);
     unload();
 }
 

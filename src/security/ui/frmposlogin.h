@@ -24,7 +24,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void enableSales(bool enabled);
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
 };
