@@ -156,7 +156,7 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
 }
 
 std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& db, const ConversionForm& form,
-                                                                 const std::function<void()>& authorise)
+                                                                 const std::function<bool()>& authorise)
 {
     Globals& gl = g();
     bool numeric = false;

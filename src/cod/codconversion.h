@@ -117,11 +117,11 @@ struct ConversionForm {
 // Process as the window runs it: the checks in order (a refusal shows its
 // box and says whether the window is cleared), the account found again
 // with its suspension and credit checks (`authorise` shows the
-// authorisation dialog), the conversion, CurrentTranType and
+// authorisation dialog: true when an administrator gave it), the conversion, CurrentTranType and
 // SelectedCodOutstanding, then the slip file and its print. The refusal, or
 // what was converted.
 std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& db, const ConversionForm& form,
-                                                                 const std::function<void()>& authorise);
+                                                                 const std::function<bool()>& authorise);
 
 // ---- The slip ------------------------------------------------------------------
 

@@ -26,29 +26,18 @@ void operatorMayNotAuthorise()
            MsgIcon::Warning);
 }
 
-// The bridge (see gates.h): the dialog's verdict as it left it in the
-// program-wide values.
-AuthoriserAnswer dialogVerdict()
-{
-    const Globals& gl = g();
-    return {gl.AuthoriserId, gl.AuthoriserGroupId, gl.Authorised, gl.AdminRights, gl.SupervisorRights};
-}
-
-// Authorisation given without asking anybody (the branch does not seek it):
-// the last authoriser of the session stands.
-Authorisation notAsked(bool supervisor = false)
-{
-    return {g().AuthoriserId, g().AuthoriserGroupId, false, supervisor, Clock::now(), false};
-}
+// The last authoriser the dialog named in this session (see gates.h).
+struct NamedAuthoriser {
+    int by = 0;
+    int groupId = 0;
+};
+NamedAuthoriser lastNamed;
 
 // Steps 1 and 2 of the authorisation gates: the authorisation when granted.
-// Without seeking, the bridge still says Authorised for the till.
 std::optional<Authorisation> seekWhenSet()
 {
-    Globals& gl = g();
-    if (gl.SeekAuthorisation) return requestAuthorisation();
-    gl.Authorised = true;
-    return notAsked();
+    if (g().SeekAuthorisation) return requestAuthorisation();
+    return givenWithoutAsking();
 }
 
 OperatorClassFn& operatorClassFn()
@@ -75,32 +64,30 @@ AuthoriserAnswer askAuthoriser()
 {
     // Nothing of an earlier answer is taken for this one.
     forgetAuthorisation();
-    showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal);
-    return dialogVerdict();
+    const AuthoriserAnswer a = openModal(kAuthoriseWindow).value_or(AuthoriserAnswer{});
+    lastNamed = {a.by, a.groupId};
+    return a;
 }
 
-void forgetAuthorisation()
-{
-    Globals& gl = g();
-    gl.Authorised = gl.AdminRights = gl.SupervisorRights = false;
-    gl.AuthoriserId = gl.AuthoriserGroupId = 0;
-}
+void forgetAuthorisation() { lastNamed = {}; }
 
-void showAuthorisationDialog() { showWindow(QStringLiteral("frmAuthorise"), WindowMode::Modal); }
+void nameAuthoriser(int by, int groupId) { lastNamed = {by, groupId}; }
+
+Authorisation givenWithoutAsking(bool supervisor) { return {lastNamed.by, lastNamed.groupId, false, supervisor, Clock::now(), false}; }
 
 std::optional<Authorisation> requestAuthorisation()
 {
     const AuthoriserAnswer a = askAuthoriser();
-    tellWhenRankRefused(a.authorised);
+    tellWhenRankRefused(a, a.authorised);
     if (!a.authorised) return std::nullopt;
     return a.granted();
 }
 
-void tellWhenRankRefused(bool granted)
+void tellWhenRankRefused(const AuthoriserAnswer& answer, bool granted)
 {
     // The dialog names the authoriser only once the password matched; a
-    // cancelled dialog or a wrong password leaves it 0 and has said so itself.
-    if (granted || g().AuthoriserId == 0) return;
+    // cancelled dialog or a wrong password names nobody and has said so itself.
+    if (granted || answer.by == 0) return;
     msgBox(QStringLiteral("No Access right"), QStringLiteral("Quillomart Authorisation"), MsgIcon::Information);
 }
 
@@ -114,7 +101,9 @@ void setCheckAuthorisation(std::function<bool()> fn)
     }
     checkFn() = [fn = std::move(fn)]() -> std::optional<Authorisation> {
         if (!fn()) return std::nullopt;
-        return dialogVerdict().granted();
+        Authorisation a = givenWithoutAsking();
+        a.asked = true;
+        return a;
     };
 }
 
@@ -126,7 +115,7 @@ std::optional<Authorisation> builtInCheckAuthorisation()
 {
     Globals& gl = g();
     if (gl.AuthoriseElsewhere) {
-        if (!gl.SeekAuthorisation) return notAsked();
+        if (!gl.SeekAuthorisation) return givenWithoutAsking();
         const auto a = requestAuthorisation();
         if (!a) return std::nullopt;
         if (a->by != gl.UserId) return a;
@@ -134,7 +123,7 @@ std::optional<Authorisation> builtInCheckAuthorisation()
         return std::nullopt;
     }
     if (gl.SeekAuthorisation) return requestAuthorisation();
-    return notAsked();
+    return givenWithoutAsking();
 }
 
 namespace {
@@ -144,7 +133,7 @@ std::optional<Authorisation> runGate(Gate gate)
     Globals& gl = g();
     switch (gate) {
     case Gate::None:
-        return notAsked();
+        return givenWithoutAsking();
     case Gate::Administrator:
     case Gate::AdministratorSilent: {
         const AuthoriserAnswer a = askAuthoriser();
@@ -157,7 +146,7 @@ std::optional<Authorisation> runGate(Gate gate)
         if (!a) return std::nullopt;
         // Without seeking, the rule still weighs the last authoriser the
         // dialog named.
-        if (gl.AuthoriseElsewhere && gl.AuthoriserId == gl.UserId) {
+        if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
             operatorMayNotAuthorise();
             return std::nullopt;
         }
@@ -166,14 +155,9 @@ std::optional<Authorisation> runGate(Gate gate)
     case Gate::PlainAuthorisation:
         return seekWhenSet();
     case Gate::Supervisor: {
-        gl.SupervisorRights = false;
-        if (!gl.SeekAuthorisation) {
-            gl.Authorised = true;
-            gl.SupervisorRights = true;
-            return notAsked(true);
-        }
+        if (!gl.SeekAuthorisation) return givenWithoutAsking(true);
         const AuthoriserAnswer a = askAuthoriser();
-        tellWhenRankRefused(a.authorised || a.supervisor);
+        tellWhenRankRefused(a, a.authorised || a.supervisor);
         if (!(a.authorised || a.supervisor)) return std::nullopt;
         return a.granted();
     }
@@ -184,17 +168,17 @@ std::optional<Authorisation> runGate(Gate gate)
         if (gl.AuthoriseElsewhere) {
             if (a.admin && a.by != gl.UserId) return a.granted();
             if (a.authorised) noAdminRights();
-            else tellWhenRankRefused(false);
+            else tellWhenRankRefused(a, false);
             return std::nullopt;
         }
-        tellWhenRankRefused(a.authorised);
+        tellWhenRankRefused(a, a.authorised);
         if (!a.authorised) return std::nullopt;
         return a.granted();
     }
     case Gate::CheckAuthorisation:
         return checkAuthorisation();
     case Gate::CheckAuthorisationWhenByTwo:
-        if (!gl.AuthorisedByTwo) return notAsked();
+        if (!gl.AuthorisedByTwo) return givenWithoutAsking();
         return checkAuthorisation();
     }
     return std::nullopt;

@@ -4,15 +4,14 @@
 // that lets the command go ahead hands back the Authorisation (who, when);
 // the command takes the authoriser from it.
 //
-// The one remaining bridge: the authorisation dialog frmAuthorise still
-// leaves its verdict in the program-wide values (Authorised, AdminRights,
-// SupervisorRights, AuthoriserId, AuthoriserGroupId), which the gates read
-// once, right after it closes (askAuthoriser hands the answer on), and which
-// the sale's save and the sale screen's per-transaction login still read
-// until they take the answer too. Without seeking, the last authoriser the
-// dialog named in the session stands (AuthoriserId). Nothing else reads them.
+// The authorisation dialog frmAuthorise hands its answer back typed
+// (kAuthoriseWindow); askAuthoriser opens it and gives the answer on. Without
+// seeking, nobody is asked and the last authoriser the dialog named in this
+// session stands: the gates keep that one name (who and his group) for the
+// session, and a new session, log off or branch switch forgets it.
 
 #include "core/authorisation.h"
+#include "core/windowref.h"
 
 #include <cstddef>
 #include <functional>
@@ -22,27 +21,29 @@ namespace qm {
 
 enum class Gate {
     None,
-    // AdminRights cleared, the dialog always shown; goes ahead on AdminRights,
+    // The dialog always shown; goes ahead on an administrator's answer,
     // otherwise "User account does not have administrative rights".
     Administrator,
     // The same without the refusal message.
     AdministratorSilent,
-    // The dialog when SeekAuthorisation is set (else Authorised := True); goes
-    // ahead on Authorised, unless AuthoriseElsewhere is set and AuthoriserId is
-    // the logged-in operator ("Authorization cannot be done by the logged in
+    // The dialog when SeekAuthorisation is set (else it goes ahead unasked);
+    // goes ahead on an administrator's answer, unless AuthoriseElsewhere is
+    // set and the authoriser (unasked: the last one named) is the logged-in
+    // operator ("Authorization cannot be done by the logged in
     // operator").
     Authorisation,
     // The authorisation gate without the operator rule.
     PlainAuthorisation,
-    // SupervisorRights cleared; the dialog when SeekAuthorisation is set (else
-    // Authorised and SupervisorRights := True); goes ahead on either.
+    // The dialog when SeekAuthorisation is set (else it goes ahead unasked,
+    // with supervisor rights); goes ahead on an administrator's or a
+    // supervisor's answer.
     Supervisor,
-    // Authorised cleared, the dialog always shown; goes ahead on Authorised.
+    // The dialog always shown; goes ahead on an administrator's answer.
     Unconditional,
-    // AdminRights cleared, the dialog always shown; with AuthoriseElsewhere it
-    // goes ahead on AdminRights by someone other than the operator (an
-    // administrator authorising himself gets the administrative-rights
-    // message), without it on Authorised.
+    // The dialog always shown; with AuthoriseElsewhere it goes ahead on an
+    // administrator other than the operator (an administrator authorising
+    // himself gets the administrative-rights message), without it on any
+    // administrator.
     AdministratorOperatorRule,
     // The shared check CheckAuthorisation.
     CheckAuthorisation,
@@ -81,15 +82,23 @@ struct AuthoriserAnswer {
     // The answer as an authorisation given now.
     Authorisation granted() const;
 };
-// Shows frmAuthorise modally and returns its answer; nothing of an earlier
-// answer survives into it.
+// The authorisation dialog: it hands back what it answered when the
+// password matched (who, and his rights), nothing when it was cancelled,
+// closed or the password did not match.
+inline constexpr WindowRef<AuthoriserAnswer> kAuthoriseWindow{"frmAuthorise"};
+// Shows frmAuthorise modally and returns its answer (by 0 when it gave
+// none); nothing of an earlier answer survives into it. The answer's
+// authoriser becomes the session's last named one (0 when it gave none).
 AuthoriserAnswer askAuthoriser();
-// The session began, was replaced or ended (core/sessionwriter.h): no
-// authoriser of the session before counts in the next one.
+// The session began, was replaced or ended (core/sessionwriter.h), or the
+// sale in hand was cleared: no authoriser named before counts any more.
 void forgetAuthorisation();
-// Only shows it, for the till that still reads the dialog's verdict from the
-// program-wide values (the bridge above).
-void showAuthorisationDialog();
+// Someone stands as the session's last authoriser without a dialog: the
+// operator who gave a discount himself where the branch seeks nobody.
+void nameAuthoriser(int by, int groupId);
+// The authorisation given without asking anybody (the branch does not seek
+// it): by the session's last named authoriser (0 for none), not asked.
+Authorisation givenWithoutAsking(bool supervisor = false);
 
 // Asks for an authorisation: shows the dialog and returns the authorisation
 // when an administrator gave it. A user whose password matched but whose
@@ -97,16 +106,16 @@ void showAuthorisationDialog();
 // command ending without a word.
 std::optional<Authorisation> requestAuthorisation();
 // The same message, for a gate that also accepts supervisor rights: shown
-// when the dialog found the user but neither right was given.
-void tellWhenRankRefused(bool granted);
+// when the dialog found the user (answer) but neither right was given.
+void tellWhenRankRefused(const AuthoriserAnswer& answer, bool granted);
 
 // The shared supervisor check. Security installs its own; until then the
 // built-in one serves (same rule: the dialog when SeekAuthorisation is set,
 // and with AuthoriseElsewhere the operator may not authorise himself).
 using CheckAuthorisationFn = std::function<std::optional<Authorisation>()>;
 void setCheckAuthorisation(CheckAuthorisationFn fn);
-// Bridge for the till's stand-ins that still answer yes or no and leave the
-// authoriser in AuthoriserId: the authorisation is taken from there.
+// A check that answers only yes or no: the authorisation is by the
+// session's last named authoriser.
 void setCheckAuthorisation(std::function<bool()> fn);
 void setCheckAuthorisation(std::nullptr_t);
 std::optional<Authorisation> checkAuthorisation();

@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide values every window and subsystem shares: the connection,
 // who is logged in where, the workstation's settings, the branch's switches,
-// the last authorisation, what a pick list handed back and the document in
+// what a pick list handed back and the document in
 // hand. One instance for the program run (qm::g()); nothing is stored, and
 // nothing clears them at log off: each value keeps what its writer last set.
 
@@ -66,7 +66,6 @@ struct Globals {
     bool AuthorisedByTwo = false;
     bool SearchByBarcode = false;
     int PasswordExpiryDays = 0;
-    bool RoundOffPrice = false;
     bool UseForexFactor = false;
     Rate ExchangeRate;
     Money RoundOffFactor;
@@ -90,17 +89,8 @@ struct Globals {
     bool TillsOnline = false;
     bool MicroSaleLocked = false;
 
-    // Outcome of the last authorisation.
-    bool Authorised = false;
-    bool AdminRights = false;
-    bool SupervisorRights = false;
-    int AuthoriserId = 0;
-    int AuthoriserGroupId = 0;
-
     // Pick-list results and search modes.
     QString SearchString;
-    QString SelectedPackSize;
-    QString SelectedUnitOfMeasure;
     QString SelectedSurname;
     QString SelectedFirstName;
     QString SelectedCellPhoneNo;
@@ -123,7 +113,6 @@ struct Globals {
 
     // The document in hand.
     int SaleLineCount = 0;
-    int CurrentScriptNo = 0;
     qint64 CurrentTransNo = 0;
     qint64 CurrentDocNo = 0;
     int CurrentTranType = 0;
@@ -132,7 +121,6 @@ struct Globals {
     QStringList ChequeDetails;  // holder id, holder name, cheque no, bank, account no, contact
     Money LineCostPrice;
     Money LinePriceB4Tax;
-    bool PayScriptShortfall = false;
     bool KeyFromTendered = false;
 
     // Fiscal printer state (the driver objects live with the fiscal subsystem).

@@ -7,6 +7,8 @@
 // new number. Code reads it here; only those four steps write it
 // (core/sessionwriter.h).
 
+#include "core/windowref.h"
+
 #include <QString>
 
 namespace qm {
@@ -51,6 +53,14 @@ struct Session {
     BranchIdentity branch;
     int stocktakeWarehouse = 0;  // Tillno.ini's STOCKLOCATIONID: the warehouse this workstation counts (0: none named)
 };
+
+// The operator change at the till (frmPOSLogin), asked for before a sale
+// when the branch wants a login for each: it hands back the number of the
+// session it began, nothing when it was cancelled.
+struct OperatorChange {
+    quint64 session = 0;
+};
+inline constexpr WindowRef<OperatorChange> kPosLoginWindow{"frmPOSLogin"};
 
 // True between a login and the log off (or branch switch) that ends it.
 bool hasSession();

@@ -209,7 +209,6 @@ LoadOutcome LoadChosenScripts(DbConnection& db, pos::SalesScreen& sale, const QL
                         msgBox(QStringLiteral("Either Script is already paid up, or the Script does not exist."), QStringLiteral("Script Error"),
                                MsgIcon::Warning);
                     } else {
-                        g().CurrentScriptNo = *n;
                         resetSaleScreenTotals(sale);
                         const bool loaded = detailed ? loadDetailed(sale, *n, lines, shortfall) : loadSummary(db, sale, *n, lines, shortfall);
                         if (!loaded) return LoadOutcome::Failed;

@@ -164,7 +164,6 @@ ForexPricing readForexPricing(DbConnection& db)
     }
     Globals& gl = g();
     gl.UseForexFactor = p.useForexFactor;
-    gl.RoundOffPrice = p.roundOffPrice;
     if (!p.useForexFactor) return p;
     const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("ROUNDOFFACTOR")});
     const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"));

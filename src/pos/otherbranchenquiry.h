@@ -68,8 +68,7 @@ struct ForexPricing {
     int dispensarySectionId = 0;
 };
 // Reads SETUP and, under forex pricing, CONTROLS of the workstation; writes
-// the shared pricing values (UseForexFactor, RoundOffPrice, ExchangeRate,
-// RoundOffFactor). An empty DISPENSARYSECTIONID, or an empty ROUNDOFFACTOR
+// the shared pricing values (UseForexFactor, ExchangeRate, RoundOffFactor). An empty DISPENSARYSECTIONID, or an empty ROUNDOFFACTOR
 // while the rate is positive, throws.
 ForexPricing readForexPricing(DbConnection& db);
 // The line's price at this pricing (forexSellingPrice, pos/productfinder.h).

@@ -498,7 +498,7 @@ QByteArray refundSlip(const RefundSlip& in, int width)
 namespace {
 
 // The end of every return: the screen ready for the next sale.
-void resetScreen(SalesScreen& screen, const ReturnUi& ui)
+void resetScreen(SalesScreen& screen, ReturnWindow& ui)
 {
     SaleState& s = screen.state();
     screen.clsScreen();
@@ -514,9 +514,10 @@ void resetScreen(SalesScreen& screen, const ReturnUi& ui)
     s.entryTotal = QStringLiteral("0.00");
     s.returnOnly = false;
     s.returnTransId = QStringLiteral("0");
-    if (ui.resetTenderChoice) ui.resetTenderChoice();
-    if (ui.progress) ui.progress(100, QString());
-    if (ui.hideProgress) ui.hideProgress();
+    ui.resetTenderChoice();
+    ui.selectTenderType();
+    ui.progress(100, QString());
+    ui.hideProgressLater();
 }
 
 ReturnKind kindOf(const SaleState& s)
@@ -606,20 +607,32 @@ documents::CreditNote creditNoteOf(const RefundSlip& slip, const SalesScreen& sc
 
 }  // namespace
 
-ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& ui)
+void ReturnWindow::printFiscalRefund(const RefundSlip& slip, const SalesScreen& screen)
+{
+    fiscal::PrintFiscalRefund(fiscalReturnOf(slip, screen), slip.branch);
+}
+
+void ReturnWindow::printGraphicRefund(const RefundSlip& slip, const SalesScreen& screen, const WrittenReturn& written)
+{
+    documents::PrintGraphicRefund(creditNoteOf(slip, screen, written), slip.branch, documents::graphicPrintSettings());
+}
+
+void ReturnWindow::printRefund() { documents::PrintRefund(); }
+
+ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& ui)
 {
     Globals& gl = g();
     SaleState& s = screen.state();
     ReturnResult result;
     const auto focus = [&](SaleField field) {
-        if (ui.focus) ui.focus(field);
+        ui.focus(field);
     };
     try {
         // 1. A basket from the picker, unless one is loaded.
         if (wholeNumber(s.returnTransId) == 0) {
             screen.voidSale();
-            if (ui.showPicker) ui.showPicker();
-            if (ui.LoadCashCustomer) ui.LoadCashCustomer();
+            ui.pickReturn();
+            ui.loadCashCustomer();
         }
         gl.SaleLineCount = screen.lineCount();
         // 2. Nothing to return.
@@ -630,7 +643,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             return result;
         }
         // 3. The cash customer.
-        if (ui.LoadCashCustomer) ui.LoadCashCustomer();
+        ui.loadCashCustomer();
         // 4. The return's document type.
         const auto type = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE ")
                                                              + db.dialect().textEquals(QStringLiteral("MODULE"))
@@ -663,14 +676,11 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         // 6. The authorisation.
         // Not asked for, the session's last authoriser stands.
         bool granted = true;
-        int authoriser = gl.AuthoriserId;
+        int authoriser = givenWithoutAsking().by;
         if (gl.SeekAuthorisation) {
-            granted = false;
-            if (ui.authorise) {
-                const AuthoriserAnswer a = ui.authorise();
-                granted = a.authorised;
-                authoriser = a.by;
-            }
+            const AuthoriserAnswer a = ui.authorise();
+            granted = a.authorised;
+            authoriser = a.by;
         }
         if (!(granted && (authoriser != gl.UserId || !gl.AuthoriseElsewhere))) {
             focus(SaleField::Code);
@@ -723,7 +733,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
             return result;
         }
         // 9. Writing.
-        if (ui.progress) ui.progress(30, QStringLiteral("Writing Transaction"));
+        ui.progress(30, QStringLiteral("Writing Transaction"));
         ReturnJob job;
         job.saleTransNo = wholeNumber(s.returnTransId);
         job.kind = kindOf(s);
@@ -756,7 +766,7 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                 break;
             } catch (const AppError& e) {
                 if (e.number() != QString::number(AppError::Overflow)) throw;
-                if (ui.hideProgress) ui.hideProgress();
+                ui.hideProgressLater();
                 if (msgBox(e.text(), QStringLiteral("Application Error"), MsgIcon::None, MsgButtons::RetryCancel) != MsgAnswer::Retry) {
                     result.outcome = ReturnOutcome::Stopped;
                     return result;
@@ -773,17 +783,15 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         runAfterSave(saved, [&] {
             registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, w.transNo, w.refundRate, false, job.lines, w.lineTaxRates));
         });
-        if (ui.progress) ui.progress(80, QStringLiteral("Writing Transaction"));
+        ui.progress(80, QStringLiteral("Writing Transaction"));
         runAfterSave(saved, [&] {
             if (gl.PrintTaxInvoice) {
                 if (gl.IsFiscalPrinter && !gl.Is80ColPrinter) {
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
-                    if (ui.PrintFiscalRefund) ui.PrintFiscalRefund(slip);
-                    else fiscal::PrintFiscalRefund(fiscalReturnOf(slip, screen), slip.branch);
+                    ui.printFiscalRefund(slip, screen);
                 } else {
                     if (kindOf(s) == ReturnKind::Cash) {
-                        if (ui.openCashDrawer) ui.openCashDrawer();
-                        else documents::OpenCashDrawer();
+                        ui.openCashDrawer();
                     }
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
                     result.slip = refundSlip(slip, gl.Is32ColPrinter ? 32 : 40);
@@ -792,12 +800,9 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
                     f.write(result.slip);
                     f.close();
                     if (gl.GraphicTillPrinter) {
-                        if (ui.PrintGraphicRefund) ui.PrintGraphicRefund();
-                        else documents::PrintGraphicRefund(creditNoteOf(slip, screen, w), slip.branch, documents::graphicPrintSettings());
-                    } else if (ui.printRefund) {
-                        ui.printRefund();
+                        ui.printGraphicRefund(slip, screen, w);
                     } else {
-                        documents::PrintRefund();
+                        ui.printRefund();
                     }
                 }
             }
@@ -806,13 +811,13 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi
         resetScreen(screen, ui);
         return result;
     } catch (const ReturnRefused& r) {
-        if (ui.hideProgress) ui.hideProgress();
+        ui.hideProgressLater();
         msgBox(r.text, r.title, MsgIcon(r.icon));
         focus(SaleField::Code);
         result.outcome = ReturnOutcome::Refused;
         return result;
     } catch (const AppError& e) {
-        if (ui.hideProgress) ui.hideProgress();
+        ui.hideProgressLater();
         showStandardError(e);
         result.outcome = ReturnOutcome::Failed;
         return result;

@@ -17,6 +17,7 @@
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
+#include "sale/salewindow.h"
 
 #include <QByteArray>
 #include <QList>
@@ -229,22 +230,18 @@ QByteArray refundSlip(const RefundSlip& slip, int width);
 
 // ---- frmSales.ProcessReturn ----
 
-// What the return asks of the window and of other subsystems' routines. A
-// service left empty is done without (an empty authorisation refuses when
-// the site asks for one).
-struct ReturnUi {
-    std::function<void()> showPicker;          // frmSalesReturn, modal
-    std::function<void()> LoadCashCustomer;
-    std::function<AuthoriserAnswer()> authorise;  // frmAuthorise, modal: who answered
-    std::function<void(int percent, const QString& message)> progress;
-    std::function<void()> hideProgress;        // Timer2, about a second later
-    std::function<void(SaleField)> focus;
-    std::function<void()> resetTenderChoice;   // cmbTType to its first entry, then SelectTenderType
-    // The return slip on the fiscal printer; default: the fiscal layer's.
-    std::function<void(const RefundSlip&)> PrintFiscalRefund;
-    std::function<void()> PrintGraphicRefund;
-    std::function<void()> openCashDrawer;      // default: the receipt printer's drawer kick
-    std::function<void()> printRefund;         // default: the raw job of the slip file
+// What the return asks of the window beyond what the sale's save asks
+// (sale/salewindow.h): the picker, the cash customer and the refund's
+// printouts, each with its default (nothing; the fiscal layer's return slip,
+// the drawn credit note and the raw job of the slip file).
+class ReturnWindow : public SaleWindow {
+public:
+    // frmSalesReturn, modal.
+    virtual void pickReturn() {}
+    virtual void loadCashCustomer() {}
+    virtual void printFiscalRefund(const RefundSlip& slip, const SalesScreen& screen);
+    virtual void printGraphicRefund(const RefundSlip& slip, const SalesScreen& screen, const WrittenReturn& written);
+    virtual void printRefund();
 };
 
 enum class ReturnOutcome { NothingToReturn, Stopped, Skipped, Saved, Refused, Failed };
@@ -254,6 +251,6 @@ struct ReturnResult {
     QByteArray slip;       // the slip written, if any
 };
 
-ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, const ReturnUi& ui);
+ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& window);
 
 }  // namespace qm::pos

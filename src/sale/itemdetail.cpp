@@ -154,7 +154,6 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
         m_settings.allowPriceChangeOnPos = yesNo(setup->value(0));
         m_settings.disableSaleIntoNegative = yesNo(setup->value(1));
         m_settings.useForexFactor = yesNo(setup->value(2));
-        gl.RoundOffPrice = yesNo(setup->value(3));
         m_settings.hideQuantity = yesNo(setup->value(4));
         m_settings.useLatestSupplierCost = yesNo(setup->value(5));
     }

@@ -63,7 +63,6 @@ FinderSettings loadFinderSettings(DbConnection& db)
 
     Globals& gl = g();
     gl.UseForexFactor = s.useForexFactor;
-    gl.RoundOffPrice = s.roundOffPrice;
     gl.ExchangeRate = s.exchangeRate;
     gl.RoundOffFactor = s.roundOffFactor;
     return s;
@@ -269,17 +268,12 @@ void finderPicked(const ChosenProduct& chosen)
 {
     Globals& gl = g();
     gl.SearchString = QString::number(chosen.productCode);
-    gl.SelectedUnitOfMeasure = chosen.unitOfMeasure;
-    gl.SelectedPackSize = fmt::plain(chosen.packSize);
     gl.StockLocationId = QString::number(chosen.warehouseId);
 }
 
 void finderPickedNothing()
 {
-    Globals& gl = g();
-    gl.SelectedPackSize.clear();
-    gl.SelectedUnitOfMeasure.clear();
-    gl.StockLocationId = QStringLiteral("1");
+    g().StockLocationId = QStringLiteral("1");
 }
 
 }  // namespace qm::pos

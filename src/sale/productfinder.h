@@ -43,8 +43,7 @@ struct FinderSettings {
 };
 
 // Reads the opening settings and sets the program-wide pricing values other
-// windows read too (UseForexFactor, RoundOffPrice, ExchangeRate,
-// RoundOffFactor). An empty number where one is needed throws AppError.
+// windows read too (UseForexFactor, ExchangeRate, RoundOffFactor). An empty number where one is needed throws AppError.
 FinderSettings loadFinderSettings(DbConnection& db);
 
 // The search text, read once.
@@ -146,11 +145,11 @@ private:
 bool finderPriceChangeAllowed();
 
 // The program-wide values a pick leaves for the windows that read them:
-// SearchString (the code), SelectedUnitOfMeasure, SelectedPackSize and
-// StockLocationId (the line's warehouse).
+// SearchString (the code) and StockLocationId (the line's warehouse); the
+// pack size and unit go typed, with the chosen product.
 void finderPicked(const ChosenProduct& chosen);
-// Enter on the empty row of an empty result: the selection values are
-// emptied and the stock location becomes "1"; the finder stays open.
+// Enter on the empty row of an empty result: the stock location becomes
+// "1"; the finder stays open.
 void finderPickedNothing();
 
 }  // namespace qm::pos

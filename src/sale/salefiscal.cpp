@@ -104,25 +104,6 @@ fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& scree
     return p;
 }
 
-void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen)
-{
-    DbConnection* conn = &db;
-    SalesScreen* sc = &screen;
-    if (!ui.printFiscalSalesINV)
-        ui.printFiscalSalesINV = [conn, sc](const WrittenSale& sale) {
-            fiscal::PrintFiscalSalesINV(fiscalSaleOf(*conn, *sc, sale), documents::loadSlipSettings(*conn), sc->state().tenderExchangeRate);
-        };
-    if (!ui.printFiscalTransactionSlip)
-        ui.printFiscalTransactionSlip = [conn, sc](qint64 transNo) {
-            fiscal::PrintFiscalTransactionSlip(*conn, transNo, sc->state().tenderExchangeRate);
-        };
-    if (!ui.writeFiscalSalesReceipt)
-        ui.writeFiscalSalesReceipt = [conn, sc] {
-            fiscal::WriteFiscalSalesReceipt(fiscalPaymentOf(*conn, *sc), documents::loadSlipSettings(*conn),
-                                            sc->state().tenderExchangeRate);
-        };
-}
-
 fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, const WrittenSale& sale, Rate rate)
 {
     QList<SaleLine> lines;

@@ -16,7 +16,6 @@ namespace qm::pos {
 
 class SalesScreen;
 struct SaleLine;
-struct SaleSaveUi;
 struct WrittenSale;
 
 // A saved sale or return as the fiscal device is told of it: the screen's
@@ -39,9 +38,5 @@ QVector<fiscal::FiscalSaleLine> fiscalLinesOf(const WrittenSale& sale);
 fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, const WrittenSale& sale);
 // The payment in hand as its fiscal receipt takes it.
 fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen);
-
-// Fills the save's fiscal hooks (those still empty): the fiscal receipt, the
-// stored copies at the main tender's rate and the payment receipt.
-void fillFiscalHooks(SaleSaveUi& ui, DbConnection& db, SalesScreen& screen);
 
 }  // namespace qm::pos

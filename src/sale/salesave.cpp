@@ -355,14 +355,11 @@ SaveRefusal suspendedAccountRefusal()
                        int(MsgIcon::Stop), {}, true};
 }
 
-bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise)
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<bool()>& authorise)
 {
-    Globals& gl = g();
     const auto authorised = [&] {
-        gl.Authorised = false;
-        if (!gl.SeekAuthorisation) return true;
-        if (authorise) authorise();
-        return gl.Authorised;
+        if (!g().SeekAuthorisation) return true;
+        return authorise && authorise();
     };
     if (classAsksAuthorisation) return authorised();
     if (net <= toSpend) return true;
@@ -816,25 +813,19 @@ WrittenPayment writeAccountPayment(DbConnection& db, const SaleState& s)
 
 namespace {
 
-void show(const SaveRefusal& r, const SaleSaveUi& ui)
+void show(const SaveRefusal& r, SaleWindow& ui)
 {
-    if (r.hideProgress && ui.hideProgress) ui.hideProgress();
+    if (r.hideProgress) ui.hideProgress();
     msgBox(r.text, r.title, MsgIcon(r.icon));
-    if (r.focus != SaleField::None && ui.focus) ui.focus(r.focus);
+    if (r.focus != SaleField::None) ui.focus(r.focus);
 }
 
-void call(const std::function<void()>& f)
-{
-    if (f) f();
-}
-
-void commonEnd(SalesScreen& screen, const SaleSaveUi& ui)
+void commonEnd(SalesScreen& screen, SaleWindow& ui)
 {
     Q_UNUSED(screen);
     g().SaleLineCount = 0;
-    g().CurrentScriptNo = 0;
-    if (ui.progress) ui.progress(100, QString());
-    if (ui.focus) ui.focus(SaleField::Code);
+    ui.progress(100, QString());
+    ui.focus(SaleField::Code);
 }
 
 QStringList holderList(const documents::AccountHolder& h) { return {h.title, h.firstName, h.surname, h.street, h.area, h.city}; }
@@ -851,7 +842,7 @@ void printGraphicInvoice(const documents::TillDocument& doc, const documents::Sl
 }
 
 // The document of a saved sale and the drawer, after the commit.
-DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenSale& sale)
+DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const WrittenSale& sale)
 {
     const SaleState& s = screen.state();
     const Globals& gl = g();
@@ -873,18 +864,18 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
     switch (plan.rule) {
     case DocumentRule::None: break;
     case DocumentRule::SmallFiscal:
-        if (ui.printFiscalSalesINV) ui.printFiscalSalesINV(sale);
+        ui.printFiscalSale(db, screen, sale);
         break;
     case DocumentRule::Report:
         screen.state().reportAccountNo = s.party.accountNo;
         screen.state().reportHolder = holderList(sale.holder);
-        call(ui.startReportTimer);
+        ui.startReportTimer();
         break;
     case DocumentRule::Fiscal:
-        if (ui.printFiscalSalesINV) ui.printFiscalSalesINV(sale);
+        ui.printFiscalSale(db, screen, sale);
         for (int c : plan.extraCopies) {
             Q_UNUSED(c);
-            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(sale.transNo);
+            ui.printFiscalCopy(db, screen, sale.transNo);
         }
         break;
     case DocumentRule::SmallText:
@@ -907,19 +898,14 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, const SaleSa
             settings = documents::loadSlipSettings(db);
             documents::writeSalesSlip(*doc, settings);
         }
-        if (plan.drawer) {
-            if (ui.openCashDrawer) ui.openCashDrawer();
-            else documents::OpenCashDrawer();
-        }
+        if (plan.drawer) ui.openCashDrawer();
         if (!plan.printFirst) break;
         if (plan.graphic) {
-            if (ui.printGraphicSalesINV) ui.printGraphicSalesINV();
-            else if (doc) printGraphicInvoice(*doc, settings);
+            if (doc) printGraphicInvoice(*doc, settings);
             break;
         }
-        const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
-        print(1);
-        for (int c : plan.extraCopies) print(c);
+        ui.printSlip(1);
+        for (int c : plan.extraCopies) ui.printSlip(c);
         break;
     }
     }
@@ -945,7 +931,7 @@ void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
 }
 
 // The receipt of a payment into an account, after the commit.
-void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui, const WrittenPayment& p)
+void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const WrittenPayment& p)
 {
     const Globals& gl = g();
     SaleState& s = screen.state();
@@ -954,13 +940,12 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui,
         s.reportAccountNo = s.party.accountNo;
         s.reportIsReceipt = true;
         s.reportHolder = holderList(p.holder);
-        call(ui.startReportTimer);
+        ui.startReportTimer();
         return;
     }
     if (gl.IsFiscalPrinter) {
-        call(ui.writeFiscalSalesReceipt);
-        for (int c = 2; c <= gl.AccReceiptCopies; ++c)
-            if (ui.printFiscalTransactionSlip) ui.printFiscalTransactionSlip(p.transNo);
+        ui.printFiscalPaymentReceipt(db, screen);
+        for (int c = 2; c <= gl.AccReceiptCopies; ++c) ui.printFiscalCopy(db, screen, p.transNo);
         return;
     }
     if (auto doc = documents::loadTillDocument(db, p.transNo)) {
@@ -970,15 +955,13 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui,
         doc->currentBalance = money(s.party.currentBalance);
         documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
     }
-    if (ui.openCashDrawer) ui.openCashDrawer();
-    else documents::OpenCashDrawer();
-    const auto print = ui.printSalesINV ? ui.printSalesINV : std::function<void(int)>(documents::PrintSalesINV);
-    for (int c = 1; c <= gl.AccReceiptCopies; ++c) print(c);
+    ui.openCashDrawer();
+    for (int c = 1; c <= gl.AccReceiptCopies; ++c) ui.printSlip(c);
 }
 
 }  // namespace
 
-SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui)
+SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
 {
     Globals& gl = g();
     SaleState& s = screen.state();
@@ -987,7 +970,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
     gl.SaleLineCount = lineCount;
     const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None) {
         msgBox(text, title, icon);
-        if (focus != SaleField::None && ui.focus) ui.focus(focus);
+        if (focus != SaleField::None) ui.focus(focus);
         return result;
     };
     try {
@@ -1014,12 +997,10 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         s.keepTendered = true;
         // 6: the tender's own authorisation.
         if (s.authorizeTenderType) {
-            gl.Authorised = false;
-            call(ui.authorise);
-            if (!gl.Authorised) {
+            if (!ui.authorise().authorised) {
                 msgBox(QStringLiteral("You are not allowed to process this tender type"), kSalesError, MsgIcon::Warning);
-                call(ui.resetTenderChoice);
-                if (ui.focus) ui.focus(SaleField::Code);
+                ui.resetTenderChoice();
+                ui.focus(SaleField::Code);
                 return result;
             }
         }
@@ -1036,12 +1017,10 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             }
         }
         // 8: the per-transaction login.
-        if (ui.requestPOSLogin) ui.requestPOSLogin();
-        else screen.requestPOSLogin();
-        if (!gl.Authorised) return result;
+        if (!ui.posLogin(screen)) return result;
         // 9: the tender again, and the amount tendered in the base currency.
-        call(ui.selectTenderType);
-        call(ui.validateTendered);
+        ui.selectTenderType();
+        ui.validateTendered();
         const auto tenderedBase = [&] {
             if (!s.splitTenders.isEmpty()) return screen.tendersBaseTotal();
             return money(s.tendered).div(tenderRate(s)).rounded(2, Rounding::HalfAwayFromZero);
@@ -1056,8 +1035,8 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
             if (!paid || paid->isZero()) {
                 msgBox(paid ? QStringLiteral("Amount paid to account must be above zero") : QStringLiteral("Invalid ammount paid to account"),
                        QStringLiteral("Account Payment Error"), MsgIcon::Warning);
-                call(ui.enableAccountPayment);
-                if (ui.focus) ui.focus(SaleField::AccountPayment);
+                ui.enableAccountPayment();
+                ui.focus(SaleField::AccountPayment);
                 return result;
             }
             if (*paid > base)
@@ -1069,27 +1048,27 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         // 12-13.
         if (!Money::parse(s.accAmountPaid)) s.accAmountPaid = QStringLiteral("0.00");
         if (s.splitTenders.isEmpty() && ((accountChosen && lineCount == 0 && money(s.accAmountPaid) > Money()) || !accountChosen))
-            call(ui.validateTendered);
+            ui.validateTendered();
         // 15: the debtor's credit.
         if (!s.party.accountNo.isEmpty() && lineCount > 0) {
             if (const auto toSpend = Money::parse(s.party.toSpend)) {
-                const bool classAsks = ui.needsDebtorAuthorization && ui.needsDebtorAuthorization();
-                if (!confirmDebtorCredit(net, *toSpend, classAsks, ui.authorise)) return result;
+                const bool classAsks = ui.needsDebtorAuthorization();
+                if (!confirmDebtorCredit(net, *toSpend, classAsks, [&ui] { return ui.authorise().authorised; })) return result;
             }
         }
         // 16-17: the progress window and the delivery address.
-        if (ui.progress) ui.progress(10, QStringLiteral("Writing Transaction"));
+        ui.progress(10, QStringLiteral("Writing Transaction"));
         // The prompt starts from nothing, so an earlier customer's or
         // lay-by's pick is never taken for this sale's delivery; a
         // cash-on-delivery sale that will open a delivery record goes back to
         // its tender without an accepted address.
         clearSelectedDeliveryAddress();
         if (gl.GetDeliveryAddress || cod) {
-            call(ui.deliveryAddress);
+            ui.deliveryAddress();
             const QString layby = s.party.laybyAccountId.trimmed();
             const bool opensRecord = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
             if (opensRecord && !deliveryAddressAccepted()) {
-                call(ui.hideProgress);
+                ui.hideProgress();
                 return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
                             SaleField::TenderChoice);
             }
@@ -1097,8 +1076,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
             gl.SaleLineCount = 0;
-            gl.CurrentScriptNo = 0;
-            if (ui.focus) ui.focus(SaleField::Code);
+            ui.focus(SaleField::Code);
             msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
             screen.clsScreen();
             return result;
@@ -1115,20 +1093,20 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         // 20 and 22: the cash sale's tender.
         if (!accountChosen && !cod) {
             if (net > base) {
-                call(ui.hideProgress);
+                ui.hideProgress();
                 return stop(QStringLiteral("Amount Tendered is less than total"), kSalesError, MsgIcon::Stop, SaleField::Tendered);
             }
-            call(ui.validateTendered);
+            ui.validateTendered();
             if (money(s.tendered).isZero()) {
-                call(ui.hideProgress);
+                ui.hideProgress();
                 return stop(QStringLiteral("Amount tendered must be more than Zero"), QStringLiteral("Sales"), MsgIcon::Warning);
             }
         }
-        if (ui.progress) ui.progress(50, QStringLiteral("Writing Transaction"));
+        ui.progress(50, QStringLiteral("Writing Transaction"));
 
         // 24: the sale, or the payment.
         if (lineCount == 0) {
-            if (accountChosen && money(s.tendered) > Money() && ui.accountPayment) {
+            if (accountChosen && money(s.tendered) > Money() && ui.routesAccountPayment()) {
                 // The account is validated as for a sale; a suspended one may pay.
                 findAccount(db, s, false);
                 ui.accountPayment();
@@ -1141,7 +1119,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
                 gl.CurrentDocNo = p.docNo;
                 s.keepTendered = false;
                 result.outcome = SaveOutcome::PaymentSaved;
-                if (ui.progress) ui.progress(90, QString());
+                ui.progress(90, QString());
                 runAfterSave(QStringLiteral("Payment %1").arg(p.transNo), [&] { produceReceipt(db, screen, ui, p); });
                 result.payment = std::move(p);
                 screen.clsScreen();
@@ -1163,7 +1141,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         gl.CurrentTransNo = sale.transNo;
         gl.CurrentDocNo = sale.docNo;
         gl.InvoiceTotal = Money();
-        gl.CurrentScriptNo = sale.lastScriptNo();
         gl.LinePriceB4Tax = lines.last().priceExVat;
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
@@ -1182,7 +1159,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& 
         runAfterSave(saved, [&] { plan = produceDocument(db, screen, ui, sale); });
         result.plan = plan;
         result.sale = std::move(sale);
-        if (ui.progress) ui.progress(90, QString());
+        ui.progress(90, QString());
         if (plan.screenCleared) screen.clsScreen();
         commonEnd(screen, ui);
         return result;

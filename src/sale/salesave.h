@@ -7,12 +7,13 @@
 // failure while writing rolls the whole document back, counters included.
 //
 // The window hands in what only it can do (modal dialogs, the progress
-// window, focus, the devices) through SaleSaveUi; everything else is here.
+// window, focus, the devices) as a SaleWindow; everything else is here.
 
 #include "core/money.h"
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
+#include "sale/salewindow.h"
 #include "sale/writtensale.h"
 
 #include <QList>
@@ -27,42 +28,6 @@ class DbConnection;
 namespace qm::pos {
 
 class SalesScreen;
-
-// What the save asks of the window and of the dialogs of other subsystems.
-// A service left empty is done without (an empty authorisation refuses).
-struct SaleSaveUi {
-    // The supervisor authorisation shown modally; its outcome is Authorised.
-    std::function<void()> authorise;
-    // The per-transaction login; its outcome is Authorised.
-    std::function<void()> requestPOSLogin;
-    // The tender choice and the amount-tendered check, re-applied by the save.
-    std::function<void()> selectTenderType;
-    std::function<void()> validateTendered;
-    // Whether the debtor's class asks for an authorisation of every sale.
-    std::function<bool()> needsDebtorAuthorization;
-    // Opens the account payment box with "0.00", selected.
-    std::function<void()> enableAccountPayment;
-    // The delivery address form, modal; leaves the Selected values.
-    std::function<void()> deliveryAddress;
-    // The progress window: shown with a bar value and message, or hidden.
-    std::function<void(int percent, const QString& message)> progress;
-    std::function<void()> hideProgress;
-    // Moves the focus to a box or button of the window.
-    std::function<void(SaleField)> focus;
-    // Puts the tender combo back to its first entry.
-    std::function<void()> resetTenderChoice;
-    // The account or lay-by payment (no basket lines, an account chosen).
-    std::function<void()> accountPayment;
-    // Documents and devices, run after the commit.
-    std::function<void(const WrittenSale&)> printFiscalSalesINV;
-    std::function<void(qint64 transNo)> printFiscalTransactionSlip;
-    std::function<void()> printGraphicSalesINV;
-    std::function<void()> startReportTimer;   // the report invoice about 2 s later
-    std::function<void()> openCashDrawer;     // default: the receipt printer's drawer kick
-    std::function<void(int copy)> printSalesINV;  // default: the raw slip job
-    // The receipt of an account or lay-by payment on the fiscal printer.
-    std::function<void()> writeFiscalSalesReceipt;
-};
 
 // A check of the save that refused the sale: its box and where the focus goes.
 struct SaveRefusal {
@@ -122,7 +87,7 @@ SaveRefusal suspendedAccountRefusal();
 // exceeds your limit." and, when the operator goes on, the authorisation (the
 // dialog through `authorise` when SeekAuthorisation is set); a debtor whose
 // class asks for it is authorised whatever the total. False: stop.
-bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<void()>& authorise);
+bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<bool()>& authorise);
 
 // A payment into a debtor or lay-by account at the till (no basket lines):
 // its numbers, one money row, the tender records, the tender, payment-type
@@ -148,6 +113,6 @@ struct SaveResult {
 // frmSales.ProcessSale: the whole save on the screen's sale. Messages go
 // through the message service; a database failure shows the standard error
 // box and leaves the basket on the screen with nothing written.
-SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, const SaleSaveUi& ui);
+SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& window);
 
 }  // namespace qm::pos

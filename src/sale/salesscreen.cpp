@@ -9,6 +9,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/printersettings.h"
+#include "core/session.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -245,7 +246,7 @@ void SalesScreen::open()
         s.totals.discountPercent = Decimal<4>();
         s.totals.netTotal = Money();
         s.authorizedBy = 0;
-        gl.AuthoriserId = 0;
+        forgetAuthorisation();
         disableAccountPayment();
 
         // 9. Printer settings.
@@ -409,7 +410,7 @@ std::optional<Authorisation> SalesScreen::authoriseDiscount()
     if (!gl.SeekAuthorisation) {
         // No supervisor asked for: the operator gives the discount himself
         // (and stands as the session's last authoriser).
-        gl.AuthoriserId = gl.UserId;
+        nameAuthoriser(gl.UserId, gl.UserGroupId);
         return Authorisation{gl.UserId, gl.UserGroupId, false, false, Clock::now(), false};
     }
     // The dialog, and with AuthoriseElsewhere someone other than the operator.
@@ -505,7 +506,6 @@ void SalesScreen::clsScreen()
     Globals& gl = g();
     try {
         s.isMedAidSale = false;
-        gl.PayScriptShortfall = false;
         s.tendered = QStringLiteral("0.00");
         disableAccountPayment();
         gl.ChequeDetails = QStringList(6, QString());
@@ -650,7 +650,7 @@ void SalesScreen::voidSale()
         s.tenderTranType = 8;
         s.entryDescription.clear();
         s.authorizedBy = 0;
-        gl.AuthoriserId = 0;
+        forgetAuthorisation();
         s.forexRated = false;
         selectFirstTender();
         s.keepTendered = false;
@@ -713,25 +713,16 @@ std::optional<PricePreview> SalesScreen::pricePreviewOrBox() const
     }
 }
 
-void SalesScreen::requestPOSLogin()
+bool SalesScreen::requestPOSLogin()
 {
-    if (saleServices().requestPOSLogin) {
-        saleServices().requestPOSLogin();
-        return;
-    }
-    Globals& gl = g();
-    if (!gl.GetUserForEachPosTrans) {
-        gl.Authorised = true;
-        return;
-    }
-    gl.Authorised = false;
-    showWindow(QStringLiteral("frmPOSLogin"), WindowMode::Modal);
+    if (saleServices().requestPOSLogin) return saleServices().requestPOSLogin();
+    if (!g().GetUserForEachPosTrans) return true;
+    return openModal(kPosLoginWindow).has_value();
 }
 
 bool SalesScreen::codKey()
 {
-    requestPOSLogin();
-    if (!g().Authorised) return false;
+    if (!requestPOSLogin()) return false;
     showWindow(QStringLiteral("frmCOD"), WindowMode::Modal);
     return true;
 }
@@ -748,8 +739,7 @@ std::optional<qint64> SalesScreen::lastTransNoOfOperator() const
 bool SalesScreen::reprintKey()
 {
     Globals& gl = g();
-    requestPOSLogin();
-    if (!gl.Authorised) return false;
+    if (!requestPOSLogin()) return false;
     bool browse = gl.Is80ColPrinter;
     if (!browse)
         browse = !askYesNo(QStringLiteral("Print Last Invoice"), QStringLiteral("Sales"), MsgIcon::Question);
@@ -786,7 +776,6 @@ bool SalesScreen::shortfallKey()
         emit changed();
         return false;
     }
-    g().PayScriptShortfall = true;
     m_state.scriptFrameShown = false;
     emit changed();
     return true;
@@ -796,7 +785,6 @@ bool SalesScreen::medAidKey()
 {
     if (lineCount() <= 0 || m_state.isMedAidSale) {
         if (!m_state.scriptsAllowed) return false;
-        g().PayScriptShortfall = false;
         m_state.scriptFrameShown = false;
         emit changed();
         return true;

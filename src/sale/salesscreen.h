@@ -52,8 +52,8 @@ struct SaleServices {
     // (the shortfall, or the medical aid's part), on the given connection;
     // other claims stay. Throws AppError when the register cannot be written.
     std::function<void(DbConnection& db, int scriptNo, bool shortfall)> releaseScriptClaim;
-    // The per-transaction login; its result is Authorised.
-    std::function<void()> requestPOSLogin;
+    // The per-transaction login: true when the sale may go on.
+    std::function<bool()> requestPOSLogin;
     // The reprint of the last invoice on the fiscal printer, by transaction
     // number and rate (other printers reprint the last slip text).
     std::function<void(qint64 transNo, Rate rate)> printFiscalTransactionSlip;
@@ -135,8 +135,9 @@ public:
     std::optional<PricePreview> pricePreviewOrBox() const;
 
     // The per-transaction login (the installed one, else the POS login
-    // window when the branch asks for a login before each sale).
-    void requestPOSLogin();
+    // window when the branch asks for a login before each sale): true when
+    // the sale may go on (no login asked for, or the operator logged in).
+    bool requestPOSLogin();
     // The cash-on-delivery key: true when the window was shown.
     bool codKey();
     // The reprint key: false when the login was refused (the focus stays).

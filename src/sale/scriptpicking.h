@@ -8,9 +8,12 @@ namespace qm::pos {
 
 class SalesScreen;
 
-// The sale the chosen scripts go into.
+// The sale the chosen scripts go into, and which money of the due scripts
+// it takes: the patients' shortfalls (the sale screen's Shortfall button) or
+// the medical aids' parts (Med Aid).
 struct ScriptsForSale {
     SalesScreen* sale = nullptr;
+    bool shortfall = false;
 };
 
 inline constexpr WindowRef<void, ScriptsForSale> kScriptsPicker{"frmScriptsInterface"};

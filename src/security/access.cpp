@@ -172,24 +172,11 @@ LoginOutcome Login::run(const QString& userName, const QString& password, const 
 
 // ---- Authorisation ----------------------------------------------------------
 
-void Authorise::onLoad()
+AuthoriseOutcome Authorise::onOk(const QString& userName, const QString& password, AuthoriserAnswer& answer)
 {
-    Globals& gl = g();
-    gl.AuthoriserGroupId = 1000;
-    gl.AuthoriserId = 0;
-    gl.Authorised = false;
-}
-
-AuthoriseOutcome Authorise::onOk(const QString& userName, const QString& password)
-{
+    answer = {};
     if (password.isEmpty()) return AuthoriseOutcome::FocusPassword;
     if (userName.isEmpty()) return AuthoriseOutcome::FocusUserName;
-    Globals& gl = g();
-    gl.Authorised = false;
-    gl.AdminRights = false;
-    gl.SupervisorRights = false;
-    gl.AuthoriserGroupId = 2;
-    gl.AuthoriserId = 0;
     try {
         DbConnection& conn = db();
         // Deactivated users authorise nothing.
@@ -209,30 +196,23 @@ AuthoriseOutcome Authorise::onOk(const QString& userName, const QString& passwor
             msgBox(QStringLiteral("Invalid Password"), kAuthTitle, MsgIcon::Warning);
             return AuthoriseOutcome::Close;
         }
-        if (yesNo(row->value(QStringLiteral("SUPERVISOR")))) gl.SupervisorRights = true;
-        if (row->value(QStringLiteral("USERRANKING")).toInt() == 1) {
-            gl.AdminRights = true;
-            gl.Authorised = true;
-        }
-        gl.AuthoriserId = row->value(QStringLiteral("USERID")).toInt();
-        gl.AuthoriserGroupId = row->value(QStringLiteral("GROUPID")).toInt();
+        AuthoriserAnswer a;
+        a.supervisor = yesNo(row->value(QStringLiteral("SUPERVISOR")));
+        a.admin = a.authorised = row->value(QStringLiteral("USERRANKING")).toInt() == 1;
+        a.by = row->value(QStringLiteral("USERID")).toInt();
+        a.groupId = row->value(QStringLiteral("GROUPID")).toInt();
+        answer = a;
     } catch (const AppError& e) {
         showStandardError(e);
     }
     return AuthoriseOutcome::Close;
 }
 
-void Authorise::onCancel()
-{
-    g().Authorised = false;
-    g().AdminRights = false;
-}
-
 std::optional<Authorisation> CheckAuthorisation()
 {
     Globals& gl = g();
     try {
-        if (!gl.SeekAuthorisation) return Authorisation{gl.AuthoriserId, gl.AuthoriserGroupId, false, false, Clock::now(), false};
+        if (!gl.SeekAuthorisation) return givenWithoutAsking();
         const auto a = requestAuthorisation();
         if (!a) return std::nullopt;
         if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
@@ -248,19 +228,6 @@ std::optional<Authorisation> CheckAuthorisation()
 
 namespace gates {
 
-namespace {
-// Given without asking anybody: the branch does not seek authorisation; the
-// last authoriser of the session stands. The bridge still says Authorised for
-// the till (see core/gates.h).
-Authorisation notAsked(bool supervisor = false)
-{
-    Globals& gl = g();
-    gl.Authorised = true;
-    if (supervisor) gl.SupervisorRights = true;
-    return {gl.AuthoriserId, gl.AuthoriserGroupId, false, supervisor, Clock::now(), false};
-}
-}  // namespace
-
 std::optional<Authorisation> administrator()
 {
     const AuthoriserAnswer a = askAuthoriser();
@@ -272,7 +239,7 @@ std::optional<Authorisation> administrator()
 std::optional<Authorisation> authorisation()
 {
     Globals& gl = g();
-    if (!gl.SeekAuthorisation) return notAsked();
+    if (!gl.SeekAuthorisation) return givenWithoutAsking();
     const auto a = requestAuthorisation();
     if (!a) return std::nullopt;
     if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
@@ -284,17 +251,15 @@ std::optional<Authorisation> authorisation()
 
 std::optional<Authorisation> plainAuthorisation()
 {
-    if (!g().SeekAuthorisation) return notAsked();
+    if (!g().SeekAuthorisation) return givenWithoutAsking();
     return requestAuthorisation();
 }
 
 std::optional<Authorisation> supervisor()
 {
-    Globals& gl = g();
-    gl.SupervisorRights = false;
-    if (!gl.SeekAuthorisation) return notAsked(true);
+    if (!g().SeekAuthorisation) return givenWithoutAsking(true);
     const AuthoriserAnswer a = askAuthoriser();
-    tellWhenRankRefused(a.authorised || a.supervisor);
+    tellWhenRankRefused(a, a.authorised || a.supervisor);
     if (!(a.authorised || a.supervisor)) return std::nullopt;
     return a.granted();
 }
@@ -426,7 +391,6 @@ void PosLogin::onLoad()
 void PosLogin::onCancel()
 {
     if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(true);
-    g().Authorised = false;
 }
 
 QString PosLogin::mainCaption()
@@ -441,7 +405,6 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
     if (password.isEmpty()) return PosLoginOutcome::FocusPassword;
     if (userName.isEmpty()) return PosLoginOutcome::FocusUserName;
     Globals& gl = g();
-    gl.Authorised = false;
     try {
         const auto user = findUser(userName);
         if (!user) {
@@ -469,9 +432,6 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
                                                readLocalBranchRow().value_or(BranchIdentity{}), gl.StocktakeLocationId};
         next.user = loggedInUser();
         beginSession(std::move(next));
-        // The change itself tells the till it went through (the bridge, see
-        // core/gates.h).
-        gl.Authorised = true;
         if (w) w->setCaption(mainCaption());
         return PosLoginOutcome::Changed;
     } catch (const AppError& e) {

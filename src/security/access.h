@@ -5,6 +5,7 @@
 // on the outcome (focus, close); messages go through the message service.
 
 #include "core/authorisation.h"
+#include "core/gates.h"
 #include "core/windowref.h"
 
 #include <QList>
@@ -57,9 +58,9 @@ enum class AuthoriseOutcome { FocusPassword, FocusUserName, Close };
 
 class Authorise {
 public:
-    static void onLoad();
-    static AuthoriseOutcome onOk(const QString& userName, const QString& password);
-    static void onCancel();
+    // What the dialog answers (answer: who and his rights once the password
+    // matched, nobody otherwise); Close: the dialog hands the answer back.
+    static AuthoriseOutcome onOk(const QString& userName, const QString& password, AuthoriserAnswer& answer);
 };
 
 // Shows frmAuthorise when SeekAuthorisation is set and applies the rule that

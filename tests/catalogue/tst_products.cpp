@@ -2,6 +2,7 @@
 // the save's checks in order and what it writes, discontinue and restore,
 // look-up by code and bar code, departments with Apply Markup, and paging
 // through every stock line.
+#include "answering.h"
 #include "catalogue/departments.h"
 #include "catalogue/products.h"
 #include "catalogue/stockview.h"
@@ -285,10 +286,9 @@ private Q_SLOTS:
         g().SeekAuthorisation = true;
         QStringList opened;
         int authoriser = 7;
-        setWindowOpener([&](const QString& name, WindowMode) {
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
             opened << name;
-            g().Authorised = true;
-            g().AuthoriserId = authoriser;
+            test::answerAuthorisation(authoriser, true);
         });
         ProductFields f = goodFields();
         QCOMPARE(Products::save(env.db(), f, 5), SaveResult::NotAuthorised);

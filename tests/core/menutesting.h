@@ -3,6 +3,8 @@
 // window opened and plays the authorisation dialog, and a window controls
 // service that records what commands set on windows.
 
+#include "answering.h"
+#include "core/gates.h"
 #include "core/globals.h"
 #include "core/gatedwindows.h"
 #include "core/menuwindows.h"
@@ -29,43 +31,28 @@ enum class Authoriser {
 
 constexpr int kOperatorId = 5;
 
-// Plays the dialog into the program-wide values as frmAuthorise leaves them.
-inline void playAuthorisation(Authoriser who)
+// What frmAuthorise hands back for who answered it (nothing when it was
+// cancelled or closed).
+inline std::optional<AuthoriserAnswer> authorisationAnswer(Authoriser who)
 {
-    Globals& gl = g();
-    gl.AuthoriserGroupId = 1000;
-    gl.AuthoriserId = 0;
-    gl.Authorised = false;  // the dialog's load
     switch (who) {
     case Authoriser::CloseBox:
-        return;
-    case Authoriser::Cancel:
-        gl.AdminRights = false;
-        return;
-    default:
-        break;
+    case Authoriser::Cancel: return std::nullopt;
+    case Authoriser::AdminOther: return AuthoriserAnswer{7, 2, true, true, false};
+    case Authoriser::AdminSelf: return AuthoriserAnswer{kOperatorId, 2, true, true, false};
+    case Authoriser::SupervisorOther: return AuthoriserAnswer{8, 2, false, false, true};
+    case Authoriser::NoRights: return AuthoriserAnswer{9, 2, false, false, false};
     }
-    gl.AdminRights = gl.SupervisorRights = false;
-    gl.AuthoriserGroupId = 2;
-    switch (who) {
-    case Authoriser::AdminOther:
-        gl.Authorised = gl.AdminRights = true;
-        gl.AuthoriserId = 7;
-        break;
-    case Authoriser::AdminSelf:
-        gl.Authorised = gl.AdminRights = true;
-        gl.AuthoriserId = kOperatorId;
-        break;
-    case Authoriser::SupervisorOther:
-        gl.SupervisorRights = true;
-        gl.AuthoriserId = 8;
-        break;
-    case Authoriser::NoRights:
-        gl.AuthoriserId = 9;
-        break;
-    default:
-        break;
-    }
+    return std::nullopt;
+}
+
+// Plays the dialog's answer into the window's hand-back.
+inline void playAuthorisation(Authoriser who, const ResultHandBack& handBack)
+{
+    const auto answer = authorisationAnswer(who);
+    if (!answer || !handBack) return;
+    AnswerWindow<AuthoriserAnswer> w(*answer);
+    handBack(&w);
 }
 
 class RecordingOpener {
@@ -73,11 +60,6 @@ public:
     explicit RecordingOpener(Authoriser who = Authoriser::Cancel) : authoriser(who)
     {
         setWindowOpener([this](const QString& name, WindowMode mode) {
-            if (name == QLatin1String("frmAuthorise")) {
-                ++dialogs;
-                playAuthorisation(authoriser);
-                return;
-            }
             opened << name;
             modes << mode;
             if (onOpen) onOpen(name);
@@ -91,6 +73,11 @@ public:
             if (onOpen) onOpen(name);
         });
         setWindowResultOpener([this](const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack) {
+            if (name == kAuthoriseWindow.name()) {
+                ++dialogs;
+                playAuthorisation(authoriser, handBack);
+                return;
+            }
             if (handOver) handOver(&inputs);
             opened << name;
             modes << WindowMode::Modal;

@@ -29,18 +29,15 @@ struct Settings {
     bool byTwo;
 };
 
-void setUp(Settings s, int previousAuthoriser)
+void setUp(Settings s, int previousAuthoriser, int previousGroup = 0)
 {
     Globals& gl = g();
     gl.UserId = test::kOperatorId;
     gl.SeekAuthorisation = s.seek;
     gl.AuthoriseElsewhere = s.elsewhere;
     gl.AuthorisedByTwo = s.byTwo;
-    // Stale results of an earlier request: every gate must clear what it tests.
-    gl.Authorised = false;
-    gl.AdminRights = true;
-    gl.SupervisorRights = true;
-    gl.AuthoriserId = previousAuthoriser;
+    // The authoriser an earlier request named in this session.
+    nameAuthoriser(previousAuthoriser, previousGroup);
 }
 
 class TstGates : public QObject {
@@ -346,8 +343,7 @@ private Q_SLOTS:
         QFETCH(bool, supervisor);
         test::TestEnv env({}, test::DbUse::SharedReadOnly);
         test::RecordingOpener opener(who);
-        setUp({seek, false, false}, 11);
-        g().AuthoriserGroupId = 1;
+        setUp({seek, false, false}, 11, 1);
         const QDateTime given(QDate(2026, 3, 2), QTime(10, 15));
         Clock::setFixed(given);
         const auto back = qScopeGuard([] { Clock::setFixed({}); });

@@ -221,12 +221,14 @@ public:
     explicit RegistryWithDialog(Authoriser who) : authoriser(who)
     {
         setWindowOpener([this](const QString& name, WindowMode mode) {
-            if (name == QLatin1String("frmAuthorise")) {
-                test::playAuthorisation(authoriser);
-                return;
-            }
             opened << name;
             WindowRegistry::instance().show(name, mode);
+        });
+        // The authorisation dialog is played; other windows opened for their
+        // result are only shown.
+        setWindowResultOpener([this](const QString& name, const InputHandOver&, const ResultHandBack& handBack) {
+            if (name == kAuthoriseWindow.name()) test::playAuthorisation(authoriser, handBack);
+            else showWindow(name, WindowMode::Modal);
         });
         // Typed openings go through the registry as the program's do.
         setWindowInputOpener([this](const QString& name, WindowMode mode, const InputHandOver& handOver) {

@@ -226,7 +226,7 @@ private Q_SLOTS:
         QCOMPARE(capture.handed, QList<int>{7});
         // Without a dialog the id of the last authorisation goes.
         noAuthorisationNeeded();
-        g().AuthoriserId = 3;
+        nameAuthoriser(3, 0);
         commands.run("mnuCycleCount");
         QCOMPARE(capture.handed, (QList<int>{7, 3}));
         QVERIFY(scope.controls->log.isEmpty());

@@ -5,6 +5,7 @@
 // with balanced setups, VAT on the debit journal's product, and to play the
 // authorisation dialog's answer.
 
+#include "answering.h"
 #include "catalogue/catalogueschema.h"
 #include "core/globals.h"
 #include "core/money.h"
@@ -41,28 +42,15 @@ enum class Answer { NoDialog, Admin, AdminSelf, Supervisor, Cancel };
 constexpr int kPostingOperator = 7;
 constexpr int kAdministrator = 4;
 
-// Plays the dialog's answer into the values frmAuthorise leaves.
+// Plays the answer frmAuthorise hands back.
 inline void playAnswer(Answer a)
 {
-    Globals& gl = g();
-    gl.AuthoriserId = 0;
-    gl.Authorised = gl.AdminRights = gl.SupervisorRights = false;
     switch (a) {
-    case Answer::Admin:
-        gl.Authorised = gl.AdminRights = true;
-        gl.AuthoriserId = kAdministrator;
-        break;
-    case Answer::AdminSelf:
-        gl.Authorised = gl.AdminRights = true;
-        gl.AuthoriserId = kPostingOperator;
-        break;
-    case Answer::Supervisor:
-        gl.SupervisorRights = true;
-        gl.AuthoriserId = 8;
-        break;
+    case Answer::Admin: answerAuthorisation(kAdministrator, true); break;
+    case Answer::AdminSelf: answerAuthorisation(kPostingOperator, true); break;
+    case Answer::Supervisor: answerAuthorisation(8, false, true); break;
     case Answer::Cancel:
-    case Answer::NoDialog:
-        break;
+    case Answer::NoDialog: break;
     }
 }
 
@@ -77,7 +65,7 @@ struct PostingEnv {
         Clock::setFixed(QDateTime(kPostingDay, QTime(10, 30, 0)));
         g().UserId = kPostingOperator;
         g().LocalBranchNo = QStringLiteral("3");
-        setWindowOpener([this](const QString& name, WindowMode) {
+        setAnsweringOpener([this](const QString& name, WindowMode) {
             if (name != QLatin1String("frmAuthorise")) return;
             ++dialogs;
             playAnswer(answer);

@@ -284,7 +284,7 @@ private Q_SLOTS:
         if (damage == QLatin1String("rtgs")) e.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'RTGS OLD' WHERE TRANTYPE = 20"));
         if (damage == QLatin1String("account payment"))
             e.db().execute(QStringLiteral("UPDATE TRANTYPE SET DESCRIPTION = 'OLD PAYMENT' WHERE TRANTYPE = 11"));
-        g().AuthoriserId = 9;  // left by an earlier authorisation
+        nameAuthoriser(9, 0);  // left by an earlier authorisation
         const QString before = e.state();
         const QString ask = payment ? QStringLiteral("Your are effecting a negative payment into the account.\nAuthorise your payment")
                                     : QStringLiteral("Your are effecting a negative journal into the account.\rAuthorise the journal");

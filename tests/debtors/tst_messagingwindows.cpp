@@ -1,5 +1,6 @@
 // The debtor management, account history, SMS and e-mail windows driven
 // through their controls on the offscreen platform.
+#include "answering.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -59,9 +60,9 @@ private slots:
         dm::addTxn(db, dm::Txn{7, QDate(2024, 4, 2), dm::Sale, 4711, 12, "30", "0", "0", "3", "10", 1});
         grantAuthorisation = true;
         opened.clear();
-        setWindowOpener([this](const QString& name, WindowMode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode) {
             opened << name;
-            if (name == "frmAuthorise") g().AdminRights = grantAuthorisation;
+            if (name == "frmAuthorise") test::answerAuthorisation(0, grantAuthorisation);
         });
     }
     void cleanup()

@@ -29,10 +29,22 @@
 
 namespace qm::test {
 
+// The till window as the save sees it: no login asked, no authorisation
+// given, no drawer, slip or fiscal printout.
+struct QuietTill : pos::SaleWindow {
+    AuthoriserAnswer authorise() override { return {}; }
+    bool posLogin(pos::SalesScreen&) override { return true; }
+    void openCashDrawer() override {}
+    void printSlip(int) override {}
+    void printFiscalSale(DbConnection&, pos::SalesScreen&, const pos::WrittenSale&) override {}
+    void printFiscalCopy(DbConnection&, pos::SalesScreen&, qint64) override {}
+    void printFiscalPaymentReceipt(DbConnection&, pos::SalesScreen&) override {}
+};
+
 struct FiscalTill {
     std::unique_ptr<TestEnv> env;
     pos::SalesScreen screen;
-    pos::SaleSaveUi ui;
+    QuietTill ui;
     QString folder;
 
     explicit FiscalTill(const QByteArray& companionMode = "answer")
@@ -46,10 +58,6 @@ struct FiscalTill {
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         shop::seed(db());
         shop::tillGlobals();
-        g().Authorised = true;
-        ui.requestPOSLogin = [] { g().Authorised = true; };
-        ui.openCashDrawer = [] {};
-        ui.printSalesINV = [](int) {};
         folder = env->folder() + QStringLiteral("/Rev Max'Out/");
         QDir().mkpath(folder);
         const QString companion = folder + fiscal::files::Companion;

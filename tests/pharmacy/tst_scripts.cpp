@@ -319,7 +319,6 @@ private Q_SLOTS:
         QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::Shortfall)), LoadOutcome::Finished);
         QCOMPARE(basket(sale), (QStringList{"101|Amoxil 250|10|10|30|15|7|1|T|2", "900|Cough Mix|200|200|30|15|7|1|T|2"}));
         QCOMPARE(sale.state().totals.sum, Money(60));
-        QCOMPARE(g().CurrentScriptNo, 7);
         QCOMPARE(g().SaleLineCount, 2);
         QVERIFY(sale.state().forexRated);  // Ventolin's department is forex-rated
         QVERIFY(!sale.state().isMedAidSale);
@@ -378,7 +377,6 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().titles(), (QStringList{"Script Sales Error", "Script Error"}));
         QCOMPARE(f.registerRows(), QStringLiteral("6:1:1|8:1:1|9:1:2"));  // the paid script keeps its row
         QCOMPARE(progress, (QList<int>{14, 24, 34, 44}));
-        QCOMPARE(g().CurrentScriptNo, 8);
     }
 
     // A medical-aid pick with nothing to load still makes the sale a

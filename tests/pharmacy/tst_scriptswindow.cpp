@@ -1,5 +1,6 @@
 // The scripts picking window driven by its keys: marks, loading the current
 // and marked rows, F3, Delete, the scan box and closing without a load.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/gates.h"
 #include "core/windows.h"
@@ -28,10 +29,9 @@ struct WindowFixture : test::ScriptFixture {
         add({.scriptNo = 5});
         add({.scriptNo = 6, .selling = "50", .shortfall = "12"});
         add({.scriptNo = 8, .selling = "40", .shortfall = "10"});
-        g().PayScriptShortfall = shortfall;
         g().SearchByBarcode = byBarcode;
         w = std::make_unique<frmScriptsInterface>();
-        w->takeInput(pos::ScriptsForSale{&sale});
+        w->takeInput(pos::ScriptsForSale{&sale, shortfall});
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
@@ -99,11 +99,8 @@ private Q_SLOTS:
         f.w->model()->setMarked(2, false);
         f.w->model()->setMarked(1, true);
         f.env.messages().answer(MsgAnswer::Yes);
-        setWindowOpener([](const QString& name, WindowMode) {
-            if (name == QLatin1String("frmAuthorise")) {
-                g().Authorised = true;
-                g().AuthoriserId = 2;
-            }
+        test::setAnsweringOpener([](const QString& name, WindowMode) {
+            if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(2, true);
         });
         f.key(Qt::Key_Delete);
         setWindowOpener({});
@@ -143,10 +140,8 @@ private Q_SLOTS:
     void closeWithoutLoading()
     {
         WindowFixture f(false);
-        g().CurrentScriptNo = 5;
         f.key(Qt::Key_Escape);
         QVERIFY(!f.w->isVisible());
-        QCOMPARE(g().CurrentScriptNo, 0);
         QCOMPARE(f.sale.lineCount(), 0);
         QCOMPARE(f.registerRows(), QString());
     }

@@ -2,6 +2,7 @@
 // A fresh database with the catalogue, a sale screen and a few products to
 // enter at the till: shop goods in department 1 (section 2), a dispensary
 // product (section 1, the dispensary's), VAT code 1 at 15 %.
+#include "answering.h"
 #include "catalogue/catalogueschema.h"
 #include "stock/stockschema.h"
 #include "core/dbconnection.h"
@@ -34,12 +35,9 @@ struct StockLine {
 struct Supervisor {
     explicit Supervisor(int id)
     {
-        setWindowOpener([this, id](const QString& name, WindowMode) {
+        test::setAnsweringOpener([this, id](const QString& name, WindowMode) {
             shown << name;
-            if (name == QLatin1String("frmAuthorise")) {
-                g().Authorised = id > 0;
-                g().AuthoriserId = id;
-            }
+            if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(id, id > 0);
         });
     }
     ~Supervisor() { setWindowOpener(nullptr); }

@@ -76,8 +76,7 @@ struct Env : cod::Shop {
 void authorisation(bool granted, int authoriser)
 {
     setCheckAuthorisation([granted, authoriser] {
-        g().AuthoriserId = authoriser;
-        g().Authorised = granted;
+        nameAuthoriser(authoriser, 0);
         return granted;
     });
 }
@@ -398,7 +397,7 @@ void tst_Cod::codReturn()
     Globals& gl = g();
     gl.PrintTaxInvoice = true;
     gl.SeekAuthorisation = seek;
-    gl.AuthoriserId = 7;  // an earlier authorisation
+    nameAuthoriser(7, 0);  // an earlier authorisation
     authorisation(granted, 9);
     e.delivery(50, "Moyo", "250");
     const QList<qint64> before = e.footprint();
@@ -447,7 +446,7 @@ void tst_Cod::markUnpaid()
     QFETCH(QString, message);
     Env e;
     g().SeekAuthorisation = seek;
-    g().AuthoriserId = 7;
+    nameAuthoriser(7, 0);
     authorisation(granted, 9);
     e.delivery(50, "Moyo", "250", qPrintable(paid));
     QCOMPARE(MarkCodUnpaid(e.db(), row), reload);

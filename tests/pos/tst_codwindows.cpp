@@ -206,7 +206,7 @@ void tst_CodWindows::deleteWritesOff()
     bool grant = false;
     setCheckAuthorisation([&] {
         ++asked;
-        g().AuthoriserId = 9;
+        nameAuthoriser(9, 0);
         return grant;
     });
     cod::addDelivery(f.env.db(), 50, "Moyo", "250");

@@ -3,6 +3,7 @@
 // once, failures that leave nothing), the record saves of customers, lay-by
 // accounts and sales people (checks in order, new numbers, what an update
 // keeps), and the pick lists' rows and hand-back.
+#include "answering.h"
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/formats.h"
@@ -844,8 +845,8 @@ void tst_Customers::theSaleTakesTheChoice()
     gl.SelectedStreet = QStringLiteral("Main St");
     gl.SelectedArea = QStringLiteral("Avondale");
     gl.SelectedClientId = QStringLiteral("7");
-    setWindowOpener([grant](const QString& name, WindowMode) {
-        if (name == QLatin1String("frmAuthorise")) g().Authorised = grant;
+    test::setAnsweringOpener([grant](const QString& name, WindowMode) {
+        if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(0, grant);
     });
     SaleParty p;
     p.customerPhoneNo = p.vatRegNo = p.tinNo = QStringLiteral("x");

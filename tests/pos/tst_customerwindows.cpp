@@ -5,6 +5,7 @@
 // authorisation, and the loyalty funding window's two modes.
 #include "core/globals.h"
 #include "core/mainwindow.h"
+#include "core/gates.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "customersfixture.h"
@@ -36,7 +37,7 @@ using qm::test::inNextModal;
 
 // Stands in for the authorisation dialog: each showing grants or refuses,
 // counts itself and closes.
-class FakeAuthorise : public QDialog {
+class FakeAuthorise : public QDialog, public ui::ResultOf<AuthoriserAnswer> {
 public:
     FakeAuthorise(const bool* grant, int* shown) : m_grant(grant), m_shown(shown) { setObjectName(QStringLiteral("frmAuthorise")); }
 
@@ -44,7 +45,7 @@ protected:
     void showEvent(QShowEvent* e) override
     {
         ++*m_shown;
-        g().Authorised = *m_grant;
+        if (*m_grant) ui::ResultOf<AuthoriserAnswer>::setResult(AuthoriserAnswer{1, 1, true, true, false});
         QTimer::singleShot(0, this, &QDialog::accept);
         QDialog::showEvent(e);
     }
@@ -59,7 +60,7 @@ struct Windows : test::CustomersFixture {
     {
         registerCustomerWindows();
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmAuthorise"), [this] { return new FakeAuthorise(&grant, &authorisations); });
+        r.registerWindow(kAuthoriseWindow, [this] { return new FakeAuthorise(&grant, &authorisations); });
         r.installAsOpener();
         setCompanionStarter([this](const QString& program, const QStringList& args) {
             started << program.section(QLatin1Char('/'), -2) + QLatin1Char(' ') + args.join(QLatin1Char(' '));

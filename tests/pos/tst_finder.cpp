@@ -290,11 +290,8 @@ private Q_SLOTS:
         ChosenProduct c{1234, "Cotton Buds", *Quantity::parse("12"), "box", 2};
         finderPicked(c);
         QCOMPARE(g().SearchString, QString("1234"));
-        QCOMPARE(g().SelectedPackSize, QString("12"));
-        QCOMPARE(g().SelectedUnitOfMeasure, QString("box"));
         QCOMPARE(g().StockLocationId, QString("2"));
         finderPickedNothing();
-        QCOMPARE(g().SelectedPackSize, QString());
         QCOMPARE(g().StockLocationId, QString("1"));
         QCOMPARE(g().SearchString, QString("1234"));
         QCOMPARE(FinderSearch::parse(" 1234 ").remoteName(), QString());

@@ -3,6 +3,7 @@
 // the empty result, the close box and Esc handing nothing back (so the sale
 // screen adds nothing), the price-change key with and without the permission,
 // and a remote-branch stock request answered while the finder is open.
+#include "answering.h"
 #include "core/mainwindow.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
@@ -131,11 +132,10 @@ struct Till : FinderFixture {
                 sales->addLine(l);
             });
         });
-        setWindowOpener([this](const QString& name, WindowMode mode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode mode) {
             opened << name;
             if (name == "frmAuthorise") {
-                g().Authorised = authoriser != 0;
-                g().AuthoriserId = authoriser;
+                test::answerAuthorisation(authoriser, authoriser != 0);
             } else if (WindowRegistry::instance().isRegistered(name)) {
                 WindowRegistry::instance().show(name, mode);
             }
@@ -239,7 +239,6 @@ private Q_SLOTS:
         QCOMPARE(t.opened.count("frmItemDetail"), 1);
         QCOMPARE(t.sales->screen().lineCount(), 1);
         QCOMPARE(t.sales->screen().basket().line(0).productCode, 21);
-        QCOMPARE(g().SelectedPackSize, QString("12"));
         QCOMPARE(g().StockLocationId, QString("2"));
         QCOMPARE(t.sales->focusWidget(), code);
     }
@@ -257,7 +256,7 @@ private Q_SLOTS:
         QVERIFY(FakePriceChange::given.isEmpty());
 
         t.mainWindow.costChange = true;
-        g().AuthoriserId = 5;  // left by an earlier command
+        nameAuthoriser(5, 0);  // left by an earlier command
         QString price, other;
         t.find("pan", [&](frmProdFind* w) {
             hint = w->findChild<QLabel*>("lblCmd")->isVisible();

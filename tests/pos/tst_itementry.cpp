@@ -714,7 +714,7 @@ private Q_SLOTS:
             QVERIFY(!d.validatePrice(db));
             QCOMPARE(f.env.messages().texts(),
                      QStringList{"The person authorizing the return may not be the same as the till operator"});
-            QCOMPARE(g().AuthoriserId, 0);
+            QCOMPARE(givenWithoutAsking().by, 0);
             g().AuthoriseElsewhere = false;
             d.boxes().price = "92";
             QVERIFY(d.validatePrice(db));

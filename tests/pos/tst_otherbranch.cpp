@@ -198,7 +198,6 @@ void tst_OtherBranch::forexPricingIsTheWorkstations()
     QCOMPARE(found->rows[0].expiry, QStringLiteral("31/03/2027"));
     const Globals& gl = g();
     QVERIFY(gl.UseForexFactor);
-    QVERIFY(gl.RoundOffPrice);
     QCOMPARE(gl.ExchangeRate, Rate(2));
     QCOMPARE(gl.RoundOffFactor, *Money::parse(QStringLiteral("0.5")));
 

@@ -1,6 +1,7 @@
 // The party of a sale (debtor, lay-by account, sales person, cash customer)
 // with its checks and authorisations, the loyalty claim, and the loyalty
 // balance exchange with a fake online companion and with request rows.
+#include "answering.h"
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
@@ -61,8 +62,8 @@ struct Till : FreshGlobals {
     // The authorisation dialog grants or refuses, as `grant` says.
     void supervisor(bool grant)
     {
-        setWindowOpener([grant](const QString& name, WindowMode) {
-            if (name == QLatin1String("frmAuthorise")) g().Authorised = grant;
+        test::setAnsweringOpener([grant](const QString& name, WindowMode) {
+            if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(0, grant);
         });
     }
     void addLine()
@@ -287,13 +288,12 @@ void tst_Parties::newRecordPermission()
     Globals& gl = g();
     gl.SeekAuthorisation = seek;
     gl.AuthoriseElsewhere = elsewhere;
-    gl.AuthoriserId = authoriser;
+    nameAuthoriser(authoriser, 0);
     QStringList opened;
-    setWindowOpener([&](const QString& name, WindowMode) {
+    test::setAnsweringOpener([&](const QString& name, WindowMode) {
         opened << name;
         // The dialog names the authoriser whose password it accepted.
-        g().Authorised = grant;
-        g().AuthoriserId = grant ? authoriser : 0;
+        test::answerAuthorisation(grant ? authoriser : 0, grant);
     });
     QCOMPARE(SaleParties::newRecordPermission(), permitted);
     QCOMPARE(opened, seek ? QStringList{"frmAuthorise"} : QStringList{});

@@ -2,6 +2,7 @@
 // back-office lists and prompt: the dosage form list, the document number
 // prompt, the extended product search and the stock enquiry on another
 // branch (against a second database the test makes).
+#include "answering.h"
 #include "catalogue/catalogueschema.h"
 #include "stock/pricechangeopening.h"
 #include "stock/stockschema.h"
@@ -51,8 +52,8 @@ struct FreshGlobals {
 // Every window opens through the registry; the authorisation dialog grants.
 void routeWindows()
 {
-    setWindowOpener([](const QString& name, WindowMode mode) {
-        if (name == QLatin1String("frmAuthorise")) g().Authorised = true;
+    test::setAnsweringOpener([](const QString& name, WindowMode mode) {
+        if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(1, true);
         else if (WindowRegistry::instance().isRegistered(name)) WindowRegistry::instance().show(name, mode);
     });
 }

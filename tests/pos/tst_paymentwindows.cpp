@@ -5,6 +5,7 @@
 // clearing the details) and the electronic payment dialog's buttons for a
 // mobile-money request.
 #include "core/globals.h"
+#include "core/gates.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -69,14 +70,14 @@ struct Fixture {
 
 // Stands in for the authorisation dialog: each showing grants administrator
 // rights or not, and closes.
-class FakeAuthorise : public QDialog {
+class FakeAuthorise : public QDialog, public ui::ResultOf<AuthoriserAnswer> {
 public:
     explicit FakeAuthorise(const bool* grant) : m_grant(grant) { setObjectName(QStringLiteral("frmAuthorise")); }
 
 protected:
     void showEvent(QShowEvent* e) override
     {
-        g().AdminRights = *m_grant;
+        if (*m_grant) ui::ResultOf<AuthoriserAnswer>::setResult(AuthoriserAnswer{1, 1, true, true, false});
         QTimer::singleShot(0, this, &QDialog::accept);
         QDialog::showEvent(e);
     }
@@ -282,7 +283,7 @@ private Q_SLOTS:
         f.env.db().execute(QStringLiteral("INSERT INTO CHEQUEHOLDER (HOLDERID, FULLNAME, CONTACT, BADACCOUNT) VALUES (10, 'Tariro', 'x', 0)"));
         bool grantAdmin = false;
         // The authorisation dialog stands in as a window that grants or not.
-        WindowRegistry::instance().registerWindow("frmAuthorise", [&grantAdmin] { return new FakeAuthorise(&grantAdmin); });
+        WindowRegistry::instance().registerWindow(kAuthoriseWindow, [&grantAdmin] { return new FakeAuthorise(&grantAdmin); });
         const auto barred = [&] { return f.env.db().scalar(QStringLiteral("SELECT BADACCOUNT FROM CHEQUEHOLDER WHERE HOLDERID = 10")).toInt(); };
         inNextModal([&](QWidget* w) {
             QApplication::setActiveWindow(w);

@@ -159,7 +159,7 @@ private Q_SLOTS:
         // Opened behind its gate: the authoriser handed over stands for the
         // quotations written from it, not one left program-wide.
         list->takeInput(Authorisation{5, 1, true, false, QDateTime(), true});
-        g().AuthoriserId = 9;
+        nameAuthoriser(9, 0);
         QCOMPARE(list->windowTitle(), QStringLiteral("Quotations Main"));
         QCOMPARE(listIds(list), QStringList{""});  // the empty list's one row
         g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
@@ -316,11 +316,7 @@ private Q_SLOTS:
         inQuotation(
             [&](frmQuatation* d) {
                 setWindowOpener([](const QString& name, WindowMode mode) {
-                    if (name == "frmAuthorise") {
-                        g().Authorised = false;
-                        g().AuthoriserId = 0;
-                        return;
-                    }
+                    if (name == "frmAuthorise") return;  // it answers nothing
                     WindowRegistry::instance().show(name, mode);
                 });
                 type(d, "txtProduct", "item");

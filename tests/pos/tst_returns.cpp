@@ -34,10 +34,32 @@ namespace rt = qm::test::returns;
 Money m(const char* t) { return *Money::parse(QString::fromLatin1(t)); }
 Money mv(const QVariant& v) { return Money::fromVariant(v); }
 
+struct Env;
+
+// The till window as the return sees it: the supervisor answers, the drawer
+// and the printouts are counted (the drawn credit note drawn for real when
+// graphicRefund is emptied, the raw job replaced by printRefund when set).
+struct ReturnTill : ReturnWindow {
+    explicit ReturnTill(Env& env) : e(env) {}
+    Env& e;
+    std::function<AuthoriserAnswer()> answer = [] { return AuthoriserAnswer{rt::kSupervisor, 1, true, true, false}; };
+    std::function<void()> rawJob;
+    std::function<void()> graphicRefund;
+    AuthoriserAnswer authorise() override { return answer(); }
+    void openCashDrawer() override;
+    void printRefund() override;
+    void printFiscalRefund(const RefundSlip&, const SalesScreen&) override;
+    void printGraphicRefund(const RefundSlip& slip, const SalesScreen& screen, const WrittenReturn& written) override
+    {
+        if (graphicRefund) graphicRefund();
+        else ReturnWindow::printGraphicRefund(slip, screen, written);
+    }
+};
+
 struct Env {
     std::unique_ptr<test::TestEnv> env;
     SalesScreen screen;
-    ReturnUi ui;
+    ReturnTill ui{*this};
     int drawerKicks = 0;
     int rawJobs = 0;
     int fiscalRefunds = 0;
@@ -62,11 +84,7 @@ struct Env {
         screen.state().tranTypes.laybyReturn = QString::number(rt::LaybyReturn);
         screen.state().tenders = {QStringLiteral("CASH"), QStringLiteral("USD"), QStringLiteral("RAND")};
         screen.state().tenderIds = {shop::Cash, shop::Usd, rt::Rand};
-        ui.authorise = [] { return AuthoriserAnswer{rt::kSupervisor, 1, true, true, false}; };
-        ui.openCashDrawer = [this] { ++drawerKicks; };
-        ui.printRefund = [this] { ++rawJobs; };
-        ui.PrintFiscalRefund = [this](const RefundSlip&) { ++fiscalRefunds; };
-        ui.PrintGraphicRefund = [this] { ++graphicRefunds; };
+        ui.graphicRefund = [this] { ++graphicRefunds; };
     }
     ~Env() { Clock::setFixed(QDateTime()); }
     DbConnection& db() const { return env->db(); }
@@ -125,6 +143,14 @@ struct Env {
                 debtorBalance().units()};
     }
 };
+
+void ReturnTill::openCashDrawer() { ++e.drawerKicks; }
+void ReturnTill::printRefund()
+{
+    if (rawJob) rawJob();
+    else ++e.rawJobs;
+}
+void ReturnTill::printFiscalRefund(const RefundSlip&, const SalesScreen&) { ++e.fiscalRefunds; }
 
 QStringList slipLines(const QByteArray& bytes)
 {
@@ -687,11 +713,11 @@ void tst_Returns::stopsBeforeWriting()
     SaleState& s = e.screen.state();
     if (setup == QLatin1String("noReturnType")) e.db().execute(QStringLiteral("DELETE FROM TRANTYPE WHERE TRANTYPE = ?"), {int(rt::PosReturn)});
     if (setup == QLatin1String("sameUser"))
-        e.ui.authorise = [] {
-            g().AuthoriserId = 2;  // as the dialog leaves it for the session
+        e.ui.answer = [] {
+            nameAuthoriser(2, 0);  // as the dialog leaves it for the session
             return AuthoriserAnswer{2, 1, true, true, false};
         };
-    if (setup == QLatin1String("cancelled")) e.ui.authorise = [] { return AuthoriserAnswer{}; };
+    if (setup == QLatin1String("cancelled")) e.ui.answer = [] { return AuthoriserAnswer{}; };
     if (setup == QLatin1String("badAccount")) e.db().execute(QStringLiteral("UPDATE DEBTORS SET ACCOUNTNO = 'Z9' WHERE ACCOUNTID = ?"), {shop::kDebtorId});
     if (setup == QLatin1String("badLayby")) s.party.laybyAccountId = QStringLiteral("99");
     if (setup == QLatin1String("foreignTender")) s.reprintTenderId = rt::AccountReturn + 100;
@@ -709,7 +735,7 @@ void tst_Returns::stopsBeforeWriting()
     QCOMPARE(e.footprint(), before);
     QCOMPARE(e.screen.lineCount(), linesLeft);
     QCOMPARE(e.drawerKicks + e.rawJobs, 0);
-    if (setup == QLatin1String("sameUser")) QCOMPARE(g().AuthoriserId, 0);
+    if (setup == QLatin1String("sameUser")) QCOMPARE(givenWithoutAsking().by, 0);
 }
 
 void tst_Returns::pickerLookUp()
@@ -962,7 +988,7 @@ void tst_Returns::printingFailsAfterTheSave()
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     e.messages().clear();
-    e.ui.printRefund = [] { throw std::runtime_error("printer answered nonsense"); };
+    e.ui.rawJob = [] { throw std::runtime_error("printer answered nonsense"); };
     const ReturnResult r = e.process();
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
     QVERIFY(r.written);
@@ -981,7 +1007,7 @@ void tst_Returns::graphicCreditNote()
     Globals& gl = g();
     gl.GraphicTillPrinter = true;
     gl.PosPrinterName = QStringLiteral("Receipt");
-    e.ui.PrintGraphicRefund = nullptr;
+    e.ui.graphicRefund = nullptr;
     const QString printed = e.env->file(QStringLiteral("printed"));
     QDir().mkpath(printed);
     platform::setRawPrintFolder(printed);

@@ -2,6 +2,7 @@
 // discount and its authorisation, change, clearing and voiding, the opening's
 // settings, the price preview and the pole display's bytes on a real
 // pseudo-terminal.
+#include "answering.h"
 #include "core/gates.h"
 #include "core/lookups.h"
 #include "core/windows.h"
@@ -331,10 +332,9 @@ private Q_SLOTS:
         g().SeekAuthorisation = seek;
         g().AuthoriseElsewhere = elsewhere;
         QStringList opened;
-        setWindowOpener([&](const QString& name, WindowMode) {
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
             opened << name;
-            g().Authorised = authoriser > 0;
-            g().AuthoriserId = authoriser > 0 ? authoriser : 0;
+            test::answerAuthorisation(authoriser > 0 ? authoriser : 0, authoriser > 0);
         });
         const std::optional<Authorisation> a = s.authoriseDiscount();
         QCOMPARE(a.has_value(), granted);
@@ -553,9 +553,7 @@ private Q_SLOTS:
         s.open();
         s.state().scriptFrameShown = true;
         QVERIFY(s.medAidKey());  // empty basket
-        QVERIFY(!g().PayScriptShortfall);
         QVERIFY(s.shortfallKey());
-        QVERIFY(g().PayScriptShortfall);
         s.addLine(shopLine("1", "1"));
         QVERIFY(!s.medAidKey());
         QVERIFY(f.env.messages().texts().last().endsWith("You cannot process medical aid sales"));

@@ -67,10 +67,40 @@ int docFieldMismatches(DbConnection& db)
         .toInt();
 }
 
+struct Env;
+
+// The till window as the save sees it: no login asked, no authorisation
+// given, the drawer and the slip's print jobs counted (or slipJob run
+// instead), the delivery prompt answered as promptAnswer says; the fiscal
+// printouts only through the fiscal layer when fiscalLayer is set.
+struct SaleTill : SaleWindow {
+    explicit SaleTill(Env& env) : e(env) {}
+    Env& e;
+    bool fiscalLayer = false;
+    std::function<void(int)> slipJob;
+    AuthoriserAnswer authorise() override { return {}; }
+    bool posLogin(SalesScreen&) override { return true; }
+    void openCashDrawer() override;
+    void printSlip(int copy) override;
+    void deliveryAddress() override;
+    void printFiscalSale(DbConnection& db, SalesScreen& screen, const WrittenSale& sale) override
+    {
+        if (fiscalLayer) SaleWindow::printFiscalSale(db, screen, sale);
+    }
+    void printFiscalCopy(DbConnection& db, SalesScreen& screen, qint64 transNo) override
+    {
+        if (fiscalLayer) SaleWindow::printFiscalCopy(db, screen, transNo);
+    }
+    void printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen) override
+    {
+        if (fiscalLayer) SaleWindow::printFiscalPaymentReceipt(db, screen);
+    }
+};
+
 struct Env {
     std::unique_ptr<test::TestEnv> env;
     SalesScreen screen;
-    SaleSaveUi ui;
+    SaleTill ui{*this};
     int drawerKicks = 0;
     QList<int> copies;
     // `more`: modules beyond the till's (the pharmacy's script records, say).
@@ -86,14 +116,6 @@ struct Env {
                                               test::seedOn(kShopDay, QStringLiteral("shop"), shop::seed));
         Clock::setFixed(QDateTime(kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
-        g().Authorised = true;
-        ui.requestPOSLogin = [] { g().Authorised = true; };
-        ui.openCashDrawer = [this] { ++drawerKicks; };
-        ui.printSalesINV = [this](int c) { copies << c; };
-        ui.deliveryAddress = [this] {
-            ++prompts;
-            if (promptAnswer) acceptDeliveryAddress(*promptAnswer);
-        };
     }
     ~Env() { Clock::setFixed(QDateTime()); }
     // What the delivery prompt accepts; nothing: it is closed unanswered.
@@ -145,6 +167,18 @@ struct Env {
         return v;
     }
 };
+
+void SaleTill::openCashDrawer() { ++e.drawerKicks; }
+void SaleTill::printSlip(int copy)
+{
+    if (slipJob) slipJob(copy);
+    else e.copies << copy;
+}
+void SaleTill::deliveryAddress()
+{
+    ++e.prompts;
+    if (e.promptAnswer) acceptDeliveryAddress(*e.promptAnswer);
+}
 
 class tst_SaleSave : public QObject {
     Q_OBJECT
@@ -737,7 +771,7 @@ void tst_SaleSave::printingFailsAfterTheSave()
     Env e;
     g().PrintTaxInvoice = true;
     g().AccReceiptCopies = 1;
-    e.ui.printSalesINV = [libraryError](int) {
+    e.ui.slipJob = [libraryError](int) {
         if (libraryError) throw std::runtime_error("printer jammed");
         throw AppError::deviceIO();
     };
@@ -808,7 +842,7 @@ void tst_SaleSave::fiscalPrinterDocuments()
     gl.AccReceiptCopies = 2;
     fiscal::FiscalSimulator::shared().reset();
     fiscal::FiscalLayer::instance().reset();
-    fillFiscalHooks(e.ui, e.db(), e.screen);
+    e.ui.fiscalLayer = true;
     const QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2")};
     SaleState s = shop::cashSale(lines);
     s.tendered = QStringLiteral("150.00");

@@ -3,6 +3,7 @@
 // discount within and above the cap and its authorisation, voiding, closing,
 // with the pole display's bytes read back from a pseudo-terminal after each
 // step; and the layout at the smallest and largest screen.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/ui/formwindow.h"
 #include "core/ui/frmmenu.h"
@@ -14,6 +15,7 @@
 #include "core/windows.h"
 #include "platform/reporttemplate.h"
 #include "fixture.h"
+#include "sale/scriptpicking.h"
 #include "sale/itemdetail.h"
 #include "sale/productfinder.h"
 #include "sale/ui/frmdiscount.h"
@@ -118,11 +120,10 @@ struct WindowFixture : SalesFixture {
                 sales->addLine(shopLine(c, prices.value(c, "10.00")));
             });
         });
-        setWindowOpener([this](const QString& name, WindowMode mode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode mode) {
             opened << name;
             if (name == "frmAuthorise") {
-                g().Authorised = authoriser > 0;
-                g().AuthoriserId = authoriser;
+                test::answerAuthorisation(authoriser, authoriser > 0);
             } else if (WindowRegistry::instance().isRegistered(name)) {
                 WindowRegistry::instance().show(name, mode);
             }
@@ -460,6 +461,41 @@ private Q_SLOTS:
         f.sales->state().scriptFrameShown = true;
         f.sales->refresh();
         check("party and script buttons");
+    }
+
+    // Shortfall and Med Aid open the scripts window on this sale, handed the
+    // kind of script money the button stands for; a refused key opens
+    // nothing.
+    void scriptButtonsHandTheirKind()
+    {
+        WindowFixture f;
+        struct Handed : QObject, ui::InputOf<ScriptsForSale> {
+            void takeInput(const ScriptsForSale& s) override { inputs << s; }
+            QList<ScriptsForSale> inputs;
+        } handed;
+        setWindowInputOpener([&](const QString& name, WindowMode mode, const InputHandOver& handOver) {
+            f.opened << name + (mode == WindowMode::Modal ? " (modal)" : "");
+            if (handOver) handOver(&handed);
+        });
+        f.sales->state().scriptsAllowed = true;
+        f.sales->refresh();
+        auto* shortfall = f.sales->findChild<QPushButton*>("cmdShortFall");
+        auto* medAid = f.sales->findChild<QPushButton*>("cmdMedAid");
+        shortfall->click();
+        medAid->click();  // the basket is empty
+        QCOMPARE(f.opened, (QStringList{"frmScriptsInterface (modal)", "frmScriptsInterface (modal)"}));
+        QCOMPARE(handed.inputs.size(), 2);
+        QVERIFY(handed.inputs[0].shortfall);
+        QVERIFY(!handed.inputs[1].shortfall);
+        QCOMPARE(handed.inputs[0].sale, &f.sales->screen());
+        QCOMPARE(handed.inputs[1].sale, &f.sales->screen());
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        f.scan("100*150.00");
+        f.opened.clear();
+        medAid->click();  // items in the basket: no medical-aid parts
+        QVERIFY(f.env.messages().texts().last().endsWith("You cannot process medical aid sales"));
+        QVERIFY(!f.opened.contains("frmScriptsInterface (modal)"));
+        QCOMPARE(handed.inputs.size(), 2);
     }
 
     // One font family on the whole screen; no column caption cut.

@@ -1,6 +1,7 @@
 // Users and security without windows: look-ups, passwords, the login's order
 // of checks, the authorisation results, the menu permissions, the password
 // change, the till lock, the operator change and the user picker.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -19,14 +20,17 @@ namespace tst_security {
 using namespace qm;
 using namespace qm::security;
 
-// Makes showWindow("frmAuthorise") run the dialog's logic with the given entry.
-void authoriseWith(const QString& user, const QString& password, int* shown = nullptr)
+// Makes the authorisation dialog run its logic with the given entry and hand
+// back its answer (kept in answered too).
+void authoriseWith(const QString& user, const QString& password, int* shown = nullptr, AuthoriserAnswer* answered = nullptr)
 {
-    setWindowOpener([=](const QString& name, WindowMode) {
+    test::setAnsweringOpener([=](const QString& name, WindowMode) {
         if (name != QLatin1String("frmAuthorise")) return;
         if (shown) ++*shown;
-        Authorise::onLoad();
-        Authorise::onOk(user, password);
+        AuthoriserAnswer a;
+        QCOMPARE(Authorise::onOk(user, password, a), AuthoriseOutcome::Close);
+        if (answered) *answered = a;
+        if (a.by != 0) test::handBack(a);
     });
 }
 
@@ -227,17 +231,17 @@ private Q_SLOTS:
                                     << noAccess << QStringList{qa};
         QTest::newRow("neither") << "clerk" << "clerk1" << 1 << true << false << false << false << 3 << 3 << false
                                  << noAccess << QStringList{qa};
-        QTest::newRow("ranking 0") << "rank0" << "rank01" << 1 << true << false << false << false << 0 << 2 << false << noAccess
+        QTest::newRow("ranking 0") << "rank0" << "rank01" << 1 << true << false << false << false << 0 << 0 << false << noAccess
                                    << QStringList{qa};
-        QTest::newRow("sibling program only") << "other" << "other1" << 1 << true << false << false << false << 0 << 2 << false
+        QTest::newRow("sibling program only") << "other" << "other1" << 1 << true << false << false << false << 0 << 0 << false
                                               << noAccess << QStringList{qa};
-        QTest::newRow("deactivated") << "ghost" << "ghost1" << 1 << true << false << false << false << 0 << 2 << false << noAccess
+        QTest::newRow("deactivated") << "ghost" << "ghost1" << 1 << true << false << false << false << 0 << 0 << false << noAccess
                                      << QStringList{qa};
-        QTest::newRow("wildcard") << "adm%" << "secret1" << 3 << true << false << false << false << 0 << 2 << false << noAccess
+        QTest::newRow("wildcard") << "adm%" << "secret1" << 3 << true << false << false << false << 0 << 0 << false << noAccess
                                   << QStringList{qa};
-        QTest::newRow("wrong password") << "admin" << "secret2" << 3 << true << false << false << false << 0 << 2 << false << invalid
+        QTest::newRow("wrong password") << "admin" << "secret2" << 3 << true << false << false << false << 0 << 0 << false << invalid
                                         << QStringList{qa};
-        QTest::newRow("short password") << "admin" << "secr" << 3 << true << false << false << false << 0 << 2 << false << invalid
+        QTest::newRow("short password") << "admin" << "secr" << 3 << true << false << false << false << 0 << 0 << false << invalid
                                         << QStringList{qa};
         QTest::newRow("operator himself, rule on") << "admin" << "secret1" << 1 << true << true << true << false << 1 << 1 << false
                                                    << QStringList{"Authorization cannot be done by the logged in operator"}
@@ -265,16 +269,19 @@ private Q_SLOTS:
         gl.UserId = operatorId;
         gl.SeekAuthorisation = true;
         gl.AuthoriseElsewhere = elsewhere;
-        gl.SupervisorRights = true;  // left from an earlier request
+        nameAuthoriser(4, 2);  // left from an earlier request
         int shown = 0;
-        authoriseWith(user, password, &shown);
+        AuthoriserAnswer answered{-1, -1, true, true, true};
+        authoriseWith(user, password, &shown, &answered);
         QCOMPARE(CheckAuthorisation().has_value(), check);
         QCOMPARE(shown, 1);
-        QCOMPARE(gl.Authorised, authorised);
-        QCOMPARE(gl.AdminRights, admin);
-        QCOMPARE(gl.SupervisorRights, supervisor);
-        QCOMPARE(gl.AuthoriserId, authoriserId);
-        QCOMPARE(gl.AuthoriserGroupId, groupId);
+        QCOMPARE(answered.authorised, authorised);
+        QCOMPARE(answered.admin, admin);
+        QCOMPARE(answered.supervisor, supervisor);
+        QCOMPARE(answered.by, authoriserId);
+        QCOMPARE(answered.groupId, groupId);
+        // The one who answered is the session's last authoriser now.
+        QCOMPARE(givenWithoutAsking().by, authoriserId);
         QCOMPARE(env.messages().texts(), texts);
         QCOMPARE(env.messages().titles(), titles);
     }
@@ -287,8 +294,7 @@ private Q_SLOTS:
         // The last request was the operator authorising himself; without a
         // window that old result must not refuse.
         gl.UserId = 1;
-        gl.Authorised = true;
-        gl.AuthoriserId = 1;
+        nameAuthoriser(1, 0);
         gl.SeekAuthorisation = false;
         for (bool elsewhere : {true, false}) {
             gl.AuthoriseElsewhere = elsewhere;
@@ -300,23 +306,24 @@ private Q_SLOTS:
         QVERIFY(env.messages().boxes.isEmpty());
     }
 
-    void cancelAndLoadValues()
+    // An empty box keeps the dialog open with no answer; a dialog that
+    // hands back nothing names nobody, whoever the session named before.
+    void emptyBoxesAndNoAnswer()
     {
         test::TestEnv env(test::securityModules());
-        Globals& gl = g();
-        gl.SupervisorRights = true;
-        gl.AdminRights = true;
-        gl.AuthoriserId = 5;
-        Authorise::onLoad();
-        QCOMPARE(gl.AuthoriserGroupId, 1000);
-        QCOMPARE(gl.AuthoriserId, 0);
-        QVERIFY(!gl.Authorised);
-        Authorise::onCancel();
-        QVERIFY(!gl.AdminRights);
-        QVERIFY(gl.SupervisorRights);  // not touched by Cancel
-        QCOMPARE(Authorise::onOk(QStringLiteral("admin"), QString()), AuthoriseOutcome::FocusPassword);
-        QCOMPARE(Authorise::onOk(QString(), QStringLiteral("x")), AuthoriseOutcome::FocusUserName);
-        QCOMPARE(gl.AuthoriserGroupId, 1000);
+        AuthoriserAnswer a{5, 1, true, true, true};
+        QCOMPARE(Authorise::onOk(QStringLiteral("admin"), QString(), a), AuthoriseOutcome::FocusPassword);
+        QCOMPARE(a.by, 0);
+        QVERIFY(!a.admin && !a.supervisor);
+        QCOMPARE(Authorise::onOk(QString(), QStringLiteral("x"), a), AuthoriseOutcome::FocusUserName);
+        QCOMPARE(a.by, 0);
+        nameAuthoriser(5, 1);
+        setWindowOpener([](const QString&, WindowMode) {});  // closed without an answer
+        const AuthoriserAnswer none = askAuthoriser();
+        setWindowOpener({});
+        QCOMPARE(none.by, 0);
+        QVERIFY(!none.authorised && !none.admin && !none.supervisor);
+        QCOMPARE(givenWithoutAsking().by, 0);
     }
 
     void gates()
@@ -503,17 +510,15 @@ private Q_SLOTS:
         QCOMPARE(PosLogin::onOk(QStringLiteral("ghost"), QStringLiteral("ghost1")), PosLoginOutcome::Stay);
         QCOMPARE(env.messages().texts(), QStringList({"Invalid Password, try again", "Username not found", "This user account is deactivated"}));
         QCOMPARE(env.messages().titles(), QStringList({"POS Login", "POS Login Error", "POS Login Error"}));
-        QVERIFY(!gl.Authorised);
         QCOMPARE(gl.UserId, 1);
         QCOMPARE(PosLogin::onOk(QStringLiteral("Clerk"), QStringLiteral("clerk1")), PosLoginOutcome::Changed);
-        QVERIFY(gl.Authorised);
         QVERIFY(w.windowEnabled);
         QCOMPARE(gl.UserId, 3);
         QCOMPARE(gl.UserGroupId, 3);
         QCOMPARE(w.title, QStringLiteral("Quillomart         Branch:  2 - North  Operator: Cleo Clerk  Till No: 4"));
         PosLogin::onLoad();
         PosLogin::onCancel();
-        QVERIFY(!gl.Authorised);
+        QCOMPARE(gl.UserId, 3);
         QVERIFY(w.windowEnabled);
     }
 

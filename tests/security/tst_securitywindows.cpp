@@ -19,6 +19,7 @@
 #include "testmain.h"
 
 #include <QApplication>
+#include <QPointer>
 #include <QLineEdit>
 #include <QMdiArea>
 #include <QPushButton>
@@ -71,11 +72,11 @@ private Q_SLOTS:
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmMenu"), [] { return new frmMenu; });
         r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
-        r.registerWindow(QStringLiteral("frmAuthorise"), [] { return new frmAuthorise; });
+        r.registerWindow(kAuthoriseWindow, [] { return new frmAuthorise; });
         r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
         r.registerWindow(kUserNames, [] { return new frmUserNames; });
-        r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new frmPOSLogin; });
+        r.registerWindow(kPosLoginWindow, [] { return new frmPOSLogin; });
         r.installAsOpener();
         frmMenu::install();
     }
@@ -231,6 +232,7 @@ private Q_SLOTS:
         g().SeekAuthorisation = true;
         g().AuthoriseElsewhere = false;
         bool driven = false;
+        std::optional<AuthoriserAnswer> answered;
         // The window is modal: type into it once it is up.
         QTimer::singleShot(0, [&] {
             auto* w = qobject_cast<frmAuthorise*>(QApplication::activeModalWidget());
@@ -244,14 +246,19 @@ private Q_SLOTS:
             type(w, "txtPassword", password);
             QCOMPARE(w->passwordBox()->displayText(), QString(password.size(), QLatin1Char('0')));
             clickOk(w);
+            answered = w->result();
         });
         const bool result = CheckAuthorisation().has_value();
         QVERIFY(driven);
         QCOMPARE(result, authorised);
-        QCOMPARE(g().Authorised, authorised);
-        QCOMPARE(g().AdminRights, authorised);
-        QCOMPARE(g().SupervisorRights, supervisor);
-        QCOMPARE(g().AuthoriserId, authoriserId);
+        // It hands back an answer only when the password matched.
+        QCOMPARE(answered.has_value(), authoriserId != 0);
+        const AuthoriserAnswer a = answered.value_or(AuthoriserAnswer{});
+        QCOMPARE(a.authorised, authorised);
+        QCOMPARE(a.admin, authorised);
+        QCOMPARE(a.supervisor, supervisor);
+        QCOMPARE(a.by, authoriserId);
+        QCOMPARE(givenWithoutAsking().by, authoriserId);
         QCOMPARE(env.messages().texts(), texts);
         QCOMPARE(env.messages().titles(), titles);
         // Every request loads the window afresh.
@@ -263,18 +270,19 @@ private Q_SLOTS:
     {
         test::TestEnv env(test::securityModules());
         setUpWorkstation(env);
-        g().SupervisorRights = true;
-        g().AdminRights = true;
+        nameAuthoriser(4, 1);
         QTimer::singleShot(0, [] {
             if (auto* w = QApplication::activeModalWidget())
                 QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
         });
-        WindowRegistry::instance().show(QStringLiteral("frmAuthorise"), WindowMode::Modal);
-        QVERIFY(!g().Authorised);
-        QVERIFY(!g().AdminRights);
-        QVERIFY(g().SupervisorRights);
-        QCOMPARE(g().AuthoriserId, 0);
-        QCOMPARE(g().AuthoriserGroupId, 1000);
+        // Cancel hands back nothing, and nobody stands as authoriser.
+        QVERIFY(!WindowRegistry::instance().openModal(kAuthoriseWindow));
+        QTimer::singleShot(0, [] {
+            if (auto* w = QApplication::activeModalWidget())
+                QTest::mouseClick(w->findChild<QPushButton*>(QStringLiteral("cmdCancel")), Qt::LeftButton);
+        });
+        QCOMPARE(askAuthoriser().by, 0);
+        QCOMPARE(givenWithoutAsking().by, 0);
     }
 
     void tillLockWindow()
@@ -381,11 +389,15 @@ private Q_SLOTS:
              [&] {
                  g().UserId = 1;
                  QWidget* w = shown("frmPOSLogin");
+                 QPointer<frmPOSLogin> dialog = qobject_cast<frmPOSLogin*>(w);
                  type(w, "txtUserName", QStringLiteral("clerk"));
                  type(w, "txtPassword", QStringLiteral("clerk1"));
                  press(w, "txtPassword", Qt::Key_Return);
                  QVERIFY(!loaded("frmPOSLogin"));
                  QCOMPARE(g().UserId, 3);
+                 // It hands back the session it began.
+                 QVERIFY(dialog && dialog->result());
+                 QCOMPARE(dialog->result()->session, session().number);
              }},
             {"POS login: Esc and the close box keep the operator",
              [&] {
@@ -393,9 +405,11 @@ private Q_SLOTS:
                  QWidget* w = shown("frmPOSLogin");
                  type(w, "txtUserName", QStringLiteral("clerk"));
                  type(w, "txtPassword", QStringLiteral("clerk1"));
+                 QPointer<frmPOSLogin> dialog = qobject_cast<frmPOSLogin*>(w);
                  press(w, "txtPassword", Qt::Key_Escape);
                  QVERIFY(!loaded("frmPOSLogin"));
                  QCOMPARE(g().UserId, 1);
+                 QVERIFY(dialog && !dialog->result());
                  shown("frmPOSLogin")->close();
                  QVERIFY(!loaded("frmPOSLogin"));
                  QCOMPARE(g().UserId, 1);
@@ -403,22 +417,24 @@ private Q_SLOTS:
             {"authorise: Enter in the password box authorises",
              [&] {
                  QWidget* w = shown("frmAuthorise");
+                 QPointer<frmAuthorise> dialog = qobject_cast<frmAuthorise*>(w);
                  type(w, "txtUserName", QStringLiteral("admin"));
                  type(w, "txtPassword", QStringLiteral("secret1"));
                  press(w, "txtPassword", Qt::Key_Return);
                  QVERIFY(!loaded("frmAuthorise"));
-                 QVERIFY(g().Authorised);
-                 QCOMPARE(g().AuthoriserId, 1);
+                 QVERIFY(dialog && dialog->result());
+                 QVERIFY(dialog->result()->authorised);
+                 QCOMPARE(dialog->result()->by, 1);
              }},
-            {"authorise: Esc leaves without Cancel's reset, F7 does nothing",
+            {"authorise: Esc leaves without an answer, F7 does nothing",
              [&] {
                  QWidget* w = shown("frmAuthorise");
-                 g().AdminRights = true;
+                 QPointer<frmAuthorise> dialog = qobject_cast<frmAuthorise*>(w);
                  press(w, "txtUserName", Qt::Key_F7);
                  QVERIFY(loaded("frmAuthorise"));
                  press(w, "txtUserName", Qt::Key_Escape);
                  QVERIFY(!loaded("frmAuthorise"));
-                 QVERIFY(g().AdminRights);
+                 QVERIFY(dialog && !dialog->result());
              }},
             {"lock: F7, Esc and the close box do nothing; Enter tries the password",
              [&] {

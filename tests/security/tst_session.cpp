@@ -3,6 +3,7 @@
 // nothing of the session before survives, down to the parts the new one has
 // none of (a user without a group, a till without Printers.ini, a database
 // without a local branch).
+#include "answering.h"
 #include "core/apperror.h"
 #include "core/branchservers.h"
 #include "core/gates.h"
@@ -157,12 +158,10 @@ private Q_SLOTS:
         g().TillNo = 3;
         // The dialog's answer: user 6 (Otto Other), an administrator.
         int dialogs = 0;
-        setWindowOpener([&](const QString& name, WindowMode) {
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
             if (name != QLatin1String("frmAuthorise")) return;
             ++dialogs;
-            g().Authorised = g().AdminRights = g().SupervisorRights = true;
-            g().AuthoriserId = 6;
-            g().AuthoriserGroupId = 1;
+            test::answerAuthorisation(6, true, true, 1);
         });
         const auto back = qScopeGuard([] { setWindowOpener({}); });
         const auto authoriseAtTheTill = [] {
@@ -173,10 +172,9 @@ private Q_SLOTS:
             return authorise(Gate::Authorisation);
         };
         const auto verifyNobodyAuthorised = [] {
-            QCOMPARE(g().AuthoriserId, 0);
-            QCOMPARE(g().AuthoriserGroupId, 0);
-            QVERIFY(!g().AdminRights);
-            QVERIFY(!g().SupervisorRights);
+            const Authorisation standing = givenWithoutAsking();
+            QCOMPARE(standing.by, 0);
+            QCOMPARE(standing.groupId, 0);
         };
 
         struct Step {

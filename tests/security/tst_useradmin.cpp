@@ -1,6 +1,7 @@
 // User administration without windows: saving, loading and deactivating
 // users with their guards, groups with their class rules and ids, system
 // modules, and the grants of modules to groups.
+#include "answering.h"
 #include "core/counters.h"
 #include "core/globals.h"
 #include "core/schema.h"
@@ -33,14 +34,10 @@ struct FakeAuthoriser {
     int shown = 0;
     void install()
     {
-        setWindowOpener([this](const QString& name, WindowMode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode) {
             if (name != QLatin1String("frmAuthorise")) return;
             ++shown;
-            Globals& gl = g();
-            gl.Authorised = authorised;
-            gl.AdminRights = authorised;
-            gl.AuthoriserGroupId = authorised ? groupId : 1000;
-            gl.AuthoriserId = authorised ? 1 : 0;
+            if (authorised) test::answerAuthorisation(1, true, false, groupId);
         });
     }
 };
@@ -53,7 +50,6 @@ void logIn(int userId, int groupId)
     gl.UserGroupId = groupId;
     gl.SeekAuthorisation = true;
     gl.PasswordExpiryDays = 30;
-    gl.AuthoriserGroupId = 1;
 }
 
 QString storedPassword(DbConnection& db, int userId)
@@ -510,7 +506,6 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         logIn(1, 1);
-        g().AuthoriserGroupId = authoriserGroup;
         FakeAuthoriser auth{authorised, authoriserGroup};
         auth.install();
         UserAccounts ua;

@@ -1,6 +1,7 @@
 // The user administration windows driven through their widgets on the
 // offscreen platform: what leaving a box does, what each button writes and
 // the exact boxes shown.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "security/password.h"
@@ -30,14 +31,10 @@ int g_authorisations = 0;
 void installAuthoriser()
 {
     g_authorisations = 0;
-    setWindowOpener([](const QString& name, WindowMode) {
+    test::setAnsweringOpener([](const QString& name, WindowMode) {
         if (name != QLatin1String("frmAuthorise")) return;
         ++g_authorisations;
-        Globals& gl = g();
-        gl.Authorised = true;
-        gl.AdminRights = true;
-        gl.AuthoriserGroupId = 1;
-        gl.AuthoriserId = 1;
+        test::answerAuthorisation(1, true, false, 1);
     });
 }
 

@@ -2,6 +2,7 @@
 // and saved with F2; the second authoriser who may not be the first; a
 // selling price below the cost refused when F2 is pressed in its box; the
 // pricing structure's question before the markups are reset.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/windows.h"
@@ -42,12 +43,9 @@ struct Env {
         seed(db());
         product(db(), 10, QStringLiteral("6001"));
         line(db(), 10, 1, "6", "10", "23");
-        setWindowOpener([this](const QString& name, WindowMode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode) {
             opened << name;
-            if (name == "frmAuthorise") {
-                g().Authorised = authoriser != 0;
-                g().AuthoriserId = authoriser;
-            }
+            if (name == "frmAuthorise") test::answerAuthorisation(authoriser, authoriser != 0);
         });
     }
     ~Env()

@@ -3,6 +3,7 @@
 // refusals in their order, a line accepted into the grid and the totals,
 // Delete and Cancel, the question before a window holding lines closes,
 // and a note saved with F2.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/windows.h"
@@ -52,12 +53,9 @@ struct Env {
         seed(db());
         product(db(), 10);
         line(db(), 10, 1, "6", "10", "23", 1, "20");
-        setWindowOpener([this](const QString& name, WindowMode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode) {
             opened << name;
-            if (name == "frmAuthorise") {
-                g().Authorised = authoriser != 0;
-                g().AuthoriserId = authoriser;
-            }
+            if (name == "frmAuthorise") test::answerAuthorisation(authoriser, authoriser != 0);
         });
     }
     ~Env()
@@ -276,7 +274,7 @@ private Q_SLOTS:
         activate(w);
         pickProduct10(w);
         QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
-        g().AuthoriserId = 9;  // left by some earlier dialog
+        nameAuthoriser(9, 0);  // left by some earlier dialog
         e.authoriser = dialog;
         e.env.messages().clear();
         e.opened.clear();

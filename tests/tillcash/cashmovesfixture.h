@@ -8,6 +8,7 @@
 // control account is 400, the accounting period of March is 7, the next
 // document is 200 and the next journal 50. Raw jobs go to POS.prn in the
 // test's folder.
+#include "core/gates.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
@@ -43,7 +44,7 @@ struct CashMovesFixture {
         Globals& gl = g();
         gl.UserId = 1;
         gl.UserFullName = QStringLiteral("Anna Banda");
-        gl.AuthoriserId = 3;
+        nameAuthoriser(3, 0);
         gl.TillNo = 4;
         gl.LocalBranchNo = QStringLiteral("1");
         gl.LocalBranchName = QStringLiteral("Main Street");

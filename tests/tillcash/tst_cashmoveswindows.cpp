@@ -34,7 +34,7 @@ private Q_SLOTS:
         // Opened behind its gate: Sue authorised it. An authoriser left
         // program-wide by something later is not the pick-up's.
         w.takeInput(Authorisation{3, 1, false, true, QDateTime(), true});
-        g().AuthoriserId = 9;
+        nameAuthoriser(9, 0);
         w.show();
         QVERIFY(QTest::qWaitForWindowActive(&w));
         auto* tender = control<ui::PopupComboBox>(w, "cboTType");

@@ -1,6 +1,7 @@
 // The till cash windows driven as the supervisor drives them: the start of
 // day's dates and its one-time Save, the denominations kept without doubles,
 // and the cash-up counted by denomination, saved, verified and then locked.
+#include "answering.h"
 #include "windowtest.h"
 #include "core/windows.h"
 #include "core/ui/windowregistry.h"
@@ -401,7 +402,7 @@ private Q_SLOTS:
         QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM DAYENDTOTALS WHERE BANKEDBY = 3").toInt(), 2);
         QCOMPARE(f.db().scalar("SELECT SUM(NOOFCOPIES) FROM DAYENDDENOMINATIONS WHERE OPERATORID = 1").toInt(), 4);
 
-        g().AuthoriserId = 2;  // a later authorisation elsewhere is not the verifier
+        nameAuthoriser(2, 0);  // a later authorisation elsewhere is not the verifier
         f.env.messages().answer(MsgAnswer::Yes);
         QTest::keyClick(w.get(), Qt::Key_F3);
         QCOMPARE(f.openTotals(1), (QStringList{"3:40.00:40.00:3", "8:350.00:350.00:3"}));
@@ -428,16 +429,13 @@ private Q_SLOTS:
         test::TillFixture f;
         g().SeekAuthorisation = false;
         g().AuthoriseElsewhere = true;
-        g().AuthoriserId = 3;  // left over from earlier: not used
+        nameAuthoriser(3, 0);  // left over from earlier: not used
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         int who = 1;
         QStringList opened;
-        setWindowOpener([&](const QString& name, WindowMode) {
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
             opened << name;
-            if (name == "frmAuthorise") {
-                g().AuthoriserId = who;
-                g().SupervisorRights = true;
-            }
+            if (name == "frmAuthorise") test::answerAuthorisation(who, false, true);
         });
         ReportTemplate::setPreviewHandler([](const QString&, const QString&) {});
         frmDayEndBanking w;

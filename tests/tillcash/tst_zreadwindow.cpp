@@ -46,7 +46,7 @@ private Q_SLOTS:
     void cleanup()
     {
         g().SeekAuthorisation = false;
-        g().AuthoriserId = 0;
+        nameAuthoriser(0, 0);
     }
 
     void opening()
@@ -92,7 +92,7 @@ private Q_SLOTS:
         w.takeInput(asked(5));  // the supervisor the opening asked for
         w.show();
         QVERIFY(QTest::qWaitForWindowExposed(&w));
-        g().AuthoriserId = 9;  // a later authorisation elsewhere does not count
+        nameAuthoriser(9, 0);  // a later authorisation elsewhere does not count
         f.env.messages().answer(MsgAnswer::Yes);
         QTest::mouseClick(control<QPushButton>(w, "cmdSave"), Qt::LeftButton);
         QCOMPARE(f.env.messages().texts(),
@@ -135,7 +135,7 @@ private Q_SLOTS:
         cashedUpDay(f);
         f.db().execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 100");
         g().SeekAuthorisation = true;
-        g().AuthoriserId = 5;  // left from an authorisation elsewhere
+        nameAuthoriser(5, 0);  // left from an authorisation elsewhere
         frmZRead w;
         w.takeInput(ShiftOpening{});  // the menu's shift end
         QVERIFY(control<QCheckBox>(w, "cheIsShiftChange")->isChecked());

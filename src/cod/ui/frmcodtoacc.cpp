@@ -99,7 +99,7 @@ void frmCOD_TO_Acc::Process()
     f.transNo = txtTransNo->text();
     f.accountNo = txtAccountNo->text();
     f.surname = txtSurname->text();
-    const auto outcome = ProcessCodConversion(db(), f, [] { showAuthorisationDialog(); });
+    const auto outcome = ProcessCodConversion(db(), f, [] { return askAuthoriser().authorised; });
     if (const auto* r = std::get_if<ConversionRefusal>(&outcome)) {
         if (!r->text.isEmpty()) msgBox(r->text, r->title, r->icon);
         if (r->clear) ClearConversion();

@@ -66,11 +66,16 @@ frmScriptsInterface::frmScriptsInterface(QWidget* parent) : FormWindow(QStringLi
     ui::onKey(txtScanRxBarcode, Qt::Key_Return, [this] { scan(); });
     keys()->bindKey(QKeySequence(Qt::Key_F7), [this] { closeWithoutLoading(); });
     keys()->bindKey(QKeySequence(Qt::Key_Escape), [this] { closeWithoutLoading(); });
+}
 
+void frmScriptsInterface::takeInput(const pos::ScriptsForSale& input)
+{
+    m_sale = input.sale;
+    m_shortfall = input.shortfall;
     ui::runGuarded([this] { load(); });
 }
 
-ScriptMoney frmScriptsInterface::kind() const { return g().PayScriptShortfall ? ScriptMoney::Shortfall : ScriptMoney::MedicalAid; }
+ScriptMoney frmScriptsInterface::kind() const { return m_shortfall ? ScriptMoney::Shortfall : ScriptMoney::MedicalAid; }
 
 void frmScriptsInterface::load()
 {
@@ -215,7 +220,6 @@ void frmScriptsInterface::LoadChosenScripts()
 
 void frmScriptsInterface::closeWithoutLoading()
 {
-    g().CurrentScriptNo = 0;
     unload();
 }
 

@@ -1,9 +1,9 @@
 #pragma once
 // The scripts picking window at the till: the due scripts of one kind (the
-// program-wide PayScriptShortfall chooses the patients' shortfalls or the
-// medical aids' parts), marked with Space, loaded into the sale with Enter or
-// an Rx barcode scan; F3 tells who sold a script, Delete takes sold scripts
-// off the lists. It loads the list when it opens and unloads itself once the
+// patients' shortfalls or the medical aids' parts, as the till hands it),
+// marked with Space, loaded into the sale with Enter or an Rx barcode scan;
+// F3 tells who sold a script, Delete takes sold scripts off the lists. It
+// loads the list when it is handed the sale and unloads itself once the
 // scripts are in the sale.
 #include "core/ui/formwindow.h"
 #include "pharmacy/scriptlist.h"
@@ -28,8 +28,9 @@ class frmScriptsInterface : public ui::FormWindow, public ui::InputOf<pos::Scrip
 public:
     explicit frmScriptsInterface(QWidget* parent = nullptr);
 
-    // The sale the scripts go into, as the till hands it.
-    void takeInput(const pos::ScriptsForSale& input) override { m_sale = input.sale; }
+    // The sale the scripts go into and their kind, as the till hands them:
+    // the list of that kind loads.
+    void takeInput(const pos::ScriptsForSale& input) override;
     ScriptListModel* model() const { return m_model; }
 
     // The window's procedures.
@@ -58,6 +59,7 @@ private:
     QLabel* lblMSG;
     ScriptListModel* m_model;
     pos::SalesScreen* m_sale = nullptr;
+    bool m_shortfall = false;
     bool m_autoPickMedAidAccount = false;
 };
 

@@ -24,6 +24,7 @@
 #include "sale/ui/frmsalestenders.h"
 #include "fiscal/fiscalcopy.h"
 #include "sale/salefiscal.h"
+#include "sale/scriptpicking.h"
 #include "sale/quantityrule.h"
 #include "sale/salesave.h"
 #include "sale/ui/salepartyframes.h"
@@ -379,6 +380,8 @@ void frmSales::build()
     connect(cmdReprint, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F9); });
     connect(cmdReturn, &QPushButton::clicked, this, [this] { HandleFunctionKeys(Qt::Key_F10); });
     connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
+    connect(cmdShortFall, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(true); }); });
+    connect(cmdMedAid, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(false); }); });
     connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
     for (QPushButton* b : accButtons) {
@@ -643,36 +646,59 @@ TenderedCheck frmSales::ValidateTendered()
     return c;
 }
 
-void frmSales::ProcessSale()
-{
-    SaleSaveUi ui;
-    ui.authorise = [] { showAuthorisationDialog(); };
-    ui.selectTenderType = [this] { SelectTenderType(); };
-    ui.validateTendered = [this] { ValidateTendered(); };
-    ui.needsDebtorAuthorization = [this] { return NeedsDebtorAuthorization(); };
-    ui.enableAccountPayment = [this] { EnableAccountPayment(); };
-    ui.deliveryAddress = [] {
+// The sale window as the save and the return see it.
+class TillWindow : public ReturnWindow {
+public:
+    explicit TillWindow(frmSales& w) : m_w(w) {}
+    void deliveryAddress() override
+    {
         auto& registry = WindowRegistry::instance();
         if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
             if (QWidget* frame = w->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))) frame->setVisible(true);
         registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
-    };
-    ui.progress = qm::ui::showProgress;
-    ui.hideProgress = [] {
+    }
+    void progress(int percent, const QString& message) override { qm::ui::showProgress(percent, message); }
+    void hideProgress() override
+    {
         if (QWidget* p = WindowRegistry::instance().loaded(QStringLiteral("frmProgress"))) p->hide();
-    };
-    ui.focus = [this](SaleField field) { focusField(field); };
-    ui.resetTenderChoice = [this] {
-        if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
-    };
-    ui.startReportTimer = [this] {
+    }
+    void hideProgressLater() override
+    {
         QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_timer->start();
-    };
-    if (saleServices().actions.contains(QStringLiteral("cmdAccountPayment")))
-        ui.accountPayment = saleServices().actions.value(QStringLiteral("cmdAccountPayment"));
-    fillFiscalHooks(ui, *g().DbConnection, m_screen);
-    const SaveResult r = pos::ProcessSale(*g().DbConnection, m_screen, ui);
+        m_w.m_timer2->start();
+    }
+    void focus(SaleField field) override { m_w.focusField(field); }
+    void resetTenderChoice() override
+    {
+        if (m_w.cmbTType->count() > 0) m_w.cmbTType->setCurrentIndex(0);
+    }
+    void selectTenderType() override { m_w.SelectTenderType(); }
+    void validateTendered() override { m_w.ValidateTendered(); }
+    bool needsDebtorAuthorization() override { return m_w.NeedsDebtorAuthorization(); }
+    void enableAccountPayment() override { m_w.EnableAccountPayment(); }
+    bool routesAccountPayment() const override { return saleServices().actions.contains(QStringLiteral("cmdAccountPayment")); }
+    void accountPayment() override { saleServices().actions.value(QStringLiteral("cmdAccountPayment"))(); }
+    void startReportTimer() override
+    {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_w.m_timer->start();
+    }
+    void pickReturn() override
+    {
+        m_w.refresh();
+        frmSalesReturn::pick(m_w.m_screen);
+        m_w.refresh();
+    }
+    void loadCashCustomer() override { m_w.LoadCashCustomer(); }
+
+private:
+    frmSales& m_w;
+};
+
+void frmSales::ProcessSale()
+{
+    TillWindow till(*this);
+    const SaveResult r = pos::ProcessSale(*g().DbConnection, m_screen, till);
     if (r.outcome == SaveOutcome::SaleSaved || r.outcome == SaveOutcome::PaymentRouted || r.outcome == SaveOutcome::NothingWritten) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_timer2->start();
@@ -781,6 +807,17 @@ void frmSales::scriptKey()
     state().scriptFrameShown = true;
     refresh();
     cmdShortFall->setFocus();
+}
+
+void frmSales::scriptsButton(bool shortfall)
+{
+    const bool open = shortfall ? m_screen.shortfallKey() : m_screen.medAidKey();
+    refresh();
+    // The scripts of the kind asked for go into this sale.
+    if (open) showWindow(kScriptsPicker, ScriptsForSale{&m_screen, shortfall}, WindowMode::Modal);
+    refresh();
+    // A refused key leaves the focus where it was.
+    if (open || !state().scriptsAllowed) txtCode->setFocus();
 }
 
 void frmSales::discountKey()
@@ -973,25 +1010,8 @@ void frmSales::ProcessReturn()
         saleServices().actions.value(QStringLiteral("cmdReturn"))();
         return;
     }
-    ReturnUi ui;
-    ui.showPicker = [this] {
-        refresh();
-        frmSalesReturn::pick(m_screen);
-        refresh();
-    };
-    ui.LoadCashCustomer = [this] { LoadCashCustomer(); };
-    ui.authorise = [] { return askAuthoriser(); };
-    ui.progress = qm::ui::showProgress;
-    ui.hideProgress = [this] {
-        QApplication::setOverrideCursor(Qt::WaitCursor);
-        m_timer2->start();
-    };
-    ui.focus = [this](SaleField field) { focusField(field); };
-    ui.resetTenderChoice = [this] {
-        if (cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
-        SelectTenderType();
-    };
-    pos::ProcessReturn(*g().DbConnection, m_screen, ui);
+    TillWindow till(*this);
+    pos::ProcessReturn(*g().DbConnection, m_screen, till);
     refresh();
 }
 

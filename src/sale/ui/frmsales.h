@@ -17,6 +17,7 @@ class QTimer;
 namespace qm::pos {
 
 class SalePartyFrames;
+class TillWindow;
 
 class frmSales : public ui::FormWindow {
     Q_OBJECT
@@ -76,6 +77,7 @@ protected:
     void resizeEvent(QResizeEvent* e) override;
 
 private:
+    friend class TillWindow;
     // The split tenders, electronic payment and clean-up services of the sale.
     void installPaymentWindows();
     void build();
@@ -101,6 +103,9 @@ private:
     void discountKey();
     void closeKey();
     void scriptKey();
+    // Shortfall (true) and Med Aid (false) of the script panel: the scripts
+    // window on this sale, for that kind, when the key allows it.
+    void scriptsButton(bool shortfall);
     void accountKey();
     void laterAction(const QString& objectName, const QString& window);
     void placePopups();

@@ -12,11 +12,7 @@
 
 namespace qm::security {
 
-namespace {
-const QString kAuthoriseWindow = QStringLiteral("frmAuthorise");
-}
-
-frmAuthorise::frmAuthorise(QWidget* parent) : FormWindow(kAuthoriseWindow, QStringLiteral("Authorise"), parent)
+frmAuthorise::frmAuthorise(QWidget* parent) : FormWindow(kAuthoriseWindow.name(), QStringLiteral("Authorise"), parent)
 {
     setWindowFlags(Qt::Tool | Qt::WindowTitleHint | Qt::WindowCloseButtonHint | Qt::CustomizeWindowHint);
     setFixedSize(354, 233);
@@ -43,26 +39,25 @@ frmAuthorise::frmAuthorise(QWidget* parent) : FormWindow(kAuthoriseWindow, QStri
     setTabOrder(okButton, cancelButton);
     connect(okButton, &QPushButton::clicked, this, &frmAuthorise::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmAuthorise::cancel);
-    // Esc and the close box leave as Cancel does, but without its reset of
-    // the rights; whichever way it closes, the next request loads it afresh.
+    // Esc and the close box leave as Cancel does, answering nothing;
+    // whichever way it closes, the next request loads it afresh.
     setDialogKeys(okButton, [this] { finish(); });
-    Authorise::onLoad();
 }
 
 void frmAuthorise::ok()
 {
-    switch (Authorise::onOk(m_user->text(), m_password->text())) {
+    AuthoriserAnswer answer;
+    switch (Authorise::onOk(m_user->text(), m_password->text(), answer)) {
     case AuthoriseOutcome::FocusPassword: m_password->setFocus(); break;
     case AuthoriseOutcome::FocusUserName: m_user->setFocus(); break;
-    case AuthoriseOutcome::Close: finish(); break;
+    case AuthoriseOutcome::Close:
+        if (answer.by != 0) setResult(answer);
+        finish();
+        break;
     }
 }
 
-void frmAuthorise::cancel()
-{
-    Authorise::onCancel();
-    finish();
-}
+void frmAuthorise::cancel() { finish(); }
 
 void frmAuthorise::finish() { unload(); }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/gates.h"
 #include "core/ui/formwindow.h"
 
 class QLineEdit;
@@ -6,9 +7,9 @@ class QLineEdit;
 namespace qm::security {
 
 // "Authorise": a second person approves a sensitive action with his user name
-// and password. Loaded afresh for every request; the result stays in the
-// program-wide values (Authorised, AdminRights, SupervisorRights, ...).
-class frmAuthorise : public ui::FormWindow {
+// and password. Loaded afresh for every request; hands back who answered and
+// his rights once the password matched (kAuthoriseWindow), nothing else.
+class frmAuthorise : public ui::FormWindow, public ui::ResultOf<AuthoriserAnswer> {
     Q_OBJECT
 public:
     explicit frmAuthorise(QWidget* parent = nullptr);

@@ -1,7 +1,6 @@
 #include "security/ui/frmposlogin.h"
 
 #include "core/ui/kit.h"
-#include "core/ui/windowregistry.h"
 #include "security/access.h"
 #include "security/ui/banner.h"
 
@@ -13,11 +12,7 @@
 
 namespace qm::security {
 
-namespace {
-const QString kPosLoginWindow = QStringLiteral("frmPOSLogin");
-}
-
-frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow, QStringLiteral("POS Login"), parent)
+frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow.name(), QStringLiteral("POS Login"), parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint);
     setFixedSize(354, 233);
@@ -41,13 +36,9 @@ frmPOSLogin::frmPOSLogin(QWidget* parent) : FormWindow(kPosLoginWindow, QStringL
     connect(okButton, &QPushButton::clicked, this, &frmPOSLogin::ok);
     connect(cancelButton, &QPushButton::clicked, this, &frmPOSLogin::reject);
     setDialogKeys(okButton, [this] { reject(); });
-    enableSales(false);
+    // The main window, and with it the sale screen in its work area, is
+    // disabled while the login is up.
     PosLogin::onLoad();
-}
-
-void frmPOSLogin::enableSales(bool enabled)
-{
-    if (QWidget* sales = WindowRegistry::instance().loaded(QStringLiteral("frmSales"))) sales->setEnabled(enabled);
 }
 
 void frmPOSLogin::ok()
@@ -61,7 +52,7 @@ void frmPOSLogin::ok()
         m_password->setFocus();
         break;
     case PosLoginOutcome::Changed:
-        enableSales(true);
+        setResult(OperatorChange{session().number});
         unload();
         break;
     }
@@ -70,7 +61,6 @@ void frmPOSLogin::ok()
 void frmPOSLogin::reject()
 {
     PosLogin::onCancel();
-    enableSales(true);
     unload();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "core/session.h"
 #include "core/ui/formwindow.h"
 
 class QLineEdit;
@@ -6,8 +7,8 @@ class QLineEdit;
 namespace qm::security {
 
 // "POS Login": the person at the till identifies himself and becomes the
-// logged-in operator of the program.
-class frmPOSLogin : public ui::FormWindow {
+// logged-in operator of the program; hands back the session that began.
+class frmPOSLogin : public ui::FormWindow, public ui::ResultOf<OperatorChange> {
     Q_OBJECT
 public:
     explicit frmPOSLogin(QWidget* parent = nullptr);
@@ -23,7 +24,6 @@ protected:
     void closeEvent(QCloseEvent* e) override;
 
 private:
-    void enableSales(bool enabled);
     QLineEdit* m_user = nullptr;
     QLineEdit* m_password = nullptr;
 };

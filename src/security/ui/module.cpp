@@ -28,10 +28,10 @@ ModuleDescription module()
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
-        r.registerWindow(QStringLiteral("frmAuthorise"), [] { return new frmAuthorise; });
+        r.registerWindow(kAuthoriseWindow, [] { return new frmAuthorise; });
         r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
-        r.registerWindow(QStringLiteral("frmPOSLogin"), [] { return new frmPOSLogin; });
+        r.registerWindow(kPosLoginWindow, [] { return new frmPOSLogin; });
         r.registerWindow(kUserNames, [] { return new frmUserNames; });
         r.registerWindow(QStringLiteral("frmUserAccounts"), [] { return new frmUserAccounts; });
         r.registerWindow(QStringLiteral("frmUserGroups"), [] { return new frmUserGroups; });
