@@ -12,6 +12,8 @@
 #include "stock/ui/frmstocktakecapture.h"
 #include "stock/ui/frmstocktakeclose.h"
 #include "stock/ui/frmstocktakeprepare.h"
+#include "stock/ui/frmcyclecountcapture.h"
+#include "stock/ui/frmcyclecountconfirm.h"
 
 namespace qm::stock {
 
@@ -28,6 +30,8 @@ ModuleDescription module()
         r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
         r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
+        r.registerWindow(kCycleCountCapture, [] { return new frmCycleCountCapture; });
+        r.registerWindow(QStringLiteral("frmCycleCountConfirm"), [] { return new frmCycleCountConfirm; });
     };
     m.demoRows = &addDemoRows;
     return m;
