@@ -3,6 +3,8 @@
 // the timer (the window kept open meanwhile) or left waiting, the
 // authoriser the menu hands over; and the confirmation's list, lines,
 // Confirm and Dis-Confirm.
+#include "../core/menutesting.h"
+#include "core/menucommands.h"
 #include "core/sessionwriter.h"
 #include "cyclecountfixture.h"
 #include "pos/productlists.h"
@@ -27,6 +29,9 @@ using namespace cyclecountfixture;
 using test::control;
 
 struct Env {
+    struct Reset {
+        Reset() { resetGlobals(); }
+    } reset;
     test::TestEnv env{modules(), shopSeed()};
     DbConnection& db() { return env.db(); }
     explicit Env(int user = kOperator)
@@ -149,6 +154,37 @@ private Q_SLOTS:
         QCOMPARE(stockOf(e.db(), 20, 10), *Quantity::parse("49.995"));
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
         QCOMPARE(waitingCycleCounts(e.db()).size(), 1);
+    }
+
+    void theMenuHandsTheAuthoriser()
+    {
+        Env e;
+        frmCycleCountCapture w;
+        test::RecordingOpener opener(test::Authoriser::AdminOther);
+        // The menu's typed opening reaches the real window.
+        setWindowInputOpener([&](const QString&, WindowMode, const InputHandOver& handOver) { handOver(&w); });
+        Globals& gl = g();
+        gl.UserId = kOperator;
+        gl.AuthoriseElsewhere = true;
+        gl.SeekAuthorisation = true;
+        MenuServices services;
+        services.isStocktakeRunning = [] { return false; };
+        MenuCommands commands(services);
+        commands.run("mnuCycleCount");
+        QCOMPARE(opener.dialogs, 1);
+        QCOMPARE(control<QLineEdit>(w, "txtAuthorizedBy")->text(), QStringLiteral("7"));
+        // No dialog: the id an earlier authorisation left is not the count's.
+        gl.SeekAuthorisation = false;
+        gl.AuthoriserId = 3;
+        commands.run("mnuCycleCount");
+        QCOMPARE(opener.dialogs, 1);
+        QCOMPARE(control<QLineEdit>(w, "txtAuthorizedBy")->text(), QStringLiteral("0"));
+        e.db().execute("UPDATE SETUP SET REAUTHORIZESTOCKADJUSTMENTS = 1");
+        activate(w);
+        countLine(w, 20, "47");
+        key(Qt::Key_F2);
+        QCOMPARE(e.db().scalar("SELECT AUTHORIZEDBY FROM STOCKCYCLECOUNT").toInt(), 0);
+        setWindowInputOpener({});
     }
 
     void editDeleteAndTheLimit()
