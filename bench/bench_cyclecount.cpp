@@ -128,11 +128,10 @@ void confirmationList(benchmark::State& s, const QString& engine)
     if (bench::skipUnavailable(s, engine)) return;
     auto db = shop(engine);
     printPlan(*db, kWaitingRows);
-    // The list's own first statement: the page of waiting counts.
-    printPlan(*db, db->dialect().limit(QStringLiteral("SELECT DISTINCT C.CYCLECOUNTID FROM STOCKCYCLECOUNT C INNER JOIN SYSTEMUSERS U "
-                                                      "ON C.USERID = U.USERID WHERE C.CONFIRMEDBY = 0 AND C.DISCONFIRMEDBY = 0 "
-                                                      "ORDER BY C.CYCLECOUNTID DESC"),
-                                       200));
+    // The list's own statement (it reads the few users once beside it).
+    printPlan(*db, QStringLiteral("SELECT C.CYCLECOUNTID, C.ACTUALQTY, C.PRIORQTY, C.PACKSIZE, C.COSTPRICE, C.SELLINGPRICE, C.TIMETRANS, "
+                                  "C.USERID, C.AUTHORIZEDBY FROM STOCKCYCLECOUNT C WHERE C.CONFIRMEDBY = 0 AND C.DISCONFIRMEDBY = 0 "
+                                  "ORDER BY C.CYCLECOUNTID DESC"));
     int listed = 0;
     bench::interleaved(
         s,

@@ -292,43 +292,60 @@ void printCycleCount(DbConnection& db, qint64 cycleCountId, const QString& branc
 
 QList<WaitingCount> waitingCycleCounts(DbConnection& db, std::optional<qint64> before, int counts)
 {
-    // The page's counts first, off the index of the waiting rows; then their
-    // rows.
+    // The people a list names, read once in one statement: the capturing
+    // operators among the users, the authorisers in the users' view.
+    QHash<int, QString> operators, authorisers;
+    {
+        QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT 0, USERID, FULLNAME FROM SYSTEMUSERS UNION ALL "
+                                                     "SELECT 1, USERID, FULLNAME FROM VIEW_SYSTEMUSERS"));
+        while (q.next()) (q.value(0).toInt() == 0 ? operators : authorisers).insert(q.value(1).toInt(), q.value(2).toString());
+        q.finish();
+    }
+
+    // Then one pass over the waiting rows, newest count first, off the index
+    // of the waiting rows only; it stops at the first row of a count past
+    // the page.
     QVariantList binds;
     QString below;
     if (before) {
         below = QStringLiteral(" AND C.CYCLECOUNTID < ?");
         binds << *before;
     }
-    QList<qint64> ids;
-    {
-        QSqlQuery q = db.exec(db.dialect().limit(QStringLiteral("SELECT DISTINCT C.CYCLECOUNTID FROM STOCKCYCLECOUNT C INNER JOIN SYSTEMUSERS U "
-                                                                "ON C.USERID = U.USERID WHERE %1%2 ORDER BY C.CYCLECOUNTID DESC")
-                                                     .arg(kWaiting, below),
-                                                 counts),
-                              binds);
-        while (q.next()) ids << q.value(0).toLongLong();
-    }
-    if (ids.isEmpty()) return {};
-    QSqlQuery q = db.exec(QStringLiteral("SELECT C.CYCLECOUNTID, C.ACTUALQTY, C.PRIORQTY, C.PACKSIZE, C.COSTPRICE, C.SELLINGPRICE, C.TIMETRANS, "
-                                         "U.FULLNAME, VU.FULLNAME FROM STOCKCYCLECOUNT C INNER JOIN SYSTEMUSERS U ON C.USERID = U.USERID "
-                                         "LEFT JOIN VIEW_SYSTEMUSERS VU ON C.AUTHORIZEDBY = VU.USERID "
-                                         "WHERE %1 AND C.CYCLECOUNTID >= ? AND C.CYCLECOUNTID <= ? ORDER BY C.CYCLECOUNTID DESC")
-                              .arg(kWaiting),
-                          {ids.last(), ids.first()});
+    QSqlQuery& q = db.execPrepared(QStringLiteral("SELECT C.CYCLECOUNTID, C.ACTUALQTY, C.PRIORQTY, C.PACKSIZE, C.COSTPRICE, C.SELLINGPRICE, "
+                                                 "C.TIMETRANS, C.USERID, C.AUTHORIZEDBY FROM STOCKCYCLECOUNT C WHERE %1%2 "
+                                                 "ORDER BY C.CYCLECOUNTID DESC")
+                                      .arg(kWaiting, below),
+                                  binds);
     QList<WaitingCount> out;
     QHash<QPair<qint64, QDate>, qsizetype> at;
+    int listed = 0;
+    qint64 last = 0;
+    QVariant lastStamp;
+    QDate date;
     while (q.next()) {
         const qint64 id = q.value(0).toLongLong();
-        const QDate date = q.value(6).toDateTime().date();
+        // A count whose operator is no user is not listed.
+        const auto op = operators.constFind(q.value(7).toInt());
+        if (op == operators.constEnd()) continue;
+        if (id != last) {
+            if (listed == counts) break;
+            ++listed;
+            last = id;
+        }
+        // The rows of a count mostly share their time: it is read once.
+        const QVariant stamp = q.value(6);
+        if (stamp != lastStamp) {
+            date = stamp.toDateTime().date();
+            lastStamp = stamp;
+        }
         const auto key = qMakePair(id, date);
         auto it = at.find(key);
         if (it == at.end()) {
             WaitingCount w;
             w.cycleCountId = id;
             w.date = date;
-            w.doneBy = q.value(7).toString();
-            w.authorisedBy = q.value(8).toString();
+            w.doneBy = *op;
+            w.authorisedBy = authorisers.value(q.value(8).toInt());
             out.append(w);
             it = at.insert(key, out.size() - 1);
         }
@@ -338,6 +355,7 @@ QList<WaitingCount> waitingCycleCounts(DbConnection& db, std::optional<qint64> b
         w.totalCost += variance < Quantity() ? -value : value;
         w.sellingPrice += moneyOr0(q.value(5));
     }
+    q.finish();
     // Newest count first; a count written over two days once per day.
     std::stable_sort(out.begin(), out.end(), [](const WaitingCount& a, const WaitingCount& b) {
         return a.cycleCountId != b.cycleCountId ? a.cycleCountId > b.cycleCountId : a.date < b.date;
