@@ -156,6 +156,14 @@ void noSharedFiscalPassword(DbConnection& db)
     if (!drop.isEmpty()) db.ddl(drop);
 }
 
+// The users by id and full name, as the lists that name an authoriser join
+// them. A database that holds the view already keeps its own.
+void usersView(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("VIEW_SYSTEMUSERS"))) return;
+    db.ddl(QStringLiteral("CREATE VIEW VIEW_SYSTEMUSERS AS SELECT USERID, FULLNAME FROM SYSTEMUSERS"));
+}
+
 }  // namespace
 
 // One user per name, whatever the case it was typed in.
@@ -168,7 +176,7 @@ void createV3(DbConnection& db)
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("security"),
-                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}, {7, periodRunModules}}};
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}, {7, periodRunModules}, {8, usersView}}};
 }
 
 }  // namespace qm::security

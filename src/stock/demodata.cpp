@@ -12,6 +12,7 @@
 #include "stock/manufacture.h"
 #include "catalogue/stockledger.h"
 #include "stock/writeoffs.h"
+#include "stock/cyclecount.h"
 
 #include <QMap>
 
@@ -307,6 +308,73 @@ void addDemoWriteOffs(DbConnection& db, int stockAccount)
     postWriteOff(db, waiting);
 }
 
+// The cycle counts' journals (a gain adds to the stock, a loss takes from
+// it; the other side is the count adjustments account), a count of two
+// lines posted yesterday and one of two lines waiting for confirmation.
+// Both were counted by the till operator (2) and authorised by the
+// supervisor (3).
+void addCycleCounts(DbConnection& db, int stockAccount)
+{
+    const std::optional<CountTypes> types = countTypes(db, QStringLiteral("CycleCountReceiving"), QStringLiteral("CycleCountReturns"));
+    if (!types) return;
+    const int adjustments = ledger::CreateMainAccount(db, QStringLiteral("5120"), kCostOfSales, QStringLiteral("Stock Count Adjustments"));
+    const auto line = [](int account, const QString& side) {
+        ledger::SetupLine l;
+        l.accountId = account;
+        l.costTypeId = 1;
+        l.side = side;
+        return l;
+    };
+    ledger::saveTranTypeSetup(db, types->receiving, {line(stockAccount, QStringLiteral("DR")), line(adjustments, QStringLiteral("CR"))});
+    ledger::saveTranTypeSetup(db, types->returns, {line(adjustments, QStringLiteral("DR")), line(stockAccount, QStringLiteral("CR"))});
+
+    QList<CycleCountLine> stocked;
+    {
+        QSqlQuery q = db.exec(db.dialect().limit(
+            QStringLiteral("SELECT M.PRODUCTCODE, P.PRODUCTNAME, M.PACKSIZE, M.QUANTITY, M.COSTPRICE FROM STOCKMAST M INNER JOIN PRODUCTS P "
+                           "ON P.PRODUCTCODE = M.PRODUCTCODE WHERE M.PRODUCTCODE >= 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 "
+                           "AND M.QUANTITY >= 5 ORDER BY M.PRODUCTCODE DESC, M.PACKSIZE"),
+            4));
+        while (q.next()) {
+            CycleCountLine l;
+            l.productCode = q.value(0).toInt();
+            l.productName = q.value(1).toString();
+            l.packSize = Quantity::fromVariant(q.value(2));
+            l.warehouseId = 1;
+            l.systemQty = Quantity::fromVariant(q.value(3));
+            l.costPrice = Money::fromVariant(q.value(4));
+            stocked << l;
+        }
+    }
+    if (stocked.size() < 4) return;
+    const QString branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0")).toString();
+    const auto count = [&](int first, const QDateTime& when, const QString& comment) {
+        CycleCountCapture c;
+        c.userId = 2;
+        c.authorisedBy = 3;
+        c.when = when;
+        for (int i = first; i < first + 2; ++i) {
+            CycleCountLine l = stocked[i];
+            // The first line two units short, the second one over.
+            l.actualQty = l.systemQty + Quantity(i == first ? -2 : 1);
+            l.comment = comment;
+            c.lines << l;
+        }
+        return saveCycleCount(db, c).cycleCountId;
+    };
+    const QDateTime yesterday(Clock::today().addDays(-1), QTime(10, 15));
+    CycleCountPosting p;
+    p.cycleCountId = count(0, yesterday, QStringLiteral("Shelf check"));
+    p.path = CycleCountPath::Capture;
+    p.authorisedBy = 3;
+    p.markedBy = 2;
+    p.userId = 2;
+    p.branchNo = branchNo;
+    p.now = yesterday.addSecs(2);
+    postCycleCount(db, p);
+    count(2, QDateTime(Clock::today(), QTime(8, 5)), QStringLiteral("Recount after delivery"));
+}
+
 }  // namespace
 
 void addDemoRows(DbConnection& db)
@@ -354,6 +422,7 @@ void addDemoRows(DbConnection& db)
     addClosedStocktake(db);
     addDemoCompounds(db);
     addDemoWriteOffs(db, stock);
+    addCycleCounts(db, stock);
     tx.commit();
 }
 

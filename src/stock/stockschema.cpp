@@ -107,11 +107,30 @@ void compounds(DbConnection& db)
                       QStringLiteral(", COMPOUNDPACKSIZE"));
 }
 
+// The counted lines of the cycle counts (databases of the previous version
+// hold the table already, rows and all). A new row waits for confirmation:
+// its two marks start at 0, and so do the prices the posting copies. The
+// counts still waiting are found off an index of their own rows only, so
+// the confirmation list never reads the history of posted counts.
+void cycleCounts(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("STOCKCYCLECOUNT")))
+        db.ddl(QStringLiteral(
+            "CREATE TABLE STOCKCYCLECOUNT (CYCLECOUNTID INTEGER, PRODUCTCODE INTEGER, PACKSIZE {QTY}, WAREHOUSEID INTEGER, "
+            "PRIORQTY {QTY}, ACTUALQTY {QTY}, COSTPRICE {MONEY}, COMMENT VARCHAR(100), USERID INTEGER, AUTHORIZEDBY INTEGER, "
+            "TIMETRANS {DATETIME}, CONFIRMEDBY INTEGER DEFAULT 0, DISCONFIRMEDBY INTEGER DEFAULT 0, SELLINGPRICE {MONEY} DEFAULT 0, "
+            "PRICEB4TAX {MONEY} DEFAULT 0, COSTINFOREX {MONEY} DEFAULT 0)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKCYCLECOUNT_COUNT ON STOCKCYCLECOUNT (CYCLECOUNTID, PRODUCTCODE, PACKSIZE, WAREHOUSEID)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKCYCLECOUNT_WAITING ON STOCKCYCLECOUNT (CYCLECOUNTID) "
+                          "WHERE CONFIRMEDBY = 0 AND DISCONFIRMEDBY = 0"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}, {4, compounds}}};
+    return SchemaModule{QStringLiteral("stock"),
+                        {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}, {4, compounds}, {5, cycleCounts}}};
 }
 
 }  // namespace qm::stock

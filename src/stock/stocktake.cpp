@@ -1,5 +1,7 @@
 #include "stock/stocktake.h"
 
+#include "stock/countdocuments.h"
+
 #include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/counters.h"
@@ -45,48 +47,6 @@ QList<Bin> bins(DbConnection& db, int warehouse, bool open)
                           {warehouse});
     while (q.next()) out.append({q.value(0).toInt(), q.value(1).toString()});
     return out;
-}
-
-// A document of the close: its numbers and the next line number. Its
-// document number is taken from its counter with its first line, so a close
-// that writes no line of it leaves no gap in the document numbers.
-struct Document {
-    qint64 transNo = 0;
-    qint64 docNo = 0;
-    int nextLine = 1;
-};
-
-// A new document: the next transaction number.
-Document newDocument(DbConnection& db)
-{
-    Document d;
-    d.transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
-    return d;
-}
-
-// A document an earlier close of the stocktake began: its number kept on the
-// closed bins, its document number and lines as written (none yet: its
-// document number comes with its first line).
-Document continuedDocument(DbConnection& db, qint64 transNo)
-{
-    Document d;
-    d.transNo = transNo;
-    const auto row = db.firstRow(QStringLiteral("SELECT MAX(DOCNO), MAX(TRANSLINENO) FROM TRANSACTIONS WHERE TRANSNO = ?"), {transNo});
-    if (row && !row->value(0).isNull()) {
-        d.docNo = row->value(0).toLongLong();
-        d.nextLine = row->value(1).toInt() + 1;
-    }
-    return d;
-}
-
-std::optional<int> tranTypeOfModule(DbConnection& db, const QString& module)
-{
-    const auto row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE %1 ORDER BY TRANTYPE")
-                                                        .arg(db.dialect().textEquals(QStringLiteral("MODULE"))),
-                                                    1),
-                                 {module});
-    if (!row || row->value(0).isNull()) return std::nullopt;
-    return row->value(0).toInt();
 }
 
 // The base-currency tender's rate; 1 without one.
@@ -358,9 +318,8 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
     reference::holdSetupRow(db);
     const int s = SettingsRow::setup(db, {QStringLiteral("CURRENTSTOCKTAKEID")}).integer(QStringLiteral("CURRENTSTOCKTAKEID"));
     out.stocktakeId = s;
-    const std::optional<int> receivingType = tranTypeOfModule(db, QStringLiteral("StocktakeReceiving"));
-    const std::optional<int> returnsType = tranTypeOfModule(db, QStringLiteral("StocktakeReturns"));
-    if (!receivingType || !returnsType) {
+    const std::optional<CountTypes> types = countTypes(db, QStringLiteral("StocktakeReceiving"), QStringLiteral("StocktakeReturns"));
+    if (!types) {
         out.outcome = CloseOutcome::TranTypeMissing;
         return out;
     }
@@ -383,15 +342,13 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
     }
 
     // The documents follow the variances of the whole stocktake.
-    Document returns, receipt;
+    CountDocument returns, receipt;
     const auto range = db.firstRow(QStringLiteral("SELECT MIN(COALESCE(ACTUALQTY, 0) - COALESCE(PRIORQTY, 0)), "
                                                   "MAX(COALESCE(ACTUALQTY, 0) - COALESCE(PRIORQTY, 0)) FROM STOCKTAKES "
                                                   "WHERE STOCKTAKEID = ? AND COALESCE(ACTUALQTY, 0) <> COALESCE(PRIORQTY, 0)"),
                                    {s});
     const bool losses = range && !range->value(0).isNull() && Quantity::fromVariant(range->value(0)) < Quantity();
     const bool gains = range && !range->value(1).isNull() && Quantity::fromVariant(range->value(1)) > Quantity();
-    const QString returnsCounter = QStringLiteral("NEXTSTKTAKERETURNDOCNO");
-    const QString receiptCounter = QStringLiteral("NEXTSTKTAKERECEIVEDOCNO");
     if (losses || gains) {
         const auto kept = db.firstRow(QStringLiteral("SELECT COUNT(*), MAX(COALESCE(RETURNSTRANSNO, 0)), MAX(COALESCE(RECEIPTTRANSNO, 0)) "
                                                      "FROM STOCKTAKELOGS WHERE STOCKTAKEID = ? AND CLOSEDBY <> 0"),
@@ -400,8 +357,8 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
         const qint64 keptReturns = later ? kept->value(1).toLongLong() : 0;
         const qint64 keptReceipt = later ? kept->value(2).toLongLong() : 0;
         // The return document takes the lower number when both are new.
-        if (losses) returns = keptReturns != 0 ? continuedDocument(db, keptReturns) : newDocument(db);
-        if (gains) receipt = keptReceipt != 0 ? continuedDocument(db, keptReceipt) : newDocument(db);
+        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns) : newCountDocument(db);
+        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt) : newCountDocument(db);
         reference::markAfterStocktake(db);
     }
 
@@ -452,32 +409,17 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
                 const Quantity variance = actual - prior;
                 if (variance.isZero()) continue;
                 const bool loss = variance < Quantity();
-                Document& doc = loss ? returns : receipt;
+                CountDocument& doc = loss ? returns : receipt;
                 // A capture cannot reach a locked bin, so the variances read
                 // above cover these; a document is still made where one is
                 // missing.
-                if (doc.transNo == 0) doc = newDocument(db);
-                if (doc.docNo == 0) doc.docNo = Counters::take(db, loss ? returnsCounter : receiptCounter);
-                pos::DocumentRow r;
-                r.branchNo = c.branchNo;
-                r.docNo = doc.docNo;
-                r.accountId = 0;
-                r.productCode = key.productCode;
-                r.packSize = key.packSize;
-                r.warehouse = key.warehouse;
-                r.tranType = loss ? *returnsType : *receivingType;
-                r.tenderType = *returnsType;
-                r.costInForex = moneyOr0(q.value(5));
-                r.quantity = loss ? Quantity() - variance : variance;
-                r.costPrice = moneyOr0(q.value(6));
-                r.sellingPrice = moneyOr0(q.value(7));
-                r.priceB4Tax = moneyOr0(q.value(8));
+                if (!doc.exists()) doc = newCountDocument(db);
+                takeDocNo(db, doc, loss);
+                const CountVariance v{key, variance, moneyOr0(q.value(5)), moneyOr0(q.value(6)), moneyOr0(q.value(7)),
+                                      moneyOr0(q.value(8))};
+                pos::DocumentRow r = varianceRow(v, doc, doc.nextLine++, *types, CountStamp{c.branchNo, c.userId, today, time});
+                r.tenderType = types->returns;
                 r.baseCurrencyRate = baseRate;
-                r.userId = c.userId;
-                r.transNo = doc.transNo;
-                r.transLineNo = doc.nextLine++;
-                r.timeTrans = today;
-                r.tTime = time;
                 // Posted when written: the exit confirmation never lists it.
                 r.confirmedBy = c.userId;
                 r.disconfirmedBy = 0;

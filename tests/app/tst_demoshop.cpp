@@ -25,6 +25,7 @@
 #include "tillcash/cashup.h"
 #include "tillcash/zread.h"
 #include "tillcash/tilltakings.h"
+#include "stock/cyclecount.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -253,6 +254,23 @@ private Q_SLOTS:
                        "ON T.TRANSNO IN (L.RETURNSTRANSNO, L.RECEIPTTRANSNO)"),
                  2);
         QCOMPARE(count("SELECT COUNT(*) FROM SETUP WHERE STOCKTAKERUNNING <> 0"), 0);
+        // Two cycle counts: one posted (a loss and a gain, each journal
+        // balanced), one of two lines waiting with its authoriser.
+        QCOMPARE(count("SELECT COUNT(DISTINCT CYCLECOUNTID) FROM STOCKCYCLECOUNT"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM STOCKCYCLECOUNT WHERE CONFIRMEDBY <> 0"), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
+                       "WHERE Y.MODULE IN ('CycleCountReturns', 'CycleCountReceiving')"),
+                 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM (SELECT TRANSNO FROM ACC_GLTRANSACTIONS WHERE REF LIKE 'Stock Adjust - %' GROUP BY TRANSNO "
+                       "HAVING SUM(DR_AMOUNT) = SUM(CR_AMOUNT) AND SUM(DR_AMOUNT) > 0) X"),
+                 2);
+        {
+            const QList<stock::WaitingCount> waiting = stock::waitingCycleCounts(env.db());
+            QCOMPARE(waiting.size(), 1);
+            QCOMPARE(waiting.first().doneBy, QStringLiteral("Till Operator"));
+            QCOMPARE(waiting.first().authorisedBy, QStringLiteral("Shift Supervisor"));
+            QCOMPARE(stock::cycleCountDetail(env.db(), waiting.first().cycleCountId).size(), 2);
+        }
         // The counters run on past the demo rows.
         QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));
         QCOMPARE(count("SELECT NEXTUSERID FROM CONTROLS"), 4);

@@ -262,7 +262,7 @@ private Q_SLOTS:
         SchemaRegistry current;
         for (const SchemaModule& m : test::securityModules()) current.add(m);
         current.upgrade(db);
-        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("security")), 7);
+        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("security")), security::schemaModule().steps.last().version);
         QCOMPARE(db.scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP")).toString(), QStringLiteral("9846"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT FISCALUSERID || '/' || FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 5")).toString(),
                  QStringLiteral("5/9846"));

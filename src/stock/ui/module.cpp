@@ -16,6 +16,8 @@
 #include "stock/ui/frmmanufacturemain.h"
 #include "stock/ui/frmwriteoff.h"
 #include "stock/ui/frmstockmoveconfirmation.h"
+#include "stock/ui/frmcyclecountcapture.h"
+#include "stock/ui/frmcyclecountconfirm.h"
 
 namespace qm::stock {
 
@@ -37,6 +39,8 @@ ModuleDescription module()
         r.registerWindow(writeOffTexts(WriteOffKind::Breakages).window, [] { return new frmWriteOff(WriteOffKind::Breakages); });
         r.registerWindow(writeOffTexts(WriteOffKind::ExpiredStock).window, [] { return new frmWriteOff(WriteOffKind::ExpiredStock); });
         r.registerWindow(QStringLiteral("frmStockMoveConfirmation"), [] { return new frmStockMoveConfirmation; });
+        r.registerWindow(kCycleCountCapture, [] { return new frmCycleCountCapture; });
+        r.registerWindow(QStringLiteral("frmCycleCountConfirm"), [] { return new frmCycleCountConfirm; });
     };
     m.demoRows = &addDemoRows;
     return m;

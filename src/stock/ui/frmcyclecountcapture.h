@@ -1,0 +1,79 @@
+#pragma once
+#include "core/authorisation.h"
+#include "core/ui/formwindow.h"
+#include "stock/cyclecount.h"
+
+#include <QTimer>
+#include <memory>
+
+class QLineEdit;
+class QTableWidget;
+
+namespace qm::pos {
+struct DrugPick;
+}
+
+namespace qm::stock {
+
+// "Cycle Count Capture": up to 70 counted stock lines, picked in the product
+// finder, saved under a new cycle count number. Outside waiting mode the
+// count is posted 1.5 seconds after the save; in waiting mode it waits for
+// a second operator's confirmation. Handed the authorisation that let it
+// open: its authoriser is the count's, 0 when nobody was asked.
+class frmCycleCountCapture : public ui::FormWindow, public ui::InputOf<Authorisation> {
+    Q_OBJECT
+public:
+    static constexpr int kPostingDelayMs = 1500;
+    explicit frmCycleCountCapture(QWidget* parent = nullptr);
+    void takeInput(const Authorisation& a) override;
+
+    // The operations, as the boxes, keys and buttons start them.
+    void productLeft();
+    void productPicked(const pos::DrugPick& pick);
+    void quantityLeft();
+    void editLine();
+    void deleteLine();
+    void save();
+    void cancel();
+    // The timer's tick: the posting of the count the save armed it for.
+    void tick();
+
+    const QList<CycleCountLine>& lines() const { return m_lines; }
+    int editRow() const { return m_editRow; }
+    qint64 cycleCountId() const { return m_cycleCountId; }
+    bool postingPending() const { return timerUpdateStocks.isActive(); }
+
+protected:
+    void opened() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void clearLineEntry();
+    void showLine(int row);
+
+    QLineEdit* txtProductCode;
+    QLineEdit* txtProduct;
+    QLineEdit* txtPackSize;
+    QLineEdit* txtStrength;
+    QLineEdit* txtForm;
+    QLineEdit* txtComment;
+    QLineEdit* txtSysQty;
+    QLineEdit* txtActualQTY;
+    QLineEdit* txtLocationId;
+    QLineEdit* txtCostPrice;
+    QLineEdit* txtAuthorizedBy;
+    QTableWidget* dgCycleCount;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    QTimer timerUpdateStocks;
+
+    CycleCountLine m_entry;        // the line the entry boxes show
+    QList<CycleCountLine> m_lines; // the grid's lines, typed
+    int m_editRow = -1;            // EditRow
+    QString m_productTextOnEntry;  // ProductTextOnEntry
+    bool m_reauthorise = false;    // ReauthoriseAdjustments
+    int m_authorisedBy = 0;
+    qint64 m_cycleCountId = 0;     // CycleCountId: the number the last save took
+    qint64 m_armedFor = 0;         // the count the timer posts
+};
+
+}  // namespace qm::stock
