@@ -27,7 +27,6 @@ void setSharedPricing(const SharedPricing& p)
 {
     Globals& gl = g();
     gl.UseForexFactor = p.useForexFactor;
-    gl.RoundOffPrice = p.roundOffPrice;
     gl.ExchangeRate = p.exchangeRate;
     gl.RoundOffFactor = p.roundOffFactor;
 }

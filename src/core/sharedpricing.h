@@ -1,7 +1,8 @@
 #pragma once
 // The shared pricing values the pricing windows read (UseForexFactor,
-// RoundOffPrice, ExchangeRate, RoundOffFactor of the program-wide values),
-// written typed by a window that refreshes them from SETUP and CONTROLS.
+// ExchangeRate, RoundOffFactor of the program-wide values), written typed by
+// a window that refreshes them from SETUP and CONTROLS. The round-off switch
+// travels with them for the caller's own use; nothing program-wide keeps it.
 
 #include "core/money.h"
 

@@ -23,7 +23,7 @@ namespace qm::stock {
 namespace {
 
 const QString kCycleCountError = QStringLiteral("Cycle Count Error");
-const QString kConfirmError = QStringLiteral("Confimation Error");
+const QString kCountConfirmError = QStringLiteral("Confimation Error");
 const QString kDisconfirmError = QStringLiteral("Dis-Confimation Error");
 // The rows of a count that carries neither mark.
 const QString kWaiting = QStringLiteral("C.CONFIRMEDBY = 0 AND C.DISCONFIRMEDBY = 0");
@@ -392,10 +392,10 @@ bool confirmCycleCount(DbConnection& db, const ConfirmContext& c, const AskAutho
     }
     const AuthoriserAnswer a = ask();
     if (!a.authorised) {
-        msgBox(QStringLiteral("User failed to authorize"), kConfirmError, MsgIcon::Stop);
+        msgBox(QStringLiteral("User failed to authorize"), kCountConfirmError, MsgIcon::Stop);
         return false;
     }
-    if (!allowedConfirmer(db, c, a.by, kConfirmError)) return false;
+    if (!allowedConfirmer(db, c, a.by, kCountConfirmError)) return false;
     CycleCountPosting p;
     p.cycleCountId = c.cycleCountId;
     p.path = CycleCountPath::Confirmation;

@@ -175,7 +175,7 @@ private Q_SLOTS:
         QCOMPARE(control<QLineEdit>(w, "txtAuthorizedBy")->text(), QStringLiteral("7"));
         // No dialog: the id an earlier authorisation left is not the count's.
         gl.SeekAuthorisation = false;
-        gl.AuthoriserId = 3;
+        nameAuthoriser(3, 2);
         commands.run("mnuCycleCount");
         QCOMPARE(opener.dialogs, 1);
         QCOMPARE(control<QLineEdit>(w, "txtAuthorizedBy")->text(), QStringLiteral("0"));

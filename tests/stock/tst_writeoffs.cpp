@@ -2,6 +2,7 @@
 // checks, the save's rows, stock, marks and journal in both modes, the
 // refusals and a failure that leave nothing, and the printed documents.
 #include "core/counters.h"
+#include "core/gates.h"
 #include "core/workstation.h"
 #include "platform/reporttemplate.h"
 #include "stock/exitdocuments.h"
@@ -289,7 +290,7 @@ private Q_SLOTS:
         QFETCH(int, stockAfter);
         QFETCH(int, secondOriginal);
         Env e;
-        g().AuthoriserId = 99;  // a stale authoriser of some earlier command counts for nothing
+        nameAuthoriser(99, 2);  // a stale authoriser of some earlier command counts for nothing
         WriteOffDocument d = document(e.db(), {writeOffLine(10, 24, "12", "10"), writeOffLine(10, 24, "6", "10")},
                                       WriteOffKind::ExpiredStock);
         d.reauthorize = reauthorize;

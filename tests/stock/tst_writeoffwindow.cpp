@@ -2,6 +2,7 @@
 // kind, a stock line loaded and accepted into the grid, Delete and Cancel,
 // the save with F2 and its print 2.5 s later (none after the window closed,
 // none while exits wait for confirmation), and the reprint by number.
+#include "answering.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/ui/windowregistry.h"
@@ -71,12 +72,9 @@ struct Env {
         Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
         seed(db());
         g().SeekAuthorisation = false;
-        setWindowOpener([this](const QString& name, WindowMode) {
+        test::setAnsweringOpener([this](const QString& name, WindowMode) {
             opened << name;
-            if (name == "frmAuthorise") {
-                g().Authorised = authoriser != 0;
-                g().AuthoriserId = authoriser;
-            }
+            if (name == "frmAuthorise") test::answerAuthorisation(authoriser, authoriser != 0);
         });
         WindowRegistry::instance().registerWindow(pos::kTransNo, [] { return new FakeTransNo; });
         ReportTemplate::setPrintHandler([this](const QString& title, const QString& html) {
