@@ -12,6 +12,10 @@
 #include "stock/ui/frmstocktakecapture.h"
 #include "stock/ui/frmstocktakeclose.h"
 #include "stock/ui/frmstocktakeprepare.h"
+#include "stock/ui/frmbarcodepreview.h"
+#include "stock/ui/frmbarcodesettings.h"
+#include "stock/ui/frmlabels.h"
+#include "stock/ui/frmshelftalker.h"
 
 namespace qm::stock {
 
@@ -28,6 +32,10 @@ ModuleDescription module()
         r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
         r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
+        r.registerWindow(QStringLiteral("frmLabels"), [] { return new frmLabels; });
+        r.registerWindow(kShelfTalker, [] { return new frmShelfTalker; });
+        r.registerWindow(QStringLiteral("frmBarcodeSettings"), [] { return new frmBarcodeSettings; });
+        r.registerWindow(QStringLiteral("frmBarcodePreview"), [] { return new frmBarcodePreview; });
     };
     m.demoRows = &addDemoRows;
     return m;
