@@ -149,8 +149,7 @@ private Q_SLOTS:
         r.showHandingOver(kShelfTalker, LabelDocument{kDocument});
         QCOMPARE(r.loaded(QStringLiteral("frmShelfTalker")), w);
         QCOMPARE(number->text(), QString::number(kDocument));
-        // Talkers and stickers are not offered yet.
-        QVERIFY(!control<QPushButton>(*w, "cmdPrintTalkers")->isVisible());
+        QVERIFY(control<QPushButton>(*w, "cmdPrintTalkers")->isVisible());
 
         number->setText(QStringLiteral("12%"));
         control<QPushButton>(*w, "cmdPreview")->click();

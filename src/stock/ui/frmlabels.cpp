@@ -7,6 +7,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "pos/productlists.h"
+#include "stock/labelprint.h"
 #include "stock/labels.h"
 
 #include <QApplication>
@@ -38,8 +39,8 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
-                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [] {}},
-                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [] {}},
+                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [this] { PrintBatchTalkers(db(), labelState()); }},
+                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [this] { PrintBatchStickers(db(), labelState()); }},
                   {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
                   {QStringLiteral("Settings"), QStringLiteral("cmdSettings"),
                    [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},
@@ -50,9 +51,6 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     QPushButton* stickers = m_commands->button(QStringLiteral("cmdStickers"));
     talkers->setEnabled(false);
     stickers->setEnabled(false);
-    // The printed talkers and stickers are not part of this version.
-    talkers->hide();
-    stickers->hide();
 
     ui::onFocusOut(txtProductCode, [this] { checkProductCode(); });
     ui::onFocusIn(txtProduct, [this] { m_productNameOnEntry = txtProduct->text(); });

@@ -3,6 +3,7 @@
 #include "core/globals.h"
 #include "core/settingsrow.h"
 #include "core/ui/windowregistry.h"
+#include "stock/labelprint.h"
 
 #include <QLineEdit>
 #include <QPushButton>
@@ -17,17 +18,16 @@ frmShelfTalker::frmShelfTalker(QWidget* parent) : FormWindow(QStringLiteral("frm
     ui::labelled(this, QStringLiteral(" Purchase No"), QStringLiteral("lblDocumentNo"), txtDocumentNo, 8, 16, 100, 150);
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
-                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [] {}},
-                  {QStringLiteral("Stic&kers"), QStringLiteral("cmdPrintStickers"), [] {}},
+                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"),
+                   [this] { PrintDocumentTalkers(db(), labelState(), txtDocumentNo->text()); }},
+                  {QStringLiteral("Stic&kers"), QStringLiteral("cmdPrintStickers"),
+                   [this] { PrintDocumentStickers(db(), labelState(), txtDocumentNo->text()); }},
                   {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
                   {QStringLiteral("&Settings"), QStringLiteral("cmdSettings"),
                    [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},
                   {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
               });
     m_commands->place(8, 60, 80, 27, 6);
-    // The printed talkers and stickers are not part of this version.
-    m_commands->button(QStringLiteral("cmdPrintTalkers"))->hide();
-    m_commands->button(QStringLiteral("cmdPrintStickers"))->hide();
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtDocumentNo, b[0], b[1], b[2], b[3], b[4]});
 }
