@@ -48,6 +48,14 @@ struct Env {
         if (!f.open(QIODevice::ReadOnly)) return -1;
         return int(QString::fromLatin1(f.readAll()).count(QRegularExpression(QStringLiteral("/Type\\s*/Page[^s]"))));
     }
+    // The first page's size in points, from the PDF's media box.
+    QSizeF pageSize(const QString& pdf) const
+    {
+        QFile f(QDir(dir).filePath(pdf));
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const auto m = QRegularExpression(QStringLiteral("/MediaBox\\s*\\[\\s*0\\s+0\\s+([0-9.]+)\\s+([0-9.]+)")).match(QString::fromLatin1(f.readAll()));
+        return m.hasMatch() ? QSizeF(m.captured(1).toDouble(), m.captured(2).toDouble()) : QSizeF();
+    }
     QString text(const QString& pdf) const { return test::pdfTextLines(QDir(dir).filePath(pdf)).join(QLatin1Char('\n')); }
     void set(bool smallTalkers, bool text) { db().execute("UPDATE SETUP SET PRINTSMALLTALKERS = ?, ISTEXTLABEL = ?", {int(smallTalkers), int(text)}); }
 };
@@ -62,6 +70,64 @@ QStringList pdfs(const QString& base, int n)
 class TstLabelPrint : public QObject {
     Q_OBJECT
 private slots:
+    // Which route a press takes, by the settings: where its output goes.
+    void routeChoice_data()
+    {
+        QTest::addColumn<bool>("stickers");
+        QTest::addColumn<bool>("batch");
+        QTest::addColumn<bool>("smallTalkers");
+        QTest::addColumn<bool>("textLabels");
+        QTest::addColumn<QStringList>("files");
+        const QStringList raw{"labels.prn", "labels.prn.jobs"};
+        QTest::newRow("document talkers, full size") << false << false << false << true << pdfs("default", 3);
+        QTest::newRow("document talkers, small text") << false << false << true << true << raw;
+        QTest::newRow("document talkers, small drawn") << false << false << true << false << pdfs("default", 3);
+        QTest::newRow("document stickers, text") << true << false << false << true << raw;
+        QTest::newRow("document stickers, drawn") << true << false << true << false << pdfs("default", 7);
+        QTest::newRow("batch talkers, full size") << false << true << false << false << pdfs("default", 2);
+        QTest::newRow("batch talkers, small text") << false << true << true << true << raw;
+        QTest::newRow("batch talkers, small drawn") << false << true << true << false << QStringList{"stickers-1.pdf"};
+        QTest::newRow("batch stickers, text") << true << true << false << true << raw;
+        QTest::newRow("batch stickers, drawn") << true << true << false << false << QStringList{"stickers-1.pdf"};
+    }
+    void routeChoice()
+    {
+        QFETCH(bool, stickers);
+        QFETCH(bool, batch);
+        QFETCH(bool, smallTalkers);
+        QFETCH(bool, textLabels);
+        QFETCH(QStringList, files);
+        Env e;
+        e.set(smallTalkers, textLabels);
+        labelState().batch = {{"101", "2", "6"}, {"103", "1", "1"}};
+        e.env.messages().answer(MsgAnswer::No);
+        const QString doc = QString::number(kDocument);
+        if (batch) stickers ? PrintBatchStickers(e.db(), labelState()) : PrintBatchTalkers(e.db(), labelState());
+        else stickers ? PrintDocumentStickers(e.db(), labelState(), doc) : PrintDocumentTalkers(e.db(), labelState(), doc);
+        QCOMPARE(e.files(), files);
+        QCOMPARE(e.env.messages().texts(), batch ? QStringList{"Do you want to clear the batch"} : QStringList{});
+    }
+
+    // The drawn labels' pages: a talker card, a sticker, a batch label sized
+    // to its barcode.
+    void pageGeometry()
+    {
+        Env e;
+        e.db().execute("UPDATE SETUP SET BARCODEHEIGHT = 15, BARCODEWIDTH = 60");
+        e.set(false, false);
+        PrintDocumentTalkers(e.db(), labelState(), QString::number(kDocument));
+        QCOMPARE(qRound(e.pageSize("default-1.pdf").width()), 230);
+        QVERIFY(qAbs(e.pageSize("default-1.pdf").height() - 76.5) < 0.6);
+        QFile::remove(QDir(e.dir).filePath("default-1.pdf"));
+        PrintDocumentStickers(e.db(), labelState(), QString::number(kDocument));
+        QCOMPARE(e.pageSize("default-1.pdf").toSize(), QSize(108, 61));
+        labelState().batch = {{"101", "1", "6"}};
+        e.env.messages().answer(MsgAnswer::No);
+        PrintBatchStickers(e.db(), labelState());
+        // 62 by 39 mm.
+        QCOMPARE(e.pageSize("stickers-1.pdf").toSize(), QSize(176, 111));
+    }
+
     void valueRule_data()
     {
         QTest::addColumn<bool>("onBarcode");

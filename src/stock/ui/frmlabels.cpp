@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
+#include "core/ui/keys.h"
 #include "core/ui/windowregistry.h"
 #include "core/valueconv.h"
 #include "pos/productlists.h"
@@ -52,6 +53,7 @@ frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), 
     talkers->setEnabled(false);
     stickers->setEnabled(false);
 
+    installHelpKey(this, QStringLiteral("Labels"));
     ui::onFocusOut(txtProductCode, [this] { checkProductCode(); });
     ui::onFocusIn(txtProduct, [this] { m_productNameOnEntry = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] {
