@@ -13,13 +13,18 @@
 #include "core/schema.h"
 #include "reference/labelsettings.h"
 #include "reference/referenceschema.h"
+#include "stock/labelprint.h"
 #include "stock/labels.h"
+#include "stock/labeltext.h"
 #include "stock/labelsheet.h"
 #include "stock/stockschema.h"
 #include "stock/ui/frmbarcodepreview.h"
 #include "transactions/transactionsschema.h"
 
 #include <QApplication>
+#include <QDir>
+#include <QFile>
+#include <QTemporaryDir>
 #include <QElapsedTimer>
 #include <QImage>
 #include <benchmark/benchmark.h>
@@ -34,6 +39,7 @@ const int kLines = bench::sizeFromEnvironment("QM_BENCH_LINES", 5000000);
 constexpr int kProducts = 200000;
 constexpr int kDocumentLines = 1000;
 constexpr qint32 kDocument = 2500;  // lines kDocument * 1000 .. + 999
+constexpr qint32 kStickerDocument = 2501;  // its lines' quantities make 10,000 stickers
 constexpr double kPageHeight = 280;  // 8 rows of 35 mm
 constexpr double kBoxHeight = 127;
 
@@ -75,6 +81,7 @@ void build(DbConnection& db)
                        .arg(kProducts)
                        .arg(kDocumentLines) +
                    series(kLines));
+        db.execute(QStringLiteral("UPDATE TRANSACTIONS SET QUANTITY = 10 WHERE TRANSNO = ?"), {kStickerDocument});
         db.ddl(QStringLiteral("CREATE TABLE BENCH_READY (N INTEGER)"));
         tx.commit();
     });
@@ -163,6 +170,56 @@ void batchPreview(benchmark::State& s, const QString& engine)
     s.counters["items_drawn"] = items;
 }
 
+// The document's raw stickers (10,000, as text rows for the label printer, to
+// a file sink) beside a bare select of the same lines by the same index.
+void rawStickers(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = shop(engine);
+    db->execute(QStringLiteral("UPDATE SETUP SET ISTEXTLABEL = 1, LABELWIDTH = 20, LABELHEIGHT = 4"));
+    QTemporaryDir dir;
+    const QString sink = QStringLiteral("file:") + dir.filePath(QStringLiteral("labels.prn"));
+    qint64 bytes = 0;
+    bench::interleaved(
+        s,
+        [&] {
+            auto rows = db->rows(QStringLiteral("SELECT STOCKMAST.PRODUCTCODE, PRODUCTS.PRODUCTNAME, STOCKMAST.SELLINGPRICE, PRODUCTS.DEPTID, "
+                                                "TRANSACTIONS.QUANTITY FROM (TRANSACTIONS INNER JOIN STOCKMAST ON TRANSACTIONS.PRODUCTCODE = "
+                                                "STOCKMAST.PRODUCTCODE) INNER JOIN PRODUCTS ON TRANSACTIONS.PRODUCTCODE = PRODUCTS.PRODUCTCODE "
+                                                "WHERE TRANSACTIONS.TRANSNO = ?"),
+                                 {kStickerDocument});
+            int n = 0;
+            while (rows.next()) ++n;
+            benchmark::DoNotOptimize(n);
+            QFile::remove(dir.filePath(QStringLiteral("labels.prn")));
+        },
+        [&] {
+            stock::printDocumentTextLabels(*db, sink, kStickerDocument, true);
+            bytes = QFileInfo(dir.filePath(QStringLiteral("labels.prn"))).size();
+        });
+    db->execute(QStringLiteral("UPDATE SETUP SET ISTEXTLABEL = 0"));
+    s.counters["bytes"] = double(bytes);
+}
+
+// The batch's 300 drawn stickers as one PDF job on the barcode printer.
+void drawnStickers(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = shop(engine);
+    QTemporaryDir dir;
+    for (auto _ : s) {
+        stock::LabelState state = batchState();
+        state.barcodePrinter = QStringLiteral("file:") + dir.filePath(QStringLiteral("stickers.prn"));
+        stock::PrintBatchStickers(*db, state);
+        s.PauseTiming();
+        for (const QString& f : QDir(dir.path()).entryList(QDir::Files)) QFile::remove(dir.filePath(f));
+        s.ResumeTiming();
+    }
+    s.counters["stickers"] = stock::LabelState::kMaxLines;
+    s.counters["per_sticker_ms"] = benchmark::Counter(double(stock::LabelState::kMaxLines) * s.iterations() / 1000.0,
+                                                      benchmark::Counter::kIsRate | benchmark::Counter::kInvert);
+}
+
 // The box painted with a drawn sheet, as a repaint of the preview does.
 void repaint(benchmark::State& s, const QString& engine)
 {
@@ -184,6 +241,8 @@ void repaint(benchmark::State& s, const QString& engine)
 QM_BOTH(documentPreview, benchmark::kMillisecond, ->Iterations(200))
 QM_BOTH(batchPreview, benchmark::kMillisecond, ->Iterations(100))
 QM_BOTH(repaint, benchmark::kMillisecond, ->Iterations(100))
+QM_BOTH(rawStickers, benchmark::kMillisecond, ->Iterations(30))
+QM_BOTH(drawnStickers, benchmark::kMillisecond, ->Iterations(5))
 
 int main(int argc, char** argv)
 {

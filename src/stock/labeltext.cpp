@@ -8,6 +8,7 @@
 #include "reference/labelsettings.h"
 #include "stock/labels.h"
 
+#include <QHash>
 #include <cmath>
 
 namespace qm::stock {
@@ -63,16 +64,22 @@ QString TextLabelWriter::codeCell(const TextLabel& l) const
     return code.leftJustified(m_width) + QLatin1Char(' ');
 }
 
-void TextLabelWriter::add(const TextLabel& label)
+void TextLabelWriter::add(const TextLabel& label, qint64 count)
 {
-    if (m_position <= m_layout.perRow) {
-        m_names += nameCell(label);
-        if (m_layout.showPrice) m_prices += priceCell(label);
-        m_codes += codeCell(label);
-        m_holdsLabels = true;
+    if (count <= 0) return;
+    const QString name = nameCell(label);
+    const QString price = m_layout.showPrice ? priceCell(label) : QString();
+    const QString code = codeCell(label);
+    for (qint64 i = 0; i < count; ++i) {
+        if (m_position <= m_layout.perRow) {
+            m_names += name;
+            m_prices += price;
+            m_codes += code;
+            m_holdsLabels = true;
+        }
+        ++m_position;
+        if (m_position > m_layout.perRow) writeRow();
     }
-    ++m_position;
-    if (m_position > m_layout.perRow) writeRow();
 }
 
 void TextLabelWriter::finish()
@@ -135,10 +142,18 @@ bool printDocumentTextLabels(DbConnection& db, const QString& printerName, qint3
         l.count = stickers ? Quantity::fromVariant(rows.value(4)).rounded(0, Rounding::HalfEven).units() / Quantity::factor : 1;
         lines << l;
     }
+    // The department by its id (each id looked up once a run); none prints blanks.
+    QHash<int, QString> departments;
     for (Line& l : lines) {
-        // The department by its id; none prints blanks.
-        l.label.department = l.deptId.isNull() ? QString() : GetDepartmentName(db, toInt16(l.deptId.toString()));
-        for (qint64 i = 0; i < l.count; ++i) writer.add(l.label);
+        if (l.deptId.isNull()) {
+            l.label.department = QString();
+        } else {
+            const int id = toInt16(l.deptId.toString());
+            auto it = departments.constFind(id);
+            if (it == departments.constEnd()) it = departments.insert(id, GetDepartmentName(db, id));
+            l.label.department = *it;
+        }
+        writer.add(l.label, l.count);
     }
     writer.finish();
     job.end();
@@ -169,7 +184,7 @@ bool printBatchTextLabels(DbConnection& db, const QString& printerName, const La
         if (!row->value(2).isNull()) label.sellingPrice = Money::fromVariant(row->value(2));
         if (!row->value(3).isNull()) label.department = row->value(3).toString();
         const qint64 count = stickers ? toInt32(line.count) : 1;
-        for (qint64 i = 0; i < count; ++i) writer.add(label);
+        writer.add(label, count);
     }
     writer.finish();
     job.end();

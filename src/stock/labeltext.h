@@ -53,7 +53,9 @@ public:
     TextLabelWriter(const TextLabelLayout& layout, std::function<void(const QByteArray&)> write);
     // One label: its cells join the row while the row has room (N); the row
     // is written when it is full.
-    void add(const TextLabel& label);
+    void add(const TextLabel& label) { add(label, 1); }
+    // The same label count times (its cells made once).
+    void add(const TextLabel& label, qint64 count);
     // Writes a row that holds labels.
     void finish();
 
