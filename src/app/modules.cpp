@@ -113,7 +113,8 @@ void writeDemoWorkstationFiles()
                           {{QStringLiteral("POSPRINTER"), QStringLiteral("file:") + demoSlipFile()},
                            {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
-                           {QStringLiteral("LABELPRINTER"), QString()}});
+                           {QStringLiteral("LABELPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/labels.prn"))},
+                           {QStringLiteral("BARCODEPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/stickers.prn"))}});
 }
 
 }  // namespace qm

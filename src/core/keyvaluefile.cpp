@@ -7,7 +7,7 @@
 
 namespace qm {
 
-void readKeyValueFile(const QString& path, const KeyValueHandler& handler, int firstLine)
+void readKeyValueFile(const QString& path, const KeyValueHandler& handler, int firstLine, LineWithoutEquals withoutEquals)
 {
     QFile f(path);
     if (!f.exists()) throw AppError::fileNotFound();
@@ -22,7 +22,10 @@ void readKeyValueFile(const QString& path, const KeyValueHandler& handler, int f
         if (lineNo < firstLine) continue;
         const QString line = QString::fromLatin1(raw);
         const int eq = line.indexOf(QLatin1Char('='));
-        if (eq < 0) throw AppError::invalidArgument();
+        if (eq < 0) {
+            if (withoutEquals == LineWithoutEquals::Skip) continue;
+            throw AppError::invalidArgument();
+        }
         handler(line.left(eq).toUpper(), line.mid(eq + 1));
     }
 }

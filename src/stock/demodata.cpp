@@ -4,6 +4,7 @@
 #include "core/workstation.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/journalsetup.h"
+#include "reference/labelsettings.h"
 #include "stock/goodsreceived.h"
 #include "stock/stocktables.h"
 #include "suppliers/suppliers.h"
@@ -423,6 +424,19 @@ void addDemoRows(DbConnection& db)
     addDemoCompounds(db);
     addDemoWriteOffs(db, stock);
     addCycleCounts(db, stock);
+
+    // Shelf labels: three 64 mm labels a row, eight rows a page, with the
+    // price and a drawn barcode of the product's own barcode.
+    reference::LabelSettings labels;
+    labels.barcodeHeight = Quantity(10);
+    labels.barcodeWidth = Quantity(40);
+    labels.labelHeight = Quantity(8);
+    labels.labelWidth = Quantity(64);
+    labels.barcodesPerRow = 3;
+    labels.showBarcode = true;
+    labels.showPrice = true;
+    labels.barcodeOnBarcode = true;
+    reference::saveLabelSettings(db, labels);
     tx.commit();
 }
 

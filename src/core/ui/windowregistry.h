@@ -100,6 +100,18 @@ public:
     // Shows the window: modeless (inside the main window's MDI area when one
     // is set and the window is no dialog) or modal (returns when it closes).
     void show(const QString& name, WindowMode mode = WindowMode::Modeless);
+    // Shows the window modeless with its input handed over also when the
+    // operator sees it already: it comes forward with the new input (a window
+    // that is told which document to work on each time it is asked for).
+    template <class In>
+    void showHandingOver(const WindowRef<void, In>& ref, const std::type_identity_t<In>& input)
+    {
+        QWidget* w = window(ref.name());
+        auto* in = dynamic_cast<ui::InputOf<In>*>(w);
+        if (!in && isRegistered(ref.name())) refuseMismatch(ref.name(), "input", typeid(In).name());
+        if (in) in->takeInput(input);
+        show(ref.name());
+    }
     // Closes and destroys a window; the next use creates it anew.
     void unload(const QString& name);
     void unloadAll();

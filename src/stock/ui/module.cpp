@@ -18,6 +18,10 @@
 #include "stock/ui/frmstockmoveconfirmation.h"
 #include "stock/ui/frmcyclecountcapture.h"
 #include "stock/ui/frmcyclecountconfirm.h"
+#include "stock/ui/frmbarcodepreview.h"
+#include "stock/ui/frmbarcodesettings.h"
+#include "stock/ui/frmlabels.h"
+#include "stock/ui/frmshelftalker.h"
 
 namespace qm::stock {
 
@@ -41,6 +45,10 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmStockMoveConfirmation"), [] { return new frmStockMoveConfirmation; });
         r.registerWindow(kCycleCountCapture, [] { return new frmCycleCountCapture; });
         r.registerWindow(QStringLiteral("frmCycleCountConfirm"), [] { return new frmCycleCountConfirm; });
+        r.registerWindow(QStringLiteral("frmLabels"), [] { return new frmLabels; });
+        r.registerWindow(kShelfTalker, [] { return new frmShelfTalker; });
+        r.registerWindow(QStringLiteral("frmBarcodeSettings"), [] { return new frmBarcodeSettings; });
+        r.registerWindow(QStringLiteral("frmBarcodePreview"), [] { return new frmBarcodePreview; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,117 @@
+#pragma once
+// Shelf labels: the batch of products typed in by hand, the document whose
+// lines the preview draws, the label printers as the label windows last read
+// them, and the rules of the two label windows (the product check, the
+// proposed number of labels, Add and its limits, the document number, the
+// department name, the raw label job).
+//
+// One label state serves the batch window, the document window, their print
+// routes and the preview: the batch outlives the batch window (closing it
+// keeps the lines; the window's next load empties them), and the preview's
+// document number keeps its value until a Preview button sets it again.
+
+#include "core/money.h"
+#include "core/windowref.h"
+
+#include <QByteArray>
+#include <QList>
+#include <QString>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+namespace platform {
+class RawPrintJob;
+}
+}  // namespace qm
+
+namespace qm::stock {
+
+// One line of the batch, as typed: the product code, the number of labels
+// and the pack size shown when the line was added.
+struct LabelBatchLine {
+    QString code;
+    QString count;
+    QString packSize;
+};
+
+struct LabelState {
+    // Without small talkers a batch holds 18 lines; with them, 300.
+    static constexpr int kPlainLimit = 18;
+    static constexpr int kMaxLines = 300;
+
+    QList<LabelBatchLine> batch;  // in the order added
+    qint32 previewTransNo = 0;    // TRANSNO of the document the preview draws; 0: none
+    // The printers as the label windows last read Printers.ini; nothing until
+    // a reading found the key (the session's names stand until then).
+    std::optional<QString> labelPrinter;
+    std::optional<QString> barcodePrinter;
+
+    int batchCount() const { return int(batch.size()); }
+    QString labelPrinterName() const;
+    QString barcodePrinterName() const;
+};
+
+// The program's one label state.
+LabelState& labelState();
+
+// Re-reads the label printer (and, for the batch window, the barcode printer)
+// from Printers.ini in the program folder: the key is the text before the
+// first "=", in any case, not trimmed; the value the rest of the line; the
+// later line of a key wins; lines without "=" are skipped. A missing file
+// shows "Failed to load Printer" and keeps the names.
+void reloadLabelPrinters(LabelState& state, bool withBarcodePrinter);
+
+// One label a pack in stock: quantity ÷ pack size rounded half-even to a
+// whole number when the quantity is above 0, else 1.
+int proposedLabelCount(Quantity quantity, Quantity packSize);
+
+// The product code check of the batch window.
+struct LabelProductCheck {
+    enum class Outcome { NotNumeric, NotFound, Found };
+    Outcome outcome = Outcome::NotNumeric;
+    QString packSize;     // the pack size text to show ("1" for one that was no number)
+    QString productName;  // when found
+    int proposedCount = 0;
+};
+// Nothing happens for a code that is no number; a pack size that is no
+// number becomes "1"; a code not found (codes of 10 and below never are)
+// shows "Product not found". A code beyond 32 bits throws "6 Overflow".
+LabelProductCheck checkLabelProduct(DbConnection& db, const QString& codeText, const QString& packSizeText);
+
+// Add: the line joins the batch when its code is not empty and the batch has
+// room: 18 lines without small talkers, 300 with them. A full batch shows
+// "You have reached the maximum batch size" and keeps its lines.
+enum class LabelAddOutcome { Added, Nothing, Full };
+LabelAddOutcome addToLabelBatch(LabelState& state, const LabelBatchLine& line, bool smallTalkers);
+
+// The document number typed in the document window: a whole number of 32
+// bits, or nothing (any other text).
+std::optional<qint32> labelDocumentNumber(const QString& text);
+
+// The document window's Preview: sets the preview's document, or shows
+// "Invalid Document No" (false). The batch window's Preview: the preview's
+// document goes to 0, or "No batches to print" for an empty batch (false).
+bool previewDocument(LabelState& state, const QString& documentNoText);
+bool previewBatch(LabelState& state);
+
+// DEPTNAME of the department; empty when there is none or it has no name.
+QString GetDepartmentName(DbConnection& db, int deptId);
+
+// Text for the label printer, in the Windows-1252 code page (characters it
+// lacks become "?").
+QByteArray labelPrinterText(const QString& text);
+
+// Opens the raw label job ("Labels") on the printer; false, after "Label
+// printer Not Ready", when there is no such printer (an empty name included).
+bool openLabelJob(platform::RawPrintJob& job, const QString& printerName);
+
+// The document window's input: the transaction number of the document whose
+// lines are labelled. Opened through WindowRegistry::showHandingOver, an open
+// window comes forward with the new number.
+struct LabelDocument {
+    qint32 transNo = 0;
+};
+inline constexpr WindowRef<void, LabelDocument> kShelfTalker{"frmShelfTalker"};
+
+}  // namespace qm::stock

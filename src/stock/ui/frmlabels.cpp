@@ -1,0 +1,135 @@
+#include "stock/ui/frmlabels.h"
+
+#include "core/formats.h"
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/settingsrow.h"
+#include "core/ui/keys.h"
+#include "core/ui/windowregistry.h"
+#include "core/valueconv.h"
+#include "pos/productlists.h"
+#include "stock/labelprint.h"
+#include "stock/labels.h"
+
+#include <QApplication>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::stock {
+
+frmLabels::frmLabels(QWidget* parent) : FormWindow(QStringLiteral("frmLabels"), QStringLiteral("Labels"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(470, 220);
+    txtProductCode = ui::namedEdit(this, QStringLiteral("txtProductCode"));
+    txtProduct = ui::namedEdit(this, QStringLiteral("txtProduct"));
+    txtPackSize = ui::namedEdit(this, QStringLiteral("txtPackSize"), 5);
+    txtPackSize->setReadOnly(true);
+    txtNumStickers = ui::namedEdit(this, QStringLiteral("txtNumStickers"));
+    txtNumStickers->setText(QStringLiteral("1"));
+    int y = 12;
+    const auto row = [&](const QString& caption, const QString& label, QWidget* w, int width) {
+        ui::labelled(this, caption, label, w, 8, y, 110, width);
+        y += 28;
+    };
+    row(QStringLiteral("Product Code "), QStringLiteral("lblProductCode"), txtProductCode, 120);
+    row(QStringLiteral("Product Name "), QStringLiteral("lblProduct"), txtProduct, 320);
+    row(QStringLiteral("Pack Size "), QStringLiteral("lblPackSize"), txtPackSize, 60);
+    row(QStringLiteral("No of Stickers "), QStringLiteral("lblNumStickers"), txtNumStickers, 60);
+
+    m_commands = std::make_unique<ui::CommandRow>(
+        this, std::initializer_list<ui::Command>{
+                  {QStringLiteral("&Add"), QStringLiteral("cmdAdd"), [this] { add(); }},
+                  {QStringLiteral("&Talkers"), QStringLiteral("cmdPrintTalkers"), [this] { PrintBatchTalkers(db(), labelState()); }},
+                  {QStringLiteral("&Stickers"), QStringLiteral("cmdStickers"), [this] { PrintBatchStickers(db(), labelState()); }},
+                  {QStringLiteral("&Preview"), QStringLiteral("cmdPreview"), [this] { preview(); }},
+                  {QStringLiteral("Settings"), QStringLiteral("cmdSettings"),
+                   [] { WindowRegistry::instance().show(QStringLiteral("frmBarcodeSettings")); }},
+                  {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+              });
+    m_commands->place(8, y + 16, 70, 27, 6);
+    QPushButton* talkers = m_commands->button(QStringLiteral("cmdPrintTalkers"));
+    QPushButton* stickers = m_commands->button(QStringLiteral("cmdStickers"));
+    talkers->setEnabled(false);
+    stickers->setEnabled(false);
+
+    installHelpKey(this, QStringLiteral("Labels"));
+    ui::onFocusOut(txtProductCode, [this] { checkProductCode(); });
+    ui::onFocusIn(txtProduct, [this] { m_productNameOnEntry = txtProduct->text(); });
+    ui::onKey(txtProduct, Qt::Key_Return, [this] {
+        if (txtProduct->text().compare(m_productNameOnEntry, Qt::CaseInsensitive) != 0) SearchProduct();
+        else focusNextChild();
+    });
+    ui::onFocusOut(txtNumStickers, [this] { checkStickerCount(); });
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({txtProductCode, txtProduct, txtPackSize, txtNumStickers, b[0], b[1], b[2], b[3], b[4], b[5]});
+}
+
+void frmLabels::opened()
+{
+    labelState().batch.clear();
+    m_showPrice = SettingsRow::setupSwitch(db(), QStringLiteral("SHOWPRICEONBARCODE"), m_showPrice);
+    reloadLabelPrinters(labelState(), true);
+    txtProductCode->setFocus();
+    QApplication::restoreOverrideCursor();
+}
+
+void frmLabels::checkProductCode()
+{
+    const LabelProductCheck check = checkLabelProduct(db(), txtProductCode->text(), txtPackSize->text());
+    if (check.outcome == LabelProductCheck::Outcome::NotNumeric) return;
+    txtPackSize->setText(check.packSize);
+    if (check.outcome != LabelProductCheck::Outcome::Found) return;
+    txtProduct->setText(check.productName);
+    txtNumStickers->setText(QString::number(check.proposedCount));
+    txtNumStickers->setFocus();
+    txtNumStickers->selectAll();
+}
+
+void frmLabels::SearchProduct()
+{
+    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text()});
+    if (!picked) return;
+    txtProductCode->setText(QString::number(picked->productCode));
+    txtPackSize->setText(fmt::plain(picked->packSize));
+    checkProductCode();
+}
+
+bool frmLabels::checkStickerCount()
+{
+    if (isNumeric(txtNumStickers->text())) return true;
+    msgBox(QStringLiteral("Invalid number of stickers"), QStringLiteral("Labels Error"), MsgIcon::Warning);
+    txtNumStickers->setFocus();
+    txtNumStickers->selectAll();
+    return false;
+}
+
+void frmLabels::add()
+{
+    m_printSmallTalkers = SettingsRow::setupSwitch(db(), QStringLiteral("PRINTSMALLTALKERS"), m_printSmallTalkers);
+    const LabelBatchLine line{txtProductCode->text(), txtNumStickers->text(), txtPackSize->text()};
+    switch (addToLabelBatch(labelState(), line, m_printSmallTalkers)) {
+    case LabelAddOutcome::Added:
+        m_commands->button(QStringLiteral("cmdPrintTalkers"))->setEnabled(true);
+        m_commands->button(QStringLiteral("cmdStickers"))->setEnabled(true);
+        txtProductCode->clear();
+        txtPackSize->clear();
+        txtProduct->clear();
+        txtNumStickers->setText(QStringLiteral("1"));
+        txtNumStickers->selectAll();
+        txtProductCode->setFocus();
+        break;
+    case LabelAddOutcome::Full:
+        m_commands->button(QStringLiteral("cmdPrintTalkers"))->setFocus();
+        break;
+    case LabelAddOutcome::Nothing:
+        break;
+    }
+}
+
+void frmLabels::preview()
+{
+    if (previewBatch(labelState())) WindowRegistry::instance().show(QStringLiteral("frmBarcodePreview"));
+}
+
+}  // namespace qm::stock

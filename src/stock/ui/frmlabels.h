@@ -1,0 +1,40 @@
+#pragma once
+#include "core/ui/formwindow.h"
+
+#include <memory>
+
+class QLineEdit;
+
+namespace qm::stock {
+
+// "Labels" for a batch of products typed in by hand ("Print Labels"): each
+// Add puts the product code, the number of labels and the pack size on the
+// program's label batch, which the window's load empties and its closing
+// keeps. Preview draws the batch's label sheet; Settings opens the label
+// settings.
+class frmLabels : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmLabels(QWidget* parent = nullptr);
+
+    void checkProductCode();
+    void SearchProduct();
+    bool checkStickerCount();
+    void add();
+    void preview();
+
+protected:
+    void opened() override;
+
+private:
+    QLineEdit* txtProductCode;
+    QLineEdit* txtProduct;
+    QLineEdit* txtPackSize;
+    QLineEdit* txtNumStickers;
+    std::unique_ptr<ui::CommandRow> m_commands;
+    bool m_showPrice = false;
+    bool m_printSmallTalkers = false;
+    QString m_productNameOnEntry;
+};
+
+}  // namespace qm::stock
