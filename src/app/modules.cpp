@@ -113,7 +113,9 @@ void writeDemoWorkstationFiles()
                           {{QStringLiteral("POSPRINTER"), QStringLiteral("file:") + demoSlipFile()},
                            {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
-                           {QStringLiteral("LABELPRINTER"), QString()}});
+                           {QStringLiteral("LABELPRINTER"), QString()},
+                           // Reports printed without a dialog (the stock documents) as PDF files.
+                           {QStringLiteral("REPORTPRINTER"), QStringLiteral("pdf:") + Workstation::path(QStringLiteral("Printouts"))}});
 }
 
 }  // namespace qm

@@ -127,10 +127,11 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
     return d;
 }
 
-bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry)
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry, std::optional<ReprintDocument>* found)
 {
     try {
-        lookUpReprint(db, categoryId, entry);
+        const auto d = lookUpReprint(db, categoryId, entry);
+        if (found) *found = d;
         return true;
     } catch (const AppError& e) {
         msgBox(e.number() + e.description(), QStringLiteral("Application Error"), MsgIcon::Stop);

@@ -36,6 +36,12 @@ struct ReprintDocument {
     QString branchNo;    // IBT_BRANCH as text
     QString branchName;  // "" without another branch
 };
+// The prompt is handed the kind of document (the TRANTYPE category) it
+// looks for, and hands back the document it found.
+struct ReprintSearch {
+    int categoryId = 0;
+};
+inline constexpr WindowRef<ReprintDocument, ReprintSearch> kTransNO{"frmTransNO"};
 // The document of the kind (TRANTYPE category) under the number typed:
 // CurrentTransNo, ReprintBranchNo and ReprintBranchName are set, and
 // ReprintCategoryID goes back to 0. Not found: the three emptied (0) and
@@ -45,7 +51,8 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
 // Enter in the prompt: the look-up, true when the prompt closes. An error is
 // shown in the prompt's own box (the number and the text with no blank
 // between them) and the prompt stays open.
-bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry);
+// `found` gets the document found (nothing when none was).
+bool reprintNumberEntered(DbConnection& db, int categoryId, const QString& entry, std::optional<ReprintDocument>* found = nullptr);
 
 // ---- Extended product search and dispensary drug list ----------------------
 struct StockLineRow {

@@ -97,6 +97,16 @@ public:
         return openModal<T>(name);
     }
 
+    // Shows the window modeless and then hands it the input, also when it is
+    // open already: it comes to the front with the new input (the labels
+    // window a stock document hands its number to).
+    template <class In>
+    void showHanding(const WindowRef<void, In>& ref, const std::type_identity_t<In>& input)
+    {
+        show(ref.name(), WindowMode::Modeless);
+        if (auto* in = dynamic_cast<ui::InputOf<In>*>(window(ref.name()))) in->takeInput(input);
+    }
+
     // Shows the window: modeless (inside the main window's MDI area when one
     // is set and the window is no dialog) or modal (returns when it closes).
     void show(const QString& name, WindowMode mode = WindowMode::Modeless);

@@ -28,7 +28,9 @@ void frmTransNO::enter()
 {
     const QString entry = txtTransNo->text();
     if (entry.isEmpty()) return;
-    if (!reprintNumberEntered(db(), g().ReprintCategoryID, entry)) return;
+    std::optional<ReprintDocument> found;
+    if (!reprintNumberEntered(db(), m_categoryId.value_or(g().ReprintCategoryID), entry, &found)) return;
+    if (found) setResult(*found);
     m_closing = true;
     close();
 }

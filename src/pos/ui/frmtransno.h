@@ -1,18 +1,25 @@
 #pragma once
-// "  Trans No": the number of an earlier stock document to print again. The
-// caller sets ReprintCategoryID (and CurrentTransNo to 0) and shows the
-// prompt modally; afterwards a non-zero CurrentTransNo is the document found,
-// with ReprintBranchNo and ReprintBranchName for transfers.
+// "  Trans No": the number of an earlier stock document to print again.
+// Opened through kTransNO with the kind of document it looks for, it hands
+// back the document found (the program-wide CurrentTransNo, ReprintBranchNo
+// and ReprintBranchName are set as well). Opened by name, it looks for the
+// kind in ReprintCategoryID.
 #include "core/ui/formwindow.h"
+#include "pos/productlists.h"
 
 class QLineEdit;
 
 namespace qm::pos {
 
-class frmTransNO : public ui::FormWindow {
+class frmTransNO : public ui::FormWindow, public ui::InputOf<ReprintSearch>, public ui::ResultOf<ReprintDocument> {
     Q_OBJECT
 public:
     explicit frmTransNO(QWidget* parent = nullptr);
+    void takeInput(const ReprintSearch& search) override
+    {
+        m_categoryId = search.categoryId;
+        clearResult();
+    }
     void enter();
     void escape();
 
@@ -22,6 +29,7 @@ protected:
 private:
     QLineEdit* txtTransNo;
     bool m_closing = false;
+    std::optional<int> m_categoryId;
 };
 
 }  // namespace qm::pos

@@ -23,7 +23,7 @@ ModuleDescription module()
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmStockEnquiryOtherBranch"), [] { return new frmStockEnquiryOtherBranch; });
         r.registerWindow(catalogue::kDrugForms, [] { return new frmDrugFormList; });
-        r.registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });
+        r.registerWindow(kTransNO, [] { return new frmTransNO; });
         r.registerWindow(catalogue::kProductSearch, [] { return new frmProdSearch; });
         r.registerWindow(kDrugDetails, [] { return new frmDrugDetails; });
     };
