@@ -491,6 +491,14 @@ private Q_SLOTS:
     {
         Env e;
         {
+            // Nothing stored: no list, and lines go on being stored.
+            frmReceive w;
+            activate(w);
+            QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+            QVERIFY(!control<QTableView>(w, "dgTempSave")->isVisible());
+            QVERIFY(!w.autoSaveSuspended());
+        }
+        {
             frmReceive w;
             activate(w);
             acceptProduct(w, 10, "2");
@@ -519,6 +527,57 @@ private Q_SLOTS:
         QVERIFY(!w.autoSaveSuspended());
         acceptProduct(w, 10, "1");
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TEMPTRANS WHERE TEMPTRANSNO = ?", {box(w, "txtTempTransNo")->text().toLongLong()}).toInt(), 1);
+    }
+
+    // The first line of a receipt with the counters' row missing: the box,
+    // the line kept in the table and the grid, its fields still filled.
+    void noCountersRowForTheFirstLine()
+    {
+        Env e;
+        frmReceive w;
+        activate(w);
+        e.db().execute("DELETE FROM CONTROLS");
+        e.env.messages().clear();
+        acceptProduct(w, 10, "2");
+        QCOMPARE(e.env.messages().texts(), QStringList{"System Error. Failed To Find Next Trans No. Call Helpdesk"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(control<QTableWidget>(w, "dgCode")->rowCount(), 1);
+        QCOMPARE(box(w, "TxtPCode")->text(), QStringLiteral("10"));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TEMPTRANS").toInt(), 0);
+        e.env.messages().answer(MsgAnswer::Yes);
+    }
+
+    // A chosen receipt none of whose lines can come back (its product gone)
+    // leaves the window's own temporary number as it was.
+    void choiceWithoutLinesKeepsTheNumber()
+    {
+        Env e;
+        product(e.db(), 11);
+        line(e.db(), 11, 1, "0", "10", "23", 1, "20");
+        {
+            frmReceive w;
+            activate(w);
+            acceptProduct(w, 11, "2");
+            e.env.messages().answer(MsgAnswer::Yes);
+            w.close();
+        }
+        e.db().execute("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 11");
+        e.db().execute("DELETE FROM PRODUCTS WHERE PRODUCTCODE = 11");
+        frmReceive w;
+        activate(w);
+        acceptProduct(w, 10, "1");
+        const QString own = box(w, "txtTempTransNo")->text();
+        QVERIFY(!own.isEmpty());
+        QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+        auto* list = control<QTableView>(w, "dgTempSave");
+        list->setCurrentIndex(list->model()->index(1, 0));  // the older receipt, below the window's own
+        QCOMPARE(control<QTableView>(w, "dgTempSaveLines")->model()->rowCount(), 0);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(box(w, "txtTempTransNo")->text(), own);
+        QCOMPARE(w.lines().count(), 1);
+        QVERIFY(!w.autoSaveSuspended());
+        e.env.messages().answer(MsgAnswer::Yes);
     }
 
     // After a save the note prints when PRINTGRNS is on, else the box says

@@ -143,6 +143,20 @@ private Q_SLOTS:
         QVERIFY(printed.pages.value(0).contains(QStringLiteral("Note %1").arg(e.transNo)));
     }
 
+    // A workstation without a printer names a folder: the printout is
+    // written there as a PDF file.
+    void pdfFolderInsteadOfAPrinter()
+    {
+        Env e;
+        const QString folder = e.env.folder() + "/Printouts";
+        e.env.writeFile("Printers.ini", QStringLiteral("POSPRINTER=file:x.prn\r\nREPORTPRINTER=pdf:%1\r\n").arg(folder).toUtf8());
+        printStockDocument(e.db(), request(StockDocumentKind::GoodsReceived, e.transNo, QStringLiteral("1")));
+        const QFileInfoList files = QDir(folder).entryInfoList({"*.pdf"}, QDir::Files);
+        QCOMPARE(files.size(), 1);
+        QVERIFY(files[0].fileName().startsWith("Goods Received Note "));
+        QVERIFY(files[0].size() > 0);
+    }
+
     // One tick per arming, two seconds on, for the document it was last
     // armed for; a cancelled timer never ticks.
     void printTimer()
