@@ -41,6 +41,9 @@ void earlierTables(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO PRICEHISTORY (PRODUCTCODE, PACKSIZE, NEWSELLING) VALUES (10, 1, 3)"));
 }
 
+// The stock module's last step: every step ran.
+int latestStockVersion() { return stock::schemaModule().steps.last().version; }
+
 int rows(DbConnection& db, const QString& table) { return db.scalar(QStringLiteral("SELECT COUNT(*) FROM ") + table).toInt(); }
 
 class TstStockTables : public QObject {
@@ -53,7 +56,7 @@ private Q_SLOTS:
         SchemaRegistry r;
         r.add(stock::schemaModule());
         r.upgrade(env.db());
-        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 3);
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), latestStockVersion());
         for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY"),
                                 QStringLiteral("STOCKTAKELOGS")})
             QCOMPARE(rows(env.db(), t), 1);
@@ -76,7 +79,7 @@ private Q_SLOTS:
         SchemaRegistry r;
         r.add(stock::schemaModule());
         r.upgrade(env.db());
-        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 3);
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), latestStockVersion());
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("These stocktake bins are open more than once:\nwarehouse 1, bin 7: 2 "
                                                                     "open rows\nClose the stocktake; from then on a bin is opened only once.")});
         QCOMPARE(rows(env.db(), QStringLiteral("STOCKTAKELOGS")), 2);
