@@ -6,6 +6,7 @@
 
 #include <QSqlQuery>
 #include <climits>
+#include <limits>
 
 namespace qm::stock {
 
@@ -19,7 +20,7 @@ const QString kParkedColumns = QStringLiteral(
     "T.LINENO, T.INVOICENO, T.INVOICEDATE, T.GRNO, T.PRODUCTCODE, P.PRODUCTNAME, T.PACKSIZE, T.WAREHOUSEID, T.SUPPLIERCODE, "
     "S.SUPPLIERNAME, T.QUANTITY, T.COSTPRICE, T.PRICEB4TAX, T.SELLINGPRICE, T.BATCHNO, T.BATCHEXPIRY, T.TAXCODE");
 
-ParkedLine parkedLine(const QSqlQuery& q)
+ParkedLine parkedLine(const Rows& q)
 {
     ParkedLine l;
     l.lineNo = q.value(0).toInt();
@@ -107,13 +108,13 @@ void TempChangeReceiptLineQuantity(DbConnection& db, qint64 tempTransNo, int lin
 
 QList<qint64> parkedReceipts(DbConnection& db, std::optional<qint64> before, int rows)
 {
-    // Read down the receipt index from where the page before ended.
+    // Read down the receipt index from where the page before ended, on a
+    // statement the connection keeps prepared.
     QList<qint64> out;
-    QSqlQuery q = before ? db.exec(db.dialect().limit(QStringLiteral("SELECT DISTINCT TEMPTRANSNO FROM TEMPTRANS WHERE TEMPTRANSNO < ? "
-                                                                     "ORDER BY TEMPTRANSNO DESC"),
-                                                      rows),
-                                   {*before})
-                         : db.exec(db.dialect().limit(QStringLiteral("SELECT DISTINCT TEMPTRANSNO FROM TEMPTRANS ORDER BY TEMPTRANSNO DESC"), rows));
+    Rows q = db.rows(db.dialect().limit(QStringLiteral("SELECT DISTINCT TEMPTRANSNO FROM TEMPTRANS WHERE TEMPTRANSNO < ? "
+                                                       "ORDER BY TEMPTRANSNO DESC"),
+                                        rows),
+                     {before.value_or(std::numeric_limits<qint64>::max())});
     while (q.next()) out << q.value(0).toLongLong();
     return out;
 }
@@ -121,13 +122,13 @@ QList<qint64> parkedReceipts(DbConnection& db, std::optional<qint64> before, int
 QList<ParkedLineView> parkedReceiptLines(DbConnection& db, qint64 tempTransNo, std::optional<int> after, int rows)
 {
     QList<ParkedLineView> out;
-    QSqlQuery q = db.exec(db.dialect().limit(
-                              QStringLiteral("SELECT T.LINENO, S.SUPPLIERNAME, P.PRODUCTNAME, P.STRENGTH, P.FORMCODE, T.PACKSIZE, T.QUANTITY, "
-                                             "S.SUPPLIERCODE FROM TEMPTRANS T INNER JOIN SUPPLIERS S ON T.SUPPLIERCODE = S.SUPPLIERCODE "
-                                             "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
-                                             "WHERE T.TEMPTRANSNO = ? AND T.LINENO > ? ORDER BY T.TEMPTRANSNO, T.LINENO"),
-                              rows),
-                          {tempTransNo, after.value_or(INT_MIN)});
+    Rows q = db.rows(db.dialect().limit(
+                         QStringLiteral("SELECT T.LINENO, S.SUPPLIERNAME, P.PRODUCTNAME, P.STRENGTH, P.FORMCODE, T.PACKSIZE, T.QUANTITY, "
+                                        "S.SUPPLIERCODE FROM TEMPTRANS T INNER JOIN SUPPLIERS S ON T.SUPPLIERCODE = S.SUPPLIERCODE "
+                                        "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
+                                        "WHERE T.TEMPTRANSNO = ? AND T.LINENO > ? ORDER BY T.TEMPTRANSNO, T.LINENO"),
+                         rows),
+                     {tempTransNo, after.value_or(INT_MIN)});
     while (q.next())
         out.append({q.value(0).toInt(), q.value(1).toString(), q.value(2).toString(), q.value(3).toString(), q.value(4).toString(),
                     parkedQty(q.value(5)), parkedQty(q.value(6)), q.value(7).toInt()});
@@ -145,13 +146,14 @@ std::optional<ClaimedReceipt> claimParkedReceipt(DbConnection& db, qint64 tempTr
     // then finds none under the old number.
     c.rowsMoved = db.execute(QStringLiteral("UPDATE TEMPTRANS SET TEMPTRANSNO = ? WHERE TEMPTRANSNO = ?"), {c.tempTransNo, tempTransNo});
     if (c.rowsMoved == 0) return std::nullopt;  // the number taken goes unused
-    QSqlQuery q = db.exec(QStringLiteral("SELECT %1 FROM TEMPTRANS T INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
-                                         "LEFT JOIN SUPPLIERS S ON S.SUPPLIERCODE = T.SUPPLIERCODE "
-                                         "WHERE T.TEMPTRANSNO = ? ORDER BY T.LINENO")
-                              .arg(kParkedColumns),
-                          {c.tempTransNo});
-    while (q.next()) c.lines.append(parkedLine(q));
-    q.finish();
+    {
+        Rows q = db.rows(QStringLiteral("SELECT %1 FROM TEMPTRANS T INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE "
+                                        "LEFT JOIN SUPPLIERS S ON S.SUPPLIERCODE = T.SUPPLIERCODE "
+                                        "WHERE T.TEMPTRANSNO = ? ORDER BY T.LINENO")
+                             .arg(kParkedColumns),
+                         {c.tempTransNo});
+        while (q.next()) c.lines.append(parkedLine(q));
+    }
     tx.commit();
     return c;
 }
