@@ -6,7 +6,6 @@
 
 #include <QSqlQuery>
 #include <climits>
-#include <limits>
 
 namespace qm::stock {
 
@@ -114,7 +113,7 @@ QList<qint64> parkedReceipts(DbConnection& db, std::optional<qint64> before, int
     Rows q = db.rows(db.dialect().limit(QStringLiteral("SELECT DISTINCT TEMPTRANSNO FROM TEMPTRANS WHERE TEMPTRANSNO < ? "
                                                        "ORDER BY TEMPTRANSNO DESC"),
                                         rows),
-                     {before.value_or(std::numeric_limits<qint64>::max())});
+                     {before.value_or(qint64(INT_MAX))});
     while (q.next()) out << q.value(0).toLongLong();
     return out;
 }
