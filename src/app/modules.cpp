@@ -115,6 +115,9 @@ void writeDemoWorkstationFiles()
                            {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("LABELPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/labels.prn"))},
                            {QStringLiteral("BARCODEPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/stickers.prn"))}});
+                           {QStringLiteral("LABELPRINTER"), QString()},
+                           // Reports printed without a dialog (the stock documents) as PDF files.
+                           {QStringLiteral("REPORTPRINTER"), QStringLiteral("pdf:") + Workstation::path(QStringLiteral("Printouts"))}});
 }
 
 }  // namespace qm

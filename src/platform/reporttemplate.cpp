@@ -7,11 +7,14 @@
 #include "core/formats.h"
 #include "core/money.h"
 #include "core/valueconv.h"
+#include "core/keyvaluefile.h"
 #include "core/workstation.h"
 #include "platform/reportpages.h"
 #include "platform/reportpreview.h"
 #include "platform/rtfwriter.h"
 
+#include <QDateTime>
+#include <QDir>
 #include <QFile>
 #include <QFileInfo>
 #include <QPrinterInfo>
@@ -334,8 +337,44 @@ void ReportTemplate::showPreview(DbConnection& db, const QMap<QString, QVariant>
     dlg->show();
 }
 
+namespace {
+
+// Where reports sent to the printer go as PDF files instead, on a
+// workstation without a printer (the demo's): QUILLOMART_REPORT_PRINT_FOLDER,
+// else a "REPORTPRINTER=pdf:<folder>" line in Printers.ini; empty: the
+// default printer.
+QString reportPrintFolder()
+{
+    const QString env = qEnvironmentVariable("QUILLOMART_REPORT_PRINT_FOLDER");
+    if (!env.isEmpty()) return env;
+    const QString ini = Workstation::path(QStringLiteral("Printers.ini"));
+    if (!QFileInfo::exists(ini)) return {};
+    QString folder;
+    try {
+        readKeyValueFile(ini, [&folder](const QString& key, const QString& value) {
+            if (key == QLatin1String("REPORTPRINTER") && value.startsWith(QLatin1String("pdf:"))) folder = value.mid(4);
+        });
+    } catch (const AppError&) {
+        return {};  // an unreadable file names no folder: the default printer
+    }
+    return folder;
+}
+
+}  // namespace
+
 void ReportTemplate::print(DbConnection& db, const QMap<QString, QVariant>& params) const
 {
+    if (!printHandler()) {
+        const QString folder = reportPrintFolder();
+        if (!folder.isEmpty()) {
+            QDir().mkpath(folder);
+            QString name = m_title.isEmpty() ? QStringLiteral("Report") : m_title;
+            name.replace(QRegularExpression(QStringLiteral("[^A-Za-z0-9 _-]")), QStringLiteral("_"));
+            printToPdf(db, params,
+                       QDir(folder).filePath(QStringLiteral("%1 %2.pdf").arg(name, QDateTime::currentDateTime().toString(QStringLiteral("yyyyMMdd-hhmmss-zzz")))));
+            return;
+        }
+    }
     ReportParts parts = renderParts(db, params);
     if (printHandler()) {
         printHandler()(m_title, parts.html());

@@ -5,6 +5,7 @@
 #include "ledger/chartofaccounts.h"
 #include "ledger/journalsetup.h"
 #include "reference/labelsettings.h"
+#include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
 #include "stock/stocktables.h"
 #include "suppliers/suppliers.h"
@@ -114,6 +115,29 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
     receive(first, QStringLiteral("INV-2041"), 9);
     QList<std::pair<Stocked, std::pair<int, int>>> second{{stocked.first(), {6, 1}}, {stocked.last(), {4, 2}}};
     receive(second, QStringLiteral("INV-2107"), 2);
+
+    // A third delivery keyed this morning and never saved: its lines wait in
+    // the auto-save store for Fetch.
+    const auto parked = TakeTempTransNo(db);
+    if (!parked) return;
+    const TempLineStamp stamp{branch.isValid() ? branch.toString() : QString(), 1, QDateTime(Clock::today(), QTime(8, 5))};
+    for (const Stocked& s : stocked) {
+        ReceiptLine l;
+        l.productCode = s.code;
+        l.description = s.name;
+        l.invoiceNo = QStringLiteral("INV-2150");
+        l.invoiceDate = Clock::today();
+        l.packSize = s.pack;
+        l.units = s.pack * Quantity(3);
+        l.cost = s.cost;
+        l.selling = s.selling;
+        l.priceB4Tax = s.b4;
+        l.taxCode = s.taxCode;
+        l.taxPercent = s.taxPercent;
+        l.batchNo = QStringLiteral("INV-2150-%1").arg(s.code);
+        l.warehouse = 1;
+        TempSaveReceiptLine(db, *parked, supplierCode.toInt(), settings.tranType, l, stamp);
+    }
 }
 
 std::optional<int> tranTypeOf(DbConnection& db, const QString& description)

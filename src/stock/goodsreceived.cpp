@@ -4,6 +4,7 @@
 #include "catalogue/usualsupplier.h"
 #include "core/dbconnection.h"
 #include "core/settingsrow.h"
+#include "stock/autosavedreceipts.h"
 #include "stock/stocktables.h"
 #include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
@@ -226,6 +227,12 @@ std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, 
         const auto s = receivingSupplier(c, note.supplierCode);
         if (!s) throw GrnRefused{{QStringLiteral("Supplier not found"), QStringLiteral("Receiving Error"), MsgIcon::Information, ReceiptField::Supplier}};
         supplier = *s;
+        // The auto-saved copies go with the note; lines whose copies another
+        // workstation took are not posted a second time here.
+        int stored = 0, removed = 0;
+        for (const ReceiptLine& l : note.lines) stored += l.storedLineNo != 0 ? 1 : 0;
+        for (const qint64 parked : note.parkedReceipts) removed += TempRemoveReceiptAllLines(c, parked, note.branchNo);
+        if (removed < stored) throw GrnRefused{receiptTakenRefusal()};
         lines = lockProductLines(c, products);
         const SettingsRow controls = SettingsRow::controls(c, {QStringLiteral("FOREXRATEDDEPTEXCHANGERATE")});
         F = controls.exists() && !controls.isNull(QStringLiteral("FOREXRATEDDEPTEXCHANGERATE"))

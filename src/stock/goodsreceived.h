@@ -95,6 +95,11 @@ struct GoodsReceivedNote {
     int tillNo = 0;
     QString branchNo;
     QDateTime at;
+    // The auto-saved receipts the lines came from: their rows go with the
+    // posting (this branch's), and when fewer go than the lines the store
+    // held copies of, another workstation has fetched them and the note is
+    // refused with nothing written.
+    QList<qint64> parkedReceipts;
 };
 
 struct GoodsReceived {
@@ -107,8 +112,8 @@ struct GoodsReceived {
 };
 
 // Posts the note (see the top). Refused, with nothing written, when the
-// note has no lines or the header's supplier is not known ("Supplier not
-// found"); any failure of the database throws AppError, nothing written.
+// note has no lines, the header's supplier is not known ("Supplier not
+// found") or its auto-saved lines were fetched elsewhere; any failure of the database throws AppError, nothing written.
 // `afterCommit` runs once the note is committed.
 std::variant<GoodsReceived, ReceiptRefusal> postGoodsReceived(DbConnection& db, const GoodsReceivedNote& note,
                                                               const std::function<void(const GoodsReceived&)>& afterCommit = {});

@@ -107,10 +107,12 @@ QByteArray labelPrinterText(const QString& text);
 bool openLabelJob(platform::RawPrintJob& job, const QString& printerName);
 
 // The document window's input: the transaction number of the document whose
-// lines are labelled. Opened through WindowRegistry::showHandingOver, an open
-// window comes forward with the new number.
+// lines are labelled (none: a stock document window handing over before its
+// first save leaves the box empty). Opened through
+// WindowRegistry::showHandingOver, an open window comes forward with the new
+// number.
 struct LabelDocument {
-    qint32 transNo = 0;
+    std::optional<qint32> transNo;
 };
 inline constexpr WindowRef<void, LabelDocument> kShelfTalker{"frmShelfTalker"};
 

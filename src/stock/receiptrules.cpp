@@ -141,6 +141,12 @@ bool ReceiptTable::changeUnits(int i, Quantity units)
     return true;
 }
 
+void ReceiptTable::setStored(int i, qint64 tempTransNo, int lineNo)
+{
+    m_lines[i].storedTransNo = tempTransNo;
+    m_lines[i].storedLineNo = lineNo;
+}
+
 void ReceiptTable::clear()
 {
     m_lines.clear();

@@ -76,6 +76,9 @@ struct ReceiptLine {
     QString batchNo;
     QDate expiry;  // null: none keyed
     int warehouse = 1;
+    // Where the auto-save store keeps the line's copy (0: no copy).
+    qint64 storedTransNo = 0;
+    int storedLineNo = 0;
 
     // units ÷ pack size × cost, as the grid shows it (two decimals).
     Money value() const;
@@ -102,6 +105,8 @@ public:
     // A line's quantity changed to `units`; false, and nothing changed, when
     // it is the same or not above 0.
     bool changeUnits(int i, Quantity units);
+    // Where the auto-save store keeps line i's copy.
+    void setStored(int i, qint64 tempTransNo, int lineNo);
     void clear();
     int count() const { return m_lines.count(); }
     bool isEmpty() const { return m_lines.isEmpty(); }

@@ -125,12 +125,29 @@ void cycleCounts(DbConnection& db)
                           "WHERE CONFIRMEDBY = 0 AND DISCONFIRMEDBY = 0"));
 }
 
+// The receiving window's auto-saved lines, one row a line, found by
+// receipt and line number (each line's number is its own within the receipt).
+void autoSavedReceipts(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("TEMPTRANS"))) return;
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TEMPTRANS (BRANCHNO VARCHAR(10), TEMPTRANSNO INTEGER, LINENO INTEGER, SUPPLIERCODE INTEGER, INVOICENO VARCHAR(50), "
+        "INVOICEDATE {DATE}, GRNO INTEGER, IBT_BRANCH SMALLINT DEFAULT 0, PRODUCTCODE INTEGER, PACKSIZE {QTY}, WAREHOUSEID INTEGER, "
+        "QUANTITY {QTY}, COSTPRICE {MONEY}, PRICEB4TAX {MONEY}, SELLINGPRICE {MONEY}, BATCHNO VARCHAR(50), BATCHEXPIRY {DATE}, "
+        "TAXCODE SMALLINT, TRANTYPE SMALLINT, USERID SMALLINT, TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral("CREATE UNIQUE INDEX UX_TEMPTRANS_LINE ON TEMPTRANS (TEMPTRANSNO, LINENO)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("stock"),
-                        {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}, {4, compounds}, {5, cycleCounts}}};
+    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate},
+                                                  {2, priceHistoryLayout},
+                                                  {3, stocktakeLogs},
+                                                  {4, compounds},
+                                                  {5, cycleCounts},
+                                                  {6, autoSavedReceipts}}};
 }
 
 }  // namespace qm::stock

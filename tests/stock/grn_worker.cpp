@@ -4,11 +4,15 @@
 //     receive <supplier> <code> <warehouse> <units> <cost> [<code> <warehouse> <units> <cost>]...
 //                                  posts one note; prints "TRANS <no> DOC <no> TOTAL <total>"
 //     sell <code> <units>          a sale's stock movement from warehouse 1
+//     claim <temporary no>         fetches an auto-saved receipt; prints "CLAIMED <new no> <lines>" or "TAKEN"
+//     fetchsave <temporary no>     fetches it and posts its lines as a note; prints
+//                                  "POSTED <trans no> <units>" or "TAKEN"
 // Answers 0 when done, 1 when refused or on an error.
 #include "catalogue/stockledger.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "jobs.h"
+#include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
 
 #include <QCoreApplication>
@@ -49,6 +53,50 @@ int main(int argc, char** argv)
                 const auto* posted = std::get_if<stock::GoodsReceived>(&out);
                 if (!posted) return 1;
                 printf("TRANS %lld DOC %lld TOTAL %s\n", posted->transNo, posted->purchaseNo, qPrintable(posted->total.toString(2)));
+                return 0;
+            }
+            if ((a.value(0) == QLatin1String("claim") || a.value(0) == QLatin1String("fetchsave")) && a.size() == 2) {
+                const auto claimed = stock::claimParkedReceipt(db, a[1].toLongLong());
+                if (!claimed) {
+                    printf("TAKEN\n");
+                    return 0;
+                }
+                if (a[0] == QLatin1String("claim")) {
+                    printf("CLAIMED %lld %lld\n", claimed->tempTransNo, qint64(claimed->lines.size()));
+                    return 0;
+                }
+                stock::GoodsReceivedNote n;
+                n.tranType = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving'")).toInt();
+                n.currencyId = 8;
+                n.userId = 4;
+                n.tillNo = 2;
+                n.branchNo = QStringLiteral("1");
+                n.at = QDateTime(QDate(2026, 6, 15), QTime(10, 30));
+                n.parkedReceipts = {claimed->tempTransNo};
+                Quantity units;
+                for (const stock::ParkedLine& p : claimed->lines) {
+                    n.supplierCode = p.supplierCode;
+                    stock::ReceiptLine l;
+                    l.productCode = p.productCode;
+                    l.description = p.productName;
+                    l.invoiceNo = p.invoiceNo;
+                    l.warehouse = p.warehouse;
+                    l.units = p.quantity;
+                    l.packSize = p.packSize;
+                    l.cost = p.cost;
+                    l.selling = p.selling;
+                    l.priceB4Tax = p.priceB4Tax;
+                    l.taxCode = p.taxCode;
+                    l.taxPercent = Money(15);
+                    l.storedTransNo = claimed->tempTransNo;
+                    l.storedLineNo = p.lineNo;
+                    n.lines.append(l);
+                    units += p.quantity;
+                }
+                const auto out = stock::postGoodsReceived(db, n);
+                const auto* posted = std::get_if<stock::GoodsReceived>(&out);
+                if (!posted) return 1;
+                printf("POSTED %lld %s\n", posted->transNo, qPrintable(units.toString()));
                 return 0;
             }
             if (a.value(0) == QLatin1String("sell") && a.size() == 3) {

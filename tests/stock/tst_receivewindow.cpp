@@ -2,12 +2,27 @@
 // the fields (and a product box left as it was searching nothing), Accept's
 // refusals in their order, a line accepted into the grid and the totals,
 // Delete and Cancel, the question before a window holding lines closes,
+<<<<<<< HEAD
 // and a note saved with F2.
 #include "answering.h"
+=======
+// and a note saved with F2; the auto-saved lines following the grid and
+// fetched back in another sitting (a receipt fetched elsewhere first is not
+// reloaded); the note printed two seconds after its save or its reprint, for
+// the document it was armed for, and nothing printed once the window has
+// closed; Talker handing the note's number to the labels window.
+>>>>>>> h/i64
 #include "core/globals.h"
 #include "core/sessionwriter.h"
+#include "core/counters.h"
+#include "core/formats.h"
+#include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "platform/reporttemplate.h"
+#include "pos/productlists.h"
 #include "receivefixture.h"
+#include "sale/quantityrule.h"
+#include "stock/labels.h"
 #include "stock/ui/frmreceive.h"
 #include "testmain.h"
 #include "tillcash/tillcashschema.h"
@@ -15,6 +30,11 @@
 
 #include <QApplication>
 #include <QCheckBox>
+#include <QDialog>
+#include <QPointer>
+#include <QPushButton>
+#include <QTableView>
+#include <QTimer>
 #include <QLineEdit>
 #include <QTableWidget>
 #include <QtTest>
@@ -69,6 +89,68 @@ struct Env {
 
 QLineEdit* box(QWidget& w, const char* name) { return control<QLineEdit>(w, name); }
 
+// A prompt another folder owns, answering at once with what the test says.
+template <class Out, class In>
+class FakePrompt : public QDialog, public ui::InputOf<In>, public ui::ResultOf<Out> {
+public:
+    explicit FakePrompt(std::function<std::optional<Out>(const In&)> answer) : m_answer(std::move(answer)) {}
+    void takeInput(const In& input) override
+    {
+        m_given = input;
+        this->clearResult();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        QTimer::singleShot(0, this, [this] {
+            if (const auto a = m_answer(m_given)) ui::ResultOf<Out>::setResult(*a);
+            accept();
+        });
+    }
+
+private:
+    std::function<std::optional<Out>(const In&)> m_answer;
+    In m_given{};
+};
+
+// The labels window as far as a stock document window sees it.
+class FakeLabels : public QWidget, public ui::InputOf<LabelDocument> {
+public:
+    static inline QList<std::optional<qint32>> handed;
+    void takeInput(const LabelDocument& d) override { handed << d.transNo; }
+};
+
+// What the report engine sent to the printer.
+struct Printed {
+    QStringList pages;
+    Printed()
+    {
+        ReportTemplate::setPrintHandler([this](const QString& title, const QString& html) { pages << title + "|" + html; });
+    }
+    ~Printed() { ReportTemplate::setPrintHandler({}); }
+};
+
+void answerQuantity(int units)
+{
+    WindowRegistry::instance().unload(pos::kReQty.name());
+    WindowRegistry::instance().registerWindow(pos::kReQty, [units] {
+        return new FakePrompt<Quantity, Quantity>([units](const Quantity&) { return std::optional<Quantity>(Quantity(units)); });
+    });
+}
+
+void answerReprint(qint64 transNo, int* categoryAsked)
+{
+    WindowRegistry::instance().unload(pos::kTransNo.name());
+    WindowRegistry::instance().registerWindow(pos::kTransNo, [transNo, categoryAsked] {
+        return new FakePrompt<pos::ReprintDocument, pos::ReprintSearch>([transNo, categoryAsked](const pos::ReprintSearch& s) {
+            *categoryAsked = s.categoryId;
+            return transNo ? std::optional<pos::ReprintDocument>(pos::ReprintDocument{transNo, "0", ""}) : std::nullopt;
+        });
+    });
+}
+
 void activate(QWidget& w)
 {
     w.show();
@@ -76,13 +158,30 @@ void activate(QWidget& w)
     QVERIFY(QTest::qWaitForWindowActive(&w));
 }
 
-// The line of product 10 as a pick from the product list leaves it.
-void pickProduct10(frmReceive& w)
+// The line of a product as a pick from the product list leaves it.
+void pickProduct(frmReceive& w, int code)
 {
-    box(w, "TxtPCode")->setText("10");
+    box(w, "TxtPCode")->setText(QString::number(code));
     box(w, "txtPackSize")->setText("1");
     box(w, "txtBinLocationId")->setText("1");
     w.LookUpProduct();
+}
+void pickProduct10(frmReceive& w) { pickProduct(w, 10); }
+
+void acceptProduct(frmReceive& w, int code, const char* packs)
+{
+    pickProduct(w, code);
+    box(w, "txtQtyFull")->setText(packs);
+    box(w, "TxtCost")->setText("10");
+    QTest::keyClick(box(w, "txtQtyFull"), Qt::Key_F3);
+}
+
+QList<QPair<int, QString>> storedLines(DbConnection& db)
+{
+    QList<QPair<int, QString>> out;
+    QSqlQuery q = db.exec("SELECT PRODUCTCODE, QUANTITY FROM TEMPTRANS ORDER BY TEMPTRANSNO, LINENO");
+    while (q.next()) out << qMakePair(q.value(0).toInt(), fmt::plain(Quantity::fromVariant(q.value(1))));
+    return out;
 }
 
 class TstReceiveWindow : public QObject {
@@ -318,8 +417,262 @@ private Q_SLOTS:
         QCOMPARE(e.db().scalar("SELECT SUPPLIERCODE FROM TRANSACTIONS").toInt(), kOtherSupplier);
         QCOMPARE(Money::fromVariant(e.db().scalar("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?", {kOtherSupplier})),
                  m("148"));
-        w.tick();
-        QCOMPARE(e.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."});
+        QVERIFY(w.printArmed());
+        QTRY_COMPARE_WITH_TIMEOUT(e.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."},
+                                  5000);
+    }
+
+    // One sitting: three lines accepted, one deleted, one given a new
+    // quantity, the window closed; the next sitting fetches the two lines
+    // with the new quantity back, and the save takes them out of the store.
+    void oneSittingFetchedInTheNext()
+    {
+        Env e;
+        e.openTradingDay();
+        product(e.db(), 11);
+        line(e.db(), 11, 1, "0", "10", "23", 1, "20");
+        product(e.db(), 12);
+        line(e.db(), 12, 1, "0", "10", "23", 1, "20");
+        answerQuantity(9);
+        {
+            frmReceive w;
+            activate(w);
+            acceptProduct(w, 10, "2");
+            acceptProduct(w, 11, "3");
+            acceptProduct(w, 12, "4");
+            QCOMPARE(box(w, "txtTempTransNo")->text().isEmpty(), false);
+            QCOMPARE(storedLines(e.db()), (QList<QPair<int, QString>>{{10, "2"}, {11, "3"}, {12, "4"}}));
+            auto* grid = control<QTableWidget>(w, "dgCode");
+            grid->setFocus();
+            grid->setCurrentCell(1, 0);
+            QTest::keyClick(grid, Qt::Key_Delete);
+            grid->setFocus();
+            grid->setCurrentCell(1, 0);
+            QTest::keyClick(grid, Qt::Key_Return);
+            QCOMPARE(w.lines().at(1).units, Quantity(9));
+            QCOMPARE(storedLines(e.db()), (QList<QPair<int, QString>>{{10, "2"}, {12, "9"}}));
+            // A line accepted after the deletion takes a number of its own.
+            acceptProduct(w, 11, "1");
+            QCOMPARE(e.db().scalar("SELECT COUNT(DISTINCT LINENO) FROM TEMPTRANS").toInt(), 3);
+            grid->setFocus();
+            grid->setCurrentCell(2, 0);
+            QTest::keyClick(grid, Qt::Key_Delete);
+            e.env.messages().answer(MsgAnswer::Yes);
+            w.close();
+        }
+        frmReceive w;
+        activate(w);
+        QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+        auto* list = control<QTableView>(w, "dgTempSave");
+        QVERIFY(list->isVisible());
+        QVERIFY(w.autoSaveSuspended());
+        QCOMPARE(control<QTableView>(w, "dgTempSaveLines")->model()->rowCount(), 2);
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!list->isVisible());
+        QVERIFY(!w.autoSaveSuspended());
+        QCOMPARE(w.lines().count(), 2);
+        QCOMPARE(w.lines().at(0).productCode, 10);
+        QCOMPARE(w.lines().at(1).productCode, 12);
+        QCOMPARE(w.lines().at(1).units, Quantity(9));
+        QCOMPARE(box(w, "txtSupplier")->text(), QStringLiteral("Best Pharma"));
+        QCOMPARE(box(w, "TxtReceivedTot")->text(), QStringLiteral("110.00"));  // 2 and 9 at 10.00
+        // The reload stored nothing twice; the fetched rows are the window's now.
+        QCOMPARE(storedLines(e.db()), (QList<QPair<int, QString>>{{10, "2"}, {12, "9"}}));
+        QCOMPARE(e.db().scalar("SELECT MIN(TEMPTRANSNO) FROM TEMPTRANS").toString(), box(w, "txtTempTransNo")->text());
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TEMPTRANS").toInt(), 0);
+        QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = 12")), Quantity(9));
+    }
+
+    // A receipt another workstation fetched while the list was open is not
+    // reloaded; Esc closes the list without a choice. Either way lines are
+    // stored again afterwards.
+    void fetchedElsewhereAndEsc()
+    {
+        Env e;
+        {
+            // Nothing stored: no list, and lines go on being stored.
+            frmReceive w;
+            activate(w);
+            QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+            QVERIFY(!control<QTableView>(w, "dgTempSave")->isVisible());
+            QVERIFY(!w.autoSaveSuspended());
+        }
+        {
+            frmReceive w;
+            activate(w);
+            acceptProduct(w, 10, "2");
+            e.env.messages().answer(MsgAnswer::Yes);
+            w.close();
+        }
+        frmReceive w;
+        activate(w);
+        QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+        auto* list = control<QTableView>(w, "dgTempSave");
+        QTest::keyClick(list, Qt::Key_Escape);
+        QVERIFY(!list->isVisible());
+        QVERIFY(w.isVisible());
+        QVERIFY(!w.autoSaveSuspended());
+        QCOMPARE(w.lines().count(), 0);
+        QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+        const qint64 parked = e.db().scalar("SELECT MAX(TEMPTRANSNO) FROM TEMPTRANS").toLongLong();
+        auto other = e.env.openSecond();
+        QVERIFY(claimParkedReceipt(*other, parked));
+        e.env.messages().clear();
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(e.env.messages().texts(), QStringList{"This receipt has been fetched on another workstation."});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
+        QCOMPARE(w.lines().count(), 0);
+        QVERIFY(box(w, "txtTempTransNo")->text().isEmpty());
+        QVERIFY(!w.autoSaveSuspended());
+        acceptProduct(w, 10, "1");
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TEMPTRANS WHERE TEMPTRANSNO = ?", {box(w, "txtTempTransNo")->text().toLongLong()}).toInt(), 1);
+    }
+
+    // The first line of a receipt with the counters' row missing: the box,
+    // the line kept in the table and the grid, its fields still filled.
+    void noCountersRowForTheFirstLine()
+    {
+        Env e;
+        frmReceive w;
+        activate(w);
+        e.db().execute("DELETE FROM CONTROLS");
+        e.env.messages().clear();
+        acceptProduct(w, 10, "2");
+        QCOMPARE(e.env.messages().texts(), QStringList{"System Error. Failed To Find Next Trans No. Call Helpdesk"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(control<QTableWidget>(w, "dgCode")->rowCount(), 1);
+        QCOMPARE(box(w, "TxtPCode")->text(), QStringLiteral("10"));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TEMPTRANS").toInt(), 0);
+        e.env.messages().answer(MsgAnswer::Yes);
+    }
+
+    // A chosen receipt none of whose lines can come back (its product gone)
+    // leaves the window's own temporary number as it was.
+    void choiceWithoutLinesKeepsTheNumber()
+    {
+        Env e;
+        product(e.db(), 11);
+        line(e.db(), 11, 1, "0", "10", "23", 1, "20");
+        {
+            frmReceive w;
+            activate(w);
+            acceptProduct(w, 11, "2");
+            e.env.messages().answer(MsgAnswer::Yes);
+            w.close();
+        }
+        e.db().execute("DELETE FROM STOCKMAST WHERE PRODUCTCODE = 11");
+        e.db().execute("DELETE FROM PRODUCTS WHERE PRODUCTCODE = 11");
+        frmReceive w;
+        activate(w);
+        acceptProduct(w, 10, "1");
+        const QString own = box(w, "txtTempTransNo")->text();
+        QVERIFY(!own.isEmpty());
+        QTest::mouseClick(control<QPushButton>(w, "cmdFindAutoSaved"), Qt::LeftButton);
+        auto* list = control<QTableView>(w, "dgTempSave");
+        list->setCurrentIndex(list->model()->index(1, 0));  // the older receipt, below the window's own
+        QCOMPARE(control<QTableView>(w, "dgTempSaveLines")->model()->rowCount(), 0);
+        QTest::keyClick(list, Qt::Key_Return);
+        QCOMPARE(box(w, "txtTempTransNo")->text(), own);
+        QCOMPARE(w.lines().count(), 1);
+        QVERIFY(!w.autoSaveSuspended());
+        e.env.messages().answer(MsgAnswer::Yes);
+    }
+
+    // After a save the note prints when PRINTGRNS is on, else the box says
+    // it was saved; a reprint prints whatever PRINTGRNS says. The tick prints
+    // the document it was armed for.
+    void printingAfterSaveAndReprint_data()
+    {
+        QTest::addColumn<bool>("printGrns");
+        QTest::addColumn<bool>("reprint");
+        QTest::newRow("saved, printing on: printed") << true << false;
+        QTest::newRow("saved, printing off: the box") << false << false;
+        QTest::newRow("reprinted, printing off: printed") << false << true;
+        QTest::newRow("reprinted, printing on: printed") << true << true;
+    }
+    void printingAfterSaveAndReprint()
+    {
+        QFETCH(bool, printGrns);
+        QFETCH(bool, reprint);
+        Env e;
+        e.openTradingDay();
+        e.db().execute("UPDATE SETUP SET PRINTGRNS = ?", {int(printGrns)});
+        Printed printed;
+        frmReceive w;
+        activate(w);
+        acceptProduct(w, 10, "4");
+        e.env.messages().clear();
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        const qint64 saved = box(w, "txtDocNo")->text().toLongLong();
+        QVERIFY(saved > 0);
+        g().CurrentTransNo = 999;  // what the tick must not print
+        qint64 expected = saved;
+        int category = 0;
+        if (reprint) {
+            QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
+            printed.pages.clear();
+            e.env.messages().clear();
+            answerReprint(saved, &category);
+            QTest::keyClick(box(w, "txtProduct"), Qt::Key_F9);
+            QCOMPARE(category, 3);
+            QVERIFY(w.printArmed());
+        }
+        QTRY_VERIFY_WITH_TIMEOUT(!w.printArmed(), 5000);
+        if (printGrns || reprint) {
+            QCOMPARE(printed.pages.size(), 1);
+            QVERIFY2(printed.pages[0].contains(QStringLiteral("Transaction No: %1").arg(expected)), qPrintable(printed.pages[0]));
+            QVERIFY(e.env.messages().boxes.isEmpty());
+        } else {
+            QVERIFY(printed.pages.isEmpty());
+            QCOMPARE(e.env.messages().texts(), QStringList{"Goods Received Successfully.\rSystem is not configured to print GRNs."});
+        }
+        // A reprint that finds nothing arms nothing.
+        answerReprint(0, &category);
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F9);
+        QVERIFY(!w.printArmed());
+    }
+
+    // A window closed before its tick prints nothing.
+    void closedWindowPrintsNothing()
+    {
+        Env e;
+        e.openTradingDay();
+        e.db().execute("UPDATE SETUP SET PRINTGRNS = 1");
+        Printed printed;
+        auto* w = new frmReceive;
+        activate(*w);
+        acceptProduct(*w, 10, "4");
+        QTest::keyClick(box(*w, "txtProduct"), Qt::Key_F2);
+        QVERIFY(w->printArmed());
+        QPointer<frmReceive> guard(w);
+        w->close();
+        delete guard.data();
+        QTest::qWait(2500);
+        QVERIFY(printed.pages.isEmpty());
+        QVERIFY(e.env.messages().boxes.isEmpty());
+    }
+
+    // Talker hands the labels window the number of the note saved last
+    // (none before the first save).
+    void talkerHandsTheNote()
+    {
+        Env e;
+        e.openTradingDay();
+        FakeLabels::handed.clear();
+        WindowRegistry::instance().registerWindow(kShelfTalker, [] { return new FakeLabels; });
+        frmReceive w;
+        activate(w);
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F4);
+        activate(w);
+        acceptProduct(w, 10, "4");
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
+        QTest::keyClick(box(w, "txtProduct"), Qt::Key_F4);
+        QCOMPARE(FakeLabels::handed, (QList<std::optional<qint32>>{std::nullopt, box(w, "txtDocNo")->text().toInt()}));
+        WindowRegistry::instance().unload(kShelfTalker.name());
     }
 };
 

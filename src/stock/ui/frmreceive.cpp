@@ -7,22 +7,26 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
+#include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "catalogue/chosensupplier.h"
 #include "core/workstation.h"
 #include "pos/productlists.h"
 #include "sale/quantityrule.h"
+#include "stock/labels.h"
 
 #include <QApplication>
 #include <QCheckBox>
 #include <QCloseEvent>
 #include <QComboBox>
 #include <QDateEdit>
+#include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <QTableView>
 #include <QTableWidget>
 
 namespace qm::stock {
@@ -79,6 +83,7 @@ frmReceive::frmReceive(QWidget* parent) : FormWindow(QStringLiteral("frmReceive"
     txtCurrencyId = ui::hiddenEdit(this, QStringLiteral("txtCurrencyId"));
     txtAuthorizedBy = ui::hiddenEdit(this, QStringLiteral("txtAuthorizedBy"));
     txtDocNo = ui::hiddenEdit(this, QStringLiteral("txtDocNo"));
+    txtTempTransNo = ui::hiddenEdit(this, QStringLiteral("txtTempTransNo"));
     chkIsVatIncluded = new QCheckBox(QStringLiteral("VAT Inclusive"), this);
     chkIsVatIncluded->setObjectName(QStringLiteral("chkIsVatIncluded"));
     chkIsVatIncluded->setFocusPolicy(Qt::ClickFocus);
@@ -137,15 +142,56 @@ frmReceive::frmReceive(QWidget* parent) : FormWindow(QStringLiteral("frmReceive"
     m_commands = std::make_unique<ui::CommandRow>(
         this, std::initializer_list<ui::Command>{
                   {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+                  {QStringLiteral("&Talker (F4)"), QStringLiteral("CmdPrintShelfTalker"), [this] { talker(); }, Qt::Key_F4},
+                  {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
                   {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
                   {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
                   {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
+                  // "F10" on its caption: no key opens it.
+                  {QStringLiteral("Fetch (F10)"), QStringLiteral("cmdFindAutoSaved"), [this] { fetch(); }},
               });
-    m_commands->place(8, 540, 120, 30, 8);
+    m_commands->place(8, 540, 114, 30, 6);
+    m_commands->buttons()[1]->setFocusPolicy(Qt::ClickFocus);  // Tab passes over Talker
 
-    Timer.setSingleShot(true);
-    Timer.setInterval(2000);
-    connect(&Timer, &QTimer::timeout, this, ui::guarded([this] { tick(); }));
+    // The auto-saved receipts, laid over the entry area while Fetch shows them.
+    fmeTempSave = new QFrame(this);
+    fmeTempSave->setObjectName(QStringLiteral("fmeTempSave"));
+    fmeTempSave->setFrameShape(QFrame::Box);
+    fmeTempSave->setAutoFillBackground(true);
+    fmeTempSave->setGeometry(4, 4, 852, 260);
+    m_parked = new PagedTableModel({QStringLiteral("Trans No")}, this);
+    dgTempSave = new QTableView(fmeTempSave);
+    dgTempSave->setObjectName(QStringLiteral("dgTempSave"));
+    dgTempSave->setModel(m_parked);
+    dgTempSave->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgTempSave->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgTempSave->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgTempSave->setGeometry(4, 4, 110, 252);
+    static constexpr int kListWidths[] = {1000};
+    ui::setColumnTwips(dgTempSave, kListWidths);
+    m_parkedLines = new PagedTableModel({QStringLiteral("Supplier"), QStringLiteral("Product"), QStringLiteral("Strength"),
+                                         QStringLiteral("Form"), QStringLiteral("Pack Size"), QStringLiteral("Quantity"), QString()},
+                                        this);
+    dgTempSaveLines = new QTableView(fmeTempSave);
+    dgTempSaveLines->setObjectName(QStringLiteral("dgTempSaveLines"));
+    dgTempSaveLines->setModel(m_parkedLines);
+    dgTempSaveLines->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgTempSaveLines->setFocusPolicy(Qt::NoFocus);
+    dgTempSaveLines->setGeometry(120, 4, 728, 252);
+    static constexpr int kLineWidths[] = {2000, 4000, 1000, 800, 1500, 1000, 0};
+    ui::setColumnTwips(dgTempSaveLines, kLineWidths, ui::ZeroWidth::Hides);
+    for (QTableView* v : {dgTempSave, dgTempSaveLines})
+        v->horizontalHeader()->setDefaultAlignment(Qt::AlignLeft | Qt::AlignVCenter);
+    fmeTempSave->hide();
+    // The lines shown follow the receipt selected.
+    connect(dgTempSave->selectionModel(), &QItemSelectionModel::currentRowChanged, this, [this](const QModelIndex& current) {
+        if (current.isValid()) ui::runGuarded([this, row = current.row()] { TempLoadReceiptLines(m_parked->row(row).key.toLongLong()); });
+    });
+    connect(dgTempSave, &QTableView::doubleClicked, this, ui::guarded([this] { chooseParked(); }));
+    ui::onKey(dgTempSave, Qt::Key_Return, [this] { chooseParked(); });
+    ui::onKey(dgTempSave, Qt::Key_Escape, [this] { closeParkedList(); });
+
+    m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
 
     ui::onFocusIn(txtProduct, [this] { m_savedFieldText = txtProduct->text(); });
     ui::onKey(txtProduct, Qt::Key_Return, [this] { productSearch(); });
@@ -188,7 +234,7 @@ frmReceive::frmReceive(QWidget* parent) : FormWindow(QStringLiteral("frmReceive"
 
     const auto& b = m_commands->buttons();
     ui::tabOrder({txtProduct, txtVATCode, txtSupplier, TxtInvNo, TxtGrnNo, dtpInvDate, txtCurrencyExchangeRate, txtDiscount, txtBatchNo,
-                  mskExpiryDate, txtQtyFull, txtQtyLoose, TxtCost, txtSelling, b[0], b[1], b[2], b[3], dgCode});
+                  mskExpiryDate, txtQtyFull, txtQtyLoose, TxtCost, txtSelling, b[0], b[2], b[3], b[4], b[5], dgCode, b[6]});
     resetLineFields();
     TxtInvNo->setText(QStringLiteral("1"));
     TxtGrnNo->setText(QStringLiteral("0"));
@@ -225,7 +271,20 @@ void frmReceive::closeEvent(QCloseEvent* e)
         e->ignore();
         return;
     }
+    // A document waiting for its tick is not printed: Reprint prints it later.
+    if (m_printTimer->isArmed()) {
+        m_printTimer->cancel();
+        QApplication::restoreOverrideCursor();
+    }
     FormWindow::closeEvent(e);
+}
+
+QString frmReceive::branchNo() const { return hasSession() ? session().branch.branchNo : QString(); }
+
+std::optional<qint64> frmReceive::tempTransNo() const
+{
+    if (!isWholeText(txtTempTransNo->text())) return std::nullopt;
+    return numberOf(txtTempTransNo->text())->units() / Money::factor;
 }
 
 std::optional<Money> frmReceive::fieldNumber(const QLineEdit* e) const { return numberOf(e->text()); }
@@ -410,8 +469,31 @@ void frmReceive::accept()
     }
     addGridRow(*line);
     showTotals();
+    if (!autoSave(m_table.count() - 1)) return;
     resetLineFields();
     txtProduct->setFocus();
+}
+
+bool frmReceive::autoSave(int row)
+{
+    if (AutoSaveSuspended) return true;
+    if (m_table.count() == 1) {
+        const auto number = TakeTempTransNo(db());
+        if (!number) {
+            msgBox(QStringLiteral("System Error. Failed To Find Next Trans No. Call Helpdesk"), kReceiveError, MsgIcon::Warning);
+            return false;
+        }
+        txtTempTransNo->setText(QString::number(*number));
+    }
+    const auto temp = tempTransNo();
+    if (!temp) return true;
+    // A line the store cannot take stays in the table without its copy.
+    ui::runGuarded([&] {
+        TempLineStamp stamp{branchNo(), hasSession() ? session().user.id : 0, Clock::now()};
+        const int lineNo = TempSaveReceiptLine(db(), *temp, wholeTextOr(txtSuppCode->text(), 0), m_settings.tranType, m_table.at(row), stamp);
+        m_table.setStored(row, *temp, lineNo);
+    });
+    return true;
 }
 
 void frmReceive::addGridRow(const ReceiptLine& l)
@@ -455,12 +537,13 @@ void frmReceive::deleteLine()
 {
     const int row = dgCode->currentRow();
     if (m_table.isEmpty() || row < 0 || row >= m_table.count()) return;
-    const int taxCode = m_table.at(row).taxCode;
+    const ReceiptLine gone = m_table.at(row);
     m_table.removeAt(row);
     dgCode->removeRow(row);
-    txtVATCode->setText(QString::number(taxCode));
+    txtVATCode->setText(QString::number(gone.taxCode));
     vatCodeLookUp();
     showTotals();
+    if (gone.storedLineNo != 0) TempRemoveReceiptLine(db(), gone.storedTransNo, gone.storedLineNo, branchNo());
 }
 
 void frmReceive::changeLineQuantity()
@@ -475,6 +558,7 @@ void frmReceive::changeLineQuantity()
         txtVATCode->setText(QString::number(l.taxCode));
         vatCodeLookUp();
         showTotals();
+        if (l.storedLineNo != 0) TempChangeReceiptLineQuantity(db(), l.storedTransNo, l.storedLineNo, l.units);
     }
     dgCode->setCurrentCell(row, 0);
     txtProduct->setFocus();
@@ -484,14 +568,26 @@ void frmReceive::cancel()
 {
     resetLineFields();
     if (askYesNo(QStringLiteral("Do you want to delete all items already received"), kReceiveTitle, MsgIcon::Question, false)) {
+        QList<qint64> parked = storedReceipts();
         m_table.clear();
         dgCode->setRowCount(0);
         showTotals();
         txtSupplier->clear();
         txtSuppCode->clear();
         m_savedSupplierName.clear();
+        txtTempTransNo->clear();
+        for (const qint64 n : parked) TempRemoveReceiptAllLines(db(), n, branchNo());
     }
     txtProduct->setFocus();
+}
+
+QList<qint64> frmReceive::storedReceipts() const
+{
+    QList<qint64> out;
+    if (const auto temp = tempTransNo()) out << *temp;
+    for (const ReceiptLine& l : m_table.lines())
+        if (l.storedTransNo != 0 && !out.contains(l.storedTransNo)) out << l.storedTransNo;
+    return out;
 }
 
 void frmReceive::save()
@@ -540,6 +636,7 @@ void frmReceive::save()
         note.branchNo = session().branch.branchNo;
     }
     note.at = Clock::now();
+    note.parkedReceipts = storedReceipts();
     std::variant<GoodsReceived, ReceiptRefusal> out;
     {
         ui::BusyPointer busy;
@@ -549,7 +646,9 @@ void frmReceive::save()
         r->show();
         return;
     }
-    txtDocNo->setText(QString::number(std::get<GoodsReceived>(out).transNo));
+    const qint64 transNo = std::get<GoodsReceived>(out).transNo;
+    txtDocNo->setText(QString::number(transNo));
+    txtTempTransNo->clear();
     m_table.clear();
     dgCode->setRowCount(0);
     showTotals();
@@ -558,15 +657,135 @@ void frmReceive::save()
     txtSuppCode->clear();
     m_savedSupplierName.clear();
     QApplication::setOverrideCursor(Qt::WaitCursor);
-    Timer.start();
+    m_printTimer->arm({printRequest(transNo), false});
 }
 
-void frmReceive::tick()
+StockPrintRequest frmReceive::printRequest(qint64 transNo) const
 {
-    Timer.stop();
-    if (!m_settings.printGrns)
+    StockPrintRequest r;
+    r.kind = StockDocumentKind::GoodsReceived;
+    r.transNo = transNo;
+    r.branchNo = branchNo();
+    r.ratedValues = m_settings.printRatedValues;
+    return r;
+}
+
+void frmReceive::tick(const StockPrintTimer::Armed& armed)
+{
+    if (m_settings.printGrns || armed.reprint)
+        ui::runGuarded([&armed] { printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks);
+    else
         msgBox(QStringLiteral("Goods Received Successfully.\rSystem is not configured to print GRNs."), kReceiveTitle, MsgIcon::Information);
     QApplication::restoreOverrideCursor();
+}
+
+void frmReceive::talker()
+{
+    LabelDocument doc;
+    if (isWholeText(txtDocNo->text())) doc.transNo = static_cast<qint32>(numberOf(txtDocNo->text())->units() / Money::factor);
+    WindowRegistry::instance().showHandingOver(kShelfTalker, doc);
+}
+
+void frmReceive::reprint()
+{
+    const auto found = WindowRegistry::instance().openModal(pos::kTransNo, pos::ReprintSearch{reprintCategory(StockDocumentKind::GoodsReceived)});
+    if (!found || found->transNo == 0) return;
+    m_printTimer->arm({printRequest(found->transNo), true});
+    QApplication::setOverrideCursor(Qt::WaitCursor);
+}
+
+void frmReceive::fetch()
+{
+    AutoSaveSuspended = true;
+    m_parked->reset([](const PagedTableModel::Row* after, int rows) {
+        QList<PagedTableModel::Row> out;
+        for (const qint64 n : parkedReceipts(db(), after ? std::optional<qint64>(after->key.toLongLong()) : std::nullopt, rows))
+            out.append({{QString::number(n)}, n, QColor()});
+        return out;
+    });
+    if (m_parked->rowCount() == 0) {
+        // Nothing to choose: the list never shows, and lines go on being stored.
+        AutoSaveSuspended = false;
+        return;
+    }
+    fmeTempSave->show();
+    fmeTempSave->raise();
+    dgTempSave->setCurrentIndex(m_parked->index(0, 0));
+    TempLoadReceiptLines(m_parked->row(0).key.toLongLong());
+    dgTempSave->setFocus();
+}
+
+void frmReceive::TempLoadReceiptLines(qint64 tempTransNo)
+{
+    m_parkedLines->reset([tempTransNo](const PagedTableModel::Row* after, int rows) {
+        QList<PagedTableModel::Row> out;
+        for (const ParkedLineView& l : parkedReceiptLines(db(), tempTransNo, after ? std::optional<int>(after->key.toInt()) : std::nullopt, rows))
+            out.append({{l.supplierName, l.productName, l.strength, l.formCode, fmt::plain(l.packSize), fmt::plain(l.quantity),
+                         QString::number(l.supplierCode)},
+                        l.lineNo, QColor()});
+        return out;
+    });
+}
+
+void frmReceive::closeParkedList()
+{
+    fmeTempSave->hide();
+    AutoSaveSuspended = false;
+    txtProduct->setFocus();
+}
+
+void frmReceive::chooseParked()
+{
+    const QModelIndex current = dgTempSave->currentIndex();
+    if (!current.isValid()) return;
+    const qint64 chosen = m_parked->row(current.row()).key.toLongLong();
+    fmeTempSave->hide();
+    txtProduct->setFocus();
+    // However the reload ends, lines are stored again afterwards.
+    struct Resume {
+        bool& suspended;
+        ~Resume() { suspended = false; }
+    } resume{AutoSaveSuspended};
+    const auto claimed = claimParkedReceipt(db(), chosen);
+    if (!claimed) {
+        receiptTakenRefusal().show();
+        return;
+    }
+    TempReloadReceipt(*claimed);
+    txtProduct->setFocus();
+}
+
+void frmReceive::TempReloadReceipt(const ClaimedReceipt& receipt)
+{
+    // A receipt none of whose lines can come back leaves the window's own
+    // temporary number in place.
+    if (receipt.lines.isEmpty()) return;
+    txtTempTransNo->setText(QString::number(receipt.tempTransNo));
+    txtSupplier->setText(receipt.lines.first().supplierName);
+    m_savedSupplierName = txtSupplier->text();
+    for (const ParkedLine& l : receipt.lines) {
+        TxtInvNo->setText(l.invoiceNo);
+        if (l.invoiceDate.isValid()) dtpInvDate->setDate(l.invoiceDate);
+        TxtGrnNo->setText(l.grnNo);
+        txtSuppCode->setText(QString::number(l.supplierCode));
+        txtBatchNo->setText(l.batchNo);
+        mskExpiryDate->setText(l.expiry.isValid() ? l.expiry.toString(QStringLiteral("dd/MM/yyyy")) : QString());
+        txtVATCode->setText(QString::number(l.taxCode));
+        vatCodeLookUp();
+        TxtPCode->setText(QString::number(l.productCode));
+        txtProduct->setText(l.productName);
+        txtPackSize->setText(fmt::plain(l.packSize));
+        txtBinLocationId->setText(QString::number(l.warehouse));
+        TxtCost->setText(fmt::cost(l.cost));
+        TxtPriceB4Tax->setText(fmt::money(l.priceB4Tax));
+        txtSelling->setText(fmt::money(l.selling));
+        txtQtyLoose->setText(fmt::plain(l.quantity));
+        txtQtyFull->setText(QStringLiteral("0"));
+        const int before = m_table.count();
+        accept();
+        if (m_table.count() > before) m_table.setStored(before, receipt.tempTransNo, l.lineNo);
+    }
+    txtProduct->setFocus();
 }
 
 }  // namespace qm::stock

@@ -1,20 +1,27 @@
 #pragma once
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
 #include "stock/receiptrules.h"
+#include "stock/stockprintouts.h"
 
 #include <QDate>
-#include <QTimer>
 #include <memory>
 #include <optional>
 
 class QCheckBox;
+class QFrame;
+class QTableView;
 class QComboBox;
 class QDateEdit;
 class QLabel;
 class QLineEdit;
 class QTableWidget;
+
+namespace qm {
+class PagedTableModel;
+}
 
 namespace qm::stock {
 
@@ -41,10 +48,22 @@ public:
     void save();
     void deleteLine();
     void changeLineQuantity();
-    // The tick 2 seconds after a save.
-    void tick();
+    // Talker (F4), Reprint (F9).
+    void talker();
+    void reprint();
+    // Fetch: the list of auto-saved receipts; choosing one reloads it.
+    void fetch();
+    void chooseParked();
+    void closeParkedList();
+    void TempLoadReceiptLines(qint64 tempTransNo);
+    void TempReloadReceipt(const ClaimedReceipt& receipt);
+    // The tick 2 seconds after a save or a reprint, for the document it was
+    // armed for.
+    void tick(const StockPrintTimer::Armed& armed);
 
     const ReceiptTable& lines() const { return m_table; }
+    bool autoSaveSuspended() const { return AutoSaveSuspended; }
+    bool printArmed() const { return m_printTimer->isArmed(); }
 
 protected:
     void opened() override;
@@ -56,6 +75,13 @@ private:
     void resetLineFields();
     void showWarehouse();
     std::optional<Money> fieldNumber(const QLineEdit* e) const;
+    // Accept's step with the line taken into the table: its copy stored.
+    bool autoSave(int row);
+    QString branchNo() const;
+    std::optional<qint64> tempTransNo() const;
+    // The temporary numbers the held lines' copies are stored under.
+    QList<qint64> storedReceipts() const;
+    StockPrintRequest printRequest(qint64 transNo) const;
 
     QLineEdit* txtProduct;
     QLineEdit* txtVATCode;
@@ -89,8 +115,15 @@ private:
     QLineEdit* txtCurrencyId;
     QLineEdit* txtAuthorizedBy;
     QLineEdit* txtDocNo;
+    QLineEdit* txtTempTransNo;
+    QFrame* fmeTempSave;
+    QTableView* dgTempSave;
+    QTableView* dgTempSaveLines;
+    PagedTableModel* m_parked;
+    PagedTableModel* m_parkedLines;
     std::unique_ptr<ui::CommandRow> m_commands;
-    QTimer Timer;
+    StockPrintTimer* m_printTimer;
+    bool AutoSaveSuspended = false;
 
     std::optional<Authorisation> m_opening;
     ReceivingSettings m_settings;

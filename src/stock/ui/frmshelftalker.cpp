@@ -32,7 +32,10 @@ frmShelfTalker::frmShelfTalker(QWidget* parent) : FormWindow(QStringLiteral("frm
     ui::tabOrder({txtDocumentNo, b[0], b[1], b[2], b[3], b[4]});
 }
 
-void frmShelfTalker::takeInput(const LabelDocument& document) { txtDocumentNo->setText(QString::number(document.transNo)); }
+void frmShelfTalker::takeInput(const LabelDocument& document)
+{
+    txtDocumentNo->setText(document.transNo ? QString::number(*document.transNo) : QString());
+}
 
 void frmShelfTalker::opened()
 {
