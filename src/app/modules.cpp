@@ -114,8 +114,7 @@ void writeDemoWorkstationFiles()
                            {QStringLiteral("IS80COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("IS32COLPRN"), QStringLiteral("False")},
                            {QStringLiteral("LABELPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/labels.prn"))},
-                           {QStringLiteral("BARCODEPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/stickers.prn"))}});
-                           {QStringLiteral("LABELPRINTER"), QString()},
+                           {QStringLiteral("BARCODEPRINTER"), QStringLiteral("file:") + Workstation::path(QStringLiteral("Slips/stickers.prn"))},
                            // Reports printed without a dialog (the stock documents) as PDF files.
                            {QStringLiteral("REPORTPRINTER"), QStringLiteral("pdf:") + Workstation::path(QStringLiteral("Printouts"))}});
 }

@@ -2,16 +2,12 @@
 // the fields (and a product box left as it was searching nothing), Accept's
 // refusals in their order, a line accepted into the grid and the totals,
 // Delete and Cancel, the question before a window holding lines closes,
-<<<<<<< HEAD
-// and a note saved with F2.
-#include "answering.h"
-=======
 // and a note saved with F2; the auto-saved lines following the grid and
 // fetched back in another sitting (a receipt fetched elsewhere first is not
 // reloaded); the note printed two seconds after its save or its reprint, for
 // the document it was armed for, and nothing printed once the window has
 // closed; Talker handing the note's number to the labels window.
->>>>>>> h/i64
+#include "answering.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/counters.h"
