@@ -12,6 +12,7 @@
 #include "stock/ui/frmstocktakecapture.h"
 #include "stock/ui/frmstocktakeclose.h"
 #include "stock/ui/frmstocktakeprepare.h"
+#include "stock/ui/frmmasspricechange.h"
 
 namespace qm::stock {
 
@@ -28,6 +29,9 @@ ModuleDescription module()
         r.registerWindow(kStockTakePrepare, [] { return new frmStockTakePrepare; });
         r.registerWindow(QStringLiteral("frmStockTakeCapture"), [] { return new frmStockTakeCapture; });
         r.registerWindow(QStringLiteral("frmStocktakeClose"), [] { return new frmStocktakeClose; });
+        r.registerWindow(QStringLiteral("frmMassPriceChange"), [] { return new frmMassPriceChange; });
+        r.registerWindow(QStringLiteral("frmMassCostChange"), [] { return new frmMassCostChange; });
+        r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
     };
     m.demoRows = &addDemoRows;
     return m;
