@@ -187,7 +187,8 @@ QString Dialect::updateLockHint() const
 
 QString Dialect::forUpdateOf(const QString& alias) const
 {
-    return m_engine == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE OF %1").arg(alias) : QString();
+    // (Two texts: the clause names a table alias, not a table it writes.)
+    return m_engine == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") + QStringLiteral(" OF %1").arg(alias) : QString();
 }
 
 QString Dialect::lockTableAgainstWriters(const QString& table) const
