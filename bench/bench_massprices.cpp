@@ -50,10 +50,23 @@ std::shared_ptr<DbConnection> pricedShop(const QString& engine)
     return c;
 }
 
+// The plan with the values written in (PostgreSQL plans no bound values).
 void printPlan(DbConnection& db, const QString& sql, const QVariantList& binds)
 {
+    QString text;
+    int next = 0;
+    for (const QChar c : sql) {
+        if (c != QLatin1Char('?') || next >= binds.size()) {
+            text += c;
+            continue;
+        }
+        const QVariant& v = binds.at(next++);
+        if (v.typeId() == QMetaType::QDateTime) text += QStringLiteral("'%1'").arg(v.toDateTime().toString(QStringLiteral("yyyy-MM-dd hh:mm:ss")));
+        else if (v.typeId() == QMetaType::QString) text += QStringLiteral("'%1'").arg(v.toString().replace(QLatin1Char('\''), QStringLiteral("''")));
+        else text += v.toString();
+    }
     const QString explain = db.engine() == Engine::SQLite ? QStringLiteral("EXPLAIN QUERY PLAN ") : QStringLiteral("EXPLAIN ");
-    QSqlQuery q = db.exec(explain + sql, binds);
+    QSqlQuery q = db.exec(explain + text);
     fprintf(stderr, "plan on %s:\n", qPrintable(db.dialect().name()));
     while (q.next()) fprintf(stderr, "  %s\n", qPrintable(q.value(db.engine() == Engine::SQLite ? 3 : 0).toString()));
 }

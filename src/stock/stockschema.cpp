@@ -92,11 +92,22 @@ void stocktakeLogs(DbConnection& db)
            QStringLiteral("Database Upgrade"), MsgIcon::Warning);
 }
 
+// The till's promotion price look-up reads a line's rows newest first and
+// takes the first whose days hold today: with the days and the price in the
+// index it reads them off the index alone, never the table's rows. The new
+// index takes the place of the line index, whose columns lead it.
+void promotionPriceIndex(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_PROMOPRICES_PRICE ON PRODUCTPROMOTIONPRICES "
+                          "(PRODUCTCODE, PACKSIZE, PROMOROWID, ENDDATE, STARTDATE, PROMOSELLINGPRICE)"));
+    db.ddl(QStringLiteral("DROP INDEX IF EXISTS IX_PROMOPRICES_LINE"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}}};
+    return SchemaModule{QStringLiteral("stock"), {{1, adoptOrCreate}, {2, priceHistoryLayout}, {3, stocktakeLogs}, {4, promotionPriceIndex}}};
 }
 
 }  // namespace qm::stock

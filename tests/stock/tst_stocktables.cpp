@@ -53,7 +53,7 @@ private Q_SLOTS:
         SchemaRegistry r;
         r.add(stock::schemaModule());
         r.upgrade(env.db());
-        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 3);
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 4);
         for (const QString t : {QStringLiteral("STOCKTAKES"), QStringLiteral("PRODUCTPROMOTIONPRICES"), QStringLiteral("PRICEHISTORY"),
                                 QStringLiteral("STOCKTAKELOGS")})
             QCOMPARE(rows(env.db(), t), 1);
@@ -76,7 +76,7 @@ private Q_SLOTS:
         SchemaRegistry r;
         r.add(stock::schemaModule());
         r.upgrade(env.db());
-        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 3);
+        QCOMPARE(SchemaRegistry::installedVersion(env.db(), QStringLiteral("stock")), 4);
         QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("These stocktake bins are open more than once:\nwarehouse 1, bin 7: 2 "
                                                                     "open rows\nClose the stocktake; from then on a bin is opened only once.")});
         QCOMPARE(rows(env.db(), QStringLiteral("STOCKTAKELOGS")), 2);
