@@ -154,7 +154,9 @@ MassRunOutcome runMassChange(DbConnection& db, const MassRun& run)
     const bool costs = run.kind == MassKind::CostPrices;
     return writeDocument(db, [&]() -> MassRunOutcome {
         MassRunOutcome out;
-        Transaction tx(db);
+        // The selection joins every stock line: planned, not compiled (see
+        // Dialect::withoutCompiledPlans).
+        Transaction tx(db, {db.dialect().withoutCompiledPlans()});
         const QVector<ChosenLine> lines = lockChosenLines(db, run.choice);
         if (lines.isEmpty()) {
             out.kind = MassRunOutcome::NothingSelected;
