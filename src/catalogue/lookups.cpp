@@ -147,20 +147,45 @@ QString GetProductName(int32_t productCode)
 Money GetPromotionPrice(const QVariant& productCode, const QVariant& packSize)
 {
     try {
-        const Decimal<6> code = numberArg(productCode);
-        const Decimal<6> pack = numberArg(packSize);
-        // Product codes are whole numbers: a code with a fraction names none.
-        if (code.units() % Decimal<6>::factor != 0) return Money();
+        // A code or pack size the caller holds as a whole number needs no
+        // parsing; text is read as the database would read it.
+        const auto whole = [](const QVariant& v) {
+            const int t = v.typeId();
+            return t == QMetaType::Int || t == QMetaType::LongLong || t == QMetaType::Short || t == QMetaType::UInt;
+        };
+        qlonglong code = 0;
+        if (whole(productCode)) {
+            code = productCode.toLongLong();
+        } else {
+            const Decimal<6> c = numberArg(productCode);
+            // Product codes are whole numbers: a code with a fraction names none.
+            if (c.units() % Decimal<6>::factor != 0) return Money();
+            code = c.units() / Decimal<6>::factor;
+        }
+        const QVariant pack = whole(packSize) ? QVariant(packSize.toLongLong()) : QVariant(numberArg(packSize).toString());
         auto& c = db();
         // A promotion counts from the first moment of its start day to the end
-        // of its last day, whatever time of day its dates carry.
+        // of its last day, whatever time of day its dates carry. Asked for
+        // every line the till enters: the statement is kept prepared, and the
+        // day's two moments are made once a day.
+        static QDate madeFor;
+        static QVariant tomorrowStart, todayStart;
         const QDate today = Clock::today();
-        // Asked for every line the till enters: kept prepared.
-        const auto row = c.firstRowPrepared(
-            c.dialect().limit(QStringLiteral("SELECT PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES WHERE PRODUCTCODE = ? AND "
-                                             "PACKSIZE = ? AND STARTDATE < ? AND ENDDATE >= ? ORDER BY PROMOROWID DESC"),
-                              1),
-            {qlonglong(code.units() / Decimal<6>::factor), pack.toString(), QDateTime(today.addDays(1), QTime(0, 0)), QDateTime(today, QTime(0, 0))});
+        if (madeFor != today) {
+            madeFor = today;
+            tomorrowStart = QDateTime(today.addDays(1), QTime(0, 0));
+            todayStart = QDateTime(today, QTime(0, 0));
+        }
+        static const QString tail = QStringLiteral(
+            "SELECT PROMOSELLINGPRICE FROM PRODUCTPROMOTIONPRICES WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND STARTDATE < ? AND ENDDATE >= ? "
+            "ORDER BY PROMOROWID DESC");
+        static QString sql;
+        static Engine sqlFor = Engine::SQLite;
+        if (sql.isEmpty() || sqlFor != c.engine()) {
+            sql = c.dialect().limit(tail, 1);
+            sqlFor = c.engine();
+        }
+        const auto row = c.firstRowPrepared(sql, {code, pack, tomorrowStart, todayStart});
         if (!row) return Money();
         return Money::fromVariant(notNull(row->value(0)));
     } catch (const AppError& e) {

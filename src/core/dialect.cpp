@@ -174,6 +174,33 @@ QString Dialect::selectForShare(const QString& columns, const QString& table, co
     return QStringLiteral("SELECT %1 FROM %2 WHERE %3").arg(columns, table, where);
 }
 
+QString Dialect::integerAsText(const QString& column) const
+{
+    if (m_engine == Engine::SQLite) return QStringLiteral("CAST(%1 AS TEXT)").arg(column);
+    return QStringLiteral("CAST(%1 AS VARCHAR(20))").arg(column);
+}
+
+QString Dialect::updateLockHint() const
+{
+    return m_engine == Engine::SqlServer ? QStringLiteral(" WITH (UPDLOCK, ROWLOCK)") : QString();
+}
+
+QString Dialect::forUpdateOf(const QString& alias) const
+{
+    // (Two texts: the clause names a table alias, not a table it writes.)
+    return m_engine == Engine::PostgreSQL ? QStringLiteral(" FOR UPDATE") + QStringLiteral(" OF %1").arg(alias) : QString();
+}
+
+QString Dialect::lockTableAgainstWriters(const QString& table) const
+{
+    switch (m_engine) {
+    case Engine::PostgreSQL: return QStringLiteral("LOCK TABLE %1 IN SHARE ROW EXCLUSIVE MODE").arg(table);
+    case Engine::SqlServer: return QStringLiteral("SELECT COUNT(*) FROM %1 WITH (TABLOCK, UPDLOCK, HOLDLOCK) WHERE 1 = 0").arg(table);
+    case Engine::SQLite: break;
+    }
+    return {};
+}
+
 QString Dialect::typedValue(const QString& type) const
 {
     if (m_engine == Engine::SQLite) return QStringLiteral("?");

@@ -100,6 +100,27 @@ public:
     // Server; SQLite's write transaction already holds the whole file.
     QString selectForShare(const QString& columns, const QString& table, const QString& where) const;
 
+    // A whole-number column as text, for a LIKE a user typed against the
+    // number (a supplier code "1%"): CAST to TEXT on SQLite, to VARCHAR on
+    // the servers.
+    QString integerAsText(const QString& column) const;
+
+    // Locks a SELECT's rows of one table of a join (its alias) until the
+    // transaction ends, as selectForUpdate does for a single table: the
+    // hint goes after the table in the FROM clause (SQL Server), the clause
+    // after the statement's ORDER BY (PostgreSQL, FOR UPDATE OF the alias,
+    // so the joined tables stay unlocked); SQLite's write transaction holds
+    // the whole file, so both are empty there.
+    QString updateLockHint() const;
+    QString forUpdateOf(const QString& alias) const;
+
+    // A statement that makes the writers of a table take turns until the
+    // transaction ends, while its readers never wait: PostgreSQL's SHARE ROW
+    // EXCLUSIVE lock (it conflicts with itself and with inserts, updates and
+    // deletes, never with a plain SELECT), a table update lock on SQL Server;
+    // empty on SQLite, whose write transaction already holds the file.
+    QString lockTableAgainstWriters(const QString& table) const;
+
     // A bound value of an SQL type where the statement cannot tell the type
     // from the value's place (the select list of an INSERT ... SELECT):
     // CAST(? AS type) on the servers, a plain "?" on SQLite, whose CAST would

@@ -7,6 +7,8 @@
 #include "reference/labelsettings.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
+#include "stock/massprices.h"
+#include "stock/promotions.h"
 #include "stock/stocktables.h"
 #include "suppliers/suppliers.h"
 #include "stock/stocktake.h"
@@ -461,6 +463,21 @@ void addDemoRows(DbConnection& db)
     labels.showPrice = true;
     labels.barcodeOnBarcode = true;
     reference::saveLabelSettings(db, labels);
+
+    // This week's promotion: the snacks 10% off from Monday to Sunday.
+    if (const auto snacks = departmentIdByName(db, QStringLiteral("Snacks"))) {
+        PromotionRun promotion;
+        promotion.choice.departmentId = *snacks;
+        promotion.choice.minimumCode = 11;
+        promotion.discount = Money(10);
+        const QDate today = Clock::today();
+        promotion.from = today.addDays(1 - today.dayOfWeek());
+        promotion.to = promotion.from.addDays(6);
+        promotion.userId = 1;
+        promotion.authorisedBy = 1;
+        promotion.now = QDateTime(promotion.from, QTime(8, 0));
+        runPromotions(db, promotion);
+    }
     tx.commit();
 }
 

@@ -138,6 +138,17 @@ void autoSavedReceipts(DbConnection& db)
     db.ddl(QStringLiteral("CREATE UNIQUE INDEX UX_TEMPTRANS_LINE ON TEMPTRANS (TEMPTRANSNO, LINENO)"));
 }
 
+// The till's promotion price look-up reads a line's rows newest first and
+// takes the first whose days hold today: with the days and the price in the
+// index it reads them off the index alone, never the table's rows. The new
+// index takes the place of the line index, whose columns lead it.
+void promotionPriceIndex(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_PROMOPRICES_PRICE ON PRODUCTPROMOTIONPRICES "
+                          "(PRODUCTCODE, PACKSIZE, PROMOROWID, ENDDATE, STARTDATE, PROMOSELLINGPRICE)"));
+    db.ddl(QStringLiteral("DROP INDEX IF EXISTS IX_PROMOPRICES_LINE"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -147,7 +158,8 @@ SchemaModule schemaModule()
                                                   {3, stocktakeLogs},
                                                   {4, compounds},
                                                   {5, cycleCounts},
-                                                  {6, autoSavedReceipts}}};
+                                                  {6, autoSavedReceipts},
+                                                  {7, promotionPriceIndex}}};
 }
 
 }  // namespace qm::stock

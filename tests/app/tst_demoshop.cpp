@@ -18,6 +18,8 @@
 #include "reference/demodata.h"
 #include "reports/demotrading.h"
 #include "reports/stockmovements.h"
+#include "sale/productfinder.h"
+#include "catalogue/lookups.h"
 #include "security/demodata.h"
 #include "security/password.h"
 #include "testsupport.h"
@@ -582,14 +584,46 @@ private Q_SLOTS:
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
             {"a window not built yet",
+             [](DemoShop&, frmMenu* menu) { menu->action("menuCreateFile")->trigger(); },
+             {},
+             [](DemoShop& shop) {
+                 QWidget* w = shop.loaded("frmFileCreation");
+                 QVERIFY(w && w->isVisible());
+                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
+                 QVERIFY2(!text.contains("frmFileCreation") && text.contains("Create File"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Create File"));
+             }},
+            {"this week's promotion in the promotion window and the till's finder",
              [](DemoShop&, frmMenu* menu) { menu->action("mnuPromoMass")->trigger(); },
              {},
              [](DemoShop& shop) {
                  QWidget* w = shop.loaded("frmSalesPromotions");
                  QVERIFY(w && w->isVisible());
-                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmSalesPromotions") && text.contains("Promo Price Mass"), qPrintable(text));
-                 QCOMPARE(w->windowTitle(), QStringLiteral("Promo Price Mass"));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Sales Promotions"));
+                 QVERIFY(child<QComboBox>(w, "cboDeptName")->findText("Snacks") > 0);
+                 // The snacks are 10% off all week, as the till prices them.
+                 const auto row = shop.env.db().firstRow(QStringLiteral(
+                     "SELECT P.PRODUCTCODE, S.PACKSIZE, S.SELLINGPRICE, PP.PROMOSELLINGPRICE, P.PRODUCTNAME FROM PRODUCTPROMOTIONPRICES PP "
+                     "INNER JOIN STOCKMAST S ON S.PRODUCTCODE = PP.PRODUCTCODE AND S.PACKSIZE = PP.PACKSIZE "
+                     "INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE INNER JOIN DEPARTMENTS D ON D.DEPTID = P.DEPTID "
+                     "WHERE D.DEPTNAME = 'Snacks' ORDER BY P.PRODUCTCODE"));
+                 QVERIFY(row);
+                 const Money promotion = Money::fromVariant(row->value(3));
+                 QCOMPARE(promotion, (Money::fromVariant(row->value(2)) * Money(9) / Money(10)).rounded(2));
+                 QCOMPARE(GetPromotionPrice(row->value(0), row->value(1)), promotion);
+                 const pos::FinderSettings settings = pos::loadFinderSettings(shop.env.db());
+                 QVERIFY(settings.tradingDayOpen);
+                 bool listed = false;
+                 const pos::ProductFinder finder(shop.env.db(), settings, pos::FinderSearch::parse(row->value(4).toString()));
+                 for (const pos::FinderRow& r : finder.page(nullptr, 50)) {
+                     if (r.productCode != row->value(0).toInt() || r.packSize != Quantity::fromVariant(row->value(1))) continue;
+                     QCOMPARE(pos::ProductFinder::shownPrice(r, settings), promotion);
+                     listed = true;
+                 }
+                 QVERIFY(listed);
+                 QCOMPARE(shop.count("SELECT COUNT(*) FROM PRODUCTPROMOTIONPRICES P INNER JOIN PRODUCTS R ON R.PRODUCTCODE = "
+                                     "P.PRODUCTCODE INNER JOIN DEPARTMENTS D ON D.DEPTID = R.DEPTID WHERE D.DEPTNAME <> 'Snacks'"),
+                          0);
              }},
             {"the stock enquiry on another branch lists the other branches",
              [](DemoShop&, frmMenu* menu) { menu->action("mnuFindRemoteStocks")->trigger(); },

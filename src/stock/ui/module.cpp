@@ -22,6 +22,7 @@
 #include "stock/ui/frmbarcodesettings.h"
 #include "stock/ui/frmlabels.h"
 #include "stock/ui/frmshelftalker.h"
+#include "stock/ui/frmmasspricechange.h"
 
 namespace qm::stock {
 
@@ -49,6 +50,9 @@ ModuleDescription module()
         r.registerWindow(kShelfTalker, [] { return new frmShelfTalker; });
         r.registerWindow(QStringLiteral("frmBarcodeSettings"), [] { return new frmBarcodeSettings; });
         r.registerWindow(QStringLiteral("frmBarcodePreview"), [] { return new frmBarcodePreview; });
+        r.registerWindow(QStringLiteral("frmMassPriceChange"), [] { return new frmMassPriceChange; });
+        r.registerWindow(QStringLiteral("frmMassCostChange"), [] { return new frmMassCostChange; });
+        r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,226 @@
+// The mass price windows and the sales promotions on the offscreen platform:
+// the department and supplier choice (the pick list hands the supplier back
+// by its code), the percentage refused on leaving its box, a run from the
+// Process button with the entries reset after it, and the promotion run
+// with the administrator's authorisation on its rows.
+#include "catalogue/chosensupplier.h"
+#include "catalogue/lookups.h"
+#include "core/globals.h"
+#include "core/sessionwriter.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "pricefixture.h"
+#include "stock/ui/frmmasspricechange.h"
+#include "testmain.h"
+#include "windowtest.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTimer>
+#include <QtTest>
+
+namespace tst_masspricewindows {
+
+using namespace qm;
+using namespace qm::stock;
+using namespace pricefixture;
+using test::control;
+using test::typeInto;
+
+// The supplier pick list as the windows open it: it records the search and
+// hands back the supplier the test chose (none: left with Esc).
+struct Pick {
+    static inline QStringList searches;
+    static inline std::optional<catalogue::ChosenSupplier> answer;
+};
+class FakeSupplierNames : public ui::FormWindow,
+                          public ui::ResultOf<catalogue::ChosenSupplier>,
+                          public ui::InputOf<catalogue::SupplierSearch> {
+public:
+    FakeSupplierNames() : FormWindow(QStringLiteral("frmSupplierNames"), QStringLiteral("Suppliers")) {}
+    void takeInput(const catalogue::SupplierSearch& s) override { Pick::searches << s.namePrefix; }
+
+protected:
+    void opened() override
+    {
+        if (Pick::answer) setResult(*Pick::answer);
+        QTimer::singleShot(0, this, [this] { close(); });
+    }
+};
+
+struct Env {
+    struct Reset {
+        Reset() { resetGlobals(); }
+    } reset;
+    test::TestEnv env{modules()};
+    DbConnection& db() { return env.db(); }
+    int authoriser = 0;  // who the authorisation dialog names (an administrator)
+    Env()
+    {
+        g().LocalBranchNo = QStringLiteral("1");
+        Session s;
+        s.user.id = 4;
+        beginSession(s);
+        seed(db());
+        db().execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, ROUNDOFFPRICE = 1");
+        db().execute("UPDATE CONTROLS SET ROUNDOFFACTOR = 0.5");
+        db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (1, 'Acme'), (2, 'Bolt')");
+        for (int code : {10, 11, 12}) {
+            db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, DEPTID, SUPPLIERCODE, TAXCODE, MARKUP) VALUES (?, 'P', ?, ?, 1, 25)",
+                         {code, code == 11 ? 6 : 5, code == 12 ? 2 : 1});
+            line(db(), code, 1, "6", "2", "4.50");
+        }
+        Pick::searches.clear();
+        Pick::answer.reset();
+        WindowRegistry::instance().registerWindow(catalogue::kSupplierNames, [] { return new FakeSupplierNames; });
+        setWindowOpener([this](const QString& name, WindowMode) {
+            if (name == "frmAuthorise") {
+                g().Authorised = g().AdminRights = authoriser != 0;
+                g().AuthoriserId = authoriser;
+            }
+        });
+    }
+    ~Env()
+    {
+        setWindowOpener(nullptr);
+        endSession();
+    }
+    Money selling(int code) { return Money::fromVariant(db().scalar("SELECT SELLINGPRICE FROM STOCKMAST WHERE PRODUCTCODE = ?", {code})); }
+};
+
+QLineEdit* box(QWidget& w, const char* name) { return control<QLineEdit>(w, name); }
+
+void activate(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+void leave(QWidget* box)
+{
+    box->setFocus();
+    QTest::keyClick(box, Qt::Key_Tab);
+}
+
+class TstMassPriceWindows : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void sellingPricesOfASupplierInADepartment()
+    {
+        Env e;
+        frmMassPriceChange w;
+        activate(w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Mass Selling Price Change"));
+        auto* dept = control<QComboBox>(w, "cboDeptName");
+        QStringList items;
+        for (int i = 0; i < dept->count(); ++i) items << dept->itemText(i);
+        QCOMPARE(items, (QStringList{"All", "Toiletries"}));  // not the dispensary
+        QCOMPARE(box(w, "txtSuppCode")->text(), QStringLiteral("ALL"));
+        QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
+
+        // A name that matches no department goes back to "All".
+        dept->setEditText("Toys");
+        leave(dept);
+        QCOMPARE(dept->currentText(), QStringLiteral("All"));
+        QCOMPARE(box(w, "txtDeptId")->text(), QStringLiteral("0"));
+        dept->setEditText("toiletries");
+        leave(dept);
+        QCOMPARE(box(w, "txtDeptId")->text(), QStringLiteral("5"));
+
+        // The supplier by name: the pick list hands back the supplier's code.
+        Pick::answer = catalogue::ChosenSupplier{1, QStringLiteral("Acme")};
+        box(w, "txtSupplier")->setFocus();
+        typeInto(box(w, "txtSupplier"), "Ac");
+        QTest::keyClick(box(w, "txtSupplier"), Qt::Key_Tab);
+        QCOMPARE(Pick::searches, QStringList{"Ac"});
+        QCOMPARE(box(w, "txtSuppCode")->text(), QStringLiteral("1"));
+        QCOMPARE(box(w, "txtSupplier")->text(), QStringLiteral("Acme"));
+        activate(w);  // back from the pick list
+
+        // The percentage refused when its box is left.
+        box(w, "txtMarkUp")->setFocus();
+        typeInto(box(w, "txtMarkUp"), "-100");
+        QTest::keyClick(box(w, "txtMarkUp"), Qt::Key_Tab);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Percentage must be greater than -100"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Mass Price Change Error"});
+        QCOMPARE(QApplication::focusWidget(), box(w, "txtMarkUp"));
+
+        // +10% of 4.50 is 4.95, up to the step of 0.50: 5.00; only product
+        // 10 (supplier 1 in Toiletries) changes.
+        e.env.messages().clear();
+        typeInto(box(w, "txtMarkUp"), "10");
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(control<QPushButton>(w, "cmdProcess"), Qt::LeftButton);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"Are You Sure You Want To Do A Mass Selling Price Change", "Selling Prices Changed by 10%"}));
+        QCOMPARE(e.selling(10), Money(5));
+        QCOMPARE(e.selling(11), *Money::parse("4.5"));
+        QCOMPARE(e.selling(12), *Money::parse("4.5"));
+        QCOMPARE(box(w, "txtSuppCode")->text(), QStringLiteral("ALL"));
+        QCOMPARE(box(w, "txtSupplier")->text(), QStringLiteral("ALL"));
+        QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
+        QCOMPARE(dept->currentText(), QStringLiteral("Toiletries"));  // the department stays
+        QCOMPARE(e.db().scalar("SELECT USERID FROM PRICEHISTORY").toInt(), 4);
+    }
+
+    void costPricesByTypedCode()
+    {
+        Env e;
+        frmMassCostChange w;
+        activate(w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Mass Cost Price Change"));
+        typeInto(box(w, "txtSuppCode"), "2");
+        leave(box(w, "txtSuppCode"));
+        QCOMPARE(box(w, "txtSupplier")->text(), QStringLiteral("Bolt"));
+        box(w, "txtMarkUp")->setFocus();
+        typeInto(box(w, "txtMarkUp"), "50");
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(control<QPushButton>(w, "cmdProcess"), Qt::LeftButton);
+        QCOMPARE(e.env.messages().texts().last(), QStringLiteral("Cost Prices Changed by 50%"));
+        QCOMPARE(Money::fromVariant(e.db().scalar("SELECT COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 12")), Money(3));
+        QCOMPARE(Money::fromVariant(e.db().scalar("SELECT COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 10")), Money(2));
+        // 6 units at a cost 1.00 higher.
+        QCOMPARE(Money::fromVariant(e.db().scalar("SELECT SUM(DR_AMOUNT) FROM ACC_GLTRANSACTIONS")), Money(6));
+    }
+
+    void promotionAuthorisedByAnAdministrator()
+    {
+        Env e;
+        frmSalesPromotions w;
+        activate(w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Sales Promotions"));
+        QCOMPARE(control<QDateEdit>(w, "dtpSDate")->date(), Clock::today());
+        box(w, "txtMarkUp")->setFocus();
+        typeInto(box(w, "txtMarkUp"), "150");
+        QTest::keyClick(box(w, "txtMarkUp"), Qt::Key_Tab);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Discount % must be between 0 and 100"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Sales Promotion Error"});
+        e.env.messages().clear();
+        typeInto(box(w, "txtMarkUp"), "20");
+        control<QDateEdit>(w, "dtpEDate")->setDate(Clock::today().addDays(3));
+
+        // Nobody authorises: nothing, without a word.
+        QTest::mouseClick(control<QPushButton>(w, "cmdProcess"), Qt::LeftButton);
+        QVERIFY(e.env.messages().texts().isEmpty());
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRODUCTPROMOTIONPRICES").toInt(), 0);
+
+        e.authoriser = 3;
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(control<QPushButton>(w, "cmdProcess"), Qt::LeftButton);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"Are You Sure You Want To Do A Mass Promotion", "Promotion Prices Discounted by 20%"}));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM PRODUCTPROMOTIONPRICES WHERE AUTHORIZEDBY = 3 AND USERID = 4").toInt(), 1);
+        QCOMPARE(GetPromotionPrice(12, 1), *Money::parse("3.6"));
+        QCOMPARE(GetPromotionPrice(10, 1), Money());  // code 10 is never promoted
+        QCOMPARE(GetPromotionPrice(11, 1), Money());  // the dispensary
+        QCOMPARE(box(w, "txtMarkUp")->text(), QStringLiteral("10"));
+    }
+};
+
+}  // namespace tst_masspricewindows
+
+QM_TEST_MAIN(tst_masspricewindows::TstMassPriceWindows)
+#include "tst_masspricewindows.moc"
