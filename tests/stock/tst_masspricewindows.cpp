@@ -3,6 +3,7 @@
 // by its code), the percentage refused on leaving its box, a run from the
 // Process button with the entries reset after it, and the promotion run
 // with the administrator's authorisation on its rows.
+#include "answering.h"
 #include "catalogue/chosensupplier.h"
 #include "catalogue/lookups.h"
 #include "core/globals.h"
@@ -77,11 +78,8 @@ struct Env {
         Pick::searches.clear();
         Pick::answer.reset();
         WindowRegistry::instance().registerWindow(catalogue::kSupplierNames, [] { return new FakeSupplierNames; });
-        setWindowOpener([this](const QString& name, WindowMode) {
-            if (name == "frmAuthorise") {
-                g().Authorised = g().AdminRights = authoriser != 0;
-                g().AuthoriserId = authoriser;
-            }
+        test::setAnsweringOpener([this](const QString& name, WindowMode) {
+            if (name == "frmAuthorise") test::answerAuthorisation(authoriser, authoriser != 0);
         });
     }
     ~Env()
