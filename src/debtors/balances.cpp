@@ -3,6 +3,8 @@
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 
+#include <QSqlQuery>
+
 namespace qm::debtors {
 
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
@@ -22,6 +24,60 @@ bool carryBalanceForward(DbConnection& db, int accountId, const QDate& cutOff)
     return db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = COALESCE(CURRENT_BALANCE, 0), CUTOFF_DATE = ? WHERE ACCOUNTID = ?"),
                       {cutOff, accountId})
            > 0;
+}
+
+namespace {
+
+QList<HeldBalance> heldRows(QSqlQuery q)
+{
+    QList<HeldBalance> rows;
+    while (q.next()) rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1))});
+    return rows;
+}
+
+}  // namespace
+
+QList<HeldBalance> lockBalances(DbConnection& db)
+{
+    return heldRows(db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
+                                                         QStringLiteral("1 = 1 ORDER BY ACCOUNTID"))));
+}
+
+QList<HeldBalance> lockBalancesClosedAt(DbConnection& db, const QDate& cutOff)
+{
+    // The cut-off compared by day, whatever time of day it was stored with.
+    return heldRows(db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
+                                                         QStringLiteral("CUTOFF_DATE >= ? AND CUTOFF_DATE < ? ORDER BY ACCOUNTID")),
+                            {cutOff, cutOff.addDays(1)}));
+}
+
+void setCurrentBalances(DbConnection& db, std::span<const CurrentBalance> balances)
+{
+    for (const CurrentBalance& b : balances)
+        db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CURRENT_BALANCE = CAST(? AS NUMERIC(19,4)) WHERE ACCOUNTID = ?"),
+                   {b.current.toVariant(), b.accountId});
+}
+
+void rollBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff, int userId,
+                  const QDate& today)
+{
+    const QDate previousCutOff = firstDay.addDays(-1);
+    for (const BalanceRoll& r : rolls) {
+        db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = CAST(? AS NUMERIC(19,4)), CURRENT_BALANCE = CAST(? AS NUMERIC(19,4)), "
+                                  "BASECURRENCYRATE = 1, CUTOFF_DATE = ?, FIRST_DAY = ? WHERE ACCOUNTID = ?"),
+                   {r.opening.toVariant(), r.current.toVariant(), cutOff, firstDay, r.accountId});
+        db.execute(QStringLiteral("INSERT INTO DEBTOR_BALSHISTORY (ACCOUNTID, PERIODSTART, PERIODEND, OPENING_BALANCE, CLOSING_BALANCE, "
+                                  "USERID, TIMETRANS, CUTOFF_DATE) VALUES (?, ?, ?, CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), ?, ?, ?)"),
+                   {r.accountId, firstDay, cutOff, r.previousOpening.toVariant(), r.opening.toVariant(), userId, today, previousCutOff});
+    }
+}
+
+void reopenBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff)
+{
+    for (const BalanceRoll& r : rolls)
+        db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = CAST(? AS NUMERIC(19,4)), CURRENT_BALANCE = CAST(? AS NUMERIC(19,4)), "
+                                  "CUTOFF_DATE = ?, FIRST_DAY = ? WHERE ACCOUNTID = ?"),
+                   {r.opening.toVariant(), r.current.toVariant(), cutOff, firstDay, r.accountId});
 }
 
 }  // namespace qm::debtors

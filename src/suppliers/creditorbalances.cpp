@@ -69,4 +69,28 @@ void setCreditorAgeing(DbConnection& db, std::span<const CreditorAgeing> figures
     }
 }
 
+QList<QPair<int, Money>> lockCreditorBalances(DbConnection& db)
+{
+    QList<QPair<int, Money>> rows;
+    QSqlQuery q = db.exec(db.dialect().selectForUpdate(QStringLiteral("SUPPLIERCODE, OPENING_BALANCE"), QStringLiteral("CREDITOR_BALS"),
+                                                       QStringLiteral("1 = 1 ORDER BY SUPPLIERCODE")));
+    while (q.next()) rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1))});
+    return rows;
+}
+
+void setCreditorCurrentBalances(DbConnection& db, std::span<const QPair<int, Money>> balances)
+{
+    for (const auto& [code, balance] : balances)
+        db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET CURRENT_BALANCE = CAST(? AS NUMERIC(19,4)) WHERE SUPPLIERCODE = ?"),
+                   {balance.toVariant(), code});
+}
+
+void rollCreditorBalances(DbConnection& db, std::span<const CreditorRoll> rolls, const QDate& firstDay, const QDate& cutOff)
+{
+    for (const CreditorRoll& r : rolls)
+        db.execute(QStringLiteral("UPDATE CREDITOR_BALS SET OPENING_BALANCE = CAST(? AS NUMERIC(19,4)), CURRENT_BALANCE = CAST(? AS NUMERIC(19,4)), "
+                                  "CUTOFF_DATE = ?, FIRST_DAY = ? WHERE SUPPLIERCODE = ?"),
+                   {r.opening.toVariant(), r.current.toVariant(), cutOff, firstDay, r.supplierCode});
+}
+
 }  // namespace qm::catalogue

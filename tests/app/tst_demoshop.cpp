@@ -138,7 +138,7 @@ public:
     int dialogs = 0;
 };
 
-const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts"};
+const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts", "mnuMonthEndPrepare"};
 
 class TstDemoShop : public QObject {
     Q_OBJECT
@@ -338,7 +338,8 @@ private Q_SLOTS:
                                                            {"mnuAutoJnlSetup", "frmAccJournalSetup"},
                                                            {"mnuAutoJournalSetup", "frmAccJournalSetUpTenders"},
                                                            {"menuEmailStatements", "frmEmailing"},
-                                                           {"mnuJournals", "frmAccJournals"}};
+                                                           {"mnuJournals", "frmAccJournals"},
+                                                           {"mnuMonthEndPrepare", "frmMonthEndPrepare"}};
         for (const auto& [item, window] : items) {
             menu->action(QLatin1String(item))->trigger();
             QVERIFY2(shop.opened(window), window);

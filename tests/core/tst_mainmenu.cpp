@@ -201,6 +201,7 @@ const char* const kDesign =
     "Command|cmdExportTranToAcc|&Export Trans To Acc|ctrlDebtors||\n"
     "Separator|menuSeperator5|-|ctrlDebtors||\n"
     "Command|menuOpeningBalances|&Year-End Run|ctrlDebtors||\n"
+    "Command|mnuMonthEndPrepare|Prepare Period-End Run|ctrlDebtors||hidden disabled\n"
     "Separator|SepEmail|-|ctrlDebtors||\n"
     "Command|mnuSMSBalance|SMS Acc Balance|ctrlDebtors||\n"
     "Command|menuEmailStatements|E&mail Statements|ctrlDebtors||hidden disabled\n"
