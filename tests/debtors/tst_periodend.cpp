@@ -19,21 +19,6 @@ using namespace test;
 constexpr int kOperator = 7;
 constexpr int kAuthoriser = 9;
 
-// The fiscal year `year` (calendar) with its thirteen periods, replacing
-// whatever the database was delivered with; `periods` fewer to refuse a run.
-void fiscalYear(PeriodEndEnv& e, int year, int periods = 13)
-{
-    e.db().execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));
-    e.db().execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));
-    e.db().execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) VALUES (?, ?, 1, 1, ?)"),
-                   {QDate(year, 1, 1), QDate(year, 12, 31), QDate(year, 1, 1)});
-    for (int p = 1; p <= periods; ++p) {
-        const QDate start = QDate(year, 1, 1).addMonths(p - 1);
-        e.db().execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
-                       {p, start, start.addMonths(1).addDays(-1)});
-    }
-}
-
 // What the balances, the history, the years and the controls hold: compared
 // before and after a run that must write nothing.
 QStringList everything(PeriodEndEnv& e)
@@ -54,7 +39,7 @@ struct YearEndLedger : PeriodEndEnv {
     YearEndLedger()
     {
         controls(QDate(2026, 12, 31), QDate(2025, 12, 31));
-        fiscalYear(*this, 2026);
+        fiscalYear(2026);
         // Old opening 200 (current out of step): a sale of 100 in the year,
         // a payment of 40 after it.
         debtor(1, "200", "999", QDate(2025, 12, 31));
@@ -158,11 +143,11 @@ private Q_SLOTS:
         QCOMPARE(none.warnings[1].title, QStringLiteral("Year End Error"));
 
         // Twelve periods: shown, but not run.
-        fiscalYear(e, 2026, 12);
+        e.fiscalYear(2026, 12);
         const YearEndSetup twelve = loadYearEnd(e.db(), Clock::today());
         QCOMPARE(twelve.nextPeriods.size(), 12);
         QVERIFY(!twelve.runnable);
-        fiscalYear(e, 2026);
+        e.fiscalYear(2026);
         const YearEndSetup full = loadYearEnd(e.db(), Clock::today());
         QVERIFY(full.runnable);
         QCOMPARE(full.nextPeriods.first().start, QDate(2027, 1, 1));
@@ -318,7 +303,7 @@ private Q_SLOTS:
         QFETCH(QString, message);
         QFETCH(int, questions);
         YearEndLedger e;
-        fiscalYear(e, 2026, periods);
+        e.fiscalYear(2026, periods);
         YearEndInput in = e.input();
         if (noFrom) in.from = QDate();
         const QStringList before = everything(e);
