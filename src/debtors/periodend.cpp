@@ -123,9 +123,10 @@ PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& firstDay, const Q
     if (started) started();
     writeDocument(db, [&] {
         Transaction tx(db);
-        // Both ledgers' balance rows held before their lines are read.
-        const QList<QPair<int, Money>> suppliers = catalogue::lockCreditorBalances(db);
+        // Both ledgers' balance rows held before their lines are read, the
+        // debtors' first as every run takes them.
         const QList<HeldBalance> debtors = lockBalances(db);
+        const QList<QPair<int, Money>> suppliers = catalogue::lockCreditorBalances(db);
         const QVariantList days{firstDay, cutOff.addDays(1)};
 
         const QHash<int, Sums> bought = groupedSums(
