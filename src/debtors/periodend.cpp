@@ -11,6 +11,7 @@
 
 #include <QHash>
 #include <QSqlQuery>
+#include <QSqlRecord>
 
 namespace qm::debtors {
 
@@ -45,7 +46,8 @@ QHash<int, Sums> groupedSums(DbConnection& db, const QString& sql, const QVarian
 {
     QHash<int, Sums> sums;
     QSqlQuery q = db.exec(sql, binds);
-    while (q.next()) sums.insert(q.value(0).toInt(), Sums{moneyOf(q.value(1)), moneyOf(q.value(2))});
+    const bool two = q.record().count() > 2;
+    while (q.next()) sums.insert(q.value(0).toInt(), Sums{moneyOf(q.value(1)), two ? moneyOf(q.value(2)) : Money()});
     return sums;
 }
 
