@@ -266,7 +266,7 @@ private Q_SLOTS:
         SchemaRegistry current;
         for (const SchemaModule& m : test::securityModules()) current.add(m);
         current.upgrade(db);
-        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("security")), 7);
+        QCOMPARE(SchemaRegistry::installedVersion(db, QStringLiteral("security")), 8);
         QCOMPARE(db.scalar(QStringLiteral("SELECT DEFAULTFISCALPASSWORD FROM SETUP")).toString(), QStringLiteral("9846"));
         QCOMPARE(db.scalar(QStringLiteral("SELECT FISCALUSERID || '/' || FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = 5")).toString(),
                  QStringLiteral("5/9846"));
