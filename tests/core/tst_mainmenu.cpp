@@ -319,7 +319,7 @@ private Q_SLOTS:
             QCOMPARE(a->menu() != nullptr, kind == QLatin1String("TopMenu") || kind == QLatin1String("Submenu"));
             orderIn[parent] << name;
         }
-        QCOMPARE(rows, 170);
+        QCOMPARE(rows, 171);
         // Display order: the top menus on the bar, each menu's items in turn.
         auto names = [](const QList<QAction*>& actions) {
             QStringList n;
