@@ -327,15 +327,17 @@ PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, cons
         const QDate cutOff = reversedCutOff();
         const QList<HeldBalance> held = lockBalancesClosedAt(db, cutOff);
         // The movements after To taken back out: those up to To from the
-        // opening balance, all from From on from the current one.
+        // opening balance, all from From on from the current one. The few
+        // accounts closed at the day lead (SQLite keeps a CROSS JOIN's
+        // order), each read through its account and date index.
         QHash<int, Sums> moved;
         if (!held.isEmpty())
             moved = groupedSums(db,
                                 QStringLiteral("SELECT T.ACCOUNTID, SUM(CASE WHEN T.TIMETRANS >= ? AND T.TIMETRANS < ? THEN ") + kMovement
                                     + QStringLiteral(" ELSE 0 END), SUM(CASE WHEN T.TIMETRANS >= ? THEN ") + kMovement
-                                    + QStringLiteral(" ELSE 0 END) FROM TRANSACTIONS T INNER JOIN DEBTOR_BALS B ON B.ACCOUNTID = T.ACCOUNTID "
-                                                     "WHERE B.CUTOFF_DATE >= ? AND B.CUTOFF_DATE < ? AND T.TIMETRANS >= ? "
-                                                     "GROUP BY T.ACCOUNTID"),
+                                    + QStringLiteral(" ELSE 0 END) FROM DEBTOR_BALS B CROSS JOIN TRANSACTIONS T "
+                                                     "WHERE T.ACCOUNTID = B.ACCOUNTID AND B.CUTOFF_DATE >= ? AND B.CUTOFF_DATE < ? "
+                                                     "AND T.TIMETRANS >= ? GROUP BY T.ACCOUNTID"),
                                 {from, to.addDays(1), from, cutOff, cutOff.addDays(1), to.addDays(1)});
         Bar bar(progress, QStringLiteral("Debtors Month-end Run"), 0, 100);
         QList<BalanceRoll> rolls;
