@@ -218,6 +218,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     add(QStringLiteral("mnuDebtorDiscounts"), [this] { ShowDebtorDiscountRun(); });
     addOpen(QStringLiteral("cmdExportTranToAcc"), Gate::Authorisation, QStringLiteral("frmExportLinkedAccountTrans"));
     addOpen(QStringLiteral("menuOpeningBalances"), Gate::PlainAuthorisation, QStringLiteral("frmDebtorOpeningBals"));
+    addOpen(QStringLiteral("mnuMonthEndPrepare"), Gate::None, QStringLiteral("frmMonthEndPrepare"));
     addOpen(QStringLiteral("mnuSMSBalance"), Gate::PlainAuthorisation, QStringLiteral("frmSMS"));
     addOpen(QStringLiteral("menuEmailStatements"), Gate::None, QStringLiteral("frmEmailing"));
     addOpen(QStringLiteral("mnuReverseBalances"), Gate::None, QStringLiteral("frmDebtorsBalReverse"));

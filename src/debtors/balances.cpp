@@ -3,6 +3,11 @@
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 
+#include <QSqlQuery>
+#include <QStringList>
+
+#include <algorithm>
+
 namespace qm::debtors {
 
 bool changeBalance(DbConnection& db, int accountId, const Money& change, MissingBalance ifMissing)
@@ -22,6 +27,94 @@ bool carryBalanceForward(DbConnection& db, int accountId, const QDate& cutOff)
     return db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET OPENING_BALANCE = COALESCE(CURRENT_BALANCE, 0), CUTOFF_DATE = ? WHERE ACCOUNTID = ?"),
                       {cutOff, accountId})
            > 0;
+}
+
+namespace {
+
+QList<HeldBalance> heldRows(QSqlQuery q)
+{
+    QList<HeldBalance> rows;
+    while (q.next()) rows.append({q.value(0).toInt(), q.value(1).isNull() ? Money() : Money::fromVariant(q.value(1))});
+    return rows;
+}
+
+}  // namespace
+
+QList<HeldBalance> lockBalances(DbConnection& db)
+{
+    return heldRows(db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
+                                                         QStringLiteral("1 = 1 ORDER BY ACCOUNTID"))));
+}
+
+QList<HeldBalance> lockBalancesClosedAt(DbConnection& db, const QDate& cutOff)
+{
+    // The cut-off compared by day, whatever time of day it was stored with.
+    return heldRows(db.exec(db.dialect().selectForUpdate(QStringLiteral("ACCOUNTID, OPENING_BALANCE"), QStringLiteral("DEBTOR_BALS"),
+                                                         QStringLiteral("CUTOFF_DATE >= ? AND CUTOFF_DATE < ? ORDER BY ACCOUNTID")),
+                            {cutOff, cutOff.addDays(1)}));
+}
+
+namespace {
+
+// The rows are written a block at a time: one statement joins the block's
+// values to the balance rows (WITH V(...) AS (VALUES ...) UPDATE ... FROM V).
+constexpr qsizetype kBlock = 500;
+
+template <class Row, class Values>
+void inBlocks(DbConnection& db, std::span<const Row> rows, const QString& tuple, const QString& head, const QString& tail,
+              const QVariantList& after, Values values)
+{
+    for (qsizetype from = 0; from < qsizetype(rows.size()); from += kBlock) {
+        const qsizetype n = std::min<qsizetype>(kBlock, qsizetype(rows.size()) - from);
+        QStringList tuples;
+        QVariantList binds;
+        for (qsizetype i = 0; i < n; ++i) {
+            tuples << tuple;
+            values(rows[size_t(from + i)], binds);
+        }
+        binds << after;
+        db.execute(head + tuples.join(QLatin1String(", ")) + tail, binds);
+    }
+}
+
+const QString kBalanceTuple = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)))");
+
+void writeRolls(DbConnection& db, std::span<const BalanceRoll> rolls, const QString& set, const QVariantList& after)
+{
+    inBlocks(db, rolls, kBalanceTuple, QStringLiteral("WITH V (ID, OPENING, CURRENT_BAL) AS (VALUES "),
+             QStringLiteral(") UPDATE DEBTOR_BALS SET OPENING_BALANCE = V.OPENING, CURRENT_BALANCE = V.CURRENT_BAL, ") + set
+                 + QStringLiteral(" FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"),
+             after, [](const BalanceRoll& r, QVariantList& b) { b << r.accountId << r.opening.toVariant() << r.current.toVariant(); });
+}
+
+}  // namespace
+
+void setCurrentBalances(DbConnection& db, std::span<const CurrentBalance> balances)
+{
+    inBlocks(db, balances, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
+             QStringLiteral("WITH V (ID, CURRENT_BAL) AS (VALUES "),
+             QStringLiteral(") UPDATE DEBTOR_BALS SET CURRENT_BALANCE = V.CURRENT_BAL FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"), {},
+             [](const CurrentBalance& c, QVariantList& b) { b << c.accountId << c.current.toVariant(); });
+}
+
+void rollBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff, int userId,
+                  const QDate& today)
+{
+    writeRolls(db, rolls, QStringLiteral("BASECURRENCYRATE = 1, CUTOFF_DATE = ?, FIRST_DAY = ?"), {cutOff, firstDay});
+    // The history of the closed period, the account's cut-off before it kept.
+    const QDate previousCutOff = firstDay.addDays(-1);
+    inBlocks(db, rolls, QStringLiteral("(?, ?, ?, CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), ?, ?, ?)"),
+             QStringLiteral("INSERT INTO DEBTOR_BALSHISTORY (ACCOUNTID, PERIODSTART, PERIODEND, OPENING_BALANCE, CLOSING_BALANCE, USERID, "
+                            "TIMETRANS, CUTOFF_DATE) VALUES "),
+             QString(), {}, [&](const BalanceRoll& r, QVariantList& b) {
+                 b << r.accountId << firstDay << cutOff << r.previousOpening.toVariant() << r.opening.toVariant() << userId << today
+                   << previousCutOff;
+             });
+}
+
+void reopenBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff)
+{
+    writeRolls(db, rolls, QStringLiteral("CUTOFF_DATE = ?, FIRST_DAY = ?"), {cutOff, firstDay});
 }
 
 }  // namespace qm::debtors

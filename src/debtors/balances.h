@@ -6,6 +6,8 @@
 #include "core/money.h"
 
 #include <QDate>
+#include <QList>
+#include <span>
 
 namespace qm {
 class DbConnection;
@@ -28,5 +30,41 @@ bool changeBalance(DbConnection& db, int accountId, const Money& change, Missing
 // the close of a period leaves it (what the interest charge and the
 // settlement discount read). False when the account has no balance row.
 bool carryBalanceForward(DbConnection& db, int accountId, const QDate& cutOff);
+
+// ---- The period runs' side of the balances, inside the caller's transaction ----
+
+// A balance row as the period runs read it (an empty opening balance counts as 0).
+struct HeldBalance {
+    int accountId = 0;
+    Money opening;
+};
+// The balance rows, locked for the rest of the transaction, in account
+// order: every row, or (with `cutOff`) those closed at that day.
+QList<HeldBalance> lockBalances(DbConnection& db);
+QList<HeldBalance> lockBalancesClosedAt(DbConnection& db, const QDate& cutOff);
+
+// Sets each listed account's current balance.
+struct CurrentBalance {
+    int accountId = 0;
+    Money current;
+};
+void setCurrentBalances(DbConnection& db, std::span<const CurrentBalance> balances);
+
+// An account's balances after a period from `firstDay` to `cutOff` closes:
+// the balance at the end of the period becomes the opening one, the balance
+// up to now the current one; the period's days become the account's.
+struct BalanceRoll {
+    int accountId = 0;
+    Money previousOpening;  // what the account carried into the period
+    Money opening;
+    Money current;
+};
+// The year-end: each roll written (rate 1), and a history row kept of the
+// closed period (its opening and closing balance, the account's cut-off
+// before it, who ran it and when).
+void rollBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff, int userId,
+                  const QDate& today);
+// A reworked period: each roll written, without history or rate.
+void reopenBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff);
 
 }  // namespace qm::debtors

@@ -50,4 +50,16 @@ void markAfterStocktake(DbConnection& db)
                               "LABELPRINTIDAFTERSTOCKTAKE = NEXTLABELPRINTID"));
 }
 
+void setDebtorPeriod(DbConnection& db, const QDate& firstDay, const QDate& lastDay)
+{
+    db.execute(QStringLiteral("UPDATE CONTROLS SET FIRSTDAY = ?, LASTDAY = ? WHERE FIRSTDAY IS NULL OR LASTDAY IS NULL OR "
+                              "FIRSTDAY <> ? OR LASTDAY <> ?"),
+               {firstDay, lastDay, firstDay, lastDay});
+}
+
+bool setLastAgeingDay(DbConnection& db, const QDate& day)
+{
+    return db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {day}) > 0;
+}
+
 }  // namespace qm::reference

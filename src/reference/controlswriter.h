@@ -5,6 +5,7 @@
 // whole forms through SystemSetup and ControlVariables; the document
 // counters of the controls row are core's Counters.
 
+#include <QDate>
 #include <QString>
 
 namespace qm {
@@ -55,5 +56,12 @@ void endStocktake(DbConnection& db);
 // TRANSNOAFTERSTOCKTAKE, SCRIPTNOAFTERSTOCKTAKE and LABELPRINTIDAFTERSTOCKTAKE
 // take NEXTTRANSACTIONNO, NEXTSCRIPTNO and NEXTLABELPRINTID as they stand.
 void markAfterStocktake(DbConnection& db);
+
+// The open debtor period on the controls row (FIRSTDAY to LASTDAY); the row
+// is written only when either day differs.
+void setDebtorPeriod(DbConnection& db, const QDate& firstDay, const QDate& lastDay);
+// The last ageing day (LASTAGEINGDAY), the end of the last closed period.
+// False when there is no controls row.
+bool setLastAgeingDay(DbConnection& db, const QDate& day);
 
 }  // namespace qm::reference

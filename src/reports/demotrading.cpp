@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/balances.h"
+#include "reference/controlswriter.h"
 #include "reference/controlvariables.h"
 #include "sale/salesave.h"
 #include "stock/stocktables.h"
@@ -189,6 +190,9 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
     reference::ControlVariables::save(db, {{QStringLiteral("dtpStartDate"), QDate(lastDay.year(), lastDay.month(), 1)},
                                            {QStringLiteral("dtpEndDate"), lastDay},
                                            {QStringLiteral("txtInterest"), QStringLiteral("2")}});
+    // The last ageing day too: the sales below fall on both sides of it, so
+    // a year-end run or the ageing has movements before and after its day.
+    reference::setLastAgeingDay(db, lastDay);
 
     QList<DemoAccount> accounts;
     {

@@ -147,6 +147,15 @@ void periodRunModules(DbConnection& db)
     }
 }
 
+// The month-end preparation's menu item, hidden until a group is granted it.
+void monthEndPrepareModule(DbConnection& db)
+{
+    const QString named = QStringLiteral("SELECT 1 FROM POS_SYSTEMMODULES WHERE %1").arg(db.dialect().textEquals(QStringLiteral("MENUNAME")));
+    if (db.exists(named, {QStringLiteral("mnuMonthEndPrepare")})) return;
+    db.execute(QStringLiteral("INSERT INTO POS_SYSTEMMODULES (MODULENAME, MENUNAME, FRIENDINDEX, USERID, TIMETRANS) VALUES (?, ?, ?, 1, ?)"),
+               {QStringLiteral("Prepare Period-End Run"), QStringLiteral("mnuMonthEndPrepare"), 2, Clock::today()});
+}
+
 // No fiscal password is shared by default: the column of the branch's
 // password loses its default. Rows stored before keep their values; users'
 // own fiscal passwords are not touched.
@@ -176,7 +185,8 @@ void createV3(DbConnection& db)
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("security"),
-                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}, {7, periodRunModules}, {8, usersView}}};
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, foldedIndexes}, {5, deliveredModules}, {6, noSharedFiscalPassword}, {7, periodRunModules}, {8, usersView},
+                         {9, monthEndPrepareModule}}};
 }
 
 }  // namespace qm::security

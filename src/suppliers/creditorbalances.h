@@ -6,6 +6,7 @@
 
 #include "core/money.h"
 
+#include <QDate>
 #include <QList>
 #include <QPair>
 
@@ -45,5 +46,25 @@ QList<QPair<int, Money>> creditorOpeningBalances(DbConnection& db, int from, int
 // `figures` get theirs, every other supplier 0 throughout. Runs inside the
 // caller's transaction.
 void setCreditorAgeing(DbConnection& db, std::span<const CreditorAgeing> figures);
+
+// The period runs' side of the balances. Each runs inside the caller's
+// transaction.
+
+// Every supplier's balance row, locked for the rest of the transaction, in
+// code order: the code and the opening balance (empty counts as 0).
+QList<QPair<int, Money>> lockCreditorBalances(DbConnection& db);
+
+// Sets each listed supplier's current balance.
+void setCreditorCurrentBalances(DbConnection& db, std::span<const QPair<int, Money>> balances);
+
+// A supplier's balances after a period closes: the balance at its end
+// becomes the opening one, the balance up to now the current one.
+struct CreditorRoll {
+    int supplierCode = 0;
+    Money opening;
+    Money current;
+};
+// Writes each roll with the closed period's days (FIRST_DAY, CUTOFF_DATE).
+void rollCreditorBalances(DbConnection& db, std::span<const CreditorRoll> rolls, const QDate& firstDay, const QDate& cutOff);
 
 }  // namespace qm::catalogue

@@ -141,7 +141,7 @@ public:
     int dialogs = 0;
 };
 
-const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts"};
+const QStringList kHiddenLedgerItems{"mnuAccountsSetup", "menuEmailStatements", "mnuJournals", "mnuInterestCharge", "mnuDebtorDiscounts", "mnuMonthEndPrepare"};
 
 class TstDemoShop : public QObject {
     Q_OBJECT
@@ -362,7 +362,8 @@ private Q_SLOTS:
                                                            {"mnuAutoJnlSetup", "frmAccJournalSetup"},
                                                            {"mnuAutoJournalSetup", "frmAccJournalSetUpTenders"},
                                                            {"menuEmailStatements", "frmEmailing"},
-                                                           {"mnuJournals", "frmAccJournals"}};
+                                                           {"mnuJournals", "frmAccJournals"},
+                                                           {"mnuMonthEndPrepare", "frmMonthEndPrepare"}};
         for (const auto& [item, window] : items) {
             menu->action(QLatin1String(item))->trigger();
             QVERIFY2(shop.opened(window), window);

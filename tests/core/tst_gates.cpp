@@ -238,6 +238,7 @@ private Q_SLOTS:
             {"mnuDebtorDiscounts", Gate::PlainAuthorisation, "frmDebtorDiscount"},
             {"cmdExportTranToAcc", Gate::Authorisation, "frmExportLinkedAccountTrans"},
             {"menuOpeningBalances", Gate::PlainAuthorisation, "frmDebtorOpeningBals"},
+            {"mnuMonthEndPrepare", Gate::None, "frmMonthEndPrepare"},
             {"mnuSMSBalance", Gate::PlainAuthorisation, "frmSMS"},
             {"menuEmailStatements", Gate::None, "frmEmailing"},
             {"mnuReverseBalances", Gate::None, "frmDebtorsBalReverse"},

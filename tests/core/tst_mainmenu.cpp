@@ -201,6 +201,7 @@ const char* const kDesign =
     "Command|cmdExportTranToAcc|&Export Trans To Acc|ctrlDebtors||\n"
     "Separator|menuSeperator5|-|ctrlDebtors||\n"
     "Command|menuOpeningBalances|&Year-End Run|ctrlDebtors||\n"
+    "Command|mnuMonthEndPrepare|Prepare Period-End Run|ctrlDebtors||hidden disabled\n"
     "Separator|SepEmail|-|ctrlDebtors||\n"
     "Command|mnuSMSBalance|SMS Acc Balance|ctrlDebtors||\n"
     "Command|menuEmailStatements|E&mail Statements|ctrlDebtors||hidden disabled\n"
@@ -320,7 +321,7 @@ private Q_SLOTS:
             QCOMPARE(a->menu() != nullptr, kind == QLatin1String("TopMenu") || kind == QLatin1String("Submenu"));
             orderIn[parent] << name;
         }
-        QCOMPARE(rows, 170);
+        QCOMPARE(rows, 171);
         // Display order: the top menus on the bar, each menu's items in turn.
         auto names = [](const QList<QAction*>& actions) {
             QStringList n;

@@ -6,6 +6,9 @@
 //     sale <account id> <amount> <day>       an account sale line; prints the transaction number
 //     interest <percent> <cut-off day>       prints the rows written
 //     discount <class> <percent> <from> <to> prints the rows written
+//     supplier <code> <amount> <day>         a supplier's goods-received line; prints the transaction number
+//     yearend <S> <E> <next from> <next to>  the year-end run (3: refused)
+//     prepare <cut-off>                      the month-end preparation
 // Answers 0 when written, 3 when refused, 1 on an error.
 #include "core/globals.h"
 #include "core/workstation.h"
@@ -14,7 +17,9 @@
 #include "core/dbconnection.h"
 #include "debtors/balances.h"
 #include "debtors/debtorpayments.h"
+#include "debtors/periodend.h"
 #include "debtors/periodruns.h"
+#include "suppliers/creditorbalances.h"
 #include "transactions/documentrows.h"
 #include "jobs.h"
 
@@ -73,6 +78,36 @@ int main(int argc, char** argv)
                                                 clerk, {}, [](const QString&) { return true; });
                 if (!r.completed) return 3;
                 transNo = r.rows.size();
+            } else if (a.size() == 4 && a[0] == QLatin1String("supplier")) {
+                Transaction tx(db);
+                const Money amount = *Money::parse(a[2]);
+                if (!catalogue::changeCreditorBalance(db, a[1].toInt(), amount)) return 3;
+                const QList<qint64> n = Counters::take(db, {QStringLiteral("NEXTPURCHASENO"), QStringLiteral("NEXTTRANSACTIONNO")});
+                pos::DocumentRow row;
+                row.supplierCode = a[1].toInt();
+                row.tranType = 9;
+                row.productCode = 12;
+                row.lineTotal = amount;
+                row.accPayment = Money();
+                row.discountAmount = Money();
+                row.docNo = n.at(0);
+                row.transNo = n.at(1);
+                row.transLineNo = 1;
+                row.timeTrans = QDate::fromString(a[3], Qt::ISODate);
+                pos::writeDocumentRow(db, row);
+                tx.commit();
+                transNo = n.at(1);
+            } else if (a.size() == 5 && a[0] == QLatin1String("yearend")) {
+                const YearEndSetup s = loadYearEnd(db, Clock::today());
+                const auto day = [&](int i) { return QDate::fromString(a[i], Qt::ISODate); };
+                const PeriodEndResult r = runYearEnd(db, YearEndInput{day(1), day(2), day(3), day(4), s.nextPeriods, 8, 0, Clock::today()},
+                                                     [](const RunMessage&) { return true; }, {});
+                if (!r.completed) return 3;
+                transNo = 1;
+            } else if (a.size() == 2 && a[0] == QLatin1String("prepare")) {
+                const PrepareSetup s = loadPrepareSetup(db);
+                if (!prepareMonthEnd(db, s.firstDay, QDate::fromString(a[1], Qt::ISODate), {}).completed) return 3;
+                transNo = 1;
             } else {
                 return 2;
             }

@@ -182,6 +182,7 @@ const QList<MainMenuEntry>& mainMenuDesign()
         {QStringLiteral("cmdExportTranToAcc"), QStringLiteral("&Export Trans To Acc"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
         {QStringLiteral("menuSeperator5"), QStringLiteral("-"), QStringLiteral("ctrlDebtors"), E::Separator, QString()},
         {QStringLiteral("menuOpeningBalances"), QStringLiteral("&Year-End Run"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
+        {QStringLiteral("mnuMonthEndPrepare"), QStringLiteral("Prepare Period-End Run"), QStringLiteral("ctrlDebtors"), E::Command, QString(), false, false},
         {QStringLiteral("SepEmail"), QStringLiteral("-"), QStringLiteral("ctrlDebtors"), E::Separator, QString()},
         {QStringLiteral("mnuSMSBalance"), QStringLiteral("SMS Acc Balance"), QStringLiteral("ctrlDebtors"), E::Command, QString()},
         {QStringLiteral("menuEmailStatements"), QStringLiteral("E&mail Statements"), QStringLiteral("ctrlDebtors"), E::Command, QString(), false, false},

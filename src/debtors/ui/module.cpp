@@ -12,6 +12,7 @@
 #include "debtors/ui/frmdebtorjournals.h"
 #include "debtors/ui/frmdebtorpayments.h"
 #include "debtors/ui/frmperiodruns.h"
+#include "debtors/ui/frmperiodend.h"
 #include "debtors/ui/frmdebtormanagement.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "debtors/ui/frmemailing.h"
@@ -41,6 +42,9 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmDebtorPayments"), [] { return new frmDebtorPayments; });
         r.registerWindow(QStringLiteral("frmInterest"), [] { return new frmInterest; });
         r.registerWindow(QStringLiteral("frmDebtorDiscount"), [] { return new frmDebtorDiscount; });
+        r.registerWindow(QStringLiteral("frmMonthEndPrepare"), [] { return new frmMonthEndPrepare; });
+        r.registerWindow(QStringLiteral("frmDebtorOpeningBals"), [] { return new frmDebtorOpeningBals; });
+        r.registerWindow(QStringLiteral("frmDebtorsBalReverse"), [] { return new frmDebtorsBalReverse; });
     };
     m.demoRows = &addDemoRows;
     return m;

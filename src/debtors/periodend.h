@@ -1,0 +1,120 @@
+#pragma once
+// The period-end runs over every debtor and supplier balance:
+//   * the month-end preparation: each current balance recomputed as the
+//     opening balance plus the account's movements from the first open day
+//     to a cut-off;
+//   * the year-end run: the next fiscal year opened (the accounting periods a
+//     year on, the year added, the last ageing day moved to the end of the
+//     closed period) and every balance rolled over the closed period, a
+//     history row kept for each debtor;
+//   * the reversal of the balances closed at 31 October 2009.
+// Each run is one transaction: the balance rows are locked first, then the
+// ledger's lines read in one grouped query, then the balances written
+// through their owners' writers. A posting made meanwhile waits for the run
+// or is counted by it, never lost or counted twice; a failure writes nothing.
+
+#include "core/money.h"
+#include "debtors/periodruns.h"
+#include "ledger/fiscalyear.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::debtors {
+
+// A question a run asks (true: Yes).
+using PeriodQuestion = std::function<bool(const RunMessage& question)>;
+// The question shown in the operator's message box.
+PeriodQuestion askOperator();
+
+// What a run did: the box it ends with (none when the operator said No) and
+// whether it ran to its end.
+struct PeriodEndResult {
+    std::optional<RunMessage> message;
+    bool completed = false;
+};
+
+// The bar of a run over `total` accounts after `done` of them: from `from`
+// over `span` points, halves to the even number.
+int periodProgress(int done, int total, int from, int span);
+
+// ---- The month-end preparation ----
+
+// The last day of the day's month.
+QDate lastDayOfMonth(const QDate& day);
+
+struct PrepareSetup {
+    QDate firstDay;  // F: the day after CONTROLS.LASTDAY
+    QDate cutOff;    // proposed: the last day of F's month
+};
+// Fails ("Invalid use of Null", or no current record) without a controls
+// row or a last day.
+PrepareSetup loadPrepareSetup(DbConnection& db);
+
+// Every supplier's and debtor's current balance set to its opening balance
+// plus its movements from `firstDay` to `cutOff` (both days included).
+// `started` is called once the run is under way (not for a refused cut-off).
+PeriodEndResult prepareMonthEnd(DbConnection& db, const QDate& firstDay, const QDate& cutOff, const RunProgress& progress,
+                                const std::function<void()>& started = {});
+
+// ---- The year-end run ----
+
+// The same day a year on; 28 and 29 February become the last day of the
+// next year's February.
+QDate nextYearDate(const QDate& day);
+// That day as "dd/MM/yyyy".
+QString nextYearText(const QDate& day);
+
+struct YearEndSetup {
+    QDate from;       // the day after CONTROLS.LASTAGEINGDAY (today without a row)
+    QDate to;         // the end of the open fiscal year (today without one)
+    QDate nextFrom;   // the next fiscal year, when there is an open one
+    QDate nextTo;
+    QList<ledger::AccountingPeriod> nextPeriods;  // the stored periods a year on
+    QList<RunMessage> warnings;                   // shown as the window opens
+    bool runnable = false;  // an open fiscal year and exactly 13 periods
+};
+YearEndSetup loadYearEnd(DbConnection& db, const QDate& today);
+
+struct YearEndInput {
+    QDate from;  // S: the first day of the period closed
+    QDate to;    // E: its last day
+    QDate nextFrom;
+    QDate nextTo;
+    QList<ledger::AccountingPeriod> periods;  // the next year's periods
+    int userId = 0;
+    int authorisedBy = 0;  // who authorised the window's opening (0: nobody)
+    QDate today;
+};
+PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const PeriodQuestion& confirm, const RunProgress& progress,
+                           const std::function<void()>& started = {});
+
+// The two halves of the roll over the closed period S to E, inside the run's
+// transaction: every debtor (bar 0 to 50, a history row each) and every
+// supplier with movements since S (bar 50 to 100).
+void RollDebtorBalances(DbConnection& db, const QDate& S, const QDate& E, int userId, const QDate& today, const RunProgress& progress);
+void RollCreditorBalances(DbConnection& db, const QDate& S, const QDate& E, const RunProgress& progress);
+
+// ---- The reversal of the opening balances ----
+
+// The cut-off of the balances the reversal reworks: 31 October 2009.
+QDate reversedCutOff();
+
+struct ReverseSetup {
+    QDate from;  // the day after CONTROLS.LASTDAY
+    QDate to;    // a month on
+};
+// Fails without a controls row or a last day.
+ReverseSetup loadReverseSetup(DbConnection& db);
+
+PeriodEndResult reverseOpeningBalances(DbConnection& db, const QDate& from, const QDate& to, const PeriodQuestion& confirm,
+                                       const RunProgress& progress, const std::function<void()>& started = {});
+
+}  // namespace qm::debtors

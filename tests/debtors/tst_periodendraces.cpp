@@ -1,0 +1,183 @@
+// The year-end run racing the tills. Forced interleavings first: a sale whose
+// balance row another workstation holds before the run reads is waited for
+// and counted; a sale and a supplier invoice that come once the run has read
+// wait for it and go in after. Then two runs of the same year at once (one
+// runs, the other is refused), and free rounds of runs beside sales and
+// supplier invoices. Afterwards every current balance is the opening one
+// with every movement.
+#include "debtors/balances.h"
+#include "debtors/periodend.h"
+#include "jobs.h"
+#include "periodendfixture.h"
+#include "testmain.h"
+#include "transactions/documentrows.h"
+
+#include <QtTest>
+
+namespace tst_periodendraces {
+
+using namespace qm;
+using namespace qm::debtors;
+using test::PeriodEndEnv;
+
+const QList<int> kDebtors{11, 12, 13};
+const QList<int> kSuppliers{101, 102};
+
+struct RaceEnv : PeriodEndEnv {
+    RaceEnv()
+    {
+        controls(QDate(2026, 12, 31), QDate(2025, 12, 31));
+        fiscalYear(2026);
+        for (int id : kDebtors) debtor(id, "1000", "1000", QDate(2025, 12, 31));
+        for (int code : kSuppliers) supplier(code, "1000", "1000", QDate(2025, 12, 31));
+    }
+    std::unique_ptr<test::JobHelper> worker() { return test::startWorkerJobs(*env, QStringLiteral(QM_DEBTOR_POSTING_WORKER)); }
+    YearEndInput closing2026()
+    {
+        const YearEndSetup s = loadYearEnd(db(), Clock::today());
+        return YearEndInput{QDate(2026, 1, 1), QDate(2026, 12, 31), QDate(2027, 1, 1), QDate(2027, 12, 31), s.nextPeriods, 7, 0, Clock::today()};
+    }
+    // Every current balance is its first opening one with all its movements.
+    void checkBalances()
+    {
+        for (int id : kDebtors) {
+            const Money moved = money(QStringLiteral("SELECT COALESCE(SUM(COALESCE(LINETOTAL, 0) - COALESCE(ACC_PAYMENT, 0) - "
+                                                     "COALESCE(DISCOUNTAMOUNT, 0)), 0) FROM TRANSACTIONS WHERE ACCOUNTID = ?"),
+                                      {id});
+            QCOMPARE(debtorCurrent(id), Money(1000) + moved);
+        }
+        for (int code : kSuppliers) {
+            const Money bought = money(QStringLiteral("SELECT COALESCE(SUM(LINETOTAL), 0) FROM TRANSACTIONS WHERE SUPPLIERCODE = ?"), {code});
+            QCOMPARE(supplierCurrent(code), Money(1000) + bought);
+        }
+    }
+};
+
+// An account sale line with its balance change, inside the caller's transaction.
+void postSale(DbConnection& db, int account, const Money& amount, const QDate& day, qint64 transNo)
+{
+    QVERIFY(changeBalance(db, account, amount));
+    pos::DocumentRow row;
+    row.accountId = account;
+    row.tranType = test::AccountSale;
+    row.productCode = 12;
+    row.lineTotal = amount;
+    row.accPayment = Money();
+    row.discountAmount = Money();
+    row.docNo = transNo;
+    row.transNo = transNo;
+    row.transLineNo = 1;
+    row.timeTrans = day;
+    pos::writeDocumentRow(db, row);
+}
+
+class TstPeriodEndRaces : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void aSaleHeldBeforeTheReadIsCounted()
+    {
+        RaceEnv e;
+        auto runner = e.worker();
+        const auto till = e.env->openSecond();
+        const auto watcher = e.env->openSecond();
+        {
+            // Another workstation's sale, its balance row held.
+            Transaction tx(*till);
+            postSale(*till, 12, Money(100), QDate(2026, 6, 15), 9001);
+            runner->send({QStringLiteral("yearend"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
+                          QStringLiteral("2027-12-31")});
+            QVERIFY(test::waitForLockWaiters(*watcher, 1));
+            tx.commit();
+        }
+        QCOMPARE(runner->finish().code, 0);
+        // Counted once: in the closed year and so in both balances.
+        QCOMPARE(e.debtorOpening(12), Money(1100));
+        QCOMPARE(e.debtorCurrent(12), Money(1100));
+        e.checkBalances();
+    }
+
+    void postingsAfterTheReadWaitForTheRun()
+    {
+        RaceEnv e;
+        auto sales = e.worker();
+        auto purchases = e.worker();
+        const auto watcher = e.env->openSecond();
+        bool saleSent = false;
+        bool invoiceSent = false;
+        bool saleWaited = false;
+        bool invoiceWaited = false;
+        const PeriodEndResult r = runYearEnd(
+            e.db(), e.closing2026(), [](const RunMessage&) { return true; },
+            [&](const QString&, int percent) {
+                // The debtors' rows are held and read: a sale must wait.
+                if (!saleSent) {
+                    saleSent = true;
+                    sales->send({QStringLiteral("sale"), QStringLiteral("11"), QStringLiteral("40.25"), QStringLiteral("2026-12-20")});
+                    saleWaited = test::waitForLockWaiters(*watcher, 1);
+                }
+                // Then the suppliers' rows: an invoice must wait too.
+                if (percent > 50 && !invoiceSent) {
+                    invoiceSent = true;
+                    purchases->send({QStringLiteral("supplier"), QStringLiteral("101"), QStringLiteral("300"), QStringLiteral("2026-12-21")});
+                    invoiceWaited = test::waitForLockWaiters(*watcher, 2);
+                }
+            });
+        QVERIFY(r.completed);
+        QVERIFY(saleWaited);
+        QVERIFY(invoiceWaited);
+        QCOMPARE(sales->finish().code, 0);
+        QCOMPARE(purchases->finish().code, 0);
+        // Not in the roll (it had read before them), added to the current
+        // balances after it.
+        QCOMPARE(e.debtorOpening(11), Money(1000));
+        QCOMPARE(e.debtorCurrent(11), *Money::parse(QStringLiteral("1040.25")));
+        QCOMPARE(e.supplierCurrent(101), Money(1300));
+        e.checkBalances();
+    }
+
+    void twoRunsOfTheSameYearRunOnce()
+    {
+        RaceEnv e;
+        auto first = e.worker();
+        auto second = e.worker();
+        const QStringList job{QStringLiteral("yearend"), QStringLiteral("2026-01-01"), QStringLiteral("2026-12-31"), QStringLiteral("2027-01-01"),
+                              QStringLiteral("2027-12-31")};
+        first->send(job);
+        second->send(job);
+        QList<int> codes{first->finish().code, second->finish().code};
+        std::sort(codes.begin(), codes.end());
+        QCOMPARE(codes, (QList<int>{0, 3}));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS WHERE FISCALSTART = ?"), {QDate(2027, 1, 1)}), 1);
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALSHISTORY")), int(kDebtors.size()));
+    }
+
+    void runsBesideSalesAndInvoices()
+    {
+        RaceEnv e;
+        std::vector<std::unique_ptr<test::JobHelper>> tills;
+        for (int i = 0; i < 3; ++i) tills.push_back(e.worker());
+        // Each round closes the next year while the tills post into 2030.
+        for (int round = 0; round < 4; ++round) {
+            const int year = 2026 + round;
+            const QStringList run{QStringLiteral("yearend"), QStringLiteral("%1-01-01").arg(year), QStringLiteral("%1-12-31").arg(year),
+                                  QStringLiteral("%1-01-01").arg(year + 1), QStringLiteral("%1-12-31").arg(year + 1)};
+            test::sendRound(tills,
+                            {run,
+                             {QStringLiteral("sale"), QString::number(kDebtors[round % 3]), QStringLiteral("%1.25").arg(40 + round),
+                              QStringLiteral("2030-06-15")},
+                             {QStringLiteral("supplier"), QString::number(kSuppliers[round % 2]), QStringLiteral("%1.50").arg(100 + round),
+                              QStringLiteral("2030-06-15")}},
+                            round);
+            for (auto& t : tills) QCOMPARE(t->finish().code, 0);
+        }
+        e.checkBalances();
+        for (int id : kDebtors) QCOMPARE(e.debtorOpening(id), Money(1000));
+        QCOMPARE(e.count(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALSHISTORY")), 4 * int(kDebtors.size()));
+        QCOMPARE(e.date(QStringLiteral("SELECT LASTAGEINGDAY FROM CONTROLS")), QDate(2029, 12, 31));
+    }
+};
+
+}  // namespace tst_periodendraces
+
+QM_TEST_GUILESS_MAIN(tst_periodendraces::TstPeriodEndRaces)
+#include "tst_periodendraces.moc"
