@@ -89,7 +89,7 @@ private Q_SLOTS:
     {
         WindowEnv e;
         // An authoriser an earlier command left behind; this opening asked nobody.
-        g().AuthoriserId = 5;
+        nameAuthoriser(5, 2);
         QVERIFY(authorise(Gate::None));
         auto* w = openWindow<frmDebtorOpeningBals>("frmDebtorOpeningBals");
         QVERIFY(w);
