@@ -346,7 +346,9 @@ void MenuCommands::closeStocktake()
 
 void MenuCommands::cycleCount()
 {
-    if (const std::optional<Authorisation> a = authorise(Gate::Authorisation)) showWindow(kCycleCountCapture, *a);
+    // Asked for again while it is open, the capture works on the new
+    // authority.
+    if (const std::optional<Authorisation> a = authorise(Gate::Authorisation)) showWindowHandingOver(kCycleCountCapture, *a);
 }
 
 void MenuCommands::zRead()
@@ -453,7 +455,7 @@ void MenuCommands::ShowCycleCount()
         const std::optional<Authorisation> a = authorise(Gate::Authorisation);
         if (!a) return;
         busy();
-        showWindow(kCycleCountCapture, *a);
+        showWindowHandingOver(kCycleCountCapture, *a);
     });
 }
 

@@ -15,6 +15,11 @@ WindowInputOpener& inputOpener()
     static WindowInputOpener o;
     return o;
 }
+WindowInputOpener& handingOverOpener()
+{
+    static WindowInputOpener o;
+    return o;
+}
 WindowResultOpener& resultOpener()
 {
     static WindowResultOpener o;
@@ -26,10 +31,19 @@ void setWindowOpener(WindowOpener o)
 {
     opener() = std::move(o);
     inputOpener() = nullptr;
+    handingOverOpener() = nullptr;
     resultOpener() = nullptr;
 }
 
 void setWindowInputOpener(WindowInputOpener o) { inputOpener() = std::move(o); }
+
+void setWindowHandingOverOpener(WindowInputOpener o) { handingOverOpener() = std::move(o); }
+
+void showWindowHandingOver(const QString& name, const InputHandOver& handOver)
+{
+    if (handingOverOpener()) handingOverOpener()(name, WindowMode::Modeless, handOver);
+    else showWindow(name, WindowMode::Modeless, handOver);
+}
 
 void setWindowResultOpener(WindowResultOpener o) { resultOpener() = std::move(o); }
 

@@ -39,6 +39,20 @@ void showWindow(const WindowRef<void, In>& ref, const std::type_identity_t<In>& 
     });
 }
 
+// The same, but the input goes to the window also when the operator sees it
+// already: it comes to the front with the new input (a window told each time
+// it is asked for on whose authority it works). Without an opener of its own
+// it goes through the input opener above.
+void setWindowHandingOverOpener(WindowInputOpener opener);
+void showWindowHandingOver(const QString& name, const InputHandOver& handOver);
+template <class In>
+void showWindowHandingOver(const WindowRef<void, In>& ref, const std::type_identity_t<In>& input)
+{
+    showWindowHandingOver(ref.name(), [input](QObject* w) {
+        if (auto* in = dynamic_cast<ui::InputOf<In>*>(w)) in->takeInput(input);
+    });
+}
+
 // A window opened modally for the typed result it hands back when it closes
 // (core/windowref.h: ResultOf<Out>), from headless code: handOver gives it its
 // input, handBack takes its result while the window still exists. The user

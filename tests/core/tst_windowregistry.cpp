@@ -1,6 +1,8 @@
 // One instance per window, created on first use; placeholders for windows
-// not built yet; showing an open window keeps its state.
+// not built yet; showing an open window keeps its state, a typed input goes
+// to an open window only when it is handed over.
 #include "core/ui/windowregistry.h"
+#include "core/windowref.h"
 #include "testmain.h"
 
 #include <QApplication>
@@ -44,6 +46,33 @@ private Q_SLOTS:
         r.unloadAll();
         QCOMPARE(r.loadedCount(), 0);
         r.setMdiArea(nullptr);
+    }
+
+    // A typed input reaches a window as it opens; a window the operator sees
+    // already keeps its input, unless the input is handed over (asked for
+    // again, it works for the new one).
+    void typedInputToAnOpenWindow()
+    {
+        struct Box : QLineEdit, ui::InputOf<int> {
+            void takeInput(const int& n) override { setText(QString::number(n)); }
+        };
+        static constexpr WindowRef<void, int> kBox{"frmTypedBox"};
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kBox, [] { return new Box; });
+        r.installAsOpener();
+        showWindow(kBox, 7);
+        auto* box = r.window<QLineEdit>("frmTypedBox");
+        QCOMPARE(box->text(), QStringLiteral("7"));
+        showWindow(kBox, 8);
+        QCOMPARE(box->text(), QStringLiteral("7"));
+        showWindowHandingOver(kBox, 9);
+        QCOMPARE(r.window<QLineEdit>("frmTypedBox"), box);
+        QCOMPARE(box->text(), QStringLiteral("9"));
+        r.unloadAll();
+        // Not open yet: handed over as it opens.
+        showWindowHandingOver(kBox, 10);
+        QCOMPARE(r.window<QLineEdit>("frmTypedBox")->text(), QStringLiteral("10"));
+        r.unloadAll();
     }
 
     // A placeholder names the window by the caption of the item that opens

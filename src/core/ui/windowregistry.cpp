@@ -252,6 +252,11 @@ void WindowRegistry::installAsOpener()
         if (opening && handOver) handOver(w);
         show(name, mode);
     });
+    setWindowHandingOverOpener([this](const QString& name, WindowMode mode, const InputHandOver& handOver) {
+        QWidget* w = window(name);
+        if (handOver) handOver(w);
+        show(name, mode);
+    });
     setWindowResultOpener([this](const QString& name, const InputHandOver& handOver, const ResultHandBack& handBack) {
         QWidget* w = window(name);
         if (handOver) handOver(w);
