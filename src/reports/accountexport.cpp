@@ -267,4 +267,184 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
     return result;
 }
 
+QString GetTranTypeLinkAccount(DbConnection& db, int tranType)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT LINKACOUNT FROM TRANTYPE WHERE TRANTYPE = ?"), {tranType});
+    if (!r) return QStringLiteral("0000/000");
+    if (r->isNull(0)) throw AppError::invalidUseOfNull();
+    return r->value(0).toString();
+}
+
+QString GetSupplierLinkAccount(DbConnection& db, qint64 supplierCode)
+{
+    const auto r = db.firstRow(QStringLiteral("SELECT LINKACCOUNTNO FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {supplierCode});
+    return r ? textOf(r->value(0)).trimmed() : QString();
+}
+
+Money PriceExcludingTax(Money price, Money percent)
+{
+    const __int128 den = (__int128(percent.units()) + 100 * Money::factor) * 100;
+    if (den == 0) throw AppError::divisionByZero();
+    const __int128 num = __int128(price.units()) * 100 * Money::factor;
+    return Money::fromUnits(detail::divRound(num, den, Rounding::HalfAwayFromZero) * 100);
+}
+
+int TaxTypeCode(Money amount) { return amount.isZero() ? 2 : 1; }
+
+namespace {
+
+QString plainOrEmpty(const QVariant& v) { return v.isNull() ? QString() : plainDecimal(Money::fromVariant(v)); }
+
+struct DocumentRow {
+    QVariant accountId, transNo, docNo, cost, selling, payment, quantity, packSize, itemLink;
+    int category = 0;
+    int tranType = 0;
+    Money rate;
+    QDateTime timeTrans;
+    QString name;
+};
+
+Money packs(const DocumentRow& r, Rounding mode)
+{
+    const Money pack = moneyOf(r.packSize);
+    if (pack.isZero()) throw AppError::divisionByZero();
+    return moneyOf(r.quantity).div(pack, mode);
+}
+
+QString headerLine(const DocumentRow& r, const QString& link)
+{
+    const QString month = QString::number(r.timeTrans.date().month());
+    const QString day = r.timeTrans.date().toString(QStringLiteral("dd/MM/yyyy"));
+    const QString head = QStringLiteral("Header,") + plainOrEmpty(r.transNo) + QStringLiteral(",,,") + RemoveCommas(link)
+                         + QLatin1Char(',') + month + QLatin1Char(',') + day;
+    if (r.category == 2) return head + QLatin1Char(',') + plainOrEmpty(r.docNo) + QStringLiteral(",N,0");
+    return head + QStringLiteral(",,Y,0,,,,,,,,,,0,") + day + QStringLiteral(",,,,,");
+}
+
+QString detailLine(const DocumentRow& r)
+{
+    const QString item = RemoveCommas(textOf(r.itemLink));
+    const QString name = RemoveCommas(r.name.trimmed().left(30));
+    const QString cost = plainOrEmpty(r.cost);
+    if (r.category == 6)
+        return QStringLiteral("Detail,") + cost + QStringLiteral(",1,") + plainOrEmpty(r.payment) + QLatin1Char(',')
+               + plainOrEmpty(r.payment) + QStringLiteral(",,2,3,0,") + item + QLatin1Char(',') + name + QStringLiteral(",4,,1");
+    const Money selling = moneyOf(r.selling);
+    const QString exTax = plainDecimal(PriceExcludingTax(selling, r.rate));
+    const QString type = QString::number(TaxTypeCode(r.rate));
+    if (r.category == 2)
+        return QStringLiteral("Detail,") + cost + QLatin1Char(',') + packs(r, Rounding::HalfAwayFromZero).toString(4) + QLatin1Char(',')
+               + exTax + QLatin1Char(',') + plainOrEmpty(r.selling) + QStringLiteral(",,") + type + QStringLiteral(",0,3,0,") + item
+               + QLatin1Char(',') + name + QStringLiteral(",4,0,1");
+    return QStringLiteral("Detail,") + cost + QLatin1Char(',') + plainDecimal(packs(r, Rounding::HalfAwayFromZero)) + QLatin1Char(',')
+           + exTax + QLatin1Char(',') + plainOrEmpty(r.selling) + QStringLiteral(",,") + type + QStringLiteral(",3,0,") + item
+           + QLatin1Char(',') + name + QStringLiteral(",4,,1");
+}
+
+const char* kDocumentQuery =
+    "SELECT %1, T.TRANSNO, T.DOCNO, T.COSTPRICE, T.SELLINGPRICE, %2, T.QUANTITY, T.PACKSIZE, P.ITEMLINKCODE, TY.CATEGORYID, "
+    "T.TRANTYPE, V.TAXAMOUNT, T.TIMETRANS, T.PRODUCTCODE, P.PRODUCTNAME "
+    "FROM ((TRANSACTIONS T INNER JOIN TAXCODES V ON T.TAXCODE = V.TAXCODE) "
+    "INNER JOIN PRODUCTS P ON T.PRODUCTCODE = P.PRODUCTCODE) INNER JOIN TRANTYPE TY ON T.TRANTYPE = TY.TRANTYPE "
+    "WHERE T.TRANSNO IN (SELECT TT.TRANSNO FROM TRANSACTIONTOTALS TT WHERE TT.POSTED = 0) "
+    "AND T.TIMETRANS >= ? AND T.TIMETRANS < ? AND TY.CATEGORYID IN (%3) "
+    "ORDER BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, V.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS";
+
+QList<DocumentRow> documentRows(DbConnection& db, const DocumentExportRequest& request, bool debtors)
+{
+    const QString sql = QString::fromLatin1(kDocumentQuery)
+                            .arg(debtors ? QStringLiteral("T.ACCOUNTID") : QStringLiteral("T.SUPPLIERCODE"),
+                                 debtors ? QStringLiteral("T.ACC_PAYMENT") : QStringLiteral("NULL"),
+                                 debtors ? QStringLiteral("1,2,6") : QStringLiteral("3,4"));
+    QList<DocumentRow> rows;
+    auto q = db.rows(sql, {request.from.startOfDay(), request.to.addDays(1).startOfDay()});
+    while (q.next()) {
+        DocumentRow r;
+        r.accountId = q.value(0);
+        r.transNo = q.value(1);
+        r.docNo = q.value(2);
+        r.cost = q.value(3);
+        r.selling = q.value(4);
+        r.payment = q.value(5);
+        r.quantity = q.value(6);
+        r.packSize = q.value(7);
+        r.itemLink = q.value(8);
+        r.category = q.value(9).toInt();
+        r.tranType = q.value(10).toInt();
+        r.rate = moneyOf(q.value(11));
+        r.timeTrans = q.value(12).toDateTime();
+        r.name = textOf(q.value(14));
+        rows.append(r);
+    }
+    return rows;
+}
+
+}  // namespace
+
+DebtorExportResult ExportLinkedDocuments(DbConnection& db, const DocumentExportRequest& request,
+                                         const std::function<void(int)>& progress)
+{
+    DebtorExportResult result;
+    if (request.folder.isEmpty() || !QDir(request.folder).exists()) throw AppError::pathNotFound();
+    Transaction tx(db);
+    const QList<DocumentRow> debtorRows = documentRows(db, request, true);
+    const QList<DocumentRow> creditorRows = documentRows(db, request, false);
+    if (debtorRows.isEmpty() && creditorRows.isEmpty()) return result;
+    result.found = true;
+
+    std::optional<PendingFile> file;
+    if (!debtorRows.isEmpty()) {
+        file.emplace(QDir(request.folder).filePath(QStringLiteral(".AccExp-%1.part").arg(QDateTime::currentMSecsSinceEpoch())));
+        file->open();
+    }
+    for (const QList<DocumentRow>* pass : {&debtorRows, &creditorRows}) {
+        const bool debtorPass = pass == &debtorRows;
+        QByteArray document;
+        int documentLines = 0;
+        QString link;
+        const int total = int(pass->size());
+        for (int i = 0; i < total; ++i) {
+            const DocumentRow& row = pass->at(i);
+            const bool writes = debtorPass && (row.category == 1 || row.category == 2 || (row.category == 6 && row.accountId.toInt() != 0));
+            const bool first = i == 0 || pass->at(i - 1).transNo != row.transNo;
+            if (writes) {
+                if (first) {
+                    link = row.accountId.toInt() == 0 ? GetTranTypeLinkAccount(db, row.tranType)
+                                                      : GetDebtorLinkAccount(db, row.accountId.toInt());
+                    if (!link.isEmpty()) {
+                        document += documents::slip::toSlipBytes(headerLine(row, link)) + "\r\n";
+                        ++documentLines;
+                    }
+                }
+                if (!link.isEmpty()) {
+                    document += documents::slip::toSlipBytes(detailLine(row)) + "\r\n";
+                    ++documentLines;
+                }
+            }
+            if (i + 1 == total || pass->at(i + 1).transNo != row.transNo) {
+                if (documents::markExported(db, row.transNo.toLongLong())) {
+                    if (file && !document.isEmpty()) file->write(document);
+                    result.lines += documentLines;
+                    ++result.documents;
+                }
+                document.clear();
+                documentLines = 0;
+            }
+            if (progress) progress(int(qint64(i + 1) * 100 / total));
+        }
+    }
+    if (file) {
+        file->close();
+        result.file = file->moveTo(QDir(request.folder).filePath(exportFileName(Clock::now(), debtorRows.first().timeTrans.date().year())));
+        file->keep();
+    }
+    try {
+        tx.commit();
+    } catch (...) {
+        if (file) file->drop();
+        throw;
+    }
+    return result;
+}
+
 }  // namespace qm::reports

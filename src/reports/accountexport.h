@@ -83,4 +83,35 @@ struct DebtorExportResult {
 DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExportRequest& request,
                                             const std::function<void(int)>& progress = {});
 
+// The header and detail document export: for each unexported sale, sales
+// return and debtor payment of the range a "Header" line and a "Detail" line
+// per transaction line, in the package's document import layout; the range's
+// creditor documents (goods received, purchase returns) are marked exported
+// and write nothing. Nothing in the menus runs it.
+
+// The transaction type's account code in the package, untrimmed; "0000/000"
+// when the type does not exist. A null code is an error (AppError 94).
+QString GetTranTypeLinkAccount(DbConnection& db, int tranType);
+// The supplier's account code in the package, trimmed; empty when none.
+QString GetSupplierLinkAccount(DbConnection& db, qint64 supplierCode);
+// The price without VAT at `percent`: price x 100 / (percent + 100), two
+// decimals, halves away from zero.
+Money PriceExcludingTax(Money price, Money percent);
+// 1 for an amount other than zero (negative too), 2 for zero.
+int TaxTypeCode(Money amount);
+
+struct DocumentExportRequest {
+    QDate from;
+    QDate to;
+    QString folder;
+};
+
+// One run as one transaction, with the same rules as the debtor export:
+// temporary name, a document another run marked first left out, no file
+// replaced, any error leaves no file and marks nothing. `found` is false when
+// neither pass has a row; `file` is empty when only creditor documents were
+// found (they are marked all the same).
+DebtorExportResult ExportLinkedDocuments(DbConnection& db, const DocumentExportRequest& request,
+                                         const std::function<void(int)>& progress = {});
+
 }  // namespace qm::reports

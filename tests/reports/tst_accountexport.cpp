@@ -343,6 +343,86 @@ private slots:
         fflush(stdout);
     }
 
+    // The header and detail export: a sale of two lines, a return, a debtor
+    // payment, a cash sale whose type has a link account, a payment without a
+    // debtor and a goods receipt (marked, no line), byte for byte.
+    void documentsByteForByte()
+    {
+        Fixture f;
+        f.debtor(5, "A,5");
+        f.db().execute("UPDATE PRODUCTS SET ITEMLINKCODE = NULL");
+        f.db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, ITEMLINKCODE) VALUES (100, ' Soap, white ', 'IT,1')");
+        f.db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, ITEMLINKCODE) VALUES (101, 'Payment', 'PAY')");
+        f.db().execute("UPDATE TRANTYPE SET LINKACOUNT = 'CASH01' WHERE TRANTYPE = 8");
+        auto docLine = [&](qint64 transNo, int type, int account, int code, const QString& qty, const QString& pack,
+                           const QString& selling, int tax, const QString& payment = "0", int docNo = 0) {
+            f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANTYPE, ACCOUNTID, PRODUCTCODE, QUANTITY, PACKSIZE, COSTPRICE, "
+                           "SELLINGPRICE, ACC_PAYMENT, TAXCODE, TIMETRANS, DOCNO, SCRIPTNO) VALUES (?, ?, ?, ?, ?, ?, 10, ?, ?, ?, ?, ?, 0)",
+                           {transNo, type, account, code, qty, pack, selling, payment, tax, QDateTime(kDay, QTime(10, 0)), docNo});
+        };
+        f.document(1);
+        docLine(1, 8, 5, 100, "1", "2", "23", 1);
+        docLine(1, 8, 5, 101, "3", "1", "7.5", 2);
+        f.document(2);
+        docLine(2, 14, 5, 100, "-1", "2", "23", 1, "0", 77);
+        f.document(3);
+        docLine(3, 11, 5, 101, "1", "1", "0", 2, "150");
+        f.document(4);
+        docLine(4, 8, 0, 100, "1", "1", "23", 1);
+        f.document(5);
+        docLine(5, 11, 0, 101, "1", "1", "0", 2, "40");
+        f.document(6);
+        docLine(6, 9, 0, 100, "4", "1", "23", 1);
+
+        const auto r = ExportLinkedDocuments(f.db(), {kDay, kDay, f.folder});
+        QVERIFY(r.found);
+        QCOMPARE(r.documents, 6);
+        QCOMPARE(QFileInfo(r.file).fileName(), QString("AccExp090807-05012026.csv"));
+        QCOMPARE(f.read(r.file),
+                 QByteArray("Header,1,,,A5,1,10/01/2026,,Y,0,,,,,,,,,,0,10/01/2026,,,,,\r\n"
+                            "Detail,10,0.5,20,23,,1,3,0,IT1,Soap white,4,,1\r\n"
+                            "Detail,10,3,7.5,7.5,,2,3,0,PAY,Payment,4,,1\r\n"
+                            "Header,2,,,A5,1,10/01/2026,77,N,0\r\n"
+                            "Detail,10,-0.5000,20,23,,1,0,3,0,IT1,Soap white,4,0,1\r\n"
+                            "Header,3,,,A5,1,10/01/2026,,Y,0,,,,,,,,,,0,10/01/2026,,,,,\r\n"
+                            "Detail,10,1,150,150,,2,3,0,PAY,Payment,4,,1\r\n"
+                            "Header,4,,,CASH01,1,10/01/2026,,Y,0,,,,,,,,,,0,10/01/2026,,,,,\r\n"
+                            "Detail,10,1,20,23,,1,3,0,IT1,Soap white,4,,1\r\n"));
+        for (int doc = 1; doc <= 6; ++doc) QCOMPARE(f.posted(doc), 1);
+        QVERIFY(!ExportLinkedDocuments(f.db(), {kDay, kDay, f.folder}).found);
+    }
+
+    // Only creditor documents: marked, no file; a look-up error: nothing marked.
+    void documentsMarking()
+    {
+        Fixture f;
+        f.db().execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME) VALUES (100, 'Soap')");
+        f.document(1);
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANTYPE, SUPPLIERCODE, PRODUCTCODE, QUANTITY, PACKSIZE, TAXCODE, TIMETRANS) "
+                       "VALUES (1, 9, 3, 100, 1, 1, 1, ?)", {QDateTime(kDay, QTime(9, 0))});
+        const auto r = ExportLinkedDocuments(f.db(), {kDay, kDay, f.folder});
+        QVERIFY(r.found);
+        QVERIFY(r.file.isEmpty());
+        QVERIFY(f.files().isEmpty());
+        QCOMPARE(f.posted(1), 1);
+
+        f.document(2);
+        f.db().execute("UPDATE TRANTYPE SET LINKACOUNT = NULL WHERE TRANTYPE = 8");
+        f.db().execute("INSERT INTO TRANSACTIONS (TRANSNO, TRANTYPE, ACCOUNTID, PRODUCTCODE, QUANTITY, PACKSIZE, TAXCODE, TIMETRANS) "
+                       "VALUES (2, 8, 0, 100, 1, 1, 1, ?)", {QDateTime(kDay, QTime(9, 0))});
+        QVERIFY_THROWS_EXCEPTION(AppError, ExportLinkedDocuments(f.db(), {kDay, kDay, f.folder}));
+        QVERIFY(f.files().isEmpty());
+        QCOMPARE(f.posted(2), 0);
+
+        f.db().execute("INSERT INTO SUPPLIERS (SUPPLIERCODE, LINKACCOUNTNO) VALUES (3, ' S3 ')");
+        QCOMPARE(GetSupplierLinkAccount(f.db(), 3), QString("S3"));
+        QCOMPARE(GetSupplierLinkAccount(f.db(), 4), QString());
+        QCOMPARE(GetTranTypeLinkAccount(f.db(), 9999), QString("0000/000"));
+        QCOMPARE(PriceExcludingTax(*Money::parse("23"), *Money::parse("15")), *Money::parse("20"));
+        QCOMPARE(TaxTypeCode(*Money::parse("-1")), 1);
+        QCOMPARE(TaxTypeCode(Money()), 2);
+    }
+
     void lookUps()
     {
         Fixture f;
