@@ -198,10 +198,6 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
         while (q.next()) accounts << DemoAccount{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
     }
     if (accounts.isEmpty() || lines.size() < 4) return;
-    // The first account is known to the accounting package, and the debtors'
-    // contra account is set: its sales wait for the export.
-    db.execute(QStringLiteral("UPDATE DEBTORS SET LINKACCOUNTNO = ? WHERE ACCOUNTID = ?"), {QStringLiteral("DEB001"), accounts.first().id});
-    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORCONTRAACCOUNTNO = ?"), {QStringLiteral("8400")});
 
     const auto sell = [&](const DemoAccount& a, const QDateTime& at, QList<pos::SaleLine> basket) {
         clock.set(at);
