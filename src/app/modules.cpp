@@ -105,9 +105,13 @@ void writeDemoWorkstationFiles()
 {
     QDir().mkpath(Workstation::programFolder());
     QDir().mkpath(QFileInfo(demoSlipFile()).absolutePath());
+    // The accounting export writes into a folder it never creates: the demo
+    // workstation has one.
+    QDir().mkpath(Workstation::path(QStringLiteral("Exports")));
     if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
-                          {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")}});
+                          {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")},
+                           {QStringLiteral("EXPORTFOLDER"), Workstation::path(QStringLiteral("Exports"))}});
     if (!QFile::exists(Workstation::path(QStringLiteral("Printers.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Printers.ini")),
                           {{QStringLiteral("POSPRINTER"), QStringLiteral("file:") + demoSlipFile()},

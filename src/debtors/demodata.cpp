@@ -127,6 +127,9 @@ void addDemoRows(DbConnection& db)
         r.tel = QString::fromLatin1(a.tel);
         r.email = QString::fromLatin1(a.email);
         r.creditLimit = Money(a.creditLimit);
+        // The school is known to the accounting package: its account sales
+        // wait for the export.
+        if (QLatin1String(a.accountNo) == QLatin1String("ACC005")) r.linkAccountNo = QStringLiteral("DEB001");
         saveDebtor(db, ledger, r);
     }
     addDemoPostings(db);

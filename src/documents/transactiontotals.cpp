@@ -125,4 +125,9 @@ bool markChangeFunded(DbConnection& db, qint64 saleTransNo, qint64 fundingTransN
            > 0;
 }
 
+bool markExported(DbConnection& db, qint64 transNo)
+{
+    return db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE TRANSNO = ? AND POSTED = 0"), {transNo}) > 0;
+}
+
 }  // namespace qm::documents

@@ -106,4 +106,9 @@ void UpdateFiscalReference(DbConnection& db, qint64 transNo, const FiscalAnswer&
 // has no totals row).
 bool markChangeFunded(DbConnection& db, qint64 saleTransNo, qint64 fundingTransNo);
 
+// A document handed to the accounting package: POSTED set to 1 on its tender
+// rows where it is still 0. False when no row changed (already exported, by
+// this run or by another one that got there first, or no totals row).
+bool markExported(DbConnection& db, qint64 transNo);
+
 }  // namespace qm::documents

@@ -39,6 +39,8 @@ void addDemoRows(DbConnection& db)
     // pick-up lowers the system totals of the cash-up and the Z reading.
     db.execute(QStringLiteral("UPDATE SETUP SET PRINTBRANCHNAME = 1, PRINTTENDEREDAMOUNT = 1, PRINTTILLSLIPMESSAGE = 1, "
                               "ALLOWINSECUREXREAD = 1, REPORTCASHPICKUPS = 0"));
+    // The contra account the accounting export writes on every debtor line.
+    db.execute(QStringLiteral("UPDATE SETUP SET DEBTORCONTRAACCOUNTNO = ?"), {QStringLiteral("8400")});
     db.execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?, TINNO = ?, TILLSLIPMESSEGE = ?"),
                {QStringLiteral("4001234567"), QStringLiteral("2000123456"), QStringLiteral("Thank you for shopping with us")});
 

@@ -7,6 +7,8 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/workstation.h"
+#include <QDir>
+#include <QTemporaryDir>
 #include "core/schema.h"
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
@@ -16,6 +18,7 @@
 #include "debtors/periodruns.h"
 #include "demoseed.h"
 #include "reference/demodata.h"
+#include "reports/accountexport.h"
 #include "reports/demotrading.h"
 #include "reports/stockmovements.h"
 #include "sale/productfinder.h"
@@ -714,6 +717,31 @@ private Q_SLOTS:
         QVERIFY(discount.completed);
         QVERIFY(discount.rows.size() >= 2);
         for (const debtors::RunRow& r : discount.rows) QVERIFY(r.amount > Money());
+    }
+
+    // The demo's linked account has sales waiting for the accounting export,
+    // the contra account is set, and the demo workstation names an export
+    // folder that exists.
+    void theLinkedAccountsSalesExport()
+    {
+        test::TestEnv env{{}, test::demoShopSeed()};
+        DbConnection& db = env.db();
+        QCOMPARE(reports::debtorContraAccount(db), QString("8400"));
+        QTemporaryDir out;
+        const auto r = reports::ExportLinkedAccountTrans(db, {Clock::today().addYears(-1), Clock::today(), "8400", out.path()});
+        QVERIFY(r.found);
+        QVERIFY(r.lines >= 3);
+        QFile f(r.file);
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QVERIFY(f.readAll().contains(",D,DEB001,"));
+
+        QTemporaryDir home;
+        Workstation::setProgramFolder(home.path());
+        writeDemoWorkstationFiles();
+        const QString folder = Workstation::tillSetting("EXPORTFOLDER");
+        Workstation::setProgramFolder(env.folder());
+        QVERIFY(!folder.isEmpty());
+        QVERIFY(QDir(folder).exists());
     }
 
     // Making the demo database leaves the clock and the till's stamp as

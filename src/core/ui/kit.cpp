@@ -44,6 +44,8 @@ bool runGuarded(const std::function<void()>& handler, ErrorBox box)
         restorePointer();
         if (box == ErrorBox::TwoBlanks)
             showStandardErrorTwoBlanks(e);
+        else if (box == ErrorBox::NoBlank)
+            msgBox(e.number() + e.description(), QStringLiteral("Application Error"), MsgIcon::Stop);
         else
             showStandardError(e);
     } catch (const std::exception& e) {

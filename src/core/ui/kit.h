@@ -26,8 +26,9 @@ namespace qm::ui {
 // Runs a handler; an AppError or any std::exception shows the standard error
 // box (the wait pointer the handler set is taken off first). True when the
 // handler ran to its end. A few handlers show the variant of the box with two
-// blanks after the number (ErrorBox::TwoBlanks).
-enum class ErrorBox { Standard, TwoBlanks };
+// blanks after the number (ErrorBox::TwoBlanks), a few with none
+// (ErrorBox::NoBlank).
+enum class ErrorBox { Standard, TwoBlanks, NoBlank };
 bool runGuarded(const std::function<void()>& handler, ErrorBox box = ErrorBox::Standard);
 
 // Runs a handler whose arithmetic may overflow. An "Overflow" error (6)

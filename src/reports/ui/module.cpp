@@ -5,6 +5,7 @@
 #include "reports/demotrading.h"
 #include "reports/reportsschema.h"
 #include "reports/ui/frmaccrange.h"
+#include "reports/ui/frmexportlinkedaccounttrans.h"
 
 namespace qm::reports {
 
@@ -20,6 +21,9 @@ ModuleDescription module()
     m.windows = [] {
         // Opened by name only: no menu item leads to it.
         WindowRegistry::instance().registerWindow(kAccRange, [] { return new frmAccRange; });
+        // Ledgers, Debtors, "Export Trans To Acc" and General Ledger, "Export Data".
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmExportLinkedAccountTrans"),
+                                                  [] { return new frmExportLinkedAccountTrans; });
     };
     return m;
 }
