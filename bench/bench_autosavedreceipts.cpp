@@ -191,15 +191,6 @@ void reprintLookUp(benchmark::State& s, const QString& engine)
         });
 }
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 QM_BOTH(fetchList, benchmark::kMicrosecond, ->MinTime(2.0))
@@ -209,7 +200,7 @@ QM_BOTH(reprintLookUp, benchmark::kMicrosecond, ->MinTime(2.0))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] {
         conns.clear();
         dbs.clear();

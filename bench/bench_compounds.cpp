@@ -217,20 +217,11 @@ QM_ENGINES(list, CompoundList)
 QM_ENGINES(open, CompoundOpen50Lines)
 QM_ENGINES(manufacture, CompoundManufacture50Ingredients)
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] { shop::release(); });
 }

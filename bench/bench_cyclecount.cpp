@@ -231,15 +231,6 @@ void post70(benchmark::State& s, const QString& engine)
     s.counters["lines_per_count"] = kLinesPerCount;
 }
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 QM_BOTH(confirmationList, benchmark::kMicrosecond, ->Iterations(400))
@@ -248,7 +239,7 @@ QM_BOTH(post70, benchmark::kMillisecond, ->Iterations(60))
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] {
         conns.clear();
         dbs.clear();

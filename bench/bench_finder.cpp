@@ -93,21 +93,12 @@ QM_ENGINES(firstPage, FinderFirstPage)
 QM_ENGINES(windowOpens, FinderWindowOpens)
 QM_ENGINES(numberTyped, FinderNumber)
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     if (qEnvironmentVariableIsEmpty("QT_QPA_PLATFORM")) qputenv("QT_QPA_PLATFORM", "offscreen");
     QApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] { release(); });
 }

@@ -164,20 +164,11 @@ void post(benchmark::State& state, const QString& engine)
 
 QM_ENGINES(post, GoodsReceived200Lines)
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] { shop::release(); });
 }

@@ -234,20 +234,11 @@ BENCHMARK(BM_MassSellingPriceRun_SQLite)->Unit(benchmark::kMillisecond)->UseReal
 BENCHMARK(BM_MassSellingPriceRun_PostgreSQL)->Unit(benchmark::kMillisecond)->UseRealTime()->Iterations(4);
 QM_ENGINES(promotionPrice, GetPromotionPrice)
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] { shop::release(); });
 }

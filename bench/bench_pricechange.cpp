@@ -127,20 +127,11 @@ QM_ENGINES(findByCode, PriceChangeFindByCode)
 QM_ENGINES(findByBarcode, PriceChangeFindByBarcode)
 QM_ENGINES(save, PriceChangeSave)
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] { shop::release(); });
 }

@@ -361,20 +361,11 @@ QM_ENGINES(prepareAndClose, StocktakePrepareAndClose)
 QM_ENGINES(captureRound, StocktakeCaptureEightAtOnce)
 QM_ENGINES(frozenLookup, StocktakeFrozenLookup)
 
-class SilentMessages : public MessageService {
-public:
-    MsgAnswer show(const Message& m) override
-    {
-        fprintf(stderr, "box: %s\n", qPrintable(m.text));
-        return MsgAnswer::Ok;
-    }
-};
-
 }  // namespace
 
 int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
-    setMessageService(std::make_shared<SilentMessages>());
+    bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] { shop::release(); });
 }

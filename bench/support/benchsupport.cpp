@@ -1,5 +1,6 @@
 #include "benchsupport.h"
 
+#include "core/messages.h"
 #include "core/startup.h"
 
 #include <QCoreApplication>
@@ -213,6 +214,19 @@ BenchDatabase::~BenchDatabase()
     } catch (...) {
         fprintf(stderr, "could not drop the bench database %s\n", qPrintable(m_dropName));
     }
+}
+
+void printMessageBoxes()
+{
+    class PrintedMessages : public MessageService {
+    public:
+        MsgAnswer show(const Message& m) override
+        {
+            std::fprintf(stderr, "box: %s\n", qPrintable(m.text));
+            return MsgAnswer::Ok;
+        }
+    };
+    setMessageService(std::make_shared<PrintedMessages>());
 }
 
 }  // namespace qm::bench

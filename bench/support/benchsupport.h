@@ -40,6 +40,10 @@ double loadAverage();
 // that PostgreSQL databases are dropped and nothing is torn down after main.
 int runBenchmarks(int& argc, char** argv, const std::function<void()>& release);
 
+// Message boxes a benchmarked path shows go to stderr ("box: " and the
+// text) and are answered OK, so a run never waits on a dialog.
+void printMessageBoxes();
+
 // The measured path and its floor in one loop, alternately, each timed on
 // its own, so both see the same machine: reports the median and 99th
 // percentile of each (microseconds), the ratio of the medians and the load
