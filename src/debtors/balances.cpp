@@ -1,5 +1,6 @@
 #include "debtors/balances.h"
 
+#include "core/blockwrite.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 
@@ -56,45 +57,24 @@ QList<HeldBalance> lockBalancesClosedAt(DbConnection& db, const QDate& cutOff)
 
 namespace {
 
-// The rows are written a block at a time: one statement joins the block's
-// values to the balance rows (WITH V(...) AS (VALUES ...) UPDATE ... FROM V).
-constexpr qsizetype kBlock = 500;
-
-template <class Row, class Values>
-void inBlocks(DbConnection& db, std::span<const Row> rows, const QString& tuple, const QString& head, const QString& tail,
-              const QVariantList& after, Values values)
-{
-    for (qsizetype from = 0; from < qsizetype(rows.size()); from += kBlock) {
-        const qsizetype n = std::min<qsizetype>(kBlock, qsizetype(rows.size()) - from);
-        QStringList tuples;
-        QVariantList binds;
-        for (qsizetype i = 0; i < n; ++i) {
-            tuples << tuple;
-            values(rows[size_t(from + i)], binds);
-        }
-        binds << after;
-        db.execute(head + tuples.join(QLatin1String(", ")) + tail, binds);
-    }
-}
-
 const QString kBalanceTuple = QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)))");
 
 void writeRolls(DbConnection& db, std::span<const BalanceRoll> rolls, const QString& set, const QVariantList& after)
 {
-    inBlocks(db, rolls, kBalanceTuple, QStringLiteral("WITH V (ID, OPENING, CURRENT_BAL) AS (VALUES "),
-             QStringLiteral(") UPDATE DEBTOR_BALS SET OPENING_BALANCE = V.OPENING, CURRENT_BALANCE = V.CURRENT_BAL, ") + set
-                 + QStringLiteral(" FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"),
-             after, [](const BalanceRoll& r, QVariantList& b) { b << r.accountId << r.opening.toVariant() << r.current.toVariant(); });
+    writeInBlocks(db, rolls, kBalanceTuple, QStringLiteral("WITH V (ID, OPENING, CURRENT_BAL) AS (VALUES "),
+                  QStringLiteral(") UPDATE DEBTOR_BALS SET OPENING_BALANCE = V.OPENING, CURRENT_BALANCE = V.CURRENT_BAL, ") + set
+                      + QStringLiteral(" FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"),
+                  after, [](const BalanceRoll& r, QVariantList& b) { b << r.accountId << r.opening.toVariant() << r.current.toVariant(); });
 }
 
 }  // namespace
 
 void setCurrentBalances(DbConnection& db, std::span<const CurrentBalance> balances)
 {
-    inBlocks(db, balances, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
-             QStringLiteral("WITH V (ID, CURRENT_BAL) AS (VALUES "),
-             QStringLiteral(") UPDATE DEBTOR_BALS SET CURRENT_BALANCE = V.CURRENT_BAL FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"), {},
-             [](const CurrentBalance& c, QVariantList& b) { b << c.accountId << c.current.toVariant(); });
+    writeInBlocks(db, balances, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
+                  QStringLiteral("WITH V (ID, CURRENT_BAL) AS (VALUES "),
+                  QStringLiteral(") UPDATE DEBTOR_BALS SET CURRENT_BALANCE = V.CURRENT_BAL FROM V WHERE DEBTOR_BALS.ACCOUNTID = V.ID"), {},
+                  [](const CurrentBalance& c, QVariantList& b) { b << c.accountId << c.current.toVariant(); });
 }
 
 void rollBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff, int userId,
@@ -103,13 +83,13 @@ void rollBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QD
     writeRolls(db, rolls, QStringLiteral("BASECURRENCYRATE = 1, CUTOFF_DATE = ?, FIRST_DAY = ?"), {cutOff, firstDay});
     // The history of the closed period, the account's cut-off before it kept.
     const QDate previousCutOff = firstDay.addDays(-1);
-    inBlocks(db, rolls, QStringLiteral("(?, ?, ?, CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), ?, ?, ?)"),
-             QStringLiteral("INSERT INTO DEBTOR_BALSHISTORY (ACCOUNTID, PERIODSTART, PERIODEND, OPENING_BALANCE, CLOSING_BALANCE, USERID, "
-                            "TIMETRANS, CUTOFF_DATE) VALUES "),
-             QString(), {}, [&](const BalanceRoll& r, QVariantList& b) {
-                 b << r.accountId << firstDay << cutOff << r.previousOpening.toVariant() << r.opening.toVariant() << userId << today
-                   << previousCutOff;
-             });
+    writeInBlocks(db, rolls, QStringLiteral("(?, ?, ?, CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)), ?, ?, ?)"),
+                  QStringLiteral("INSERT INTO DEBTOR_BALSHISTORY (ACCOUNTID, PERIODSTART, PERIODEND, OPENING_BALANCE, CLOSING_BALANCE, USERID, "
+                                 "TIMETRANS, CUTOFF_DATE) VALUES "),
+                  QString(), {}, [&](const BalanceRoll& r, QVariantList& b) {
+                      b << r.accountId << firstDay << cutOff << r.previousOpening.toVariant() << r.opening.toVariant() << userId << today
+                        << previousCutOff;
+                  });
 }
 
 void reopenBalances(DbConnection& db, std::span<const BalanceRoll> rolls, const QDate& firstDay, const QDate& cutOff)

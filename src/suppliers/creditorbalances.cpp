@@ -1,5 +1,6 @@
 #include "suppliers/creditorbalances.h"
 
+#include "core/blockwrite.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/upsert.h"
@@ -81,46 +82,21 @@ QList<QPair<int, Money>> lockCreditorBalances(DbConnection& db)
     return rows;
 }
 
-namespace {
-
-// A block of suppliers' balances written by one statement that joins the
-// block's values to the balance rows.
-constexpr qsizetype kBlock = 500;
-
-template <class Row, class Values>
-void inBlocks(DbConnection& db, std::span<const Row> rows, const QString& tuple, const QString& head, const QString& tail,
-              const QVariantList& after, Values values)
-{
-    for (qsizetype from = 0; from < qsizetype(rows.size()); from += kBlock) {
-        const qsizetype n = std::min<qsizetype>(kBlock, qsizetype(rows.size()) - from);
-        QStringList tuples;
-        QVariantList binds;
-        for (qsizetype i = 0; i < n; ++i) {
-            tuples << tuple;
-            values(rows[size_t(from + i)], binds);
-        }
-        binds << after;
-        db.execute(head + tuples.join(QLatin1String(", ")) + tail, binds);
-    }
-}
-
-}  // namespace
-
 void setCreditorCurrentBalances(DbConnection& db, std::span<const QPair<int, Money>> balances)
 {
-    inBlocks(db, balances, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
-             QStringLiteral("WITH V (CODE, CURRENT_BAL) AS (VALUES "),
-             QStringLiteral(") UPDATE CREDITOR_BALS SET CURRENT_BALANCE = V.CURRENT_BAL FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"), {},
-             [](const QPair<int, Money>& c, QVariantList& b) { b << c.first << c.second.toVariant(); });
+    writeInBlocks(db, balances, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)))"),
+                  QStringLiteral("WITH V (CODE, CURRENT_BAL) AS (VALUES "),
+                  QStringLiteral(") UPDATE CREDITOR_BALS SET CURRENT_BALANCE = V.CURRENT_BAL FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"), {},
+                  [](const QPair<int, Money>& c, QVariantList& b) { b << c.first << c.second.toVariant(); });
 }
 
 void rollCreditorBalances(DbConnection& db, std::span<const CreditorRoll> rolls, const QDate& firstDay, const QDate& cutOff)
 {
-    inBlocks(db, rolls, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)))"),
-             QStringLiteral("WITH V (CODE, OPENING, CURRENT_BAL) AS (VALUES "),
-             QStringLiteral(") UPDATE CREDITOR_BALS SET OPENING_BALANCE = V.OPENING, CURRENT_BALANCE = V.CURRENT_BAL, CUTOFF_DATE = ?, "
-                            "FIRST_DAY = ? FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"),
-             {cutOff, firstDay}, [](const CreditorRoll& r, QVariantList& b) { b << r.supplierCode << r.opening.toVariant() << r.current.toVariant(); });
+    writeInBlocks(db, rolls, QStringLiteral("(CAST(? AS INTEGER), CAST(? AS NUMERIC(19,4)), CAST(? AS NUMERIC(19,4)))"),
+                  QStringLiteral("WITH V (CODE, OPENING, CURRENT_BAL) AS (VALUES "),
+                  QStringLiteral(") UPDATE CREDITOR_BALS SET OPENING_BALANCE = V.OPENING, CURRENT_BALANCE = V.CURRENT_BAL, CUTOFF_DATE = ?, "
+                                 "FIRST_DAY = ? FROM V WHERE CREDITOR_BALS.SUPPLIERCODE = V.CODE"),
+                  {cutOff, firstDay}, [](const CreditorRoll& r, QVariantList& b) { b << r.supplierCode << r.opening.toVariant() << r.current.toVariant(); });
 }
 
 }  // namespace qm::catalogue
