@@ -498,6 +498,24 @@ private Q_SLOTS:
         QCOMPARE(handed.inputs.size(), 2);
     }
 
+    // Reset Rx resets the register of scripts in sales only on an empty
+    // basket (0: the operator is asked whose), and says why otherwise.
+    void resetRxButton()
+    {
+        WindowFixture f;
+        QList<int> resets;
+        pos::saleServices().resetScriptsInSale = [&](int scriptNo) { resets << scriptNo; };
+        auto* reset = f.sales->findChild<QPushButton*>("cmdReseCurrentRxSales");
+        reset->click();
+        QCOMPARE(resets, QList<int>{0});
+        QCOMPARE(f.sales->focusWidget(), f.code);
+        f.scan("100*150.00");
+        reset->click();
+        QCOMPARE(resets, QList<int>{0});
+        QCOMPARE(f.env.messages().texts().last(), QStringLiteral("This function can only be used when there are no lines on the sales window"));
+        pos::saleServices().resetScriptsInSale = nullptr;
+    }
+
     // One font family on the whole screen; no column caption cut.
     void oneFontAndWholeCaptions()
     {

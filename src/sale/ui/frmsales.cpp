@@ -382,6 +382,13 @@ void frmSales::build()
     connect(cmdScripts, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptKey(); }); });
     connect(cmdShortFall, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(true); }); });
     connect(cmdMedAid, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { scriptsButton(false); }); });
+    connect(cmdReseCurrentRxSales, &QPushButton::clicked, this, [this] {
+        ui::runGuarded([this] {
+            m_screen.resetRxKey();
+            refresh();
+            txtCode->setFocus();
+        });
+    });
     connect(cmdDiscount, &QPushButton::clicked, this, [this] { ui::runGuarded([this] { discountKey(); }); });
     connect(cmdClose, &QPushButton::clicked, this, [this] { closeKey(); });
     for (QPushButton* b : accButtons) {
