@@ -228,6 +228,28 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
         return *it;
     };
 
+    // Documents wait here until they are marked, a batch at a time; only those
+    // this run marked are written, in their order.
+    struct Pending {
+        qint64 transNo;
+        QByteArray bytes;
+        int lines;
+    };
+    QList<Pending> pending;
+    const auto flush = [&] {
+        QList<qint64> numbers;
+        numbers.reserve(pending.size());
+        for (const Pending& p : pending) numbers << p.transNo;
+        // A document another run marked first stays in that run's file.
+        const QSet<qint64> marked = documents::markExported(db, numbers);
+        for (const Pending& p : pending) {
+            if (!marked.contains(p.transNo)) continue;
+            file.write(p.bytes);
+            result.lines += p.lines;
+            ++result.documents;
+        }
+        pending.clear();
+    };
     QByteArray document;
     int documentLines = 0;
     const int total = int(rows.size());
@@ -244,17 +266,14 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
             ++documentLines;
         }
         if (i + 1 == total || rows.at(i + 1).transNo != row.transNo) {
-            // A document another run marked first stays in that run's file.
-            if (documents::markExported(db, row.transNo)) {
-                file.write(document);
-                result.lines += documentLines;
-                ++result.documents;
-            }
+            pending.append({row.transNo, document, documentLines});
+            if (pending.size() >= 512) flush();
             document.clear();
             documentLines = 0;
         }
         if (progress) progress(int(qint64(i + 1) * 100 / total));
     }
+    flush();
     file.close();
     result.file = file.moveTo(finalName);
     file.keep();
