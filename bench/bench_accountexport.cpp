@@ -84,8 +84,17 @@ void printPlans(DbConnection& db)
 {
     explain(db, QStringLiteral("export query"), kGrouped + QStringLiteral(" ORDER BY T.TRANSNO"), range());
     explain(db, QStringLiteral("floor"), kFloor, range());
-    explain(db, QStringLiteral("mark"), QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE TRANSNO = ? AND POSTED = 0"),
-            {kFirstMonthDocument});
+    // The export marks 64 documents a statement.
+    QStringList numbers;
+    QVariantList binds;
+    for (int i = 0; i < 64; ++i) {
+        numbers << QStringLiteral("?");
+        binds << kFirstMonthDocument + i;
+    }
+    explain(db, QStringLiteral("mark"),
+            QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE POSTED = 0 AND TRANSNO IN (%1) RETURNING TRANSNO")
+                .arg(numbers.join(QStringLiteral(", "))),
+            binds);
 }
 
 void build(DbConnection& db)
