@@ -6,7 +6,9 @@
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +34,16 @@ const char* kExportQuery =
     "GROUP BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, X.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS "
     "ORDER BY T.TRANSNO";
 
+// A temporary name no other run, in this process or another, takes at the
+// same moment.
+QString temporaryName()
+{
+    return QStringLiteral(".AccExp-%1-%2-%3.part")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::global()->generate64(), 0, 16);
+}
+
 // The file being written under its temporary name: removed unless kept.
 class PendingFile {
 public:
@@ -39,11 +51,13 @@ public:
     ~PendingFile()
     {
         m_file.close();
-        if (!m_kept) QFile::remove(m_file.fileName());
+        // Only a file this run made: a name another run holds stays.
+        if (m_opened && !m_kept) QFile::remove(m_file.fileName());
     }
     void open()
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppError::pathFileAccess();
+        m_opened = true;
     }
     void write(const QByteArray& bytes)
     {
@@ -77,6 +91,7 @@ public:
 
 private:
     QFile m_file;
+    bool m_opened = false;
     bool m_kept = false;
 };
 
@@ -209,7 +224,7 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
     result.found = true;
 
     const QString finalName = QDir(request.folder).filePath(exportFileName(Clock::now(), rows.first().timeTrans.date().year()));
-    PendingFile file(QDir(request.folder).filePath(QStringLiteral(".AccExp-%1.part").arg(QDateTime::currentMSecsSinceEpoch())));
+    PendingFile file(QDir(request.folder).filePath(temporaryName()));
     file.open();
 
     QHash<int, QString> links;
@@ -413,7 +428,7 @@ DebtorExportResult ExportLinkedDocuments(DbConnection& db, const DocumentExportR
 
     std::optional<PendingFile> file;
     if (!debtorRows.isEmpty()) {
-        file.emplace(QDir(request.folder).filePath(QStringLiteral(".AccExp-%1.part").arg(QDateTime::currentMSecsSinceEpoch())));
+        file.emplace(QDir(request.folder).filePath(temporaryName()));
         file->open();
     }
     for (const QList<DocumentRow>* pass : {&debtorRows, &creditorRows}) {

@@ -341,7 +341,7 @@ private slots:
         holder.release();
         QStringList results;
         for (QProcess* p : tills) results << test::tillResult(*p);
-        QVERIFY(waited);
+        QVERIFY2(waited, qPrintable(results.join(" | ")));
         QByteArray all;
         for (const QString& file : QDir(f.folder).entryList(QDir::Files | QDir::Hidden)) all += f.read(f.folder + "/" + file);
         for (int doc = 1; doc <= 4; ++doc) {
