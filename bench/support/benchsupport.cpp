@@ -112,8 +112,15 @@ int runBenchmarks(int& argc, char** argv, const std::function<void()>& release)
 
 void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path)
 {
+    interleaved(state, floor, path, {});
+}
+
+void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path,
+                 const std::function<void()>& between)
+{
     std::vector<double> f, p;
     for (auto _ : state) {
+        if (between) between();
         const auto t0 = std::chrono::steady_clock::now();
         floor();
         const auto t1 = std::chrono::steady_clock::now();

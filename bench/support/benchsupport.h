@@ -49,6 +49,10 @@ void printMessageBoxes();
 // percentile of each (microseconds), the ratio of the medians and the load
 // average as counters.
 void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path);
+// The same, with `between` run before each round outside both timings (e.g.
+// to undo what the path changed, so that every round finds the same data).
+void interleaved(benchmark::State& state, const std::function<void()>& floor, const std::function<void()>& path,
+                 const std::function<void()>& between);
 
 // Fills a table quickly: `head` ("INSERT INTO T (A, B) VALUES ") followed by
 // many rows of `columns` bound values per statement, 100,000 rows per

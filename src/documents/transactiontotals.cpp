@@ -130,4 +130,26 @@ bool markExported(DbConnection& db, qint64 transNo)
     return db.execute(QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE TRANSNO = ? AND POSTED = 0"), {transNo}) > 0;
 }
 
+QSet<qint64> markExported(DbConnection& db, const QList<qint64>& transNos)
+{
+    // One kept statement of a fixed number of values, the last repeated to
+    // fill a short chunk.
+    constexpr qsizetype kChunk = 64;
+    static const QString sql = [] {
+        QString list;
+        for (qsizetype i = 0; i < kChunk; ++i) list += i == 0 ? QStringLiteral("?") : QStringLiteral(", ?");
+        return QStringLiteral("UPDATE TRANSACTIONTOTALS SET POSTED = 1 WHERE POSTED = 0 AND TRANSNO IN (%1) RETURNING TRANSNO").arg(list);
+    }();
+    QSet<qint64> changed;
+    for (qsizetype at = 0; at < transNos.size(); at += kChunk) {
+        const qsizetype end = std::min(transNos.size(), at + kChunk);
+        QVariantList binds;
+        binds.reserve(kChunk);
+        for (qsizetype i = at; i < at + kChunk; ++i) binds << transNos.at(std::min(i, end - 1));
+        QSqlQuery& q = db.execPrepared(sql, binds);
+        while (q.next()) changed.insert(q.value(0).toLongLong());
+    }
+    return changed;
+}
+
 }  // namespace qm::documents

@@ -8,6 +8,7 @@
 #include "documents/carddetails.h"
 
 #include <QList>
+#include <QSet>
 #include <QString>
 #include <optional>
 
@@ -110,5 +111,8 @@ bool markChangeFunded(DbConnection& db, qint64 saleTransNo, qint64 fundingTransN
 // rows where it is still 0. False when no row changed (already exported, by
 // this run or by another one that got there first, or no totals row).
 bool markExported(DbConnection& db, qint64 transNo);
+// The same for many documents, a few dozen a statement: gives the documents
+// of which a row changed.
+QSet<qint64> markExported(DbConnection& db, const QList<qint64>& transNos);
 
 }  // namespace qm::documents

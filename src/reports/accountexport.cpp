@@ -6,7 +6,9 @@
 #include "documents/sliptext.h"
 #include "documents/transactiontotals.h"
 
+#include <QCoreApplication>
 #include <QDir>
+#include <QRandomGenerator>
 #include <QFile>
 #include <QFileInfo>
 #include <QHash>
@@ -32,6 +34,16 @@ const char* kExportQuery =
     "GROUP BY T.TRANSNO, T.SCRIPTNO, T.PRODUCTCODE, X.TAXAMOUNT, T.ACCOUNTID, T.TIMETRANS "
     "ORDER BY T.TRANSNO";
 
+// A temporary name no other run, in this process or another, takes at the
+// same moment.
+QString temporaryName()
+{
+    return QStringLiteral(".AccExp-%1-%2-%3.part")
+        .arg(QCoreApplication::applicationPid())
+        .arg(QDateTime::currentMSecsSinceEpoch())
+        .arg(QRandomGenerator::global()->generate64(), 0, 16);
+}
+
 // The file being written under its temporary name: removed unless kept.
 class PendingFile {
 public:
@@ -39,11 +51,13 @@ public:
     ~PendingFile()
     {
         m_file.close();
-        if (!m_kept) QFile::remove(m_file.fileName());
+        // Only a file this run made: a name another run holds stays.
+        if (m_opened && !m_kept) QFile::remove(m_file.fileName());
     }
     void open()
     {
         if (!m_file.open(QIODevice::WriteOnly | QIODevice::NewOnly)) throw AppError::pathFileAccess();
+        m_opened = true;
     }
     void write(const QByteArray& bytes)
     {
@@ -77,6 +91,7 @@ public:
 
 private:
     QFile m_file;
+    bool m_opened = false;
     bool m_kept = false;
 };
 
@@ -209,7 +224,7 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
     result.found = true;
 
     const QString finalName = QDir(request.folder).filePath(exportFileName(Clock::now(), rows.first().timeTrans.date().year()));
-    PendingFile file(QDir(request.folder).filePath(QStringLiteral(".AccExp-%1.part").arg(QDateTime::currentMSecsSinceEpoch())));
+    PendingFile file(QDir(request.folder).filePath(temporaryName()));
     file.open();
 
     QHash<int, QString> links;
@@ -228,6 +243,28 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
         return *it;
     };
 
+    // Documents wait here until they are marked, a batch at a time; only those
+    // this run marked are written, in their order.
+    struct Pending {
+        qint64 transNo;
+        QByteArray bytes;
+        int lines;
+    };
+    QList<Pending> pending;
+    const auto flush = [&] {
+        QList<qint64> numbers;
+        numbers.reserve(pending.size());
+        for (const Pending& p : pending) numbers << p.transNo;
+        // A document another run marked first stays in that run's file.
+        const QSet<qint64> marked = documents::markExported(db, numbers);
+        for (const Pending& p : pending) {
+            if (!marked.contains(p.transNo)) continue;
+            file.write(p.bytes);
+            result.lines += p.lines;
+            ++result.documents;
+        }
+        pending.clear();
+    };
     QByteArray document;
     int documentLines = 0;
     const int total = int(rows.size());
@@ -244,17 +281,14 @@ DebtorExportResult ExportLinkedAccountTrans(DbConnection& db, const DebtorExport
             ++documentLines;
         }
         if (i + 1 == total || rows.at(i + 1).transNo != row.transNo) {
-            // A document another run marked first stays in that run's file.
-            if (documents::markExported(db, row.transNo)) {
-                file.write(document);
-                result.lines += documentLines;
-                ++result.documents;
-            }
+            pending.append({row.transNo, document, documentLines});
+            if (pending.size() >= 512) flush();
             document.clear();
             documentLines = 0;
         }
         if (progress) progress(int(qint64(i + 1) * 100 / total));
     }
+    flush();
     file.close();
     result.file = file.moveTo(finalName);
     file.keep();
@@ -394,7 +428,7 @@ DebtorExportResult ExportLinkedDocuments(DbConnection& db, const DocumentExportR
 
     std::optional<PendingFile> file;
     if (!debtorRows.isEmpty()) {
-        file.emplace(QDir(request.folder).filePath(QStringLiteral(".AccExp-%1.part").arg(QDateTime::currentMSecsSinceEpoch())));
+        file.emplace(QDir(request.folder).filePath(temporaryName()));
         file->open();
     }
     for (const QList<DocumentRow>* pass : {&debtorRows, &creditorRows}) {

@@ -222,6 +222,33 @@ private slots:
         QCOMPARE(f.run().lines, 0);
     }
 
+    // Documents are marked many at a time: a run over more documents than
+    // one batch writes each once, in document order, a document of two tender
+    // rows included, and marks every row.
+    void manyDocumentsMarkedInBatches()
+    {
+        Fixture f;
+        f.debtor(5, "A5");
+        f.product(100, "Soap");
+        {
+            Transaction tx(f.db());
+            for (int n = 1; n <= 600; ++n) {
+                f.document(n);
+                f.line(n, 5, 100, QString::number(n));
+            }
+            f.db().execute("INSERT INTO TRANSACTIONTOTALS (TRANSNO, TENDERTYPE, POSTED) VALUES (300, 3, 0)");
+            tx.commit();
+        }
+        const auto r = f.run();
+        QCOMPARE(r.documents, 600);
+        QCOMPARE(r.lines, 600);
+        const QList<QByteArray> lines = f.read(r.file).split('\n');
+        QCOMPARE(lines.size(), 601);
+        for (int n = 1; n <= 600; ++n) QCOMPARE(lines.at(n - 1).split(',').at(6), QByteArray::number(n));
+        QCOMPARE(f.db().scalar("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE POSTED = 0").toInt(), 0);
+        QCOMPARE(f.run().found, false);
+    }
+
     void endDayIncludedWhole()
     {
         Fixture f;
