@@ -310,7 +310,10 @@ DrugList drugList(DbConnection& db, const QString& searchText, int posStocktakeI
 
 DrugList dispensaryDrugList(DbConnection& db, const QString& searchText)
 {
-    return drugList(db, searchText, g().CurrentPosStocktakeId, std::nullopt);
+    // The branch's current till stocktake, as the setup holds it now: its
+    // open bins stay out of the list wherever the list is opened from.
+    const int stocktake = SettingsRow::setup(db, {QStringLiteral("CURRENTPOSSTOCKTAKEID")}).integer(QStringLiteral("CURRENTPOSSTOCKTAKEID"));
+    return drugList(db, searchText, stocktake, std::nullopt);
 }
 
 DrugList dispensaryDrugList(DbConnection& db, const QString& searchText, const StocktakeCount& count)

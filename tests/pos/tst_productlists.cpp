@@ -90,7 +90,7 @@ void tst_ProductLists::drugList()
     QFETCH(bool, counting);
     QFETCH(QStringList, rows);
     Pharmacy p;
-    g().CurrentPosStocktakeId = stocktake;
+    p.env.db().execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = ?", {stocktake});
     const DrugList list = counting ? dispensaryDrugList(p.env.db(), typed, StocktakeCount{stocktake, 1}) : dispensaryDrugList(p.env.db(), typed);
     QVERIFY(!list.formatError);
     QCOMPARE(shown(list), rows);
