@@ -24,6 +24,7 @@
 #include "core/workstation.h"
 #include "creditors/creditorledger.h"
 #include "creditors/creditorpayments.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -80,6 +81,7 @@ void buildHistory(DbConnection& db)
     r.add(catalogue::schemaModule());
     r.add(stock::schemaModule());
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());
     r.add(catalogue::suppliers::schemaModule());
     r.upgrade(db);
     db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kAgeingDay});

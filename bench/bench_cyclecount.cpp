@@ -19,6 +19,7 @@
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
@@ -64,6 +65,7 @@ void build(DbConnection& db)
     r.add(pos::transactionsSchemaModule());
     r.add(catalogue::schemaModule());
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());
     r.add(stock::schemaModule());
     r.upgrade(db);
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I AS i FROM %1) s").arg(bench::numbers(db, n)); };

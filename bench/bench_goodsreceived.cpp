@@ -17,6 +17,7 @@
 #include "core/messages.h"
 #include "core/schema.h"
 #include "documents/documentsschema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/goodsreceived.h"
 #include "suppliers/suppliersschema.h"
@@ -43,6 +44,7 @@ std::shared_ptr<DbConnection> receivingShop(const QString& engine, int& tranType
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());
     r.add(catalogue::suppliers::schemaModule());
     r.add(documents::schemaModule());
     r.upgrade(*c);

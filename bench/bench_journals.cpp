@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "ledger/journalstore.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -77,7 +78,7 @@ std::shared_ptr<DbConnection> store(const QString& engine)
     g().LocalBranchNo = QStringLiteral("1");
     if (!d->existedBefore()) {
         SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule()}) r.add(m);
+        for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(), debtors::schemaModule()}) r.add(m);
         r.upgrade(*c);
         bench::withIndexesAfter(*c, {QStringLiteral("ACC_JOURNALS")}, [&] {
             bench::bulkInsert(*c,

@@ -21,6 +21,7 @@
 #include "core/messages.h"
 #include "core/schema.h"
 #include "core/workstation.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/massprices.h"
 
@@ -45,6 +46,7 @@ std::shared_ptr<DbConnection> pricedShop(const QString& engine)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());
     r.upgrade(*c);
     g().LocalBranchNo = QStringLiteral("1");
     return c;

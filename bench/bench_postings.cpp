@@ -8,6 +8,7 @@
 #include "benchsupport.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "ledger/postingengine.h"
 #include "transactions/transactionsschema.h"
@@ -38,6 +39,7 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
         r.add(reference::schemaModule());
         r.add(pos::transactionsSchemaModule());
         r.add(ledger::schemaModule());
+        r.add(debtors::schemaModule());
         r.upgrade(*c);
         Transaction tx(*c);
         const QList<std::pair<int, QString>> setup{{501, QStringLiteral("DR")}, {502, QStringLiteral("CR")},

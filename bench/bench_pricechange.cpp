@@ -17,6 +17,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/pricechange.h"
 
@@ -36,6 +37,7 @@ std::shared_ptr<DbConnection> pricedShop(const QString& engine)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());
     r.upgrade(*c);
     for (const char* type : {"PRICECHANGEUP", "PRICECHANGEDOWN"}) {
         const int t = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = ?"), {QLatin1String(type)}).toInt();

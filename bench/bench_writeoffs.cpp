@@ -19,6 +19,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "security/securityschema.h"
 #include "stock/exitconfirmation.h"
@@ -46,6 +47,7 @@ std::shared_ptr<DbConnection> writeOffShop(const QString& engine, int& tranType)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());
     r.add(security::schemaModule());
     r.upgrade(*c);
     tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Breakages'")).toInt();

@@ -1,4 +1,5 @@
 #include "debtors/debtorsschema.h"
+#include "debtors/fiscalyear.h"
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
@@ -83,11 +84,33 @@ void chooserNameOrder(DbConnection& db)
     if (!index.isEmpty()) db.ddl(index);
 }
 
+// The fiscal years and their accounting periods, which the period-end runs
+// move on and every posting reads its period from. Databases made before
+// this step have them from the ledger's first step, with their rows: those
+// are kept as they are. A new database gets the current calendar year and
+// its thirteen periods.
+void fiscalPeriods(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("ACC_FISCALPERIODS")) && db.tableExists(QStringLiteral("ACC_ACCOUNTINGPERIODS"))) return;
+    if (!db.tableExists(QStringLiteral("ACC_FISCALPERIODS")))
+        db.ddl(QStringLiteral(
+            "CREATE TABLE ACC_FISCALPERIODS (FISCALID {IDENTITY}, FISCALSTART {DATE}, FISCALEND {DATE}, USERID SMALLINT, "
+            "AUTHORIZEDBY SMALLINT, TIMETRANS {DATE})"));
+    if (!db.tableExists(QStringLiteral("ACC_ACCOUNTINGPERIODS"))) {
+        db.ddl(QStringLiteral(
+            "CREATE TABLE ACC_ACCOUNTINGPERIODS (ACCPERIODID SMALLINT NOT NULL PRIMARY KEY, STARTDATE {DATE}, ENDDATE {DATE}, "
+            "USERID SMALLINT, TIMETRANS {DATE})"));
+        db.ddl(QStringLiteral("CREATE INDEX IX_ACCPERIODS_DATES ON ACC_ACCOUNTINGPERIODS (STARTDATE, ENDDATE)"));
+    }
+    const QDate today = Clock::today();
+    openUpgradeYear(db, today.year(), today);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}}};
 }
 
 }  // namespace qm::debtors

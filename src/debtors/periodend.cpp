@@ -189,7 +189,7 @@ YearEndSetup loadYearEnd(DbConnection& db, const QDate& today)
     YearEndSetup s;
     const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("LASTAGEINGDAY")});
     s.from = controls.exists() ? controls.date(QStringLiteral("LASTAGEINGDAY")).addDays(1) : today;
-    const std::optional<ledger::FiscalYear> year = ledger::openFiscalYear(db);
+    const std::optional<debtors::FiscalYear> year = debtors::openFiscalYear(db);
     if (year) {
         s.to = year->end;
         s.nextFrom = nextYearDate(year->start);
@@ -198,10 +198,10 @@ YearEndSetup loadYearEnd(DbConnection& db, const QDate& today)
         s.to = today;
         s.warnings.append(RunMessage{QStringLiteral("Invalid Fiscal Period. Contact Helpdesk for help"), kYearEndError, MsgIcon::Warning});
     }
-    const QList<ledger::AccountingPeriod> periods = ledger::accountingPeriods(db);
+    const QList<debtors::AccountingPeriod> periods = debtors::accountingPeriods(db);
     if (periods.isEmpty())
         s.warnings.append(RunMessage{QStringLiteral("Invalid Accounting Periods. Contact Helpdesk for help"), kYearEndError, MsgIcon::Warning});
-    for (const ledger::AccountingPeriod& p : periods) s.nextPeriods.append({p.id, nextYearDate(p.start), nextYearDate(p.end)});
+    for (const debtors::AccountingPeriod& p : periods) s.nextPeriods.append({p.id, nextYearDate(p.start), nextYearDate(p.end)});
     s.runnable = year.has_value() && periods.size() == 13;
     return s;
 }
@@ -277,14 +277,14 @@ PeriodEndResult runYearEnd(DbConnection& db, const YearEndInput& in, const Perio
             Transaction tx(db);
             // The periods held first: a second run waits here and then finds
             // the year this one added.
-            const ledger::FiscalYear next{in.nextFrom, in.nextTo};
-            if (ledger::holdPeriodsAndFindOverlap(db, next))
+            const debtors::FiscalYear next{in.nextFrom, in.nextTo};
+            if (debtors::holdPeriodsAndFindOverlap(db, next))
                 throw Refused{{QStringLiteral("The next fiscal year already exists"), kYearEndError, MsgIcon::Warning}};
             RollDebtorBalances(db, in.from, in.to, in.userId, in.today, progress);
             RollCreditorBalances(db, in.from, in.to, progress);
             // The controls row last: the tills take their numbers from it
             // before they move a balance.
-            ledger::openNextFiscalYear(db, next, in.periods, in.userId, in.authorisedBy, in.today);
+            debtors::openNextFiscalYear(db, next, in.periods, in.userId, in.authorisedBy, in.today);
             reference::setLastAgeingDay(db, in.to);
             tx.commit();
         });

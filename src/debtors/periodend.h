@@ -15,7 +15,7 @@
 
 #include "core/money.h"
 #include "debtors/periodruns.h"
-#include "ledger/fiscalyear.h"
+#include "debtors/fiscalyear.h"
 
 #include <QDate>
 #include <QList>
@@ -77,7 +77,7 @@ struct YearEndSetup {
     QDate to;         // the end of the open fiscal year (today without one)
     QDate nextFrom;   // the next fiscal year, when there is an open one
     QDate nextTo;
-    QList<ledger::AccountingPeriod> nextPeriods;  // the stored periods a year on
+    QList<debtors::AccountingPeriod> nextPeriods;  // the stored periods a year on
     QList<RunMessage> warnings;                   // shown as the window opens
     bool runnable = false;  // an open fiscal year and exactly 13 periods
 };
@@ -88,7 +88,7 @@ struct YearEndInput {
     QDate to;    // E: its last day
     QDate nextFrom;
     QDate nextTo;
-    QList<ledger::AccountingPeriod> periods;  // the next year's periods
+    QList<debtors::AccountingPeriod> periods;  // the next year's periods
     int userId = 0;
     int authorisedBy = 0;  // who authorised the window's opening (0: nobody)
     QDate today;

@@ -4,7 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "debtors/renumbering.h"
-#include "ledger/fiscalyear.h"
+#include "debtors/fiscalyear.h"
 #include "security/password.h"
 #include "security/upgradeusers.h"
 #include "transactions/documentrows.h"
@@ -176,7 +176,7 @@ UpgradeReport upgradeToVersion6(DbConnection& db, const UpgradeInput& in)
     db.ddl(QStringLiteral("DROP TABLE POS_USERS"));
     db.ddl(QStringLiteral("DROP TABLE DISP_USERS"));
 
-    ledger::openUpgradeYear(db, in.today.year(), in.today);
+    debtors::openUpgradeYear(db, in.today.year(), in.today);
 
     report.accounts = debtors::renumberAccountsForUpgrade(db, in.numericFirst);
     pos::renumberDocumentAccounts(db, debtors::kAccountMapTable);

@@ -50,13 +50,6 @@ void createV1(DbConnection& db)
         "JOURNALSIDE VARCHAR(2), USERID INTEGER, TIMETRANS {DATE})"));
     db.ddl(QStringLiteral("CREATE INDEX IX_JNLSETUPTND_TENDER ON ACC_JOURNALSETUP_TENDERS (TENDERTYPE, SETUPLINE)"));
     db.ddl(QStringLiteral("CREATE INDEX IX_JNLSETUPTND_ACCOUNT ON ACC_JOURNALSETUP_TENDERS (ACCOUNTID)"));
-    db.ddl(QStringLiteral(
-        "CREATE TABLE ACC_FISCALPERIODS (FISCALID {IDENTITY}, FISCALSTART {DATE}, FISCALEND {DATE}, USERID SMALLINT, "
-        "AUTHORIZEDBY SMALLINT, TIMETRANS {DATE})"));
-    db.ddl(QStringLiteral(
-        "CREATE TABLE ACC_ACCOUNTINGPERIODS (ACCPERIODID SMALLINT NOT NULL PRIMARY KEY, STARTDATE {DATE}, ENDDATE {DATE}, "
-        "USERID SMALLINT, TIMETRANS {DATE})"));
-    db.ddl(QStringLiteral("CREATE INDEX IX_ACCPERIODS_DATES ON ACC_ACCOUNTINGPERIODS (STARTDATE, ENDDATE)"));
 
     // The views of the account pick list and the ledger reports: every
     // account, and the accounts a general-ledger line may post to (no main
@@ -71,9 +64,10 @@ void createV1(DbConnection& db)
                           "WHERE SUBACCOUNTNO <> '000' AND (ISCASHACC IS NULL OR ISCASHACC = 0)")
                .arg(number));
 
-    // Delivered with the database: the names of the six cost types, the
-    // account types whose ids the profit-and-loss statement relies on, and
-    // the current fiscal year with its thirteen periods.
+    // Delivered with the database: the names of the six cost types and the
+    // account types whose ids the profit-and-loss statement relies on. (The
+    // fiscal years and accounting periods belong to the period-end runs: the
+    // debtors folder lays them out and delivers the first year.)
     const QList<QPair<int, QString>> costTypes{
         {1, QStringLiteral("Cost Value")},  {2, QStringLiteral("Value Before VAT")}, {3, QStringLiteral("VAT")},
         {4, QStringLiteral("Discount")},    {5, QStringLiteral("Amount Paid")},      {6, QStringLiteral("Gross Total")}};
@@ -88,18 +82,6 @@ void createV1(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTTYPES (ACCOUNTYPEID, TYPENAME, REPORTINGORDER, USERID, TIMETRANS) "
                                   "VALUES (?, ?, ?, 1, ?)"),
                    {id, name, order, now});
-
-    const QDate today = Clock::today();
-    const int year = today.year();
-    db.execute(QStringLiteral("INSERT INTO ACC_FISCALPERIODS (FISCALSTART, FISCALEND, USERID, AUTHORIZEDBY, TIMETRANS) "
-                              "VALUES (?, ?, 1, 1, ?)"),
-               {QDate(year, 1, 1), QDate(year, 12, 31), today});
-    for (int p = 1; p <= 13; ++p) {
-        const QDate start = QDate(year, 1, 1).addMonths(p - 1);
-        db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID, TIMETRANS) "
-                                  "VALUES (?, ?, ?, 1, ?)"),
-                   {p, start, start.addMonths(1).addDays(-1), today});
-    }
 }
 
 // Account names found by their beginning, letter case aside.

@@ -21,6 +21,7 @@
 #include <QMap>
 
 #include <QSqlQuery>
+#include <algorithm>
 
 namespace qm::stock {
 
@@ -82,7 +83,7 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
     }
     if (stocked.isEmpty()) return;
     const QVariant branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
-    const auto receive = [&](const QList<std::pair<Stocked, std::pair<int, int>>>& lines, const QString& invoice, int daysAgo) {
+    const auto receive = [&](const QList<std::pair<Stocked, std::pair<int, int>>>& lines, const QString& invoice, const QDate& day) {
         GoodsReceivedNote n;
         n.tranType = settings.tranType;
         n.supplierCode = supplierCode.toInt();
@@ -90,7 +91,7 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
         n.userId = 1;
         n.tillNo = 1;
         n.branchNo = branch.isValid() ? branch.toString() : QString();
-        n.at = QDateTime(Clock::today().addDays(-daysAgo), QTime(8, 40));
+        n.at = QDateTime(day, QTime(8, 40));
         for (const auto& [s, where] : lines) {
             ReceiptLine l;
             l.productCode = s.code;
@@ -114,9 +115,15 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
     };
     QList<std::pair<Stocked, std::pair<int, int>>> first;
     for (const Stocked& s : stocked) first.append({s, {12, 1}});
-    receive(first, QStringLiteral("INV-2041"), 9);
+    // The demo's last ageing day is the end of last month (the trading demo
+    // sets it): the first delivery falls before it, the second after it, so
+    // the creditor ageing and the period-end runs have movements on both
+    // sides of the day.
+    const QDate today = Clock::today();
+    const QDate firstOfMonth(today.year(), today.month(), 1);
+    receive(first, QStringLiteral("INV-2041"), firstOfMonth.addDays(-7));
     QList<std::pair<Stocked, std::pair<int, int>>> second{{stocked.first(), {6, 1}}, {stocked.last(), {4, 2}}};
-    receive(second, QStringLiteral("INV-2107"), 2);
+    receive(second, QStringLiteral("INV-2107"), std::max(firstOfMonth, today.addDays(-2)));
 
     // A third delivery keyed this morning and never saved: its lines wait in
     // the auto-save store for Fetch.

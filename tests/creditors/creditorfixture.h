@@ -11,6 +11,7 @@
 #include "core/money.h"
 #include "core/workstation.h"
 #include "creditors/creditorforms.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -25,7 +26,7 @@ namespace qm::test {
 inline QList<SchemaModule> creditorModules()
 {
     return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
-            ledger::schemaModule(), catalogue::suppliers::schemaModule()};
+            ledger::schemaModule(), debtors::schemaModule(), catalogue::suppliers::schemaModule()};
 }
 
 inline const QDate kToday(2026, 6, 15);

@@ -3,6 +3,7 @@
 // closed at 31 October 2009, each on a small ledger of debtors and
 // suppliers. A refused or failed run writes nothing.
 #include "core/apperror.h"
+#include "core/schema.h"
 #include "debtors/periodend.h"
 #include "periodendfixture.h"
 #include "testmain.h"
@@ -331,6 +332,57 @@ private Q_SLOTS:
         // The same run afterwards goes through.
         QVERIFY(runYearEnd(e.db(), e.input(), answer(true), {}).completed);
         QCOMPARE(e.supplierOpening(101), Money(1500));
+    }
+
+    // ---- The fiscal years' tables ----
+
+    // A new database is delivered with the calendar year it was made in and
+    // its thirteen periods; a database that already had the tables (from the
+    // ledger, before the period-end runs took them over) keeps its rows; one
+    // without them gets them made.
+    void fiscalYearTablesAdoptedOrMade_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("tables there with their rows") << true;
+        QTest::newRow("tables missing") << false;
+    }
+    void fiscalYearTablesAdoptedOrMade()
+    {
+        QFETCH(bool, keep);
+        PeriodEndEnv e;
+        const int made = e.db().scalar(QStringLiteral("SELECT FISCALSTART FROM ACC_FISCALPERIODS")).toDate().year();
+        QCOMPARE(e.db().scalar(QStringLiteral("SELECT COUNT(*) FROM ACC_FISCALPERIODS")).toInt(), 1);
+        QCOMPARE(e.rows(QStringLiteral("SELECT ACCPERIODID, STARTDATE, ENDDATE FROM ACC_ACCOUNTINGPERIODS WHERE ACCPERIODID IN (1, 12, 13) "
+                                       "ORDER BY ACCPERIODID")),
+                 (QStringList{QStringLiteral("1|%1-01-01|%1-01-31").arg(made), QStringLiteral("12|%1-12-01|%1-12-31").arg(made),
+                              QStringLiteral("13|%1-01-01|%1-01-31").arg(made + 1)}));
+
+        // The database as it was before the step.
+        QStringList before;
+        if (keep) {
+            e.fiscalYear(2009);
+            before = e.rows(QStringLiteral("SELECT ACCPERIODID, STARTDATE, ENDDATE FROM ACC_ACCOUNTINGPERIODS ORDER BY ACCPERIODID"));
+        } else {
+            e.db().ddl(QStringLiteral("DROP TABLE ACC_FISCALPERIODS"));
+            e.db().ddl(QStringLiteral("DROP TABLE ACC_ACCOUNTINGPERIODS"));
+        }
+        e.db().execute(QStringLiteral("UPDATE QM_SCHEMA SET VERSION = 4 WHERE MODULE = 'debtors'"));
+        SchemaRegistry again;
+        again.add(debtors::schemaModule());
+        again.upgrade(e.db());
+        QCOMPARE(SchemaRegistry::installedVersion(e.db(), QStringLiteral("debtors")), 5);
+
+        const QStringList years = e.rows(QStringLiteral("SELECT FISCALSTART, FISCALEND FROM ACC_FISCALPERIODS"));
+        const QStringList periods = e.rows(QStringLiteral("SELECT ACCPERIODID, STARTDATE, ENDDATE FROM ACC_ACCOUNTINGPERIODS ORDER BY ACCPERIODID"));
+        QCOMPARE(periods.size(), 13);
+        if (keep) {
+            QCOMPARE(years, QStringList{QStringLiteral("2009-01-01|2009-12-31")});
+            QCOMPARE(periods, before);
+        } else {
+            const int year = Clock::today().year();
+            QCOMPARE(years, QStringList{QStringLiteral("%1-01-01|%1-12-31").arg(year)});
+            QCOMPARE(periods.last(), QStringLiteral("13|%1-01-01|%1-01-31").arg(year + 1));
+        }
     }
 
     // ---- The month-end preparation ----

@@ -5,6 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -19,7 +20,7 @@ struct LedgerEnv {
     LedgerEnv()
     {
         resetGlobals();
-        env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule()});
+        env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(), debtors::schemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         // The periods of 2026, whatever year the database was made in.
         db().execute(QStringLiteral("DELETE FROM ACC_ACCOUNTINGPERIODS"));

@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "customers/customersschema.h"
 #include "transactions/transactionsschema.h"
@@ -29,7 +30,7 @@ struct CustomersFixture : FreshGlobals {
     static constexpr int GlLoyaltyCash = 700, GlLoyaltyLiability = 701;
 
     CustomersFixture()
-        : env({reference::schemaModule(), documents::schemaModule(), ledger::schemaModule(), pos::transactionsSchemaModule(),
+        : env({reference::schemaModule(), documents::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), pos::transactionsSchemaModule(),
                security::schemaModule(), pos::customersSchemaModule()})
     {
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));

@@ -6,6 +6,7 @@
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/money.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
@@ -21,7 +22,7 @@ namespace cyclecountfixture {
 inline QList<qm::SchemaModule> modules()
 {
     return {qm::reference::schemaModule(), qm::security::schemaModule(), qm::pos::transactionsSchemaModule(),
-            qm::catalogue::schemaModule(), qm::ledger::schemaModule(), qm::stock::schemaModule()};
+            qm::catalogue::schemaModule(), qm::ledger::schemaModule(), qm::debtors::schemaModule(), qm::stock::schemaModule()};
 }
 
 constexpr int kOperator = 4, kSupervisor = 5, kOther = 6;

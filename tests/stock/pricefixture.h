@@ -8,6 +8,7 @@
 #include "core/globals.h"
 #include "core/money.h"
 #include "core/workstation.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -19,7 +20,7 @@ namespace pricefixture {
 inline QList<qm::SchemaModule> modules()
 {
     return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule(),
-            qm::ledger::schemaModule(), qm::stock::schemaModule()};
+            qm::ledger::schemaModule(), qm::debtors::schemaModule(), qm::stock::schemaModule()};
 }
 
 constexpr int kStockAccount = 500;

@@ -10,6 +10,7 @@
 #include "core/money.h"
 #include "core/workstation.h"
 #include "documents/documentsschema.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "reference/referenceschema.h"
 #include "stock/goodsreceived.h"
@@ -23,7 +24,7 @@ namespace receivefixture {
 inline QList<qm::SchemaModule> modules()
 {
     return {qm::reference::schemaModule(), qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule(),
-            qm::stock::schemaModule(),     qm::ledger::schemaModule(),           qm::catalogue::suppliers::schemaModule(),
+            qm::stock::schemaModule(),     qm::ledger::schemaModule(), qm::debtors::schemaModule(),           qm::catalogue::suppliers::schemaModule(),
             qm::documents::schemaModule()};
 }
 

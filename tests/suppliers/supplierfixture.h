@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/money.h"
 #include "core/workstation.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
@@ -21,7 +22,7 @@ namespace qm::test {
 
 inline QList<SchemaModule> supplierModules()
 {
-    return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule()};
+    return {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), catalogue::suppliers::schemaModule()};
 }
 
 struct SupplierEnv {

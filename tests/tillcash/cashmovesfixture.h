@@ -14,6 +14,7 @@
 #include "documents/documentsschema.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "platform/rawprint.h"
@@ -35,7 +36,7 @@ constexpr int kCardTender = 2;
 
 struct CashMovesFixture {
     TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                 ledger::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()}};
+                 ledger::schemaModule(), debtors::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()}};
 
     CashMovesFixture()
     {

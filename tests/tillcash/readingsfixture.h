@@ -10,6 +10,7 @@
 #include "documents/documentsschema.h"
 #include "fiscal/fiscallayer.h"
 #include "fiscal/fiscalsimulator.h"
+#include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
 #include "pharmacy/pharmacyschema.h"
 #include "platform/rawprint.h"
@@ -56,7 +57,7 @@ private:
 
 struct ReadingsFixture {
     TestEnv env{{reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), documents::schemaModule(),
-                 ledger::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()}};
+                 ledger::schemaModule(), debtors::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule(), pharmacy::schemaModule()}};
 
     ReadingsFixture()
     {

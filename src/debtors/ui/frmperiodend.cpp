@@ -112,7 +112,7 @@ void frmDebtorOpeningBals::opened()
     if (s.nextTo.isValid()) dtpNxtEDate->setDate(s.nextTo);
     m_periods = s.nextPeriods;
     dgAccPeriods->setRowCount(0);
-    for (const ledger::AccountingPeriod& p : m_periods) {
+    for (const debtors::AccountingPeriod& p : m_periods) {
         const int row = dgAccPeriods->rowCount();
         dgAccPeriods->insertRow(row);
         dgAccPeriods->setItem(row, 0, new QTableWidgetItem(QString::number(p.id)));

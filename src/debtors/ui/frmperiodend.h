@@ -5,7 +5,7 @@
 // run with the progress window and shows how it ended; Run stays disabled
 // once a run has started, until the window is opened again.
 #include "core/ui/formwindow.h"
-#include "ledger/fiscalyear.h"
+#include "debtors/fiscalyear.h"
 
 #include <QList>
 #include <memory>
@@ -46,7 +46,7 @@ private:
     QDateEdit* dtpNxtEDate = nullptr;
     QTableWidget* dgAccPeriods = nullptr;
     std::unique_ptr<ui::CommandRow> m_commands;
-    QList<ledger::AccountingPeriod> m_periods;  // the grid's rows, typed
+    QList<debtors::AccountingPeriod> m_periods;  // the grid's rows, typed
     int m_authoriser = 0;                       // who authorised this opening
 };
 

@@ -11,7 +11,7 @@ namespace qm {
 class DbConnection;
 }
 
-namespace qm::ledger {
+namespace qm::debtors {
 
 // The period `n` (1 to 13) of the year: its first and last day.
 struct PeriodDates {
@@ -53,4 +53,4 @@ bool holdPeriodsAndFindOverlap(DbConnection& db, const FiscalYear& next);
 void openNextFiscalYear(DbConnection& db, const FiscalYear& next, const QList<AccountingPeriod>& periods, int userId, int authorisedBy,
                         const QDate& today);
 
-}  // namespace qm::ledger
+}  // namespace qm::debtors

@@ -1,10 +1,10 @@
-#include "ledger/fiscalyear.h"
+#include "debtors/fiscalyear.h"
 
 #include "core/dbconnection.h"
 
 #include <QSqlQuery>
 
-namespace qm::ledger {
+namespace qm::debtors {
 
 PeriodDates upgradePeriod(int year, int n)
 {
@@ -72,4 +72,4 @@ void openNextFiscalYear(DbConnection& db, const FiscalYear& next, const QList<Ac
     tx.commit();
 }
 
-}  // namespace qm::ledger
+}  // namespace qm::debtors
