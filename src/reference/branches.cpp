@@ -1,6 +1,7 @@
 #include "reference/branches.h"
 
 #include "core/dbconnection.h"
+#include "core/upsert.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/textcheck.h"
@@ -69,6 +70,17 @@ Branches::SaveResult Branches::save(DbConnection& db, const QString& numberText,
     msgBox(result == SaveResult::Created ? QStringLiteral("New Branch Created") : QStringLiteral("Branch Information Updated"),
            QStringLiteral("New Branch"), MsgIcon::Information);
     return result;
+}
+
+void Branches::saveExchanged(DbConnection& db, const Exchanged& b)
+{
+    insertOrUpdate(db,
+                   QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, LOCAL, STREET, AREA, CITY, PHONENO) "
+                                  "VALUES (?, ?, ?, 0, ?, ?, ?, ?)"),
+                   {int(b.number), b.name, b.code, b.street, b.area, b.city, b.phone},
+                   QStringLiteral("UPDATE BRANCHES SET BRANCHNAME = ?, BRCODE = ?, LOCAL = 0, STREET = ?, AREA = ?, CITY = ?, PHONENO = ? "
+                                  "WHERE BRANCHNO = ?"),
+                   {b.name, b.code, b.street, b.area, b.city, b.phone, int(b.number)});
 }
 
 }  // namespace qm::reference

@@ -62,4 +62,15 @@ bool setLastAgeingDay(DbConnection& db, const QDate& day)
     return db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {day}) > 0;
 }
 
+void setExchangeUploadDate(DbConnection& db, const QDate& day)
+{
+    db.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?"), {day});
+}
+
+void raiseLastTransNoSent(DbConnection& db, qint64 transNo)
+{
+    db.execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = ? WHERE LASTTRANSNOSENT IS NULL OR LASTTRANSNOSENT < ?"),
+               {transNo, transNo});
+}
+
 }  // namespace qm::reference

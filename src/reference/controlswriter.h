@@ -64,4 +64,10 @@ void setDebtorPeriod(DbConnection& db, const QDate& firstDay, const QDate& lastD
 // False when there is no controls row.
 bool setLastAgeingDay(DbConnection& db, const QDate& day);
 
+// The branch exchange's marks after an export run: the next run's since-date
+// and, on a branch that sent document lines, the highest line number sent
+// (never moved back when another workstation's run sent further).
+void setExchangeUploadDate(DbConnection& db, const QDate& day);
+void raiseLastTransNoSent(DbConnection& db, qint64 transNo);
+
 }  // namespace qm::reference

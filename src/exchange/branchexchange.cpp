@@ -1,0 +1,303 @@
+#include "exchange/branchexchange.h"
+
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/valueconv.h"
+#include "reference/branches.h"
+#include "reference/controlswriter.h"
+
+#include <QDir>
+#include <QFile>
+#include <QRandomGenerator>
+#include <QSaveFile>
+#include <QSqlQuery>
+#include <QSqlRecord>
+#include <QCoreApplication>
+
+namespace qm::exchange {
+
+namespace {
+
+// ---- Type 0: the branches ----
+
+void exportBranchLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNO, BRANCHNAME, BRCODE, STREET, AREA, CITY, PHONENO FROM BRANCHES "
+                                         "WHERE BRANCHNO <> ? ORDER BY BRANCHNO"),
+                          {f.destination});
+    while (q.next())
+        out.write(RecordType::Branch, {plainNumber(q.value(0)), textField(q.value(1)), textField(q.value(2)), textField(q.value(3)),
+                                       textField(q.value(4)), textField(q.value(5)), textField(q.value(6))});
+}
+
+void importBranchLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    reference::Branches::Exchanged b;
+    b.number = r.smallWholeNumber();
+    if (b.number == line.localBranch)
+        throw AppError(AppError::InvalidArgument, QStringLiteral("A branch line from branch %1 names this branch (%2)").arg(line.source).arg(b.number));
+    b.name = r.text();
+    b.code = r.text();
+    b.street = r.text();
+    b.area = r.text();
+    b.city = r.text();
+    b.phone = r.rest();
+    reference::Branches::saveExchanged(db, b);
+}
+
+// Whether the sender may send a line of this type (a refused line ends the
+// file as a failing one does).
+void checkSender(const ImportLine& line)
+{
+    const int type = line.type;
+    const bool fromCentral = line.source == line.central;
+    if ((type >= 0 && type <= 7) || type == 10) {
+        if (!fromCentral)
+            throw AppError(AppError::InvalidArgument,
+                           QStringLiteral("A line of type %1 from branch %2, which is not the central branch, was refused").arg(type).arg(line.source));
+    } else if (type == 9) {
+        if (line.localBranch != line.central)
+            throw AppError(AppError::InvalidArgument,
+                           QStringLiteral("A line of type 9 from branch %1 was refused: only the central branch takes them").arg(line.source));
+        FieldReader r(line.text);
+        const QString field = r.text();
+        const auto branch = FieldReader::roundedWhole(field);
+        if (!branch || *branch != line.source)
+            throw AppError(AppError::InvalidArgument,
+                           QStringLiteral("A line of type 9 from branch %1 names branch %2 and was refused").arg(line.source).arg(field));
+    }
+}
+
+// done * 100 / all, halves to the even neighbour.
+int percentHalfEven(int done, int all)
+{
+    const int q = done * 100 / all;
+    const int r = done * 100 % all;
+    if (2 * r > all || (2 * r == all && q % 2 == 1)) return q + 1;
+    return q;
+}
+
+QString tempName(const QString& folder, const QString& finalName)
+{
+    return QDir(folder).filePath(QStringLiteral(".%1.%2-%3.part")
+                                     .arg(finalName)
+                                     .arg(QCoreApplication::applicationPid())
+                                     .arg(QRandomGenerator::global()->generate(), 8, 16, QLatin1Char('0')));
+}
+
+void writeWhole(const QString& path, const QByteArray& bytes)
+{
+    QFile f(path);
+    if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate))
+        throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (%1)").arg(QDir::toNativeSeparators(path)));
+    if (f.write(bytes) != bytes.size() || !f.flush()) throw AppError::deviceIO();
+    f.close();
+}
+
+}  // namespace
+
+void LineSink::write(RecordType type, const QStringList& fields)
+{
+    m_bytes += exchangeLine(static_cast<int>(type), fields, m_codePage);
+    ++m_lines;
+}
+
+const QList<RecordKind>& recordKinds()
+{
+    static const QList<RecordKind> kinds{
+        {RecordType::Branch, [](const ExportFlags&, bool central) { return central; }, exportBranchLines, importBranchLine},
+    };
+    return kinds;
+}
+
+ExportFlags loadExportFlags(DbConnection& db)
+{
+    ExportFlags f;
+    const auto row = db.firstRow(
+        QStringLiteral("SELECT INFOSUPPLIER, INFODEPT, INFOPRODUCT, INFOSTOCKS, INFODEBTORS, INFOSALES FROM CONTROLS"));
+    if (!row) return f;
+    f.supplier = yesNo(row->value(0));
+    f.department = yesNo(row->value(1));
+    f.product = yesNo(row->value(2));
+    f.stocks = yesNo(row->value(3));
+    f.debtors = yesNo(row->value(4));
+    f.sales = yesNo(row->value(5));
+    return f;
+}
+
+int centralBranch(DbConnection& db)
+{
+    const QVariant v = db.scalar(QStringLiteral("SELECT CENTRALBRANCHNO FROM SETUP"));
+    return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+int localBranch(DbConnection& db)
+{
+    const QVariant v = db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"), 1));
+    return v.isValid() && !v.isNull() ? v.toInt() : 0;
+}
+
+ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress)
+{
+    ExportResult result;
+    const auto controls = db.firstRow(QStringLiteral("SELECT UPLOADDATE, LASTTRANSNOSENT FROM CONTROLS"));
+    if (!controls) return result;
+    result.controlsRow = true;
+    if (controls->value(0).isNull()) throw AppError::invalidUseOfNull();
+    const QDate since = controls->value(0).toDate();
+    const qint64 lastSent = controls->value(1).isNull() ? 0 : controls->value(1).toLongLong();
+    const int central = centralBranch(db);
+    const bool isCentral = in.localBranch == central;
+
+    QList<int> destinations;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL = 0 ORDER BY BRANCHNO"));
+        while (q.next()) destinations << q.value(0).toInt();
+    }
+    if (!destinations.isEmpty() && !isCentral) destinations = {central};
+    if (!destinations.isEmpty() && !QDir(in.commsFolder).exists())
+        throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (%1)").arg(QDir::toNativeSeparators(in.commsFolder)));
+
+    // Every file written under a temporary name first; renamed once the
+    // number is taken.
+    struct Pending {
+        int destination;
+        QString temp;
+    };
+    QList<Pending> pending;
+    QStringList renamed;
+    const auto cleanUp = [&] {
+        for (const Pending& p : pending) QFile::remove(p.temp);
+        for (const QString& r : renamed) QFile::remove(r);
+    };
+    std::optional<qint64> newLastSent;
+    try {
+        const QByteArray codePage = exchangeCodePage();
+        ExportFile file;
+        file.since = since;
+        file.sinceDay = dayText(since);
+        file.localBranch = in.localBranch;
+        file.central = isCentral;
+        file.lastSent = lastSent;
+        int done = 0;
+        for (const int destination : destinations) {
+            file.destination = destination;
+            LineSink sink(codePage);
+            for (const RecordKind& kind : recordKinds()) {
+                if (kind.writtenWhen && !kind.writtenWhen(in.flags, isCentral)) continue;
+                kind.exportLines(db, file, sink);
+            }
+            if (sink.lastTransNo) newLastSent = *sink.lastTransNo;
+            const QString temp = tempName(in.commsFolder, exchangeFileName(QLatin1Char('R'), in.localBranch, destination, 0));
+            pending.append({destination, temp});
+            writeWhole(temp, sink.bytes());
+            result.lines += sink.lines();
+            ++done;
+            if (progress) progress(percentHalfEven(done, int(destinations.size())));
+        }
+
+        Transaction tx(db);
+        const qint64 taken = Counters::take(db, QStringLiteral("FILENO"));
+        if (taken > 999) Counters::set(db, QStringLiteral("FILENO"), 1);
+        result.fileNo = taken > 999 ? 0 : int(taken);
+        reference::setExchangeUploadDate(db, in.today);
+        if (newLastSent) reference::raiseLastTransNoSent(db, *newLastSent);
+        for (const Pending& p : pending) {
+            const QString target =
+                QDir(in.commsFolder).filePath(exchangeFileName(QLatin1Char('R'), in.localBranch, p.destination, result.fileNo));
+            QFile::remove(target);  // a file of the same name left from 1,000 runs ago
+            if (!QFile::rename(p.temp, target))
+                throw AppError(AppError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(QDir::toNativeSeparators(target)));
+            renamed << target;
+        }
+        pending.clear();
+        tx.commit();
+    } catch (...) {
+        cleanUp();
+        throw;
+    }
+    result.files = renamed;
+    return result;
+}
+
+ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int source, int fileNo, const std::function<void(int)>& counted)
+{
+    const QString name = exchangeFileName(QLatin1Char('A'), source, in.localBranch, fileNo);
+    const QString path = QDir(in.commsFolder).filePath(name);
+    ImportedFile result;
+    result.file = path;
+    // Claimed by a rename: of two workstations reading the same file, one
+    // gets it; the other finds it gone.
+    const QString claimed = tempName(in.commsFolder, name);
+    if (!QFile::rename(path, claimed)) return result;
+    const auto giveBack = [&] {
+        if (!QFile::exists(path)) QFile::rename(claimed, path);
+    };
+    try {
+        QFile f(claimed);
+        if (!f.open(QIODevice::ReadOnly))
+            throw AppError(AppError::PathFileAccess, QStringLiteral("Path/File access error (%1)").arg(QDir::toNativeSeparators(path)));
+        const QByteArray all = f.readAll();
+        f.close();
+        const QByteArray codePage = exchangeCodePage();
+        const int central = centralBranch(db);
+        Transaction tx(db);
+        qsizetype start = 0;
+        while (start < all.size()) {
+            qsizetype end = all.indexOf('\r', start);
+            const qsizetype lf = all.indexOf('\n', start);
+            if (end < 0 || (lf >= 0 && lf < end)) end = lf;  // a line ended by LF alone
+            if (end < 0) end = all.size();
+            const QString text = decodeExchangeLine(all.mid(start, end - start), codePage);
+            start = end + 1;
+            if (end < all.size() && all.at(end) == '\r' && start < all.size() && all.at(start) == '\n') ++start;
+            ImportLine line;
+            line.text = text;
+            line.type = lineType(text);
+            line.source = source;
+            line.localBranch = in.localBranch;
+            line.central = central;
+            line.userId = in.userId;
+            line.today = in.today;
+            if (line.type >= 0 && line.type <= 10) {
+                checkSender(line);
+                for (const RecordKind& kind : recordKinds())
+                    if (static_cast<int>(kind.type) == line.type) kind.importLine(db, line);
+            }
+            ++result.records;
+            if (counted) counted(result.records);
+        }
+        tx.commit();
+    } catch (const AppError& e) {
+        giveBack();
+        result.error = e;
+        return result;
+    } catch (...) {
+        giveBack();
+        throw;
+    }
+    QFile::remove(claimed);
+    return result;
+}
+
+QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted)
+{
+    const int central = centralBranch(db);
+    QList<int> sources;
+    if (in.localBranch != central) {
+        sources << central;
+    } else {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL = 0 ORDER BY BRANCHNO"));
+        while (q.next()) sources << q.value(0).toInt();
+    }
+    QList<ImportedFile> files;
+    const QDir comms(in.commsFolder);
+    for (const int source : sources)
+        for (int n = 0; n <= 999; ++n)
+            if (comms.exists(exchangeFileName(QLatin1Char('A'), source, in.localBranch, n)))
+                files << importBranchFile(db, in, source, n, counted);
+    return files;
+}
+
+}  // namespace qm::exchange

@@ -1,0 +1,141 @@
+#pragma once
+// The branch exchange runs. The central branch (SETUP.CENTRALBRANCHNO) sends
+// every other branch its branch list and reference lists; every other branch
+// sends only to the central branch. An export run writes one file per
+// destination into the program folder's `Comms` folder; an import run reads
+// the files addressed to this branch, applies them and deletes them.
+//
+// The record types plug in by number: each has an export step (its lines for
+// one file) and an import step (one line applied through the owning folder's
+// writer).
+
+#include "core/apperror.h"
+#include "exchange/exchangefile.h"
+
+#include <QDate>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::exchange {
+
+// The record kinds an export writes (CONTROLS.INFO...), as the window read
+// them when it opened.
+struct ExportFlags {
+    bool supplier = false;
+    bool department = false;
+    bool product = false;
+    bool stocks = false;  // chooses nothing of its own: stock lines go with products
+    bool debtors = false;
+    bool sales = false;
+};
+ExportFlags loadExportFlags(DbConnection& db);
+
+// What an export step is given for one file.
+struct ExportFile {
+    QString sinceDay;       // the run's since-date, "dd-MMM-yyyy"
+    QDate since;
+    int destination = 0;
+    int localBranch = 0;
+    bool central = false;
+    qint64 lastSent = 0;    // document lines above this number go (type 9)
+};
+
+// Collects one file's lines.
+class LineSink {
+public:
+    explicit LineSink(QByteArray codePage) : m_codePage(std::move(codePage)) {}
+    void write(RecordType type, const QStringList& fields);
+    const QByteArray& bytes() const { return m_bytes; }
+    int lines() const { return m_lines; }
+    // The highest document line number written (type 9), if any.
+    std::optional<qint64> lastTransNo;
+
+private:
+    QByteArray m_codePage;
+    QByteArray m_bytes;
+    int m_lines = 0;
+};
+
+// What an import step is given with its line.
+struct ImportLine {
+    QString text;
+    int type = 0;
+    int source = 0;        // the sending branch (from the file's name)
+    int localBranch = 0;
+    int central = 0;
+    int userId = 0;        // the importing operator
+    QDate today;
+};
+
+struct RecordKind {
+    RecordType type;
+    // Whether a file gets this type's lines.
+    std::function<bool(const ExportFlags&, bool central)> writtenWhen;
+    std::function<void(DbConnection&, const ExportFile&, LineSink&)> exportLines;
+    std::function<void(DbConnection&, const ImportLine&)> importLine;
+};
+
+// The record kinds built in, in the order of their types.
+const QList<RecordKind>& recordKinds();
+
+// ---- Export ----
+
+struct ExportInput {
+    QString commsFolder;     // the program folder's Comms (never created here)
+    int localBranch = 0;     // this installation's branch
+    ExportFlags flags;
+    QDate today;
+};
+
+struct ExportResult {
+    bool controlsRow = false;   // false: no CONTROLS row, nothing done
+    int fileNo = 0;
+    QStringList files;          // the R files written, full paths
+    int lines = 0;
+};
+
+// Writes every destination's file under a temporary name, then, in one
+// transaction, takes the file number (CONTROLS.FILENO, 999 followed by 0),
+// moves UPLOADDATE to the run's day and LASTTRANSNOSENT to the last line
+// sent, renames the files to their R names and commits. An error leaves no
+// R file and no counter moved. `progress` gets the percent of files done.
+ExportResult createExportFile(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress = {});
+
+// ---- Import ----
+
+struct ImportInput {
+    QString commsFolder;
+    int localBranch = 0;
+    int userId = 0;
+    QDate today;
+};
+
+struct ImportedFile {
+    QString file;
+    int records = 0;                  // lines read (passed-over types included)
+    std::optional<AppError> error;    // the file stays to be read again
+};
+
+// Reads one received file ("A" + source + this branch + "." + number) in one
+// transaction: every line applied or none (the file then stays). The file
+// is claimed first, so two workstations never apply it both. `counted`
+// gets the record count as it grows.
+ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int source, int fileNo,
+                              const std::function<void(int)>& counted = {});
+
+// The sources this branch reads from (the central branch, or at the central
+// branch every other branch), and each one's files in ascending number.
+QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted = {});
+
+// The central branch number (SETUP.CENTRALBRANCHNO; 0 without a row).
+int centralBranch(DbConnection& db);
+// This installation's branch (BRANCHES.LOCAL set); 0 without one.
+int localBranch(DbConnection& db);
+
+}  // namespace qm::exchange

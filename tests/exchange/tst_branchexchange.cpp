@@ -1,0 +1,262 @@
+// The export and import runs between two branches, each its own database and
+// program folder: the central branch writes one file per other branch, the
+// file is carried to a branch's Comms as A..., and the branch imports it.
+// The file number and its wrap, the upload date, a failure half-way through
+// an export or an import (nothing moved, no file written, the file kept),
+// and the checks on who may send what.
+#include "core/apperror.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+#include "exchange/branchexchange.h"
+#include "reference/referenceschema.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <memory>
+
+namespace tst_branchexchange {
+
+using namespace qm;
+using namespace qm::exchange;
+
+const QDate kToday(2026, 12, 14);
+
+struct Branch {
+    std::unique_ptr<test::TestEnv> env;
+    int number = 0;
+    QString comms;
+    Branch(int no, int central) : number(no)
+    {
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule()});
+        DbConnection& d = db();
+        d.execute(QStringLiteral("DELETE FROM BRANCHES"));
+        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO) "
+                                 "VALUES (?, ?, ?, '1 Main Rd', NULL, 'Harare', '024 555', 1, 'REG-1')"),
+                  {no, QStringLiteral("Branch %1").arg(no), QStringLiteral("B%1").arg(no)});
+        d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 0"), {QDate(2026, 12, 1)});
+        comms = QDir(env->folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(comms);
+    }
+    DbConnection& db() const { return env->db(); }
+    void other(int no, const char* name, const QVariant& code = QStringLiteral("X"))
+    {
+        db().execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, STREET, AREA, CITY, PHONENO, LOCAL) "
+                                    "VALUES (?, ?, ?, 'Street', 'Area', 'City', '011', 0)"),
+                     {no, QString::fromLatin1(name), code});
+    }
+    ExportResult exportRun() const
+    {
+        return createExportFile(db(), {comms, number, loadExportFlags(db()), kToday});
+    }
+    ImportInput importInput() const { return {comms, number, 9, kToday}; }
+    QStringList files() const { return QDir(comms).entryList(QDir::Files | QDir::Hidden); }
+    QStringList rows(const QString& sql) const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) cells << (q.value(c).isNull() ? QStringLiteral("-") : q.value(c).toString());
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QStringList branches() const
+    {
+        return rows(QStringLiteral("SELECT BRANCHNO, BRANCHNAME, BRCODE, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO FROM BRANCHES "
+                                   "ORDER BY BRANCHNO"));
+    }
+    QString controls() const
+    {
+        const auto r = db().firstRow(QStringLiteral("SELECT FILENO, UPLOADDATE, LASTTRANSNOSENT FROM CONTROLS"));
+        return QStringLiteral("%1|%2|%3").arg(r->value(0).toString(), r->value(1).toDate().toString(Qt::ISODate), r->value(2).toString());
+    }
+    // A received file, as the carrying step names it.
+    void receive(int source, int fileNo, const QByteArray& bytes) const
+    {
+        QFile f(QDir(comms).filePath(exchangeFileName(QLatin1Char('A'), source, number, fileNo)));
+        QVERIFY(f.open(QIODevice::WriteOnly));
+        f.write(bytes);
+    }
+};
+
+class TstBranchExchange : public QObject {
+    Q_OBJECT
+private slots:
+    void centralSendsItsBranchesToEachBranch()
+    {
+        Branch central(1, 1);
+        central.other(3, "North");
+        central.other(5, "East", QVariant());
+        const ExportResult r = central.exportRun();
+        QVERIFY(r.controlsRow);
+        QCOMPARE(r.fileNo, 17);
+        QCOMPARE(central.files(), (QStringList{QStringLiteral("R001003.017"), QStringLiteral("R001005.017")}));
+        // Every branch but the one addressed; a Null column an empty field.
+        QFile f(QDir(central.comms).filePath(QStringLiteral("R001005.017")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        QCOMPARE(f.readAll(), QByteArray("0: 1,Branch 1,B1,1 Main Rd,,Harare,024 555\r\n"
+                                         "0: 3,North,X,Street,Area,City,011\r\n"));
+        // The next number, and the run's own day as the next since-date.
+        QCOMPARE(central.controls(), QStringLiteral("18|2026-12-14|0"));
+
+        // Carried to branch 5 and imported there.
+        Branch east(5, 1);
+        east.other(3, "Old North name");
+        east.db().execute(QStringLiteral("UPDATE BRANCHES SET LOCAL = 1 WHERE BRANCHNO = 3"));  // wrongly marked
+        f.seek(0);
+        east.receive(1, 17, f.readAll());
+        const QList<ImportedFile> done = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(done.size(), 1);
+        QVERIFY(!done.first().error);
+        QCOMPARE(done.first().records, 2);
+        QCOMPARE(east.branches(), (QStringList{QStringLiteral("1|Branch 1|B1|1 Main Rd||Harare|024 555|0|-"),
+                                               QStringLiteral("3|North|X|Street|Area|City|011|0|-"),
+                                               QStringLiteral("5|Branch 5|B5|1 Main Rd|-|Harare|024 555|1|REG-1")}));
+        QVERIFY(east.files().isEmpty());  // read to its end: deleted
+
+        // The same file again changes nothing further.
+        east.receive(1, 17, QByteArray("0: 1,Branch 1,B1,1 Main Rd,,Harare,024 555\r\n"));
+        findImportFiles(east.db(), east.importInput());
+        QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM BRANCHES")), QStringList{QStringLiteral("3")});
+    }
+
+    void aBranchWritesOneFileToTheCentralBranch()
+    {
+        Branch north(3, 1);
+        north.other(1, "Head Office");
+        north.other(5, "East");
+        const ExportResult r = north.exportRun();
+        QCOMPARE(north.files(), QStringList{QStringLiteral("R003001.017")});
+        QCOMPARE(r.lines, 0);  // no branch lines from a branch that is not central
+    }
+
+    void withoutOtherBranchesNothingIsWrittenButTheCountersMove()
+    {
+        Branch lone(1, 1);
+        const ExportResult r = lone.exportRun();
+        QVERIFY(r.files.isEmpty());
+        QVERIFY(lone.files().isEmpty());
+        QCOMPARE(lone.controls(), QStringLiteral("18|2026-12-14|0"));
+    }
+
+    void fileNumbersWrapAfter999_data()
+    {
+        QTest::addColumn<int>("stored");
+        QTest::addColumn<int>("fileNo");
+        QTest::addColumn<int>("next");
+        QTest::newRow("998") << 998 << 998 << 999;
+        QTest::newRow("999") << 999 << 999 << 1000;
+        QTest::newRow("1000 stands for 0") << 1000 << 0 << 1;
+        QTest::newRow("1") << 1 << 1 << 2;
+    }
+    void fileNumbersWrapAfter999()
+    {
+        QFETCH(int, stored);
+        QFETCH(int, fileNo);
+        QFETCH(int, next);
+        Branch central(1, 1);
+        central.other(2, "West");
+        Counters::set(central.db(), QStringLiteral("FILENO"), stored);
+        QCOMPARE(central.exportRun().fileNo, fileNo);
+        QCOMPARE(Counters::peek(central.db(), QStringLiteral("FILENO")), qint64(next));
+        QCOMPARE(central.files(), QStringList{exchangeFileName(QLatin1Char('R'), 1, 2, fileNo)});
+    }
+
+    void aFailedExportMovesNothingAndLeavesNoFile()
+    {
+        Branch central(1, 1);
+        central.other(2, "West");
+        central.other(3, "North");
+        // The second file's name is taken by a folder: its rename fails after
+        // the first file was renamed.
+        QDir(central.comms).mkdir(QStringLiteral("R001003.017"));
+        QDir(central.comms).mkdir(QStringLiteral("R001003.017/keep"));
+        const QString before = central.controls();
+        QVERIFY_THROWS_EXCEPTION(AppError, central.exportRun());
+        QCOMPARE(central.controls(), before);
+        QCOMPARE(central.files(), QStringList());  // neither R001002.017 nor a temporary file
+        QCOMPARE(central.db().transactionDepth(), 0);
+
+        // Without the Comms folder the run stops before anything moves.
+        QDir(central.comms).removeRecursively();
+        QVERIFY_THROWS_EXCEPTION(AppError, central.exportRun());
+        QCOMPARE(central.controls(), before);
+    }
+
+    void aFailingLineKeepsTheFileAndAppliesNothing()
+    {
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        const QStringList before = east.branches();
+        east.receive(1, 4, QByteArray("0: 7,Seventh,S7,a,b,c,d\r\n0: x,Bad,B,a,b,c,d\r\n"));
+        const QList<ImportedFile> done = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(done.size(), 1);
+        QVERIFY(done.first().error);
+        QCOMPARE(done.first().error->number(), QStringLiteral("13"));
+        QCOMPARE(east.branches(), before);  // the good first line rolled back too
+        QCOMPARE(east.files(), QStringList{QStringLiteral("A001005.004")});  // kept, under its name
+    }
+
+    void filesAreReadInNumberOrderFromTheRightSources()
+    {
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        east.receive(1, 999, QByteArray("0: 8,Late,L,a,b,c,d\r\n"));
+        east.receive(1, 0, QByteArray("0: 8,Early,E,a,b,c,d\r\n"));
+        east.receive(1, 1, QByteArray());  // empty: deleted, nothing counted
+        // From a branch that is not central, and to another branch: never read.
+        QFile::copy(QDir(east.comms).filePath(QStringLiteral("A001005.000")), QDir(east.comms).filePath(QStringLiteral("A003005.002")));
+        QFile::copy(QDir(east.comms).filePath(QStringLiteral("A001005.000")), QDir(east.comms).filePath(QStringLiteral("A001006.002")));
+        const QList<ImportedFile> done = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(done.size(), 3);
+        QCOMPARE(done.at(1).records, 0);
+        QCOMPARE(east.rows(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = 8")), QStringList{QStringLiteral("Late")});
+        QCOMPARE(east.files(), (QStringList{QStringLiteral("A001006.002"), QStringLiteral("A003005.002")}));
+    }
+
+    void whoMaySendWhat_data()
+    {
+        QTest::addColumn<int>("local");
+        QTest::addColumn<int>("source");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<bool>("refused");
+        QTest::newRow("branch line from the central branch") << 5 << 1 << QByteArray("0: 8,Eight,E,a,b,c,d") << false;
+        QTest::newRow("branch line naming this branch") << 5 << 1 << QByteArray("0: 5,Me,M,a,b,c,d") << true;
+        QTest::newRow("branch line from another branch") << 1 << 3 << QByteArray("0: 8,Eight,E,a,b,c,d") << true;
+        QTest::newRow("supplier line from another branch") << 1 << 3 << QByteArray("1: 4,Supplier,a,b,c,d,01-Dec-2026") << true;
+        QTest::newRow("document line to a branch") << 5 << 1 << QByteArray("9: 1,1,1") << true;
+        QTest::newRow("document line naming another sender") << 1 << 3 << QByteArray("9: 4,1,1") << true;
+        QTest::newRow("unknown type passed over") << 1 << 3 << QByteArray("11: anything") << false;
+        QTest::newRow("negative type passed over") << 5 << 1 << QByteArray("-1: anything") << false;
+    }
+    void whoMaySendWhat()
+    {
+        QFETCH(int, local);
+        QFETCH(int, source);
+        QFETCH(QByteArray, line);
+        QFETCH(bool, refused);
+        Branch here(local, 1);
+        here.other(local == 1 ? 3 : 1, "Other");
+        here.receive(source, 2, line + "\r\n");
+        const ImportedFile done = importBranchFile(here.db(), here.importInput(), source, 2);
+        QCOMPARE(bool(done.error), refused);
+        if (refused) {
+            QVERIFY(done.error->description().contains(QString::number(source)));
+            QCOMPARE(here.files().size(), 1);
+        } else {
+            QCOMPARE(done.records, 1);
+            QVERIFY(here.files().isEmpty());
+        }
+    }
+};
+
+}  // namespace tst_branchexchange
+
+QM_TEST_GUILESS_MAIN(tst_branchexchange::TstBranchExchange)
+#include "tst_branchexchange.moc"
