@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/upsert.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -143,6 +144,14 @@ bool ShopSections::save(DbConnection& db, const QString& sectionId, const QStrin
         db.execute(QStringLiteral("INSERT INTO SHOPSECTIONS (SECTIONNAME, USERID, TIMETRANS, SECTIONID) VALUES (?, ?, ?, ?)"), binds);
     tx.commit();
     return true;
+}
+
+void Departments::saveExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId)
+{
+    insertOrUpdate(db, QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                   {deptId, name, userId, changed},
+                   QStringLiteral("UPDATE DEPARTMENTS SET DEPTNAME = ?, USERID = ?, TIMETRANS = ? WHERE DEPTID = ?"),
+                   {name, userId, changed, deptId});
 }
 
 }  // namespace qm::catalogue

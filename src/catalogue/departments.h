@@ -5,6 +5,7 @@
 #include "core/money.h"
 
 #include <QSqlRecord>
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -44,6 +45,11 @@ public:
     // in one statement; products of other sections, and those whose
     // department is missing, keep theirs. Returns the products changed.
     static int setSectionMarkup(DbConnection& db, qint32 sectionId, Money markup);
+
+    // A department as the central branch's exchange file carries it: added
+    // when unknown, else its name overwritten; section, mark-up and the
+    // foreign-currency switch are kept. Inside the caller's transaction.
+    static void saveExchanged(DbConnection& db, qint32 deptId, const QString& name, const QDate& changed, int userId);
 };
 
 class ShopSections {

@@ -3,7 +3,11 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/valueconv.h"
+#include "catalogue/departments.h"
+#include "core/upsert.h"
 #include "reference/branches.h"
+#include "reference/locations.h"
+#include "suppliers/suppliers.h"
 #include "reference/controlswriter.h"
 
 #include <QDir>
@@ -15,6 +19,12 @@
 #include <QCoreApplication>
 
 namespace qm::exchange {
+
+void saveManufacturer(DbConnection& db, qint32 code, const QString& name)
+{
+    insertOrUpdate(db, QStringLiteral("INSERT INTO MANUFACTURERS (MANUCODE, MANUNAME) VALUES (?, ?)"), {code, name},
+                   QStringLiteral("UPDATE MANUFACTURERS SET MANUNAME = ? WHERE MANUCODE = ?"), {name, code});
+}
 
 namespace {
 
@@ -44,6 +54,87 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
     b.city = r.text();
     b.phone = r.rest();
     reference::Branches::saveExchanged(db, b);
+}
+
+// ---- Types 1 to 4: suppliers, departments, stock locations, manufacturers ----
+
+void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, TIMETRANS "
+                                         "FROM SUPPLIERS WHERE TIMETRANS >= ? ORDER BY SUPPLIERCODE"),
+                          {f.since});
+    while (q.next())
+        out.write(RecordType::Supplier, {plainNumber(q.value(0)), textField(q.value(1)), textField(q.value(2)), textField(q.value(3)),
+                                         textField(q.value(4)), textField(q.value(5)), dayText(q.value(6))});
+}
+
+void importSupplierLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    catalogue::Suppliers::Exchanged s;
+    s.code = r.wholeNumber();
+    s.name = r.text();
+    s.street = r.text();
+    s.area = r.text();
+    s.town = r.text();
+    s.telephone = r.text();
+    s.changed = r.dayDate();
+    catalogue::Suppliers::saveExchanged(db, s, line.userId, line.today);
+}
+
+// Departments and stock locations: an id, a name and the day of the change.
+void exportNamedLines(DbConnection& db, const ExportFile& f, LineSink& out, RecordType type, const QString& select)
+{
+    QSqlQuery q = db.exec(select, {f.since});
+    while (q.next()) out.write(type, {plainNumber(q.value(0)), textField(q.value(1)), dayText(q.value(2))});
+}
+
+void exportDepartmentLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    exportNamedLines(db, f, out, RecordType::Department,
+                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS FROM DEPARTMENTS WHERE TIMETRANS >= ? ORDER BY DEPTID"));
+}
+
+void exportLocationLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    exportNamedLines(db, f, out, RecordType::Location,
+                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS FROM STOCKLOCATIONS WHERE TIMETRANS >= ? ORDER BY LOCATIONID"));
+}
+
+void importDepartmentLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    const qint32 id = r.wholeNumber();
+    const QString name = r.text();
+    catalogue::Departments::saveExchanged(db, id, name, r.dayDate(), line.userId);
+}
+
+void importLocationLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    const qint32 id = r.wholeNumber();
+    const QString name = r.text();
+    reference::Locations::saveExchanged(db, id, name, r.dayDate(), line.userId);
+}
+
+// Every manufacturer on every run; a manufacturer without a name stops the
+// export (a line must not go out without it).
+void exportManufacturerLines(DbConnection& db, const ExportFile&, LineSink& out)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT MANUCODE, MANUNAME FROM MANUFACTURERS ORDER BY MANUCODE"));
+    while (q.next()) {
+        if (q.value(1).isNull()) throw AppError::invalidUseOfNull();
+        // The name is the last field and is read whole: its commas cross.
+        out.write(RecordType::Manufacturer, {plainNumber(q.value(0)), q.value(1).toString().trimmed().replace(QLatin1Char('\r'), QLatin1Char(' '))
+                                                                            .replace(QLatin1Char('\n'), QLatin1Char(' '))});
+    }
+}
+
+void importManufacturerLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    const qint32 code = r.wholeNumber();
+    saveManufacturer(db, code, r.rest());
 }
 
 // Whether the sender may send a line of this type (a refused line ends the
@@ -107,6 +198,14 @@ const QList<RecordKind>& recordKinds()
 {
     static const QList<RecordKind> kinds{
         {RecordType::Branch, [](const ExportFlags&, bool central) { return central; }, exportBranchLines, importBranchLine},
+        {RecordType::Supplier, [](const ExportFlags& f, bool central) { return central && f.supplier; }, exportSupplierLines,
+         importSupplierLine},
+        {RecordType::Department, [](const ExportFlags& f, bool central) { return central && f.department; }, exportDepartmentLines,
+         importDepartmentLine},
+        {RecordType::Location, [](const ExportFlags& f, bool central) { return central && f.department; }, exportLocationLines,
+         importLocationLine},
+        {RecordType::Manufacturer, [](const ExportFlags& f, bool central) { return central && f.department; }, exportManufacturerLines,
+         importManufacturerLine},
     };
     return kinds;
 }

@@ -133,6 +133,9 @@ ImportedFile importBranchFile(DbConnection& db, const ImportInput& in, int sourc
 // branch every other branch), and each one's files in ascending number.
 QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted = {});
 
+// A manufacturer added or renamed (the exchange is the table's only writer).
+void saveManufacturer(DbConnection& db, qint32 code, const QString& name);
+
 // The central branch number (SETUP.CENTRALBRANCHNO; 0 without a row).
 int centralBranch(DbConnection& db);
 // This installation's branch (BRANCHES.LOCAL set); 0 without one.

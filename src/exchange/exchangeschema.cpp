@@ -16,11 +16,19 @@ void createV1(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_SYSTEMQUERIES_TIME ON SYSTEMQUERIES (TIMETRANS)"));
 }
 
+// The manufacturers products name (PRODUCTS.MANUCODE); the central branch's
+// exchange files are their only writer.
+void manufacturers(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("MANUFACTURERS"))) return;
+    db.ddl(QStringLiteral("CREATE TABLE MANUFACTURERS (MANUCODE INTEGER NOT NULL PRIMARY KEY, MANUNAME VARCHAR(100) {NOCASE})"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return {QStringLiteral("exchange"), {{1, &createV1}}};
+    return {QStringLiteral("exchange"), {{1, &createV1}, {2, &manufacturers}}};
 }
 
 }  // namespace qm::exchange

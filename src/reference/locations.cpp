@@ -2,6 +2,7 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/upsert.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -81,6 +82,14 @@ Locations::DeleteResult Locations::remove(DbConnection& db, const QString& numbe
         return DeleteResult::NotFound;
     }
     return DeleteResult::Deleted;
+}
+
+void Locations::saveExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId)
+{
+    insertOrUpdate(db, QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                   {locationId, name, userId, changed},
+                   QStringLiteral("UPDATE STOCKLOCATIONS SET LOCATIONNAME = ?, USERID = ?, TIMETRANS = ? WHERE LOCATIONID = ?"),
+                   {name, userId, changed, locationId});
 }
 
 }  // namespace qm::reference

@@ -2,6 +2,7 @@
 // Stock locations (STOCKLOCATIONS): the shelf bins of the shop, numbered from
 // the CONTROLS counter and found by name.
 
+#include <QDate>
 #include <QString>
 #include <QStringList>
 #include <optional>
@@ -28,6 +29,11 @@ public:
     // Adds or renames the location (name cut to 20 characters), stamped with
     // the operator and today's date.
     static SaveResult save(DbConnection& db, const QString& numberText, const QString& name, int userId);
+
+    // A stock location as the central branch's exchange file carries it:
+    // added when unknown, else its name overwritten. Inside the caller's
+    // transaction.
+    static void saveExchanged(DbConnection& db, qint32 locationId, const QString& name, const QDate& changed, int userId);
 
     enum class DeleteResult { NoName, Cancelled, NotFound, Deleted };
     // Asks first, then deletes the location's row.

@@ -3,6 +3,7 @@
 #include "suppliers/codereferences.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
+#include "core/upsert.h"
 #include "core/textcheck.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -234,6 +235,26 @@ int Suppliers::linkLedgerAccounts(DbConnection& db, const CreditorAccountSetting
     }
     if (!pending.isEmpty()) report(progress, QStringLiteral("Creating ledger accounts for suppliers"), 100);
     return linked;
+}
+
+void Suppliers::saveExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today)
+{
+    Transaction tx(db);
+    insertOrUpdate(db,
+                   QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, "
+                                  "TELEPHONE, USERID, TIMETRANS) VALUES (?, 0, ?, ?, ?, ?, ?, ?, ?)"),
+                   {s.code, s.name, s.street, s.area, s.town, s.telephone, userId, s.changed},
+                   QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, TELEPHONE = ?, "
+                                  "USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
+                   {s.name, s.street, s.area, s.town, s.telephone, userId, s.changed, s.code});
+    // One balance row, whether the supplier is new or an earlier reading of
+    // the same file stopped after adding it.
+    insertOrUpdate(db,
+                   QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE, CUTOFF_DATE, FIRST_DAY) "
+                                  "VALUES (?, 0, 0, ?, ?)"),
+                   {s.code, today, today}, QStringLiteral("UPDATE CREDITOR_BALS SET SUPPLIERCODE = SUPPLIERCODE WHERE SUPPLIERCODE = ?"),
+                   {s.code});
+    tx.commit();
 }
 
 }  // namespace qm::catalogue

@@ -7,6 +7,7 @@
 #include "catalogue/chosensupplier.h"
 #include "suppliers/mergeprogress.h"
 
+#include <QDate>
 #include <QString>
 #include <QVector>
 #include <optional>
@@ -85,6 +86,18 @@ public:
     // empty) its account, in name order, each in its own transaction; an error
     // ends the pass with the earlier ones kept. Returns how many were linked.
     static int linkLedgerAccounts(DbConnection& db, const CreditorAccountSettings& settings, const Progress& progress = {});
+
+    // A supplier as the central branch's exchange file carries it: added when
+    // unknown, with a balance row (both balances 0, both days `today`) unless
+    // one is there already; else its name, address and telephone overwritten.
+    // Columns the file does not carry (ledger account, link number) are kept,
+    // a new row's ledger account 0. Inside the caller's transaction.
+    struct Exchanged {
+        qint32 code = 0;
+        QString name, street, area, town, telephone;
+        QDate changed;
+    };
+    static void saveExchanged(DbConnection& db, const Exchanged& s, int userId, const QDate& today);
 };
 
 

@@ -9,7 +9,10 @@
 #include "core/dbconnection.h"
 #include "core/workstation.h"
 #include "exchange/branchexchange.h"
+#include "catalogue/catalogueschema.h"
+#include "exchange/exchangeschema.h"
 #include "reference/referenceschema.h"
+#include "suppliers/suppliersschema.h"
 #include "testmain.h"
 #include "testsupport.h"
 
@@ -31,7 +34,8 @@ struct Branch {
     QString comms;
     Branch(int no, int central) : number(no)
     {
-        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule()});
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), catalogue::schemaModule(),
+                                                                  catalogue::suppliers::schemaModule(), exchange::schemaModule()});
         DbConnection& d = db();
         d.execute(QStringLiteral("DELETE FROM BRANCHES"));
         d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO) "
@@ -218,6 +222,100 @@ private slots:
         QCOMPARE(done.at(1).records, 0);
         QCOMPARE(east.rows(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = 8")), QStringList{QStringLiteral("Late")});
         QCOMPARE(east.files(), (QStringList{QStringLiteral("A001006.002"), QStringLiteral("A003005.002")}));
+    }
+
+    void referenceListsCrossToTheBranch_data()
+    {
+        QTest::addColumn<bool>("suppliers");
+        QTest::addColumn<bool>("departments");
+        QTest::newRow("both") << true << true;
+        QTest::newRow("suppliers only") << true << false;
+        QTest::newRow("departments only") << false << true;
+    }
+    void referenceListsCrossToTheBranch()
+    {
+        QFETCH(bool, suppliers);
+        QFETCH(bool, departments);
+        Branch central(1, 1);
+        central.other(5, "East");
+        DbConnection& c = central.db();
+        c.execute(QStringLiteral("UPDATE CONTROLS SET INFOSUPPLIER = ?, INFODEPT = ?"), {suppliers ? 1 : 0, departments ? 1 : 0});
+        // Changed on or after the since-date (1 December) or before it.
+        c.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, "
+                                 "GLACCOUNTID, USERID, TIMETRANS) VALUES (40, 'Acme, Ltd', NULL, 'Area', 'Town', '0123', 77, 1, ?), "
+                                 "(41, 'Old Supplies', 'S', 'A', 'T', '1', 78, 1, ?)"),
+                  {QDate(2026, 12, 3), QDate(2026, 11, 30)});
+        c.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT, USERID, TIMETRANS) "
+                                 "VALUES (7, 'Cosmetics', 1, 30, 1, ?), (8, 'Old Dept', 1, 30, 1, ?)"),
+                  {QDate(2026, 12, 1), QDate(2026, 11, 1)});
+        c.execute(QStringLiteral("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME, USERID, TIMETRANS) VALUES (3, 'Shelf A', 1, ?)"),
+                  {QDate(2026, 12, 2)});
+        c.execute(QStringLiteral("INSERT INTO MANUFACTURERS (MANUCODE, MANUNAME) VALUES (9, 'Pharma, Inc'), (2, 'Generic Labs')"));
+        central.exportRun();
+        QFile f(QDir(central.comms).filePath(QStringLiteral("R001005.017")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QByteArray expected("0: 1,Branch 1,B1,1 Main Rd,,Harare,024 555\r\n");
+        if (suppliers) expected += "1: 40,Acme  Ltd,,Area,Town,0123,03-Dec-2026\r\n";
+        if (departments)
+            expected += "2: 7,Cosmetics,01-Dec-2026\r\n"
+                        "3: 3,Shelf A,02-Dec-2026\r\n"
+                        "4: 2,Generic Labs\r\n"
+                        "4: 9,Pharma, Inc\r\n";
+        QCOMPARE(bytes, expected);
+
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        DbConnection& e = east.db();
+        // What the branch has already: a supplier with its balance, a
+        // department with a section and mark-up of its own.
+        e.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID, TIMETRANS) VALUES (41, 'Old', 5, ?)"),
+                  {QDate(2026, 1, 1)});
+        e.execute(QStringLiteral("INSERT INTO CREDITOR_BALS (SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE) VALUES (41, 10, 20)"));
+        e.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, MARKUPPERCENT, TIMETRANS) VALUES (7, 'Cosm', 4, 45, ?)"),
+                  {QDate(2026, 1, 1)});
+        for (int round = 0; round < 2; ++round) {  // the same file twice: the same rows
+            east.receive(1, 17 + round, bytes);
+            const auto done = findImportFiles(e, east.importInput());
+            QCOMPARE(done.size(), 1);
+            QVERIFY2(!done.first().error, done.first().error ? qPrintable(done.first().error->text()) : "");
+        }
+        if (suppliers) {
+            QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, "
+                                              "GLACCOUNTID, USERID FROM SUPPLIERS ORDER BY SUPPLIERCODE")),
+                     (QStringList{QStringLiteral("40|Acme  Ltd||Area|Town|0123|0|9"), QStringLiteral("41|Old|-|-|-|-|5|-")}));
+            QCOMPARE(east.db().scalar(QStringLiteral("SELECT TIMETRANS FROM SUPPLIERS WHERE SUPPLIERCODE = 40")).toDate(), QDate(2026, 12, 3));
+            const auto bal = e.firstRow(QStringLiteral("SELECT COUNT(*), MAX(OPENING_BALANCE), MAX(CURRENT_BALANCE), MAX(CUTOFF_DATE), "
+                                                       "MAX(FIRST_DAY) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40"));
+            QCOMPARE(bal->value(0).toInt(), 1);
+            QCOMPARE(bal->value(1).toDouble(), 0.0);
+            QCOMPARE(bal->value(3).toDate(), kToday);
+            QCOMPARE(bal->value(4).toDate(), kToday);
+            QCOMPARE(e.scalar(QStringLiteral("SELECT CURRENT_BALANCE FROM CREDITOR_BALS WHERE SUPPLIERCODE = 41")).toDouble(), 20.0);
+        } else {
+            QCOMPARE(e.scalar(QStringLiteral("SELECT COUNT(*) FROM SUPPLIERS")).toInt(), 1);
+        }
+        if (departments) {
+            QCOMPARE(east.rows(QStringLiteral("SELECT DEPTID, DEPTNAME, SECTIONID, USERID FROM DEPARTMENTS ORDER BY DEPTID")),
+                     QStringList{QStringLiteral("7|Cosmetics|4|9")});
+            QCOMPARE(e.scalar(QStringLiteral("SELECT MARKUPPERCENT FROM DEPARTMENTS WHERE DEPTID = 7")).toDouble(), 45.0);
+            QCOMPARE(east.rows(QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, USERID FROM STOCKLOCATIONS WHERE LOCATIONID = 3")),
+                     QStringList{QStringLiteral("3|Shelf A|9")});
+            QCOMPARE(east.rows(QStringLiteral("SELECT MANUCODE, MANUNAME FROM MANUFACTURERS ORDER BY MANUCODE")),
+                     (QStringList{QStringLiteral("2|Generic Labs"), QStringLiteral("9|Pharma, Inc")}));
+        }
+    }
+
+    void aManufacturerWithoutANameStopsTheExport()
+    {
+        Branch central(1, 1);
+        central.other(5, "East");
+        central.db().execute(QStringLiteral("UPDATE CONTROLS SET INFODEPT = 1"));
+        central.db().execute(QStringLiteral("INSERT INTO MANUFACTURERS (MANUCODE, MANUNAME) VALUES (9, NULL)"));
+        const QString before = central.controls();
+        QVERIFY_THROWS_EXCEPTION(AppError, central.exportRun());
+        QCOMPARE(central.controls(), before);
+        QVERIFY(central.files().isEmpty());
     }
 
     void whoMaySendWhat_data()
