@@ -108,6 +108,8 @@ void writeDemoWorkstationFiles()
     // The accounting export writes into a folder it never creates: the demo
     // workstation has one.
     QDir().mkpath(Workstation::path(QStringLiteral("Exports")));
+    // The branch exchange's files go to and come from Comms, which the runs never create.
+    QDir().mkpath(Workstation::path(QStringLiteral("Comms")));
     if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
                           {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")},

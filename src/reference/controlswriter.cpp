@@ -62,9 +62,17 @@ bool setLastAgeingDay(DbConnection& db, const QDate& day)
     return db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {day}) > 0;
 }
 
-void setExchangeUploadDate(DbConnection& db, const QDate& day)
+bool setExchangeUploadDate(DbConnection& db, const QDate& day)
 {
-    db.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?"), {day});
+    return db.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?"), {day}) > 0;
+}
+
+bool setExchangeFlags(DbConnection& db, bool supplier, bool department, bool product, bool stocks, bool debtors, bool sales)
+{
+    const auto bit = [](bool on) { return on ? 1 : 0; };
+    return db.execute(QStringLiteral("UPDATE CONTROLS SET INFOSUPPLIER = ?, INFODEPT = ?, INFOPRODUCT = ?, INFOSTOCKS = ?, INFODEBTORS = ?, "
+                                     "INFOSALES = ?"),
+                      {bit(supplier), bit(department), bit(product), bit(stocks), bit(debtors), bit(sales)}) > 0;
 }
 
 void raiseLastTransNoSent(DbConnection& db, qint64 transNo)

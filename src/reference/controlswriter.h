@@ -67,7 +67,12 @@ bool setLastAgeingDay(DbConnection& db, const QDate& day);
 // The branch exchange's marks after an export run: the next run's since-date
 // and, on a branch that sent document lines, the highest line number sent
 // (never moved back when another workstation's run sent further).
-void setExchangeUploadDate(DbConnection& db, const QDate& day);
+// False when there is no controls row.
+bool setExchangeUploadDate(DbConnection& db, const QDate& day);
+// The record kinds the export writes (INFOSUPPLIER, INFODEPT, INFOPRODUCT,
+// INFOSTOCKS, INFODEBTORS, INFOSALES), all six written as 1 or 0. False when
+// there is no controls row.
+bool setExchangeFlags(DbConnection& db, bool supplier, bool department, bool product, bool stocks, bool debtors, bool sales);
 void raiseLastTransNoSent(DbConnection& db, qint64 transNo);
 
 }  // namespace qm::reference

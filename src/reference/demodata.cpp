@@ -16,6 +16,12 @@ void addDemoRows(DbConnection& db)
                                   "ORGANIZATIONNAME, EMAILADDRESS, CLIENTID, BRCODE) VALUES (1, 'Demo Branch', '1 Market Street', "
                                   "'Centre', 'Harbour City', '555 0100', 1, '', 'Quillomart Demo Shop', 'shop@example.com', 1, 'DEMO')"));
     }
+    // A second branch the shop trades with; this one is the central branch
+    // of the exchange, so an export run writes a file for the other.
+    if (!db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, BRCODE) "
+                                  "VALUES (2, 'Demo Northgate', '14 North Road', 'Northgate', 'Harbour City', '555 0200', 0, 'NGT')"));
+    db.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"));
 
     // VAT codes: 0 zero-rated, 1 standard, 2 reduced, each with the category
     // its slips print behind a line (EX exempt, VT taxed) and the letter a

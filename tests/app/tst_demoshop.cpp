@@ -588,14 +588,28 @@ private Q_SLOTS:
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
             {"a window not built yet",
-             [](DemoShop&, frmMenu* menu) { menu->action("menuCreateFile")->trigger(); },
+             [](DemoShop&, frmMenu* menu) { menu->action("menuImpExpFiles")->trigger(); },
              {},
              [](DemoShop& shop) {
-                 QWidget* w = shop.loaded("frmFileCreation");
+                 QWidget* w = shop.loaded("frmCopyFiles");
                  QVERIFY(w && w->isVisible());
                  const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmFileCreation") && text.contains("Create File"), qPrintable(text));
-                 QCOMPARE(w->windowTitle(), QStringLiteral("Create File"));
+                 QVERIFY2(!text.contains("frmCopyFiles") && text.contains("Import /Export Files"), qPrintable(text));
+             }},
+            {"the central branch's export writes a file for the other branch",
+             [](DemoShop& shop, frmMenu* menu) {
+                 menu->action("menuCreateFile")->trigger();
+                 QWidget* w = shop.active("frmFileCreation");
+                 QVERIFY(w);
+                 click(w, "cmdCreate");
+             },
+             {},
+             [](DemoShop&) {
+                 const QStringList files = QDir(Workstation::path(QStringLiteral("Comms"))).entryList({QStringLiteral("R001002.*")}, QDir::Files);
+                 QCOMPARE(files.size(), 1);
+                 QFile f(QDir(Workstation::path(QStringLiteral("Comms"))).filePath(files.first()));
+                 QVERIFY(f.open(QIODevice::ReadOnly));
+                 QVERIFY(f.readAll().startsWith("0: 1,Demo Branch,DEMO,1 Market Street,Centre,Harbour City,555 0100\r\n"));
              }},
             {"this week's promotion in the promotion window and the till's finder",
              [](DemoShop&, frmMenu* menu) { menu->action("mnuPromoMass")->trigger(); },

@@ -6,6 +6,7 @@
 #include "exchange/exchangeschema.h"
 #include "exchange/ui/frmbackup.h"
 #include "exchange/ui/frmconvertversion4.h"
+#include "exchange/ui/frmexchangewindows.h"
 #include "exchange/ui/frmqueryconsole.h"
 
 namespace qm::exchange {
@@ -20,6 +21,10 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmBackUp"), [] { return new frmBackUp; });
         r.registerWindow(kQueryConsole, [] { return new frmQueryConsole; });
         r.registerWindow(kConvertVersion4, [] { return new frmConvertVersion4; });
+        r.registerWindow(QStringLiteral("frmFileCreation"), [] { return new frmFileCreation; });
+        r.registerWindow(QStringLiteral("frmFileDownLoad"), [] { return new frmFileDownLoad; });
+        r.registerWindow(QStringLiteral("frmUploadDataSettings"), [] { return new frmUploadDataSettings; });
+        r.registerWindow(QStringLiteral("frmResetUploadDate"), [] { return new frmResetUploadDate; });
     };
     return m;
 }

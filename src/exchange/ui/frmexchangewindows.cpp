@@ -1,0 +1,212 @@
+#include "exchange/ui/frmexchangewindows.h"
+
+#include "core/globals.h"
+#include "core/session.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/kit.h"
+#include "core/workstation.h"
+#include "exchange/uploadsettings.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFont>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QScreen>
+
+namespace qm::exchange {
+
+namespace {
+
+void centreOnScreen(QWidget* w)
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) w->move(s->availableGeometry().center() - w->rect().center());
+}
+
+QString commsFolder() { return QDir(Workstation::programFolder()).filePath(QStringLiteral("Comms")); }
+
+// This installation's branch and the operator, as the session has them.
+int sessionBranch()
+{
+    if (hasSession()) {
+        bool ok = false;
+        const int n = session().branch.branchNo.trimmed().toInt(&ok);
+        if (ok) return n;
+    }
+    return localBranch(db());
+}
+int sessionUser() { return hasSession() ? session().user.id : 0; }
+
+ExportFlags flagsOf(const std::array<QCheckBox*, 6>& boxes)
+{
+    ExportFlags f;
+    f.supplier = boxes[0]->isChecked();
+    f.department = boxes[1]->isChecked();
+    f.product = boxes[2]->isChecked();
+    f.stocks = boxes[3]->isChecked();
+    f.debtors = boxes[4]->isChecked();
+    f.sales = boxes[5]->isChecked();
+    return f;
+}
+
+void showFlags(const std::array<QCheckBox*, 6>& boxes, const ExportFlags& f)
+{
+    const bool on[6] = {f.supplier, f.department, f.product, f.stocks, f.debtors, f.sales};
+    for (int i = 0; i < 6; ++i) boxes[i]->setChecked(on[i]);
+}
+
+}  // namespace
+
+// ---- File Creation ----
+
+frmFileCreation::frmFileCreation(QWidget* parent) : FormWindow(QStringLiteral("frmFileCreation"), QStringLiteral("File Creation"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(260, 120);
+    const char* names[6] = {"cheSupplier", "cheDepartment", "cheProduct", "cheStocks", "cheDebtors", "cheSales"};
+    for (int i = 0; i < 6; ++i) {
+        m_flags[i] = new QCheckBox(this);
+        m_flags[i]->setObjectName(QString::fromLatin1(names[i]));
+        m_flags[i]->hide();
+    }
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Create file"), QStringLiteral("cmdCreate"), [this] { create(); }},
+        {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
+    });
+    m_commands->place(20, 40, 105, 40, 10);
+}
+
+void frmFileCreation::opened()
+{
+    showFlags(m_flags, loadUploadSettings(db()));
+}
+
+void frmFileCreation::create()
+{
+    QPushButton* button = m_commands->button(QStringLiteral("cmdCreate"));
+    button->setEnabled(false);
+    {
+        ui::BusyPointer busy;
+        ui::ProgressWindow progress;
+        progress.report(QStringLiteral("File Creation"), 0);
+        runExport(db(), {commsFolder(), sessionBranch(), flagsOf(m_flags), Clock::today()},
+                  [&progress](int percent) { progress.report(QString(), percent); });
+    }
+    button->setEnabled(true);
+}
+
+// ---- File Processing ----
+
+frmFileDownLoad::frmFileDownLoad(QWidget* parent) : FormWindow(QStringLiteral("frmFileDownLoad"), QStringLiteral("File Processing"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(260, 150);
+    m_counter = new QFrame(this);
+    m_counter->setObjectName(QStringLiteral("picProgress"));
+    m_counter->setGeometry(20, 12, 220, 40);
+    m_recNoLabel = ui::namedLabel(m_counter, QStringLiteral("Rec No:"), QStringLiteral("lblRecNo"));
+    m_recNoLabel->setGeometry(4, 10, 60, 20);
+    m_recNo = ui::namedEdit(m_counter, QStringLiteral("txtRecNo"));
+    m_recNo->setGeometry(70, 8, 140, 24);
+    m_recNo->setReadOnly(true);
+    QFont bold = m_recNo->font();
+    bold.setBold(true);
+    m_recNo->setFont(bold);
+    m_recNo->setStyleSheet(QStringLiteral("color: red"));
+    m_recNoLabel->hide();
+    m_counter->hide();
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Process File"), QStringLiteral("cmdProcess"), [this] { process(); }},
+        {QStringLiteral("&Exit"), QStringLiteral("cmdExit"), [this] { close(); }},
+    });
+    m_commands->place(20, 70, 105, 40, 10);
+}
+
+void frmFileDownLoad::process()
+{
+    QPushButton* button = m_commands->button(QStringLiteral("cmdProcess"));
+    button->setEnabled(false);
+    m_recNoLabel->show();
+    {
+        ui::BusyPointer busy;
+        runImport(db(), {commsFolder(), sessionBranch(), sessionUser(), Clock::today()}, [this](int records) {
+            m_counter->show();
+            m_recNo->setText(QString::number(records));
+            m_recNo->repaint();
+        });
+    }
+    m_recNoLabel->hide();
+    button->setEnabled(true);
+}
+
+// ---- Upload Data Settings ----
+
+frmUploadDataSettings::frmUploadDataSettings(QWidget* parent)
+    : FormWindow(QStringLiteral("frmUploadDataSettings"), QStringLiteral("Upload Data Settings"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(300, 170);
+    const char* names[6] = {"cheSuppliers", "cheDepartments", "cheProducts", "cheStocks", "cheDebtors", "cheSales"};
+    const char* captions[6] = {"Suppliers", "Departments", "Products", "Stocks", "Debtors", "Sales"};
+    for (int i = 0; i < 6; ++i) {
+        m_flags[i] = new QCheckBox(QString::fromLatin1(captions[i]), this);
+        m_flags[i]->setObjectName(QString::fromLatin1(names[i]));
+        QFont f = m_flags[i]->font();
+        f.setBold(true);
+        m_flags[i]->setFont(f);
+        m_flags[i]->setGeometry(i < 3 ? 20 : 160, 12 + (i % 3) * 28, 130, 24);
+    }
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Save"), QStringLiteral("cmdSave"), [this] { save(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(20, 110, 125, 40, 10);
+}
+
+void frmUploadDataSettings::opened()
+{
+    centreOnScreen(this);
+    showFlags(m_flags, loadUploadSettings(db()));
+}
+
+void frmUploadDataSettings::save() { saveUploadSettings(db(), flagsOf(m_flags)); }
+
+// ---- Reset Upload Date ----
+
+frmResetUploadDate::frmResetUploadDate(QWidget* parent)
+    : FormWindow(QStringLiteral("frmResetUploadDate"), QStringLiteral("Reset Upload Date"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(280, 130);
+    auto* frame = new QFrame(this);
+    frame->setObjectName(QStringLiteral("Frame1"));
+    frame->setFrameShape(QFrame::Box);
+    frame->setGeometry(10, 8, 260, 112);
+    ui::namedLabel(frame, QStringLiteral("Reset Date"), QStringLiteral("Label1"), false)->setGeometry(12, 14, 80, 22);
+    m_date = ui::namedDateEdit(frame, QStringLiteral("dtpResetDate"));
+    m_date->setGeometry(100, 12, 140, 24);
+    m_date->setDate(Clock::today());
+    m_commands = std::make_unique<ui::CommandRow>(frame, std::initializer_list<ui::Command>{
+        {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { reset(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_commands->place(12, 56, 110, 40, 16);
+}
+
+void frmResetUploadDate::opened()
+{
+    centreOnScreen(this);
+    if (const auto day = uploadDate(db())) m_date->setDate(*day);
+}
+
+void frmResetUploadDate::reset()
+{
+    resetUploadDate(db(), m_date->date());
+    m_date->setDate(Clock::today());
+}
+
+}  // namespace qm::exchange

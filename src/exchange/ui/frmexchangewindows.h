@@ -1,0 +1,76 @@
+#pragma once
+// The branch exchange windows: "File Creation" (the export run), "File
+// Processing" (the import run), "Upload Data Settings" (the record kinds
+// the export writes) and "Reset Upload Date".
+#include "core/ui/formwindow.h"
+
+#include <QDate>
+#include <array>
+#include <memory>
+
+class QCheckBox;
+class QDateEdit;
+class QFrame;
+class QLabel;
+class QLineEdit;
+
+namespace qm::exchange {
+
+class frmFileCreation : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmFileCreation(QWidget* parent = nullptr);
+
+protected:
+    void opened() override;
+
+private:
+    void create();
+    // cheSupplier, cheDepartment, cheProduct, cheStocks, cheDebtors, cheSales (hidden)
+    std::array<QCheckBox*, 6> m_flags{};
+    std::unique_ptr<ui::CommandRow> m_commands;
+};
+
+class frmFileDownLoad : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmFileDownLoad(QWidget* parent = nullptr);
+
+private:
+    void process();
+    QFrame* m_counter = nullptr;     // picProgress
+    QLabel* m_recNoLabel = nullptr;  // lblRecNo
+    QLineEdit* m_recNo = nullptr;    // txtRecNo
+    std::unique_ptr<ui::CommandRow> m_commands;
+};
+
+class frmUploadDataSettings : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmUploadDataSettings(QWidget* parent = nullptr);
+
+protected:
+    void opened() override;
+
+private:
+    void save();
+    // cheSuppliers, cheDepartments, cheProducts, cheStocks, cheDebtors, cheSales
+    std::array<QCheckBox*, 6> m_flags{};
+    std::unique_ptr<ui::CommandRow> m_commands;
+};
+
+class frmResetUploadDate : public ui::FormWindow {
+    Q_OBJECT
+public:
+    explicit frmResetUploadDate(QWidget* parent = nullptr);
+
+protected:
+    void opened() override;
+
+private:
+    void reset();
+    QDateEdit* m_date = nullptr;  // dtpResetDate
+    std::unique_ptr<ui::CommandRow> m_commands;
+};
+
+}  // namespace qm::exchange

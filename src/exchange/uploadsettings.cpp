@@ -1,0 +1,89 @@
+#include "exchange/uploadsettings.h"
+
+#include "core/dbconnection.h"
+#include "core/messages.h"
+#include "reference/controlswriter.h"
+
+namespace qm::exchange {
+
+namespace {
+
+// The reset window's box: the number and the description with no blank
+// between them, as that window has always shown it.
+void showResetError(const AppError& e)
+{
+    msgBox(e.number() + e.description(), QStringLiteral("Application Error"), MsgIcon::Stop);
+}
+
+}  // namespace
+
+bool runExport(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress)
+{
+    try {
+        createExportFile(db, in, progress);
+        return true;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return false;
+    }
+}
+
+QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted)
+{
+    QList<ImportedFile> files;
+    try {
+        files = findImportFiles(db, in, counted);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return files;
+    }
+    for (const ImportedFile& f : files)
+        if (f.error) showStandardError(*f.error);
+    return files;
+}
+
+ExportFlags loadUploadSettings(DbConnection& db)
+{
+    try {
+        return loadExportFlags(db);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return {};
+    }
+}
+
+void saveUploadSettings(DbConnection& db, const ExportFlags& f)
+{
+    try {
+        if (!reference::setExchangeFlags(db, f.supplier, f.department, f.product, f.stocks, f.debtors, f.sales)) return;
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return;
+    }
+    msgBox(QStringLiteral("Settings Saved"), QStringLiteral("Upload Data Settings"), MsgIcon::Information);
+}
+
+std::optional<QDate> uploadDate(DbConnection& db)
+{
+    try {
+        const auto row = db.firstRow(QStringLiteral("SELECT UPLOADDATE FROM CONTROLS"));
+        if (!row || row->value(0).isNull()) return std::nullopt;
+        return row->value(0).toDate();
+    } catch (const AppError& e) {
+        showResetError(e);
+        return std::nullopt;
+    }
+}
+
+void resetUploadDate(DbConnection& db, const QDate& day)
+{
+    try {
+        if (!reference::setExchangeUploadDate(db, day)) return;
+    } catch (const AppError& e) {
+        showResetError(e);
+        return;
+    }
+    msgBox(QStringLiteral("Upload Date Reset"), QStringLiteral("Reset Upload Date"), MsgIcon::Information);
+}
+
+}  // namespace qm::exchange

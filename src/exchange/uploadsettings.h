@@ -1,0 +1,40 @@
+#pragma once
+// What the exchange windows do: the export and import runs with their
+// error boxes, the record kinds the export writes and the day from which it
+// takes changed rows.
+
+#include "exchange/branchexchange.h"
+
+#include <QDate>
+#include <functional>
+#include <optional>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::exchange {
+
+// "&Create file": the export run; an error shows the standard box and
+// leaves nothing written. True when the run went through.
+bool runExport(DbConnection& db, const ExportInput& in, const std::function<void(int)>& progress);
+
+// "&Process File": every file addressed to this branch; a file that fails
+// shows the standard box and stays, and the run goes on with the next one.
+// An error in the search itself ends the run with the box. Returns the
+// files read.
+QList<ImportedFile> runImport(DbConnection& db, const ImportInput& in, const std::function<void(int)>& counted);
+
+// "Upload Data Settings": the six flags; with no controls row all clear.
+// Saving writes all six and says "Settings Saved"; with no row it writes
+// nothing and says nothing. Errors show the standard box.
+ExportFlags loadUploadSettings(DbConnection& db);
+void saveUploadSettings(DbConnection& db, const ExportFlags& flags);
+
+// "Reset Upload Date": the day the next export takes changed rows from
+// (nothing without a controls row or a day). Saving says "Upload Date
+// Reset"; with no row it writes nothing and says nothing.
+std::optional<QDate> uploadDate(DbConnection& db);
+void resetUploadDate(DbConnection& db, const QDate& day);
+
+}  // namespace qm::exchange

@@ -1,0 +1,164 @@
+// The exchange windows on the real widgets: File Creation writes the run's
+// files, File Processing reads them with its record counter and its error
+// box, Upload Data Settings shows and saves the six flags, Reset Upload Date
+// the export's since-date.
+#include "catalogue/catalogueschema.h"
+#include "core/dbconnection.h"
+#include "core/ui/windowregistry.h"
+#include "core/workstation.h"
+#include "exchange/exchangefile.h"
+#include "exchange/exchangeschema.h"
+#include "exchange/ui/module.h"
+#include "reference/referenceschema.h"
+#include "suppliers/suppliersschema.h"
+#include "testmain.h"
+#include "testsupport.h"
+#include "windowtest.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QDir>
+#include <QFile>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QtTest>
+
+namespace tst_exchangewindows {
+
+using namespace qm;
+using namespace qm::exchange;
+
+struct Env {
+    test::TestEnv env{{reference::schemaModule(), catalogue::schemaModule(), catalogue::suppliers::schemaModule(), exchange::schemaModule()}};
+    Env(int local, int central)
+    {
+        DbConnection& d = env.db();
+        d.execute(QStringLiteral("DELETE FROM BRANCHES"));
+        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Here', 1)"), {local});
+        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'There', 0)"), {local == central ? 7 : central});
+        d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 3, INFOSUPPLIER = 1, INFODEPT = NULL, INFOPRODUCT = 0, "
+                                 "INFOSTOCKS = 1, INFODEBTORS = 0, INFOSALES = 1"),
+                  {QDate(2026, 11, 2)});
+        QDir(env.folder()).mkdir(QStringLiteral("Comms"));
+    }
+    QString comms() const { return QDir(env.folder()).filePath(QStringLiteral("Comms")); }
+    QStringList files() const { return QDir(comms()).entryList(QDir::Files | QDir::Hidden); }
+    QString flags() const
+    {
+        const auto r = env.db().firstRow(QStringLiteral("SELECT INFOSUPPLIER, INFODEPT, INFOPRODUCT, INFOSTOCKS, INFODEBTORS, INFOSALES FROM CONTROLS"));
+        QStringList out;
+        for (int i = 0; i < 6; ++i) out << r->value(i).toString();
+        return out.join(QLatin1Char(','));
+    }
+};
+
+template <class W>
+W* openWindow(const char* name)
+{
+    auto* w = WindowRegistry::instance().window<W>(QString::fromLatin1(name));
+    w->show();
+    return w;
+}
+
+void click(QWidget& w, const char* button) { QTest::mouseClick(test::control<QPushButton>(w, button), Qt::LeftButton); }
+
+class TstExchangeWindows : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { module().windows(); }
+    void cleanup()
+    {
+        for (const char* n : {"frmFileCreation", "frmFileDownLoad", "frmUploadDataSettings", "frmResetUploadDate"})
+            WindowRegistry::instance().unload(QString::fromLatin1(n));
+        Clock::setFixed({});
+    }
+
+    void fileCreationWritesTheRunsFile()
+    {
+        Env f(1, 1);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        auto* w = openWindow<QWidget>("frmFileCreation");
+        QCOMPARE(w->windowTitle(), QStringLiteral("File Creation"));
+        QVERIFY(test::control<QCheckBox>(*w, "cheSupplier")->isChecked());
+        QVERIFY(!test::control<QCheckBox>(*w, "cheDepartment")->isChecked());  // Null
+        QVERIFY(test::control<QCheckBox>(*w, "cheSupplier")->isHidden());
+        click(*w, "cmdCreate");
+        QCOMPARE(f.files(), QStringList{QStringLiteral("R001007.003")});
+        QVERIFY(test::control<QPushButton>(*w, "cmdCreate")->isEnabled());
+        QVERIFY(f.env.messages().texts().isEmpty());  // a run ends without a message
+
+        // Without the Comms folder: the standard box, nothing moved.
+        QDir(f.comms()).removeRecursively();
+        click(*w, "cmdCreate");
+        QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
+        QVERIFY(f.env.messages().texts().first().startsWith(QStringLiteral("76 ")));
+        QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT FILENO FROM CONTROLS")).toInt(), 4);
+    }
+
+    void fileProcessingCountsAndKeepsAFailingFile()
+    {
+        Env f(5, 1);
+        auto* w = openWindow<QWidget>("frmFileDownLoad");
+        QCOMPARE(w->windowTitle(), QStringLiteral("File Processing"));
+        QVERIFY(test::control<QFrame>(*w, "picProgress")->isHidden());
+        QFile good(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 0)));
+        QVERIFY(good.open(QIODevice::WriteOnly));
+        good.write("0: 8,Eight,E,a,b,c,d\r\n0: 9,Nine,N,a,b,c,d\r\n11: passed over\r\n");
+        good.close();
+        QFile bad(QDir(f.comms()).filePath(exchangeFileName(QLatin1Char('A'), 1, 5, 1)));
+        QVERIFY(bad.open(QIODevice::WriteOnly));
+        bad.write("0: 10,Ten,T,a,b,c,d\r\nno colon here\r\n");
+        bad.close();
+        click(*w, "cmdProcess");
+        QCOMPARE(test::control<QLineEdit>(*w, "txtRecNo")->text(), QStringLiteral("1"));  // the last file's count
+        QVERIFY(!test::control<QFrame>(*w, "picProgress")->isHidden());
+        QVERIFY(test::control<QLabel>(*w, "lblRecNo")->isHidden());
+        QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Application Error")});
+        QCOMPARE(f.files(), QStringList{QStringLiteral("A001005.001")});
+        QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO IN (8, 9, 10)")).toInt(), 2);
+    }
+
+    void uploadSettingsShowAndSaveTheSixFlags()
+    {
+        Env f(1, 1);
+        auto* w = openWindow<QWidget>("frmUploadDataSettings");
+        QCOMPARE(w->windowTitle(), QStringLiteral("Upload Data Settings"));
+        const char* boxes[6] = {"cheSuppliers", "cheDepartments", "cheProducts", "cheStocks", "cheDebtors", "cheSales"};
+        QString shown;
+        for (const char* b : boxes) shown += test::control<QCheckBox>(*w, b)->isChecked() ? QLatin1Char('1') : QLatin1Char('0');
+        QCOMPARE(shown, QStringLiteral("100101"));
+        test::control<QCheckBox>(*w, "cheSuppliers")->setChecked(false);
+        test::control<QCheckBox>(*w, "cheSales")->setChecked(false);
+        click(*w, "cmdSave");
+        QCOMPARE(f.flags(), QStringLiteral("0,0,0,1,0,0"));  // the Null flag written as 0
+        QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Settings Saved")});
+
+        // Without a controls row: nothing written, nothing said.
+        f.env.messages().clear();
+        f.env.db().execute(QStringLiteral("DELETE FROM CONTROLS"));
+        click(*w, "cmdSave");
+        QVERIFY(f.env.messages().texts().isEmpty());
+    }
+
+    void resetUploadDate()
+    {
+        Env f(1, 1);
+        Clock::setFixed(QDateTime(QDate(2026, 12, 14), QTime(9, 0)));
+        auto* w = openWindow<QWidget>("frmResetUploadDate");
+        auto* picker = test::control<QDateEdit>(*w, "dtpResetDate");
+        QCOMPARE(picker->date(), QDate(2026, 11, 2));
+        picker->setDate(QDate(2026, 10, 1));
+        click(*w, "cmdOK");
+        QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT UPLOADDATE FROM CONTROLS")).toDate(), QDate(2026, 10, 1));
+        QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Upload Date Reset")});
+        QCOMPARE(f.env.messages().titles(), QStringList{QStringLiteral("Reset Upload Date")});
+        QCOMPARE(picker->date(), QDate(2026, 12, 14));  // today, not the day saved
+    }
+};
+
+}  // namespace tst_exchangewindows
+
+QM_TEST_MAIN(tst_exchangewindows::TstExchangeWindows)
+#include "tst_exchangewindows.moc"
