@@ -7,6 +7,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/dbsettings.h"
 #include "core/workstation.h"
 #include "exchange/branchexchange.h"
 #include "catalogue/catalogueschema.h"
@@ -19,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tst_branchexchange {
 
@@ -316,6 +319,74 @@ private slots:
         QVERIFY_THROWS_EXCEPTION(AppError, central.exportRun());
         QCOMPARE(central.controls(), before);
         QVERIFY(central.files().isEmpty());
+    }
+
+    // Two workstations of the central branch export at once; the first is
+    // held back by a lock on the controls row (another workstation taking
+    // its file number): each run gets its own number, no file is replaced.
+    void twoExportsAtOnceTakeTwoNumbers()
+    {
+        Branch central(1, 1);
+        central.other(2, "West");
+        const DbSettings settings = central.env->settings();
+        auto holder = central.env->openSecond();
+        Transaction held(*holder);
+        QCOMPARE(Counters::take(*holder, QStringLiteral("FILENO")), qint64(17));
+        std::atomic<int> fileNo{-1};
+        std::thread first([&] {
+            auto c = DbConnection::open(settings);
+            try {
+                fileNo = createExportFile(*c, {central.comms, 1, ExportFlags{}, kToday}).fileNo;
+            } catch (const AppError&) {
+                fileNo = -2;
+            }
+            c->close();
+        });
+        const bool waited = test::waitForLockWaiters(central.db(), 1);
+        held.commit();
+        first.join();
+        QVERIFY(waited);
+        QCOMPARE(fileNo.load(), 18);
+        QCOMPARE(central.exportRun().fileNo, 19);
+        QCOMPARE(central.files(), (QStringList{QStringLiteral("R001002.018"), QStringLiteral("R001002.019")}));
+        QFile a(QDir(central.comms).filePath(QStringLiteral("R001002.018")));
+        QVERIFY(a.open(QIODevice::ReadOnly));
+        QVERIFY(a.readAll().startsWith("0: 1,Branch 1,"));
+        QCOMPARE(Counters::peek(central.db(), QStringLiteral("FILENO")), qint64(20));
+    }
+
+    // One file read by two workstations at once: the first claims it and is
+    // held back by a lock on the supplier's row; the second finds it gone.
+    // The file is applied once and the supplier has one balance row.
+    void oneFileReadTwiceAtOnceIsAppliedOnce()
+    {
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        east.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (39, 'Before')"));
+        east.receive(1, 3, QByteArray("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n"));
+        const DbSettings settings = east.env->settings();
+        auto holder = east.env->openSecond();
+        Transaction held(*holder);
+        holder->execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = SUPPLIERNAME WHERE SUPPLIERCODE = 39"));
+        std::atomic<int> records{-1};
+        std::thread first([&] {
+            auto c = DbConnection::open(settings);
+            const ImportedFile f = importBranchFile(*c, east.importInput(), 1, 3);
+            records = f.error ? -2 : f.records;
+            c->close();
+        });
+        const bool waited = test::waitForLockWaiters(east.db(), 1);
+        const ImportedFile second = importBranchFile(east.db(), east.importInput(), 1, 3);
+        held.commit();
+        first.join();
+        QVERIFY(waited);
+        QCOMPARE(second.records, 0);
+        QVERIFY(!second.error);
+        QCOMPARE(records.load(), 2);
+        QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS ORDER BY SUPPLIERCODE")),
+                 (QStringList{QStringLiteral("39|Renamed"), QStringLiteral("40|New Supplier")}));
+        QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});
+        QVERIFY(east.files().isEmpty());
     }
 
     void whoMaySendWhat_data()
