@@ -230,7 +230,7 @@ void frmAccCashBook::load()
     cboJNLTypes->addItems(JournalStore::lineTypes(db()));
     if (cboJNLTypes->count() > 0) cboJNLTypes->setCurrentIndex(0);
     txtCashAccID->setText(QString::number(m_opening.accountId));
-    txtTenderExchange->setText(m_opening.tenderExchange.toString());
+    txtTenderExchange->setText(fmt::plain(m_opening.tenderExchange));
     cboProcess->clear();
     cboProcess->addItems({QStringLiteral("Receipts"), QStringLiteral("Payments")});
     cboProcess->setCurrentIndex(0);
