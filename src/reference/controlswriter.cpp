@@ -62,4 +62,9 @@ bool setLastAgeingDay(DbConnection& db, const QDate& day)
     return db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {day}) > 0;
 }
 
+void setCashControlAccount(DbConnection& db, int accountId)
+{
+    db.execute(QStringLiteral("UPDATE SETUP SET CASHCONTROLACCOUNT = ?"), {QString::number(accountId)});
+}
+
 }  // namespace qm::reference

@@ -64,4 +64,8 @@ void setDebtorPeriod(DbConnection& db, const QDate& firstDay, const QDate& lastD
 // False when there is no controls row.
 bool setLastAgeingDay(DbConnection& db, const QDate& day);
 
+// The cash control account (CASHCONTROLACCOUNT): the ledger account that
+// carries every cash-book movement in the base currency.
+void setCashControlAccount(DbConnection& db, int accountId);
+
 }  // namespace qm::reference
