@@ -11,11 +11,13 @@
 #include "debtors/accountsearch.h"
 #include "ledger/postingengine.h"
 
+#include <QColor>
 #include <QComboBox>
 #include <QFrame>
 #include <QHeaderView>
 #include <QLabel>
 #include <QLineEdit>
+#include <QPalette>
 #include <QPushButton>
 #include <QSqlQueryModel>
 #include <QTableView>
