@@ -195,7 +195,7 @@ void postCashJournal(benchmark::State& s, const QString& engine)
 
 }  // namespace
 
-QM_BOTH(cashBookHeader, benchmark::kMillisecond, ->MinTime(2.0))
+QM_BOTH(cashBookHeader, benchmark::kMillisecond, ->Iterations(12))
 QM_BOTH(postCashJournal, benchmark::kMillisecond, ->Iterations(kPostings))
 
 int main(int argc, char** argv)
