@@ -3,6 +3,8 @@
 #include "core/dbconnection.h"
 #include "ledger/accounttypes.h"
 #include "ledger/chartofaccounts.h"
+#include "ledger/cashbook.h"
+#include "ledger/journalsetup.h"
 #include "ledger/journalstore.h"
 #include "ledger/postingengine.h"
 #include "core/workstation.h"
@@ -31,6 +33,8 @@ JournalLine demoLine(DbConnection& db, qint64 account, const QString& accountNo,
     return l;
 }
 
+void addDemoCashBook(DbConnection& db, const JournalWriter& who, int sales, int rent, int power);
+
 // Two general journals on the demo ledger: the month's rent, posted, and a
 // share of it moved to electricity, saved and waiting to be posted.
 void addDemoJournals(DbConnection& db)
@@ -51,6 +55,47 @@ void addDemoJournals(DbConnection& db)
                                  demoLine(db, rent, QStringLiteral("6000-001"), QStringLiteral("Electricity share of the rent"), "0", "350")};
     for (int i = 0; i < waiting.size(); ++i) waiting[i].lineNo = i + 1;
     JournalStore::save(db, std::nullopt, waiting, who);
+    addDemoCashBook(db, who, sales, rent, power);
+}
+
+constexpr int kDollarTender = 3;  // the installed "US DOLLAR" tender
+
+JournalLine demoCashLine(DbConnection& db, qint64 account, const QString& accountNo, const QString& details, const char* receipt,
+                         const char* payment)
+{
+    JournalLine l = demoLine(db, account, accountNo, details, receipt, payment);
+    l.ref = QStringLiteral("PC-DEMO");
+    return l;
+}
+
+// A petty-cash book and a dollar cash book (the dollar tender's journals
+// post to it) beside the cash control account; the petty cash's float,
+// posted, and the week's small payments, saved and waiting to be posted.
+void addDemoCashBook(DbConnection& db, const JournalWriter& who, int sales, int rent, int power)
+{
+    CreateMainAccount(db, QStringLiteral("1300"), kCurrentAssets, QStringLiteral("Cash and Bank"));
+    const int petty = insertAccount(db, QStringLiteral("1300"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("Petty Cash"), true);
+    const int dollars =
+        insertAccount(db, QStringLiteral("1300"), QStringLiteral("002"), kCurrentAssets, QStringLiteral("US Dollar Cash"), true);
+    const int control =
+        insertAccount(db, QStringLiteral("1300"), QStringLiteral("009"), kCurrentAssets, QStringLiteral("Cash Control"), false);
+    reference::setCashControlAccount(db, control);
+    SetupLine tender;
+    tender.accountNo = QStringLiteral("1300-002");
+    tender.accountId = dollars;
+    tender.accountName = QStringLiteral("US Dollar Cash");
+    tender.side = QStringLiteral("DR");
+    saveTenderSetup(db, kDollarTender, {tender});
+
+    QVector<JournalLine> float_{demoCashLine(db, sales, QStringLiteral("4000-001"), QStringLiteral("Petty cash float"), "500", "0")};
+    float_[0].lineNo = 1;
+    const auto saved = CashBook::save(db, std::nullopt, petty, float_, who);
+    CashBook::post(db, saved.journalId, petty, Rate(1), float_, who);
+
+    QVector<JournalLine> waiting{demoCashLine(db, power, QStringLiteral("6000-002"), QStringLiteral("Prepaid electricity"), "0", "45"),
+                                 demoCashLine(db, rent, QStringLiteral("6000-001"), QStringLiteral("Parking for the month"), "0", "20")};
+    for (int i = 0; i < waiting.size(); ++i) waiting[i].lineNo = i + 1;
+    CashBook::save(db, std::nullopt, petty, waiting, who);
 }
 
 }  // namespace

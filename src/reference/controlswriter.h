@@ -74,5 +74,8 @@ bool setExchangeUploadDate(DbConnection& db, const QDate& day);
 // there is no controls row.
 bool setExchangeFlags(DbConnection& db, bool supplier, bool department, bool product, bool stocks, bool debtors, bool sales);
 void raiseLastTransNoSent(DbConnection& db, qint64 transNo);
+// The cash control account (CASHCONTROLACCOUNT): the ledger account that
+// carries every cash-book movement in the base currency.
+void setCashControlAccount(DbConnection& db, int accountId);
 
 }  // namespace qm::reference

@@ -371,10 +371,15 @@ private Q_SLOTS:
             menu->action(QLatin1String(item))->trigger();
             QVERIFY2(shop.opened(window), window);
         }
-        // The demo ledger's journals: one posted, one waiting.
-        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 1);
-        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY <> 0"), 1);
+        // The demo ledger's journals: one posted, one waiting, and as many
+        // of the petty-cash book.
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 2);
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY <> 0"), 2);
         QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'DEMO'"), 2);
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY = 0 AND CASHACCOUNTID <> 0"), 1);
+        // The float's rows: the sales account, the cash control and the petty cash.
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'PC-DEMO'"), 3);
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_JOURNALSETUP_TENDERS WHERE TENDERTYPE = 3"), 1);
     }
 
     void toolbarButtonsPassTheMenuItemsGate()

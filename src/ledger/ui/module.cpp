@@ -4,11 +4,14 @@
 #include "core/ui/windowregistry.h"
 #include "ledger/demodata.h"
 #include "ledger/ledgerschema.h"
+#include "core/menuwindows.h"
 #include "ledger/ui/frmaccaccountnames.h"
 #include "ledger/ui/frmaccaccounttypes.h"
 #include "ledger/ui/frmaccglsearch.h"
 #include "ledger/ui/frmaccjournals.h"
 #include "ledger/ui/journalsetupwindow.h"
+#include "ledger/ui/frmacccashbook.h"
+#include "ledger/ui/frmacccashbooklistings.h"
 
 namespace qm::ledger {
 
@@ -25,6 +28,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccJournalSetUpTenders"), [] { return new frmAccJournalSetUpTenders; });
         r.registerWindow(kAccGLSearchFor, [] { return new frmAccGLSearch; });
         r.registerWindow(QStringLiteral("frmAccJournals"), [] { return new frmAccJournals; });
+        r.registerWindow(kCashBookAccounts, [] { return new frmAccCashBookListings; });
+        r.registerWindow(kCashBook, [] { return new frmAccCashBook; });
     };
     // The control accounts the suppliers' and debtors' sub-accounts hang under.
     m.demoRows = &addDemoRows;

@@ -1,0 +1,323 @@
+// The cash book's windows driven through their widgets: the chooser's typed
+// result, the header of the account opened, the receipts / payments lock and
+// Cancel, lines captured within the payment limit, taken back and deleted,
+// the save with its question, the unposted list with its reload, and F2
+// posting at the tender's rate.
+#include "cashbookfixture.h"
+#include "core/dataenvironment.h"
+#include "core/ui/windowregistry.h"
+#include "ledger/ui/frmacccashbook.h"
+#include "ledger/ui/frmacccashbooklistings.h"
+#include "testmain.h"
+
+#include <QApplication>
+#include <QComboBox>
+#include <QFrame>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QSqlQueryModel>
+#include <QTableView>
+#include <QTableWidget>
+#include <QTimer>
+#include <QtTest>
+
+namespace tst_cashbookwindow {
+
+using namespace qm;
+using namespace qm::ledger;
+using Env = test::CashBookEnv;
+
+struct CashWindow {
+    frmAccCashBook w;
+    std::optional<int> pick;
+    QLineEdit* edit(const char* name) { return w.findChild<QLineEdit*>(QString::fromLatin1(name)); }
+    QTableWidget* grid(const char* name) { return w.findChild<QTableWidget*>(QString::fromLatin1(name)); }
+    QComboBox* combo(const char* name) { return w.findChild<QComboBox*>(QString::fromLatin1(name)); }
+    QPushButton* button(const char* name) { return w.findChild<QPushButton*>(QString::fromLatin1(name)); }
+    explicit CashWindow(int account = Env::kCashBook, const char* rate = "1")
+    {
+        JournalPickers p;
+        p.debtor = [this](const QString&) { return pick; };
+        p.supplier = [this](const QString&) { return pick; };
+        w.setPickers(p);
+        w.takeInput(CashBookOpening{account, *Rate::parse(QString::fromLatin1(rate))});
+        w.show();
+        QApplication::setActiveWindow(&w);
+    }
+    // Leaves the Process box with the mode chosen.
+    void mode(const QString& process)
+    {
+        combo("cboProcess")->setFocus();
+        combo("cboProcess")->setCurrentText(process);
+        edit("txtTransDate")->setFocus();
+    }
+    // Types a line as the operator does, then leaves the payment box.
+    void typeLine(const QString& type, const QString& account, const QString& details, const QString& receipt, const QString& payment)
+    {
+        combo("cboJNLTypes")->setCurrentText(type);
+        edit("txtAccountNo")->setFocus();
+        edit("txtAccountNo")->setText(account);
+        edit("txtDetails")->setFocus();
+        edit("txtDetails")->setText(details);
+        if (!edit("txtDRAmount")->isReadOnly()) edit("txtDRAmount")->setText(receipt);
+        edit("txtCRAmount")->setFocus();
+        if (!edit("txtCRAmount")->isReadOnly()) edit("txtCRAmount")->setText(payment);
+        grid("dgClaims")->setFocus();
+    }
+    QStringList rows()
+    {
+        QStringList out;
+        QTableWidget* g = grid("dgClaims");
+        for (int r = 0; r < g->rowCount(); ++r) {
+            QStringList cells;
+            for (int c = 0; c < 11; ++c)
+                if (c != 1 && c != 2) cells << g->item(r, c)->text();
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QString totals() { return edit("txtDRTotAmount")->text() + QLatin1Char('/') + edit("txtCRTotAmount")->text(); }
+};
+
+class TstCashBookWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The chooser lists the cash-book accounts and hands the chosen id back
+    // (past 16 bits too); the empty row and Esc hand nothing back.
+    void chooser_data()
+    {
+        QTest::addColumn<bool>("accounts");
+        QTest::addColumn<int>("row");   // -1: Esc
+        QTest::addColumn<int>("chosen");  // 0: nothing
+        QTest::newRow("id past 16 bits") << true << 1 << 40000;
+        QTest::newRow("first account") << true << 0 << 20;
+        QTest::newRow("Esc") << true << -1 << 0;
+        QTest::newRow("no cash book: the empty row") << false << 0 << 0;
+    }
+    void chooser()
+    {
+        QFETCH(bool, accounts);
+        QFETCH(int, row);
+        QFETCH(int, chosen);
+        Env e;
+        if (accounts)
+            e.db().execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, USERID) "
+                           "VALUES (40000, '1200', '002', 1, 'Dollar Cash', 1, 1)");
+        else
+            e.db().execute("UPDATE ACC_ACCOUNTNAMES SET ISCASHACC = 0");
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kCashBookAccounts, [] { return new frmAccCashBookListings; });
+        QStringList shown;
+        QTimer::singleShot(0, [&] {
+            auto* list = qobject_cast<frmAccCashBookListings*>(QApplication::activeModalWidget());
+            QVERIFY(list);
+            QCOMPARE(list->windowTitle(), QStringLiteral("CashBooks"));
+            for (int i = 0; i < list->grid()->rowCount(); ++i) shown << list->rowCells(i).mid(1).join(QLatin1Char(' ')).trimmed();
+            if (row < 0) {
+                QTest::keyClick(list->grid(), Qt::Key_Escape);
+                return;
+            }
+            list->grid()->setCurrentCell(row, 2);
+            QTest::keyClick(list->grid(), Qt::Key_Return);
+        });
+        const std::optional<int> got = r.openModal(kCashBookAccounts);
+        QCOMPARE(got.value_or(0), chosen);
+        QCOMPARE(shown, (accounts ? QStringList{"1200-001 Petty Cash", "1200-002 Dollar Cash"} : QStringList{""}));
+    }
+
+    // The header of the account opened, the mode locking one amount field
+    // until Cancel, and Cancel leaving the header as it was.
+    void headerModeAndCancel()
+    {
+        Env e;
+        e.movement(Env::kCashBook, QDate(2026, 6, 2), "250.5", "0");
+        CashWindow t(Env::kCashBook, "2");
+        QCOMPARE(t.w.windowTitle(), QStringLiteral("Cashbook"));
+        QCOMPARE(t.edit("txtCashAccNo")->text(), QStringLiteral("1200-001"));
+        QCOMPARE(t.w.findChild<QLabel*>("lblCashBook")->text(), QStringLiteral("Petty Cash"));
+        QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("1,250.50"));
+        QCOMPARE(t.edit("txtTenderExchange")->text(), QStringLiteral("2"));
+        QCOMPARE(t.edit("txtContraCashAccount")->text(), QStringLiteral("21"));
+        QCOMPARE(t.edit("txtCashAccID")->text(), QStringLiteral("20"));
+        QCOMPARE(t.edit("txtTransDate")->text(), QStringLiteral("15/06/2026"));
+        QCOMPARE(t.combo("cboProcess")->currentText(), QStringLiteral("Receipts"));
+        QCOMPARE(QApplication::focusWidget(), t.combo("cboProcess"));
+        t.mode("Payments");
+        QVERIFY(t.edit("txtDRAmount")->isReadOnly());
+        QCOMPARE(t.edit("txtDRAmount")->text(), QStringLiteral("0.00"));
+        QVERIFY(!t.edit("txtCRAmount")->isReadOnly());
+        QVERIFY(!t.combo("cboProcess")->isEnabled());
+        // F3 and F5 in an entry field do nothing; F6, F7 and Esc neither.
+        for (Qt::Key k : {Qt::Key_F3, Qt::Key_F5, Qt::Key_F6, Qt::Key_F7, Qt::Key_Escape})
+            QTest::keyClick(t.edit("txtDetails"), k);
+        QVERIFY(t.w.isVisible());
+        QVERIFY(e.messages().boxes.isEmpty());
+        t.edit("txtDetails")->setText("Kept");
+        t.button("cmdCancel")->click();
+        QVERIFY(t.combo("cboProcess")->isEnabled());
+        QVERIFY(t.edit("txtDetails")->text().isEmpty());
+        QCOMPARE(t.edit("txtCashTransID")->text(), QStringLiteral("0"));
+        t.mode("Receipts");
+        QVERIFY(t.edit("txtCRAmount")->isReadOnly());
+        QVERIFY(!t.edit("txtDRAmount")->isReadOnly());
+        QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("1,250.50"));
+        QCOMPARE(t.edit("txtTenderExchange")->text(), QStringLiteral("2"));
+    }
+
+    // Payments kept within the balance; a line taken back leaves the totals
+    // and is checked against the other payments; Delete renumbers.
+    void paymentsWithinTheBalance()
+    {
+        Env e;
+        CashWindow t;
+        t.mode("Payments");
+        t.typeLine("GL", "100-001", "Wages", "", "600");
+        QCOMPARE(t.rows(), QStringList{"01|GL|100-001|10|0|Wages||0.00|600.00"});
+        QCOMPARE(t.totals(), QStringLiteral("0.00/600.00"));
+        // Details stay for the next line; the account and amounts go.
+        QCOMPARE(t.edit("txtDetails")->text(), QStringLiteral("Wages"));
+        QVERIFY(t.edit("txtAccountNo")->text().isEmpty());
+        QCOMPARE(t.edit("txtAccountID")->text(), QStringLiteral("0"));
+        t.typeLine("GL", "600-002", "Rent", "", "400.01");
+        QCOMPARE(e.messages().texts(), QStringList{"The total payments are exceeding the cashbook balance\r\nYou can pay a maximum of 400.00"});
+        QCOMPARE(t.rows().size(), 1);
+        e.messages().clear();
+        t.edit("txtCRAmount")->setFocus();
+        t.edit("txtCRAmount")->setText("400");
+        t.grid("dgClaims")->setFocus();
+        QCOMPARE(t.rows().last(), QStringLiteral("02|GL|600-002|14|0|Rent||0.00|400.00"));
+        QCOMPARE(t.totals(), QStringLiteral("0.00/1,000.00"));
+        t.pick = 7;
+        t.typeLine("AP", "Acm", "Supplier", "", "1");
+        QCOMPARE(e.messages().texts(), QStringList{"The total payments are exceeding the cashbook balance"});
+        e.messages().clear();
+
+        // Line 01 taken back: out of the totals, then paid at 550.
+        QTableWidget* g = t.grid("dgClaims");
+        g->setFocus();
+        g->setCurrentCell(0, 0);
+        QTest::keyClick(g, Qt::Key_Return);
+        QCOMPARE(t.edit("txtClaimLine")->text(), QStringLiteral("01"));
+        QCOMPARE(t.totals(), QStringLiteral("0.00/400.00"));
+        t.edit("txtCRAmount")->setFocus();
+        t.edit("txtCRAmount")->setText("550");
+        g->setFocus();
+        QCOMPARE(t.rows(), (QStringList{"01|GL|100-001|10|0|Wages||0.00|550.00", "02|GL|600-002|14|0|Rent||0.00|400.00"}));
+        QCOMPARE(t.totals(), QStringLiteral("0.00/950.00"));
+        t.pick = 7;
+        t.typeLine("AP", "Acm", "Supplier", "", "50");
+        QCOMPARE(t.rows().last(), QStringLiteral("03|AP|Acme|13|7|Supplier||0.00|50.00"));
+        // Deleting line 02 moves line 03 up; the totals follow the lines.
+        g->setFocus();
+        g->setCurrentCell(1, 0);
+        QTest::keyClick(g, Qt::Key_Delete);
+        QCOMPARE(t.rows(), (QStringList{"01|GL|100-001|10|0|Wages||0.00|550.00", "02|AP|Acme|13|7|Supplier||0.00|50.00"}));
+        QCOMPARE(t.totals(), QStringLiteral("0.00/600.00"));
+        QVERIFY(e.messages().boxes.isEmpty());
+    }
+
+    // Save with No, Cancel, the list, Enter reloads; F2 posts at the rate.
+    void saveListReloadPost()
+    {
+        Env e;
+        DataEnvironment::instance().setConnection(g().DbConnection);
+        CashWindow t(Env::kCashBook, "2");
+        t.mode("Receipts");
+        t.edit("txtRef")->setText("RC1");
+        t.typeLine("GL", "100-001", "Takings", "100", "");
+        t.pick = 5;
+        t.typeLine("AR", "Smi", "Smith paid", "80", "");
+        e.messages().answer(MsgAnswer::No);
+        t.button("cmdSave")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions"});
+        QCOMPARE(t.edit("txtJournalID")->text(), QStringLiteral("500"));
+        QCOMPARE(t.edit("txtCashTransID")->text(), QStringLiteral("40"));
+
+        t.button("cmdCancel")->click();
+        QVERIFY(t.w.lines().isEmpty());
+        QVERIFY(t.edit("txtJournalID")->text().isEmpty());
+        t.button("cmdSearch")->click();
+        QVERIFY(t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QTableWidget* list = t.grid("dgJNList");
+        QCOMPARE(list->rowCount(), 1);
+        auto* preview = qobject_cast<QSqlQueryModel*>(t.w.findChild<QTableView*>("dgJnlPreview")->model());
+        QVERIFY(preview);
+        QCOMPARE(preview->rowCount(), 2);
+        list->setFocus();
+        QTest::keyClick(list, Qt::Key_Return);
+        QVERIFY(!t.w.findChild<QFrame*>("fmeUnPosted")->isVisible());
+        QCOMPARE(t.rows(), (QStringList{"01|GL|3-100-001|10|0|Takings|RC1|100.00|0.00", "02|AR|SMI001|12|5|Smith paid|RC1|80.00|0.00"}));
+        QCOMPARE(t.edit("txtCashTransID")->text(), QStringLiteral("40"));
+        QCOMPARE(t.totals(), QStringLiteral("180.00/0.00"));
+
+        e.messages().clear();
+        t.edit("txtDetails")->setFocus();
+        QTest::keyClick(t.edit("txtDetails"), Qt::Key_F2);
+        QCOMPARE(e.messages().texts(), QStringList{"Journal posted successfully"});
+        QCOMPARE(e.glRows(500), (QStringList{"1 a10 0.00/50.00 x1 RC1 t9000 b3 p6", "2 a21 50.00/0.00 x1 RC1 t9000 b3 p6",
+                                             "3 a20 100.00/0.00 x2 RC1 t9000 b3 p6", "4 a21 40.00/0.00 x1 RC1 t9000 b3 p6",
+                                             "6 a12 0.00/40.00 x1 RC1 t9000 b3 p6", "7 a20 80.00/0.00 x2 RC1 t9000 b3 p6"}));
+        QCOMPARE(t.grid("dgClaims")->rowCount(), 0);
+        QVERIFY(t.combo("cboProcess")->isEnabled());
+    }
+
+    // Yes to the question posts at once; a line changed after the save is
+    // refused until it is saved again.
+    void saveAndPost()
+    {
+        Env e;
+        CashWindow t;
+        t.mode("Receipts");
+        t.typeLine("GL", "100-001", "Takings", "30", "");
+        e.messages().answer(MsgAnswer::No);
+        t.button("cmdSave")->click();
+        t.typeLine("GL", "600-002", "Refund", "5", "");
+        e.messages().clear();
+        t.button("cmdPost")->click();
+        QCOMPARE(e.messages().texts(), QStringList{"First save the journal before you post"});
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS"), 0);
+        e.messages().clear();
+        e.messages().answer(MsgAnswer::Yes);
+        t.button("cmdSave")->click();
+        QCOMPARE(e.messages().texts(),
+                 (QStringList{"Cashbook transactions saved successfully.\rDo you want to post the transactions", "Journal posted successfully"}));
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE ACCOUNTID = 20"), 2);
+        QCOMPARE(e.count("SELECT COUNT(*) FROM ACC_JOURNALS WHERE JOURNALID = 500 AND POSTEDBY = 7"), 2);
+    }
+
+    // Handed another cash book while open, the window starts again on it.
+    void anotherCashBookWhileOpen()
+    {
+        Env e;
+        e.db().execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, ACCOUNTNAME, ISCASHACC, USERID) "
+                       "VALUES (40000, '1200', '002', 1, 'Dollar Cash', 1, 1)");
+        e.openingBalance(40000, "0", "70");
+        CashWindow t;
+        t.mode("Receipts");
+        t.typeLine("GL", "100-001", "Takings", "30", "");
+        t.w.takeInput(CashBookOpening{40000, *Rate::parse("1.5")});
+        QCOMPARE(t.edit("txtCashAccNo")->text(), QStringLiteral("1200-002"));
+        QCOMPARE(t.edit("txtCashBalance")->text(), QStringLiteral("-70.00"));
+        QCOMPARE(t.edit("txtTenderExchange")->text(), QStringLiteral("1.5"));
+        QCOMPARE(t.edit("txtCashAccID")->text(), QStringLiteral("40000"));
+        QVERIFY(t.w.lines().isEmpty());
+        QVERIFY(t.combo("cboProcess")->isEnabled());
+    }
+
+    // No SETUP row: the message as the window opens, "0" as the control account.
+    void withoutSettings()
+    {
+        Env e;
+        e.db().execute("DELETE FROM SETUP");
+        CashWindow t;
+        QCOMPARE(e.messages().texts(), QStringList{"Cashbook settings not set properly"});
+        QCOMPARE(e.messages().titles(), QStringList{"Cashbook Error"});
+        QCOMPARE(t.edit("txtContraCashAccount")->text(), QStringLiteral("0"));
+    }
+};
+
+}  // namespace tst_cashbookwindow
+
+QM_TEST_MAIN(tst_cashbookwindow::TstCashBookWindow)
+#include "tst_cashbookwindow.moc"
