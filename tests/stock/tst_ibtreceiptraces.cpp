@@ -65,7 +65,7 @@ private Q_SLOTS:
     }
 
     // Two receipts both making the product's line in the back store, held
-    // back by a lock on the product: one line of 20 units at the average of
+    // back by locks on the product and its line in the front shop: one line of 20 units at the average of
     // both (9.00), not the second receipt's own cost over the first's line.
     void twoReceiptsMakeOneLine()
     {
@@ -79,6 +79,7 @@ private Q_SLOTS:
         {
             test::LockHolder h(env);
             h.db->execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTNAME = PRODUCTNAME WHERE PRODUCTCODE = 20"));
+            h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 20"));
             a->send({"receive", "2", "20", "2", "10", "7"});
             b->send({"receive", "2", "20", "2", "10", "11"});
             QVERIFY(test::waitForLockWaiters(db, 2));
