@@ -519,7 +519,7 @@ void addDemoTransferReceipt(DbConnection& db, int stockAccount, int vatAccount)
         QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, M.PRICEB4TAX, P.TAXCODE, T.TAXAMOUNT, P.PRODUCTNAME "
                        "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
                        "LEFT JOIN TAXCODES T ON T.TAXCODE = P.TAXCODE "
-                       "WHERE M.PRODUCTCODE >= 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 ORDER BY M.PRODUCTCODE, M.PACKSIZE"),
+                       "WHERE M.PRODUCTCODE >= 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 ORDER BY M.PRODUCTCODE DESC, M.PACKSIZE"),
         1));
     if (!stocked) return;
     TransferReceipt r;

@@ -129,7 +129,7 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
 
 // The demo shop's transfers: a second branch, the 'IBT Receipt' type's
 // journal (the value to stock, the VAT within it moved to the VAT account)
-// and one receipt from that branch of the first stock line's product.
+// and one receipt from that branch of the last product's stock line.
 void addDemoTransferReceipt(DbConnection& db, int stockAccount, int vatAccount);
 
 }  // namespace qm::stock
