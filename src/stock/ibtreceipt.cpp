@@ -458,7 +458,6 @@ std::variant<TransferReceived, ReceiptRefusal> postTransferReceipt(DbConnection&
                 p.batchNo = st.batchNo;
                 if (!st.created) p.batchExpiry = st.expiry.value_or(QDate());
             }
-            if (st.created) continue;  // made with its values just now
             catalogue::setStockLinePrices(c, key, p, QVariant(),
                                           st.received ? std::optional<catalogue::StockStamp>(lineStamp) : std::nullopt);
         }
