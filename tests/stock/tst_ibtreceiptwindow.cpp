@@ -11,6 +11,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/sessionwriter.h"
+#include "core/ui/frmprogress.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "ibtfixture.h"
@@ -28,6 +29,7 @@
 #include <QDialog>
 #include <QLabel>
 #include <QLineEdit>
+#include <QProgressBar>
 #include <QPushButton>
 #include <QTableWidget>
 #include <QTimer>
@@ -372,6 +374,8 @@ private Q_SLOTS:
         e.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
         QCOMPARE(e.env.messages().titles(), QStringList{"Application Error"});
         QCOMPARE(w.lines().count(), 1);
+        const auto* progress = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded("frmProgress"));
+        QVERIFY(!progress || !progress->isVisible());
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
         QVERIFY(!w.printArmed());
         // The same lines save once the ledger is back.
@@ -456,9 +460,15 @@ private Q_SLOTS:
         QVERIFY(w.printArmed());
         const qint64 transNo = box(w, "txtDocNo")->text().toLongLong();
         QVERIFY(transNo > 0);
+        // The progress window says what was written until the tick.
+        auto* progress = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded("frmProgress"));
+        QVERIFY(progress && progress->isVisible());
+        QCOMPARE(progress->lblMSG->text(), QStringLiteral("Writing IBT Receipt"));
+        QCOMPARE(progress->Progress->value(), 100);
         QTRY_COMPARE_WITH_TIMEOUT(e.env.messages().texts(),
                                   QStringList{"Goods Received Successfully.\rSystem is not configured to print IBT Receipts."}, 5000);
         QCOMPARE(e.env.messages().titles(), QStringList{"IBT Receipt"});
+        QVERIFY(!progress->isVisible());
         int asked = 0;
         answerWith<pos::ReprintDocument, pos::ReprintSearch>(pos::kTransNo, [&](const pos::ReprintSearch& s) {
             asked = s.categoryId;

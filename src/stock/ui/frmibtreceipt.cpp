@@ -206,6 +206,7 @@ void frmIBTReceipt::closeEvent(QCloseEvent* e)
     // A receipt waiting for its tick is not printed: Reprint prints it later.
     if (m_printTimer->isArmed()) {
         m_printTimer->cancel();
+        m_progress.hide();
         QApplication::restoreOverrideCursor();
     }
     FormWindow::closeEvent(e);
@@ -505,6 +506,16 @@ void frmIBTReceipt::save()
         receipt.branchNo = session().branch.branchNo;
     }
     receipt.at = Clock::now();
+    // A receipt that is not saved takes the progress window down with it.
+    struct ProgressUntilSaved {
+        ui::ProgressWindow& progress;
+        bool saved = false;
+        ~ProgressUntilSaved()
+        {
+            if (!saved) progress.hide();
+        }
+    } shown{m_progress};
+    m_progress.report(QStringLiteral("Writing IBT Receipt"), 30);
     std::variant<TransferReceived, ReceiptRefusal> out;
     {
         ui::BusyPointer busy;
@@ -514,6 +525,8 @@ void frmIBTReceipt::save()
         r->show();
         return;
     }
+    shown.saved = true;
+    m_progress.report(QString(), 100);
     const qint64 transNo = std::get<TransferReceived>(out).transNo;
     txtDocNo->setText(QString::number(transNo));
     m_table.clear();
@@ -544,6 +557,7 @@ void frmIBTReceipt::tick(const StockPrintTimer::Armed& armed)
     else
         msgBox(QStringLiteral("Goods Received Successfully.\rSystem is not configured to print IBT Receipts."), kIbtWindowTitle,
                MsgIcon::Information);
+    m_progress.hide();
 }
 
 void frmIBTReceipt::talker()

@@ -1,6 +1,7 @@
 #pragma once
 #include "core/authorisation.h"
 #include "core/ui/formwindow.h"
+#include "core/ui/frmprogress.h"
 #include "stock/ibtreceipt.h"
 #include "stock/receiptrules.h"
 #include "stock/stockprintouts.h"
@@ -90,6 +91,7 @@ private:
     QLineEdit* txtDocNo;
     std::unique_ptr<ui::CommandRow> m_commands;
     StockPrintTimer* m_printTimer;
+    ui::ProgressWindow m_progress;  // shown by Save, hidden by the tick
 
     std::optional<Authorisation> m_opening;
     TransferReceiptSettings m_settings;
