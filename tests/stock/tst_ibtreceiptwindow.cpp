@@ -17,6 +17,7 @@
 #include "ibtfixture.h"
 #include "platform/reporttemplate.h"
 #include "pos/productlists.h"
+#include "sale/quantityrule.h"
 #include "stock/labels.h"
 #include "stock/ui/frmibtreceipt.h"
 #include "testmain.h"
@@ -316,6 +317,18 @@ private Q_SLOTS:
         auto* grid = control<QTableWidget>(w, "dgCode");
         QCOMPARE(grid->item(0, 4)->text(), QStringLiteral("200.00"));
         QCOMPARE(QApplication::focusWidget(), box(w, "txtProduct"));
+        // Enter on the grid asks for a new quantity; the Enter then moves on
+        // from the description to the despatch number.
+        answerWith<Quantity, Quantity>(pos::kReQty, [](const Quantity&) { return std::optional<Quantity>(Quantity(5)); });
+        grid->setFocus();
+        grid->setCurrentCell(0, 0);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(w.lines().at(0).units, Quantity(5));
+        QCOMPARE(grid->item(0, 2)->text(), QStringLiteral("5"));
+        QCOMPARE(box(w, "TxtReceivedTot")->text(), QStringLiteral("500.00"));
+        activate(w);
+        QCOMPARE(QApplication::focusWidget(), box(w, "TxtInvNo"));
+        WindowRegistry::instance().unload(pos::kReQty.name());
         grid->setFocus();
         grid->setCurrentCell(0, 0);
         QTest::keyClick(grid, Qt::Key_Delete);

@@ -424,7 +424,10 @@ void frmIBTReceipt::deleteLine()
 void frmIBTReceipt::changeLineQuantity()
 {
     const int row = dgCode->currentRow();
-    if (dgCode->rowCount() == 0 || row < 0 || row >= m_table.count()) return;
+    if (dgCode->rowCount() == 0 || row < 0 || row >= m_table.count()) {
+        focusNextChild();  // Enter moves on as anywhere else
+        return;
+    }
     const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_table.at(row).units);
     if (units && m_table.changeUnits(row, *units)) {
         const ReceiptLine& l = m_table.at(row);
@@ -434,6 +437,9 @@ void frmIBTReceipt::changeLineQuantity()
     }
     dgCode->setCurrentCell(row, 0);
     txtProduct->setFocus();
+    // The Enter that asked for the quantity moves on from the description
+    // once the change is done.
+    focusNextChild();
 }
 
 void frmIBTReceipt::cancel()
