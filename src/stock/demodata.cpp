@@ -7,6 +7,7 @@
 #include "reference/labelsettings.h"
 #include "stock/autosavedreceipts.h"
 #include "stock/goodsreceived.h"
+#include "stock/ibtreceipt.h"
 #include "stock/massprices.h"
 #include "stock/promotions.h"
 #include "stock/stocktables.h"
@@ -453,6 +454,7 @@ void addDemoRows(DbConnection& db)
 
     const int vat = ledger::CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("VAT Input"));
     receiveDemoDeliveries(db, stock, vat);
+    addDemoTransferReceipt(db, stock, vat);
     addClosedStocktake(db);
     addDemoCompounds(db);
     addDemoWriteOffs(db, stock);

@@ -247,6 +247,15 @@ private Q_SLOTS:
             QCOMPARE(history.last().qtyLeft, Quantity::fromVariant(received->value(2)));
         }
         QVERIFY(count("SELECT COUNT(*) FROM TRANTYPE WHERE TRANTYPE = 3 AND TENDEREXCHANGE > 1") == 1);
+        // A transfer receipt from the second branch: one line naming it,
+        // its journal balanced.
+        QCOMPARE(count("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO = 2 AND LOCAL = 0"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS X INNER JOIN TRANTYPE T ON T.TRANTYPE = X.TRANTYPE "
+                       "WHERE T.MODULE = 'IBT Receipt' AND X.IBT_BRANCH = 2 AND X.GRNO = X.TRANSNO"),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM (SELECT TRANSNO FROM ACC_GLTRANSACTIONS WHERE REF LIKE 'IBT/RECP-%' GROUP BY TRANSNO "
+                       "HAVING SUM(DR_AMOUNT) = SUM(CR_AMOUNT) AND SUM(DR_AMOUNT) > 0) X"),
+                 1);
         // A closed stocktake of one bin: a loss and a gain line, each in its
         // document; no bin open, no stocktake running.
         QVERIFY(count("SELECT COUNT(*) FROM STOCKTAKES") > 10);

@@ -1,0 +1,172 @@
+// Transfer receipts from several workstations at once. Two receipts onto
+// one stock line wait behind another session's lock on it, and each
+// averages over what the other left; two receipts that both make a missing
+// stock line wait on the product, so the second averages over the first
+// instead of making the line again; then four workstations receive freely
+// while a till sells: every unit counted once, each receipt's cost the
+// average of the one it replaced, no number given twice.
+#include "catalogue/lookups.h"
+#include "core/dbconnection.h"
+#include "core/globals.h"
+#include "ibtfixture.h"
+#include "jobs.h"
+#include "testmain.h"
+
+#include <QSet>
+#include <QSqlQuery>
+#include <QtTest>
+
+namespace tst_ibtreceiptraces {
+
+using namespace qm;
+using namespace ibtfixture;
+
+std::unique_ptr<test::JobHelper> worker(test::TestEnv& env) { return test::startWorkerJobs(env, QStringLiteral(QM_IBT_WORKER)); }
+
+test::JobHelper::Done answer(test::JobHelper& t)
+{
+    test::JobHelper::Done d = t.finish();
+    if (d.code != 0) qWarning("worker: %s", qPrintable(d.output));
+    return d;
+}
+
+QString money2(const QVariant& v) { return Money::fromVariant(v).toString(2); }
+
+class TstIbtReceiptRaces : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // Two receipts held back by a lock on the line: the second averages
+    // over the first (10 at 5.00, then 10 at 7.00 and 10 at 11.00 in either
+    // order: 7.67; a lost update would leave 6.00 or 8.00).
+    void twoReceiptsOnOneLockedLine()
+    {
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seedTransfers(db);
+        product(db, 10);
+        line(db, 10, 1, "10", "5", "100");
+        auto a = worker(env);
+        auto b = worker(env);
+        {
+            test::LockHolder h(env);
+            h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 10"));
+            a->send({"receive", "2", "10", "1", "10", "7"});
+            b->send({"receive", "3", "10", "1", "10", "11"});
+            QVERIFY(test::waitForLockWaiters(db, 2));
+            h.release();
+            QCOMPARE(answer(*a).code, 0);
+            QCOMPARE(answer(*b).code, 0);
+        }
+        const auto l = db.firstRow("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 10");
+        QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(30));
+        QCOMPARE(money2(l->value(1)), QStringLiteral("7.67"));
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), 2);
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT IBT_BRANCH) FROM TRANSACTIONS").toInt(), 2);
+    }
+
+    // Two receipts both making the product's line in the back store, held
+    // back by locks on the product and its line in the front shop: one line of 20 units at the average of
+    // both (9.00), not the second receipt's own cost over the first's line.
+    void twoReceiptsMakeOneLine()
+    {
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seedTransfers(db);
+        product(db, 20);
+        line(db, 20, 1, "5", "5", "100");
+        auto a = worker(env);
+        auto b = worker(env);
+        {
+            test::LockHolder h(env);
+            h.db->execute(QStringLiteral("UPDATE PRODUCTS SET PRODUCTNAME = PRODUCTNAME WHERE PRODUCTCODE = 20"));
+            h.db->execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 20"));
+            a->send({"receive", "2", "20", "2", "10", "7"});
+            b->send({"receive", "2", "20", "2", "10", "11"});
+            QVERIFY(test::waitForLockWaiters(db, 2));
+            h.release();
+            QCOMPARE(answer(*a).code, 0);
+            QCOMPARE(answer(*b).code, 0);
+        }
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKMAST WHERE PRODUCTCODE = 20 AND WAREHOUSEID = 2").toInt(), 1);
+        const auto l = db.firstRow("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 20 AND WAREHOUSEID = 2");
+        QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(20));
+        QCOMPARE(money2(l->value(1)), QStringLiteral("9.00"));
+        // The second saw the first's line: one row made it, one averaged.
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE ORIGINALQTY = 0").toInt(), 1);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE ORIGINALQTY = 10").toInt(), 1);
+    }
+
+    // Four workstations × 25 receipts and a till selling from the same
+    // lines: units = start + received - sold, line by line; replaying the
+    // receipts in the order they held the line (their numbers) gives each
+    // line's cost; no transaction or purchase number twice.
+    void fourReceiversAndATill()
+    {
+        test::TestEnv env(modules());
+        DbConnection& db = env.db();
+        seedTransfers(db);
+        for (int code = 10; code <= 12; ++code) {
+            product(db, code);
+            line(db, code, 1, "500", "5", "100");
+        }
+        constexpr int kReceivers = 4;
+        constexpr int kRounds = 25;
+        std::vector<std::unique_ptr<test::JobHelper>> helpers;
+        for (int i = 0; i <= kReceivers; ++i) helpers.push_back(worker(env));
+        QMap<int, int> received;
+        QMap<int, int> sold;
+        QSet<qint64> transNos, docNos;
+        for (int round = 0; round < kRounds; ++round) {
+            QList<QStringList> jobs;
+            for (int w = 0; w < kReceivers; ++w) {
+                const int p1 = 10 + (w + round) % 3, p2 = 10 + (w + round + 1) % 3;
+                const int units1 = 1 + (w + round) % 5, units2 = 2;
+                const QString cost1 = QStringLiteral("%1.25").arg(4 + w % 3), cost2 = QStringLiteral("6.10");
+                jobs.append({"receive", QString::number(2 + w % 2), QString::number(p2), "1", QString::number(units2), cost2,
+                             QString::number(p1), "1", QString::number(units1), cost1});
+                received[p1] += units1;
+                received[p2] += units2;
+            }
+            jobs.append({"sell", QString::number(10 + round % 3), "3"});
+            sold[10 + round % 3] += 3;
+            test::sendRound(helpers, jobs, round);
+            for (int w = 0; w < kReceivers; ++w) {
+                const auto d = answer(*helpers[w]);
+                QCOMPARE(d.code, 0);
+                const QStringList f = d.output.split('\n').filter("TRANS ").value(0).split(' ');
+                QVERIFY2(f.size() >= 4, qPrintable(d.output));
+                QVERIFY2(!transNos.contains(f[1].toLongLong()), "a transaction number given twice");
+                QVERIFY2(!docNos.contains(f[3].toLongLong()), "a purchase number given twice");
+                transNos.insert(f[1].toLongLong());
+                docNos.insert(f[3].toLongLong());
+            }
+            QCOMPARE(answer(*helpers[kReceivers]).code, 0);
+        }
+        for (int code = 10; code <= 12; ++code) {
+            const auto l = db.firstRow("SELECT QUANTITY, COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = ? AND WAREHOUSEID = 1", {code});
+            QCOMPARE(Quantity::fromVariant(l->value(0)), Quantity(500 + received[code] - sold[code]));
+            // Each receipt averaged over the cost the one before it left.
+            Money cost(5);
+            QSqlQuery& q = db.execPrepared(
+                "SELECT ORIGINALQTY, QUANTITY, COSTPRICE FROM TRANSACTIONS WHERE PRODUCTCODE = ? ORDER BY TRANSNO, TRANSLINENO", {code});
+            int receipts = 0;
+            while (q.next()) {
+                Quantity before = Quantity::fromVariant(q.value(0));
+                cost = CalcAverageCost(before, cost, Quantity::fromVariant(q.value(1)), Money::fromVariant(q.value(2)), Quantity(1));
+                ++receipts;
+            }
+            QVERIFY(receipts > 0);
+            QCOMPARE(Money::fromVariant(l->value(1)), cost);
+        }
+        QCOMPARE(transNos.size(), kReceivers * kRounds);
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT TRANSNO) FROM TRANSACTIONS").toInt(), kReceivers * kRounds);
+        QCOMPARE(db.scalar("SELECT COUNT(DISTINCT DOCNO) FROM TRANSACTIONS").toInt(), kReceivers * kRounds);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE GRNO <> TRANSNO").toInt(), 0);
+        QCOMPARE(money2(db.scalar("SELECT SUM(DR_AMOUNT) - SUM(CR_AMOUNT) FROM ACC_GLTRANSACTIONS")), QStringLiteral("0.00"));
+    }
+};
+
+}  // namespace tst_ibtreceiptraces
+
+QM_TEST_GUILESS_MAIN(tst_ibtreceiptraces::TstIbtReceiptRaces)
+#include "tst_ibtreceiptraces.moc"
