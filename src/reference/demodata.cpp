@@ -55,6 +55,14 @@ void addDemoRows(DbConnection& db)
     for (TenderRate& r : rates)
         if (r.tenderType == 3) r.rate = *Rate::parse(QStringLiteral("1.25"));
     TenderExchange::save(db, rates, 1, 1, QStringLiteral("1"));
+
+    // A second branch of the business, which stock is despatched to and
+    // amounts are set off against.
+    if (!db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE LOCAL = 0 OR LOCAL IS NULL")) &&
+        !db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO, "
+                                  "ORGANIZATIONNAME, EMAILADDRESS, CLIENTID, BRCODE) VALUES (2, 'Riverside Branch', '14 River Road', "
+                                  "'Riverside', 'Harbour City', '555 0200', 0, '', 'Quillomart Demo Shop', 'riverside@example.com', 1, 'RIVR')"));
     tx.commit();
 }
 

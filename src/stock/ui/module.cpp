@@ -23,6 +23,8 @@
 #include "stock/ui/frmlabels.h"
 #include "stock/ui/frmshelftalker.h"
 #include "stock/ui/frmmasspricechange.h"
+#include "stock/ui/frmibtreturn.h"
+#include "stock/ui/frmibtsetoff.h"
 
 namespace qm::stock {
 
@@ -53,6 +55,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmMassPriceChange"), [] { return new frmMassPriceChange; });
         r.registerWindow(QStringLiteral("frmMassCostChange"), [] { return new frmMassCostChange; });
         r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
+        r.registerWindow(kIBTReturn, [] { return new frmIBTReturn; });
+        r.registerWindow(QStringLiteral("frmIbtSetOff"), [] { return new frmIbtSetOff; });
     };
     m.demoRows = &addDemoRows;
     return m;
