@@ -364,7 +364,8 @@ void addDemoDespatches(DbConnection& db, int stockAccount)
             QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.TAXCODE "
                            "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
                            "WHERE M.PRODUCTCODE > 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 AND M.QUANTITY > 4 "
-                           "ORDER BY M.PRODUCTCODE, M.PACKSIZE"),
+                           "AND NOT EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.PRODUCTCODE = M.PRODUCTCODE) "
+                           "ORDER BY M.PRODUCTCODE DESC, M.PACKSIZE"),
             2));
         while (q.next()) {
             DespatchLine l;

@@ -2,6 +2,7 @@
 
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/dialect.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/settingsrow.h"
@@ -85,11 +86,15 @@ std::variant<SavedSetOff, SetOffRefusal> SaveSetOff(DbConnection& db, const SetO
     }
     // The type: one of the set-off types, by its description as it stands
     // (its case aside, as names compare); no pattern, no other module's type.
-    const auto type = db.firstRowPrepared(
-        db.dialect().limit(QStringLiteral("SELECT TRANTYPE, CATEGORYID FROM TRANTYPE WHERE ") + db.dialect().textEquals(QStringLiteral("MODULE")) +
-                               QStringLiteral(" AND ") + db.dialect().textEquals(QStringLiteral("DESCRIPTION")) + QStringLiteral(" ORDER BY TRANTYPE"),
-                           1),
-        {kSetOffModule, e.type});
+    std::optional<QSqlRecord> type;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT TRANTYPE, CATEGORYID, DESCRIPTION FROM TRANTYPE WHERE ") +
+                                  db.dialect().textEquals(QStringLiteral("MODULE")) + QStringLiteral(" ORDER BY TRANTYPE"),
+                              {kSetOffModule});
+        const QString wanted = Dialect::fold(e.type);
+        while (!type && q.next())
+            if (Dialect::fold(q.value(2).toString()) == wanted) type = q.record();
+    }
     if (!type) return setOffRefusal(QStringLiteral("Tender Type Not Found"));
     const int tranType = type->value(0).toInt();
     const int category = type->value(1).isNull() ? 0 : type->value(1).toInt();

@@ -198,7 +198,8 @@ private Q_SLOTS:
     }
 
     // F2: the despatch saved, the grid emptied, the print armed; two
-    // seconds later its document prints once with the destination.
+    // seconds later the document it was armed for prints once, with its
+    // destination, whatever the header shows by then.
     void saveThenPrint()
     {
         Env e;
@@ -219,8 +220,12 @@ private Q_SLOTS:
         QCOMPARE(box(w, "txtFromBranch")->text(), QStringLiteral("2"));
         QVERIFY(w.printArmed());
         QVERIFY(e.printed.isEmpty());
+        // The header changed before the tick: the despatch prints as saved.
+        destination(w, "3");
+        QCOMPARE(control<QLabel>(w, "lblBranchName")->text(), QStringLiteral("Hilltop"));
         QTRY_VERIFY_WITH_TIMEOUT(!e.printed.isEmpty(), 4000);
         QCOMPARE(e.printed.size(), 2);
+        QVERIFY(e.printed[1].contains(QStringLiteral("Transaction No: %1").arg(e.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong())));
         QCOMPARE(e.printed[0], QStringLiteral("IBT Despatch"));
         QVERIFY(e.printed[1].contains("Riverside (2)"));
         QVERIFY(e.printed[1].contains("Product 12"));

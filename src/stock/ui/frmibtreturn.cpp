@@ -148,6 +148,8 @@ frmIBTReturn::frmIBTReturn(QWidget* parent) : FormWindow(QStringLiteral("frmIBTR
     ui::tabOrder({txtFromBranch, txtProduct, txtQtyFull, txtQtyLoose, TxtCost, f[0], f[1], b[0], b[1], b[2], dgCode});
     resetEntry();
     txtProduct->clear();
+    // The loose units stay empty until the box is first entered.
+    txtQtyLoose->clear();
 }
 
 void frmIBTReturn::takeInput(const Authorisation& a)
