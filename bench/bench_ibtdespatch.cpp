@@ -16,6 +16,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/ibtdespatch.h"
 
@@ -32,13 +33,14 @@ namespace {
 
 constexpr int kLines = 200;
 
-// The shop with the ledger's tables, another branch and the despatch type's
+// The shop with the ledger's and the tender records' tables, another branch and the despatch type's
 // journal setup (cost and VAT).
 std::shared_ptr<DbConnection> despatchShop(const QString& engine, int& tranType)
 {
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(documents::schemaModule());
     r.upgrade(*c);
     tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'IBT Despatch'")).toInt();
     if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
