@@ -139,6 +139,10 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
             if (f.stamp) {
                 sql += QStringLiteral(", USERID = ?, TIMETRANS = ?");
                 binds << f.stamp->userId << dateOrNull(f.stamp->date);
+                if (f.stamp->stampsTime && f.stamp->time.isValid()) {
+                    sql += QStringLiteral(", TTIME = ?");
+                    binds << f.stamp->time;
+                }
             }
             sql += kKeyWhere;
             binds += keyBinds(key);

@@ -76,6 +76,9 @@ struct StockStamp {
     int userId = 0;
     QDate date;
     QTime time;
+    // A stock movement stamps the line's time of day (TTIME) too: a despatch
+    // to another branch does.
+    bool stampsTime = false;
 };
 
 struct StockMovement {

@@ -24,5 +24,7 @@ inline constexpr WindowRef<void, Authorisation> kQueryConsole{"frmQueryConsole"}
 // Also opened by the login, by name and without an authorisation, while the
 // database has no users.
 inline constexpr WindowRef<void, Authorisation> kConvertVersion4{"frmConvertVersion4"};
+// The despatch to another branch: its opening's authoriser is the despatch's first.
+inline constexpr WindowRef<void, Authorisation> kIBTReturn{"frmIBTReturn"};
 
 }  // namespace qm

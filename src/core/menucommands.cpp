@@ -119,7 +119,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("cmdReceive"), Gate::CheckAuthorisationWhenByTwo, kReceive, true, true);
     addOpen(QStringLiteral("cmdReturnSkt"), Gate::CheckAuthorisation, QStringLiteral("frmPurchaseReturn"), true, true);
     addOpen(QStringLiteral("menuIBTReceipt"), Gate::CheckAuthorisationWhenByTwo, kIBTReceipt, true, true);
-    addOpen(QStringLiteral("menuIBTReturn"), Gate::CheckAuthorisation, QStringLiteral("frmIBTReturn"), true, true);
+    addOpen(QStringLiteral("menuIBTReturn"), Gate::CheckAuthorisation, kIBTReturn, true, true);
     addOpen(QStringLiteral("mnuIBTSetOff"), Gate::CheckAuthorisation, QStringLiteral("frmIbtSetOff"));
     addOpen(QStringLiteral("mnuManufacture"), Gate::Authorisation, QStringLiteral("frmManufactureMain"));
     addOpen(QStringLiteral("menuStockView"), Gate::None, QStringLiteral("frmStockView"), false, true);

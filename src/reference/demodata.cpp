@@ -20,7 +20,7 @@ void addDemoRows(DbConnection& db)
     // of the exchange, so an export run writes a file for the other.
     if (!db.exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
         db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, STREET, AREA, CITY, PHONENO, LOCAL, BRCODE) "
-                                  "VALUES (2, 'Demo Northgate', '14 North Road', 'Northgate', 'Harbour City', '555 0200', 0, 'NGT')"));
+                                  "VALUES (2, 'Riverside Branch', '14 River Road', 'Riverside', 'Harbour City', '555 0200', 0, 'RIVR')"));
     db.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = 1"));
 
     // VAT codes: 0 zero-rated, 1 standard, 2 reduced, each with the category
@@ -61,6 +61,7 @@ void addDemoRows(DbConnection& db)
     for (TenderRate& r : rates)
         if (r.tenderType == 3) r.rate = *Rate::parse(QStringLiteral("1.25"));
     TenderExchange::save(db, rates, 1, 1, QStringLiteral("1"));
+
     tx.commit();
 }
 

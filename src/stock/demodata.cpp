@@ -18,6 +18,8 @@
 #include "catalogue/stockledger.h"
 #include "stock/writeoffs.h"
 #include "stock/cyclecount.h"
+#include "stock/ibtdespatch.h"
+#include "stock/setoffs.h"
 
 #include <QMap>
 
@@ -343,6 +345,70 @@ void addDemoWriteOffs(DbConnection& db, int stockAccount)
     postWriteOff(db, waiting);
 }
 
+// The despatch type's journal (the goods' cost moves from the stock on hand
+// to the goods in transit to other branches), a despatch of two lines sent
+// to the second branch two days ago, and a set-off against that branch.
+void addDemoDespatches(DbConnection& db, int stockAccount)
+{
+    const DespatchSetup setup = loadDespatchSetup(db);
+    if (setup.tranType == 0) return;
+    const int transit = ledger::CreateMainAccount(db, QStringLiteral("1350"), kCurrentAssets, QStringLiteral("Stock In Transit"));
+    ledger::SetupLine dr;
+    dr.accountId = transit;
+    dr.costTypeId = 1;
+    dr.side = QStringLiteral("DR");
+    ledger::SetupLine cr = dr;
+    cr.accountId = stockAccount;
+    cr.side = QStringLiteral("CR");
+    ledger::saveTranTypeSetup(db, setup.tranType, {dr, cr});
+    const QVariant other = db.scalar(db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE COALESCE(LOCAL, 0) = 0 ORDER BY BRANCHNO"), 1));
+    if (!other.isValid() || other.isNull()) return;
+    const QString branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO")).toString();
+    DespatchDocument d;
+    d.tranType = setup.tranType;
+    d.destination = other.toString();
+    {
+        QSqlQuery q = db.exec(db.dialect().limit(
+            QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.TAXCODE "
+                           "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
+                           "WHERE M.PRODUCTCODE > 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 AND M.QUANTITY > 4 "
+                           "AND NOT EXISTS (SELECT 1 FROM TRANSACTIONS X WHERE X.PRODUCTCODE = M.PRODUCTCODE) "
+                           "ORDER BY M.PRODUCTCODE DESC, M.PACKSIZE"),
+            2));
+        while (q.next()) {
+            DespatchLine l;
+            l.productCode = q.value(0).toInt();
+            l.packSize = Quantity::fromVariant(q.value(1));
+            l.packCost = Money::fromVariant(q.value(2)).rounded(2, Rounding::HalfAwayFromZero);
+            l.packSelling = Money::fromVariant(q.value(3));
+            l.description = q.value(4).toString();
+            l.taxCode = q.value(5).isNull() ? 0 : q.value(5).toInt();
+            l.units = Quantity(2);
+            d.lines.append(l);
+        }
+    }
+    if (d.lines.isEmpty()) return;
+    d.userId = 1;
+    d.authorisedBy = 3;
+    d.tillNo = 1;
+    d.branchNo = branch;
+    d.at = QDateTime(Clock::today().addDays(-2), QTime(10, 30));
+    postDespatch(db, d);
+
+    const QStringList setOffTypes = setOffTypeNames(db);
+    if (setOffTypes.isEmpty()) return;
+    SetOffEntry e;
+    e.branch = other.toString();
+    e.type = setOffTypes.first();
+    e.effective = Clock::today().addDays(-1);
+    e.amount = QStringLiteral("1250.00");
+    e.userId = 1;
+    e.tillNo = 1;
+    e.branchNo = branch;
+    e.at = QDateTime(e.effective, QTime(11, 0));
+    SaveSetOff(db, e, {});
+}
+
 // The cycle counts' journals (a gain adds to the stock, a loss takes from
 // it; the other side is the count adjustments account), a count of two
 // lines posted yesterday and one of two lines waiting for confirmation.
@@ -459,6 +525,7 @@ void addDemoRows(DbConnection& db)
     addDemoCompounds(db);
     addDemoWriteOffs(db, stock);
     addCycleCounts(db, stock);
+    addDemoDespatches(db, stock);
 
     // Shelf labels: three 64 mm labels a row, eight rows a page, with the
     // price and a drawn barcode of the product's own barcode.

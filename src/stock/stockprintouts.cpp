@@ -11,6 +11,7 @@ int reprintCategory(StockDocumentKind kind)
     case StockDocumentKind::GoodsReceived: return 3;
     case StockDocumentKind::PurchaseReturn: return 4;
     case StockDocumentKind::TransferReceipt: return 8;
+    case StockDocumentKind::Despatch: return 9;
     }
     return 0;
 }
@@ -37,10 +38,11 @@ StockPrintout stockPrintout(DbConnection& db, const StockPrintRequest& r)
         p.templateFile = withoutVat() ? QStringLiteral("KvorReps/GRVWithoutVAT.rpt") : QStringLiteral("KvorReps/GRV.rpt");
         break;
     case StockDocumentKind::TransferReceipt: p.templateFile = QStringLiteral("KvorReps/IBTReceipt.rpt"); break;
+    case StockDocumentKind::Despatch: p.templateFile = QStringLiteral("KvorReps/IBTDespatch.rpt"); break;
     }
     p.parameters << qMakePair(QStringLiteral("paraTransNo"), QVariant(r.transNo))
                  << qMakePair(QStringLiteral("paraBranch"), QVariant(r.branchNo));
-    if (r.kind == StockDocumentKind::TransferReceipt)
+    if (r.kind == StockDocumentKind::TransferReceipt || r.kind == StockDocumentKind::Despatch)
         p.parameters << qMakePair(QStringLiteral("FROM_BR"), QVariant(r.fromBranchName))
                      << qMakePair(QStringLiteral("FROM_BRNO"), QVariant(r.fromBranchNo));
     p.parameters << qMakePair(QStringLiteral("RATEDAMOUNTS"), QVariant(r.ratedValues));

@@ -1,6 +1,6 @@
 #pragma once
-// The printouts of the three stock documents (goods received notes,
-// purchase returns, transfer receipts): the template chosen by the kind and
+// The printouts of the stock documents (goods received notes, purchase
+// returns, transfer receipts, despatches to another branch): the template chosen by the kind and
 // the branch's COSTWITHOUTVAT (read at every print), the parameters as typed
 // values in their positions, printed through the report engine on the
 // printer without a dialog. The templates ship with the program under
@@ -26,9 +26,9 @@ class DbConnection;
 
 namespace qm::stock {
 
-enum class StockDocumentKind { GoodsReceived, PurchaseReturn, TransferReceipt };
+enum class StockDocumentKind { GoodsReceived, PurchaseReturn, TransferReceipt, Despatch };
 
-// The TRANTYPE category the reprint prompt looks for: 3, 4 or 8.
+// The TRANTYPE category the reprint prompt looks for: 3, 4, 8 or 9.
 int reprintCategory(StockDocumentKind kind);
 
 // What a document prints with.
@@ -37,7 +37,8 @@ struct StockPrintRequest {
     qint64 transNo = 0;
     QString branchNo;         // this branch's number, as held
     bool ratedValues = false;  // SETUP.PRINTRATEDVALUES as the window read it
-    // A transfer receipt's despatching branch, as its header shows it.
+    // A transfer receipt's despatching branch, or a despatch's destination,
+    // as its header shows it.
     QString fromBranchName;
     QString fromBranchNo;
 };

@@ -24,6 +24,8 @@
 #include "stock/ui/frmshelftalker.h"
 #include "stock/ui/frmmasspricechange.h"
 #include "stock/ui/frmibtreceipt.h"
+#include "stock/ui/frmibtreturn.h"
+#include "stock/ui/frmibtsetoff.h"
 
 namespace qm::stock {
 
@@ -55,6 +57,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmMassCostChange"), [] { return new frmMassCostChange; });
         r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
         r.registerWindow(kIBTReceipt, [] { return new frmIBTReceipt; });
+        r.registerWindow(kIBTReturn, [] { return new frmIBTReturn; });
+        r.registerWindow(QStringLiteral("frmIbtSetOff"), [] { return new frmIbtSetOff; });
     };
     m.demoRows = &addDemoRows;
     return m;
