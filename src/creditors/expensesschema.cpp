@@ -9,6 +9,8 @@ namespace {
 void createExpensesV1(DbConnection& db)
 {
     db.ddl(QStringLiteral("CREATE TABLE EXPENSETYPES (EXPENSETYPEID INTEGER NOT NULL PRIMARY KEY, EXPENSETYPENAME VARCHAR(50))"));
+    // A line's type is found by its name, letter case ignored.
+    createFoldedIndex(db, QStringLiteral("IX_EXPENSETYPES_NAME"), QStringLiteral("EXPENSETYPES"), QStringLiteral("EXPENSETYPENAME"), false);
     // One row per saved line; a journal's lines share its number. The
     // listings read a range of days by either date.
     db.ddl(QStringLiteral(
