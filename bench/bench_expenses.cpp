@@ -4,7 +4,8 @@
 //     through the listing (types, users and suppliers joined, by journal and
 //     line, the total summed), beside a bare select of the same lines through
 //     the date's index.
-// The plans of both statements are printed first.
+// The plans of both statements are printed first; listingStatementOnly reads
+// the listing's statement bare, to tell the statement's share from the rest.
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_expenses
 // Run PostgreSQL with fsync on (scripts/pg-server.sh ... --durable).
 // QM_BENCH_EXPENSES makes the history smaller; it is built once per engine
@@ -192,11 +193,28 @@ void monthListing(benchmark::State& s, const QString& engine, bool byCapture)
     s.counters["listed"] = double(listed);
 }
 
+// Where the listing's time goes: its own statement (joins and order) read
+// bare, every column as it comes, beside the same floor.
+void listingStatementOnly(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = expenseHistory(engine);
+    const QDate month = measuredMonth();
+    bench::interleaved(
+        s, [&] { bareExpenses(*db, false); },
+        [&] {
+            Rows q = db->rows(creditors::ExpenseJournal::listingSql(false), {month, month.addMonths(1)});
+            while (q.next())
+                for (int c = 0; c < 9; ++c) benchmark::DoNotOptimize(q.value(c));
+        });
+}
+
 void byEffectiveDate(benchmark::State& s, const QString& engine) { monthListing(s, engine, false); }
 void byCapturingDate(benchmark::State& s, const QString& engine) { monthListing(s, engine, true); }
 
 QM_BOTH(byEffectiveDate, benchmark::kMillisecond, ->MinTime(3.0))
 QM_BOTH(byCapturingDate, benchmark::kMillisecond, ->MinTime(3.0))
+QM_BOTH(listingStatementOnly, benchmark::kMillisecond, ->MinTime(3.0))
 
 }  // namespace
 

@@ -45,18 +45,41 @@ QString expenseDateSlot(const QDate& d)
         .arg(d.day(), 2, 10, QLatin1Char('0'));
 }
 
-// A date and time, whatever the engine hands back (a date and time, or ISO
-// text with a T or a blank between day and time); invalid for a null.
-QDateTime expenseMomentOf(const QVariant& v)
+// The number written by `count` digits at a position of a text, or -1.
+int expenseDigits(const QString& t, qsizetype at, int count)
 {
-    if (v.isNull()) return {};
-    if (v.typeId() == QMetaType::QDateTime) return v.toDateTime();
-    if (v.typeId() == QMetaType::QDate) return QDateTime(v.toDate(), QTime(0, 0));
-    QString t = v.toString().trimmed();
-    if (t.size() > 10 && t.at(10) == QLatin1Char(' ')) t[10] = QLatin1Char('T');
-    QDateTime d = QDateTime::fromString(t, Qt::ISODate);
-    if (!d.isValid()) d = QDateTime(dayOf(v), QTime(0, 0));
-    return d;
+    int n = 0;
+    for (int i = 0; i < count; ++i) {
+        const QChar c = t.at(at + i);
+        if (c < QLatin1Char('0') || c > QLatin1Char('9')) return -1;
+        n = n * 10 + (c.unicode() - '0');
+    }
+    return n;
+}
+
+// The day and time of a date-and-time value, whatever the engine hands back
+// (a date and time, or ISO text with a T or a blank between day and time);
+// read field by field: a month's listing reads thousands.
+void expenseMomentOf(const QVariant& v, QDate& day, QTime& time)
+{
+    day = {};
+    time = {};
+    if (v.isNull()) return;
+    if (v.typeId() == QMetaType::QDateTime) {
+        const QDateTime d = v.toDateTime();
+        day = d.date();
+        time = d.time();
+        return;
+    }
+    const QString t = v.toString();
+    if (t.size() >= 19 && t.at(4) == QLatin1Char('-') && t.at(7) == QLatin1Char('-') && t.at(13) == QLatin1Char(':')
+        && t.at(16) == QLatin1Char(':')) {
+        day = QDate(expenseDigits(t, 0, 4), expenseDigits(t, 5, 2), expenseDigits(t, 8, 2));
+        time = QTime(expenseDigits(t, 11, 2), expenseDigits(t, 14, 2), expenseDigits(t, 17, 2));
+        if (day.isValid() && time.isValid()) return;
+    }
+    day = dayOf(v);
+    time = QTime(0, 0);
 }
 
 }  // namespace
@@ -216,7 +239,7 @@ ExpenseListing ExpenseJournal::LoadExpenses(DbConnection& db, const ExpenseRange
         l.typeName = r.value(4).toString();
         l.description = r.value(5).toString();
         l.operatorName = r.value(6).toString();
-        l.captured = expenseMomentOf(r.value(7));
+        expenseMomentOf(r.value(7), l.capturedDay, l.capturedTime);
         l.amount = Money::fromVariant(r.value(8));
         out.total += l.amount;
         out.lines.append(std::move(l));

@@ -87,7 +87,8 @@ struct ExpenseListed {
     QString typeName;
     QString description;
     QString operatorName;
-    QDateTime captured;
+    QDate capturedDay;  // TIMETRANS: the day and time it was captured
+    QTime capturedTime;
     Money amount;
 };
 

@@ -366,7 +366,8 @@ private Q_SLOTS:
         QCOMPARE(l.total.toString(2), total);
         if (!l.lines.isEmpty() && l.lines.first().journalId == 10) {
             QCOMPARE(l.lines.first().effectiveDate, d2);
-            QCOMPARE(l.lines.first().captured, QDateTime(d3, QTime(23, 59, 59)));
+            QCOMPARE(l.lines.first().capturedDay, d3);
+            QCOMPARE(l.lines.first().capturedTime, QTime(23, 59, 59));
         }
     }
 

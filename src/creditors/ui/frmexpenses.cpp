@@ -322,7 +322,7 @@ void frmExpenses::LoadExpenses()
             PagedTableModel::Row row;
             row.cells = QStringList{expenseDay(l.effectiveDate), QString::number(l.journalId), QString::number(l.lineNo), l.supplierName,
                                     l.typeName, l.description, l.operatorName,
-                                    l.captured.isValid() ? l.captured.toString(QStringLiteral("dd/MM/yyyy HH:mm")) : QString(),
+                                    l.capturedDay.isValid() ? expenseDay(l.capturedDay) + l.capturedTime.toString(QStringLiteral(" HH:mm")) : QString(),
                                     fmt::money(l.amount)};
             row.key = qlonglong(i);
             out.append(std::move(row));
