@@ -30,7 +30,7 @@ struct Clerk {
 };
 
 // The control a refused save goes back to.
-enum class FormField { None, Amount, Supplier, TransType };
+enum class FormField { None, Amount, Supplier, TransType, Description };
 
 // A save that a check refused: its box and the control to go back to.
 struct Refusal {

@@ -4,6 +4,7 @@
 #include "core/workstation.h"
 #include "creditors/creditorjournals.h"
 #include "creditors/creditorpayments.h"
+#include "creditors/expensejournal.h"
 #include "ledger/chartofaccounts.h"
 #include "ledger/journalsetup.h"
 
@@ -22,6 +23,35 @@ std::optional<int> demoSupplier(DbConnection& db, int place)
     for (int i = 0; q.next(); ++i)
         if (i == place) return q.value(0).toInt();
     return std::nullopt;
+}
+
+// Two expense journals of the demo shop, saved by the administrator: last
+// week's rent and cleaning, and this morning's electricity and a repair.
+void addDemoExpenses(DbConnection& db, const QDate& today)
+{
+    const auto first = demoSupplier(db, 0);
+    const auto second = demoSupplier(db, 1);
+    if (!first || !second) return;
+    const auto line = [&](const QDate& day, int supplier, const QString& type, const QString& reason, int amount) {
+        ExpenseLine l;
+        l.effectiveDate = day;
+        l.supplierCode = supplier;
+        l.supplierName = ExpenseJournal::GetSupplierName(db, supplier);
+        l.typeName = type;
+        l.typeId = ExpenseJournal::ResolveExpenseType(db, type);
+        l.description = reason;
+        l.amount = Money(amount);
+        return l;
+    };
+    QList<ExpenseLine> lastWeek{line(today.addDays(-7), *first, QStringLiteral("Rent"), QStringLiteral("Shop rent for the month"), 1500),
+                                line(today.addDays(-7), *second, QStringLiteral("Cleaning"), QStringLiteral("Window cleaning"), 85)};
+    QList<ExpenseLine> thisMorning{line(today, *second, QStringLiteral("Electricity"), QStringLiteral("Prepaid electricity"), 320),
+                                   line(today, *first, QStringLiteral("Repairs And Maintenance"), QStringLiteral("Fridge door seal"), 45)};
+    for (const QList<ExpenseLine>* lines : {&lastWeek, &thisMorning}) {
+        for (const ExpenseLine& l : *lines)
+            if (l.typeId == 0) return;  // a database without the delivered types
+        ExpenseJournal::store(db, *lines, 1, 0);
+    }
 }
 
 }  // namespace
@@ -57,6 +87,7 @@ void addDemoRows(DbConnection& db)
         ledger::saveTranTypeSetup(db, *type, {dr, cr});
     }
 
+    addDemoExpenses(db, at.date());
     tx.commit();
 }
 

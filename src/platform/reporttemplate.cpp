@@ -238,7 +238,10 @@ ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QV
     if (start < 0 || end < start || m_query.trimmed().isEmpty()) return ReportParts{subst(body, param), {}, {}};
 
     // Named parameters become bound placeholders.
-    static const QRegularExpression named(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)"));
+    // A date parameter written :Name+1 is bound as the day after it (the
+    // end of a range of whole days: "TIMETRANS < :TO+1"); on a parameter of
+    // another type the "+1" stays in the statement.
+    static const QRegularExpression named(QStringLiteral(":([A-Za-z_][A-Za-z0-9_]*)(\\+1(?![0-9.]))?"));
     QString sql;
     QVariantList binds;
     qsizetype pos = 0;
@@ -246,9 +249,11 @@ ReportParts ReportTemplate::renderParts(DbConnection& db, const QMap<QString, QV
         const auto m = it.next();
         const QString name = m.captured(1).toUpper();
         if (!values.contains(name)) continue;
+        const QVariant value = values.value(name);
+        const bool dayAfter = m.capturedLength(2) > 0 && value.typeId() == QMetaType::QDate;
         sql += m_query.mid(pos, m.capturedStart() - pos) + QLatin1Char('?');
-        binds << bindable(values.value(name));
-        pos = m.capturedEnd();
+        binds << (dayAfter ? QVariant(value.toDate().addDays(1)) : bindable(value));
+        pos = dayAfter ? m.capturedEnd() : m.capturedEnd(1);
     }
     sql += m_query.mid(pos);
 

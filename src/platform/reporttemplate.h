@@ -1,6 +1,7 @@
 #pragma once
 // Report templates: a text file that names its parameters, the statement that
-// selects its rows (parameters written :Name and bound, never pasted in) and
+// selects its rows (parameters written :Name and bound, never pasted in; a
+// date parameter written :Name+1 is bound as the day after it) and
 // an HTML body with {{Name}} for parameters and a {{#ROWS}} ... {{/ROWS}}
 // block repeated per row with {{COLUMN}} or {{COLUMN|format}} (money, cost,
 // date, time, plain). Outside the block a name that is no parameter takes

@@ -13,6 +13,7 @@
 #include "core/ui/frmmenu.h"
 #include "core/ui/windowregistry.h"
 #include "creditors/creditorledger.h"
+#include "creditors/expensejournal.h"
 #include "debtors/debtorpostings.h"
 #include "debtors/demodata.h"
 #include "debtors/periodruns.h"
@@ -215,6 +216,17 @@ private Q_SLOTS:
         QVERIFY(journalSupplier > 0);
         const creditors::CreditorListing owed = creditors::CreditorLedger::totals(env.db(), journalSupplier, Clock::today());
         QCOMPARE(owed.owing - owed.opening, Money(75));
+        // Two expense journals, last week's and today's, each listed by its
+        // effective date and both by today's capturing date.
+        QCOMPARE(count("SELECT COUNT(DISTINCT EXPENSEJOURNALID) FROM EXPENSEJOURNALS"), 2);
+        const QDate today = Clock::today();
+        const auto expenses = [&](const QDate& from, const QDate& to, bool captured) {
+            return creditors::ExpenseJournal::LoadExpenses(env.db(), creditors::ExpenseRange{from, to, captured});
+        };
+        QCOMPARE(expenses(today.addDays(-7), today.addDays(-7), false).lines.size(), 2);
+        QCOMPARE(expenses(today, today, false).lines.size(), 2);
+        QCOMPARE(expenses(today, today, true).lines.size(), 4);
+        QCOMPARE(expenses(today.addDays(-7), today, false).total, Money(1950));
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTOR_CLASSES"), 3);
         QCOMPARE(count("SELECT COUNT(*) FROM DEBTORS WHERE GLACCOUNTID > 0"), 6);
         QCOMPARE(count("SELECT COUNT(*) FROM TAXCODES"), 3);
@@ -380,6 +392,10 @@ private Q_SLOTS:
             menu->action(QLatin1String(item))->trigger();
             QVERIFY2(shop.opened(window), window);
         }
+        // Business expenses: an administrator's authorisation opens them.
+        shop.authoriseWith("super", "super");
+        menu->action(QStringLiteral("mnuBusinessExpenses"))->trigger();
+        QVERIFY(shop.opened("frmExpenses"));
         // The demo ledger's journals: one posted, one waiting, and as many
         // of the petty-cash book.
         QCOMPARE(shop.count("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_JOURNALS WHERE POSTEDBY = 0"), 2);

@@ -4,11 +4,15 @@
 //     pay <supplier> <amount>          prints the transaction number
 //     delete <transno> <supplier>      prints the rows deleted
 //     transfer <transno> <from> <to>   prints the rows moved
+//     expense <supplier> <type> <lines> <tag>  saves <lines> expense lines
+//                                      (amounts 1..n, reasons "<tag>-<i>"),
+//                                      prints the journal number
 // Answers 0 when written, 3 when refused, 1 on an error.
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "creditors/creditorledger.h"
 #include "creditors/creditorpayments.h"
+#include "creditors/expensejournal.h"
 #include "jobs.h"
 
 #include <QCoreApplication>
@@ -31,6 +35,20 @@ int main(int argc, char** argv)
                 const auto r = CreditorPayments::store(db, PaymentInput{*Money::parse(a[2]), a[1].toInt()}, clerk, Clock::now());
                 if (std::holds_alternative<Refusal>(r)) return 3;
                 printf("%lld\n", std::get<PaymentStored>(r).transNo);
+                return 0;
+            }
+            if (a.size() == 5 && a[0] == QLatin1String("expense")) {
+                QList<ExpenseLine> lines;
+                for (int i = 1; i <= a[3].toInt(); ++i) {
+                    ExpenseLine l;
+                    l.effectiveDate = Clock::today();
+                    l.supplierCode = a[1].toInt();
+                    l.typeId = a[2].toInt();
+                    l.description = a[4] + QLatin1Char('-') + QString::number(i);
+                    l.amount = Money(i);
+                    lines << l;
+                }
+                printf("%lld\n", ExpenseJournal::store(db, lines, 8, 0).journalId);
                 return 0;
             }
             std::variant<LedgerCorrection, Refusal> r;

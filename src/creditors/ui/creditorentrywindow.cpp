@@ -118,6 +118,7 @@ void CreditorEntryWindow::goTo(FormField field)
     case FormField::Amount: txtPayment->setFocus(); txtPayment->selectAll(); break;
     case FormField::Supplier: txtSuppName->setFocus(); break;
     case FormField::TransType: if (cboTransType) cboTransType->setFocus(); break;
+    case FormField::Description:
     case FormField::None: break;
     }
 }
