@@ -19,6 +19,7 @@ inline constexpr WindowRef<void, Authorisation> kQuotations{"frmQuotationMain"};
 // The lay-by account window opened for activation: its Active flag shows.
 inline constexpr WindowRef<void, Authorisation> kLaybyActivation{"frmLayByAccount"};
 inline constexpr WindowRef<void, Authorisation> kReceive{"frmReceive"};
+inline constexpr WindowRef<void, Authorisation> kPurchaseReturn{"frmPurchaseReturn"};
 inline constexpr WindowRef<void, Authorisation> kQueryConsole{"frmQueryConsole"};
 // Also opened by the login, by name and without an authorisation, while the
 // database has no users.

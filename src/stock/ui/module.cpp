@@ -23,6 +23,7 @@
 #include "stock/ui/frmlabels.h"
 #include "stock/ui/frmshelftalker.h"
 #include "stock/ui/frmmasspricechange.h"
+#include "stock/ui/frmpurchasereturn.h"
 
 namespace qm::stock {
 
@@ -53,6 +54,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmMassPriceChange"), [] { return new frmMassPriceChange; });
         r.registerWindow(QStringLiteral("frmMassCostChange"), [] { return new frmMassCostChange; });
         r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
+        r.registerWindow(kPurchaseReturn, [] { return new frmPurchaseReturn; });
     };
     m.demoRows = &addDemoRows;
     return m;
