@@ -17,6 +17,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/purchasereturns.h"
 
@@ -39,6 +40,7 @@ std::shared_ptr<DbConnection> returnShop(const QString& engine, int& tranType)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(documents::schemaModule());
     r.upgrade(*c);
     tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Returns'")).toInt();
     if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))

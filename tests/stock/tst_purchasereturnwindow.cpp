@@ -391,6 +391,37 @@ private Q_SLOTS:
         QVERIFY(!w.printArmed());
         QVERIFY(!QApplication::overrideCursor());
     }
+
+    // Reprint (F9): the number prompt asked for purchase returns (category
+    // 4); the return chosen prints two seconds later; none chosen, nothing.
+    void reprintByNumber()
+    {
+        ReturnWindowEnv e;
+        auto d = returnOf(e.db(), {returnLine(kProduct, 12, "6", "10")});
+        const qint64 trans = std::get<SavedPurchaseReturn>(postPurchaseReturn(e.db(), d)).transNo;
+        int categoryAsked = 0;
+        std::optional<pos::ReprintDocument> chosen;
+        auto& r = WindowRegistry::instance();
+        r.unload(pos::kTransNo.name());
+        r.registerWindow(pos::kTransNo, [&] {
+            return new ReturnFakePrompt<pos::ReprintDocument, pos::ReprintSearch>([&](const pos::ReprintSearch& s) {
+                categoryAsked = s.categoryId;
+                return chosen;
+            });
+        });
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F9);
+        QCOMPARE(categoryAsked, 4);
+        QVERIFY(!w.printArmed());
+        chosen = pos::ReprintDocument{trans, QStringLiteral("0"), QString()};
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F9);
+        QVERIFY(w.printArmed());
+        QTest::qWait(StockPrintTimer::kDelayMs + 400);
+        QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}));
+        QVERIFY(!QApplication::overrideCursor());
+        r.unload(pos::kTransNo.name());
+    }
 };
 
 }  // namespace tst_purchasereturnwindow
