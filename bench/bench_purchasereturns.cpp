@@ -158,7 +158,11 @@ void productLookUp(benchmark::State& state, const QString& engine, bool byBarcod
         "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL "
         "ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID, M.PACKSIZE");
     const int sample = kFirstCode + kProducts / 2;
-    printReturnPlan(*db, lookUpSql, byBarcode ? QVariantList{-1, barcodeOf(sample), 1} : QVariantList{sample, QString::number(sample), 1});
+    // Once per engine and kind, not once per repetition.
+    static QSet<QString> planned;
+    if (!planned.contains(engine + QString::number(byBarcode)))
+        printReturnPlan(*db, lookUpSql, byBarcode ? QVariantList{-1, barcodeOf(sample), 1} : QVariantList{sample, QString::number(sample), 1});
+    planned.insert(engine + QString::number(byBarcode));
     std::mt19937 floorRng(3), pathRng(4);
     int found = 0;
     bench::interleaved(
