@@ -14,7 +14,6 @@
 
 #include <QMap>
 #include <QSqlQuery>
-#include <map>
 #include <vector>
 
 namespace qm::stock {
