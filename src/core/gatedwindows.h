@@ -20,6 +20,7 @@ inline constexpr WindowRef<void, Authorisation> kQuotations{"frmQuotationMain"};
 inline constexpr WindowRef<void, Authorisation> kLaybyActivation{"frmLayByAccount"};
 inline constexpr WindowRef<void, Authorisation> kReceive{"frmReceive"};
 inline constexpr WindowRef<void, Authorisation> kIBTReceipt{"frmIBTReceipt"};
+inline constexpr WindowRef<void, Authorisation> kPurchaseReturn{"frmPurchaseReturn"};
 inline constexpr WindowRef<void, Authorisation> kQueryConsole{"frmQueryConsole"};
 // Also opened by the login, by name and without an authorisation, while the
 // database has no users.

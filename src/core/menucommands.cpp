@@ -117,7 +117,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     });
     addOpen(QStringLiteral("mnuMergeProducts"), Gate::Authorisation, QStringLiteral("frmProductMerge"));
     addOpen(QStringLiteral("cmdReceive"), Gate::CheckAuthorisationWhenByTwo, kReceive, true, true);
-    addOpen(QStringLiteral("cmdReturnSkt"), Gate::CheckAuthorisation, QStringLiteral("frmPurchaseReturn"), true, true);
+    addOpen(QStringLiteral("cmdReturnSkt"), Gate::CheckAuthorisation, kPurchaseReturn, true, true);
     addOpen(QStringLiteral("menuIBTReceipt"), Gate::CheckAuthorisationWhenByTwo, kIBTReceipt, true, true);
     addOpen(QStringLiteral("menuIBTReturn"), Gate::CheckAuthorisation, kIBTReturn, true, true);
     addOpen(QStringLiteral("mnuIBTSetOff"), Gate::CheckAuthorisation, QStringLiteral("frmIbtSetOff"));

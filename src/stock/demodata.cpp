@@ -17,6 +17,7 @@
 #include "stock/manufacture.h"
 #include "catalogue/stockledger.h"
 #include "stock/writeoffs.h"
+#include "stock/purchasereturns.h"
 #include "stock/cyclecount.h"
 #include "stock/ibtdespatch.h"
 #include "stock/setoffs.h"
@@ -150,6 +151,58 @@ void receiveDemoDeliveries(DbConnection& db, int stockAccount, int vatAccount)
         l.warehouse = 1;
         TempSaveReceiptLine(db, *parked, supplierCode.toInt(), settings.tranType, l, stamp);
     }
+}
+
+// The 'Returns' type takes the value returned off the creditors control
+// account and off stock, and the VAT within it back from the VAT account;
+// yesterday one pack of the demo supplier's last product went back to it,
+// its stock taken off at once.
+void addDemoPurchaseReturn(DbConnection& db, int stockAccount, int vatAccount)
+{
+    const PurchaseReturnSetup setup = loadPurchaseReturnSetup(db);
+    if (setup.tranType == 0) return;
+    const QVariant creditors = db.scalar(db.dialect().limit(
+        QStringLiteral("SELECT ACCOUNTID FROM ACC_ACCOUNTNAMES WHERE MAINACCOUNTNO = '2100' ORDER BY SUBACCOUNTNO, ACCOUNTID"), 1));
+    if (!creditors.isValid() || creditors.isNull()) return;
+    const auto line = [](int account, int costType, const QString& side) {
+        ledger::SetupLine l;
+        l.accountId = account;
+        l.costTypeId = costType;
+        l.side = side;
+        return l;
+    };
+    ledger::saveTranTypeSetup(db, setup.tranType,
+                              {line(creditors.toInt(), 1, QStringLiteral("DR")), line(stockAccount, 1, QStringLiteral("CR")),
+                               line(vatAccount, 3, QStringLiteral("CR")), line(stockAccount, 3, QStringLiteral("DR"))});
+    const auto row = db.firstRowPrepared(db.dialect().limit(
+        QStringLiteral("SELECT M.PRODUCTCODE, M.PACKSIZE, M.COSTPRICE, M.SELLINGPRICE, P.PRODUCTNAME, P.SUPPLIERCODE, P.TAXCODE "
+                       "FROM STOCKMAST M INNER JOIN PRODUCTS P ON P.PRODUCTCODE = M.PRODUCTCODE "
+                       "INNER JOIN CREDITOR_BALS B ON B.SUPPLIERCODE = P.SUPPLIERCODE "
+                       "WHERE M.PRODUCTCODE >= 10 AND M.WAREHOUSEID = 1 AND M.COSTPRICE > 0 AND M.QUANTITY >= M.PACKSIZE AND M.PACKSIZE > 0 "
+                       "ORDER BY P.SUPPLIERCODE, M.PRODUCTCODE DESC, M.PACKSIZE"),
+        1));
+    if (!row) return;
+    ReturnLine l;
+    l.productCode = row->value(0).toInt();
+    l.packSize = Quantity::fromVariant(row->value(1));
+    l.cost = Money::fromVariant(row->value(2)).rounded(2, Rounding::HalfAwayFromZero);
+    l.selling = Money::fromVariant(row->value(3));
+    l.description = row->value(4).toString();
+    l.supplierCode = row->value(5).toInt();
+    l.taxCode = row->value(6).toInt();
+    l.units = l.packSize;
+    l.invoiceNo = QStringLiteral("INV-2041");
+    l.invoiceDate = Clock::today().addDays(-9);
+    l.grnNo = 1;
+    PurchaseReturnDocument d;
+    d.tranType = setup.tranType;
+    d.supplierCode = l.supplierCode;
+    d.lines = {l};
+    d.userId = 1;
+    d.tillNo = 1;
+    d.branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO")).toString();
+    d.at = QDateTime(Clock::today().addDays(-1), QTime(11, 20));
+    postPurchaseReturn(db, d);
 }
 
 std::optional<int> tranTypeOf(DbConnection& db, const QString& description)
@@ -521,6 +574,7 @@ void addDemoRows(DbConnection& db)
     const int vat = ledger::CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("VAT Input"));
     receiveDemoDeliveries(db, stock, vat);
     addDemoTransferReceipt(db, stock, vat);
+    addDemoPurchaseReturn(db, stock, vat);
     addClosedStocktake(db);
     addDemoCompounds(db);
     addDemoWriteOffs(db, stock);

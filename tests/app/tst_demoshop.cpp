@@ -248,6 +248,15 @@ private Q_SLOTS:
                        "HAVING SUM(DR_AMOUNT) = SUM(CR_AMOUNT) AND SUM(DR_AMOUNT) > 0) X"),
                  2);
         QCOMPARE(count("SELECT COUNT(*) FROM STOCKMAST WHERE WAREHOUSEID = 2"), 1);
+        // One pack returned to a supplier yesterday: its stock left at once
+        // (confirmed by its saver), its journal balanced under its number.
+        QCOMPARE(count("SELECT COUNT(*) FROM TRANSACTIONS X INNER JOIN TRANTYPE T ON T.TRANTYPE = X.TRANTYPE "
+                       "WHERE T.MODULE = 'Returns' AND X.CONFIRMEDBY = X.USERID AND X.ACC_PAYMENT > 0 AND X.QUANTITY = X.PACKSIZE"),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM ACC_JOURNALSETUP J INNER JOIN TRANTYPE T ON T.TRANTYPE = J.TRANTYPE WHERE T.MODULE = 'Returns'"), 4);
+        QCOMPARE(count("SELECT COUNT(*) FROM (SELECT TRANSNO FROM ACC_GLTRANSACTIONS WHERE REF LIKE 'PURCH/RTN-%' GROUP BY TRANSNO "
+                       "HAVING SUM(DR_AMOUNT) = SUM(CR_AMOUNT) AND SUM(DR_AMOUNT) > 0) X"),
+                 1);
         {
             // The last delivery's first line (the demo's past sales came later).
             const auto received = env.db().firstRow("SELECT PRODUCTCODE, PACKSIZE, QTYLEFT FROM TRANSACTIONS WHERE TRANSLINENO = 1 AND "

@@ -26,6 +26,7 @@
 #include "stock/ui/frmibtreceipt.h"
 #include "stock/ui/frmibtreturn.h"
 #include "stock/ui/frmibtsetoff.h"
+#include "stock/ui/frmpurchasereturn.h"
 
 namespace qm::stock {
 
@@ -59,6 +60,7 @@ ModuleDescription module()
         r.registerWindow(kIBTReceipt, [] { return new frmIBTReceipt; });
         r.registerWindow(kIBTReturn, [] { return new frmIBTReturn; });
         r.registerWindow(QStringLiteral("frmIbtSetOff"), [] { return new frmIbtSetOff; });
+        r.registerWindow(kPurchaseReturn, [] { return new frmPurchaseReturn; });
     };
     m.demoRows = &addDemoRows;
     return m;

@@ -1,0 +1,405 @@
+#include "stock/purchasereturns.h"
+
+#include "catalogue/stockledger.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/lookups.h"
+#include "core/settingsrow.h"
+#include "stock/exitconfirmation.h"
+#include "stock/goodsreceived.h"
+#include "stock/receiptrules.h"
+#include "stock/stockdocument.h"
+#include "transactions/documentrows.h"
+
+#include <QMap>
+#include <QSqlQuery>
+#include <vector>
+
+namespace qm::stock {
+
+namespace {
+
+const QString kReturnErrorTitle = QStringLiteral("Purchase Return Error");
+const QString kReturnReference = QStringLiteral("PURCH/RTN-");
+const QString kReturnDetails = QStringLiteral("Purchase Return");
+// The product whose lines carry their cost as their selling price.
+constexpr int kCostAsSellingProduct = 11;
+
+// A whole number typed as text, or nothing.
+std::optional<int> returnWhole(const QString& text)
+{
+    const auto n = numberOf(text);
+    if (!n || n->units() % Money::factor != 0) return std::nullopt;
+    const qint64 v = n->units() / Money::factor;
+    if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
+    return int(v);
+}
+
+// A number typed as text taken as a whole number: the nearest, halves to even.
+std::optional<int> returnRoundedWhole(const QString& text)
+{
+    const auto n = numberOf(text);
+    if (!n) return std::nullopt;
+    const Money r = n->rounded(0, Rounding::HalfEven);
+    const qint64 v = r.units() / Money::factor;
+    if (v > INT32_MAX || v < INT32_MIN) return std::nullopt;
+    return int(v);
+}
+
+ReturnRefusal returnRefusal(const QString& text, const QString& title = kReturnErrorTitle, ReturnField field = ReturnField::None)
+{
+    return ReturnRefusal{text, title, MsgIcon::Warning, field};
+}
+
+Money returnStoredMoney(const QVariant& v) { return v.isNull() ? Money() : Money::fromVariant(v); }
+
+// The rate of the default tender, 1 when there is none.
+Rate returnBaseRate(DbConnection& db)
+{
+    const auto r = db.firstRowPrepared(
+        db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0 ORDER BY TRANTYPE"), 1));
+    if (!r || r->value(0).isNull()) return Rate(1);
+    return Rate::fromVariant(r->value(0));
+}
+
+// A refusal raised inside the return's transaction: it rolls back.
+struct ReturnRefused {
+    ReturnRefusal refusal;
+};
+
+}  // namespace
+
+void ReturnRefusal::show() const
+{
+    if (!text.isEmpty()) msgBox(text, title, icon);
+}
+
+QString lessStockText() { return QStringLiteral("There is less stock than the one on your Purchase Return"); }
+
+PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db)
+{
+    PurchaseReturnSetup s;
+    const SettingsRow setup =
+        SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE"), QStringLiteral("PRINTRATEDVALUES"),
+                                QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"), QStringLiteral("AUTHORIZEDBYTWO")});
+    if (setup.exists()) {
+        s.disableSaleIntoNegative = setup.yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
+        s.printRatedValues = setup.yesNo(QStringLiteral("PRINTRATEDVALUES"));
+        s.reauthorize = setup.yesNo(QStringLiteral("REAUTHORIZESTOCKADJUSTMENTS"));
+        s.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
+    }
+    const QVariant type = db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE LIKE ? ORDER BY TRANTYPE"), 1),
+                                    {QStringLiteral("Returns")});
+    s.tranType = type.isValid() && !type.isNull() ? type.toInt() : 0;
+    s.warehouses = warehouses(db);
+    return s;
+}
+
+// ---- Line entry ----------------------------------------------------------
+
+std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize,
+                                                 int warehouse)
+{
+    if (codeOrBarcode.trimmed().isEmpty()) return std::nullopt;
+    const std::optional<int> code = returnWhole(codeOrBarcode.trimmed());
+    // The code and the barcode each by their index; the picked warehouse's line first.
+    QString sql = QStringLiteral(
+        "SELECT M.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, M.COSTPRICE, P.SUPPLIERCODE, M.SELLINGPRICE, S.SUPPLIERNAME, M.PACKSIZE, "
+        "M.QUANTITY, M.WAREHOUSEID "
+        "FROM STOCKMAST M INNER JOIN PRODUCTS P ON M.PRODUCTCODE = P.PRODUCTCODE "
+        "INNER JOIN SUPPLIERS S ON S.SUPPLIERCODE = P.SUPPLIERCODE "
+        "WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10 AND P.DISCONTINUEDON IS NULL");
+    QVariantList binds{code.value_or(-1), codeOrBarcode};
+    if (packSize) {
+        sql += QStringLiteral(" AND M.PACKSIZE = ?");
+        binds << packSize->toVariant();
+    }
+    sql += QStringLiteral(" ORDER BY CASE WHEN M.WAREHOUSEID = ? THEN 0 ELSE 1 END, M.WAREHOUSEID, M.PACKSIZE");
+    binds << warehouse;
+    const auto row = db.firstRowPrepared(db.dialect().limit(sql, 1), binds);
+    if (!row) return std::nullopt;
+    ReturnProduct p;
+    p.productCode = row->value(0).toInt();
+    p.name = row->value(1).toString();
+    p.taxCode = row->value(2).toInt();
+    p.cost = returnStoredMoney(row->value(3));
+    p.supplierCode = row->value(4).toInt();
+    p.selling = returnStoredMoney(row->value(5));
+    p.supplierName = row->value(6).toString();
+    p.packSize = Quantity::fromVariant(row->value(7));
+    p.onHand = row->value(8).isNull() ? Quantity() : Quantity::fromVariant(row->value(8));
+    p.warehouse = row->value(9).toInt();
+    return p;
+}
+
+std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code)
+{
+    const auto row = db.firstRowPrepared(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = ?"), {code});
+    if (!row) return std::nullopt;
+    return ReturnSupplier{row->value(0).toInt(), row->value(1).toString()};
+}
+
+std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode)
+{
+    const auto row = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {taxCode});
+    if (!row) return std::nullopt;
+    return returnStoredMoney(row->value(0));
+}
+
+Money ReturnLine::value() const { return packValue(units, packSize, cost, 2, Rounding::HalfAwayFromZero); }
+
+std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, bool refuseBeyondStock, Quantity onHand, int linesHeld)
+{
+    const QString receivingError = QStringLiteral("Receiving Error");
+    if (e.description.isEmpty() || e.productCode.isEmpty())
+        return returnRefusal(QStringLiteral("Enter Product Code and Description"), kReturnErrorTitle, ReturnField::Product);
+    const auto full = numberOf(e.qtyFull);
+    if (!full) return returnRefusal(QStringLiteral("Enter valid quantity figures"), receivingError, ReturnField::Quantity);
+    const auto loose = numberOf(e.qtyLoose);
+    if (!loose) return returnRefusal(QStringLiteral("Enter valid quantity figures"), receivingError, ReturnField::Quantity);
+    if (*full <= Quantity() && *loose <= Quantity())
+        return returnRefusal(QStringLiteral("Enter valid quantity figure"), receivingError, ReturnField::Quantity);
+    const auto cost = numberOf(e.cost);
+    if (!cost) throw AppError::typeMismatch();
+    if (*cost <= Money()) return returnRefusal(QStringLiteral("Enter Valid cost figure"));
+    if (e.invoiceNo.isEmpty()) return returnRefusal(QStringLiteral("Enter Invoice No"), kReturnErrorTitle, ReturnField::InvoiceNo);
+    const std::optional<int> supplier = returnRoundedWhole(e.supplierCode);
+    if (!supplier) return returnRefusal(QStringLiteral("Invalid supplier code"), QStringLiteral("Purchse Return Error"));
+    // A pack size of 0 gives no line value, and the confirmation of a waiting
+    // return divides by it.
+    const auto pack = numberOf(e.packSize);
+    if (!pack || *pack <= Quantity())
+        return returnRefusal(QStringLiteral("Invalid pack size"), kReturnErrorTitle, ReturnField::Product);
+    const Quantity units = full->mul(*pack) + *loose;
+    if (refuseBeyondStock && units > onHand) {
+        ReturnRefusal r = returnRefusal(lessStockText(), kReturnErrorTitle, ReturnField::Quantity);
+        r.beyondStock = true;
+        return r;
+    }
+    if (linesHeld >= DocumentLines<ReturnLine>::kCapacity) return returnRefusal(QStringLiteral("Maximum number of lines reached"));
+    const std::optional<int> code = returnWhole(e.productCode);
+    if (!code) throw AppError::typeMismatch();
+    ReturnLine l;
+    l.supplierCode = *supplier;
+    l.productCode = *code;
+    l.description = e.description;
+    l.invoiceNo = e.invoiceNo;
+    l.invoiceDate = e.invoiceDate;
+    l.grnNo = returnRoundedWhole(e.grnNo).value_or(0);
+    l.units = units;
+    l.cost = *cost;
+    l.selling = numberOf(e.selling).value_or(Money());
+    l.packSize = *pack;
+    l.taxCode = returnRoundedWhole(e.taxCode).value_or(0);
+    l.warehouse = returnRoundedWhole(e.warehouse).value_or(1);
+    return l;
+}
+
+QVariant ReturnLines::data(const QModelIndex& index, int role) const
+{
+    if (!index.isValid() || index.row() >= m_lines.count()) return {};
+    const ReturnLine& l = m_lines.at(index.row());
+    if (role == Qt::TextAlignmentRole) {
+        if (index.column() > 4) return {};
+        return int((index.column() >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
+    }
+    if (role != Qt::DisplayRole) return {};
+    switch (index.column()) {
+    case 0: return QString::number(l.productCode);
+    case 1: return l.description;
+    case 2: return fmt::plain(l.units);
+    case 3: return fmt::cost(l.cost);
+    case 4: return fmt::money(l.value());
+    case 5: return fmt::plain(l.packSize);
+    case 6: return QString::number(l.productCode);
+    }
+    return {};
+}
+
+bool ReturnLines::append(const ReturnLine& line)
+{
+    if (m_lines.full()) return false;
+    beginInsertRows({}, m_lines.count(), m_lines.count());
+    m_lines.append(line);
+    endInsertRows();
+    return true;
+}
+
+void ReturnLines::removeAt(int i)
+{
+    if (i < 0 || i >= m_lines.count()) return;
+    beginRemoveRows({}, i, i);
+    m_lines.removeAt(i);
+    endRemoveRows();
+}
+
+bool ReturnLines::changeUnits(int i, Quantity units)
+{
+    if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).units) return false;
+    m_lines[i].units = units;
+    Q_EMIT dataChanged(index(i, 2), index(i, 4));
+    return true;
+}
+
+void ReturnLines::clear()
+{
+    beginResetModel();
+    m_lines.clear();
+    endResetModel();
+}
+
+// ---- Save ----------------------------------------------------------------
+
+std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection& db, const PurchaseReturnDocument& doc)
+{
+    if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
+    if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
+    if (doc.supplierCode == 0) return returnRefusal(QStringLiteral("Invalid supplier code"), QStringLiteral("Purchse Return Error"));
+    for (const ReturnLine& l : doc.lines)
+        if (l.packSize <= Quantity()) return returnRefusal(QStringLiteral("Invalid pack size"));
+
+    const QDate today = doc.at.date();
+    const QTime now = doc.at.time();
+    const bool stockLeaves = !doc.reauthorize;
+    // Line values first: nothing is read before a line that cannot be valued refuses.
+    QList<Money> values;
+    values.reserve(doc.lines.size());
+    Money costTotal;
+    for (const ReturnLine& l : doc.lines) {
+        values.append(l.value());
+        costTotal += packValue(l.units, l.packSize, l.cost, 4, Rounding::HalfAwayFromZero);
+    }
+    costTotal = f2(costTotal);
+
+    StockDocument sd;
+    sd.tranType = doc.tranType;
+    sd.documentCounter = QStringLiteral("NEXTPURCHASERETURNNO");
+    sd.refPrefix = kReturnReference;
+    sd.details = kReturnDetails;
+    sd.authorisedBy = doc.authorisedBy;
+    sd.branchNo = doc.branchNo;
+    sd.postingDate = today;
+
+    // 1. The stock lines, each once in key order, taken down (and with the
+    // negative-stock rule checked under their locks) unless the exit waits.
+    sd.lock = [&](DbConnection& c) {
+        if (!stockLeaves) return;
+        std::vector<catalogue::StockMovement> moves;
+        moves.reserve(size_t(doc.lines.size()));
+        const catalogue::StockStamp stamp{doc.userId, today, now};
+        for (const ReturnLine& l : doc.lines) {
+            catalogue::StockMovement m;
+            m.line = {l.productCode, l.packSize, l.warehouse};
+            m.units = Quantity() - l.units;
+            m.kind = catalogue::MovementKind::SupplierReturn;
+            m.ifMissing = catalogue::MissingLine::MoveNone;
+            m.stamp = stamp;
+            m.refuseShortage = doc.refuseBeyondStock;
+            moves.push_back(m);
+        }
+        try {
+            catalogue::postStock(c, moves);
+        } catch (const catalogue::StockShortage& s) {
+            const catalogue::ShortLine& first = s.lines.first();
+            QString name;
+            for (const ReturnLine& l : doc.lines)
+                if (catalogue::StockLineKey{l.productCode, l.packSize, l.warehouse} == first.line) {
+                    name = l.description;
+                    break;
+                }
+            throw ReturnRefused{returnRefusal(lessStockText() + QStringLiteral("\n%1 (%2), pack size %3: %4 on hand")
+                                                                      .arg(name)
+                                                                      .arg(first.line.productCode)
+                                                                      .arg(fmt::plain(first.line.packSize), fmt::plain(first.onHand)),
+                                              kReturnErrorTitle, ReturnField::Quantity)};
+        }
+    };
+
+    // 2. The rows under the numbers; what they add up to.
+    sd.write = [&](DbConnection& c, const StockDocumentNumbers& numbers) {
+        const Rate baseRate = returnBaseRate(c);
+        const ExitMarks marks = exitMarksAtSave(!stockLeaves, doc.userId);
+        QMap<int, Money> rates;
+        Money vat;
+        QList<pos::DocumentRow> rows;
+        rows.reserve(doc.lines.size());
+        for (qsizetype i = 0; i < doc.lines.size(); ++i) {
+            const ReturnLine& l = doc.lines[i];
+            if (!rates.contains(l.taxCode)) rates.insert(l.taxCode, returnTaxPercent(c, l.taxCode).value_or(Money()));
+            vat += ReceiptPrices::vatWithin(values[i], rates.value(l.taxCode));
+            pos::DocumentRow r;
+            r.branchNo = doc.branchNo;
+            r.transNo = numbers.transNo;
+            r.transLineNo = int(i + 1);
+            r.docNo = numbers.docNo;
+            r.supplierCode = doc.supplierCode;
+            r.productCode = l.productCode;
+            r.packSize = l.packSize;
+            r.warehouse = l.warehouse;
+            r.invoiceNo = l.invoiceNo;
+            r.invoiceDate = l.invoiceDate.isValid() ? pos::Col<QDate>(l.invoiceDate) : pos::Col<QDate>::null();
+            r.grNo = l.grnNo;
+            r.tranType = doc.tranType;
+            r.quantity = l.units;
+            r.qtyLeft = Quantity();
+            r.originalQty = Quantity();
+            r.costPrice = l.cost;
+            r.sellingPrice = l.productCode == kCostAsSellingProduct ? l.cost : l.selling;
+            r.lineTotal = Money();
+            r.accPayment = values[i];
+            r.taxCode = l.taxCode;
+            r.baseCurrencyRate = baseRate;
+            r.userId = doc.userId;
+            r.authorizedBy = doc.authorisedBy;
+            r.authorizerTwo = doc.authoriserTwo;
+            r.tillNo = doc.tillNo;
+            r.timeTrans = today;
+            r.tTime = now;
+            r.confirmedBy = marks.confirmedBy;
+            r.disconfirmedBy = marks.disconfirmedBy;
+            rows.append(r);
+        }
+        pos::writeDocumentRows(c, rows);
+        StockDocumentAmounts a;
+        a.total = costTotal;
+        a.journal.goodsCost = costTotal;
+        a.journal.vat = f2(vat);
+        return a;
+    };
+
+    SavedPurchaseReturn out;
+    sd.afterCommit = [&](const StockDocumentPosted& p) {
+        out.transNo = p.numbers.transNo;
+        out.docNo = p.numbers.docNo;
+        out.total = p.amounts.total;
+        out.vat = p.amounts.journal.vat;
+        out.journalId = p.journalId;
+        out.stockLeft = stockLeaves;
+    };
+    try {
+        postStockDocument(db, sd);
+    } catch (const ReturnRefused& r) {
+        return r.refusal;
+    }
+    return out;
+}
+
+std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection& db, PurchaseReturnDocument doc, bool authorisedByTwo,
+                                                                    const std::function<std::optional<int>()>& authorise)
+{
+    if (doc.lines.isEmpty()) return returnRefusal(QStringLiteral("No products captured"));
+    if (doc.tranType == 0) return returnRefusal(QStringLiteral("Invalid Transaction Type\rCall Helpdesk For Assistance"));
+    const auto period = newestOpenTradingPeriod(db);
+    if (!period || !period->covers(doc.at.date()))
+        return returnRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    const std::optional<int> authoriser = authorise ? authorise() : std::optional<int>(0);
+    if (!authoriser) return ReturnRefusal{};
+    if (authorisedByTwo && doc.authoriserTwo == *authoriser)
+        return returnRefusal(QStringLiteral("First Authorizer cannot not be the same as second authorizer"), QStringLiteral("Receiving Error"));
+    doc.authorisedBy = *authoriser;
+    if (!authorisedByTwo) doc.authoriserTwo = 0;
+    return postPurchaseReturn(db, doc);
+}
+
+}  // namespace qm::stock

@@ -1,0 +1,210 @@
+#pragma once
+// Purchase returns: goods sent back to a supplier (a GRV). What the window
+// reads when it opens and while a line is keyed (its settings, the stock
+// line of a product with the units on hand, the supplier, VAT rates), the
+// typed line with Accept's checks, the lines table behind the grid, and the
+// save.
+//
+// A save is one transaction on the stock document writer: the stock lines
+// (locked, in key order) taken down by the returned units unless the exit
+// waits for a second person's confirmation, then the document's two numbers
+// (NEXTTRANSACTIONNO, NEXTPURCHASERETURNNO), one row a line, the tender
+// record and the 'Returns' type's journal (the value returned and the VAT
+// within it) under the return's transaction number. The supplier's balance
+// is not touched: the value returned stands in each row's ACC_PAYMENT.
+// While the branch has stock exits confirmed by a second person the rows
+// wait (both confirmation marks 0); otherwise the stock leaves at once and
+// the rows carry the saving operator as confirmer, so it never leaves twice.
+
+#include "core/messages.h"
+#include "core/money.h"
+#include "stock/documentlines.h"
+#include "stock/warehouse.h"
+
+#include <QAbstractTableModel>
+#include <QDate>
+#include <QDateTime>
+#include <QList>
+#include <QString>
+#include <functional>
+#include <optional>
+#include <variant>
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::stock {
+
+// What the window reads when it opens.
+struct PurchaseReturnSetup {
+    int tranType = 0;                      // the lowest TRANTYPE whose module is 'Returns'; 0 for none
+    bool disableSaleIntoNegative = false;  // SETUP.DISABLESALEINTONEGATIVE
+    bool printRatedValues = false;         // SETUP.PRINTRATEDVALUES
+    bool reauthorize = false;              // SETUP.REAUTHORIZESTOCKADJUSTMENTS: exits wait for confirmation
+    bool authorisedByTwo = false;          // SETUP.AUTHORIZEDBYTWO
+    QList<Warehouse> warehouses;           // by name
+};
+PurchaseReturnSetup loadPurchaseReturnSetup(DbConnection& db);
+
+// ---- Line entry ----------------------------------------------------------
+
+// The stock line a product look-up finds, with the product's usual supplier.
+struct ReturnProduct {
+    int productCode = 0;
+    QString name;
+    int taxCode = 0;
+    Money cost;     // COSTPRICE per pack, as stored
+    Money selling;  // SELLINGPRICE per pack
+    int supplierCode = 0;
+    QString supplierName;
+    Quantity packSize;
+    Quantity onHand;  // QUANTITY, units
+    int warehouse = 1;
+};
+// An active product (code 10 and up, not discontinued, with a known
+// supplier) whose code is the number typed or whose barcode is the text, in
+// the pack size when one is given; its line in `warehouse` when it has one
+// there, else its line in the lowest warehouse.
+std::optional<ReturnProduct> lookUpReturnProduct(DbConnection& db, const QString& codeOrBarcode, std::optional<Quantity> packSize,
+                                                 int warehouse);
+
+struct ReturnSupplier {
+    int code = 0;
+    QString name;
+};
+std::optional<ReturnSupplier> returnSupplier(DbConnection& db, int code);
+
+// The VAT percent of a code; nothing when there is no such code.
+std::optional<Money> returnTaxPercent(DbConnection& db, int taxCode);
+
+// One line of a return: units returned, prices per pack.
+struct ReturnLine {
+    int supplierCode = 0;  // the header's when the line was accepted (the save writes the header's)
+    int productCode = 0;
+    QString description;
+    QString invoiceNo;
+    QDate invoiceDate;
+    int grnNo = 0;  // the GRV number keyed; 0 when none
+    Quantity units;
+    Money cost;
+    Money selling;
+    Quantity packSize = Quantity(1);
+    int taxCode = 0;
+    int warehouse = 1;
+    // units ÷ pack size × cost, to two decimals, halves away from zero: the
+    // line's ACC_PAYMENT and the grid's "Total ".
+    Money value() const;
+};
+
+// Where a refusal sends the operator.
+enum class ReturnField { None, Product, InvoiceNo, Quantity };
+
+struct ReturnRefusal {
+    QString text;  // empty: refused without a message (the authorisation said no)
+    QString title;
+    MsgIcon icon = MsgIcon::Warning;
+    ReturnField field = ReturnField::None;
+    // Accept's stock check: more units than the stock line holds.
+    bool beyondStock = false;
+    void show() const;
+    bool operator==(const ReturnRefusal&) const = default;
+};
+
+// The stock check's message (Accept's, and the save's under the stock line's lock).
+QString lessStockText();
+
+// What the entry fields hold when Accept is pressed.
+struct ReturnEntry {
+    QString productCode;   // txtPCode
+    QString description;   // txtProduct
+    QString qtyFull;       // txtQtyFull
+    QString qtyLoose;      // txtQtyLoose
+    QString packSize;      // txtPackSize
+    QString cost;          // TxtCost
+    QString selling;       // txtSelling
+    QString taxCode;       // txtVATCode
+    QString supplierCode;  // txtSuppCode
+    QString invoiceNo;     // txtInvNo
+    QDate invoiceDate;     // dtpInvDate
+    QString grnNo;         // txtGrnNo
+    QString warehouse;     // txtBinLocationId
+};
+
+// Accept's checks in their order, then (when `refuseBeyondStock`) the line's
+// units against `onHand`: the line, or the first refusal. A cost that is no
+// number throws "Type mismatch". `linesHeld` is the number of lines held.
+std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& entry, bool refuseBeyondStock, Quantity onHand,
+                                                         int linesHeld);
+
+// The lines of the return in hand, as the grid dgCode shows them: code,
+// description, quantity in units, unit cost ("###,###,###,##0.0000"), line
+// value ("###,###,###,##0.00"), and hidden the pack size and the code again.
+class ReturnLines : public QAbstractTableModel {
+public:
+    explicit ReturnLines(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_lines.count(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 7; }
+    QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
+
+    int count() const { return m_lines.count(); }
+    bool full() const { return m_lines.full(); }
+    const ReturnLine& at(int i) const { return m_lines.at(i); }
+    const QList<ReturnLine>& lines() const { return m_lines.lines(); }
+    // False, and nothing added, when the return holds 50,000 lines.
+    bool append(const ReturnLine& line);
+    // Line i goes; the ones after it move up. Out of range: nothing.
+    void removeAt(int i);
+    // Line i's units become `units`; false, and nothing changed, when that is
+    // the same or not above 0, or i is out of range.
+    bool changeUnits(int i, Quantity units);
+    void clear();
+
+private:
+    DocumentLines<ReturnLine> m_lines;
+};
+
+// ---- Save ----------------------------------------------------------------
+
+struct PurchaseReturnDocument {
+    int tranType = 0;
+    int supplierCode = 0;  // the header's: every row's
+    bool reauthorize = false;  // the stock waits for a second person's confirmation
+    bool refuseBeyondStock = false;  // DISABLESALEINTONEGATIVE: no stock line below 0 at the save
+    QList<ReturnLine> lines;
+    int authorisedBy = 0;   // this save's authoriser; 0 when nobody was asked
+    int authoriserTwo = 0;  // the one who let the window open, with two authorisers; else 0
+    int userId = 0;
+    int tillNo = 0;
+    QString branchNo;
+    QDateTime at;
+};
+
+struct SavedPurchaseReturn {
+    qint64 transNo = 0;
+    qint64 docNo = 0;        // the purchase-return number
+    Money total;             // the cost total: the tender record's and the journal's cost
+    Money vat;               // the VAT within the lines' values
+    qint64 journalId = 0;    // 0 when the type's setup posts nothing
+    bool stockLeft = false;  // the stock left at the save (it prints)
+};
+
+// Writes the return (see the top). Refused with nothing written and no
+// number taken: no lines ("No products captured"), no transaction type, no
+// supplier ("Invalid supplier code"), a pack size of 0 ("Invalid pack
+// size"), and, with `refuseBeyondStock` while the stock leaves, a stock line
+// the return would take below 0 (the stock message naming the line). A line
+// whose stock line does not exist writes its row and moves no stock. A
+// database failure throws AppError with nothing written.
+std::variant<SavedPurchaseReturn, ReturnRefusal> postPurchaseReturn(DbConnection& db, const PurchaseReturnDocument& doc);
+
+// The save as the window runs it: no lines, the type, the trading day (the
+// return's day in the newest open trading period), then the authorisation
+// (`authorise` answers this save's authoriser, 0 when it let the save through
+// without asking, nothing when it refused: a refusal without a message),
+// with two authorisers required the first (`doc.authoriserTwo`) not this one,
+// then postPurchaseReturn.
+std::variant<SavedPurchaseReturn, ReturnRefusal> SavePurchaseReturn(DbConnection& db, PurchaseReturnDocument doc, bool authorisedByTwo,
+                                                                    const std::function<std::optional<int>()>& authorise);
+
+}  // namespace qm::stock

@@ -1,0 +1,489 @@
+#include "stock/ui/frmpurchasereturn.h"
+
+#include "catalogue/chosensupplier.h"
+#include "core/dbconnection.h"
+#include "core/formats.h"
+#include "core/gates.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/settingsrow.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "core/workstation.h"
+#include "pos/productlists.h"
+#include "sale/quantityrule.h"
+#include "stock/receiptrules.h"
+
+#include <QApplication>
+#include <QCloseEvent>
+#include <QComboBox>
+#include <QDateEdit>
+#include <QGroupBox>
+#include <QHeaderView>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+
+namespace qm::stock {
+
+namespace {
+
+const QString kPurchaseReturnError = QStringLiteral("Purchase Return Error");
+
+std::optional<int> returnWindowWhole(const QString& text)
+{
+    const auto n = numberOf(text);
+    if (!n || n->units() % Money::factor != 0 || n->units() / Money::factor > INT32_MAX || n->units() / Money::factor < INT32_MIN)
+        return std::nullopt;
+    return int(n->units() / Money::factor);
+}
+
+}  // namespace
+
+frmPurchaseReturn::frmPurchaseReturn(QWidget* parent) : FormWindow(QStringLiteral("frmPurchaseReturn"), QStringLiteral("Purchase Return"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(700, 560);
+    fmeReturn = new QGroupBox(this);
+    fmeReturn->setObjectName(QStringLiteral("fmeReturn"));
+    fmeReturn->setGeometry(8, 4, 684, 214);
+    const auto box = [this](const char* name, int maxLength = 0) { return ui::namedEdit(fmeReturn, QString::fromLatin1(name), maxLength); };
+    txtProduct = box("txtProduct");
+    txtPackSize = box("txtPackSize", 5);
+    txtVATCode = box("txtVATCode");
+    txtTaxPecent = box("txtTaxPecent", 5);
+    txtSupplier = box("txtSupplier");
+    txtInvNo = box("txtInvNo", 10);
+    txtGrnNo = box("txtGrnNo", 8);
+    txtQtyFull = box("txtQtyFull", 15);
+    txtQtyLoose = box("txtQtyLoose", 15);
+    TxtCost = box("TxtCost", 20);
+    txtSelling = box("txtSelling", 20);
+    txtTotal = box("txtTotal");
+    for (QLineEdit* e : {txtPackSize, txtTaxPecent, txtTotal}) ui::lockBox(e);
+    txtSelling->setReadOnly(true);
+    txtSelling->setFocusPolicy(Qt::ClickFocus);
+    for (QLineEdit* e : {TxtCost, txtSelling, txtTotal}) e->setAlignment(Qt::AlignRight);
+    dtpInvDate = ui::namedDateEdit(fmeReturn, QStringLiteral("dtpInvDate"));
+    cboBinLocation = new QComboBox(fmeReturn);
+    cboBinLocation->setObjectName(QStringLiteral("cboBinLocation"));
+    cboBinLocation->setEnabled(false);
+    txtSuppCode = ui::hiddenEdit(this, QStringLiteral("txtSuppCode"));
+    txtBinLocationId = ui::hiddenEdit(this, QStringLiteral("txtBinLocationId"));
+    txtPCode = ui::hiddenEdit(this, QStringLiteral("txtPCode"));
+    txtPCode->setMaxLength(50);
+    txtPCode->setEnabled(false);
+    txtAuthorizedBy = ui::hiddenEdit(this, QStringLiteral("txtAuthorizedBy"));
+
+    // The entry fields in six rows.
+    const auto place = [this](const char* caption, const char* label, QWidget* w, int x, int y, int width) {
+        ui::labelled(fmeReturn, QString::fromLatin1(caption), QString::fromLatin1(label), w, x, y, 90, width);
+    };
+    place("Description ", "lblProduct", txtProduct, 4, 14, 560);
+    place("Pack Size ", "lblPackSize", txtPackSize, 4, 44, 60);
+    place("VAT Code", "lblVATCodeCaption", txtVATCode, 170, 44, 40);
+    txtTaxPecent->setGeometry(306, 44, 40, 21);
+    lblVATCode = ui::namedLabel(fmeReturn, QString(), QStringLiteral("lblVATCode"), false);
+    lblVATCode->setGeometry(350, 44, 16, 21);
+    place("Supplier ", "lblSupplier", txtSupplier, 376, 44, 210);
+    place("Warehouse ", "lblWarehouse", cboBinLocation, 4, 74, 160);
+    place("Invoice No ", "lblInvNo", txtInvNo, 260, 74, 100);
+    place("GRV No ", "lblGrnNo", txtGrnNo, 460, 74, 90);
+    place("Invoice Date ", "lblInvDate", dtpInvDate, 4, 104, 120);
+    place("Qty -Full ", "lblQtyFull", txtQtyFull, 260, 104, 80);
+    place("Qty -Loose ", "lblQtyLoose", txtQtyLoose, 460, 104, 80);
+    place("Cost Price ", "lblCost", TxtCost, 4, 134, 120);
+    place("Selling Price ", "lblSelling", txtSelling, 260, 134, 120);
+    place("Line Cost ", "lblTotal", txtTotal, 4, 164, 120);
+
+    m_frameCommands = std::make_unique<ui::CommandRow>(
+        this, fmeReturn,
+        std::initializer_list<ui::Command>{
+            {QStringLiteral("&Accept (F3)"), QStringLiteral("CmdAccept"), [this] { accept(); }, Qt::Key_F3},
+            {QStringLiteral("&Reprint (F9)"), QStringLiteral("cmdReprint"), [this] { reprint(); }, Qt::Key_F9},
+        });
+    m_frameCommands->place(430, 164, 120, 30, 8);
+
+    int x = 8;
+    for (const auto& [caption, name, width] : std::initializer_list<std::tuple<const char*, const char*, int>>{
+             {" Code", "lblPCode", 50}, {" Description", "lblDesc", 177}, {" Quantity", "lblQuantity", 87}, {"Unit Cost ", "lblcost", 120},
+             {"Total ", "lbltotal", 120}}) {
+        ui::namedLabel(this, QString::fromLatin1(caption), QString::fromLatin1(name), false)->setGeometry(x, 224, width, 18);
+        x += width;
+    }
+    dgCode = new QTableView(this);
+    dgCode->setObjectName(QStringLiteral("dgCode"));
+    dgCode->setModel(&m_lines);
+    dgCode->horizontalHeader()->hide();
+    dgCode->verticalHeader()->hide();
+    dgCode->setEditTriggers(QAbstractItemView::NoEditTriggers);
+    dgCode->setSelectionBehavior(QAbstractItemView::SelectRows);
+    dgCode->setSelectionMode(QAbstractItemView::SingleSelection);
+    dgCode->setGeometry(8, 244, 684, 260);
+    static constexpr int kWidths[] = {750, 2650, 1300, 1800, 1800, 0, 0};
+    ui::setColumnTwips(dgCode, kWidths, ui::ZeroWidth::Hides);
+
+    m_commands = std::make_unique<ui::CommandRow>(
+        this, std::initializer_list<ui::Command>{
+                  {QStringLiteral("&Save (F2)"), QStringLiteral("CmdSave"), [this] { save(); }, Qt::Key_F2},
+                  {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancel(); }, Qt::Key_F6},
+                  {QStringLiteral("&Close (F7)"), QStringLiteral("CmdClose"), [this] { close(); }, Qt::Key_F7},
+              });
+    m_commands->place(8, 516, 120, 30, 8);
+
+    m_printTimer = new StockPrintTimer([this](const StockPrintTimer::Armed& a) { ui::runGuarded([this, a] { tick(a); }); }, this);
+
+    ui::onFocusIn(txtProduct, [this] { m_focusText = txtProduct->text(); });
+    ui::onKey(txtProduct, Qt::Key_Return, [this] { productEntry(); });
+    ui::onFocusIn(txtVATCode, [this] { txtVATCode->selectAll(); });
+    ui::onKey(txtVATCode, Qt::Key_Return, [this] { vatCodeEntry(); });
+    ui::onFocusIn(txtSupplier, [this] { m_focusSupplierName = txtSupplier->text(); });
+    ui::onFocusOut(txtSupplier, [this] { supplierByName(); });
+    ui::onFocusOut(cboBinLocation, [this] { SetWarehouseId(); });
+    ui::onFocusIn(txtQtyFull, [this] { txtQtyFull->selectAll(); });
+    ui::onFocusOut(txtQtyFull, [this] {
+        if (numberOf(txtQtyFull->text())) return;
+        txtQtyFull->setText(QStringLiteral("1"));
+        txtQtyFull->setFocus();
+    });
+    ui::onFocusIn(txtQtyLoose, [this] {
+        if (!numberOf(txtQtyLoose->text())) txtQtyLoose->setText(QStringLiteral("0"));
+        txtQtyLoose->selectAll();
+    });
+    ui::onFocusOut(TxtCost, [this] { costCheck(); });
+    ui::onFocusOut(txtSelling, [this] {
+        if (const auto s = numberOf(txtSelling->text())) txtSelling->setText(fmt::money(*s));
+    });
+    ui::onFocusOut(txtGrnNo, [this] { TxtCost->selectAll(); });
+    ui::onKey(dgCode, Qt::Key_Delete, [this] { deleteLine(); });
+    ui::onKey(dgCode, Qt::Key_Return, [this] { changeLineQuantity(); });
+
+    const auto& f = m_frameCommands->buttons();
+    const auto& b = m_commands->buttons();
+    ui::tabOrder({txtProduct, txtVATCode, txtSupplier, cboBinLocation, txtInvNo, dtpInvDate, txtGrnNo, txtQtyFull, txtQtyLoose, TxtCost,
+                  f[0], f[1], b[0], b[1], b[2], dgCode});
+    txtProduct->clear();
+    txtQtyFull->setText(QStringLiteral("1"));
+    TxtCost->setText(QStringLiteral("0.0000"));
+    txtTotal->setText(QStringLiteral("0.00"));
+    txtSelling->setText(QStringLiteral("0.00"));
+    txtInvNo->setText(QStringLiteral("1"));
+    txtInvNo->selectAll();
+    txtGrnNo->setText(QStringLiteral("1"));
+    txtGrnNo->selectAll();
+    dtpInvDate->setDate(Clock::today());
+}
+
+void frmPurchaseReturn::opened()
+{
+    m_setup = loadPurchaseReturnSetup(db());
+    m_frameCommands->button(QStringLiteral("cmdReprint"))->setEnabled(!m_setup.reauthorize);
+    // The first authoriser is whoever the opening check's dialog named.
+    const int first = m_setup.authorisedByTwo && m_opening && m_opening->asked ? m_opening->by : 0;
+    txtAuthorizedBy->setText(QString::number(first));
+    if (m_setup.tranType == 0)
+        msgBox(QStringLiteral("Transaction Type Not Found\rCall Helpdesk For Assistance "), QStringLiteral("Receiving Error"), MsgIcon::Stop);
+    for (const Warehouse& w : m_setup.warehouses) cboBinLocation->addItem(w.name);
+    if (!m_setup.warehouses.isEmpty()) cboBinLocation->setCurrentIndex(0);
+    QApplication::restoreOverrideCursor();
+    txtProduct->setFocus();
+}
+
+void frmPurchaseReturn::closeEvent(QCloseEvent* e)
+{
+    if (m_lines.count() != 0 &&
+        !askYesNo(QStringLiteral("The you have unprocessed items. Do still want to exit"), QStringLiteral("Stoking Operations"),
+                  MsgIcon::Question, true)) {
+        e->ignore();
+        return;
+    }
+    // A return waiting for its tick is not printed: Reprint prints it later.
+    if (m_printTimer->isArmed()) {
+        m_printTimer->cancel();
+        QApplication::restoreOverrideCursor();
+    }
+    FormWindow::closeEvent(e);
+}
+
+void frmPurchaseReturn::resetEntry()
+{
+    txtPCode->clear();
+    txtPackSize->clear();
+    txtVATCode->setText(QStringLiteral("1"));
+    txtQtyFull->setText(QStringLiteral("1"));
+    txtQtyLoose->setText(QStringLiteral("0"));
+    TxtCost->setText(QStringLiteral("0.0000"));
+    txtTotal->setText(QStringLiteral("0.00"));
+    txtSelling->setText(QStringLiteral("0.00"));
+}
+
+void frmPurchaseReturn::showWarehouse()
+{
+    const int id = returnWindowWhole(txtBinLocationId->text()).value_or(0);
+    for (const Warehouse& w : m_setup.warehouses)
+        if (w.id == id) cboBinLocation->setCurrentText(w.name);
+}
+
+void frmPurchaseReturn::SetWarehouseId()
+{
+    int id = 1;
+    for (const Warehouse& w : m_setup.warehouses)
+        if (w.name == cboBinLocation->currentText()) {
+            id = w.id;
+            break;
+        }
+    txtBinLocationId->setText(QString::number(id));
+}
+
+void frmPurchaseReturn::productEntry()
+{
+    if (SettingsRow::setupSwitch(db(), QStringLiteral("SEARCHBYBARCODE"))) {
+        const QString text = txtProduct->text().trimmed();
+        bool digits = !text.isEmpty();
+        for (const QChar c : text) digits = digits && c.isDigit();
+        if (!digits || text.size() <= 6) {
+            msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
+            return;
+        }
+        // An in-store barcode carries the product code in its characters 6 to 12.
+        if (text.size() == 15) txtProduct->setText(QString::number(text.mid(5, 7).toLongLong()));
+    }
+    if (txtProduct->text().compare(m_focusText, Qt::CaseInsensitive) != 0) SearchProduct();
+    focusNextChild();
+}
+
+void frmPurchaseReturn::SearchProduct()
+{
+    m_focusText = txtProduct->text();
+    const auto picked = WindowRegistry::instance().openModal(pos::kDrugDetails, pos::DrugSearch{txtProduct->text(), {}});
+    if (!picked) {
+        if (askYesNo(QStringLiteral("Do you want to add a new product"), QStringLiteral("Supplier Return"), MsgIcon::Question, false))
+            showWindow(QStringLiteral("frmProducts"));
+        return;
+    }
+    txtPCode->setText(QString::number(picked->productCode));
+    txtPackSize->setText(fmt::plain(picked->packSize));
+    txtBinLocationId->setText(QString::number(picked->warehouseId));
+    LookUpProduct();
+}
+
+void frmPurchaseReturn::LookUpProduct()
+{
+    if (txtPCode->text().isEmpty()) return;
+    const std::optional<Quantity> pack = numberOf(txtPackSize->text());
+    const auto p = lookUpReturnProduct(db(), txtPCode->text(), pack, returnWindowWhole(txtBinLocationId->text()).value_or(1));
+    if (!p) {
+        msgBox(QStringLiteral("Product not found"), QStringLiteral("Supplier Returns"), MsgIcon::Warning);
+        txtPCode->clear();
+        txtVATCode->clear();
+        m_stockOnHand = Quantity();
+        return;
+    }
+    txtPCode->setText(QString::number(p->productCode));
+    txtPackSize->setText(fmt::plain(p->packSize));
+    txtProduct->setText(p->name);
+    m_focusText = p->name;
+    txtVATCode->setText(QString::number(p->taxCode));
+    m_stockOnHand = p->onHand;
+    const auto tax = returnTaxPercent(db(), p->taxCode);
+    txtTaxPecent->setText(tax ? fmt::plain(*tax) : QStringLiteral("0"));
+    lblVATCode->setText(QStringLiteral("%"));
+    if (m_lines.count() == 0) {
+        txtSupplier->setText(p->supplierName);
+        txtSupplier->selectAll();
+        txtSuppCode->setText(QString::number(p->supplierCode));
+        m_focusSupplierName = p->supplierName;
+    }
+    txtSelling->setText(fmt::money(p->selling));
+    txtQtyFull->setText(QStringLiteral("1"));
+    // From here the cost is held with two decimals, and the line takes it so.
+    TxtCost->setText(fmt::money(p->cost));
+    showLineCost();
+    txtBinLocationId->setText(QString::number(p->warehouse));
+    showWarehouse();
+    txtVATCode->setFocus();
+}
+
+void frmPurchaseReturn::vatCodeEntry()
+{
+    if (const auto code = returnWindowWhole(txtVATCode->text())) {
+        const auto tax = returnTaxPercent(db(), *code);
+        txtTaxPecent->setText(tax ? fmt::plain(*tax) : QString());
+        lblVATCode->setText(tax ? QStringLiteral("%") : QString());
+    }
+    focusNextChild();
+}
+
+void frmPurchaseReturn::supplierByName()
+{
+    if (txtSupplier->text() == m_focusSupplierName) return;
+    txtSuppCode->clear();
+    const auto chosen = WindowRegistry::instance().openModal(catalogue::kSupplierNames, catalogue::SupplierSearch{txtSupplier->text()});
+    m_focusSupplierName = txtSupplier->text();
+    if (!chosen) return;
+    txtSuppCode->setText(QString::number(chosen->code));
+    LookUpSupplierByCode();
+}
+
+void frmPurchaseReturn::LookUpSupplierByCode()
+{
+    // The supplier shown is the one every row of the return carries, also
+    // when it is chosen after lines were accepted.
+    if (txtSuppCode->text().isEmpty()) return;
+    const auto code = returnWindowWhole(txtSuppCode->text());
+    const auto s = code ? returnSupplier(db(), *code) : std::nullopt;
+    if (!s) {
+        txtSupplier->clear();
+        txtSuppCode->clear();
+        msgBox(QStringLiteral("Supplier not found"), kPurchaseReturnError, MsgIcon::Information);
+    } else {
+        txtSuppCode->setText(QString::number(s->code));
+        txtSupplier->setText(s->name);
+        txtSupplier->selectAll();
+    }
+    m_focusSupplierName = txtSupplier->text();
+}
+
+void frmPurchaseReturn::showLineCost()
+{
+    const auto cost = numberOf(TxtCost->text());
+    const auto full = numberOf(txtQtyFull->text());
+    if (!cost || !full) return;
+    txtTotal->setText(fmt::money(cost->mul(*full, Rounding::HalfAwayFromZero)));
+}
+
+void frmPurchaseReturn::costCheck()
+{
+    txtQtyFull->selectAll();
+    const auto cost = numberOf(TxtCost->text());
+    if (!cost) {
+        msgBox(QStringLiteral("Enter Numeric Value for Cost"), kPurchaseReturnError, MsgIcon::Warning);
+        TxtCost->setFocus();
+        return;
+    }
+    TxtCost->setText(fmt::cost(*cost));
+    showLineCost();
+}
+
+void frmPurchaseReturn::accept()
+{
+    const ReturnEntry entry{txtPCode->text(),    txtProduct->text(),   txtQtyFull->text(),  txtQtyLoose->text(), txtPackSize->text(),
+                            TxtCost->text(),     txtSelling->text(),   txtVATCode->text(),  txtSuppCode->text(), txtInvNo->text(),
+                            dtpInvDate->date(),  txtGrnNo->text(),     txtBinLocationId->text()};
+    const auto out = parseReturnEntry(entry, m_setup.disableSaleIntoNegative, m_stockOnHand, m_lines.count());
+    if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
+        r->show();
+        if (r->field == ReturnField::InvoiceNo) txtInvNo->setFocus();
+        if (r->beyondStock) {
+            txtQtyFull->setText(QStringLiteral("0"));
+            txtQtyLoose->setText(m_stockOnHand > Quantity() ? fmt::plain(m_stockOnHand) : QStringLiteral("0"));
+        }
+        return;
+    }
+    if (!numberOf(txtGrnNo->text())) txtGrnNo->setText(QStringLiteral("0"));
+    m_lines.append(std::get<ReturnLine>(out));
+    dgCode->setCurrentIndex(m_lines.index(m_lines.count() - 1, 0));
+    dgCode->scrollToBottom();
+    resetEntry();
+    m_stockOnHand = Quantity();
+    txtProduct->clear();
+    txtProduct->setFocus();
+}
+
+void frmPurchaseReturn::deleteLine()
+{
+    if (m_lines.count() == 0) return;
+    m_lines.removeAt(dgCode->currentIndex().row());
+}
+
+void frmPurchaseReturn::changeLineQuantity()
+{
+    const int row = dgCode->currentIndex().row();
+    if (m_lines.count() == 0 || row < 0 || row >= m_lines.count()) return;
+    const auto units = WindowRegistry::instance().openModal(pos::kReQty, m_lines.at(row).units);
+    if (units) m_lines.changeUnits(row, *units);
+    dgCode->setCurrentIndex(m_lines.index(row, 0));
+    txtProduct->setFocus();
+}
+
+void frmPurchaseReturn::cancel()
+{
+    resetEntry();
+    if (askYesNo(QStringLiteral("Do you want to void the return"), QStringLiteral("Purchase Return"), MsgIcon::Question, true)) {
+        m_lines.clear();
+        txtSupplier->clear();
+        txtSuppCode->clear();
+        m_focusSupplierName.clear();
+    }
+    txtProduct->clear();
+    txtProduct->setFocus();
+}
+
+void frmPurchaseReturn::save()
+{
+    PurchaseReturnDocument doc;
+    doc.tranType = m_setup.tranType;
+    doc.supplierCode = returnWindowWhole(txtSuppCode->text()).value_or(0);
+    doc.reauthorize = m_setup.reauthorize;
+    doc.refuseBeyondStock = m_setup.disableSaleIntoNegative;
+    doc.lines = m_lines.lines();
+    doc.authoriserTwo = returnWindowWhole(txtAuthorizedBy->text()).value_or(0);
+    if (hasSession()) {
+        doc.userId = session().user.id;
+        doc.tillNo = session().tillNo;
+        doc.branchNo = session().branch.branchNo;
+    }
+    doc.at = Clock::now();
+    std::variant<SavedPurchaseReturn, ReturnRefusal> out;
+    {
+        ui::BusyPointer busy;
+        out = SavePurchaseReturn(db(), doc, m_setup.authorisedByTwo, [] {
+            // The authoriser of this save (0 when nobody was asked), never one
+            // left by an earlier authorisation.
+            const GateGrant grant = passGateNamingAuthoriser(Gate::CheckAuthorisation);
+            return grant.granted ? std::optional<int>(grant.authoriserId) : std::nullopt;
+        });
+    }
+    if (const auto* r = std::get_if<ReturnRefusal>(&out)) {
+        r->show();
+        return;
+    }
+    const SavedPurchaseReturn& saved = std::get<SavedPurchaseReturn>(out);
+    m_lines.clear();
+    txtProduct->clear();
+    txtSupplier->clear();
+    txtSuppCode->clear();
+    m_focusSupplierName.clear();
+    if (saved.stockLeft) {
+        QApplication::setOverrideCursor(Qt::WaitCursor);
+        m_printTimer->arm({printRequest(saved.transNo), false});
+    }
+}
+
+StockPrintRequest frmPurchaseReturn::printRequest(qint64 transNo) const
+{
+    StockPrintRequest r;
+    r.kind = StockDocumentKind::PurchaseReturn;
+    r.transNo = transNo;
+    r.branchNo = hasSession() ? session().branch.branchNo : QString();
+    r.ratedValues = m_setup.printRatedValues;
+    return r;
+}
+
+void frmPurchaseReturn::reprint()
+{
+    if (m_setup.reauthorize) return;
+    const auto found = WindowRegistry::instance().openModal(pos::kTransNo, pos::ReprintSearch{reprintCategory(StockDocumentKind::PurchaseReturn)});
+    if (!found || found->transNo == 0) return;
+    if (!m_printTimer->isArmed()) QApplication::setOverrideCursor(Qt::WaitCursor);
+    m_printTimer->arm({printRequest(found->transNo), true});
+}
+
+void frmPurchaseReturn::tick(const StockPrintTimer::Armed& armed)
+{
+    ui::runGuarded([&armed] { printStockDocument(db(), armed.request); }, ui::ErrorBox::TwoBlanks);
+    QApplication::restoreOverrideCursor();
+}
+
+}  // namespace qm::stock

@@ -1,0 +1,98 @@
+#pragma once
+// "Purchase Return": goods returned to a supplier line by line, each with the
+// stock on hand of its stock line, and saved as one return (a GRV). The stock
+// leaves at once and the return prints two seconds later, or, while stock
+// exits wait for a second person, the return waits for the confirmation of
+// stock exits. Opened from the menu behind the supervisor check, handed the
+// authorisation that let it open (the first authoriser when two are needed).
+#include "core/authorisation.h"
+#include "core/ui/formwindow.h"
+#include "stock/purchasereturns.h"
+#include "stock/stockprintouts.h"
+
+#include <memory>
+#include <optional>
+
+class QComboBox;
+class QDateEdit;
+class QGroupBox;
+class QLabel;
+class QLineEdit;
+class QTableView;
+
+namespace qm::stock {
+
+class frmPurchaseReturn : public ui::FormWindow, public ui::InputOf<Authorisation> {
+    Q_OBJECT
+public:
+    explicit frmPurchaseReturn(QWidget* parent = nullptr);
+    void takeInput(const Authorisation& a) override { m_opening = a; }
+
+    // The operations, as the boxes, keys and buttons start them.
+    void productEntry();
+    void SearchProduct();
+    void LookUpProduct();
+    void vatCodeEntry();
+    void supplierByName();
+    void LookUpSupplierByCode();
+    void SetWarehouseId();
+    void costCheck();
+    void accept();
+    void deleteLine();
+    void changeLineQuantity();
+    void cancel();
+    void save();
+    void reprint();
+    // The print timer's tick, for the return it was armed for.
+    void tick(const StockPrintTimer::Armed& armed);
+
+    const ReturnLines& lines() const { return m_lines; }
+    const PurchaseReturnSetup& setup() const { return m_setup; }
+    Quantity stockOnHand() const { return m_stockOnHand; }
+    bool printArmed() const { return m_printTimer->isArmed(); }
+
+protected:
+    void opened() override;
+    void closeEvent(QCloseEvent* e) override;
+
+private:
+    void resetEntry();
+    void showWarehouse();
+    void showLineCost();
+    StockPrintRequest printRequest(qint64 transNo) const;
+
+    QGroupBox* fmeReturn;
+    QLineEdit* txtProduct;
+    QLineEdit* txtPackSize;
+    QLineEdit* txtVATCode;
+    QLineEdit* txtTaxPecent;
+    QLabel* lblVATCode;
+    QLineEdit* txtSupplier;
+    QComboBox* cboBinLocation;
+    QLineEdit* txtInvNo;
+    QDateEdit* dtpInvDate;
+    QLineEdit* txtGrnNo;
+    QLineEdit* txtQtyFull;
+    QLineEdit* txtQtyLoose;
+    QLineEdit* TxtCost;
+    QLineEdit* txtSelling;
+    QLineEdit* txtTotal;
+    QTableView* dgCode;
+    // Values the window keeps out of sight.
+    QLineEdit* txtSuppCode;
+    QLineEdit* txtBinLocationId;
+    QLineEdit* txtPCode;
+    QLineEdit* txtAuthorizedBy;
+    std::unique_ptr<ui::CommandRow> m_frameCommands;  // Accept, Reprint
+    std::unique_ptr<ui::CommandRow> m_commands;       // Save, Cancel, Close
+    StockPrintTimer* m_printTimer;
+
+    std::optional<Authorisation> m_opening;
+    PurchaseReturnSetup m_setup;
+    ReturnLines m_lines;
+    Quantity m_stockOnHand;     // StockOnHand
+    QString m_focusText;        // FocusText
+    QString m_focusSupplierName;  // FocusSupplierName
+};
+
+}  // namespace qm::stock

@@ -1,0 +1,430 @@
+// The purchase return window on the offscreen platform: what it reads as it
+// opens (the first authoriser, Reprint while exits wait, the missing type),
+// a product looked up with its stock on hand and accepted, the stock check
+// rewriting the quantities, a supplier chosen after lines were accepted
+// carried by every row, the grid's keys, Cancel and Close, and the save with
+// F2: printed two seconds later when the stock left, nothing printed while
+// the return waits for confirmation.
+#include "answering.h"
+#include "catalogue/chosensupplier.h"
+#include "core/globals.h"
+#include "core/sessionwriter.h"
+#include "core/ui/windowregistry.h"
+#include "core/windows.h"
+#include "platform/reporttemplate.h"
+#include "pos/productlists.h"
+#include "returnfixture.h"
+#include "sale/quantityrule.h"
+#include "stock/ui/frmpurchasereturn.h"
+#include "testmain.h"
+#include "windowtest.h"
+
+#include <QApplication>
+#include <QDialog>
+#include <QTimer>
+#include <QLabel>
+#include <QLineEdit>
+#include <QPushButton>
+#include <QTableView>
+#include <QtTest>
+
+namespace tst_purchasereturnwindow {
+
+using namespace qm;
+using namespace qm::stock;
+using namespace returnfixture;
+using test::control;
+
+// A prompt another folder owns, answering at once with what the test says.
+template <class Out, class In>
+class ReturnFakePrompt : public QDialog, public ui::InputOf<In>, public ui::ResultOf<Out> {
+public:
+    explicit ReturnFakePrompt(std::function<std::optional<Out>(const In&)> answer) : m_answer(std::move(answer)) {}
+    void takeInput(const In& input) override
+    {
+        m_given = input;
+        this->clearResult();
+    }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        QDialog::showEvent(e);
+        QTimer::singleShot(0, this, [this] {
+            if (const auto a = m_answer(m_given)) ui::ResultOf<Out>::setResult(*a);
+            accept();
+        });
+    }
+
+private:
+    std::function<std::optional<Out>(const In&)> m_answer;
+    In m_given{};
+};
+
+struct ReturnWindowEnv {
+    struct Reset {
+        Reset() { resetGlobals(); }
+    } reset;
+    test::TestEnv env{modules()};
+    DbConnection& db() { return env.db(); }
+    QStringList opened;
+    QStringList printed;  // title, then the number printed, for each print
+    QString lastHtml;
+    std::optional<catalogue::ChosenSupplier> supplierPick;
+    std::optional<Quantity> newQuantity;
+    ReturnWindowEnv()
+    {
+        g().LocalBranchNo = QStringLiteral("1");
+        Session s;
+        s.user.id = kOperator;
+        s.tillNo = 2;
+        s.branch.branchNo = QStringLiteral("1");
+        beginSession(s);
+        Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
+        seed(db());
+        g().SeekAuthorisation = false;
+        test::setAnsweringOpener([this](const QString& name, WindowMode) { opened << name; });
+        auto& r = WindowRegistry::instance();
+        r.unload(catalogue::kSupplierNames.name());
+        r.registerWindow(catalogue::kSupplierNames, [this] {
+            return new ReturnFakePrompt<catalogue::ChosenSupplier, catalogue::SupplierSearch>([this](const catalogue::SupplierSearch& s) {
+                opened << QStringLiteral("frmSupplierNames:") + s.namePrefix;
+                return supplierPick;
+            });
+        });
+        r.unload(pos::kReQty.name());
+        r.registerWindow(pos::kReQty, [this] {
+            return new ReturnFakePrompt<Quantity, Quantity>([this](const Quantity&) { return newQuantity; });
+        });
+        ReportTemplate::setPrintHandler([this](const QString& title, const QString& html) {
+            printed << title;
+            const qsizetype at = html.indexOf(QLatin1String("Transaction No: "));
+            printed << (at < 0 ? QString() : html.mid(at + 16).section(QLatin1Char('<'), 0, 0));
+            lastHtml = html;
+        });
+    }
+    ~ReturnWindowEnv()
+    {
+        ReportTemplate::setPrintHandler({});
+        setWindowOpener(nullptr);
+        Clock::setFixed(QDateTime());
+        endSession();
+    }
+    Quantity stock() { return Quantity::fromVariant(db().scalar("SELECT QUANTITY FROM STOCKMAST WHERE PRODUCTCODE = ? AND WAREHOUSEID = 1", {kProduct})); }
+};
+
+QLineEdit* edit(QWidget& w, const char* name) { return control<QLineEdit>(w, name); }
+
+void showReturnWindow(QWidget& w)
+{
+    w.show();
+    QApplication::setActiveWindow(&w);
+    QVERIFY(QTest::qWaitForWindowActive(&w));
+}
+
+// A stock line as a pick from the drug list leaves it.
+void pickLine(frmPurchaseReturn& w, int code, int pack, int warehouse = 1)
+{
+    edit(w, "txtPCode")->setText(QString::number(code));
+    edit(w, "txtPackSize")->setText(QString::number(pack));
+    edit(w, "txtBinLocationId")->setText(QString::number(warehouse));
+    w.LookUpProduct();
+}
+
+void acceptReturnLine(frmPurchaseReturn& w, int code, int pack, const char* full, const char* loose)
+{
+    pickLine(w, code, pack);
+    edit(w, "txtQtyFull")->setText(QString::fromLatin1(full));
+    edit(w, "txtQtyLoose")->setText(QString::fromLatin1(loose));
+    QTest::keyClick(edit(w, "txtQtyLoose"), Qt::Key_F3);
+}
+
+QString gridCell(frmPurchaseReturn& w, int r, int c)
+{
+    const auto* model = control<QTableView>(w, "dgCode")->model();
+    return model->data(model->index(r, c)).toString();
+}
+
+class TstPurchaseReturnWindow : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    // The first authoriser: the opening check's, only with two authorisers
+    // and only when its dialog named one; Reprint off while exits wait.
+    void opening_data()
+    {
+        QTest::addColumn<bool>("byTwo");
+        QTest::addColumn<bool>("asked");
+        QTest::addColumn<bool>("waits");
+        QTest::addColumn<QString>("first");
+        QTest::newRow("two authorisers, asked") << true << true << false << "5";
+        QTest::newRow("two authorisers, nobody asked") << true << false << false << "0";
+        QTest::newRow("one authoriser") << false << true << true << "0";
+    }
+    void opening()
+    {
+        QFETCH(bool, byTwo);
+        QFETCH(bool, asked);
+        QFETCH(bool, waits);
+        QFETCH(QString, first);
+        ReturnWindowEnv e;
+        e.db().execute("UPDATE SETUP SET AUTHORIZEDBYTWO = ?, REAUTHORIZESTOCKADJUSTMENTS = ?", {byTwo ? 1 : 0, waits ? 1 : 0});
+        frmPurchaseReturn w;
+        Authorisation a;
+        a.by = kSupervisor;
+        a.asked = asked;
+        w.takeInput(a);
+        showReturnWindow(w);
+        QCOMPARE(w.windowTitle(), QStringLiteral("Purchase Return"));
+        QCOMPARE(edit(w, "txtAuthorizedBy")->text(), first);
+        QCOMPARE(control<QPushButton>(w, "cmdReprint")->isEnabled(), !waits);
+        QCOMPARE(edit(w, "txtInvNo")->text(), QStringLiteral("1"));
+        QCOMPARE(edit(w, "txtGrnNo")->text(), QStringLiteral("1"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtProduct"));
+        QVERIFY(e.env.messages().boxes.isEmpty());
+    }
+
+    // Without a 'Returns' type the window says so once as it opens, and the
+    // save refuses with the two-part message, writing nothing.
+    void noReturnsType()
+    {
+        ReturnWindowEnv e;
+        e.db().execute("DELETE FROM TRANTYPE WHERE MODULE = 'Returns'");
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Transaction Type Not Found\rCall Helpdesk For Assistance "});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Receiving Error"});
+        acceptReturnLine(w, kProduct, 12, "1", "0");
+        e.env.messages().clear();
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid Transaction Type\rCall Helpdesk For Assistance"});
+        QCOMPARE(w.lines().count(), 1);
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS").toInt(), 0);
+    }
+
+    // A product found: its name, pack size, VAT code and percent, the cost
+    // to two decimals, the line cost, the stock on hand and the product's
+    // supplier; 6 loose units accepted into the grid; the entry reset, the
+    // header kept. A code not found empties the code and the stock on hand.
+    void lookUpAndAccept()
+    {
+        ReturnWindowEnv e;
+        e.db().execute("UPDATE STOCKMAST SET COSTPRICE = 10.004 WHERE PRODUCTCODE = ?", {kProduct});
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        edit(w, "txtInvNo")->setText("INV-5");
+        pickLine(w, kProduct, 12);
+        QCOMPARE(edit(w, "txtProduct")->text(), QStringLiteral("Product 12"));
+        QCOMPARE(edit(w, "txtPackSize")->text(), QStringLiteral("12"));
+        QCOMPARE(edit(w, "txtVATCode")->text(), QStringLiteral("1"));
+        QCOMPARE(edit(w, "txtTaxPecent")->text(), QStringLiteral("15"));
+        QCOMPARE(control<QLabel>(w, "lblVATCode")->text(), QStringLiteral("%"));
+        QCOMPARE(edit(w, "TxtCost")->text(), QStringLiteral("10.00"));
+        QCOMPARE(edit(w, "txtTotal")->text(), QStringLiteral("10.00"));
+        QCOMPARE(edit(w, "txtSelling")->text(), QStringLiteral("100.00"));
+        QCOMPARE(edit(w, "txtSupplier")->text(), QStringLiteral("Best Pharma"));
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QStringLiteral("31"));
+        QCOMPARE(w.stockOnHand(), Quantity(20));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtVATCode"));
+        edit(w, "txtQtyFull")->setText("0");
+        edit(w, "txtQtyLoose")->setText("6");
+        QTest::keyClick(edit(w, "txtQtyLoose"), Qt::Key_F3);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE((QStringList{gridCell(w, 0, 0), gridCell(w, 0, 1), gridCell(w, 0, 2), gridCell(w, 0, 3), gridCell(w, 0, 4)}),
+                 (QStringList{"12", "Product 12", "6", "10.0000", "5.00"}));
+        QCOMPARE((QStringList{edit(w, "txtPCode")->text(), edit(w, "txtVATCode")->text(), edit(w, "txtQtyFull")->text(),
+                              edit(w, "txtQtyLoose")->text(), edit(w, "TxtCost")->text(), edit(w, "txtProduct")->text()}),
+                 (QStringList{"", "1", "1", "0", "0.0000", ""}));
+        QCOMPARE(w.stockOnHand(), Quantity());
+        QCOMPARE(edit(w, "txtInvNo")->text(), QStringLiteral("INV-5"));
+        QCOMPARE(edit(w, "txtSupplier")->text(), QStringLiteral("Best Pharma"));
+        QCOMPARE(QApplication::focusWidget(), edit(w, "txtProduct"));
+        pickLine(w, 999, 1);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Product not found"});
+        QCOMPARE(e.env.messages().titles(), QStringList{"Supplier Returns"});
+        QCOMPARE(edit(w, "txtPCode")->text(), QString());
+        QCOMPARE(w.stockOnHand(), Quantity());
+    }
+
+    // With the negative-stock rule, a line beyond the stock on hand is
+    // refused and the quantities become 0 and what is on hand (both 0 with
+    // nothing on hand); exactly the stock on hand is accepted.
+    void stockCheckRewritesQuantities_data()
+    {
+        QTest::addColumn<QString>("onHand");
+        QTest::addColumn<QString>("full");
+        QTest::addColumn<QString>("loose");
+        QTest::addColumn<QStringList>("after");  // empty: accepted
+        QTest::newRow("2 packs of 12 from 20") << "20" << "2" << "0" << QStringList{"0", "20"};
+        QTest::newRow("1 unit from nothing") << "0" << "0" << "1" << QStringList{"0", "0"};
+        QTest::newRow("1 unit from -4") << "-4" << "0" << "1" << QStringList{"0", "0"};
+        QTest::newRow("exactly 20") << "20" << "1" << "8" << QStringList{};
+    }
+    void stockCheckRewritesQuantities()
+    {
+        QFETCH(QString, onHand);
+        QFETCH(QString, full);
+        QFETCH(QString, loose);
+        QFETCH(QStringList, after);
+        ReturnWindowEnv e;
+        e.db().execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 1");
+        e.db().execute("UPDATE STOCKMAST SET QUANTITY = ? WHERE PRODUCTCODE = ?", {onHand, kProduct});
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, qPrintable(full), qPrintable(loose));
+        if (after.isEmpty()) {
+            QCOMPARE(w.lines().count(), 1);
+            QVERIFY(e.env.messages().boxes.isEmpty());
+            return;
+        }
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(e.env.messages().texts(), QStringList{"There is less stock than the one on your Purchase Return"});
+        QCOMPARE((QStringList{edit(w, "txtQtyFull")->text(), edit(w, "txtQtyLoose")->text()}), after);
+        QCOMPARE(edit(w, "txtProduct")->text(), QStringLiteral("Product 12"));
+    }
+
+    // A supplier chosen by name after a line was accepted is looked up and
+    // shown, and every row of the return carries it.
+    void supplierChosenAfterTheFirstLine()
+    {
+        ReturnWindowEnv e;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        acceptReturnLine(w, 10, 24, "1", "0");
+        QCOMPARE(edit(w, "txtSupplier")->text(), QStringLiteral("Best Pharma"));
+        e.supplierPick = catalogue::ChosenSupplier{receivefixture::kSupplier, QStringLiteral("Acme Wholesale")};
+        edit(w, "txtSupplier")->setFocus();
+        edit(w, "txtSupplier")->setText("acme");
+        edit(w, "txtInvNo")->setFocus();
+        QVERIFY(e.opened.contains("frmSupplierNames:acme"));
+        QCOMPARE(edit(w, "txtSupplier")->text(), QStringLiteral("Acme Wholesale"));
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QString::number(receivefixture::kSupplier));
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE SUPPLIERCODE = ?", {receivefixture::kSupplier}).toInt(), 2);
+        // A supplier chosen and then left with Esc leaves no supplier: the save refuses.
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "1");
+        e.supplierPick.reset();
+        edit(w, "txtSupplier")->setFocus();
+        edit(w, "txtSupplier")->setText("nobody");
+        edit(w, "txtInvNo")->setFocus();
+        QCOMPARE(edit(w, "txtSuppCode")->text(), QString());
+        e.env.messages().clear();
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Invalid supplier code"});
+        QCOMPARE(w.lines().count(), 1);
+    }
+
+    // The grid: Enter asks for a new quantity (15 units: value 12.50),
+    // Delete takes the current line; Cancel answered No keeps the lines, Yes
+    // voids them; closing with lines held asks, and No keeps the window.
+    void gridKeysCancelAndClose()
+    {
+        ReturnWindowEnv e;
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        acceptReturnLine(w, 10, 24, "1", "0");
+        acceptReturnLine(w, 11, 3, "0", "1");
+        auto* grid = control<QTableView>(w, "dgCode");
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(0, 0));
+        e.newQuantity = Quantity(15);
+        QTest::keyClick(grid, Qt::Key_Return);
+        QCOMPARE(gridCell(w, 0, 2), QStringLiteral("15"));
+        QCOMPARE(gridCell(w, 0, 4), QStringLiteral("12.50"));
+        QCOMPARE(w.lines().at(0).units, Quantity(15));
+        grid->setFocus();
+        grid->setCurrentIndex(grid->model()->index(1, 0));
+        QTest::keyClick(grid, Qt::Key_Delete);
+        QCOMPARE(w.lines().count(), 2);
+        QCOMPARE(gridCell(w, 1, 0), QStringLiteral("11"));
+        e.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F6);
+        QCOMPARE(w.lines().count(), 2);
+        e.env.messages().answer(MsgAnswer::No);
+        w.close();
+        QVERIFY(w.isVisible());
+        QCOMPARE(e.env.messages().texts(),
+                 (QStringList{"Do you want to void the return", "The you have unprocessed items. Do still want to exit"}));
+        QCOMPARE(e.env.messages().titles(), (QStringList{"Purchase Return", "Stoking Operations"}));
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F6);
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(edit(w, "txtSupplier")->text(), QString());
+    }
+
+    // F2: the return saved, the window emptied; with the stock leaving at
+    // once it prints the voucher two seconds later, while exits wait the
+    // stock stays and nothing prints.
+    void saveAndPrint_data()
+    {
+        QTest::addColumn<bool>("waits");
+        QTest::newRow("stock leaves at once") << false;
+        QTest::newRow("exits wait for confirmation") << true;
+    }
+    void saveAndPrint()
+    {
+        QFETCH(bool, waits);
+        ReturnWindowEnv e;
+        e.db().execute("UPDATE SETUP SET REAUTHORIZESTOCKADJUSTMENTS = ?", {waits ? 1 : 0});
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        acceptReturnLine(w, kProduct, 12, "0", "6");
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F2);
+        QVERIFY2(e.env.messages().boxes.isEmpty(), qPrintable(e.env.messages().texts().join('|')));
+        QCOMPARE(w.lines().count(), 0);
+        QCOMPARE(edit(w, "txtSupplier")->text(), QString());
+        const qint64 trans = e.db().scalar("SELECT TRANSNO FROM TRANSACTIONS").toLongLong();
+        QCOMPARE(e.stock(), Quantity(waits ? 20 : 14));
+        QCOMPARE(e.db().scalar("SELECT CONFIRMEDBY FROM TRANSACTIONS").toInt(), waits ? 0 : int(kOperator));
+        QCOMPARE(w.printArmed(), !waits);
+        QVERIFY(e.printed.isEmpty());
+        QTest::qWait(StockPrintTimer::kDelayMs + 400);
+        if (waits) QVERIFY(e.printed.isEmpty());
+        else {
+            QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}));
+            // The voucher shows the value returned and the VAT within it.
+            QVERIFY2(e.lastHtml.contains("Total: 5.00") && e.lastHtml.contains("VAT: 0.65"), qPrintable(e.lastHtml));
+        }
+        QVERIFY(!w.printArmed());
+        QVERIFY(!QApplication::overrideCursor());
+    }
+
+    // Reprint (F9): the number prompt asked for purchase returns (category
+    // 4); the return chosen prints two seconds later; none chosen, nothing.
+    void reprintByNumber()
+    {
+        ReturnWindowEnv e;
+        auto d = returnOf(e.db(), {returnLine(kProduct, 12, "6", "10")});
+        const qint64 trans = std::get<SavedPurchaseReturn>(postPurchaseReturn(e.db(), d)).transNo;
+        int categoryAsked = 0;
+        std::optional<pos::ReprintDocument> chosen;
+        auto& r = WindowRegistry::instance();
+        r.unload(pos::kTransNo.name());
+        r.registerWindow(pos::kTransNo, [&] {
+            return new ReturnFakePrompt<pos::ReprintDocument, pos::ReprintSearch>([&](const pos::ReprintSearch& s) {
+                categoryAsked = s.categoryId;
+                return chosen;
+            });
+        });
+        frmPurchaseReturn w;
+        showReturnWindow(w);
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F9);
+        QCOMPARE(categoryAsked, 4);
+        QVERIFY(!w.printArmed());
+        chosen = pos::ReprintDocument{trans, QStringLiteral("0"), QString()};
+        QTest::keyClick(edit(w, "txtProduct"), Qt::Key_F9);
+        QVERIFY(w.printArmed());
+        QTest::qWait(StockPrintTimer::kDelayMs + 400);
+        QCOMPARE(e.printed, (QStringList{"Goods Returned Voucher", QString::number(trans)}));
+        QVERIFY(!QApplication::overrideCursor());
+        r.unload(pos::kTransNo.name());
+    }
+};
+
+}  // namespace tst_purchasereturnwindow
+
+QM_TEST_MAIN(tst_purchasereturnwindow::TstPurchaseReturnWindow)
+#include "tst_purchasereturnwindow.moc"
