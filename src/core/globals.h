@@ -70,7 +70,6 @@ struct Globals {
     Rate ExchangeRate;
     Money RoundOffFactor;
     bool AllowPriceChangeOnPos = false;
-    int CurrentPosStocktakeId = 0;
     bool GetDeliveryAddress = false;
     int AccInvCopies = 0;
     int AccReceiptCopies = 0;

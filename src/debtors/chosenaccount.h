@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qm::debtors {
 
 struct ChosenAccount {
@@ -34,5 +36,15 @@ struct ChosenAccount {
 };
 
 inline constexpr WindowRef<ChosenAccount> kAccountSearch{"frmAccountSearch"};
+
+// The same chooser as the till opens it: the account as above (nothing when
+// the operator gave up), and the corporate member details captured with F5
+// in the delivery prompt, handed back whether or not an account was then
+// chosen (nothing when none were captured).
+struct TillAccountChoice {
+    std::optional<ChosenAccount> account;
+    std::optional<QString> corporateMember;
+};
+inline constexpr WindowRef<TillAccountChoice> kTillAccountSearch{"frmAccountSearch"};
 
 }  // namespace qm::debtors

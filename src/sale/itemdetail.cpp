@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
+#include "core/branchsettings.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -125,7 +126,7 @@ std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QSt
     SaleState& sale = screen.state();
     sale.scannedItem.reset();
     const ItemEntryReadings& read = itemEntryReadings(db, sale);
-    auto item = scanItem(db, entry, LookupScope{sale.dispensarySectionId, g().CurrentPosStocktakeId}, read.promotionsToday(),
+    auto item = scanItem(db, entry, LookupScope{sale.dispensarySectionId, branchSettings(db).posStocktakeId}, read.promotionsToday(),
                          Clock::today());
     if (!item) return std::nullopt;
     const int code = item->productCode;

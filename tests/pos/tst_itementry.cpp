@@ -2,6 +2,7 @@
 // entry (barcode forms, the in-store sticker barcode), the product look-up,
 // the derivation of a line's price, Accept's checks and the negative-stock
 // rule, the supervised price override and the stored price change.
+#include "core/branchsettings.h"
 #include "core/barcodes.h"
 #include "core/lookups.h"
 #include "core/formats.h"
@@ -554,7 +555,8 @@ private Q_SLOTS:
         // the readings.
         SalesScreen sale;
         sale.state().dispensarySectionId = 1;
-        g().CurrentPosStocktakeId = 9;
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 9");
+        refreshBranchSettings(db);
         sale.state().itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
 
         const CodeEntry e = decideCodeEntry(entry, false, barcodesOnly);

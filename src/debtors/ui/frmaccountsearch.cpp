@@ -8,6 +8,7 @@
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "transactions/deliveryprompt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -122,7 +123,9 @@ void frmAccountSearch::showEvent(QShowEvent* e)
 void frmAccountSearch::opening()
 {
     m_finished = false;
-    clearResult();
+    ui::ResultOf<ChosenAccount>::clearResult();
+    ui::ResultOf<TillAccountChoice>::clearResult();
+    m_corporateMember.reset();
     for (auto* e : std::as_const(m_edits)) e->clear();
     m_title->setCurrentText(QString());
     m_onHold->setChecked(false);
@@ -239,7 +242,7 @@ void frmAccountSearch::ok()
     // What OK hands over is always the fields of one account: a number typed
     // but not yet looked up is looked up first.
     if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
-    setResult(chooserAccepted(db(), m_shown));
+    ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_shown));
     m_finished = true;
     close();
 }
@@ -276,16 +279,16 @@ void frmAccountSearch::exportEdi()
 void frmAccountSearch::corporateDetails()
 {
     if (!chooserSalesFlag()) return;
-    auto& registry = WindowRegistry::instance();
-    if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
-        if (auto* frame = w->findChild<QWidget*>(QStringLiteral("fmeCoporateMember"))) frame->setVisible(true);
-    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    const auto answer = WindowRegistry::instance().openModal(pos::kDeliveryPrompt, pos::DeliveryPanel::CorporateMember);
+    if (answer && answer->corporateMember) m_corporateMember = answer->corporateMember;
 }
 
 void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
     if (!m_finished) chooserCancelled(ChooserEnd::Closed);
+    // The till takes the account (or nothing) with the corporate details.
+    ui::ResultOf<TillAccountChoice>::setResult({ui::ResultOf<ChosenAccount>::result(), m_corporateMember});
     FormWindow::closeEvent(e);
 }
 

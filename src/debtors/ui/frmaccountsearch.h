@@ -21,11 +21,14 @@ namespace qm::debtors {
 
 // "Account Search": finds a debtor account by number, surname or from the
 // list, shows its balance and available credit, and hands it back to the
-// window that opened it as a ChosenAccount (see chosenaccount.h).
-class frmAccountSearch : public ui::FormWindow, public ui::ResultOf<ChosenAccount> {
+// window that opened it as a ChosenAccount (see chosenaccount.h); the till
+// takes it with the corporate member details F5 captured (TillAccountChoice).
+class frmAccountSearch : public ui::FormWindow, public ui::ResultOf<ChosenAccount>, public ui::ResultOf<TillAccountChoice> {
     Q_OBJECT
 public:
     explicit frmAccountSearch(QWidget* parent = nullptr);
+    // The account handed back (what kAccountSearch gives its caller).
+    using ui::ResultOf<ChosenAccount>::result;
 
     // Back to the state of a fresh opening: empty fields, the list of accounts
     // not on hold, the hand-over values reset.
@@ -61,6 +64,8 @@ private:
     std::optional<ChooserAccount> m_shown;
     bool m_itemFound = false;
     bool m_finished = false;
+    // What F5's delivery prompt handed back since the window opened.
+    std::optional<QString> m_corporateMember;
     bool m_filling = false;
 };
 

@@ -33,6 +33,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
         r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
         r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
+        r.registerWindow(kTillAccountSearch, [] { return new frmAccountSearch; });
         r.registerWindow(kDebtorNames, [] { return new frmDebtorNames; });
         r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
         r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
