@@ -101,8 +101,6 @@ struct Globals {
     QString SelectedClientId;
     QString SelectedLaybyBalance;
     QString SelectedLaybyActive;
-    QString SelectedAccountNo;
-    int SelectedAccountID = 0;
     bool AccountSearchFromSales = false;
     bool AccountSearchFromQuotation = false;
     bool AccountSearchReturnsNumber = false;
@@ -128,7 +126,6 @@ struct Globals {
 
     // Other working values.
     // The product the item-detail dialog loads (code look-up, finder); "" for none.
-    QString SelectedProductCode;
 };
 
 // The one instance.

@@ -47,4 +47,13 @@ struct TillAccountChoice {
 };
 inline constexpr WindowRef<TillAccountChoice> kTillAccountSearch{"frmAccountSearch"};
 
+// The account the chooser shows, handed to the windows it opens on it: the
+// account history and the medical-aid claim export.
+struct AccountShown {
+    QString accountNo;
+    int accountId = 0;
+};
+inline constexpr WindowRef<void, AccountShown> kAccountHistory{"frmAccHistory"};
+inline constexpr WindowRef<void, AccountShown> kDebtorEdiExport{"frmDebtorEdiExport"};
+
 }  // namespace qm::debtors

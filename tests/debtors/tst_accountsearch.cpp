@@ -81,6 +81,13 @@ private:
     std::optional<pos::DeliveryPanel>& m_asked;
 };
 
+// Takes what a window opened with an input would be handed.
+struct AccountShownCatcher : QObject, ui::InputOf<AccountShown> {
+    explicit AccountShownCatcher(std::optional<AccountShown>& to) : m_to(to) {}
+    void takeInput(const AccountShown& a) override { m_to = a; }
+    std::optional<AccountShown>& m_to;
+};
+
 class TstAccountSearch : public QObject {
     Q_OBJECT
 private Q_SLOTS:
@@ -396,10 +403,8 @@ private Q_SLOTS:
         addLedger(db);
         setModes(true, true, false);
         g().SearchString = "earlier";
-        g().SelectedAccountNo = "X";
         frmAccountSearch w;
         w.show();
-        QCOMPARE(g().SelectedAccountID, 0);
         QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
         auto* list = w.findChild<QTableView*>("dgDebtor");
         QCOMPARE(list->model()->rowCount(), 3);  // not on hold, no system account
@@ -437,6 +442,13 @@ private Q_SLOTS:
         addLedger(db);
         QStringList opened;
         setWindowOpener([&](const QString& name, WindowMode) { opened << name; });
+        // The account the history is handed.
+        std::optional<AccountShown> handed;
+        setWindowInputOpener([&](const QString& name, WindowMode, const InputHandOver& handOver) {
+            opened << name;
+            AccountShownCatcher catcher(handed);
+            handOver(&catcher);
+        });
         setModes(false, false, false);
         frmAccountSearch w;
         w.show();
@@ -447,8 +459,9 @@ private Q_SLOTS:
         QVERIFY(w.itemFound());
         QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
         QCOMPARE(opened, QStringList{"frmAccHistory"});
-        QCOMPARE(g().SelectedAccountNo, QStringLiteral("A002"));
-        QCOMPARE(g().SelectedAccountID, 3);
+        QVERIFY(handed);
+        QCOMPARE(handed->accountNo, QStringLiteral("A002"));
+        QCOMPARE(handed->accountId, 3);
         // The claim export asks for an administrator first.
         env.messages().clear();
         QTest::mouseClick(w.findChild<QPushButton*>("cmdExportEdi"), Qt::LeftButton);

@@ -253,6 +253,13 @@ private Q_SLOTS:
         d.load(db, "12346", "6");
         QCOMPARE(d.boxes().description, QString());
         QCOMPARE(d.boxes().price, QStringLiteral("0.00"));
+        // The same handed over typed, as the finder's pick hands it.
+        d.load(db, 12346, Quantity(30));
+        QCOMPARE(d.boxes().productCode, QStringLiteral("12346"));
+        QCOMPARE(d.boxes().packSize, QStringLiteral("30"));
+        QVERIFY(d.boxes().forexRated);
+        d.load(db, 12346, Quantity(6));
+        QCOMPARE(d.boxes().description, QString());
 
         // A product sharing a main product's stock shows the main product's.
         db.execute("UPDATE PRODUCTS SET MAINPRODUCTCODE = 12346, MAINPRODUCTPACKSIZE = 30 WHERE PRODUCTCODE = 12345");

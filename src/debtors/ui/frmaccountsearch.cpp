@@ -3,7 +3,6 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
@@ -254,26 +253,24 @@ void frmAccountSearch::cancel()
     close();
 }
 
-bool frmAccountSearch::handShownToSubWindow()
+std::optional<AccountShown> frmAccountSearch::shownForSubWindow()
 {
     if (edit("txtAccountNo")->text().isEmpty()) {
         msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
-        return false;
+        return std::nullopt;
     }
-    g().SelectedAccountNo = edit("txtAccountNo")->text();
-    g().SelectedAccountID = edit("txtAccountID")->text().toInt();
-    return true;
+    return AccountShown{edit("txtAccountNo")->text(), edit("txtAccountID")->text().toInt()};
 }
 
 void frmAccountSearch::history()
 {
-    if (handShownToSubWindow()) showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
+    if (const auto shown = shownForSubWindow()) showWindow(kAccountHistory, *shown, WindowMode::Modal);
 }
 
 void frmAccountSearch::exportEdi()
 {
     if (!passGate(Gate::Administrator)) return;
-    if (handShownToSubWindow()) showWindow(QStringLiteral("frmDebtorEdiExport"), WindowMode::Modal);
+    if (const auto shown = shownForSubWindow()) showWindow(kDebtorEdiExport, *shown, WindowMode::Modal);
 }
 
 void frmAccountSearch::corporateDetails()

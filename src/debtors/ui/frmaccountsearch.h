@@ -51,8 +51,9 @@ protected:
 
 private:
     void fillList(const QString& surname, bool onlyNotOnHold);
-    // SelectedAccountNo and SelectedAccountID for the history and claim-export windows.
-    bool handShownToSubWindow();
+    // The shown account for the history and claim-export windows; none
+    // (after the warning) while no account number is shown.
+    std::optional<AccountShown> shownForSubWindow();
     QLineEdit* edit(const char* name) const { return m_edits.value(QString::fromLatin1(name)); }
     QMap<QString, QLineEdit*> m_edits;
     QComboBox* m_title;

@@ -36,7 +36,7 @@ ModuleDescription module()
         r.registerWindow(kTillAccountSearch, [] { return new frmAccountSearch; });
         r.registerWindow(kDebtorNames, [] { return new frmDebtorNames; });
         r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
-        r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
+        r.registerWindow(kAccountHistory, [] { return new frmAccHistory; });
         r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
         r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
         r.registerWindow(QStringLiteral("frmDebtorJournals"), [] { return new frmDebtorJournals; });

@@ -916,15 +916,14 @@ void frmSales::itemButton()
         return;
     }
     // Only what the finder hands back opens the dialog; closing it adds nothing.
-    g().SelectedProductCode.clear();
     const auto chosen = WindowRegistry::instance().openModal(kProductFinder, FinderQuery{txtCode->text()});
     // The dialog opens on the picked line's pack size (its warehouse waits
     // in StockLocationId).
-    if (chosen) openItemDetail(chosen->productCode, fmt::plain(chosen->packSize));
+    if (chosen) openItemDetail(chosen->productCode, chosen->packSize);
     focusCode();
 }
 
-void frmSales::openItemDetail(int productCode, const QString& packSize)
+void frmSales::openItemDetail(int productCode, std::optional<Quantity> packSize)
 {
     const QString code = QString::number(productCode);
     state().code = code;
@@ -938,8 +937,6 @@ void frmSales::openItemDetail(int productCode, const QString& packSize)
 
 void frmSales::FindProductByCode()
 {
-    Globals& gl = g();
-    gl.SelectedProductCode.clear();
     if (txtCode->text().isEmpty()) return;
     if (!m_screen.tradingDayReadyForFirstLine()) {
         txtCode->selectAll();

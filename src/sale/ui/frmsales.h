@@ -94,7 +94,7 @@ private:
     // Opens the item-detail dialog on the product and waits for it.
     // The item dialog for the product, on the given pack size (empty: its
     // first stock line).
-    void openItemDetail(int productCode, const QString& packSize = {});
+    void openItemDetail(int productCode, std::optional<Quantity> packSize = std::nullopt);
     // After a line was added: the grid keeps it in view, the current cell
     // back on the first cell.
     void showNewLine();
