@@ -1,3 +1,4 @@
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/sharedpricing.h"
 
@@ -21,6 +22,7 @@ void resetGlobals()
 {
     instance() = std::make_unique<Globals>();
     endSession();
+    forgetBranchSettings();
 }
 
 void setSharedPricing(const SharedPricing& p)

@@ -70,7 +70,6 @@ struct Globals {
     Rate ExchangeRate;
     Money RoundOffFactor;
     bool AllowPriceChangeOnPos = false;
-    int CurrentPosStocktakeId = 0;
     bool GetDeliveryAddress = false;
     int AccInvCopies = 0;
     int AccReceiptCopies = 0;
@@ -102,8 +101,6 @@ struct Globals {
     QString SelectedClientId;
     QString SelectedLaybyBalance;
     QString SelectedLaybyActive;
-    QString SelectedAccountNo;
-    int SelectedAccountID = 0;
     bool AccountSearchFromSales = false;
     bool AccountSearchFromQuotation = false;
     bool AccountSearchReturnsNumber = false;
@@ -129,7 +126,6 @@ struct Globals {
 
     // Other working values.
     // The product the item-detail dialog loads (code look-up, finder); "" for none.
-    QString SelectedProductCode;
 };
 
 // The one instance.

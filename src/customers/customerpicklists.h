@@ -30,6 +30,11 @@ constexpr int PickListCap = 500;
 // city, cell phone, e-mail, balance "###,###,###,##0.00", "True"/"False").
 using PickRow = QStringList;
 
+// What a pick list is handed as it opens: the text typed.
+struct PickListSearch {
+    QString text;
+};
+
 QList<PickRow> pickListRows(DbConnection& db, PickListKind kind, const QString& searchText, int cap = PickListCap);
 
 // A pick: the row's id into SearchString and its cells into the list's

@@ -167,8 +167,6 @@ ChooserEnd lastChooserEnd() { return g_lastEnd; }
 void chooserOpened()
 {
     g_lastEnd = ChooserEnd::Closed;
-    g().SelectedAccountNo.clear();
-    g().SelectedAccountID = 0;
 }
 
 namespace {

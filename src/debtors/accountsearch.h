@@ -73,7 +73,7 @@ public:
     NumberModeChooser& operator=(const NumberModeChooser&) = delete;
 };
 
-// Resets SelectedAccountNo and SelectedAccountID when the chooser opens.
+// The chooser opens: no end recorded yet.
 void chooserOpened();
 // OK: what the chooser hands back for the shown account (none() when no
 // account is shown). In sales mode an account that is on hold by now is

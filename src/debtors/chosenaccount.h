@@ -11,6 +11,8 @@
 
 #include <QString>
 
+#include <optional>
+
 namespace qm::debtors {
 
 struct ChosenAccount {
@@ -34,5 +36,24 @@ struct ChosenAccount {
 };
 
 inline constexpr WindowRef<ChosenAccount> kAccountSearch{"frmAccountSearch"};
+
+// The same chooser as the till opens it: the account as above (nothing when
+// the operator gave up), and the corporate member details captured with F5
+// in the delivery prompt, handed back whether or not an account was then
+// chosen (nothing when none were captured).
+struct TillAccountChoice {
+    std::optional<ChosenAccount> account;
+    std::optional<QString> corporateMember;
+};
+inline constexpr WindowRef<TillAccountChoice> kTillAccountSearch{"frmAccountSearch"};
+
+// The account the chooser shows, handed to the windows it opens on it: the
+// account history and the medical-aid claim export.
+struct AccountShown {
+    QString accountNo;
+    int accountId = 0;
+};
+inline constexpr WindowRef<void, AccountShown> kAccountHistory{"frmAccHistory"};
+inline constexpr WindowRef<void, AccountShown> kDebtorEdiExport{"frmDebtorEdiExport"};
 
 }  // namespace qm::debtors

@@ -21,7 +21,7 @@ ModuleDescription module()
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
     m.windows = [] {
         WindowRegistry::instance().registerWindow(pos::kScriptsPicker, [] { return new frmScriptsInterface; });
-        WindowRegistry::instance().registerWindow(QStringLiteral("frmDebtorEdiExport"), [] { return new frmDebtorEdiExport; });
+        WindowRegistry::instance().registerWindow(debtors::kDebtorEdiExport, [] { return new frmDebtorEdiExport; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmAccPayments"), [] { return new frmAccPayments; });
         installScriptSaleServices();
         setUnprocessedScriptsCheck([] { return HasUnprocessedScripts(db()); });

@@ -20,6 +20,8 @@
 #include <QFile>
 #include <QSqlRecord>
 
+#include <variant>
+
 namespace qm::pos {
 
 namespace {
@@ -487,7 +489,23 @@ std::optional<qint32> QuotationCapture::reprintNumber() const
 
 // --- the transfer into the sale -------------------------------------------
 
-TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdText, bool disableSaleIntoNegative, SalesScreen& screen)
+namespace {
+// One stock row a quotation line may be sold from.
+struct QuoteSaleCandidate {
+    int lineNo;
+    SaleLine line;
+    Quantity stock;
+    int warehouseId;
+};
+// The quotation's lines, each with the stock rows it may be sold from.
+struct QuoteForSale {
+    qint32 id = 0;
+    QList<QList<QuoteSaleCandidate>> perLine;
+};
+
+// The stored quotation as the sale takes it, or why it cannot be sold (the
+// refusal's message shown).
+std::variant<TransferResult, QuoteForSale> readQuoteForSale(DbConnection& db, const QString& quoteIdText)
 {
     const auto id = storedNumber(quoteIdText);
     if (!id) return TransferResult::NothingToTransfer;
@@ -498,13 +516,9 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
         return TransferResult::AlreadySold;
     }
 
-    struct Candidate {
-        int lineNo;
-        SaleLine line;
-        Quantity stock;
-        int warehouseId;
-    };
-    QList<QList<Candidate>> perLine;
+    QuoteForSale out;
+    out.id = *id;
+    QList<QList<QuoteSaleCandidate>>& perLine = out.perLine;
     {
         QSqlQuery q = db.exec(
             QStringLiteral("SELECT Q.QUOTLINENO, Q.PRODUCTCODE, P.PRODUCTNAME, P.TAXCODE, Q.QUANTITY, S.QUANTITY AS STKQTY, Q.COSTPRICE, "
@@ -514,7 +528,7 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
                            "WHERE Q.QUOTATIONID = ? ORDER BY Q.QUOTLINENO, S.WAREHOUSEID, S.BATCHNO"),
             {*id});
         while (q.next()) {
-            Candidate c;
+            QuoteSaleCandidate c;
             c.lineNo = q.value(0).toInt();
             SaleLine& l = c.line;
             l.productCode = q.value(1).toInt();
@@ -534,7 +548,7 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
                 const QDate d = expiry.metaType().id() == QMetaType::QDateTime ? expiry.toDateTime().date() : expiry.toDate();
                 if (d.isValid()) l.batchExpiry = d;
             }
-            if (perLine.isEmpty() || perLine.last().first().lineNo != c.lineNo) perLine.append(QList<Candidate>());
+            if (perLine.isEmpty() || perLine.last().first().lineNo != c.lineNo) perLine.append(QList<QuoteSaleCandidate>());
             perLine.last().append(c);
         }
     }
@@ -542,6 +556,25 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
         msgBox(QStringLiteral("Quotation not found"), QStringLiteral("Quotation Sale Error"), MsgIcon::Warning);
         return TransferResult::NotFound;
     }
+    return out;
+}
+}  // namespace
+
+TransferResult checkQuotationSale(DbConnection& db, const QString& quoteIdText)
+{
+    const auto read = readQuoteForSale(db, quoteIdText);
+    if (const auto* refused = std::get_if<TransferResult>(&read)) return *refused;
+    return TransferResult::Transferred;
+}
+
+TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdText, bool disableSaleIntoNegative, SalesScreen& screen)
+{
+    auto read = readQuoteForSale(db, quoteIdText);
+    if (const auto* refused = std::get_if<TransferResult>(&read)) return *refused;
+    const QuoteForSale& quote = std::get<QuoteForSale>(read);
+    const std::optional<qint32> id = quote.id;
+    const QList<QList<QuoteSaleCandidate>>& perLine = quote.perLine;
+
 
     screen.clsScreen();
     SaleState& s = screen.state();
@@ -554,15 +587,15 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
     g().SaleLineCount = 0;
 
     const int home = g().StockLocationId.toInt() > 0 ? g().StockLocationId.toInt() : 1;
-    for (const QList<Candidate>& candidates : perLine) {
+    for (const QList<QuoteSaleCandidate>& candidates : perLine) {
         // One stock line per quotation line: the workstation's warehouse
         // first (a line with stock before one without), else the first line
         // with stock, else the first.
-        const Candidate* pick = nullptr;
-        for (const Candidate& c : candidates)
+        const QuoteSaleCandidate* pick = nullptr;
+        for (const QuoteSaleCandidate& c : candidates)
             if (c.warehouseId == home && (!pick || (pick->stock <= Quantity() && c.stock > Quantity()))) pick = &c;
         if (!pick)
-            for (const Candidate& c : candidates)
+            for (const QuoteSaleCandidate& c : candidates)
                 if (c.stock > Quantity()) {
                     pick = &c;
                     break;

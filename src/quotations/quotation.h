@@ -8,6 +8,7 @@
 // the list.
 
 #include "core/money.h"
+#include "core/windowref.h"
 
 #include <QAbstractTableModel>
 #include <QDate>
@@ -194,6 +195,25 @@ enum class TransferResult {
 };
 TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdText, bool disableSaleIntoNegative,
                                        SalesScreen& screen);
+// The same tests without the sale: Transferred when the quotation can go
+// to the sale, else the refusal (its message shown).
+TransferResult checkQuotationSale(DbConnection& db, const QString& quoteIdText);
+
+// A stored quotation handed to the sale screen to sell: the screen takes it
+// into its sale (transferQuotationToSale) and comes forward with it.
+struct QuotationToSell {
+    QString quoteId;
+    bool disableSaleIntoNegative = false;
+};
+inline constexpr WindowRef<void, QuotationToSell> kSellQuotation{"frmSales"};
+
+// How the list opens the quotation window ("Print Quotation"): on whose
+// authority, with a stored quotation or none (a new one).
+struct QuotationOpening {
+    int authoriser = 0;
+    std::optional<qint32> quoteId;
+};
+inline constexpr WindowRef<void, QuotationOpening> kQuotationWindow{"frmQuatation"};
 
 // The printed quotation: the personalised template when it exists in the
 // program folder, else the standard one; its parameters by name.

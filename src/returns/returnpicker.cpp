@@ -1,5 +1,6 @@
 // The return picker without its window, and the refund basket it leaves in
 // the sales screen.
+#include "core/branchsettings.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -89,7 +90,7 @@ ReturnPicker::LookUp ReturnPicker::lookUp(const QString& transNoText_)
     // The sale's lines that a return may still take back: a sale's, not yet
     // returned, and not of a shelf location counted in an open bin of the
     // stock-take running at the tills.
-    const int stocktake = g().CurrentPosStocktakeId;
+    const int stocktake = branchSettings(m_db).posStocktakeId;
     QString sql = QStringLiteral(
         "SELECT T.TRANSLINENO, T.PRODUCTCODE, P.PRODUCTNAME, T.PACKSIZE, T.WAREHOUSEID, T.QUANTITY, T.SELLINGPRICE, T.COSTPRICE, "
         "T.ACCOUNTID, T.CUSTOMERID, T.SCRIPTNO, T.FOREXEXCHANGERATE FROM TRANSACTIONS T "

@@ -14,6 +14,7 @@
 
 #include "core/money.h"
 #include "core/schema.h"
+#include "core/windowref.h"
 
 #include <QDateTime>
 #include <QList>
@@ -32,6 +33,13 @@ class DbConnection;
 namespace qm::pos {
 
 SchemaModule branchStockSchemaModule();
+
+// The window that shows the answers of one request ("Other Branch Stock
+// Enquiry"), handed the request's number by the finder.
+struct BranchStockRequest {
+    qint64 requestId = 0;
+};
+inline constexpr WindowRef<void, BranchStockRequest> kOtherBranchStock{"frmOtherBranchStock"};
 
 struct BranchStockAnswer {
     QString productName;

@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "catalogue/stockledger.h"
+#include "core/branchsettings.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -125,7 +126,7 @@ std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QSt
     SaleState& sale = screen.state();
     sale.scannedItem.reset();
     const ItemEntryReadings& read = itemEntryReadings(db, sale);
-    auto item = scanItem(db, entry, LookupScope{sale.dispensarySectionId, g().CurrentPosStocktakeId}, read.promotionsToday(),
+    auto item = scanItem(db, entry, LookupScope{sale.dispensarySectionId, branchSettings(db).posStocktakeId}, read.promotionsToday(),
                          Clock::today());
     if (!item) return std::nullopt;
     const int code = item->productCode;
@@ -133,7 +134,20 @@ std::optional<int> scanIntoSale(DbConnection& db, SalesScreen& screen, const QSt
     return code;
 }
 
+void ItemDetail::load(DbConnection& db, qint32 productCode, std::optional<Quantity> packSize)
+{
+    const QString code = QString::number(productCode);
+    loadProduct(db, code, productCode, code, packSize);
+}
+
 void ItemDetail::load(DbConnection& db, const QString& productCode, const QString& packSize)
+{
+    const std::optional<Quantity> pack = isNumericEntry(packSize) ? Quantity::parse(packSize.trimmed()) : std::nullopt;
+    loadProduct(db, productCode, std::nullopt, productCode.trimmed(), pack);
+}
+
+void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::optional<qint32> typedCode, const QString& barcode,
+                             std::optional<Quantity> pack)
 {
     Globals& gl = g();
     m_boxes = ItemDetailBoxes{};
@@ -185,24 +199,23 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
     if (!isNumericEntry(gl.StockLocationId)) gl.StockLocationId = QStringLiteral("1");
 
     // 5. The product.
-    m_boxes.productCode = productCode;
-    if (productCode.isEmpty()) return;
-    const int code = toInt32(productCode);
+    m_boxes.productCode = shownCode;
+    if (shownCode.isEmpty()) return;
+    const qint32 code = typedCode ? *typedCode : toInt32(shownCode);
 
     // 6., 7. The stock line: the scan's, when it found this product and no
     // pack size is asked for; else the product by its code as a number or
     // its barcode whole, of the given pack size when there is one, lines in
     // a stable order, the first taken, with its VAT rate, forex mark,
     // today's promotion and the main product's stock in the same statement.
-    const std::optional<Quantity> pack = isNumericEntry(packSize) ? Quantity::parse(packSize.trimmed()) : std::nullopt;
-    if (scanned && !pack && scanned->productCode == code && QString::number(code) == productCode) {
+    if (scanned && !pack && scanned->productCode == code && QString::number(code) == shownCode) {
         if (scanned->hasLine()) fill(scanned->row, read, accountMarkup);
         return;
     }
     QVariantList binds = itemline::binds(read.promotionsToday(), Clock::today());
     QString sql = itemline::selectFrom(db.dialect(), false)
                   + QStringLiteral("WHERE (P.PRODUCTCODE = ? OR P.BARCODE = ?) AND P.PRODUCTCODE >= 10");
-    binds << code << productCode.trimmed();
+    binds << code << barcode;
     if (pack) {
         sql += QStringLiteral(" AND S.PACKSIZE = ?");
         binds << pack->toVariant();

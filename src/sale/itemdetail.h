@@ -35,7 +35,7 @@ SchemaModule itemEntrySchemaModule();
 struct ItemToSell {
     SalesScreen* sale = nullptr;
     qint32 productCode = 0;
-    QString packSize;
+    std::optional<Quantity> packSize;  // the finder's line; none: the product's first line
 };
 inline constexpr WindowRef<void, ItemToSell> kItemDetail{"frmItemDetail"};
 
@@ -107,8 +107,10 @@ public:
     // line a scan left in the sale for this product (any pack size) serves
     // as the stock line; otherwise one statement reads it. Throws AppError on
     // a run-time failure; what was filled before stays.
+    void load(DbConnection& db, qint32 productCode, std::optional<Quantity> packSize = std::nullopt);
+    // The same from the boxes as typed: the code (or a barcode) as text,
+    // "" for none; a pack size that is not a number asks for none.
     void load(DbConnection& db, const QString& productCode, const QString& packSize);
-    void load(DbConnection& db, qint32 productCode, const QString& packSize) { load(db, QString::number(productCode), packSize); }
 
     ItemDetailBoxes& boxes() { return m_boxes; }
     const ItemDetailBoxes& boxes() const { return m_boxes; }
@@ -146,6 +148,11 @@ private:
     void showTotal();
     // Steps 6 to 13 of the load from an item line's row.
     void fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup);
+    // The load of the product shown ("": the settings alone), matched by its
+    // code (the one handed over typed, else the text read as a number) or by
+    // the barcode given.
+    void loadProduct(DbConnection& db, const QString& shownCode, std::optional<qint32> typedCode, const QString& barcode,
+                     std::optional<Quantity> pack);
 
     // Where Accept stands and what its done steps worked out.
     struct AcceptRun {

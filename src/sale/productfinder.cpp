@@ -1,6 +1,7 @@
 #include "sale/productfinder.h"
 
 #include "catalogue/lookups.h"
+#include "core/branchsettings.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -58,7 +59,7 @@ FinderSettings loadFinderSettings(DbConnection& db)
         s.forexDeptRate = controls.rate(QStringLiteral("FOREXRATEDDEPTEXCHANGERATE"));
     }
     s.tradingDayOpen = IsTradingDayOpen();
-    s.posStocktakeId = g().CurrentPosStocktakeId;
+    s.posStocktakeId = branchSettings(db).posStocktakeId;
     s.today = Clock::today();
 
     Globals& gl = g();
@@ -266,9 +267,7 @@ bool finderPriceChangeAllowed()
 
 void finderPicked(const ChosenProduct& chosen)
 {
-    Globals& gl = g();
-    gl.SearchString = QString::number(chosen.productCode);
-    gl.StockLocationId = QString::number(chosen.warehouseId);
+    g().StockLocationId = QString::number(chosen.warehouseId);
 }
 
 void finderPickedNothing()

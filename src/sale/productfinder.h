@@ -38,7 +38,7 @@ struct FinderSettings {
     Money roundOffFactor = 1;      // CONTROLS.ROUNDOFFACTOR when the rate is above 0, else 1
     Rate forexDeptRate;            // CONTROLS.FOREXRATEDDEPTEXCHANGERATE, 0 without a row
     bool tradingDayOpen = false;   // promotion prices apply only on an open trading day
-    int posStocktakeId = 0;        // CurrentPosStocktakeId: its open bins are frozen
+    int posStocktakeId = 0;        // the stock-take running at the tills: its open bins are frozen
     QDate today;                   // the day promotions are valid on
 };
 
@@ -107,8 +107,15 @@ struct ChosenProduct {
     QString unitOfMeasure;
     qint32 warehouseId = 0;
 };
-// The product finder ("Find Item"): the line picked, nothing when closed.
-inline constexpr WindowRef<ChosenProduct> kProductFinder{"frmProdFind"};
+// What the finder is asked: the text typed (a name, or a number: the
+// product of that name, barcode or code; "name*" also names the other
+// branches' search).
+struct FinderQuery {
+    QString text;
+};
+// The product finder ("Find Item"): handed the query, hands back the line
+// picked, nothing when closed.
+inline constexpr WindowRef<ChosenProduct, FinderQuery> kProductFinder{"frmProdFind"};
 
 class ProductFinder {
 public:
@@ -144,9 +151,9 @@ private:
 // menu item menuCostChange is enabled.
 bool finderPriceChangeAllowed();
 
-// The program-wide values a pick leaves for the windows that read them:
-// SearchString (the code) and StockLocationId (the line's warehouse); the
-// pack size and unit go typed, with the chosen product.
+// The program-wide value a pick leaves for the item-entry dialog:
+// StockLocationId (the line's warehouse); the code, pack size and unit go
+// typed, with the chosen product.
 void finderPicked(const ChosenProduct& chosen);
 // Enter on the empty row of an empty result: the stock location becomes
 // "1"; the finder stays open.

@@ -144,6 +144,12 @@ SaleParties::BuyingPower SaleParties::takeDebtor(const std::optional<debtors::Ch
     return BuyingPower::Continued;
 }
 
+SaleParties::BuyingPower SaleParties::takeDebtor(const std::optional<debtors::TillAccountChoice>& choice)
+{
+    if (choice && choice->corporateMember) m_screen.state().party.corporateMember = *choice->corporateMember;
+    return takeDebtor(choice ? choice->account : std::nullopt);
+}
+
 std::optional<QString> SaleParties::laybyPicked()
 {
     const Globals& gl = g();

@@ -55,6 +55,9 @@ public:
     // opens).
     enum class BuyingPower { NotAsked, Continued, Declined };
     BuyingPower takeDebtor(const std::optional<debtors::ChosenAccount>& chosen);
+    // The chooser as the till opens it: the corporate member details captured
+    // in it (F5) go on the sale as the prompt took them, then the account.
+    BuyingPower takeDebtor(const std::optional<debtors::TillAccountChoice>& choice);
 
     // After the lay-by list: a picked account is on the sale at once
     // (unchecked until Continue); the name to show in the search box.

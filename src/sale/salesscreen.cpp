@@ -1,6 +1,7 @@
 #include "sale/salesscreen.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
@@ -178,7 +179,9 @@ void SalesScreen::open()
         keep("USEPOLEDISPLAY", s.usePoleDisplay);
         m_pole.setEnabled(s.usePoleDisplay);
         keep("USEFOREXFACTOR", gl.UseForexFactor);
-        gl.PrintBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
+        // The branch's switches, read again as the screen opens.
+        const BranchSettings& branch = refreshBranchSettings(c);
+        gl.PrintBranchName = branch.printBranchName;
         keep("PRINTTENDEREDAMOUNT", s.printTenderedAmount);
         if (setup.exists()) gl.MixtureProdCode = wholeColumn32(setup.value(QStringLiteral("MIXTUREPRODCODE")));
         s.dispensarySectionId = setup.exists() ? wholeColumn16(setup.value(QStringLiteral("DISPENSARYSECTIONID"))) : 1;
@@ -186,15 +189,14 @@ void SalesScreen::open()
             const QVariant code = setup.value(QStringLiteral("PROFESSIONALCODE"));
             s.scriptsAllowed = code.isNull() || code.toString().toUpper() == QLatin1String("QEL2871");
         }
-        s.applyTenderExchangeRates = setup.yesNo(QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"), false);
-        s.applyFirstTenderRate = setup.yesNo(QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), false);
-        gl.CurrentPosStocktakeId = setup.exists() ? wholeColumn32(setup.value(QStringLiteral("CURRENTPOSSTOCKTAKEID"))) : 0;
-        s.autoFillAmountTendered = setup.yesNo(QStringLiteral("AUTOFILLAMOUNTTENDERED"), false);
-        gl.CentralizedLoyalty = setup.yesNo(QStringLiteral("CentralizedLoyalty"), false);
-        gl.TillsOnline = setup.yesNo(QStringLiteral("TillsOnline"), false);
-        gl.MicroSaleLocked = setup.yesNo(QStringLiteral("MicroSaleLocked"), true);
-        s.blockAccountPayments = setup.yesNo(QStringLiteral("BlockAccountPayments"), false);
-        s.autoPickMedAidAccount = setup.yesNo(QStringLiteral("AutoPickMedAidAccount"), false);
+        s.applyTenderExchangeRates = branch.priceBasedOnTenderExchangeRate;
+        s.applyFirstTenderRate = branch.priceBasedOnFirstTenderExchangeRate;
+        s.autoFillAmountTendered = branch.autoFillAmountTendered;
+        gl.CentralizedLoyalty = branch.centralizedLoyalty;
+        gl.TillsOnline = branch.tillsOnline;
+        gl.MicroSaleLocked = branch.microSaleLocked;
+        s.blockAccountPayments = branch.blockAccountPayments;
+        s.autoPickMedAidAccount = branch.autoPickMedAidAccount;
 
         // 6.
         s.manualDiscountGiven = false;
@@ -210,11 +212,7 @@ void SalesScreen::open()
         s.minInvPrintVal = controls.exists() ? numberText(controls.value(QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
         s.accMarkUpPercent = controls.exists() ? numberText(controls.value(QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
         if (controls.exists()) m_pole.message(gl.TillSlipMessage, true);
-        {
-            const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"), 1);
-            const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
-            gl.ExchangeRate = r > Rate(0) ? r : Rate(1);
-        }
+        gl.ExchangeRate = branch.exchangeRate;
         // The settings, rate and trading period every scan uses, kept until
         // the settings are saved again.
         s.itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(c));

@@ -5,7 +5,12 @@
 // The customer, sales person and lay-by pick lists fill the same values, so
 // whoever opens the prompt for a delivery clears them first.
 
+#include "core/windowref.h"
 #include "transactions/cashondelivery.h"
+
+#include <QString>
+
+#include <optional>
 
 namespace qm::pos {
 
@@ -17,5 +22,18 @@ bool acceptDeliveryAddress(const DeliveryAddress& address);
 bool deliveryAddressAccepted();
 // The six values as they stand.
 DeliveryAddress selectedDeliveryAddress();
+
+// The prompt itself ("frmDeliveryAddress"), opened with the panel it shows:
+// the delivery's name and address (the sale save), or the corporate member
+// details of a corporate account (F5 in the account chooser at the till).
+enum class DeliveryPanel { Address, CorporateMember };
+// What it hands back: the address accepted on the address panel (also left
+// in the six values above), or the text Enter took on the corporate member
+// panel; nothing when the operator gave up.
+struct DeliveryPromptAnswer {
+    std::optional<DeliveryAddress> address;
+    std::optional<QString> corporateMember;
+};
+inline constexpr WindowRef<DeliveryPromptAnswer, DeliveryPanel> kDeliveryPrompt{"frmDeliveryAddress"};
 
 }  // namespace qm::pos

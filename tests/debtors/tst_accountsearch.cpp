@@ -9,6 +9,7 @@
 #include "debtors/ui/frmaccountsearch.h"
 #include "debtors/ui/frmdebtornames.h"
 #include "testsupport.h"
+#include "transactions/deliveryprompt.h"
 #include "testmain.h"
 
 #include <QLabel>
@@ -17,7 +18,10 @@
 #include <QSet>
 #include <QTableView>
 #include <QTableWidget>
+#include <QTimer>
 #include <QtTest>
+
+#include <optional>
 
 namespace tst_accountsearch {
 
@@ -50,6 +54,39 @@ QStringList numbers(const QList<ChooserListRow>& rows)
     for (const auto& r : rows) n << r.accountNo;
     return n;
 }
+
+// The delivery prompt as F5 opens it: records the panel asked for and hands
+// back corporate details at once.
+class CorporatePromptStandIn : public ui::FormWindow,
+                               public ui::InputOf<pos::DeliveryPanel>,
+                               public ui::ResultOf<pos::DeliveryPromptAnswer> {
+public:
+    explicit CorporatePromptStandIn(std::optional<pos::DeliveryPanel>& asked)
+        : FormWindow(QStringLiteral("frmDeliveryAddress"), QString()), m_asked(asked)
+    {
+    }
+    void takeInput(const pos::DeliveryPanel& panel) override { m_asked = panel; }
+
+protected:
+    void showEvent(QShowEvent* e) override
+    {
+        FormWindow::showEvent(e);
+        QTimer::singleShot(0, this, [this] {
+            setResult({std::nullopt, QStringLiteral("Order 77")});
+            close();
+        });
+    }
+
+private:
+    std::optional<pos::DeliveryPanel>& m_asked;
+};
+
+// Takes what a window opened with an input would be handed.
+struct AccountShownCatcher : QObject, ui::InputOf<AccountShown> {
+    explicit AccountShownCatcher(std::optional<AccountShown>& to) : m_to(to) {}
+    void takeInput(const AccountShown& a) override { m_to = a; }
+    std::optional<AccountShown>& m_to;
+};
 
 class TstAccountSearch : public QObject {
     Q_OBJECT
@@ -315,6 +352,50 @@ private Q_SLOTS:
         QVERIFY(!r.loaded(QStringLiteral("frmAccountSearch")));
     }
 
+    // At the till F5 captures the corporate member details in the delivery
+    // prompt; the chooser hands them back with the account, and also when the
+    // operator then gives up; without F5 there are none. The prompt is
+    // opened on its corporate panel.
+    void tillTakesCorporateDetailsWithTheChoice_data()
+    {
+        QTest::addColumn<bool>("pressF5");
+        QTest::addColumn<bool>("choose");
+        QTest::newRow("F5, then OK on an account") << true << true;
+        QTest::newRow("F5, then Cancel") << true << false;
+        QTest::newRow("OK without F5") << false << true;
+    }
+    void tillTakesCorporateDetailsWithTheChoice()
+    {
+        QFETCH(bool, pressF5);
+        QFETCH(bool, choose);
+        test::TestEnv env(fixture::modules());
+        addLedger(env.db());
+        auto& r = WindowRegistry::instance();
+        r.registerWindow(kTillAccountSearch, [] { return new frmAccountSearch; });
+        std::optional<pos::DeliveryPanel> panelAsked;
+        r.registerWindow(pos::kDeliveryPrompt, [&panelAsked] { return new CorporatePromptStandIn(panelAsked); });
+        setModes(true, false, false);
+        QTimer::singleShot(0, this, [&r, pressF5, choose] {
+            auto* w = r.loaded(QStringLiteral("frmAccountSearch"));
+            QVERIFY(w);
+            auto* no = w->findChild<QLineEdit*>("txtAccountNo");
+            if (pressF5) QTest::keyClick(no, Qt::Key_F5);
+            if (!choose) {
+                QTest::keyClick(w->findChild<QLineEdit*>("txtSurname"), Qt::Key_Escape);
+                return;
+            }
+            no->setText("a001");
+            QTest::keyClick(no, Qt::Key_F2);
+        });
+        const std::optional<TillAccountChoice> c = r.openModal(kTillAccountSearch);
+        QVERIFY(c);
+        QCOMPARE(c->account.has_value(), choose);
+        if (choose) QCOMPARE(c->account->accountId, 2);
+        QCOMPARE(c->corporateMember, pressF5 ? std::optional<QString>(QStringLiteral("Order 77")) : std::nullopt);
+        QCOMPARE(panelAsked, pressF5 ? std::optional(pos::DeliveryPanel::CorporateMember) : std::nullopt);
+        r.unloadAll();
+    }
+
     void windowInNumberMode()
     {
         test::TestEnv env(fixture::modules());
@@ -322,10 +403,8 @@ private Q_SLOTS:
         addLedger(db);
         setModes(true, true, false);
         g().SearchString = "earlier";
-        g().SelectedAccountNo = "X";
         frmAccountSearch w;
         w.show();
-        QCOMPARE(g().SelectedAccountID, 0);
         QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
         auto* list = w.findChild<QTableView*>("dgDebtor");
         QCOMPARE(list->model()->rowCount(), 3);  // not on hold, no system account
@@ -363,6 +442,13 @@ private Q_SLOTS:
         addLedger(db);
         QStringList opened;
         setWindowOpener([&](const QString& name, WindowMode) { opened << name; });
+        // The account the history is handed.
+        std::optional<AccountShown> handed;
+        setWindowInputOpener([&](const QString& name, WindowMode, const InputHandOver& handOver) {
+            opened << name;
+            AccountShownCatcher catcher(handed);
+            handOver(&catcher);
+        });
         setModes(false, false, false);
         frmAccountSearch w;
         w.show();
@@ -373,8 +459,9 @@ private Q_SLOTS:
         QVERIFY(w.itemFound());
         QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
         QCOMPARE(opened, QStringList{"frmAccHistory"});
-        QCOMPARE(g().SelectedAccountNo, QStringLiteral("A002"));
-        QCOMPARE(g().SelectedAccountID, 3);
+        QVERIFY(handed);
+        QCOMPARE(handed->accountNo, QStringLiteral("A002"));
+        QCOMPARE(handed->accountId, 3);
         // The claim export asks for an administrator first.
         env.messages().clear();
         QTest::mouseClick(w.findChild<QPushButton*>("cmdExportEdi"), Qt::LeftButton);

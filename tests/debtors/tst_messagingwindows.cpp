@@ -159,9 +159,8 @@ private slots:
 
     void historyOpenedFromTheChooser()
     {
-        g().SelectedAccountNo = "A007";
-        g().SelectedAccountID = 7;
         frmAccHistory w;
+        w.takeInput(AccountShown{"A007", 7});
         w.show();
         auto* grid = w.findChild<QTableWidget*>("gridDebtor");
         QTRY_COMPARE(grid->rowCount(), 1);
@@ -256,9 +255,10 @@ private slots:
 
     void historyKeysInsideTheWorkArea()
     {
-        g().SelectedAccountNo = "A007";
-        g().SelectedAccountID = 7;
         test::WorkArea area({QStringLiteral("&Purchases")});
+        // Handed the account as the chooser hands it over, then shown.
+        dynamic_cast<ui::InputOf<AccountShown>*>(WindowRegistry::instance().window(QStringLiteral("frmAccHistory")))
+            ->takeInput(AccountShown{"A007", 7});
         QWidget* w = area.open(QStringLiteral("frmAccHistory"), "dtpSDate");
         QVERIFY(w);
         auto* grid = child<QTableWidget>(w, "gridDebtor");

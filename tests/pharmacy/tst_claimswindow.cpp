@@ -28,10 +28,9 @@ struct WindowFixture : test::ClaimFixture {
     explicit WindowFixture(int accountId = 50)
     {
         standardScripts();
-        g().SelectedAccountNo = QStringLiteral("CIM001");
-        g().SelectedAccountID = accountId;
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         w = std::make_unique<frmDebtorEdiExport>();
+        w->takeInput(debtors::AccountShown{QStringLiteral("CIM001"), accountId});
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }

@@ -58,7 +58,6 @@ struct FinderFixture {
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         g().UserId = 2;
-        g().CurrentPosStocktakeId = 0;
     }
     ~FinderFixture() { Clock::setFixed({}); }
 

@@ -48,7 +48,7 @@ struct Fixture {
         cod::tillValues();
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
-        r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
+        r.registerWindow(kDeliveryPrompt, [] { return new frmDeliveryAddress; });
         r.installAsOpener();
     }
     ~Fixture()
@@ -100,6 +100,7 @@ private slots:
     void zymPayFrame();
     void deliveryPanel_data();
     void deliveryPanel();
+    void corporatePanel_data();
     void corporatePanel();
 };
 
@@ -440,10 +441,14 @@ void tst_CodWindows::deliveryPanel()
         stayedOpen = w->isVisible();
         if (stayedOpen) QCOMPARE(QApplication::focusWidget(), city);
     });
-    auto& registry = WindowRegistry::instance();
-    registry.window(QStringLiteral("frmDeliveryAddress"))->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))->setVisible(true);
-    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    const auto answer = WindowRegistry::instance().openModal(kDeliveryPrompt, DeliveryPanel::Address);
     QCOMPARE(stayedOpen, !accepted);
+    QCOMPARE(answer.has_value(), accepted);
+    if (answer) {
+        QVERIFY(answer->address);
+        QCOMPARE(answer->address->city, QStringLiteral("Harare"));
+        QVERIFY(!answer->corporateMember);
+    }
     QCOMPARE(deliveryAddressAccepted(), accepted);
     const DeliveryAddress a = selectedDeliveryAddress();
     const QStringList got{a.surname, a.firstName, a.cellPhoneNo, a.street, a.area, a.city};
@@ -451,22 +456,38 @@ void tst_CodWindows::deliveryPanel()
     QCOMPARE(got, expected);
 }
 
+void tst_CodWindows::corporatePanel_data()
+{
+    QTest::addColumn<int>("key");
+    QTest::addColumn<bool>("handedBack");
+    QTest::newRow("Enter hands the text back") << int(Qt::Key_Return) << true;
+    QTest::newRow("Esc gives up") << int(Qt::Key_Escape) << false;
+}
+
 void tst_CodWindows::corporatePanel()
 {
+    QFETCH(int, key);
+    QFETCH(bool, handedBack);
     Fixture f;
     g().SelectedSurname = QStringLiteral("Kept");
     inNextModal([&](QWidget* w) {
         auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
         QVERIFY(child<QFrame>(w, "fmeCoporateMember")->isVisible());
+        QVERIFY(!child<QFrame>(w, "fmeDeliveryAddress")->isVisible());
         auto* text = child<QPlainTextEdit>(w, "txtCoporateMember");
         text->setFocus();
-        QTest::keyClick(text, Qt::Key_Escape);
+        QTest::keyClicks(text, QStringLiteral("Order 77"));
+        QTest::keyClick(text, Qt::Key(key));
         QVERIFY(!w->isVisible());
     });
     auto& registry = WindowRegistry::instance();
-    registry.window(QStringLiteral("frmDeliveryAddress"))->findChild<QWidget*>(QStringLiteral("fmeCoporateMember"))->setVisible(true);
-    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    const auto answer = registry.openModal(kDeliveryPrompt, DeliveryPanel::CorporateMember);
     QVERIFY(!registry.loaded(QStringLiteral("frmDeliveryAddress")));
+    QCOMPARE(answer.has_value(), handedBack);
+    if (answer) {
+        QCOMPARE(answer->corporateMember, std::optional<QString>(QStringLiteral("Order 77")));
+        QVERIFY(!answer->address);
+    }
     QCOMPARE(g().SelectedSurname, QStringLiteral("Kept"));  // the corporate panel leaves the delivery values alone
 }
 

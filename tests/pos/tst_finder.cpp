@@ -4,6 +4,7 @@
 // the remote-branch stock request, answered by another connection standing in
 // for the outside service, or never answered (Retry and Cancel after the
 // polls).
+#include "core/branchsettings.h"
 #include "finderfixture.h"
 #include "sale/branchstock.h"
 #include "sale/productfinder.h"
@@ -102,9 +103,12 @@ private Q_SLOTS:
         for (int c : {20, 21, 22}) f.line(c);
         QCOMPARE(codesOf(search("soap")), (QList<int>{20, 21, 22}));
         f.env.db().execute("INSERT INTO STOCKTAKELOGS (STOCKTAKEID, LOCATIONID, CLOSEDBY) VALUES (7, 1, 0), (7, 2, 3), (8, 2, 0)");
-        g().CurrentPosStocktakeId = 7;
+        // The stock-take at the tills as the sale screen reads it when it opens.
+        f.env.db().execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 7");
+        refreshBranchSettings(f.env.db());
         QCOMPARE(codesOf(search("soap")), QList<int>{21});
-        g().CurrentPosStocktakeId = 9;
+        f.env.db().execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 9");
+        refreshBranchSettings(f.env.db());
         QCOMPARE(codesOf(search("soap")), (QList<int>{20, 21, 22}));
     }
 
@@ -289,11 +293,9 @@ private Q_SLOTS:
     {
         ChosenProduct c{1234, "Cotton Buds", *Quantity::parse("12"), "box", 2};
         finderPicked(c);
-        QCOMPARE(g().SearchString, QString("1234"));
         QCOMPARE(g().StockLocationId, QString("2"));
         finderPickedNothing();
         QCOMPARE(g().StockLocationId, QString("1"));
-        QCOMPARE(g().SearchString, QString("1234"));
         QCOMPARE(FinderSearch::parse(" 1234 ").remoteName(), QString());
         QCOMPARE(FinderSearch::parse("pan ").remoteName(), QString("pan "));
     }

@@ -151,9 +151,8 @@ struct Till : FinderFixture {
     int authoriser = 0;  // who the authorisation dialog names (0: it grants nothing)
     std::optional<ChosenProduct> find(const QString& text, std::function<void(frmProdFind*)> act)
     {
-        g().SearchString = text;
         whenModal("frmProdFind", [act](QWidget* w) { act(static_cast<frmProdFind*>(w)); });
-        return WindowRegistry::instance().openModal<ChosenProduct>("frmProdFind");
+        return WindowRegistry::instance().openModal(kProductFinder, FinderQuery{text});
     }
     FakeMainWindow mainWindow;
     QStringList opened;
@@ -186,7 +185,6 @@ private Q_SLOTS:
         QVERIFY(chosen);
         QCOMPARE(chosen->productCode, 101);
         QCOMPARE(chosen->productName, QString("Soap 001"));
-        QCOMPARE(g().SearchString, QString("101"));
         QCOMPARE(g().StockLocationId, QString("1"));
     }
 

@@ -2,6 +2,7 @@
 // entry (barcode forms, the in-store sticker barcode), the product look-up,
 // the derivation of a line's price, Accept's checks and the negative-stock
 // rule, the supervised price override and the stored price change.
+#include "core/branchsettings.h"
 #include "core/barcodes.h"
 #include "core/lookups.h"
 #include "core/formats.h"
@@ -252,6 +253,13 @@ private Q_SLOTS:
         d.load(db, "12346", "6");
         QCOMPARE(d.boxes().description, QString());
         QCOMPARE(d.boxes().price, QStringLiteral("0.00"));
+        // The same handed over typed, as the finder's pick hands it.
+        d.load(db, 12346, Quantity(30));
+        QCOMPARE(d.boxes().productCode, QStringLiteral("12346"));
+        QCOMPARE(d.boxes().packSize, QStringLiteral("30"));
+        QVERIFY(d.boxes().forexRated);
+        d.load(db, 12346, Quantity(6));
+        QCOMPARE(d.boxes().description, QString());
 
         // A product sharing a main product's stock shows the main product's.
         db.execute("UPDATE PRODUCTS SET MAINPRODUCTCODE = 12346, MAINPRODUCTPACKSIZE = 30 WHERE PRODUCTCODE = 12345");
@@ -554,7 +562,8 @@ private Q_SLOTS:
         // the readings.
         SalesScreen sale;
         sale.state().dispensarySectionId = 1;
-        g().CurrentPosStocktakeId = 9;
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 9");
+        refreshBranchSettings(db);
         sale.state().itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
 
         const CodeEntry e = decideCodeEntry(entry, false, barcodesOnly);

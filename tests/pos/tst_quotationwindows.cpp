@@ -37,15 +37,15 @@ std::optional<debtors::ChosenAccount> g_account;
 QString g_searched;
 
 template <class T>
-class Picker : public ui::FormWindow, public ui::ResultOf<T> {
+class Picker : public ui::FormWindow, public ui::InputOf<FinderQuery>, public ui::ResultOf<T> {
 public:
     Picker(const QString& name, const std::optional<T>& answer) : FormWindow(name, name), m_answer(answer) {}
+    void takeInput(const FinderQuery& query) override { g_searched = query.text; }
 
 protected:
     void showEvent(QShowEvent* e) override
     {
         FormWindow::showEvent(e);
-        g_searched = g().SearchString;
         QTimer::singleShot(0, this, [this] {
             if (m_answer) this->setResult(*m_answer);
             close();
@@ -294,6 +294,38 @@ private Q_SLOTS:
         QCOMPARE(listIds(list), QStringList{"42"});
         list->close();
         QVERIFY(!saleServices().refreshQuotationList);
+    }
+
+    // A quotation the sale cannot take is refused in the quotation window
+    // with its message: the sale screen is neither handed it nor shown. One
+    // it can take is handed to the sale screen already open, which replaces
+    // the sale in hand and comes forward.
+    void saleOfAQuotationGoesToTheOpenSaleScreen()
+    {
+        Shop s;
+        s.storedQuotation(40, 1999);  // sold
+        s.storedQuotation(41);
+        auto& r = WindowRegistry::instance();
+        auto* d = r.window<frmQuatation>("frmQuatation");
+        d->LoadQuotation(40);
+        d->saleQuotation();
+        QCOMPARE(s.env.messages().texts(), QStringList{"This quotation has already been sold"});
+        QVERIFY(!r.loaded("frmSales"));
+
+        auto* sales = r.window<frmSales>("frmSales");
+        sales->show();
+        QVERIFY(QTest::qWaitForWindowExposed(sales));
+        sales->state().party.customerId = 9;
+        d = r.window<frmQuatation>("frmQuatation");
+        d->LoadQuotation(41);
+        d->saleQuotation();
+        QCOMPARE(r.window<frmSales>("frmSales"), sales);
+        QVERIFY(sales->isVisible());
+        QCOMPARE(sales->screen().lineCount(), 1);
+        QCOMPARE(sales->state().quoteId, 41);
+        QCOMPARE(sales->state().party.customerId, 0);
+        QCOMPARE(sales->findChild<QLineEdit*>("txtSum")->text(), QStringLiteral("3.33"));
+        QCOMPARE(s.env.messages().texts().size(), 1);
     }
 
     // A price typed over and refused keeps the focus in the price box with

@@ -3,6 +3,7 @@
 // and on the refund slip's bytes; the picker's look-up, line editor and
 // basket; the checks that stop a return with nothing written; a line that
 // cannot be returned twice, also not by two tills at once.
+#include "core/branchsettings.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/dbsettings.h"
@@ -789,7 +790,8 @@ void tst_Returns::pickerLookUp()
     prep.bins = {4};
     prep.today = QDate(2026, 3, 10);
     QCOMPARE(stock::prepareStocktake(e.db(), prep).opened, QList<int>{4});
-    g().CurrentPosStocktakeId = e.db().scalar(QStringLiteral("SELECT CURRENTPOSSTOCKTAKEID FROM SETUP")).toInt();
+    // The tills hold the stocktake the preparation set running from the next sale screen.
+    refreshBranchSettings(e.db());
     QCOMPARE(p.lookUp(QString::number(cash)), ReturnPicker::LookUp::Loaded);
     QCOMPARE(p.lines().size(), 1);
     QCOMPARE(p.lines().first().productCode, QStringLiteral("102"));

@@ -48,16 +48,22 @@ using qm::test::shopLine;
 QByteArray poleBytes(const QString& text) { return QByteArray(1, 0x0C) + text.toLatin1(); }
 
 // The finder's stand-in: picks the code typed before the '*' as it shows.
-class StandInFinder : public QDialog, public ui::ResultOf<ChosenProduct> {
+class StandInFinder : public QDialog, public ui::InputOf<FinderQuery>, public ui::ResultOf<ChosenProduct> {
+public:
+    void takeInput(const FinderQuery& query) override { m_query = query; }
+
 protected:
     void showEvent(QShowEvent* e) override
     {
         QDialog::showEvent(e);
         ChosenProduct p;
-        p.productCode = g().SearchString.section('*', 0, 0).toInt();
+        p.productCode = m_query.text.section('*', 0, 0).toInt();
         ui::ResultOf<ChosenProduct>::setResult(p);
         QTimer::singleShot(0, this, &QDialog::accept);
     }
+
+private:
+    FinderQuery m_query;
 };
 
 // The item-entry dialog's stand-in: tells the fixture what it was handed

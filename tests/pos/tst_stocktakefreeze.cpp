@@ -3,6 +3,7 @@
 // dispensary drug list leave them out while the bin is open (the drug list's
 // stocktake mode lists only them), and they come back once the close takes
 // the bin off.
+#include "core/branchsettings.h"
 #include "finderfixture.h"
 #include "pos/productlists.h"
 #include "sale/itemdetail.h"
@@ -26,7 +27,6 @@ struct Shop {
     Shop()
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        g().CurrentPosStocktakeId = 0;
     }
     ~Shop() { Clock::setFixed({}); }
 };
@@ -67,7 +67,7 @@ private Q_SLOTS:
         // The tills hold the stocktake the preparation set running.
         const int tills = db.scalar("SELECT CURRENTPOSSTOCKTAKEID FROM SETUP").toInt();
         QCOMPARE(tills, 7);
-        g().CurrentPosStocktakeId = tills;
+        refreshBranchSettings(db);
 
         const LookupScope scope{2, tills};
         QCOMPARE(findProductByCode(db, "20", scope), std::nullopt);

@@ -1,8 +1,7 @@
 #include "cod/ui/frmdeliveryaddress.h"
 
-#include "core/ui/windowregistry.h"
+#include "core/ui/kit.h"
 #include "transactions/deliveryprompt.h"
-#include "sale/ui/frmsales.h"
 
 #include <QFrame>
 #include <QLabel>
@@ -69,6 +68,12 @@ frmDeliveryAddress::frmDeliveryAddress(QWidget* parent) : FormWindow(QStringLite
     ui::tabOrder({txtFirstName, txtSurname, txtCellPhoneNo, txtStreet, txtArea, txtCity, txtCoporateMember});
 }
 
+void frmDeliveryAddress::takeInput(const DeliveryPanel& panel)
+{
+    fmeDeliveryAddress->setVisible(panel == DeliveryPanel::Address);
+    fmeCoporateMember->setVisible(panel == DeliveryPanel::CorporateMember);
+}
+
 void frmDeliveryAddress::showEvent(QShowEvent* e)
 {
     FormWindow::showEvent(e);
@@ -88,16 +93,13 @@ void frmDeliveryAddress::AcceptDeliveryAddress()
     const DeliveryAddress a{txtSurname->text(), txtFirstName->text(), txtCellPhoneNo->text(),
                             txtStreet->text(),  txtArea->text(),      txtCity->text()};
     if (!acceptDeliveryAddress(a)) return;
-    setResult(a);
+    setResult({a, std::nullopt});
     unload();
 }
 
 void frmDeliveryAddress::AcceptCorporateMember()
 {
-    if (auto* sales = qobject_cast<frmSales*>(WindowRegistry::instance().loaded(QStringLiteral("frmSales")))) {
-        sales->state().party.corporateMember = txtCoporateMember->toPlainText();
-        sales->refresh();
-    }
+    setResult({std::nullopt, txtCoporateMember->toPlainText()});
     unload();
 }
 

@@ -17,7 +17,7 @@ ModuleDescription codModule()
         r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
         r.registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
         registerZymPayFrame();
-        r.registerWindow(QStringLiteral("frmDeliveryAddress"), [] { return new frmDeliveryAddress; });
+        r.registerWindow(kDeliveryPrompt, [] { return new frmDeliveryAddress; });
     };
     return m;
 }

@@ -81,7 +81,7 @@ void frmCustomerSearch::fill()
     grid()->clear();
     grid()->setRowCount(0);
     grid()->setColumnCount(0);
-    const QList<PickRow> rows = pickListRows(db(), m_kind, g().SearchString);
+    const QList<PickRow> rows = pickListRows(db(), m_kind, m_search.text);
     setColumns(columnsOf(m_kind));
     setRows(rows);
 }
@@ -93,8 +93,12 @@ void frmCustomerSearch::cancel() { handBackNothing(); }
 std::optional<int> searchPickList(PickListKind kind, const QString& text)
 {
     Globals& gl = g();
-    gl.SearchString = text;
-    showWindow(frmCustomerSearch::windowName(kind), WindowMode::Modal);
+    // Only a pick hands an id back.
+    gl.SearchString.clear();
+    const PickListSearch search{text};
+    showWindow(frmCustomerSearch::windowName(kind), WindowMode::Modal, [&search](QObject* w) {
+        if (auto* list = dynamic_cast<ui::InputOf<PickListSearch>*>(w)) list->takeInput(search);
+    });
     if (!isNumeric(gl.SearchString)) return std::nullopt;
     return toInt32(gl.SearchString);
 }

@@ -92,9 +92,9 @@ void frmAccHistory::opening()
     m_from->setDate(ageingDay.addDays(1));
     m_to->setDate(Clock::today());
     const bool switchOn = priceBasedOnTenderRate(db());
-    if (!g().SelectedAccountNo.isEmpty()) {
-        m_accountNo->setText(g().SelectedAccountNo);
-        m_accountId->setText(QString::number(g().SelectedAccountID));
+    if (m_given && !m_given->accountNo.isEmpty()) {
+        m_accountNo->setText(m_given->accountNo);
+        m_accountId->setText(QString::number(m_given->accountId));
     }
     m_rate->clear();
     m_rate->addItems({QStringLiteral("USD"), QStringLiteral("Rated")});

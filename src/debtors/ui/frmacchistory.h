@@ -1,7 +1,9 @@
 #pragma once
 #include "core/ui/formwindow.h"
+#include "debtors/chosenaccount.h"
 
 #include <memory>
+#include <optional>
 
 class QComboBox;
 class QDateEdit;
@@ -14,11 +16,14 @@ namespace qm::debtors {
 
 // "Account History": one account's lines between two days with the balances
 // before and after, in the base currency or rated, and the statement preview.
-// Opened by the account chooser with SelectedAccountNo and SelectedAccountID.
-class frmAccHistory : public ui::FormWindow {
+// Opened by the account chooser on the account it shows (kAccountHistory),
+// or from the menu on none.
+class frmAccHistory : public ui::FormWindow, public ui::InputOf<AccountShown> {
     Q_OBJECT
 public:
     explicit frmAccHistory(QWidget* parent = nullptr);
+    // The account the opening fills in.
+    void takeInput(const AccountShown& account) override { m_given = account; }
     void opening();
     void refresh();
     void preview();
@@ -38,6 +43,7 @@ private:
     QLineEdit* m_opening;
     QLineEdit* m_closing;
     QTimer* m_timer;
+    std::optional<AccountShown> m_given;
     std::unique_ptr<ui::CommandRow> m_commands;
 };
 

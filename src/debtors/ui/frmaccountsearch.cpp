@@ -3,11 +3,11 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
+#include "transactions/deliveryprompt.h"
 
 #include <QCheckBox>
 #include <QCloseEvent>
@@ -122,7 +122,9 @@ void frmAccountSearch::showEvent(QShowEvent* e)
 void frmAccountSearch::opening()
 {
     m_finished = false;
-    clearResult();
+    ui::ResultOf<ChosenAccount>::clearResult();
+    ui::ResultOf<TillAccountChoice>::clearResult();
+    m_corporateMember.reset();
     for (auto* e : std::as_const(m_edits)) e->clear();
     m_title->setCurrentText(QString());
     m_onHold->setChecked(false);
@@ -239,7 +241,7 @@ void frmAccountSearch::ok()
     // What OK hands over is always the fields of one account: a number typed
     // but not yet looked up is looked up first.
     if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
-    setResult(chooserAccepted(db(), m_shown));
+    ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_shown));
     m_finished = true;
     close();
 }
@@ -251,41 +253,39 @@ void frmAccountSearch::cancel()
     close();
 }
 
-bool frmAccountSearch::handShownToSubWindow()
+std::optional<AccountShown> frmAccountSearch::shownForSubWindow()
 {
     if (edit("txtAccountNo")->text().isEmpty()) {
         msgBox(QStringLiteral("Select account number"), QStringLiteral("Account Search Error"), MsgIcon::Warning);
-        return false;
+        return std::nullopt;
     }
-    g().SelectedAccountNo = edit("txtAccountNo")->text();
-    g().SelectedAccountID = edit("txtAccountID")->text().toInt();
-    return true;
+    return AccountShown{edit("txtAccountNo")->text(), edit("txtAccountID")->text().toInt()};
 }
 
 void frmAccountSearch::history()
 {
-    if (handShownToSubWindow()) showWindow(QStringLiteral("frmAccHistory"), WindowMode::Modal);
+    if (const auto shown = shownForSubWindow()) showWindow(kAccountHistory, *shown, WindowMode::Modal);
 }
 
 void frmAccountSearch::exportEdi()
 {
     if (!passGate(Gate::Administrator)) return;
-    if (handShownToSubWindow()) showWindow(QStringLiteral("frmDebtorEdiExport"), WindowMode::Modal);
+    if (const auto shown = shownForSubWindow()) showWindow(kDebtorEdiExport, *shown, WindowMode::Modal);
 }
 
 void frmAccountSearch::corporateDetails()
 {
     if (!chooserSalesFlag()) return;
-    auto& registry = WindowRegistry::instance();
-    if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
-        if (auto* frame = w->findChild<QWidget*>(QStringLiteral("fmeCoporateMember"))) frame->setVisible(true);
-    registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+    const auto answer = WindowRegistry::instance().openModal(pos::kDeliveryPrompt, pos::DeliveryPanel::CorporateMember);
+    if (answer && answer->corporateMember) m_corporateMember = answer->corporateMember;
 }
 
 void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
     if (!m_finished) chooserCancelled(ChooserEnd::Closed);
+    // The till takes the account (or nothing) with the corporate details.
+    ui::ResultOf<TillAccountChoice>::setResult({ui::ResultOf<ChosenAccount>::result(), m_corporateMember});
     FormWindow::closeEvent(e);
 }
 

@@ -21,11 +21,14 @@ namespace qm::debtors {
 
 // "Account Search": finds a debtor account by number, surname or from the
 // list, shows its balance and available credit, and hands it back to the
-// window that opened it as a ChosenAccount (see chosenaccount.h).
-class frmAccountSearch : public ui::FormWindow, public ui::ResultOf<ChosenAccount> {
+// window that opened it as a ChosenAccount (see chosenaccount.h); the till
+// takes it with the corporate member details F5 captured (TillAccountChoice).
+class frmAccountSearch : public ui::FormWindow, public ui::ResultOf<ChosenAccount>, public ui::ResultOf<TillAccountChoice> {
     Q_OBJECT
 public:
     explicit frmAccountSearch(QWidget* parent = nullptr);
+    // The account handed back (what kAccountSearch gives its caller).
+    using ui::ResultOf<ChosenAccount>::result;
 
     // Back to the state of a fresh opening: empty fields, the list of accounts
     // not on hold, the hand-over values reset.
@@ -48,8 +51,9 @@ protected:
 
 private:
     void fillList(const QString& surname, bool onlyNotOnHold);
-    // SelectedAccountNo and SelectedAccountID for the history and claim-export windows.
-    bool handShownToSubWindow();
+    // The shown account for the history and claim-export windows; none
+    // (after the warning) while no account number is shown.
+    std::optional<AccountShown> shownForSubWindow();
     QLineEdit* edit(const char* name) const { return m_edits.value(QString::fromLatin1(name)); }
     QMap<QString, QLineEdit*> m_edits;
     QComboBox* m_title;
@@ -61,6 +65,8 @@ private:
     std::optional<ChooserAccount> m_shown;
     bool m_itemFound = false;
     bool m_finished = false;
+    // What F5's delivery prompt handed back since the window opened.
+    std::optional<QString> m_corporateMember;
     bool m_filling = false;
 };
 

@@ -33,9 +33,10 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmAccountClasses"), [] { return new frmAccountClasses; });
         r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
         r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
+        r.registerWindow(kTillAccountSearch, [] { return new frmAccountSearch; });
         r.registerWindow(kDebtorNames, [] { return new frmDebtorNames; });
         r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
-        r.registerWindow(QStringLiteral("frmAccHistory"), [] { return new frmAccHistory; });
+        r.registerWindow(kAccountHistory, [] { return new frmAccHistory; });
         r.registerWindow(QStringLiteral("frmSMS"), [] { return new frmSMS; });
         r.registerWindow(QStringLiteral("frmEmailing"), [] { return new frmEmailing; });
         r.registerWindow(QStringLiteral("frmDebtorJournals"), [] { return new frmDebtorJournals; });

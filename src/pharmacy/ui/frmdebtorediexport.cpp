@@ -115,9 +115,9 @@ void frmDebtorEdiExport::opening()
     formatClaimGrid();
     m_folder->setText(setup.folder);
     m_grid->setRowCount(0);
-    if (g().SelectedAccountNo.isEmpty()) return;
-    m_accountNo->setText(g().SelectedAccountNo);
-    m_accountId->setText(QString::number(g().SelectedAccountID));
+    if (!m_given || m_given->accountNo.isEmpty()) return;
+    m_accountNo->setText(m_given->accountNo);
+    m_accountId->setText(QString::number(m_given->accountId));
     m_busy.emplace();
     m_refreshTimer->start();
 }

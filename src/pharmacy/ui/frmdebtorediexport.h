@@ -1,6 +1,7 @@
 #pragma once
 #include "core/ui/formwindow.h"
 #include "core/ui/kit.h"
+#include "debtors/chosenaccount.h"
 
 #include <memory>
 #include <optional>
@@ -18,10 +19,12 @@ namespace qm::pharmacy {
 // debtor account chosen in the account search. It lists the account's lines
 // whose scripts are not yet claimed, exports the claim files for the period
 // and, three seconds later, writes the claims report into the claim folder.
-class frmDebtorEdiExport : public ui::FormWindow {
+class frmDebtorEdiExport : public ui::FormWindow, public ui::InputOf<debtors::AccountShown> {
     Q_OBJECT
 public:
     explicit frmDebtorEdiExport(QWidget* parent = nullptr);
+    // The account the opening lists (kDebtorEdiExport).
+    void takeInput(const debtors::AccountShown& account) override { m_given = account; }
     void opening();
     void refresh();
     void exportClaims();
@@ -33,6 +36,8 @@ protected:
 
 private:
     void formatClaimGrid();
+
+    std::optional<debtors::AccountShown> m_given;
 
     QLineEdit* m_accountNo;
     QLineEdit* m_accountId;

@@ -9,7 +9,6 @@
 #include "platform/helpviewer.h"
 #include "platform/reporttemplate.h"
 #include "sale/productfinder.h"
-#include "sale/ui/frmsales.h"
 
 #include <QFrame>
 #include <QHeaderView>
@@ -157,6 +156,12 @@ void frmQuatation::build()
 
 void frmQuatation::setOpeningAuthoriser(int id) { m_q.open(db(), id); }
 
+void frmQuatation::takeInput(const QuotationOpening& opening)
+{
+    setOpeningAuthoriser(opening.authoriser);
+    if (opening.quoteId) LoadQuotation(*opening.quoteId);
+}
+
 void frmQuatation::readBoxes()
 {
     QuotationHeader& h = m_q.header();
@@ -203,8 +208,7 @@ void frmQuatation::search()
 void frmQuatation::runSearch(const ProductSearch& s)
 {
     if (s.action != ProductSearch::PickList) return;
-    g().SearchString = s.text;
-    const auto chosen = WindowRegistry::instance().openModal(kProductFinder);
+    const auto chosen = WindowRegistry::instance().openModal(kProductFinder, FinderQuery{s.text});
     if (!chosen) return;
     m_q.entry().code = QString::number(chosen->productCode);
     m_q.entry().packSize = fmt::plain(chosen->packSize);
@@ -337,13 +341,11 @@ void frmQuatation::saleQuotation()
     const bool ran = ui::runGuarded(
         [this] {
             ui::BusyPointer busy;
-            auto* sales = WindowRegistry::instance().window<frmSales>(QStringLiteral("frmSales"));
-            if (sales
-                && transferQuotationToSale(db(), txtQuoteId->text(), m_q.disableSaleIntoNegative(), sales->screen())
-                       == TransferResult::Transferred) {
-                sales->refresh();
-                showWindow(QStringLiteral("frmSales"));
-            }
+            // The refusals are told here; the sale screen comes forward only
+            // with a quotation it can sell.
+            if (checkQuotationSale(db(), txtQuoteId->text()) == TransferResult::Transferred)
+                WindowRegistry::instance().showHandingOver(kSellQuotation,
+                                                           QuotationToSell{txtQuoteId->text(), m_q.disableSaleIntoNegative()});
         },
         ui::ErrorBox::TwoBlanks);
     if (ran) close();

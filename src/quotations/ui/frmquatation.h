@@ -17,10 +17,14 @@ class QTimer;
 
 namespace qm::pos {
 
-class frmQuatation : public ui::FormWindow {
+class frmQuatation : public ui::FormWindow, public ui::InputOf<QuotationOpening> {
     Q_OBJECT
 public:
     explicit frmQuatation(QWidget* parent = nullptr);
+
+    // The authoriser, then the stored quotation when there is one (a
+    // quotation that cannot be read throws, the window half filled).
+    void takeInput(const QuotationOpening& opening) override;
 
     QuotationCapture& capture() { return m_q; }
     // Puts a stored quotation into the window (the list calls it before it

@@ -7,7 +7,6 @@
 #include "platform/helpviewer.h"
 #include "quotations/quotation.h"
 #include "sale/salesscreen.h"
-#include "quotations/ui/frmquatation.h"
 
 #include <QDateEdit>
 #include <QHeaderView>
@@ -151,16 +150,12 @@ void frmQuotationMain::newQuotation() { openQuotation(std::nullopt); }
 void frmQuotationMain::openQuotation(std::optional<qint32> quoteId)
 {
     auto& registry = WindowRegistry::instance();
-    auto* w = registry.window<frmQuatation>(QStringLiteral("frmQuatation"));
-    if (!w) return;
-    w->setOpeningAuthoriser(m_openingAuthoriser);
     // A quotation that cannot be read shows the standard error box and
     // opens nothing (the half-filled window is dropped).
-    if (quoteId && !ui::runGuarded([&] { w->LoadQuotation(*quoteId); })) {
-        w->unload();
+    if (!ui::runGuarded([&] { registry.openModal(kQuotationWindow, QuotationOpening{m_openingAuthoriser, quoteId}); })) {
+        registry.unload(kQuotationWindow.name());
         return;
     }
-    registry.show(QStringLiteral("frmQuatation"), WindowMode::Modal);
     refresh();
 }
 

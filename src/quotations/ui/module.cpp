@@ -16,7 +16,7 @@ ModuleDescription quotationsModule()
     m.schema = [](SchemaRegistry& s) { s.add(quotationsSchemaModule()); };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmQuatation"), [] { return new frmQuatation; });
+        r.registerWindow(kQuotationWindow, [] { return new frmQuatation; });
         r.registerWindow(kQuotations, [] { return new frmQuotationMain; });
     };
     return m;

@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/formwindow.h"
+#include "sale/branchstock.h"
 
 class QTableView;
 
@@ -11,12 +12,12 @@ namespace qm::pos {
 
 // "Other Branch Stock Enquiry": the answers of one remote-branch stock
 // request, every branch together, as the database gives them. The finder
-// names the request before it shows the window.
-class frmOtherBranchStock : public ui::FormWindow {
+// hands it the request as it opens it (kOtherBranchStock).
+class frmOtherBranchStock : public ui::FormWindow, public ui::InputOf<BranchStockRequest> {
     Q_OBJECT
 public:
     explicit frmOtherBranchStock(QWidget* parent = nullptr);
-    void setRequestId(qint64 id) { m_requestId = id; }
+    void takeInput(const BranchStockRequest& request) override { m_requestId = request.requestId; }
     void loadAnswers();
     PagedTableModel* model() const { return m_model; }
 

@@ -10,7 +10,7 @@
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "core/workstation.h"
-#include "sale/ui/frmotherbranchstock.h"
+#include "sale/branchstock.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -102,7 +102,7 @@ void frmProdFind::opening()
     lblCmd->setVisible(finderPriceChangeAllowed());
     m_model->clear();
     m_settings = loadFinderSettings(db());
-    const FinderSearch search = FinderSearch::parse(g().SearchString);
+    const FinderSearch search = FinderSearch::parse(m_query.text);
     txtStockOtherBranch->setText(search.remoteName());
     for (int c = 0; c < FinderColumnCount; ++c) {
         const int w = c == FindStock && m_settings.hideQuantity ? 0 : kFinderWidths[c];
@@ -186,9 +186,7 @@ void frmProdFind::showAnswers(qint64 requestId)
 {
     if (m_busy) QApplication::restoreOverrideCursor();
     m_busy = false;
-    auto& registry = WindowRegistry::instance();
-    if (auto* w = registry.window<frmOtherBranchStock>(QStringLiteral("frmOtherBranchStock"))) w->setRequestId(requestId);
-    registry.show(QStringLiteral("frmOtherBranchStock"), WindowMode::Modal);
+    WindowRegistry::instance().openModal(kOtherBranchStock, BranchStockRequest{requestId});
 }
 
 void frmProdFind::closeEvent(QCloseEvent* e)

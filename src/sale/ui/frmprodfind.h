@@ -24,12 +24,14 @@ namespace qm::pos {
 // permission), F5 asks the other branches for their stock of the searched
 // name.
 //
-// Opened with WindowRegistry::openModal<ChosenProduct>("frmProdFind") after
-// the caller has put the search text into SearchString.
-class frmProdFind : public ui::FormWindow, public ui::ResultOf<ChosenProduct> {
+// Opened with WindowRegistry::openModal(kProductFinder, FinderQuery{text}).
+class frmProdFind : public ui::FormWindow, public ui::InputOf<FinderQuery>, public ui::ResultOf<ChosenProduct> {
     Q_OBJECT
 public:
     explicit frmProdFind(QWidget* parent = nullptr);
+
+    // The search the opening runs.
+    void takeInput(const FinderQuery& query) override { m_query = query; }
 
     // The opening: settings, the search and the first page.
     void opening();
@@ -57,6 +59,7 @@ private:
     BranchStockPoll* m_poll;
     FinderSettings m_settings;
     bool m_busy = false;  // the wait pointer of a remote request is up
+    FinderQuery m_query;
 };
 
 }  // namespace qm::pos

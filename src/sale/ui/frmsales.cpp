@@ -28,6 +28,7 @@
 #include "sale/quantityrule.h"
 #include "sale/salesave.h"
 #include "sale/ui/salepartyframes.h"
+#include "transactions/deliveryprompt.h"
 
 #include <QApplication>
 #include <QCloseEvent>
@@ -653,16 +654,20 @@ TenderedCheck frmSales::ValidateTendered()
     return c;
 }
 
+void frmSales::takeInput(const QuotationToSell& quotation)
+{
+    if (transferQuotationToSale(db(), quotation.quoteId, quotation.disableSaleIntoNegative, m_screen) == TransferResult::Transferred)
+        refresh();
+}
+
 // The sale window as the save and the return see it.
 class TillWindow : public ReturnWindow {
 public:
     explicit TillWindow(frmSales& w) : m_w(w) {}
     void deliveryAddress() override
     {
-        auto& registry = WindowRegistry::instance();
-        if (QWidget* w = registry.window(QStringLiteral("frmDeliveryAddress")))
-            if (QWidget* frame = w->findChild<QWidget*>(QStringLiteral("fmeDeliveryAddress"))) frame->setVisible(true);
-        registry.show(QStringLiteral("frmDeliveryAddress"), WindowMode::Modal);
+        // The accepted address is left in the delivery values the save reads.
+        WindowRegistry::instance().openModal(kDeliveryPrompt, DeliveryPanel::Address);
     }
     void progress(int percent, const QString& message) override { qm::ui::showProgress(percent, message); }
     void hideProgress() override
@@ -910,18 +915,15 @@ void frmSales::itemButton()
         txtCode->selectAll();
         return;
     }
-    Globals& gl = g();
-    gl.SearchString = txtCode->text();
     // Only what the finder hands back opens the dialog; closing it adds nothing.
-    gl.SelectedProductCode.clear();
-    const auto chosen = WindowRegistry::instance().openModal(kProductFinder);
+    const auto chosen = WindowRegistry::instance().openModal(kProductFinder, FinderQuery{txtCode->text()});
     // The dialog opens on the picked line's pack size (its warehouse waits
     // in StockLocationId).
-    if (chosen) openItemDetail(chosen->productCode, fmt::plain(chosen->packSize));
+    if (chosen) openItemDetail(chosen->productCode, chosen->packSize);
     focusCode();
 }
 
-void frmSales::openItemDetail(int productCode, const QString& packSize)
+void frmSales::openItemDetail(int productCode, std::optional<Quantity> packSize)
 {
     const QString code = QString::number(productCode);
     state().code = code;
@@ -935,8 +937,6 @@ void frmSales::openItemDetail(int productCode, const QString& packSize)
 
 void frmSales::FindProductByCode()
 {
-    Globals& gl = g();
-    gl.SelectedProductCode.clear();
     if (txtCode->text().isEmpty()) return;
     if (!m_screen.tradingDayReadyForFirstLine()) {
         txtCode->selectAll();

@@ -3,6 +3,7 @@
 // and the button bar over the headless sale (SalesScreen). Every key of the
 // screen goes through HandleFunctionKeys.
 #include "core/ui/formwindow.h"
+#include "quotations/quotation.h"
 #include "sale/salesscreen.h"
 #include "sale/tendering.h"
 
@@ -19,11 +20,14 @@ namespace qm::pos {
 class SalePartyFrames;
 class TillWindow;
 
-class frmSales : public ui::FormWindow {
+class frmSales : public ui::FormWindow, public ui::InputOf<QuotationToSell> {
     Q_OBJECT
 public:
     explicit frmSales(QWidget* parent = nullptr);
     ~frmSales() override;
+
+    // A stored quotation the quotation window hands over: taken into the sale.
+    void takeInput(const QuotationToSell& quotation) override;
 
     SalesScreen& screen() { return m_screen; }
     SaleState& state() { return m_screen.state(); }
@@ -90,7 +94,7 @@ private:
     // Opens the item-detail dialog on the product and waits for it.
     // The item dialog for the product, on the given pack size (empty: its
     // first stock line).
-    void openItemDetail(int productCode, const QString& packSize = {});
+    void openItemDetail(int productCode, std::optional<Quantity> packSize = std::nullopt);
     // After a line was added: the grid keeps it in view, the current cell
     // back on the first cell.
     void showNewLine();

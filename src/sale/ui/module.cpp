@@ -33,12 +33,12 @@ ModuleDescription saleModule()
     };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmSales"), [] { return new frmSales; });
+        r.registerWindow(kSellQuotation, [] { return new frmSales; });
         r.registerWindow(kReQty, [] { return new frmReQTY; });
         r.registerWindow(kDiscount, [] { return new frmDiscount; });
         r.registerWindow(QStringLiteral("frmItemDetail"), [] { return new frmItemDetail; });
         r.registerWindow(kProductFinder, [] { return new frmProdFind; });
-        r.registerWindow(QStringLiteral("frmOtherBranchStock"), [] { return new frmOtherBranchStock; });
+        r.registerWindow(kOtherBranchStock, [] { return new frmOtherBranchStock; });
         r.registerWindow(kTenderRef, [] { return new frmSalesTenderRef; });
         r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
         r.registerWindow(kSplitTenders, [] { return new frmSalesTenders; });

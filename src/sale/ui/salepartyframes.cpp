@@ -153,8 +153,7 @@ void SalePartyFrames::debtor()
     gl.AccountSearchFromSales = true;
     gl.AccountSearchReturnsNumber = false;
     gl.AccountSearchFromQuotation = false;
-    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch);
-    m_parties.takeDebtor(chosen);
+    m_parties.takeDebtor(WindowRegistry::instance().openModal(debtors::kTillAccountSearch));
     m_refresh();
     m_focusCode();
 }

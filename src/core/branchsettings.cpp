@@ -1,0 +1,69 @@
+#include "core/branchsettings.h"
+
+#include "core/apperror.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/settingsrow.h"
+#include "core/valueconv.h"
+
+#include <optional>
+
+namespace qm {
+
+namespace {
+std::optional<BranchSettings>& keptBranchSettings()
+{
+    static std::optional<BranchSettings> kept;
+    return kept;
+}
+
+quint64 branchSettingsSession() { return hasSession() ? session().number : 0; }
+}  // namespace
+
+BranchSettings readBranchSettings(DbConnection& db)
+{
+    BranchSettings b;
+    b.saveCount = settingsSaveCount();
+    b.session = branchSettingsSession();
+    const SettingsRow setup = SettingsRow::setup(
+        db, {QStringLiteral("CURRENTPOSSTOCKTAKEID"), QStringLiteral("PRINTBRANCHNAME"), QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"),
+             QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), QStringLiteral("AUTOFILLAMOUNTTENDERED"),
+             QStringLiteral("CentralizedLoyalty"), QStringLiteral("TillsOnline"), QStringLiteral("MicroSaleLocked"),
+             QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount")});
+    b.setupRow = setup.exists();
+    if (b.setupRow) b.posStocktakeId = toInt32(setup.notNull(QStringLiteral("CURRENTPOSSTOCKTAKEID")).toString());
+    b.printBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
+    b.priceBasedOnTenderExchangeRate = setup.yesNo(QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"), false);
+    b.priceBasedOnFirstTenderExchangeRate = setup.yesNo(QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), false);
+    b.autoFillAmountTendered = setup.yesNo(QStringLiteral("AUTOFILLAMOUNTTENDERED"), false);
+    b.centralizedLoyalty = setup.yesNo(QStringLiteral("CentralizedLoyalty"), false);
+    b.tillsOnline = setup.yesNo(QStringLiteral("TillsOnline"), false);
+    b.microSaleLocked = setup.yesNo(QStringLiteral("MicroSaleLocked"), true);
+    b.blockAccountPayments = setup.yesNo(QStringLiteral("BlockAccountPayments"), false);
+    b.autoPickMedAidAccount = setup.yesNo(QStringLiteral("AutoPickMedAidAccount"), false);
+
+    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE")});
+    b.controlsRow = controls.exists();
+    const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"), 1);
+    const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
+    b.exchangeRate = r > Rate(0) ? r : Rate(1);
+    return b;
+}
+
+const BranchSettings& branchSettings(DbConnection& db)
+{
+    std::optional<BranchSettings>& kept = keptBranchSettings();
+    if (!kept || kept->saveCount != settingsSaveCount() || kept->session != branchSettingsSession()) kept = readBranchSettings(db);
+    return *kept;
+}
+
+const BranchSettings& refreshBranchSettings(DbConnection& db)
+{
+    std::optional<BranchSettings>& kept = keptBranchSettings();
+    kept = readBranchSettings(db);
+    return *kept;
+}
+
+void forgetBranchSettings() { keptBranchSettings().reset(); }
+
+}  // namespace qm

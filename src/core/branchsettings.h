@@ -1,0 +1,52 @@
+#pragma once
+// The branch's switches of SETUP and CONTROLS as typed values, read in one
+// go and kept: the first use reads them, and they are read again after a
+// save of the settings on this workstation (settingsSaveCount moved: the
+// system setup, the control values, a start of day, a Z reading), when a
+// new session begins (another login, another branch), and when the sale
+// screen opens (refreshBranchSettings), so that a stock-take started at the
+// back office counts at the till from its next sale screen as it always
+// did. Code that needs one of them reads it here, never from the settings
+// row on its own and never from a program-wide value.
+
+#include "core/money.h"
+
+#include <cstdint>
+
+namespace qm {
+
+class DbConnection;
+
+struct BranchSettings {
+    // SETUP (the values below when the table has no row)
+    bool setupRow = false;
+    int posStocktakeId = 0;                        // CURRENTPOSSTOCKTAKEID: the stock-take running at the tills, 0 for none
+    bool printBranchName = false;                  // PRINTBRANCHNAME
+    bool priceBasedOnTenderExchangeRate = false;   // PRICEBASEDONTENDEREXCHANGERATE
+    bool priceBasedOnFirstTenderExchangeRate = false;  // PRICEBASEDONFIRSTTENDEREXCHANGERATE
+    bool autoFillAmountTendered = false;           // AUTOFILLAMOUNTTENDERED
+    bool centralizedLoyalty = false;               // CentralizedLoyalty
+    bool tillsOnline = false;                      // TillsOnline
+    bool microSaleLocked = true;                   // MicroSaleLocked
+    bool blockAccountPayments = false;             // BlockAccountPayments
+    bool autoPickMedAidAccount = false;            // AutoPickMedAidAccount
+    // CONTROLS
+    bool controlsRow = false;
+    Rate exchangeRate = Rate(1);                   // EXCHANGERATE: 1 when it is Null, 0 or below, or there is no row
+
+    std::uint64_t saveCount = 0;                   // settingsSaveCount() when read
+    quint64 session = 0;                           // the session they were read in (0: none)
+};
+
+// Reads them from the database given, as they stand now. A Null
+// CURRENTPOSSTOCKTAKEID throws "Invalid use of Null".
+BranchSettings readBranchSettings(DbConnection& db);
+// The settings kept, read first when there are none yet or they are stale
+// (see above).
+const BranchSettings& branchSettings(DbConnection& db);
+// Reads them again now and keeps them.
+const BranchSettings& refreshBranchSettings(DbConnection& db);
+// Forgets the kept settings: the next use reads them.
+void forgetBranchSettings();
+
+}  // namespace qm

@@ -1,0 +1,91 @@
+// The branch's switches as typed values: read once and kept; read again after
+// a save of the settings on this workstation, in a new session and when asked
+// to (the sale screen opening); the values without rows; a Null stock-take
+// refused.
+#include "core/apperror.h"
+#include "core/branchsettings.h"
+#include "core/globals.h"
+#include "core/lookups.h"
+#include "core/session.h"
+#include "core/sessionwriter.h"
+#include "reference/referenceschema.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QtTest>
+
+namespace tst_branchsettings {
+
+using namespace qm;
+
+class TstBranchSettings : public QObject {
+    Q_OBJECT
+private Q_SLOTS:
+    void keptUntilASaveASessionOrARefresh()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        DbConnection& db = env.db();
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 7, MicroSaleLocked = 0, TillsOnline = 1");
+        db.execute("UPDATE CONTROLS SET EXCHANGERATE = 2.5");
+        QCOMPARE(branchSettings(db).posStocktakeId, 7);
+        QVERIFY(!branchSettings(db).microSaleLocked);
+        QVERIFY(branchSettings(db).tillsOnline);
+        QCOMPARE(branchSettings(db).exchangeRate, *Rate::parse("2.5"));
+
+        // Another till starts a stock-take: this one keeps what it read...
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 8");
+        QCOMPARE(branchSettings(db).posStocktakeId, 7);
+        // ...until the settings are saved here,
+        noteSettingsSaved();
+        QCOMPARE(branchSettings(db).posStocktakeId, 8);
+        // a new session begins,
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 9");
+        QCOMPARE(branchSettings(db).posStocktakeId, 8);
+        beginSession(Session{});
+        QCOMPARE(branchSettings(db).posStocktakeId, 9);
+        // or the sale screen opens.
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 0");
+        QCOMPARE(branchSettings(db).posStocktakeId, 9);
+        QCOMPARE(refreshBranchSettings(db).posStocktakeId, 0);
+        QCOMPARE(branchSettings(db).posStocktakeId, 0);
+        // Resetting the program-wide values forgets them too.
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 4");
+        resetGlobals();
+        QCOMPARE(branchSettings(db).posStocktakeId, 4);
+        endSession();
+    }
+
+    void withoutRowsAndWithNulls()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        DbConnection& db = env.db();
+        db.execute("UPDATE CONTROLS SET EXCHANGERATE = NULL");
+        db.execute("UPDATE SETUP SET MicroSaleLocked = NULL, CentralizedLoyalty = NULL");
+        const BranchSettings b = readBranchSettings(db);
+        QCOMPARE(b.exchangeRate, Rate(1));
+        QVERIFY(!b.microSaleLocked);  // Null is no
+        QVERIFY(!b.centralizedLoyalty);
+
+        db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = NULL");
+        try {
+            (void)readBranchSettings(db);
+            QFAIL("a Null stock-take was read");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), AppError::invalidUseOfNull().number());
+        }
+
+        db.execute("DELETE FROM SETUP");
+        db.execute("DELETE FROM CONTROLS");
+        const BranchSettings none = readBranchSettings(db);
+        QVERIFY(!none.setupRow);
+        QVERIFY(!none.controlsRow);
+        QCOMPARE(none.posStocktakeId, 0);
+        QVERIFY(none.microSaleLocked);  // locked unless the branch says otherwise
+        QCOMPARE(none.exchangeRate, Rate(1));
+    }
+};
+
+}  // namespace tst_branchsettings
+
+QM_TEST_GUILESS_MAIN(tst_branchsettings::TstBranchSettings)
+#include "tst_branchsettings.moc"
