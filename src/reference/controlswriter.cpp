@@ -79,6 +79,8 @@ void raiseLastTransNoSent(DbConnection& db, qint64 transNo)
 {
     db.execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = ? WHERE LASTTRANSNOSENT IS NULL OR LASTTRANSNOSENT < ?"),
                {transNo, transNo});
+}
+
 void setCashControlAccount(DbConnection& db, int accountId)
 {
     db.execute(QStringLiteral("UPDATE SETUP SET CASHCONTROLACCOUNT = ?"), {QString::number(accountId)});

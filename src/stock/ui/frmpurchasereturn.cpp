@@ -1,5 +1,7 @@
 #include "stock/ui/frmpurchasereturn.h"
 
+#include "core/globals.h"
+
 #include "catalogue/chosensupplier.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
