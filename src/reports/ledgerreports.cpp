@@ -88,7 +88,8 @@ std::array<QDate, 5> ledgerAgeingStarts(const QDate& endDate)
     return starts;
 }
 
-QStringList ledgerParameterSlots(const QStringList& declared, const LedgerReportRequest& r, const std::function<void()>& onAgeing)
+QStringList ledgerParameterSlots(const QStringList& declared, const LedgerReportRequest& r,
+                                 const std::function<void(int slotsSoFar)>& onAgeing)
 {
     const bool debtors = r.frame == LedgerFrame::Debtors;
     const QDate start = ledgerStartDate(r.endDate);
@@ -113,7 +114,7 @@ QStringList ledgerParameterSlots(const QStringList& declared, const LedgerReport
             fields << ledgerSlot(QStringLiteral("ACCTO"), both ? r.supplierToName : QStringLiteral("0"));
         } else if (name == QLatin1String("AGEING")) {
             fields << ledgerSlot(QStringLiteral("AGEING"), QStringLiteral("AGED"));
-            if (onAgeing) onAgeing();
+            if (onAgeing) onAgeing(int(fields.size()));
         }
     }
     return fields;
@@ -142,7 +143,7 @@ void RunLedgerReport(DbConnection& db, const LedgerReportRequest& request)
         tx.emplace(db);
         db.execute(QStringLiteral("UPDATE REP_AGEINGLOCK SET TAKEN = TAKEN + 1 WHERE LOCKID = 1"));
     }
-    const auto refresh = [&] {
+    const auto refresh = [&](int) {
         const std::array<QDate, 5> s = ledgerAgeingStarts(r.endDate);
         if (r.frame == LedgerFrame::Debtors)
             debtors::RecalcDebtorAgeing(db, r.accNoFrom, r.accNoTo, s[0], r.endDate, s[1], s[2], s[3], s[4], !r.rated);

@@ -67,9 +67,10 @@ QDate ledgerStartDate(const QDate& endDate);
 
 // The parameter slots of a (completed) request for the declared parameters,
 // in order: a known name takes its slot(s), an unknown one none; at AGEING
-// `onAgeing` runs before its slot is set.
+// `onAgeing` runs once its slot is set (handed the number of slots so far),
+// before the later ones.
 QStringList ledgerParameterSlots(const QStringList& declared, const LedgerReportRequest& request,
-                                 const std::function<void()>& onAgeing = {});
+                                 const std::function<void(int slotsSoFar)>& onAgeing = {});
 
 // The start of each of the five one-month ageing periods that end on the end
 // date, newest first.
