@@ -7,7 +7,7 @@
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/workstation.h"
-#include "core/ui/windowregistry.h"
+#include "core/windows.h"
 #include "debtors/periods.h"
 #include "platform/helpviewer.h"
 #include "security/users.h"
@@ -56,14 +56,14 @@ frmAccDebtorCreditorReports::frmAccDebtorCreditorReports(QWidget* parent)
     m_crTo->setEnabled(false);
 
     m_drCommands = std::make_unique<ui::CommandRow>(this, m_fmeDebtors, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreviewDebtors"), [this] { previewDebtors(); }, Qt::Key_F9},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancelDebtors(); }, Qt::Key_F6},
+        {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreviewDebtors"), [this] { previewDebtors(); }},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("CmdCancel"), [this] { cancelDebtors(); }},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { unload(); }},
     });
     m_drCommands->place(8, 226, 120, 30, 8);
     m_crCommands = std::make_unique<ui::CommandRow>(this, m_fmeCreditors, std::initializer_list<ui::Command>{
-        {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreviewCreditors"), [this] { previewCreditors(); }, Qt::Key_F9},
-        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancelCreditors"), [this] { cancelCreditors(); }, Qt::Key_F6},
+        {QStringLiteral("&Preview (F9)"), QStringLiteral("cmdPreviewCreditors"), [this] { previewCreditors(); }},
+        {QStringLiteral("Cance&l (F6)"), QStringLiteral("cmdCancelCreditors"), [this] { cancelCreditors(); }},
         {QStringLiteral("&Close (F7)"), QStringLiteral("cmdCloseCreditors"), [this] { unload(); }},
     });
     m_crCommands->place(8, 226, 120, 30, 8);
@@ -82,6 +82,15 @@ frmAccDebtorCreditorReports::frmAccDebtorCreditorReports(QWidget* parent)
         });
     ui::onFocusOut(m_cr.from, [this] { pickSupplier(true); });
     ui::onFocusOut(m_cr.to, [this] { pickSupplier(false); });
+    // F9 and F6 serve the frame on show (the debtor frame when both are).
+    keys()->bindKey(Qt::Key_F9, [this] {
+        if (m_fmeDebtors->isVisible()) previewDebtors();
+        else if (m_fmeCreditors->isVisible()) previewCreditors();
+    });
+    keys()->bindKey(Qt::Key_F6, [this] {
+        if (m_fmeDebtors->isVisible()) ui::runGuarded([this] { cancelDebtors(); });
+        else if (m_fmeCreditors->isVisible()) ui::runGuarded([this] { cancelCreditors(); });
+    });
     keys()->bindKey(Qt::Key_F1, [] { ShowHelpTopic(QStringLiteral("GLDebtorReports")); });
     m_fmeDebtors->hide();
     m_fmeCreditors->hide();
@@ -180,7 +189,7 @@ void frmAccDebtorCreditorReports::pickSupplier(bool first)
     if (box->text().trimmed().isEmpty()) return;
     if (first) m_cr.to->clear();
     const std::optional<catalogue::ChosenSupplier> s =
-        WindowRegistry::instance().openModal(catalogue::kSupplierNames, catalogue::SupplierSearch{box->text()});
+        openModal(catalogue::kSupplierNames, catalogue::SupplierSearch{box->text()});
     if (!s || s->code == 0) return;
     code->setText(QString::number(s->code));
     box->setText(s->name);
