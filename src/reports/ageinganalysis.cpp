@@ -120,9 +120,8 @@ AgeingKind creditorAgeingKind(int category)
 AgeingLedgerSql ageingLedgerSql(AgeingLedger ledger)
 {
     if (ledger == AgeingLedger::Debtors) {
-        // The system account (its number starts "Sys") is left out.
-        return {QStringLiteral("SELECT B.ACCOUNTID, B.OPENING_BALANCE, B.CUTOFF_DATE FROM DEBTOR_BALS B "
-                               "WHERE NOT EXISTS (SELECT 1 FROM DEBTORS D WHERE D.ACCOUNTID = B.ACCOUNTID AND %1) "
+        // The system account (SYS00001, always account 1) is left out.
+        return {QStringLiteral("SELECT B.ACCOUNTID, B.OPENING_BALANCE, B.CUTOFF_DATE FROM DEBTOR_BALS B WHERE B.ACCOUNTID <> 1 "
                                "ORDER BY B.ACCOUNTID"),
                 QStringLiteral("SELECT T.ACCOUNTID, T.TIMETRANS, T.TRANTYPE, T.ACC_PAYMENT, T.DISCOUNTAMOUNT, T.LINETOTAL "
                                "FROM TRANSACTIONS T WHERE T.ACCOUNTID IS NOT NULL AND T.TIMETRANS >= ? AND T.TIMETRANS <= ? "
@@ -136,17 +135,10 @@ AgeingLedgerSql ageingLedgerSql(AgeingLedger ledger)
             creditorAgeingKind, true};
 }
 
-std::vector<AgeingBalanceRecord> readAgeingBalances(DbConnection& db, AgeingLedger ledger, const AgeingLedgerSql& sql)
+std::vector<AgeingBalanceRecord> readAgeingBalances(DbConnection& db, const AgeingLedgerSql& sql)
 {
-    QString text = sql.balances;
-    QVariantList binds;
-    if (ledger == AgeingLedger::Debtors) {
-        const Dialect::Condition system = db.dialect().textStartsWith(QStringLiteral("D.ACCOUNTNO"), QStringLiteral("Sys"));
-        text = text.arg(system.sql);
-        binds = system.binds;
-    }
     std::vector<AgeingBalanceRecord> records;
-    RowReader r(db, text, binds);
+    RowReader r(db, sql.balances);
     while (r.next()) {
         if (r.isNull(1) || r.isNull(2)) throw AppError::invalidUseOfNull();
         records.push_back({r.int32(0), r.money(1), r.day(2)});
@@ -188,7 +180,7 @@ int runAgeing(DbConnection& db, AgeingLedger ledger, int tillNo, const QDate& re
     const AgeingPeriodTable periods = SetAgeingPeriods(reportingDate);
     const AgeingLedgerSql sql = ageingLedgerSql(ledger);
     Transaction tx(db);
-    const std::vector<AgeingBalanceRecord> balances = readAgeingBalances(db, ledger, sql);
+    const std::vector<AgeingBalanceRecord> balances = readAgeingBalances(db, sql);
     if (balances.empty()) {
         tx.commit();
         return 0;

@@ -66,7 +66,7 @@ AgeingFigures ageBalance(Money openingBalance, const QDate& cutOff, const QDate&
 
 enum class AgeingLedger { Debtors, Creditors };
 
-// Ages every debtor (the system account left out) or every supplier balance
+// Ages every debtor (the system account, number 1, left out) or every supplier balance
 // at the reporting date into this workstation's rows of TEMP_ACCAGEING, in
 // one transaction (joining the caller's). With no balance record at all the
 // rows stay as they were. Gives the number of rows written. A balance record

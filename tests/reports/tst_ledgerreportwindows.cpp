@@ -266,6 +266,22 @@ private Q_SLOTS:
         WindowRegistry::instance().installAsOpener();
     }
 
+    // A report the catalogue does not hold stops the run with the box of two
+    // blanks; the completed range stays in the window and nothing is refreshed.
+    void previewWithoutATitle()
+    {
+        Fixture f;
+        WindowRegistry::instance().showHandingOver(kLedgerReports, LedgerReportsOpening{LedgerFrame::Debtors, "Debtors Reports", {}});
+        auto* w = WindowRegistry::instance().window<frmAccDebtorCreditorReports>("frmAccDebtorCreditorReports");
+        test::control<QDateEdit>(*w, "dtpDebtorSDate")->setDate(QDate(2013, 1, 1));
+        QTest::mouseClick(button(*w, "cmdPreviewDebtors"), Qt::LeftButton);
+        QCOMPARE(f.env.messages().texts(), QStringList{"53  File not found"});
+        QCOMPARE(f.env.messages().titles(), QStringList{"Application Error"});
+        QCOMPARE(test::control<QLineEdit>(*w, "txtAccNoFrom")->text(), "000");
+        QVERIFY(f.previews.isEmpty());
+        QCOMPARE(f.db().scalar("SELECT REP_CLBAL FROM DEBTOR_BALS WHERE ACCOUNTID = 2").toInt(), 0);
+    }
+
     // Cancel with an empty report list stops at the list with the standard
     // box; the end date stays.
     void cancelWithAnEmptyList()

@@ -18,6 +18,8 @@
 #include <QLineEdit>
 #include <QPushButton>
 
+#include <optional>
+
 namespace qm::reports {
 
 namespace {
@@ -225,8 +227,9 @@ void frmAccDebtorCreditorReports::previewCreditors() { preview(LedgerFrame::Cred
 void frmAccDebtorCreditorReports::preview(LedgerFrame which)
 {
     const FrameBoxes& f = which == LedgerFrame::Debtors ? m_dr : m_cr;
+    ui::BusyPointer busy;
+    std::optional<LedgerReportRequest> ready;
     ui::runGuarded([&] {
-        ui::BusyPointer busy;
         refreshBranchNo(f.branch);
         limitHistory(f.end);
         if (f.start->date() >= f.end->date()) {
@@ -235,19 +238,26 @@ void frmAccDebtorCreditorReports::preview(LedgerFrame which)
                    MsgIcon::Warning);
             return;
         }
-        // The completed ranges and the period's start show in the window
-        // before the report runs, and stay when it fails.
-        const LedgerReportRequest r = completeLedgerRequest(request(which));
-        if (which == LedgerFrame::Debtors) {
-            f.from->setText(r.accNoFrom);
-            f.to->setText(r.accNoTo);
-        } else {
-            m_crFrom->setText(r.supplierFromCode);
-            m_crTo->setText(r.supplierToCode);
-        }
-        f.start->setDate(ledgerStartDate(r.endDate));
-        RunLedgerReport(db(), r);
-    }, ui::ErrorBox::TwoBlanks);
+        ready = request(which);
+    });
+    if (!ready) return;
+    // The runner's own failures show the variant of the box with two blanks.
+    ui::runGuarded(
+        [&] {
+            // The completed ranges and the period's start show in the window
+            // before the report runs, and stay when it fails.
+            const LedgerReportRequest r = completeLedgerRequest(*ready);
+            if (which == LedgerFrame::Debtors) {
+                f.from->setText(r.accNoFrom);
+                f.to->setText(r.accNoTo);
+            } else {
+                m_crFrom->setText(r.supplierFromCode);
+                m_crTo->setText(r.supplierToCode);
+            }
+            f.start->setDate(ledgerStartDate(r.endDate));
+            RunLedgerReport(db(), r);
+        },
+        ui::ErrorBox::TwoBlanks);
 }
 
 void frmAccDebtorCreditorReports::cancelDebtors()
