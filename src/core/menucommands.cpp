@@ -188,10 +188,8 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addReport(QStringLiteral("mnuSysLogs"), QStringLiteral("[SYSTEMLOGS]"), false, all, QStringLiteral("System Logs"),
               {{QStringLiteral("dtpEDate"), kEnabled, true}, {QStringLiteral("dtpSDate"), kEnabled, true}, {QStringLiteral("cboBranchName"), kEnabled, false}});
     addReport(QStringLiteral("mnuProfitAndLoss"), QStringLiteral("[GL]"), false, all, QStringLiteral("General Ledger Reports"), datesAndBranch);
-    addReport(QStringLiteral("menuDebtorReps"), QStringLiteral("[GLDEBTORS]"), false, QStringLiteral("frmAccDebtorCreditorReports"),
-              QStringLiteral("Debtors Reports"), {{QStringLiteral("fmeDebtors"), kVisible, true}});
-    addReport(QStringLiteral("menuCreditorReps"), QStringLiteral("[GLCREDITORS]"), false, QStringLiteral("frmAccDebtorCreditorReports"),
-              QStringLiteral("Creditors Reports"), {{QStringLiteral("fmeCreditors"), kVisible, true}});
+    add(QStringLiteral("menuDebtorReps"), [this] { ledgerReports(true); });
+    add(QStringLiteral("menuCreditorReps"), [this] { ledgerReports(false); });
     addReport(QStringLiteral("mnuCashBookReports"), QStringLiteral("[CASHBOOK]"), true, QStringLiteral("frmAccReports"),
               QStringLiteral("Cashbook Reports"), {{QStringLiteral("chkIsCashBook"), kChecked, true}});
     add(QStringLiteral("menuTradingCharts"), [this] { tradingCharts(); });
@@ -363,6 +361,17 @@ void MenuCommands::zRead()
     // The window is shared with the shift end: handed the authorisation, it
     // opens in the Z mode, whatever a shift end left on it.
     showWindow(kZRead, *a);
+}
+
+void MenuCommands::ledgerReports(bool debtors)
+{
+    LedgerReportsOpening opening;
+    opening.frame = debtors ? LedgerReportFrame::Debtors : LedgerReportFrame::Creditors;
+    opening.caption = debtors ? QStringLiteral("Debtors Reports") : QStringLiteral("Creditors Reports");
+    opening.titles = reportTitles(debtors ? QStringLiteral("[GLDEBTORS]") : QStringLiteral("[GLCREDITORS]"), QStringLiteral("Reports Error"));
+    // Handed over also when the window is open already: it takes the new
+    // caption, list and frame.
+    showWindowHandingOver(kLedgerReports, opening);
 }
 
 void MenuCommands::shiftEnd() { showWindow(kShiftEnd, ShiftOpening{}); }

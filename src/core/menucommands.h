@@ -88,6 +88,9 @@ private:
     void cycleCount();
     void zRead();
     void shiftEnd();
+    // "Debtors Reports" and "Creditors Reports": the window handed its
+    // caption, frame and the titles of the frame's catalogue section.
+    void ledgerReports(bool debtors);
     void shiftReadings();
     void cashBookTransactions();
     void tradingCharts();

@@ -6,6 +6,9 @@
 #include "core/money.h"
 #include "core/windowref.h"
 
+#include <QString>
+#include <QStringList>
+
 namespace qm {
 
 // The shift end's openings of the windows the Z read and the banking share
@@ -27,5 +30,16 @@ struct CashBookOpening {
     Rate tenderExchange = 1;
 };
 inline constexpr WindowRef<void, CashBookOpening> kCashBook{"frmAccCashBook"};
+
+// The debtor and creditor reports window, as the two report commands open
+// it: its caption, the frame it shows and the titles of that frame's section
+// of the report catalogue.
+enum class LedgerReportFrame { Debtors, Creditors };
+struct LedgerReportsOpening {
+    LedgerReportFrame frame = LedgerReportFrame::Debtors;
+    QString caption;
+    QStringList titles;
+};
+inline constexpr WindowRef<void, LedgerReportsOpening> kLedgerReports{"frmAccDebtorCreditorReports"};
 
 }  // namespace qm

@@ -121,6 +121,20 @@ void LoadReportNames(const QString& section)
         loadInto(QStringLiteral("frmReportsAll"), QStringLiteral("cboRepName"), section, QStringLiteral("Reports Error"));
 }
 
+QStringList reportTitles(const QString& section, const QString& warningTitle)
+{
+    if (!QFile::exists(reportCataloguePath())) {
+        msgBox(QStringLiteral("Failed to load Report Names"), warningTitle, MsgIcon::Warning);
+        return {};
+    }
+    try {
+        return catalogueTitles(readCatalogue(), section);
+    } catch (const AppError& e) {
+        showStandardError(e);
+        return {};
+    }
+}
+
 void LoadLedgerReportNames(const QString& section)
 {
     loadInto(QStringLiteral("frmAccReports"), QStringLiteral("cboRepName"), section, QStringLiteral("General Ledger Reports Error"));

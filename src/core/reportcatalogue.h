@@ -43,6 +43,10 @@ QString GetReportSetting(const QString& title);
 // catalogue gives "Failed to load Report Names" ("Reports Error") and an empty
 // list; any other failure the standard error box.
 void LoadReportNames(const QString& section);
+// The titles of one section for a window handed them as its input: a missing
+// catalogue shows "Failed to load Report Names" (warningTitle) and gives
+// none; any other failure shows the standard error box and gives none.
+QStringList reportTitles(const QString& section, const QString& warningTitle);
 // The same into frmAccReports.cboRepName ("General Ledger Reports Error").
 void LoadLedgerReportNames(const QString& section);
 

@@ -7,6 +7,7 @@
 #include "reference/controlswriter.h"
 #include "reference/controlvariables.h"
 #include "sale/salesave.h"
+#include "suppliers/creditorbalances.h"
 #include "stock/stocktables.h"
 
 #include <QSqlQuery>
@@ -231,6 +232,52 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
     }
 }
 
+// The ageing analysis's demo: ACC003 (Chloe Banda) bought on account in each
+// of the last five months and paid part of it six weeks ago, so ageing it at
+// today fills every column. Every balance row not yet closed at a day is
+// closed at one before the shop's first trading day, with what it carried
+// (nothing), so the ageing runs find each account's cut-off.
+void addAgedAccount(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines, const QDate& today)
+{
+    const QDate cutOff = today.addDays(-200);
+    QList<debtors::BalanceRoll> debtorRolls;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE FROM DEBTOR_BALS WHERE CUTOFF_DATE IS NULL "
+                                             "ORDER BY ACCOUNTID"));
+        while (q.next()) {
+            const Money opening = Money::fromVariant(q.value(1));
+            debtorRolls << debtors::BalanceRoll{q.value(0).toInt(), opening, opening, Money::fromVariant(q.value(2))};
+        }
+    }
+    debtors::reopenBalances(db, debtorRolls, cutOff.addDays(-30), cutOff);
+    QList<catalogue::CreditorRoll> creditorRolls;
+    {
+        QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, OPENING_BALANCE, CURRENT_BALANCE FROM CREDITOR_BALS WHERE CUTOFF_DATE IS NULL "
+                                             "ORDER BY SUPPLIERCODE"));
+        while (q.next()) creditorRolls << catalogue::CreditorRoll{q.value(0).toInt(), Money::fromVariant(q.value(1)), Money::fromVariant(q.value(2))};
+    }
+    catalogue::rollCreditorBalances(db, creditorRolls, cutOff.addDays(-30), cutOff);
+
+    QSqlQuery q = db.exec(QStringLiteral("SELECT ACCOUNTID, ACCOUNTNO, GLACCOUNTID FROM DEBTORS WHERE ACCOUNTNO = 'ACC003'"));
+    if (!q.next() || lines.size() < 5) return;
+    const DemoAccount a{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+    q.finish();
+    for (int i = 0; i < 5; ++i) {
+        clock.set(QDateTime(today.addDays(i == 4 ? -20 : -(145 - 30 * i)), QTime(11, 5 + i)));
+        const QList<pos::SaleLine> basket{saleLine(lines.at(i), 2 + i)};
+        pos::SaleState s = saleState(tenders, totalOf(basket));
+        onAccount(s, a);
+        s.tendered = QStringLiteral("0");
+        pos::writeSale(db, s, basket);
+    }
+    clock.set(QDateTime(today.addDays(-45), QTime(9, 40)));
+    pos::SaleState p = saleState(tenders, Money());
+    onAccount(p, a);
+    p.accAmountPaid = QStringLiteral("5.00");
+    p.tendered = QStringLiteral("5.00");
+    pos::writeAccountPayment(db, p);
+}
+
 }  // namespace
 
 void addDemoTrading(DbConnection& db)
@@ -244,12 +291,14 @@ void addDemoTrading(DbConnection& db)
     if (tenders.cash == 0 || lines.isEmpty()) return;
     const QVariant branch = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO"));
 
+    const QDate today = Clock::today();  // before the clock is set back to the past days
     Transaction tx(db);
     {
         ScopedDocumentStamp stamp({kDemoTillOperator, kDemoTradingTill, branch.isValid() ? branch.toString() : QString(), Rate(1)});
         ScopedClock clock;
         addPastSales(db, clock, tenders, lines);
         addAccountTrading(db, clock, tenders, lines);
+        addAgedAccount(db, clock, tenders, lines, today);
     }
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();

@@ -44,11 +44,25 @@ void createV1(DbConnection& db)
         "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE WHERE COALESCE(T.PRODUCTCODE, 0) > 0"));
 }
 
+// The ageing analysis's work table: each workstation's rows under its till
+// number, in the order they were written (ROWNO). And the one row the
+// ageing reports lock while they recalculate and read the balances' ageing
+// columns, so that two workstations' recalculations take turns.
+void createV2(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TEMP_ACCAGEING (TILLNO INTEGER NOT NULL, ROWNO INTEGER NOT NULL, ACCOUNTID INTEGER, SUPPLIERCODE INTEGER, "
+        "OPENINGBALANCE {MONEY}, CLOSINGBALANCE {MONEY}, ARREARSCURRENT {MONEY}, ARREARS30DAYS {MONEY}, ARREARS60DAYS {MONEY}, "
+        "ARREARS90DAYS {MONEY}, ARREARS120DAYS {MONEY}, PRIMARY KEY (TILLNO, ROWNO))"));
+    db.ddl(QStringLiteral("CREATE TABLE REP_AGEINGLOCK (LOCKID INTEGER NOT NULL PRIMARY KEY, TAKEN INTEGER DEFAULT 0)"));
+    db.execute(QStringLiteral("INSERT INTO REP_AGEINGLOCK (LOCKID, TAKEN) VALUES (1, 0)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reports"), {{1, createV1}}};
+    return SchemaModule{QStringLiteral("reports"), {{1, createV1}, {2, createV2}}};
 }
 
 }  // namespace qm::reports

@@ -45,6 +45,8 @@
 #include <QPushButton>
 #include <QTableView>
 #include <QTableWidget>
+#include "reports/ageinganalysis.h"
+
 #include <QToolButton>
 #include <QtTest>
 
@@ -313,6 +315,18 @@ private Q_SLOTS:
         // The delivered modules all carry a class, so they can be granted.
         QVERIFY(count("SELECT COUNT(*) FROM POS_SYSTEMMODULES") >= 13);
         QCOMPARE(count("SELECT COUNT(*) FROM POS_SYSTEMMODULES WHERE FRIENDINDEX IS NULL"), 0);
+
+        // Every debtor and supplier balance ages at today; ACC003's fills
+        // every column.
+        QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Creditors, 9, Clock::today()), 5);
+        QCOMPARE(reports::runAgeing(env.db(), reports::AgeingLedger::Debtors, 9, Clock::today()), 6);
+        const auto aged = env.db().firstRow(
+            "SELECT A.ARREARSCURRENT, A.ARREARS30DAYS, A.ARREARS60DAYS, A.ARREARS90DAYS, A.ARREARS120DAYS, A.CLOSINGBALANCE "
+            "FROM TEMP_ACCAGEING A INNER JOIN DEBTORS D ON D.ACCOUNTID = A.ACCOUNTID WHERE A.TILLNO = 9 AND D.ACCOUNTNO = 'ACC003'");
+        QVERIFY(aged.has_value());
+        QStringList columns;
+        for (int i = 0; i < 6; ++i) columns << Money::fromVariant(aged->value(i)).toString(2);
+        for (int i = 0; i < 5; ++i) QVERIFY2(Money::fromVariant(aged->value(i)) > Money(), qPrintable(columns.join(" ")));
     }
 
     void adminLogsInSuperAuthorisesAndAProductSaves()

@@ -364,10 +364,21 @@ private Q_SLOTS:
         QCOMPARE(c.value("frmReportsAll", "lblProduct", "visible"), QVariant(true));
         QCOMPARE(c.value("frmReportsAll", "txtProduct", "tabStop"), QVariant(true));
 
+        // The debtor and creditor reports are handed their caption, frame
+        // and titles, nothing written into their boxes.
+        const int logged = int(c.log.size());
         commands.run("menuDebtorReps");
-        QCOMPARE(c.value("frmAccDebtorCreditorReports", {}, "windowTitle"), QVariant("Debtors Reports"));
-        QCOMPARE(c.value("frmAccDebtorCreditorReports", "cboDebtorRepName", "items").toStringList(), QStringList{"Aged Debtors"});
-        QCOMPARE(c.value("frmAccDebtorCreditorReports", "fmeDebtors", "visible"), QVariant(true));
+        commands.run("menuCreditorReps");
+        QCOMPARE(int(c.log.size()), logged);
+        QCOMPARE(opener.opened.mid(opener.opened.size() - 2), (QStringList{"frmAccDebtorCreditorReports", "frmAccDebtorCreditorReports"}));
+        QCOMPARE(opener.inputs.ledgerReports.size(), 2);
+        const LedgerReportsOpening debtors = opener.inputs.ledgerReports[0], creditors = opener.inputs.ledgerReports[1];
+        QCOMPARE(debtors.caption, "Debtors Reports");
+        QVERIFY(debtors.frame == LedgerReportFrame::Debtors);
+        QCOMPARE(debtors.titles, QStringList{"Aged Debtors"});
+        QCOMPARE(creditors.caption, "Creditors Reports");
+        QVERIFY(creditors.frame == LedgerReportFrame::Creditors);
+        QCOMPARE(creditors.titles, QStringList());  // no such section
 
         commands.run("mnuCashBookReports");
         QCOMPARE(c.value("frmAccReports", {}, "windowTitle"), QVariant("Cashbook Reports"));
@@ -383,7 +394,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("title");
         QTest::newRow("POS") << "menuPOSReps" << "frmReportsAll" << "cboRepName" << "Reports Error";
-        QTest::newRow("creditors") << "menuCreditorReps" << "frmAccDebtorCreditorReports" << "cboCreditorRepName" << "Reports Error";
         QTest::newRow("cash book") << "mnuCashBookReports" << "frmAccReports" << "cboRepName" << "General Ledger Reports Error";
     }
     void missingCatalogue()
@@ -401,6 +411,25 @@ private Q_SLOTS:
         QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
         QCOMPARE(scope.controls->value(window, list, "items"), QVariant(QStringList()));
         QCOMPARE(opener.opened, QStringList{window});  // the window still opens
+    }
+
+    // Without a catalogue the debtor and creditor reports still open, with
+    // the warning and no titles.
+    void ledgerReportsWithoutCatalogue()
+    {
+        for (const char* control : {"menuDebtorReps", "menuCreditorReps"}) {
+            test::TestEnv env;
+            test::ControlsScope scope;
+            test::RecordingOpener opener;
+            MenuCommands(stocktake(false)).run(control);
+            QCOMPARE(env.messages().texts(), QStringList{"Failed to load Report Names"});
+            QCOMPARE(env.messages().boxes.first().title, "Reports Error");
+            QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
+            QCOMPARE(opener.opened, QStringList{"frmAccDebtorCreditorReports"});
+            QCOMPARE(opener.inputs.ledgerReports.size(), 1);
+            QVERIFY(opener.inputs.ledgerReports[0].titles.isEmpty());
+            QVERIFY(scope.controls->log.isEmpty());
+        }
     }
 
     void shopTwoReportsNeedAnAdministrator()

@@ -4,6 +4,8 @@
 #include "reports/accountrange.h"
 #include "reports/demotrading.h"
 #include "reports/reportsschema.h"
+#include "reports/ui/frmaccageing.h"
+#include "reports/ui/frmaccdebtorcreditorreports.h"
 #include "reports/ui/frmaccrange.h"
 #include "reports/ui/frmexportlinkedaccounttrans.h"
 
@@ -24,6 +26,10 @@ ModuleDescription module()
         // Ledgers, Debtors, "Export Trans To Acc" and General Ledger, "Export Data".
         WindowRegistry::instance().registerWindow(QStringLiteral("frmExportLinkedAccountTrans"),
                                                   [] { return new frmExportLinkedAccountTrans; });
+        // Ledgers, General Ledger, "Ageing".
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccAgeing"), [] { return new frmAccAgeing; });
+        // Reports, "Debtors Reports" and "Creditors Reports".
+        WindowRegistry::instance().registerWindow(kLedgerReports, [] { return new frmAccDebtorCreditorReports; });
     };
     return m;
 }
