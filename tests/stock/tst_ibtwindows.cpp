@@ -15,6 +15,8 @@
 #include "stock/ui/frmibtreturn.h"
 #include "stock/ui/frmibtsetoff.h"
 #include "stock/ui/frmstockmoveconfirmation.h"
+#include "core/ui/frmprogress.h"
+#include "core/ui/windowregistry.h"
 #include "testmain.h"
 #include "windowtest.h"
 
@@ -217,6 +219,11 @@ private Q_SLOTS:
         QCOMPARE(w.lines().count(), 0);
         QCOMPARE(e.stock(), Quantity(76));
         QCOMPARE(e.db().scalar("SELECT AUTHORIZEDBY FROM TRANSACTIONS").toInt(), kSupervisor);
+        // The progress window was up while the despatch was written, and is
+        // put away again.
+        auto* progress = qobject_cast<frmProgress*>(WindowRegistry::instance().loaded(QStringLiteral("frmProgress")));
+        QVERIFY(progress);
+        QVERIFY(!progress->isVisible());
         QCOMPARE(box(w, "txtFromBranch")->text(), QStringLiteral("2"));
         QVERIFY(w.printArmed());
         QVERIFY(e.printed.isEmpty());

@@ -1,5 +1,7 @@
 #include "stock/ui/frmibtreturn.h"
 
+#include "core/ui/frmprogress.h"
+
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
@@ -22,6 +24,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QPushButton>
+#include <optional>
 #include <QTableView>
 
 namespace qm::stock {
@@ -394,10 +397,17 @@ void frmIBTReturn::SaveDespatch()
     std::variant<SavedDespatch, DespatchRefusal> out;
     {
         ui::BusyPointer busy;
-        out = stock::SaveDespatch(db(), doc, [] {
+        // Shown once the authorisations are given, while the despatch is
+        // written; put away before any message.
+        std::optional<ui::ProgressWindow> progress;
+        out = stock::SaveDespatch(db(), doc, [&progress] {
             // The second authoriser of this save (0 when nobody was asked),
             // never one left by an earlier authorisation.
             const GateGrant grant = passGateNamingAuthoriser(Gate::CheckAuthorisationWhenByTwo);
+            if (grant.granted) {
+                progress.emplace();
+                progress->report(QStringLiteral("Writing IBT Despatch"), 30);
+            }
             return grant.granted ? std::optional<int>(grant.authoriserId) : std::nullopt;
         });
     }
