@@ -26,48 +26,12 @@ const QString kCashCaptureTitle = QStringLiteral("Journal Creation Error");
 
 void cashBookWarn(const QString& text, const QString& title = kCashBookTitle) { msgBox(text, title, MsgIcon::Warning); }
 
-// A stored row of a journal with the columns that say what state it is in.
-struct CashStoredLine {
-    JournalLine line;
-    int branchNo = 0;
-    int postedBy = 0;
-    qint64 cashAccountId = 0;
-    qint64 cashTransId = 0;
-};
+using CashStoredLine = StoredJournalRow;
 
-const QString kCashStoredColumns = QStringLiteral(
-    "JOURNAL_LINENO, TRANSDATE, ACCPERIODID, JNLACCTYPE, BRANCHNO, ACCOUNTID, DEBTORACCOUNTID, CREDITORID, DETAILS, REF, "
-    "DR_AMOUNT, CR_AMOUNT, POSTEDBY, CASHACCOUNTID, CASHJOURNALID");
-
+// A kind the code does not know posts as the debtor side.
 QVector<CashStoredLine> cashStoredRows(DbConnection& db, qint64 journalId, bool lock)
 {
-    const QString where = QStringLiteral("JOURNALID = ? ORDER BY JOURNAL_LINENO");
-    const QString sql = lock ? db.dialect().selectForUpdate(kCashStoredColumns, QStringLiteral("ACC_JOURNALS"), where)
-                             : QStringLiteral("SELECT %1 FROM ACC_JOURNALS WHERE %2").arg(kCashStoredColumns, where);
-    QSqlQuery& q = db.execPrepared(sql, {journalId});
-    QVector<CashStoredLine> rows;
-    while (q.next()) {
-        CashStoredLine s;
-        s.line.lineNo = q.value(0).toInt();
-        s.line.date = dayOf(q.value(1));
-        s.line.periodId = q.value(2).toInt();
-        // A kind the code does not know posts as the debtor side.
-        s.line.type = journalLineTypeFromText(q.value(3).toString()).value_or(JournalLineType::AR);
-        s.branchNo = q.value(4).toInt();
-        s.line.accountId = q.value(5).toLongLong();
-        s.line.debtorAccountId = q.value(6).toLongLong();
-        s.line.creditorId = q.value(7).toLongLong();
-        s.line.details = q.value(8).toString();
-        s.line.ref = q.value(9).toString();
-        s.line.debit = Money::fromVariant(q.value(10));
-        s.line.credit = Money::fromVariant(q.value(11));
-        s.postedBy = q.value(12).toInt();
-        s.cashAccountId = q.value(13).toLongLong();
-        s.cashTransId = q.value(14).toLongLong();
-        rows.append(s);
-    }
-    q.finish();
-    return rows;
+    return readStoredJournal(db, journalId, lock, JournalLineType::AR);
 }
 
 // Posted journals and general journals are not the cash book's to reload,

@@ -19,47 +19,13 @@ namespace {
 
 constexpr int kRowsPerInsert = 40;
 
-// A stored row with the columns that say what state its journal is in.
-struct StoredLine {
-    JournalLine line;
-    int branchNo = 0;
-    int postedBy = 0;
-    qint64 cashAccountId = 0;
-};
+using StoredLine = StoredJournalRow;
 
-const QString kStoredColumns = QStringLiteral(
-    "JOURNAL_LINENO, TRANSDATE, ACCPERIODID, JNLACCTYPE, BRANCHNO, ACCOUNTID, DEBTORACCOUNTID, CREDITORID, DETAILS, REF, "
-    "DR_AMOUNT, CR_AMOUNT, POSTEDBY, CASHACCOUNTID");
-
+// A kind the code does not know posts as the creditor side, as the window
+// reloads it.
 QVector<StoredLine> readStored(DbConnection& db, qint64 journalId, bool lock)
 {
-    const QString where = QStringLiteral("JOURNALID = ? ORDER BY JOURNAL_LINENO");
-    const QString sql = lock ? db.dialect().selectForUpdate(kStoredColumns, QStringLiteral("ACC_JOURNALS"), where)
-                             : QStringLiteral("SELECT %1 FROM ACC_JOURNALS WHERE %2").arg(kStoredColumns, where);
-    QSqlQuery& q = db.execPrepared(sql, {journalId});
-    QVector<StoredLine> rows;
-    while (q.next()) {
-        StoredLine s;
-        s.line.lineNo = q.value(0).toInt();
-        s.line.date = dayOf(q.value(1));
-        s.line.periodId = q.value(2).toInt();
-        // A kind the code does not know posts as the creditor side, as the
-        // window reloads it.
-        s.line.type = journalLineTypeFromText(q.value(3).toString()).value_or(JournalLineType::AP);
-        s.branchNo = q.value(4).toInt();
-        s.line.accountId = q.value(5).toLongLong();
-        s.line.debtorAccountId = q.value(6).toLongLong();
-        s.line.creditorId = q.value(7).toLongLong();
-        s.line.details = q.value(8).toString();
-        s.line.ref = q.value(9).toString();
-        s.line.debit = Money::fromVariant(q.value(10));
-        s.line.credit = Money::fromVariant(q.value(11));
-        s.postedBy = q.value(12).toInt();
-        s.cashAccountId = q.value(13).toLongLong();
-        rows.append(s);
-    }
-    q.finish();
-    return rows;
+    return readStoredJournal(db, journalId, lock, JournalLineType::AP);
 }
 
 // A posted journal, or one of the cash book, is not the general journal's to
@@ -328,6 +294,39 @@ JournalStore::PostResult JournalStore::post(DbConnection& db, std::optional<qint
     if (result == PostResult::NotSaved) refuseUnsaved();
     if (result == PostResult::InvalidJournal) refuseInvalidJournal();
     return result;
+}
+
+QVector<StoredJournalRow> readStoredJournal(DbConnection& db, qint64 journalId, bool lock, JournalLineType unknownKind)
+{
+    const QString columns = QStringLiteral(
+        "JOURNAL_LINENO, TRANSDATE, ACCPERIODID, JNLACCTYPE, BRANCHNO, ACCOUNTID, DEBTORACCOUNTID, CREDITORID, DETAILS, REF, "
+        "DR_AMOUNT, CR_AMOUNT, POSTEDBY, CASHACCOUNTID, CASHJOURNALID");
+    const QString where = QStringLiteral("JOURNALID = ? ORDER BY JOURNAL_LINENO");
+    const QString sql = lock ? db.dialect().selectForUpdate(columns, QStringLiteral("ACC_JOURNALS"), where)
+                             : QStringLiteral("SELECT %1 FROM ACC_JOURNALS WHERE %2").arg(columns, where);
+    QSqlQuery& q = db.execPrepared(sql, {journalId});
+    QVector<StoredJournalRow> rows;
+    while (q.next()) {
+        StoredJournalRow s;
+        s.line.lineNo = q.value(0).toInt();
+        s.line.date = dayOf(q.value(1));
+        s.line.periodId = q.value(2).toInt();
+        s.line.type = journalLineTypeFromText(q.value(3).toString()).value_or(unknownKind);
+        s.branchNo = q.value(4).toInt();
+        s.line.accountId = q.value(5).toLongLong();
+        s.line.debtorAccountId = q.value(6).toLongLong();
+        s.line.creditorId = q.value(7).toLongLong();
+        s.line.details = q.value(8).toString();
+        s.line.ref = q.value(9).toString();
+        s.line.debit = Money::fromVariant(q.value(10));
+        s.line.credit = Money::fromVariant(q.value(11));
+        s.postedBy = q.value(12).toInt();
+        s.cashAccountId = q.value(13).toLongLong();
+        s.cashTransId = q.value(14).toLongLong();
+        rows.append(s);
+    }
+    q.finish();
+    return rows;
 }
 
 }  // namespace qm::ledger

@@ -119,4 +119,19 @@ public:
                            const JournalWriter& who);
 };
 
+// A stored row of a journal (ACC_JOURNALS) with the columns that say what
+// state its journal is in: posted, or a cash book's (its cash account and
+// cash-book number).
+struct StoredJournalRow {
+    JournalLine line;
+    int branchNo = 0;
+    int postedBy = 0;
+    qint64 cashAccountId = 0;
+    qint64 cashTransId = 0;
+};
+// The rows of one journal in line order, locked for the rest of the
+// transaction when `lock`; a line kind the code does not know is read as
+// `unknownKind`.
+QVector<StoredJournalRow> readStoredJournal(DbConnection& db, qint64 journalId, bool lock, JournalLineType unknownKind);
+
 }  // namespace qm::ledger
