@@ -4,6 +4,9 @@
 // order they were accepted, at most kCapacity of them. The grid beside them
 // shows what they hold; nothing is read back out of the grid.
 
+#include "core/money.h"
+
+#include <QAbstractTableModel>
 #include <QList>
 
 namespace qm::stock {
@@ -32,6 +35,60 @@ public:
 
 private:
     QList<Line> m_lines;
+};
+
+
+// The lines of a stock document window as the grid's table model: the
+// document's own model says how a line shows (`data`); adding, removing,
+// changing a line's units and emptying are the same for every document.
+// A line has `units` (the grid's columns 2 to 4 follow them).
+template <class Line>
+class DocumentLineModel : public QAbstractTableModel {
+public:
+    DocumentLineModel(int columns, QObject* parent) : QAbstractTableModel(parent), m_columns(columns) {}
+    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_lines.count(); }
+    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_columns; }
+
+    int count() const { return m_lines.count(); }
+    bool full() const { return m_lines.full(); }
+    const Line& at(int i) const { return m_lines.at(i); }
+    const QList<Line>& lines() const { return m_lines.lines(); }
+    // False, and nothing added, when the document holds kCapacity lines.
+    bool append(const Line& line)
+    {
+        if (m_lines.full()) return false;
+        beginInsertRows({}, m_lines.count(), m_lines.count());
+        m_lines.append(line);
+        endInsertRows();
+        return true;
+    }
+    // Line i goes; the ones after it move up. Out of range: nothing.
+    void removeAt(int i)
+    {
+        if (i < 0 || i >= m_lines.count()) return;
+        beginRemoveRows({}, i, i);
+        m_lines.removeAt(i);
+        endRemoveRows();
+    }
+    // Line i's units become `units`; false, and nothing changed, when that is
+    // the same or not above 0, or i is out of range.
+    bool changeUnits(int i, const Quantity& units)
+    {
+        if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).units) return false;
+        m_lines[i].units = units;
+        Q_EMIT dataChanged(index(i, 2), index(i, 4));
+        return true;
+    }
+    void clear()
+    {
+        beginResetModel();
+        m_lines.clear();
+        endResetModel();
+    }
+
+private:
+    int m_columns;
+    DocumentLines<Line> m_lines;
 };
 
 }  // namespace qm::stock

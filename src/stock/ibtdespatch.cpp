@@ -185,8 +185,8 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
 
 QVariant DespatchLineModel::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.count()) return {};
-    const DespatchLine& l = m_lines.at(index.row());
+    if (!index.isValid() || index.row() >= count()) return {};
+    const DespatchLine& l = at(index.row());
     if (role == Qt::TextAlignmentRole) {
         if (index.column() == 5) return {};
         return int((index.column() >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -203,37 +203,9 @@ QVariant DespatchLineModel::data(const QModelIndex& index, int role) const
     return {};
 }
 
-bool DespatchLineModel::append(const DespatchLine& line)
-{
-    if (m_lines.full()) return false;
-    beginInsertRows({}, m_lines.count(), m_lines.count());
-    m_lines.append(line);
-    endInsertRows();
-    return true;
-}
 
-void DespatchLineModel::removeAt(int i)
-{
-    if (i < 0 || i >= m_lines.count()) return;
-    beginRemoveRows({}, i, i);
-    m_lines.removeAt(i);
-    endRemoveRows();
-}
 
-bool DespatchLineModel::changeUnits(int i, const Quantity& units)
-{
-    if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).units) return false;
-    m_lines[i].units = units;
-    Q_EMIT dataChanged(index(i, 2), index(i, 4));
-    return true;
-}
 
-void DespatchLineModel::clear()
-{
-    beginResetModel();
-    m_lines.clear();
-    endResetModel();
-}
 
 // ---- Save --------------------------------------------------------------
 

@@ -122,27 +122,10 @@ std::variant<DespatchLine, DespatchRefusal> parseDespatchEntry(const DespatchEnt
 // The lines of the despatch in hand, as the grid dgCode shows them: code,
 // description, units, cost per pack ("###,###,###,##0.0000"), line cost
 // ("###,###,###,##0.00") and the pack size (a hidden column).
-class DespatchLineModel : public QAbstractTableModel {
+class DespatchLineModel : public DocumentLineModel<DespatchLine> {
 public:
-    explicit DespatchLineModel(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_lines.count(); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 6; }
+    explicit DespatchLineModel(QObject* parent = nullptr) : DocumentLineModel(6, parent) {}
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    int count() const { return m_lines.count(); }
-    const DespatchLine& at(int i) const { return m_lines.at(i); }
-    const QList<DespatchLine>& lines() const { return m_lines.lines(); }
-    // False, and nothing added, when the despatch holds 50,000 lines.
-    bool append(const DespatchLine& line);
-    // Line i goes; the ones after it move up. Out of range: nothing.
-    void removeAt(int i);
-    // Line i's units changed; false, and nothing changed, when out of range,
-    // the same, or not above 0.
-    bool changeUnits(int i, const Quantity& units);
-    void clear();
-
-private:
-    DocumentLines<DespatchLine> m_lines;
 };
 
 // ---- Save --------------------------------------------------------------

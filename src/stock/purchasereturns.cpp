@@ -198,8 +198,8 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& e, b
 
 QVariant ReturnLines::data(const QModelIndex& index, int role) const
 {
-    if (!index.isValid() || index.row() >= m_lines.count()) return {};
-    const ReturnLine& l = m_lines.at(index.row());
+    if (!index.isValid() || index.row() >= count()) return {};
+    const ReturnLine& l = at(index.row());
     if (role == Qt::TextAlignmentRole) {
         if (index.column() > 4) return {};
         return int((index.column() >= 3 ? Qt::AlignRight : Qt::AlignLeft) | Qt::AlignVCenter);
@@ -217,37 +217,9 @@ QVariant ReturnLines::data(const QModelIndex& index, int role) const
     return {};
 }
 
-bool ReturnLines::append(const ReturnLine& line)
-{
-    if (m_lines.full()) return false;
-    beginInsertRows({}, m_lines.count(), m_lines.count());
-    m_lines.append(line);
-    endInsertRows();
-    return true;
-}
 
-void ReturnLines::removeAt(int i)
-{
-    if (i < 0 || i >= m_lines.count()) return;
-    beginRemoveRows({}, i, i);
-    m_lines.removeAt(i);
-    endRemoveRows();
-}
 
-bool ReturnLines::changeUnits(int i, Quantity units)
-{
-    if (i < 0 || i >= m_lines.count() || units <= Quantity() || units == m_lines.at(i).units) return false;
-    m_lines[i].units = units;
-    Q_EMIT dataChanged(index(i, 2), index(i, 4));
-    return true;
-}
 
-void ReturnLines::clear()
-{
-    beginResetModel();
-    m_lines.clear();
-    endResetModel();
-}
 
 // ---- Save ----------------------------------------------------------------
 

@@ -140,28 +140,10 @@ std::variant<ReturnLine, ReturnRefusal> parseReturnEntry(const ReturnEntry& entr
 // The lines of the return in hand, as the grid dgCode shows them: code,
 // description, quantity in units, unit cost ("###,###,###,##0.0000"), line
 // value ("###,###,###,##0.00"), and hidden the pack size and the code again.
-class ReturnLines : public QAbstractTableModel {
+class ReturnLines : public DocumentLineModel<ReturnLine> {
 public:
-    explicit ReturnLines(QObject* parent = nullptr) : QAbstractTableModel(parent) {}
-    int rowCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : m_lines.count(); }
-    int columnCount(const QModelIndex& parent = {}) const override { return parent.isValid() ? 0 : 7; }
+    explicit ReturnLines(QObject* parent = nullptr) : DocumentLineModel(7, parent) {}
     QVariant data(const QModelIndex& index, int role = Qt::DisplayRole) const override;
-
-    int count() const { return m_lines.count(); }
-    bool full() const { return m_lines.full(); }
-    const ReturnLine& at(int i) const { return m_lines.at(i); }
-    const QList<ReturnLine>& lines() const { return m_lines.lines(); }
-    // False, and nothing added, when the return holds 50,000 lines.
-    bool append(const ReturnLine& line);
-    // Line i goes; the ones after it move up. Out of range: nothing.
-    void removeAt(int i);
-    // Line i's units become `units`; false, and nothing changed, when that is
-    // the same or not above 0, or i is out of range.
-    bool changeUnits(int i, Quantity units);
-    void clear();
-
-private:
-    DocumentLines<ReturnLine> m_lines;
 };
 
 // ---- Save ----------------------------------------------------------------
