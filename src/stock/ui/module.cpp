@@ -23,6 +23,9 @@
 #include "stock/ui/frmlabels.h"
 #include "stock/ui/frmshelftalker.h"
 #include "stock/ui/frmmasspricechange.h"
+#include "stock/ui/frmmnuordermain.h"
+#include "stock/ui/frmmnuorderno.h"
+#include "stock/ui/frmmnuorders.h"
 
 namespace qm::stock {
 
@@ -53,6 +56,9 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmMassPriceChange"), [] { return new frmMassPriceChange; });
         r.registerWindow(QStringLiteral("frmMassCostChange"), [] { return new frmMassCostChange; });
         r.registerWindow(QStringLiteral("frmSalesPromotions"), [] { return new frmSalesPromotions; });
+        r.registerWindow(QStringLiteral("frmMNUOrderMain"), [] { return new frmMNUOrderMain; });
+        r.registerWindow(kMnuOrders, [] { return new frmMnuOrders; });
+        r.registerWindow(kMnuOrderNo, [] { return new frmMnuOrderNo; });
     };
     m.demoRows = &addDemoRows;
     return m;
