@@ -273,13 +273,22 @@ void MnuOrderLineModel::clear()
 
 std::variant<qint32, MnuOrderRefusal> SaveMnuOrder(DbConnection& db, const MnuOrderDocument& doc)
 {
-    const QString orderError = QStringLiteral("Order Error");
     const auto account = mnuOrderWhole(doc.accountId);
-    if (!account || *account == 0) return mnuOrderRefusal(QStringLiteral("Select the account to be charged for the job"), orderError);
+    if (!account || *account == 0)
+        return mnuOrderRefusal(QStringLiteral("Select the account to be charged for the job"), QStringLiteral("Order Error"));
     if (doc.lines.isEmpty()) return mnuOrderRefusal(QStringLiteral("No products captured"), kMnuOrderErrorTitle, MnuOrderField::Product);
     const auto period = newestOpenTradingPeriod(db);
     if (!period || !period->covers(doc.at.date()))
         return mnuOrderRefusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
+    return postMnuOrder(db, doc);
+}
+
+std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOrderDocument& doc)
+{
+    const auto account = mnuOrderWhole(doc.accountId);
+    if (!account || *account == 0)
+        return mnuOrderRefusal(QStringLiteral("Select the account to be charged for the job"), QStringLiteral("Order Error"));
+    if (doc.lines.isEmpty()) return mnuOrderRefusal(QStringLiteral("No products captured"), kMnuOrderErrorTitle, MnuOrderField::Product);
     for (const MnuOrderLine& l : doc.lines)
         if (l.packSize <= Quantity()) return mnuOrderRefusal(QStringLiteral("Invalid pack size"));
 
@@ -348,6 +357,17 @@ void PrintOrder(DbConnection& db, qint32 orderNo, const QString& branchNo)
 QString mnuOrderNotPrintedText() { return QStringLiteral("Goods Ordered Successfully.\rSystem is not configured to print Orders."); }
 
 // ---- Order control -----------------------------------------------------
+
+bool closeMnuOrder(DbConnection& db, qint32 orderNo, int userId)
+{
+    // Stamped with the server's clock, as every workstation's closings are.
+    return db.execute(QStringLiteral("INSERT INTO MNU_ORDERSCLOSED (ORDERNO, REASONID, USERID, TIMETRANS) "
+                                     "SELECT CAST(? AS INTEGER), 1, CAST(? AS INTEGER), %1 "
+                                     "WHERE NOT EXISTS (SELECT 1 FROM MNU_ORDERSCLOSED WHERE ORDERNO = ?)")
+                          .arg(db.dialect().serverNow()),
+                      {orderNo, userId, orderNo})
+           > 0;
+}
 
 bool isMnuOrderOpen(DbConnection& db, qint32 orderNo)
 {

@@ -189,6 +189,9 @@ struct MnuOrderDocument {
 // number from NEXTMNUORDERNO and one row per line, numbered 1, 2, 3 ... A
 // database failure throws AppError with nothing written and no number used.
 std::variant<qint32, MnuOrderRefusal> SaveMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
+// The save's writing alone (no trading day): the debtor and the lines are
+// still checked, and a pack size of 0 is refused ("Invalid pack size").
+std::variant<qint32, MnuOrderRefusal> postMnuOrder(DbConnection& db, const MnuOrderDocument& doc);
 
 // ---- Reprint and print -------------------------------------------------------
 
@@ -211,6 +214,9 @@ QString mnuOrderNotPrintedText();
 
 // ---- Order control -----------------------------------------------------
 
+// Closes the order (reason 1, the server's time) unless a closing row
+// carries its number already; true when this call closed it.
+bool closeMnuOrder(DbConnection& db, qint32 orderNo, int userId);
 // Whether the order is open: no MNU_ORDERSCLOSED row carries its number.
 bool isMnuOrderOpen(DbConnection& db, qint32 orderNo);
 

@@ -433,10 +433,14 @@ private Q_SLOTS:
         QCOMPARE(save(db, order({orderLine(kCream, "2", "1", "10", "617"), orderLine(kCream, "1", "1", "10", "0.50")})), 59);
         QCOMPARE(save(db, order({orderLine(kCream, "1", "1", "10", "14.50")})), 60);
         QVERIFY(openMnuOrders(db, std::nullopt, 10).size() == 4);
-        // An order closed twice is simply closed; its lines stay.
+        // An order closed twice is simply closed; its lines stay. The closing
+        // writer adds no second row.
         close(db, 58);
         close(db, 58);
-        close(db, 60);
+        QVERIFY(closeMnuOrder(db, 60, kUser));
+        QVERIFY(!closeMnuOrder(db, 60, kUser));
+        QCOMPARE(count(db, "SELECT COUNT(*) FROM MNU_ORDERSCLOSED WHERE ORDERNO = 60 AND REASONID = 1 AND USERID = ?", {kUser}), 1);
+        QVERIFY(!db.scalar("SELECT TIMETRANS FROM MNU_ORDERSCLOSED WHERE ORDERNO = 60").isNull());
         QVERIFY(isMnuOrderOpen(db, 57));
         QVERIFY(!isMnuOrderOpen(db, 58));
         QVERIFY(!isMnuOrderOpen(db, 60));
