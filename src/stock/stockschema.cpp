@@ -185,8 +185,9 @@ SchemaModule schemaModule()
                                                   {4, compounds},
                                                   {5, cycleCounts},
                                                   {6, autoSavedReceipts},
-                                                  {7, promotionPriceIndex},
-                                                  {8, manufacturingOrders}}};
+                                                  {7, promotionPriceIndex}}};
 }
+
+SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}}}; }
 
 }  // namespace qm::stock

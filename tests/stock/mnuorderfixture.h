@@ -28,7 +28,7 @@ inline QList<qm::SchemaModule> modules()
             qm::pos::transactionsSchemaModule(), qm::catalogue::schemaModule(),
             qm::ledger::schemaModule(),     qm::catalogue::suppliers::schemaModule(),
             qm::security::schemaModule(),   qm::debtors::schemaModule(),
-            qm::stock::schemaModule()};
+            qm::stock::schemaModule(),      qm::stock::mnuOrdersSchemaModule()};
 }
 
 inline const QDate kToday(2026, 6, 15);

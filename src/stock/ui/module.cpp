@@ -33,7 +33,10 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("stock");
-    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(schemaModule());
+        s.add(mnuOrdersSchemaModule());
+    };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(kCostPriceChange, [] { return new frmCostPriceChange; });
