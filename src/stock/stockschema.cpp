@@ -162,8 +162,10 @@ void manufacturingOrders(DbConnection& db)
             "PRODUCTCODE INTEGER, PACKSIZE {QTY}, ORDERDATE {DATETIME}, QUANTITY {QTY}, COSTINFOREX {MONEY}, COSTPRICE {MONEY}, "
             "PRICEB4TAX {MONEY}, SELLINGPRICE {MONEY}, FOREXEXCHANGERATE {RATE}, LINETOTAL {MONEY}, TAXCODE SMALLINT, "
             "QTYGIVEN {QTY} DEFAULT 0 NOT NULL, USERID SMALLINT, TIMETRANS {DATETIME}, PRIMARY KEY (ORDERNO, ORDERLINENO))"));
-    // The list runs down the orders' first lines, highest number first.
+    // The list runs down the orders' first lines, highest number first, and
+    // sums each listed order's lines off an index that holds what it sums.
     db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERS_FIRSTLINE ON MNU_ORDERS (ORDERLINENO, ORDERNO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERS_AMOUNT ON MNU_ORDERS (ORDERNO, SELLINGPRICE, QUANTITY, PACKSIZE)"));
     if (!db.tableExists(QStringLiteral("MNU_ORDERSCLOSED")))
         db.ddl(QStringLiteral("CREATE TABLE MNU_ORDERSCLOSED (ORDERNO INTEGER NOT NULL, REASONID SMALLINT, USERID SMALLINT, "
                               "TIMETRANS {DATETIME})"));
