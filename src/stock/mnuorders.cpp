@@ -127,6 +127,14 @@ std::optional<MnuOrderStockLine> lookUpMnuOrderStockLine(DbConnection& db, const
     return l;
 }
 
+QString mnuOrderCostText(Money cost)
+{
+    QString text = fmt::grouped(cost.convert<6>(), 4);
+    // Two decimals always, the third and fourth only when they are not 0.
+    for (int i = 0; i < 2 && text.endsWith(QLatin1Char('0')); ++i) text.chop(1);
+    return text;
+}
+
 std::optional<Money> mnuOrderTaxPercent(DbConnection& db, int taxCode)
 {
     const auto row = db.firstRowPrepared(QStringLiteral("SELECT TAXAMOUNT FROM TAXCODES WHERE TAXCODE = ?"), {taxCode});

@@ -77,6 +77,9 @@ struct MnuOrderStockLine {
 };
 std::optional<MnuOrderStockLine> lookUpMnuOrderStockLine(DbConnection& db, const QString& codeOrBarcode,
                                                          std::optional<Quantity> packSize, bool useForexFactor);
+// A cost as its box shows it: grouped, two to four decimals ("1,234.5678",
+// "10.00", "0.125").
+QString mnuOrderCostText(Money cost);
 // The VAT percent of a code; nothing when TAXCODES has no such code.
 std::optional<Money> mnuOrderTaxPercent(DbConnection& db, int taxCode);
 

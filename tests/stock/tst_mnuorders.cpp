@@ -81,6 +81,23 @@ private Q_SLOTS:
         QCOMPARE(p ? p->priceB4Tax.toString() + "/" + p->selling.toString() : QStringLiteral("unchanged"), expected);
     }
 
+    void costText_data()
+    {
+        QTest::addColumn<QString>("cost");
+        QTest::addColumn<QString>("shown");
+        QTest::newRow("whole") << "10" << "10.00";
+        QTest::newRow("a third decimal shows") << "0.125" << "0.125";
+        QTest::newRow("four decimals, grouped") << "1234.5678" << "1,234.5678";
+        QTest::newRow("one decimal gets two") << "8.5" << "8.50";
+        QTest::newRow("zero") << "0" << "0.00";
+    }
+    void costText()
+    {
+        QFETCH(QString, cost);
+        QFETCH(QString, shown);
+        QCOMPARE(mnuOrderCostText(*Money::parse(cost)), shown);
+    }
+
     void sellingCheck_data()
     {
         QTest::addColumn<QString>("selling");

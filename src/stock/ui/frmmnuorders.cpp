@@ -263,7 +263,7 @@ void frmMnuOrders::LookupProduct()
     m_productTextOnEntry = line->name;
     txtVATCode->setText(QString::number(line->taxCode));
     txtVATCode->selectAll();
-    TxtCost->setText(fmt::money(line->cost));
+    TxtCost->setText(mnuOrderCostText(line->cost));
     txtTaxPecent->setText(fmt::plain(mnuOrderTaxPercent(db(), line->taxCode).value_or(Money())));
     lblVATCode->setText(QStringLiteral("%"));
     TxtMarkUp->setText(fmt::plain(line->markup));
@@ -299,7 +299,7 @@ void frmMnuOrders::PriceFromCost()
         msgBox(QStringLiteral("Enter Numeric Value for Cost"), QStringLiteral("Order Processing Error"), MsgIcon::Warning);
         return;
     }
-    TxtCost->setText(fmt::money(*cost));
+    TxtCost->setText(mnuOrderCostText(*cost));
     const auto markup = numberOf(TxtMarkUp->text());
     const auto vat = numberOf(txtTaxPecent->text());
     if (!txtProduct->text().isEmpty() && !txtPCode->text().isEmpty() && markup && vat) {
