@@ -3,8 +3,9 @@
 // which 300 are open (one in ten of the newest 3,000; the rest closed), each
 // path beside its floor in one loop:
 //   * the order control list's first page (openMnuOrders: 200 open orders
-//     from the view, closed ones left out with NOT EXISTS, with each order's
-//     amount summed from its lines), against a bare indexed select of the
+//     from the view, closed ones left out with NOT EXISTS, read down the
+//     order numbers a widening window at a time, each order's amount summed
+//     from its lines), against a bare indexed select of the
 //     newest 200 orders' first lines, read out;
 //   * a 200-line order saved (SaveMnuOrder: the trading day, the counter
 //     taken, 200 rows; one transaction), against the same counter update and
@@ -95,7 +96,9 @@ std::shared_ptr<DbConnection> mnuOrderShop(const QString& engine)
         tx.commit();
     });
     Counters::raiseTo(*db, QStringLiteral("NEXTMNUORDERNO"), kOrders + 1);
-    db->exec(QStringLiteral("ANALYZE")).finish();
+    // As the server's autovacuum leaves a loaded table: its visibility map
+    // set, so the amounts are summed off the index alone.
+    db->exec(db->engine() == Engine::PostgreSQL ? QStringLiteral("VACUUM ANALYZE") : QStringLiteral("ANALYZE")).finish();
     db->ddl(QStringLiteral("CREATE TABLE BENCH_MNUORDERS_READY (N INTEGER)"));
     return db;
 }
@@ -132,8 +135,10 @@ void list(benchmark::State& state, const QString& engine)
         printed = true;
         printPlan(*db, bare);
         printPlan(*db, db->dialect().limit(QStringLiteral("SELECT V.ORDERNO, V.CUSTOMERNAME, V.TEL, V.ORDERAMOUNT, V.TIMETRANS, V.FULLNAME "
-                                                          "FROM VIEW_MNU_ORDERS V WHERE NOT EXISTS (SELECT 1 FROM MNU_ORDERSCLOSED C "
-                                                          "WHERE C.ORDERNO = V.ORDERNO) ORDER BY V.ORDERNO DESC"),
+                                                          "FROM VIEW_MNU_ORDERS V WHERE V.ORDERNO BETWEEN %1 AND %2 AND NOT EXISTS "
+                                                          "(SELECT 1 FROM MNU_ORDERSCLOSED C WHERE C.ORDERNO = V.ORDERNO) ORDER BY V.ORDERNO DESC")
+                                               .arg(kOrders - 999)
+                                               .arg(kOrders),
                                            200));
     }
     int rows = 0;

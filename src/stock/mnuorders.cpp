@@ -15,6 +15,7 @@
 
 #include <QSqlQuery>
 #include <QSqlRecord>
+#include <algorithm>
 
 namespace qm::stock {
 
@@ -384,28 +385,39 @@ bool isMnuOrderOpen(DbConnection& db, qint32 orderNo)
 
 QList<MnuOrderListRow> openMnuOrders(DbConnection& db, std::optional<qint32> before, int rows)
 {
-    QString sql = QStringLiteral(
-        "SELECT V.ORDERNO, V.CUSTOMERNAME, V.TEL, V.ORDERAMOUNT, V.TIMETRANS, V.FULLNAME FROM VIEW_MNU_ORDERS V "
-        "WHERE NOT EXISTS (SELECT 1 FROM MNU_ORDERSCLOSED C WHERE C.ORDERNO = V.ORDERNO)");
-    QVariantList binds;
-    if (before) {
-        sql += QStringLiteral(" AND V.ORDERNO < ?");
-        binds << *before;
-    }
-    sql += QStringLiteral(" ORDER BY V.ORDERNO DESC");
     QList<MnuOrderListRow> out;
-    QSqlQuery& q = db.execPrepared(db.dialect().limit(sql, rows), binds);
-    while (q.next()) {
-        MnuOrderListRow r;
-        r.orderNo = q.value(0).toInt();
-        r.customerName = q.value(1).toString();
-        r.tel = q.value(2).toString();
-        r.amount = mnuOrderMoney(q.value(3));
-        r.timeTrans = q.value(4).toDateTime();
-        r.fullName = q.value(5).toString();
-        out.append(r);
+    if (rows <= 0) return out;
+    // Open orders are few among many closed ones, and most of them recent:
+    // the list reads down the order numbers a window at a time (each window
+    // twice as wide as the last), so that finding a page never reads the
+    // lines of every closed order, whatever the planner makes of the rule.
+    const auto bounds = db.firstRowPrepared(QStringLiteral("SELECT MIN(ORDERNO), MAX(ORDERNO) FROM MNU_ORDERS WHERE ORDERLINENO = 1"));
+    if (!bounds || bounds->value(0).isNull()) return out;
+    const qint64 lowest = bounds->value(0).toLongLong();
+    qint64 high = bounds->value(1).toLongLong();
+    if (before) high = std::min<qint64>(high, qint64(*before) - 1);
+    const QString sql = QStringLiteral(
+        "SELECT V.ORDERNO, V.CUSTOMERNAME, V.TEL, V.ORDERAMOUNT, V.TIMETRANS, V.FULLNAME FROM VIEW_MNU_ORDERS V "
+        "WHERE V.ORDERNO BETWEEN ? AND ? AND NOT EXISTS (SELECT 1 FROM MNU_ORDERSCLOSED C WHERE C.ORDERNO = V.ORDERNO) "
+        "ORDER BY V.ORDERNO DESC");
+    qint64 width = std::max(4 * rows, 1000);
+    while (out.size() < rows && high >= lowest) {
+        const qint64 low = std::max(lowest, high - width + 1);
+        QSqlQuery& q = db.execPrepared(db.dialect().limit(sql, rows - int(out.size())), {low, high});
+        while (q.next()) {
+            MnuOrderListRow r;
+            r.orderNo = q.value(0).toInt();
+            r.customerName = q.value(1).toString();
+            r.tel = q.value(2).toString();
+            r.amount = mnuOrderMoney(q.value(3));
+            r.timeTrans = q.value(4).toDateTime();
+            r.fullName = q.value(5).toString();
+            out.append(r);
+        }
+        q.finish();
+        high = low - 1;
+        width *= 2;
     }
-    q.finish();
     return out;
 }
 

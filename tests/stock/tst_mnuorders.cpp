@@ -441,6 +441,30 @@ private Q_SLOTS:
             QVERIFY2(printed[1].contains(QLatin1String(text)), text);
     }
 
+    void listFarApartOrders()
+    {
+        // Open orders thousands of numbers apart, and every one closed between them.
+        test::TestEnv env(modules(), shopSeed());
+        DbConnection& db = env.db();
+        for (const int n : {100, 2999, 3000, 9000, 9001})
+            db.execute("INSERT INTO MNU_ORDERS (ORDERNO, ORDERLINENO, ACCOUNTID, QUANTITY, PACKSIZE, SELLINGPRICE, USERID, TIMETRANS) "
+                       "VALUES (?, 1, ?, 1, 1, 10, ?, ?)",
+                       {n, kMoyo, kUser, QDateTime(kToday, QTime(9, 0))});
+        close(db, 2999);
+        close(db, 9001);
+        const auto numbers = [&](std::optional<qint32> before, int rows) {
+            QList<qint32> out;
+            for (const MnuOrderListRow& r : openMnuOrders(db, before, rows)) out << r.orderNo;
+            return out;
+        };
+        QCOMPARE(numbers(std::nullopt, 2), (QList<qint32>{9000, 3000}));
+        QCOMPARE(numbers(3000, 2), (QList<qint32>{100}));
+        QCOMPARE(numbers(std::nullopt, 200), (QList<qint32>{9000, 3000, 100}));
+        QCOMPARE(numbers(9001, 1), (QList<qint32>{9000}));
+        QCOMPARE(numbers(100, 5), QList<qint32>{});
+        QCOMPARE(numbers(std::nullopt, 0), QList<qint32>{});
+    }
+
     void openOrdersAndTheList()
     {
         test::TestEnv env(modules(), shopSeed());
