@@ -177,6 +177,21 @@ void manufacturingOrders(DbConnection& db)
         "LEFT JOIN DEBTORS D ON D.ACCOUNTID = O.ACCOUNTID LEFT JOIN SYSTEMUSERS U ON U.USERID = O.USERID WHERE O.ORDERLINENO = 1"));
 }
 
+// The material and order item types, with the rows the database is
+// delivered with.
+void manufacturingTypes(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("MNU_MATERIALTYPES"))) {
+        db.ddl(QStringLiteral("CREATE TABLE MNU_MATERIALTYPES (TYPEID INTEGER NOT NULL PRIMARY KEY, TYPENAME VARCHAR(50) {NOCASE})"));
+        db.execute(QStringLiteral("INSERT INTO MNU_MATERIALTYPES (TYPEID, TYPENAME) VALUES (1, 'Raw Material'), (2, 'Packaging'), "
+                                  "(3, 'Consumable')"));
+    }
+    if (!db.tableExists(QStringLiteral("MNU_ITEMTYPES"))) {
+        db.ddl(QStringLiteral("CREATE TABLE MNU_ITEMTYPES (ITEMTYPEID INTEGER NOT NULL PRIMARY KEY, TYPENAME VARCHAR(50) {NOCASE})"));
+        db.execute(QStringLiteral("INSERT INTO MNU_ITEMTYPES (ITEMTYPEID, TYPENAME) VALUES (1, 'Finished Goods'), (2, 'Service')"));
+    }
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -190,6 +205,6 @@ SchemaModule schemaModule()
                                                   {7, promotionPriceIndex}}};
 }
 
-SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}}}; }
+SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}}}; }
 
 }  // namespace qm::stock

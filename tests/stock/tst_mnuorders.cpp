@@ -5,6 +5,7 @@
 // with the order control list.
 #include "mnuorderfixture.h"
 #include "platform/reporttemplate.h"
+#include "stock/mnutypes.h"
 #include "testmain.h"
 
 #include <QtTest>
@@ -463,6 +464,23 @@ private Q_SLOTS:
         QCOMPARE(numbers(9001, 1), (QList<qint32>{9000}));
         QCOMPARE(numbers(100, 5), QList<qint32>{});
         QCOMPARE(numbers(std::nullopt, 0), QList<qint32>{});
+    }
+
+    void typeTables()
+    {
+        test::TestEnv env(modules(), shopSeed());
+        DbConnection& db = env.db();
+        // Delivered rows, offered by name.
+        QCOMPARE(mnuMaterialTypes(db), (QList<MnuType>{{3, "Consumable"}, {2, "Packaging"}, {1, "Raw Material"}}));
+        QCOMPARE(mnuItemTypes(db), (QList<MnuType>{{1, "Finished Goods"}, {2, "Service"}}));
+        QCOMPARE(mnuMaterialTypeId(db, "packaging"), std::optional<int>(2));
+        QCOMPARE(mnuItemTypeId(db, "Service"), std::optional<int>(2));
+        for (const char* other : {"Pack", "Packaging ", "%", "' OR '1'='1", ""}) {
+            QVERIFY2(!mnuMaterialTypeId(db, other), other);
+            QVERIFY2(!mnuItemTypeId(db, other), other);
+        }
+        db.execute("DELETE FROM MNU_ITEMTYPES");
+        QVERIFY(mnuItemTypes(db).isEmpty());
     }
 
     void openOrdersAndTheList()

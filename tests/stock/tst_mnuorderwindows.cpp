@@ -17,10 +17,12 @@
 #include "stock/ui/frmmnuordermain.h"
 #include "stock/ui/frmmnuorderno.h"
 #include "stock/ui/frmmnuorders.h"
+#include "stock/ui/frmmnutypes.h"
 #include "testmain.h"
 #include "windowtest.h"
 
 #include <QApplication>
+#include <QComboBox>
 #include <QDialog>
 #include <QPushButton>
 #include <QTableView>
@@ -452,6 +454,41 @@ private Q_SLOTS:
             QVERIFY(!p.isVisible());
             QVERIFY(!p.result());
         }
+    }
+
+    void typeWindows()
+    {
+        Env e;
+        frmMNUMaterials m;
+        activate(m);
+        QCOMPARE(m.windowTitle(), QStringLiteral("Materials"));
+        auto* material = control<QComboBox>(m, "cboMaterialType");
+        QCOMPARE(material->count(), 3);
+        QCOMPARE(material->itemText(0), QStringLiteral("Consumable"));
+        QVERIFY(!control<QPushButton>(m, "cmdSave")->isEnabled());
+        QVERIFY(!control<QPushButton>(m, "cmdCancel")->isEnabled());
+        // A name typed and left takes its id; one no type has keeps the id held.
+        focusOn(material);
+        material->setEditText("raw material");
+        focusOn(box(m, "txtMaterialName"));
+        QCOMPARE(box(m, "txtTypeId")->text(), QStringLiteral("1"));
+        focusOn(material);
+        material->setEditText("Nothing");
+        focusOn(box(m, "txtMaterialName"));
+        QCOMPARE(box(m, "txtTypeId")->text(), QStringLiteral("1"));
+        QTest::mouseClick(control<QPushButton>(m, "cmdClose"), Qt::LeftButton);
+        QVERIFY(!m.isVisible());
+
+        frmMNUOrderItems items;
+        activate(items);
+        auto* item = control<QComboBox>(items, "cboItemType");
+        QCOMPARE(item->count(), 2);
+        // A choice by the mouse alone sets no id; a key afterwards sets the one showing.
+        item->setCurrentIndex(1);
+        QVERIFY(box(items, "txtTypeId")->text().isEmpty());
+        focusOn(item);
+        QTest::keyClick(item, Qt::Key_Up);
+        QCOMPARE(box(items, "txtTypeId")->text(), QStringLiteral("2"));
     }
 
     void orderControl()

@@ -1,5 +1,7 @@
 #include "stock/ui/frmmnuordermain.h"
 
+#include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/formats.h"
 #include "core/ui/kit.h"
 #include "core/ui/windowregistry.h"

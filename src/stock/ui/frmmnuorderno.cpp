@@ -1,5 +1,7 @@
 #include "stock/ui/frmmnuorderno.h"
 
+#include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/ui/kit.h"
 
 #include <QCloseEvent>

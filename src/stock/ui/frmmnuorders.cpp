@@ -1,6 +1,7 @@
 #include "stock/ui/frmmnuorders.h"
 
 #include "core/dbconnection.h"
+#include "core/globals.h"
 #include "core/formats.h"
 #include "core/messages.h"
 #include "core/session.h"

@@ -26,6 +26,7 @@
 #include "stock/ui/frmmnuordermain.h"
 #include "stock/ui/frmmnuorderno.h"
 #include "stock/ui/frmmnuorders.h"
+#include "stock/ui/frmmnutypes.h"
 
 namespace qm::stock {
 
@@ -62,6 +63,8 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmMNUOrderMain"), [] { return new frmMNUOrderMain; });
         r.registerWindow(kMnuOrders, [] { return new frmMnuOrders; });
         r.registerWindow(kMnuOrderNo, [] { return new frmMnuOrderNo; });
+        r.registerWindow(QStringLiteral("frmMNUMaterials"), [] { return new frmMNUMaterials; });
+        r.registerWindow(QStringLiteral("frmMNUOrderItems"), [] { return new frmMNUOrderItems; });
     };
     m.demoRows = &addDemoRows;
     return m;
