@@ -19,16 +19,6 @@ QList<MnuType> mnuTypesOf(DbConnection& db, const QString& sql)
     return out;
 }
 
-std::optional<int> mnuTypeIdOf(DbConnection& db, const QString& table, const QString& idColumn, const QString& name)
-{
-    const auto row = db.firstRowPrepared(
-        db.dialect().limit(QStringLiteral("SELECT %1 FROM %2 WHERE %3 ORDER BY %1").arg(idColumn, table, db.dialect().textEquals(QStringLiteral("TYPENAME"))),
-                           1),
-        {name});
-    if (!row) return std::nullopt;
-    return row->value(0).toInt();
-}
-
 }  // namespace
 
 QList<MnuType> mnuMaterialTypes(DbConnection& db)
@@ -43,12 +33,24 @@ QList<MnuType> mnuItemTypes(DbConnection& db)
 
 std::optional<int> mnuMaterialTypeId(DbConnection& db, const QString& name)
 {
-    return mnuTypeIdOf(db, QStringLiteral("MNU_MATERIALTYPES"), QStringLiteral("TYPEID"), name);
+    const auto row = db.firstRowPrepared(
+        db.dialect().limit(QStringLiteral("SELECT TYPEID FROM MNU_MATERIALTYPES WHERE %1 ORDER BY TYPEID")
+                               .arg(db.dialect().textEquals(QStringLiteral("TYPENAME"))),
+                           1),
+        {name});
+    if (!row) return std::nullopt;
+    return row->value(0).toInt();
 }
 
 std::optional<int> mnuItemTypeId(DbConnection& db, const QString& name)
 {
-    return mnuTypeIdOf(db, QStringLiteral("MNU_ITEMTYPES"), QStringLiteral("ITEMTYPEID"), name);
+    const auto row = db.firstRowPrepared(
+        db.dialect().limit(QStringLiteral("SELECT ITEMTYPEID FROM MNU_ITEMTYPES WHERE %1 ORDER BY ITEMTYPEID")
+                               .arg(db.dialect().textEquals(QStringLiteral("TYPENAME"))),
+                           1),
+        {name});
+    if (!row) return std::nullopt;
+    return row->value(0).toInt();
 }
 
 }  // namespace qm::stock

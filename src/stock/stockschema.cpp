@@ -190,6 +190,9 @@ void manufacturingTypes(DbConnection& db)
         db.ddl(QStringLiteral("CREATE TABLE MNU_ITEMTYPES (ITEMTYPEID INTEGER NOT NULL PRIMARY KEY, TYPENAME VARCHAR(50) {NOCASE})"));
         db.execute(QStringLiteral("INSERT INTO MNU_ITEMTYPES (ITEMTYPEID, TYPENAME) VALUES (1, 'Finished Goods'), (2, 'Service')"));
     }
+    // A type is found by its name, whatever its case.
+    createFoldedIndex(db, QStringLiteral("IX_MNU_MATERIALTYPES_NAME_F"), QStringLiteral("MNU_MATERIALTYPES"), QStringLiteral("TYPENAME"), false);
+    createFoldedIndex(db, QStringLiteral("IX_MNU_ITEMTYPES_NAME_F"), QStringLiteral("MNU_ITEMTYPES"), QStringLiteral("TYPENAME"), false);
 }
 
 }  // namespace
