@@ -53,8 +53,9 @@ const QList<ModuleDescription>& modules()
         ledger::module(),
         catalogue::suppliers::module(),
         creditors::module(),
-        stock::module(),
         debtors::module(),
+        // After the debtors: the manufacturing orders are charged to debtor accounts.
+        stock::module(),
         documents::module(),
         pharmacy::module(),
         fiscal::module(),

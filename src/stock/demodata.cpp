@@ -21,6 +21,7 @@
 #include "stock/cyclecount.h"
 #include "stock/ibtdespatch.h"
 #include "stock/setoffs.h"
+#include "stock/mnuorders.h"
 
 #include <QMap>
 
@@ -529,6 +530,60 @@ void addCycleCounts(DbConnection& db, int stockAccount)
     count(2, QDateTime(Clock::today(), QTime(8, 5)), QStringLiteral("Recount after delivery"));
 }
 
+// Three manufacturing orders on the first demo debtors, priced from their
+// stock lines: two still open, the oldest closed.
+void addDemoMnuOrders(DbConnection& db)
+{
+    QList<int> accounts;
+    {
+        QSqlQuery q = db.exec(db.dialect().limit(
+            QStringLiteral("SELECT ACCOUNTID FROM DEBTORS WHERE ACCOUNTNO NOT LIKE 'Sys%' ORDER BY ACCOUNTID"), 2));
+        while (q.next()) accounts << q.value(0).toInt();
+    }
+    QList<MnuOrderLine> lines;
+    {
+        QSqlQuery q = db.exec(db.dialect().limit(
+            QStringLiteral("SELECT P.PRODUCTCODE, P.PRODUCTNAME, S.PACKSIZE, S.COSTPRICE, S.PRICEB4TAX, S.SELLINGPRICE, P.TAXCODE "
+                           "FROM STOCKMAST S INNER JOIN PRODUCTS P ON P.PRODUCTCODE = S.PRODUCTCODE WHERE S.WAREHOUSEID = 1 "
+                           "AND P.PRODUCTCODE >= 10 AND S.PACKSIZE > 0 AND S.COSTPRICE > 0 AND S.SELLINGPRICE > S.COSTPRICE "
+                           "ORDER BY P.PRODUCTCODE, S.PACKSIZE"),
+            3));
+        while (q.next()) {
+            MnuOrderLine l;
+            l.productCode = q.value(0).toInt();
+            l.description = q.value(1).toString();
+            l.packSize = Quantity::fromVariant(q.value(2));
+            l.cost = Money::fromVariant(q.value(3));
+            l.priceB4Tax = q.value(4).isNull() ? Money() : Money::fromVariant(q.value(4));
+            l.selling = Money::fromVariant(q.value(5));
+            l.taxCode = q.value(6).toInt();
+            l.quantity = l.packSize;
+            lines << l;
+        }
+    }
+    if (accounts.isEmpty() || lines.isEmpty()) return;
+    const QString branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0")).toString();
+    const QDate today = Clock::today();
+    const auto orderOf = [&](int account, int days, QList<MnuOrderLine> l) {
+        MnuOrderDocument d;
+        d.accountId = QString::number(account);
+        d.userId = 1;
+        d.branchNo = branchNo;
+        d.at = QDateTime(today.addDays(-days), QTime(11, 15));
+        for (MnuOrderLine& line : l) {
+            line.accountId = account;
+            line.orderDate = d.at;
+        }
+        d.lines = l;
+        const auto out = postMnuOrder(db, d);
+        return std::holds_alternative<qint32>(out) ? std::get<qint32>(out) : 0;
+    };
+    const qint32 closed = orderOf(accounts.first(), 9, lines.mid(0, 1));
+    if (closed) closeMnuOrder(db, closed, 1);
+    orderOf(accounts.first(), 2, lines);
+    orderOf(accounts.last(), 0, lines.mid(lines.size() > 1 ? 1 : 0));
+}
+
 }  // namespace
 
 void addDemoRows(DbConnection& db)
@@ -580,6 +635,7 @@ void addDemoRows(DbConnection& db)
     addDemoWriteOffs(db, stock);
     addCycleCounts(db, stock);
     addDemoDespatches(db, stock);
+    addDemoMnuOrders(db);
 
     // Shelf labels: three 64 mm labels a row, eight rows a page, with the
     // price and a drawn barcode of the product's own barcode.

@@ -149,6 +149,52 @@ void promotionPriceIndex(DbConnection& db)
     db.ddl(QStringLiteral("DROP INDEX IF EXISTS IX_PROMOPRICES_LINE"));
 }
 
+// Manufacturing orders: one row per line, all lines of an order under one
+// number, numbered 1, 2, 3 ... (the key); the closing rows, one or more per
+// closed order, found by order number; and the view the order control lists,
+// one row per order, read off each order's first line. The amount is the sum
+// of the lines' selling totals.
+void manufacturingOrders(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("MNU_ORDERS")))
+        db.ddl(QStringLiteral(
+            "CREATE TABLE MNU_ORDERS (BRANCHNO VARCHAR(10), ORDERNO INTEGER NOT NULL, ORDERLINENO INTEGER NOT NULL, ACCOUNTID INTEGER, "
+            "PRODUCTCODE INTEGER, PACKSIZE {QTY}, ORDERDATE {DATETIME}, QUANTITY {QTY}, COSTINFOREX {MONEY}, COSTPRICE {MONEY}, "
+            "PRICEB4TAX {MONEY}, SELLINGPRICE {MONEY}, FOREXEXCHANGERATE {RATE}, LINETOTAL {MONEY}, TAXCODE SMALLINT, "
+            "QTYGIVEN {QTY} DEFAULT 0 NOT NULL, USERID SMALLINT, TIMETRANS {DATETIME}, PRIMARY KEY (ORDERNO, ORDERLINENO))"));
+    // The list runs down the orders' first lines, highest number first, and
+    // sums each listed order's lines off an index that holds what it sums.
+    db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERS_FIRSTLINE ON MNU_ORDERS (ORDERLINENO, ORDERNO)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERS_AMOUNT ON MNU_ORDERS (ORDERNO, SELLINGPRICE, QUANTITY, PACKSIZE)"));
+    if (!db.tableExists(QStringLiteral("MNU_ORDERSCLOSED")))
+        db.ddl(QStringLiteral("CREATE TABLE MNU_ORDERSCLOSED (ORDERNO INTEGER NOT NULL, REASONID SMALLINT, USERID SMALLINT, "
+                              "TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERSCLOSED_ORDER ON MNU_ORDERSCLOSED (ORDERNO)"));
+    db.ddl(QStringLiteral(
+        "CREATE VIEW VIEW_MNU_ORDERS AS SELECT O.ORDERNO, COALESCE(D.SURNAME, '') || ' ' || COALESCE(D.FIRSTNAME, '') AS CUSTOMERNAME, "
+        "D.TEL, (SELECT SUM(ROUND(L.SELLINGPRICE * L.QUANTITY * 1.0 / NULLIF(L.PACKSIZE, 0), 2)) FROM MNU_ORDERS L "
+        "WHERE L.ORDERNO = O.ORDERNO) AS ORDERAMOUNT, O.TIMETRANS, U.FULLNAME FROM MNU_ORDERS O "
+        "LEFT JOIN DEBTORS D ON D.ACCOUNTID = O.ACCOUNTID LEFT JOIN SYSTEMUSERS U ON U.USERID = O.USERID WHERE O.ORDERLINENO = 1"));
+}
+
+// The material and order item types, with the rows the database is
+// delivered with.
+void manufacturingTypes(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("MNU_MATERIALTYPES"))) {
+        db.ddl(QStringLiteral("CREATE TABLE MNU_MATERIALTYPES (TYPEID INTEGER NOT NULL PRIMARY KEY, TYPENAME VARCHAR(50) {NOCASE})"));
+        db.execute(QStringLiteral("INSERT INTO MNU_MATERIALTYPES (TYPEID, TYPENAME) VALUES (1, 'Raw Material'), (2, 'Packaging'), "
+                                  "(3, 'Consumable')"));
+    }
+    if (!db.tableExists(QStringLiteral("MNU_ITEMTYPES"))) {
+        db.ddl(QStringLiteral("CREATE TABLE MNU_ITEMTYPES (ITEMTYPEID INTEGER NOT NULL PRIMARY KEY, TYPENAME VARCHAR(50) {NOCASE})"));
+        db.execute(QStringLiteral("INSERT INTO MNU_ITEMTYPES (ITEMTYPEID, TYPENAME) VALUES (1, 'Finished Goods'), (2, 'Service')"));
+    }
+    // A type is found by its name, whatever its case.
+    createFoldedIndex(db, QStringLiteral("IX_MNU_MATERIALTYPES_NAME_F"), QStringLiteral("MNU_MATERIALTYPES"), QStringLiteral("TYPENAME"), false);
+    createFoldedIndex(db, QStringLiteral("IX_MNU_ITEMTYPES_NAME_F"), QStringLiteral("MNU_ITEMTYPES"), QStringLiteral("TYPENAME"), false);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -161,5 +207,7 @@ SchemaModule schemaModule()
                                                   {6, autoSavedReceipts},
                                                   {7, promotionPriceIndex}}};
 }
+
+SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}}}; }
 
 }  // namespace qm::stock

@@ -32,6 +32,7 @@
 #include "tillcash/zread.h"
 #include "tillcash/tilltakings.h"
 #include "stock/cyclecount.h"
+#include "stock/mnuorders.h"
 #include "testmain.h"
 
 #include <QAction>
@@ -308,6 +309,13 @@ private Q_SLOTS:
             QCOMPARE(waiting.first().authorisedBy, QStringLiteral("Shift Supervisor"));
             QCOMPARE(stock::cycleCountDetail(env.db(), waiting.first().cycleCountId).size(), 2);
         }
+        // Three manufacturing orders on demo debtors: two open, the oldest closed.
+        QCOMPARE(count("SELECT COUNT(*) FROM VIEW_MNU_ORDERS V INNER JOIN DEBTORS D ON D.ACCOUNTID = (SELECT ACCOUNTID FROM MNU_ORDERS O "
+                       "WHERE O.ORDERNO = V.ORDERNO AND O.ORDERLINENO = 1)"),
+                 3);
+        QCOMPARE(stock::openMnuOrders(env.db(), std::nullopt, 10).size(), 2);
+        QCOMPARE(count("SELECT COUNT(*) FROM MNU_ORDERSCLOSED"), 1);
+        QVERIFY(count("SELECT NEXTMNUORDERNO FROM CONTROLS") > count("SELECT MAX(ORDERNO) FROM MNU_ORDERS"));
         // The counters run on past the demo rows.
         QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));
         QCOMPARE(count("SELECT NEXTUSERID FROM CONTROLS"), 4);

@@ -27,6 +27,10 @@
 #include "stock/ui/frmibtreturn.h"
 #include "stock/ui/frmibtsetoff.h"
 #include "stock/ui/frmpurchasereturn.h"
+#include "stock/ui/frmmnuordermain.h"
+#include "stock/ui/frmmnuorderno.h"
+#include "stock/ui/frmmnuorders.h"
+#include "stock/ui/frmmnutypes.h"
 
 namespace qm::stock {
 
@@ -34,7 +38,10 @@ ModuleDescription module()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("stock");
-    m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.schema = [](SchemaRegistry& s) {
+        s.add(schemaModule());
+        s.add(mnuOrdersSchemaModule());
+    };
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(kCostPriceChange, [] { return new frmCostPriceChange; });
@@ -61,6 +68,11 @@ ModuleDescription module()
         r.registerWindow(kIBTReturn, [] { return new frmIBTReturn; });
         r.registerWindow(QStringLiteral("frmIbtSetOff"), [] { return new frmIbtSetOff; });
         r.registerWindow(kPurchaseReturn, [] { return new frmPurchaseReturn; });
+        r.registerWindow(QStringLiteral("frmMNUOrderMain"), [] { return new frmMNUOrderMain; });
+        r.registerWindow(kMnuOrders, [] { return new frmMnuOrders; });
+        r.registerWindow(kMnuOrderNo, [] { return new frmMnuOrderNo; });
+        r.registerWindow(QStringLiteral("frmMNUMaterials"), [] { return new frmMNUMaterials; });
+        r.registerWindow(QStringLiteral("frmMNUOrderItems"), [] { return new frmMNUOrderItems; });
     };
     m.demoRows = &addDemoRows;
     return m;
