@@ -4,6 +4,7 @@
 #include "core/globals.h"
 
 #include "catalogue/catalogueschema.h"
+#include "exchange/exchangeschema.h"
 #include "stock/stockschema.h"
 #include "core/schema.h"
 #include "transactions/transactionsschema.h"
@@ -68,6 +69,7 @@ void build(DbConnection& db)
     r.add(pos::transactionsSchemaModule());
     r.add(catalogue::schemaModule());
     r.add(stock::schemaModule());
+    r.add(exchange::schemaModule());
     r.upgrade(db);
     if (db.tableExists(QStringLiteral("BENCH_READY"))) return;
     fprintf(stderr, "building a catalogue of %d products on %s ...\n", kProducts, qPrintable(db.dialect().name()));

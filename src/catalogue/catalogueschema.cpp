@@ -22,9 +22,7 @@ void createV1(DbConnection& db)
         "CREATE TABLE DRUGSCHEDULE (SCHEDULECODE VARCHAR(10) {NOCASE} NOT NULL PRIMARY KEY, DESCRIPTION VARCHAR(50) {NOCASE})"));
     db.ddl(QStringLiteral(
         "CREATE TABLE WAREHOUSES (WAREHOUSEID INTEGER NOT NULL PRIMARY KEY, WAREHOUSENAME VARCHAR(50) {NOCASE})"));
-    db.ddl(QStringLiteral(
-        "CREATE TABLE FORM (FORMCODE VARCHAR(10) {NOCASE} NOT NULL PRIMARY KEY, FORMNAME VARCHAR(50) {NOCASE}, "
-        "MEASURESINGULAR VARCHAR(20), MEASUREPLURAL VARCHAR(20), USAGE VARCHAR(255), TIMEMARK {DATE}, USERID INTEGER)"));
+    // (The dosage forms, FORM, are the branch exchange's: it lays them out.)
     // Suppliers as the product window needs them (the supplier's usual name and
     // code); the supplier window adds its balance and ledger rows.
     db.ddl(QStringLiteral(
@@ -78,7 +76,6 @@ void foldedIndexes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_SUPPLIERS_NAME_F"), QStringLiteral("SUPPLIERS"), QStringLiteral("SUPPLIERNAME"), true, QStringLiteral(", SUPPLIERCODE"));
     createFoldedIndex(db, QStringLiteral("IX_DEPARTMENTS_NAME_F"), QStringLiteral("DEPARTMENTS"), QStringLiteral("DEPTNAME"), false);
     createFoldedIndex(db, QStringLiteral("IX_SHOPSECTIONS_NAME_F"), QStringLiteral("SHOPSECTIONS"), QStringLiteral("SECTIONNAME"), false);
-    createFoldedIndex(db, QStringLiteral("IX_FORM_CODE_F"), QStringLiteral("FORM"), QStringLiteral("FORMCODE"), false);
     createFoldedIndex(db, QStringLiteral("IX_DRUGSCHEDULE_CODE_F"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("SCHEDULECODE"), false);
     createFoldedIndex(db, QStringLiteral("IX_DRUGSCHEDULE_DESC_F"), QStringLiteral("DRUGSCHEDULE"), QStringLiteral("DESCRIPTION"), false);
 }

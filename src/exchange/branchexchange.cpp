@@ -26,6 +26,20 @@ void saveManufacturer(DbConnection& db, qint32 code, const QString& name)
                    QStringLiteral("UPDATE MANUFACTURERS SET MANUNAME = ? WHERE MANUCODE = ?"), {name, code});
 }
 
+void saveDrugForm(DbConnection& db, const DrugFormRow& form, int userId)
+{
+    // A form without a usage stores an empty one, never Null.
+    const QString usage = form.usage.isNull() ? QStringLiteral("") : form.usage;
+    insertOrUpdate(db,
+                   QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, USERID, TIMEMARK) "
+                                  "VALUES (?, ?, ?, ?, ?, ?, ?)"),
+                   {form.code, form.name, form.measureSingular, form.measurePlural, usage, userId, form.changed},
+                   QStringLiteral("UPDATE FORM SET FORMNAME = ?, MEASURESINGULAR = ?, MEASUREPLURAL = ?, USAGE = ?, USERID = ?, TIMEMARK = ? "
+                                  "WHERE %1")
+                       .arg(db.dialect().textEquals(QStringLiteral("FORMCODE"))),
+                   {form.name, form.measureSingular, form.measurePlural, usage, userId, form.changed, form.code});
+}
+
 namespace {
 
 // ---- Type 0: the branches ----
@@ -137,6 +151,37 @@ void importManufacturerLine(DbConnection& db, const ImportLine& line)
     saveManufacturer(db, code, r.rest());
 }
 
+// ---- Type 5: dosage forms ----
+
+// The forms changed since the since-date. A form without its name or its
+// measure words stops the export, as a nameless manufacturer does; a form
+// without a usage sends an empty one.
+void exportDrugFormLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    QSqlQuery q = db.exec(QStringLiteral("SELECT FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, TIMEMARK FROM FORM "
+                                         "WHERE TIMEMARK >= ? ORDER BY FORMCODE"),
+                          {f.since});
+    while (q.next()) {
+        for (int c = 1; c <= 3; ++c)
+            if (q.value(c).isNull()) throw AppError::invalidUseOfNull();
+        out.write(RecordType::DrugForm, {textField(q.value(0)), textField(q.value(1)), textField(q.value(2)), textField(q.value(3)),
+                                         textField(q.value(4)), dayText(q.value(5))});
+    }
+}
+
+void importDrugFormLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    DrugFormRow form;
+    form.code = r.text();
+    form.name = r.text();
+    form.measureSingular = r.text();
+    form.measurePlural = r.text();
+    form.usage = r.text();
+    form.changed = r.dayDate();
+    saveDrugForm(db, form, line.userId);
+}
+
 // Whether the sender may send a line of this type (a refused line ends the
 // file as a failing one does).
 void checkSender(const ImportLine& line)
@@ -206,6 +251,8 @@ const QList<RecordKind>& recordKinds()
          importLocationLine},
         {RecordType::Manufacturer, [](const ExportFlags& f, bool central) { return central && f.department; }, exportManufacturerLines,
          importManufacturerLine},
+        {RecordType::DrugForm, [](const ExportFlags& f, bool central) { return central && f.department; }, exportDrugFormLines,
+         importDrugFormLine},
     };
     return kinds;
 }

@@ -136,6 +136,20 @@ QList<ImportedFile> findImportFiles(DbConnection& db, const ImportInput& in, con
 // A manufacturer added or renamed (the exchange is the table's only writer).
 void saveManufacturer(DbConnection& db, qint32 code, const QString& name);
 
+// A dosage form as the central branch sends it.
+struct DrugFormRow {
+    QString code;
+    QString name;
+    QString measureSingular;
+    QString measurePlural;
+    QString usage;    // empty text when the sender had none
+    QDate changed;    // TIMEMARK
+};
+// A dosage form added or overwritten (the exchange is the table's only
+// writer): found by its code, letter case aside; a new row takes the code,
+// a found one keeps its own. USERID becomes `userId`.
+void saveDrugForm(DbConnection& db, const DrugFormRow& form, int userId);
+
 // The central branch number (SETUP.CENTRALBRANCHNO; 0 without a row).
 int centralBranch(DbConnection& db);
 // This installation's branch (BRANCHES.LOCAL set); 0 without one.

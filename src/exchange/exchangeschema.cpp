@@ -1,6 +1,7 @@
 #include "exchange/exchangeschema.h"
 
 #include "core/dbconnection.h"
+#include "core/schema.h"
 
 namespace qm::exchange {
 
@@ -24,11 +25,24 @@ void manufacturers(DbConnection& db)
     db.ddl(QStringLiteral("CREATE TABLE MANUFACTURERS (MANUCODE INTEGER NOT NULL PRIMARY KEY, MANUNAME VARCHAR(100) {NOCASE})"));
 }
 
+// The dosage forms products name (PRODUCTS.FORMCODE); the central branch's
+// exchange files are their only writer. Databases made before this step have
+// the table from the catalogue's first step, with its rows and its folded
+// code index: those are kept as they are.
+void dosageForms(DbConnection& db)
+{
+    if (db.tableExists(QStringLiteral("FORM"))) return;
+    db.ddl(QStringLiteral(
+        "CREATE TABLE FORM (FORMCODE VARCHAR(10) {NOCASE} NOT NULL PRIMARY KEY, FORMNAME VARCHAR(50) {NOCASE}, "
+        "MEASURESINGULAR VARCHAR(20), MEASUREPLURAL VARCHAR(20), USAGE VARCHAR(255), TIMEMARK {DATE}, USERID INTEGER)"));
+    createFoldedIndex(db, QStringLiteral("IX_FORM_CODE_F"), QStringLiteral("FORM"), QStringLiteral("FORMCODE"), false);
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return {QStringLiteral("exchange"), {{1, &createV1}, {2, &manufacturers}}};
+    return {QStringLiteral("exchange"), {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}}};
 }
 
 }  // namespace qm::exchange

@@ -8,6 +8,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
+#include "core/schema.h"
 #include "core/workstation.h"
 #include "exchange/branchexchange.h"
 #include "catalogue/catalogueschema.h"
@@ -321,6 +322,172 @@ private slots:
         QVERIFY(central.files().isEmpty());
     }
 
+    // ---- Dosage forms ----
+
+    // Without the departments' flag no form goes. With it, the forms changed
+    // on or after the since-date go, in code order: a
+    // missing usage as an empty field, a code with a single quote as it is.
+    // The branch stores them with an empty usage, its own operator and the
+    // line's day; a form it has under the code in other letter case is
+    // overwritten and keeps its code; the same file twice leaves the same rows.
+    void dosageFormsCrossToTheBranch()
+    {
+        Branch central(1, 1);
+        central.other(5, "East");
+        DbConnection& c = central.db();
+        c.execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, TIMEMARK, USERID) VALUES "
+                                 "('TAB', ' Tablet ', 'tablet', 'tablets', NULL, ?, 1), "
+                                 "('O''S', 'Ointment, soft', 'tube', 'tubes', 'Skin', ?, 1), "
+                                 "('CAP', 'Capsule', 'capsule', 'capsules', 'Oral', ?, 1), "
+                                 "('OLD', NULL, NULL, NULL, NULL, ?, 1), "
+                                 "('NEW', 'Never dated', 'x', 'xs', 'x', NULL, 1)"),
+                  {QDate(2026, 12, 1), QDate(2026, 12, 5), QDate(2026, 11, 30), QDate(2025, 1, 1)});
+        // Not sent without the departments' flag.
+        c.execute(QStringLiteral("UPDATE CONTROLS SET INFODEPT = 0"));
+        central.exportRun();
+        c.execute(QStringLiteral("UPDATE CONTROLS SET INFODEPT = 1, UPLOADDATE = ?"), {QDate(2026, 12, 1)});
+        {
+            QFile none(QDir(central.comms).filePath(QStringLiteral("R001005.017")));
+            QVERIFY(none.open(QIODevice::ReadOnly));
+            QCOMPARE(none.readAll(), QByteArray("0: 1,Branch 1,B1,1 Main Rd,,Harare,024 555\r\n"));
+        }
+        central.exportRun();
+        QFile f(QDir(central.comms).filePath(QStringLiteral("R001005.018")));
+        QVERIFY(f.open(QIODevice::ReadOnly));
+        const QByteArray bytes = f.readAll();
+        QCOMPARE(bytes, QByteArray("0: 1,Branch 1,B1,1 Main Rd,,Harare,024 555\r\n"
+                                   "5: O'S,Ointment  soft,tube,tubes,Skin,05-Dec-2026\r\n"
+                                   "5: TAB,Tablet,tablet,tablets,,01-Dec-2026\r\n"));
+
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        DbConnection& e = east.db();
+        e.execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, TIMEMARK, USERID) VALUES "
+                                 "('tab', 'Old tablet', 'tab', 'tabs', 'Mouth', ?, 3), ('CAP', 'Caps', 'cap', 'caps', 'Oral', ?, 3)"),
+                  {QDate(2026, 1, 1), QDate(2026, 1, 1)});
+        for (int round = 0; round < 2; ++round) {
+            east.receive(1, 17 + round, bytes);
+            const auto done = findImportFiles(e, east.importInput());
+            QCOMPARE(done.size(), 1);
+            QVERIFY2(!done.first().error, done.first().error ? qPrintable(done.first().error->text()) : "");
+            QCOMPARE(east.rows(QStringLiteral("SELECT FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, USERID FROM FORM "
+                                              "ORDER BY FORMCODE")),
+                     (QStringList{QStringLiteral("CAP|Caps|cap|caps|Oral|3"), QStringLiteral("O'S|Ointment  soft|tube|tubes|Skin|9"),
+                                  QStringLiteral("tab|Tablet|tablet|tablets||9")}));
+            QCOMPARE(e.scalar(QStringLiteral("SELECT TIMEMARK FROM FORM WHERE FORMCODE = 'O''S'")).toDate(), QDate(2026, 12, 5));
+            QCOMPARE(e.scalar(QStringLiteral("SELECT TIMEMARK FROM FORM WHERE FORMCODE = 'tab'")).toDate(), QDate(2026, 12, 1));
+            QCOMPARE(e.scalar(QStringLiteral("SELECT TIMEMARK FROM FORM WHERE FORMCODE = 'CAP'")).toDate(), QDate(2026, 1, 1));
+        }
+    }
+
+    // A selected form without its name or a measure word stops the export:
+    // nothing written, no counter moved.
+    void aDosageFormWithoutANameOrMeasureStopsTheExport_data()
+    {
+        QTest::addColumn<QString>("column");
+        QTest::newRow("name") << QStringLiteral("FORMNAME");
+        QTest::newRow("singular") << QStringLiteral("MEASURESINGULAR");
+        QTest::newRow("plural") << QStringLiteral("MEASUREPLURAL");
+    }
+    void aDosageFormWithoutANameOrMeasureStopsTheExport()
+    {
+        QFETCH(QString, column);
+        Branch central(1, 1);
+        central.other(5, "East");
+        DbConnection& c = central.db();
+        c.execute(QStringLiteral("UPDATE CONTROLS SET INFODEPT = 1"));
+        c.execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, TIMEMARK) "
+                                 "VALUES ('TAB', 'Tablet', 'tablet', 'tablets', ?)"),
+                  {QDate(2026, 12, 2)});
+        c.execute(QStringLiteral("UPDATE FORM SET %1 = NULL").arg(column));
+        const QString before = central.controls();
+        try {
+            central.exportRun();
+            QFAIL("the export went through");
+        } catch (const AppError& e) {
+            QCOMPARE(e.number(), AppError::invalidUseOfNull().number());
+        }
+        QCOMPARE(central.controls(), before);
+        QVERIFY(central.files().isEmpty());
+    }
+
+    // A form line that does not read ends the file: the good line before it
+    // is not kept either, and the file stays.
+    void aFaultyDosageFormLineAppliesNothing_data()
+    {
+        QTest::addColumn<QByteArray>("line");
+        QTest::newRow("no date") << QByteArray("5: TAB,Tablet,tablet,tablets,Oral");
+        QTest::newRow("not a date") << QByteArray("5: TAB,Tablet,tablet,tablets,Oral,someday");
+        QTest::newRow("a comma in the usage") << QByteArray("5: TAB,Tablet,tablet,tablets,Oral, rectal,01-Dec-2026");
+    }
+    void aFaultyDosageFormLineAppliesNothing()
+    {
+        QFETCH(QByteArray, line);
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        east.receive(1, 4, QByteArray("5: CAP,Capsule,capsule,capsules,Oral,01-Dec-2026\r\n") + line + "\r\n");
+        const QList<ImportedFile> done = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(done.size(), 1);
+        QVERIFY(done.first().error);
+        QCOMPARE(east.db().scalar(QStringLiteral("SELECT COUNT(*) FROM FORM")).toInt(), 0);
+        QCOMPARE(east.files(), QStringList{QStringLiteral("A001005.004")});
+    }
+
+    // The exchange lays out the dosage forms: a database that has the table
+    // already (from the catalogue, before the exchange took it over) keeps it
+    // with its rows; one without it gets it made, with the folded code index.
+    // The catalogue alone no longer makes it.
+    void dosageFormTableAdoptedOrMade_data()
+    {
+        QTest::addColumn<bool>("keep");
+        QTest::newRow("table there with its rows") << true;
+        QTest::newRow("table missing") << false;
+    }
+    void dosageFormTableAdoptedOrMade()
+    {
+        QFETCH(bool, keep);
+        {
+            test::TestEnv catalogueOnly({reference::schemaModule(), catalogue::schemaModule()});
+            QVERIFY(!catalogueOnly.db().tableExists(QStringLiteral("FORM")));
+        }
+        Branch b(1, 1);
+        DbConnection& d = b.db();
+        if (keep)
+            d.execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, TIMEMARK, USERID) "
+                                     "VALUES ('TAB', 'Tablet', 'tablet', 'tablets', 'Oral', ?, 4)"),
+                      {QDate(2026, 3, 1)});
+        else
+            d.ddl(QStringLiteral("DROP TABLE FORM"));
+        d.execute(QStringLiteral("UPDATE QM_SCHEMA SET VERSION = 2 WHERE MODULE = 'exchange'"));
+        SchemaRegistry again;
+        again.add(exchange::schemaModule());
+        again.upgrade(d);
+        QCOMPARE(SchemaRegistry::installedVersion(d, QStringLiteral("exchange")), 3);
+        if (keep) {
+            QCOMPARE(b.rows(QStringLiteral("SELECT FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, USERID FROM FORM")),
+                     QStringList{QStringLiteral("TAB|Tablet|tablet|tablets|Oral|4")});
+            QCOMPARE(d.scalar(QStringLiteral("SELECT TIMEMARK FROM FORM")).toDate(), QDate(2026, 3, 1));
+        } else {
+            QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM FORM")).toInt(), 0);
+        }
+        const bool pg = d.dialect().engine() == Engine::PostgreSQL;
+        QCOMPARE(d.scalar(pg ? QStringLiteral("SELECT COUNT(*) FROM pg_indexes WHERE indexname = 'ix_form_code_f'")
+                             : QStringLiteral("SELECT COUNT(*) FROM sqlite_master WHERE type = 'index' AND name = 'IX_FORM_CODE_F'"))
+                     .toInt(),
+                 1);
+        // The table takes the rows the exchange writes, and the code is the key.
+        {
+            Transaction tx(d);
+            saveDrugForm(d, {QStringLiteral("CRM"), QStringLiteral("Cream"), QStringLiteral("tube"), QStringLiteral("tubes"), QString(),
+                             QDate(2026, 12, 1)},
+                         7);
+            tx.commit();
+        }
+        QVERIFY_THROWS_EXCEPTION(std::exception, d.execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME) VALUES ('CRM', 'Again')")));
+        QCOMPARE(b.rows(QStringLiteral("SELECT FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, USERID FROM FORM WHERE FORMCODE = 'CRM'")),
+                 QStringList{QStringLiteral("Cream|tube|tubes||7")});
+    }
+
     // Two workstations of the central branch export at once; the first is
     // held back by a lock on the controls row (another workstation taking
     // its file number): each run gets its own number, no file is replaced.
@@ -399,6 +566,7 @@ private slots:
         QTest::newRow("branch line naming this branch") << 5 << 1 << QByteArray("0: 5,Me,M,a,b,c,d") << true;
         QTest::newRow("branch line from another branch") << 1 << 3 << QByteArray("0: 8,Eight,E,a,b,c,d") << true;
         QTest::newRow("supplier line from another branch") << 1 << 3 << QByteArray("1: 4,Supplier,a,b,c,d,01-Dec-2026") << true;
+        QTest::newRow("dosage form line from another branch") << 1 << 3 << QByteArray("5: TAB,Tablet,t,ts,,01-Dec-2026") << true;
         QTest::newRow("document line to a branch") << 5 << 1 << QByteArray("9: 1,1,1") << true;
         QTest::newRow("document line naming another sender") << 1 << 3 << QByteArray("9: 4,1,1") << true;
         QTest::newRow("unknown type passed over") << 1 << 3 << QByteArray("11: anything") << false;

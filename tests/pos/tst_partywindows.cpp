@@ -13,6 +13,7 @@
 #include "core/workstation.h"
 #include "modalsteps.h"
 #include "customers/customersschema.h"
+#include "exchange/exchangeschema.h"
 #include "sale/loyaltyexchange.h"
 #include "sale/paymentsschema.h"
 #include "transactions/transactionsschema.h"
@@ -248,7 +249,7 @@ void tst_PartyWindows::customerAndLoyaltyClaim()
 void tst_PartyWindows::dosageFormList()
 {
     FreshGlobals fresh;
-    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()});
+    test::TestEnv env({reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule(), exchange::schemaModule()});
     env.db().execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, USAGE) VALUES ('TAB', 'Tablet', 'Oral'), ('CAP', 'Capsule', 'Oral'), "
                                     "('TAL', 'Talc''s', 'Skin')"));
     WindowRegistry::instance().registerWindow(catalogue::kDrugForms, [] { return new frmDrugFormList; });
