@@ -5,7 +5,11 @@
 //     ordered read of the same lines (by account, then day) with every value
 //     read;
 //   * the debtor report that declares AGEING (RunLedgerReport of "Debtors
-//     Balances", the preview taken as HTML), beside the same bare read.
+//     Balances", the preview taken as HTML), beside the same bare read;
+//   * that report's two parts on their own, each beside the same bare read:
+//     the ageing recalculation (RecalcDebtorAgeing with the report's account
+//     range, periods and values) and the template's preview of the 50,000
+//     balances it leaves (the same template and parameters, no AGEING run).
 // The accounts are 2 to 50,001 (1 is the system account).
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_ageing
 // Run PostgreSQL with fsync on (scripts/pg-server.sh ... --durable).
@@ -17,11 +21,14 @@
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/reportcatalogue.h"
 #include "core/rowreader.h"
 #include "core/schema.h"
 #include "core/workstation.h"
+#include "debtors/ageing.h"
 #include "debtors/debtorsschema.h"
 #include "ledger/ledgerschema.h"
+#include "platform/reportcontrol.h"
 #include "platform/reporttemplate.h"
 #include "reference/referenceschema.h"
 #include "reports/ageinganalysis.h"
@@ -38,6 +45,7 @@
 #include <QSqlRecord>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
+#include <array>
 #include <cstdio>
 #include <map>
 
@@ -146,30 +154,80 @@ void debtorRun(benchmark::State& s, const QString& engine)
     s.counters["rows"] = rows;
 }
 
-void debtorReport(benchmark::State& s, const QString& engine)
+// The program folder with the delivered report catalogue, and the report's
+// request.
+reports::LedgerReportRequest reportRequest()
 {
-    if (bench::skipUnavailable(s, engine)) return;
-    auto db = history(engine);
     static QTemporaryDir folder;
     Workstation::setProgramFolder(folder.path());
     QFile ini(Workstation::path(QStringLiteral("QuillomartReports.ini")));
     if (ini.open(QIODevice::WriteOnly)) ini.write(reports::deliveredCatalogue());
     ini.close();
-    qsizetype html = 0;
-    ReportTemplate::setPreviewHandler([&](const QString&, const QString& h) { html = h.size(); });
     reports::LedgerReportRequest r;
     r.frame = reports::LedgerFrame::Debtors;
     r.title = QStringLiteral("Debtors Balances");
     r.branchNo = QStringLiteral("1");
     r.branchName = QStringLiteral("Main");
     r.endDate = kReporting;
+    return r;
+}
+
+void debtorReport(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = history(engine);
+    const reports::LedgerReportRequest r = reportRequest();
+    qsizetype html = 0;
+    ReportTemplate::setPreviewHandler([&](const QString&, const QString& h) { html = h.size(); });
     bench::interleaved(s, [&] { bareRead(*db); }, [&] { reports::RunLedgerReport(*db, r); });
+    ReportTemplate::setPreviewHandler({});
+    s.counters["html_kb"] = double(html) / 1024.0;
+}
+
+// The report's recalculation alone, called as the report calls it.
+void debtorReportRecalc(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = history(engine);
+    const reports::LedgerReportRequest r = reports::completeLedgerRequest(reportRequest());
+    const std::array<QDate, 5> p = reports::ledgerAgeingStarts(r.endDate);
+    bench::interleaved(s, [&] { bareRead(*db); }, [&] {
+        debtors::RecalcDebtorAgeing(*db, r.accNoFrom, r.accNoTo, p[0], r.endDate, p[1], p[2], p[3], p[4], !r.rated);
+    });
+    s.counters["aged"] = db->scalar(QStringLiteral("SELECT COUNT(*) FROM DEBTOR_BALS WHERE REP_CLBAL <> 0")).toDouble();
+}
+
+// The report's preview alone: the same template and parameter slots over the
+// balances a recalculation left, without running AGEING again.
+void debtorReportRender(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = history(engine);
+    const reports::LedgerReportRequest r = reports::completeLedgerRequest(reportRequest());
+    const std::array<QDate, 5> p = reports::ledgerAgeingStarts(r.endDate);
+    debtors::RecalcDebtorAgeing(*db, r.accNoFrom, r.accNoTo, p[0], r.endDate, p[1], p[2], p[3], p[4], !r.rated);
+    const QString path = ReportTemplate::locate(catalogueTemplatePath(GetReportSetting(r.title)));
+    const QStringList fields = reports::ledgerParameterSlots(ReportControl::declaredParameters(path), r);
+    qsizetype html = 0;
+    ReportTemplate::setPreviewHandler([&](const QString&, const QString& h) { html = h.size(); });
+    bench::interleaved(s, [&] { bareRead(*db); }, [&] {
+        ReportControl report(*db);
+        report.reset();
+        report.setDiscardSavedData(true);
+        report.setPreviewWindow(ReportControl::maximised());
+        for (int i = 0; i < fields.size(); ++i) report.setParameterField(i, fields[i]);
+        report.setReportFileName(path);
+        report.setDestination(ReportControl::Destination::Preview);
+        report.run();
+    });
     ReportTemplate::setPreviewHandler({});
     s.counters["html_kb"] = double(html) / 1024.0;
 }
 
 QM_BOTH(debtorRun, benchmark::kMillisecond, ->MinTime(3.0))
 QM_BOTH(debtorReport, benchmark::kMillisecond, ->MinTime(3.0))
+QM_BOTH(debtorReportRecalc, benchmark::kMillisecond, ->MinTime(3.0))
+QM_BOTH(debtorReportRender, benchmark::kMillisecond, ->MinTime(3.0))
 
 }  // namespace
 

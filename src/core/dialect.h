@@ -206,6 +206,17 @@ public:
         return m_engine == Engine::SQLite ? QStringLiteral("likelihood(%1, 0.01)").arg(condition) : condition;
     }
 
+    // A column compared many times in each row (a date in the sums of an
+    // aggregate), without the column's affinity on SQLite ("+column"): a
+    // DATE column has NUMERIC affinity there, under which every comparison
+    // tries both texts as numbers first; a day's text is never a number, so
+    // the comparison gives the same result without the tries. Unchanged on
+    // the other engines. Not for a condition an index should serve.
+    QString withoutAffinity(const QString& column) const
+    {
+        return m_engine == Engine::SQLite ? QStringLiteral("+") + column : column;
+    }
+
     // Whether UPDATE ... RETURNING is available (else OUTPUT on SQL Server).
     bool hasReturning() const { return m_engine != Engine::SqlServer; }
 

@@ -74,18 +74,21 @@ Money rated(Money m, Rate r)
 
 // Builds the sums of one aggregate query: each sum covers the rows whose day
 // lies in [from, to) (to exclusive); an empty interval is a plain 0.
+// The day is compared without its column's affinity (Dialect::withoutAffinity):
+// each row takes up to twenty of these comparisons.
 class SumBuilder {
 public:
+    explicit SumBuilder(const QString& day) : m_day(day) {}
     void sum(const QString& expr, const QDate& from, const QDate& toExclusive, const QString& alias)
     {
         if (!(from < toExclusive)) {
             m_columns << QStringLiteral("0 AS ") + alias;
             return;
         }
-        m_columns << QStringLiteral("SUM(CASE WHEN T.TIMETRANS >= ? AND T.TIMETRANS < ? THEN %1 ELSE 0 END) AS %2")
-                         .arg(expr, alias);
+        m_columns << QStringLiteral("SUM(CASE WHEN %3 >= ? AND %3 < ? THEN %1 ELSE 0 END) AS %2").arg(expr, alias, m_day);
         m_binds << from << toExclusive;
     }
+    QString m_day;
     QStringList m_columns;
     QVariantList m_binds;
 };
@@ -169,7 +172,7 @@ SumsQuery sumsQuery(DbConnection& db, const Ledger& l, const QDate& start, const
     const QString saleOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID = %2 THEN %1 ELSE 0 END)").arg(sale, l.saleCategory);
     const QString payOnly = QStringLiteral("(CASE WHEN TT.CATEGORYID IN (%2) THEN %1 ELSE 0 END)").arg(pay, l.paymentCategories);
 
-    SumBuilder b;
+    SumBuilder b(db.dialect().withoutAffinity(QStringLiteral("T.TIMETRANS")));
     b.sum(QStringLiteral("1"), lower, upperEx, QStringLiteral("NWALK"));
     b.sum(effect, std::max(lower, ladEx), upperEx, QStringLiteral("FWD"));
     b.sum(effect, std::max(lower, ladEx), std::min(upperEx, start), QStringLiteral("FWDOPEN"));
