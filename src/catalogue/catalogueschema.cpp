@@ -117,12 +117,19 @@ void uniqueStockLines(DbConnection& db)
 // products.
 void productsByBin(DbConnection& db) { db.ddl(QStringLiteral("CREATE INDEX IX_PRODUCTS_LOCATION ON PRODUCTS (LOCATIONID, PRODUCTCODE)")); }
 
+// The branch exchange sends the suppliers and departments changed since a day.
+void changedSinceIndexes(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_SUPPLIERS_TIMETRANS ON SUPPLIERS (TIMETRANS, SUPPLIERCODE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_DEPARTMENTS_TIMETRANS ON DEPARTMENTS (TIMETRANS, DEPTID)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
-                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}}};
+                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}}};
 }
 
 }  // namespace qm::catalogue

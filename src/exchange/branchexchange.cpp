@@ -75,7 +75,8 @@ void importBranchLine(DbConnection& db, const ImportLine& line)
 void exportSupplierLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     QSqlQuery q = db.exec(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, SUPPLIERTOWN, TELEPHONE, TIMETRANS "
-                                         "FROM SUPPLIERS WHERE TIMETRANS >= ? ORDER BY SUPPLIERCODE"),
+                                         "FROM SUPPLIERS WHERE SUPPLIERCODE IN (SELECT SUPPLIERCODE FROM SUPPLIERS WHERE TIMETRANS >= ?) "
+                                         "ORDER BY SUPPLIERCODE"),
                           {f.since});
     while (q.next())
         out.write(RecordType::Supplier, {plainNumber(q.value(0)), textField(q.value(1)), textField(q.value(2)), textField(q.value(3)),
@@ -97,6 +98,8 @@ void importSupplierLine(DbConnection& db, const ImportLine& line)
 }
 
 // Departments and stock locations: an id, a name and the day of the change.
+// (The rows changed since the day are found through the date index, then
+// read in key order.)
 void exportNamedLines(DbConnection& db, const ExportFile& f, LineSink& out, RecordType type, const QString& select)
 {
     QSqlQuery q = db.exec(select, {f.since});
@@ -106,13 +109,15 @@ void exportNamedLines(DbConnection& db, const ExportFile& f, LineSink& out, Reco
 void exportDepartmentLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     exportNamedLines(db, f, out, RecordType::Department,
-                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS FROM DEPARTMENTS WHERE TIMETRANS >= ? ORDER BY DEPTID"));
+                     QStringLiteral("SELECT DEPTID, DEPTNAME, TIMETRANS FROM DEPARTMENTS "
+                                    "WHERE DEPTID IN (SELECT DEPTID FROM DEPARTMENTS WHERE TIMETRANS >= ?) ORDER BY DEPTID"));
 }
 
 void exportLocationLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     exportNamedLines(db, f, out, RecordType::Location,
-                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS FROM STOCKLOCATIONS WHERE TIMETRANS >= ? ORDER BY LOCATIONID"));
+                     QStringLiteral("SELECT LOCATIONID, LOCATIONNAME, TIMETRANS FROM STOCKLOCATIONS "
+                                    "WHERE LOCATIONID IN (SELECT LOCATIONID FROM STOCKLOCATIONS WHERE TIMETRANS >= ?) ORDER BY LOCATIONID"));
 }
 
 void importDepartmentLine(DbConnection& db, const ImportLine& line)

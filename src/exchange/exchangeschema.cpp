@@ -38,11 +38,17 @@ void dosageForms(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_FORM_CODE_F"), QStringLiteral("FORM"), QStringLiteral("FORMCODE"), false);
 }
 
+// The export sends the dosage forms changed since a day.
+void formsChangedSince(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_FORM_TIMEMARK ON FORM (TIMEMARK)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return {QStringLiteral("exchange"), {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}}};
+    return {QStringLiteral("exchange"), {{1, &createV1}, {2, &manufacturers}, {3, &dosageForms}, {4, &formsChangedSince}}};
 }
 
 }  // namespace qm::exchange

@@ -253,12 +253,18 @@ void creditorJournalCategories(DbConnection& db)
                    {category, type, QString::fromLatin1(description)});
 }
 
+// The branch exchange sends the stock locations changed since a day.
+void locationsChangedSince(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKLOCATIONS_TIMETRANS ON STOCKLOCATIONS (TIMETRANS, LOCATIONID)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("reference"),
-                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}}};
+                        {{1, createV1}, {2, createV2}, {3, createV3}, {4, createV4}, {5, foldedIndexes}, {6, creditorJournalCategories}, {7, locationsChangedSince}}};
 }
 
 }  // namespace qm::reference

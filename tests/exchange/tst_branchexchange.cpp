@@ -458,11 +458,13 @@ private slots:
                       {QDate(2026, 3, 1)});
         else
             d.ddl(QStringLiteral("DROP TABLE FORM"));
+        // (the later step's index too, as a database of that time had none)
+        if (keep) d.ddl(QStringLiteral("DROP INDEX IX_FORM_TIMEMARK"));
         d.execute(QStringLiteral("UPDATE QM_SCHEMA SET VERSION = 2 WHERE MODULE = 'exchange'"));
         SchemaRegistry again;
         again.add(exchange::schemaModule());
         again.upgrade(d);
-        QCOMPARE(SchemaRegistry::installedVersion(d, QStringLiteral("exchange")), 3);
+        QCOMPARE(SchemaRegistry::installedVersion(d, QStringLiteral("exchange")), 4);
         if (keep) {
             QCOMPARE(b.rows(QStringLiteral("SELECT FORMCODE, FORMNAME, MEASURESINGULAR, MEASUREPLURAL, USAGE, USERID FROM FORM")),
                      QStringList{QStringLiteral("TAB|Tablet|tablet|tablets|Oral|4")});
