@@ -56,8 +56,9 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(DISTINCT JOURNALID) FROM ACC_GLTRANSACTIONS").toInt(), 1);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 71);
         const int by = db.scalar("SELECT CONFIRMEDBY FROM STOCKCYCLECOUNT WHERE CYCLECOUNTID = ?", {id}).toInt();
+        // Either confirmer may win: the server does not promise that the
+        // first session to wait gets the rows first.
         QVERIFY(by == kSupervisor || by == kOther);
-        if (test::onPostgres()) QCOMPARE(by, kSupervisor);  // the first in the queue
     }
 
     void confirmAgainstDisconfirm_data()
