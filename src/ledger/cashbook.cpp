@@ -130,18 +130,12 @@ std::optional<EntryAccount> cashDebtorAccount(DbConnection& db, const QString& t
 {
     const std::optional<int> chosen = pickers.debtor ? pickers.debtor(cashSearchText(typed)) : std::nullopt;
     if (!chosen) return std::nullopt;
-    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID, GLACCOUNTID, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"),
-                                 {*chosen});
-    if (!row) {
+    const std::optional<EntryAccount> found = debtorJournalAccount(db, *chosen, current);
+    if (!found) {
         cashBookWarn(QStringLiteral("Debtor Account number not found"));
         return cashAccountCleared(current);
     }
-    EntryAccount a = current;
-    a.accountId = row->value(1).toLongLong();
-    a.accountNo = GetGLAccountNo(db, a.accountId);
-    a.creditorId = 0;
-    a.debtorAccountId = row->value(0).toLongLong();
-    a.accountName = row->value(2).toString() + QLatin1Char(' ') + row->value(3).toString();
+    const EntryAccount& a = *found;
     if (a.accountId != 0 && a.debtorAccountId == 0) cashBookWarn(QStringLiteral("Debtor Account not linked to General Ledger"));
     return a;
 }

@@ -75,18 +75,11 @@ std::optional<EntryAccount> resolveDebtor(DbConnection& db, const QString& typed
 {
     const std::optional<int> chosen = pickers.debtor ? pickers.debtor(withoutBranch(typed)) : std::nullopt;
     if (!chosen) return std::nullopt;
-    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID, GLACCOUNTID, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"),
-                                 {*chosen});
-    if (!row) {
+    const std::optional<EntryAccount> a = debtorJournalAccount(db, *chosen, current);
+    if (!a) {
         warn(QStringLiteral("debtor Account number not found"));
         return notFound(current);
     }
-    EntryAccount a = current;
-    a.accountId = row->value(1).toLongLong();
-    a.accountNo = GetGLAccountNo(db, a.accountId);
-    a.creditorId = 0;
-    a.debtorAccountId = row->value(0).toLongLong();
-    a.accountName = row->value(2).toString() + QLatin1Char(' ') + row->value(3).toString();
     return a;
 }
 
@@ -111,6 +104,20 @@ std::optional<EntryAccount> resolveSupplier(DbConnection& db, const QString& typ
 }
 
 }  // namespace
+
+std::optional<EntryAccount> debtorJournalAccount(DbConnection& db, qint64 debtorId, const EntryAccount& current)
+{
+    const auto row = db.firstRow(QStringLiteral("SELECT ACCOUNTID, GLACCOUNTID, FIRSTNAME, SURNAME FROM DEBTORS WHERE ACCOUNTID = ?"),
+                                 {debtorId});
+    if (!row) return std::nullopt;
+    EntryAccount a = current;
+    a.accountId = row->value(1).toLongLong();
+    a.accountNo = GetGLAccountNo(db, a.accountId);
+    a.creditorId = 0;
+    a.debtorAccountId = row->value(0).toLongLong();
+    a.accountName = row->value(2).toString() + QLatin1Char(' ') + row->value(3).toString();
+    return a;
+}
 
 std::optional<EntryAccount> ResolveJournalAccount(DbConnection& db, const QString& typeText, const QString& typed,
                                                   const EntryAccount& current, const JournalPickers& pickers)

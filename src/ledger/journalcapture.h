@@ -35,6 +35,11 @@ struct JournalPickers {
     std::function<std::optional<int>(const QString& namePrefix)> supplier;       // SUPPLIERS.SUPPLIERCODE
 };
 
+// A debtor as a journal line's account: its ledger account and number, the
+// debtor's id and name, the rest of `current` kept. Nothing when the debtor
+// is not on file.
+std::optional<EntryAccount> debtorJournalAccount(DbConnection& db, qint64 debtorId, const EntryAccount& current);
+
 // Names the line's account from what was typed, by the line type's text:
 //   "GL"  MMM-SSS or B-MMM-SSS ("/" too) is looked up by number when main and
 //         sub are both not 0; otherwise the text goes to the ledger-account
