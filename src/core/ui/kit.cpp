@@ -1,5 +1,7 @@
 #include "core/ui/kit.h"
 
+#include <QTableWidget>
+
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
@@ -544,6 +546,23 @@ void showColumnsAsMoney(QTableView* grid, std::initializer_list<int> columns)
 {
     auto* delegate = new MoneyColumnDelegate(grid);
     for (int c : columns) grid->setItemDelegateForColumn(c, delegate);
+}
+
+void showNumberList(QTableWidget* list, const QVector<qint64>& numbers)
+{
+    list->setRowCount(0);
+    list->setRowCount(int(numbers.size()));
+    for (int r = 0; r < numbers.size(); ++r) list->setItem(r, 0, new QTableWidgetItem(QString::number(numbers[r])));
+    if (!numbers.isEmpty()) list->setCurrentCell(0, 0);
+}
+
+std::optional<qint64> currentNumber(const QTableWidget* list)
+{
+    const QTableWidgetItem* item = list->currentItem();
+    bool ok = false;
+    const qint64 n = item ? item->text().toLongLong(&ok) : 0;
+    if (!ok) return std::nullopt;
+    return n;
 }
 
 }  // namespace qm::ui

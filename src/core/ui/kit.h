@@ -7,9 +7,11 @@
 #include <QKeySequence>
 #include <QPointer>
 #include <QString>
+#include <QVector>
 #include <QWidget>
 #include <functional>
 #include <initializer_list>
+#include <optional>
 #include <span>
 #include <utility>
 #include <vector>
@@ -20,6 +22,7 @@ class QLabel;
 class QLineEdit;
 class QPushButton;
 class QTableView;
+class QTableWidget;
 
 namespace qm::ui {
 
@@ -223,5 +226,11 @@ void showColumnsAsMoney(QTableView* grid, std::initializer_list<int> columns);
 
 // Sets the tab order along the list.
 void tabOrder(std::initializer_list<QWidget*> order);
+
+// A one-column list of document numbers (an unposted-journals list): filled
+// afresh, the first row current.
+void showNumberList(QTableWidget* list, const QVector<qint64>& numbers);
+// The number of the list's current row; nothing when no row is current.
+std::optional<qint64> currentNumber(const QTableWidget* list);
 
 }  // namespace qm::ui

@@ -471,36 +471,30 @@ void frmAccCashBook::ListUnpostedCashJournals()
     dgJNList->setRowCount(0);
     dgJnlPreview->setModel(nullptr);
     const QVector<qint64> ids = JournalStore::unpostedCashBook(db());
-    dgJNList->setRowCount(ids.size());
-    for (int r = 0; r < ids.size(); ++r) dgJNList->setItem(r, 0, new QTableWidgetItem(QString::number(ids[r])));
+    ui::showNumberList(dgJNList, ids);
     fmeUnPosted->show();
     fmeUnPosted->raise();
-    if (!ids.isEmpty()) dgJNList->setCurrentCell(0, 0);
     dgJNList->setFocus();
 }
 
 void frmAccCashBook::PreviewCashJournal()
 {
-    const QTableWidgetItem* item = dgJNList->currentItem();
-    bool ok = false;
-    const qint64 id = item ? item->text().toLongLong(&ok) : 0;
-    if (!ok) return;
+    const std::optional<qint64> id = ui::currentNumber(dgJNList);
+    if (!id) return;
     dgJnlPreview->setModel(nullptr);
-    CashBook::openPreview(id);
+    CashBook::openPreview(*id);
     dgJnlPreview->setModel(DataEnvironment::instance().recordset(kCashPreview));
 }
 
 void frmAccCashBook::chooseFromList()
 {
-    const QTableWidgetItem* item = dgJNList->currentItem();
-    bool ok = false;
-    const qint64 id = item ? item->text().toLongLong(&ok) : 0;
-    if (!ok) {
+    const std::optional<qint64> id = ui::currentNumber(dgJNList);
+    if (!id) {
         txtJournalID->clear();
         msgBox(QStringLiteral("Invalid journal selected"), QStringLiteral("Journal posting Error"), MsgIcon::Warning);
         return;
     }
-    txtJournalID->setText(QString::number(id));
+    txtJournalID->setText(QString::number(*id));
     LoadCashBookJournal();
     fmeUnPosted->hide();
 }
