@@ -22,6 +22,7 @@
 #include "stock/ibtdespatch.h"
 #include "stock/setoffs.h"
 #include "stock/mnuorders.h"
+#include "stock/orderissues.h"
 
 #include <QMap>
 
@@ -584,6 +585,25 @@ void addDemoMnuOrders(DbConnection& db)
     orderOf(accounts.last(), 0, lines.mid(lines.size() > 1 ? 1 : 0));
 }
 
+// The oldest open order of more than one line, part handed over: its first
+// line in full, the rest still outstanding.
+void addDemoMnuOrderIssue(DbConnection& db)
+{
+    const QVariant orderNo = db.scalar(db.dialect().limit(
+        QStringLiteral("SELECT O.ORDERNO FROM MNU_ORDERS O WHERE O.ORDERLINENO = 2 AND NOT EXISTS "
+                       "(SELECT 1 FROM MNU_ORDERSCLOSED C WHERE C.ORDERNO = O.ORDERNO) ORDER BY O.ORDERNO"),
+        1));
+    if (!orderNo.isValid()) return;
+    OrderIssue issue;
+    issue.orderNo = orderNo.toInt();
+    issue.lines = LoadOrderLines(db, issue.orderNo);
+    for (qsizetype i = 1; i < issue.lines.size(); ++i) issue.lines[i].toIssue = Quantity();
+    issue.userId = 1;
+    issue.branchNo = db.scalar(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0")).toString();
+    issue.at = QDateTime(Clock::today().addDays(-1), QTime(15, 40));
+    IssueOrder(db, issue);
+}
+
 }  // namespace
 
 void addDemoRows(DbConnection& db)
@@ -636,6 +656,7 @@ void addDemoRows(DbConnection& db)
     addCycleCounts(db, stock);
     addDemoDespatches(db, stock);
     addDemoMnuOrders(db);
+    addDemoMnuOrderIssue(db);
 
     // Shelf labels: three 64 mm labels a row, eight rows a page, with the
     // price and a drawn barcode of the product's own barcode.

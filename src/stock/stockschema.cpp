@@ -195,6 +195,18 @@ void manufacturingTypes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_MNU_ITEMTYPES_NAME_F"), QStringLiteral("MNU_ITEMTYPES"), QStringLiteral("TYPENAME"), false);
 }
 
+// The issues of manufacturing orders: one row per order line handed over,
+// all rows of one issue under its number, only ever added. The collection
+// note reads an issue's rows by its number.
+void mnuOrdersIssued(DbConnection& db)
+{
+    if (!db.tableExists(QStringLiteral("MNU_ORDERSISSUED")))
+        db.ddl(QStringLiteral("CREATE TABLE MNU_ORDERSISSUED (BRANCHNO VARCHAR(10), ORDERISSUEID INTEGER NOT NULL, ORDERNO INTEGER NOT NULL, "
+                              "ORDERLINENO SMALLINT NOT NULL, PRODUCTCODE INTEGER, PACKSIZE {QTY}, QTYGIVEN {QTY}, USERID SMALLINT, "
+                              "TIMETRANS {DATETIME})"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERSISSUED_ISSUE ON MNU_ORDERSISSUED (ORDERISSUEID, ORDERNO, ORDERLINENO)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -208,6 +220,6 @@ SchemaModule schemaModule()
                                                   {7, promotionPriceIndex}}};
 }
 
-SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}}}; }
+SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}, {3, mnuOrdersIssued}}}; }
 
 }  // namespace qm::stock

@@ -316,6 +316,13 @@ private Q_SLOTS:
         QCOMPARE(stock::openMnuOrders(env.db(), std::nullopt, 10).size(), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM MNU_ORDERSCLOSED"), 1);
         QVERIFY(count("SELECT NEXTMNUORDERNO FROM CONTROLS") > count("SELECT MAX(ORDERNO) FROM MNU_ORDERS"));
+        // One of the open ones part handed over: one issue of its first line in full.
+        QCOMPARE(count("SELECT COUNT(DISTINCT ORDERISSUEID) FROM MNU_ORDERSISSUED"), 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM MNU_ORDERS O INNER JOIN MNU_ORDERSISSUED I ON I.ORDERNO = O.ORDERNO "
+                       "AND I.ORDERLINENO = O.ORDERLINENO WHERE O.ORDERLINENO = 1 AND O.QTYGIVEN = O.QUANTITY AND O.QTYGIVEN = I.QTYGIVEN "
+                       "AND O.ORDERNO NOT IN (SELECT ORDERNO FROM MNU_ORDERSCLOSED)"),
+                 1);
+        QCOMPARE(count("SELECT COUNT(*) FROM MNU_ORDERS WHERE QTYGIVEN <> 0"), 1);
         // The counters run on past the demo rows.
         QVERIFY(count("SELECT NEXTPRODUCTNO FROM CONTROLS") > count("SELECT MAX(PRODUCTCODE) FROM PRODUCTS"));
         QCOMPARE(count("SELECT NEXTUSERID FROM CONTROLS"), 4);
