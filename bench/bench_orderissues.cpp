@@ -60,6 +60,12 @@ std::shared_ptr<DbConnection> orderShop(const QString& engine)
                           debtors::schemaModule(), stock::schemaModule(), stock::mnuOrdersSchemaModule()})
         r.add(m);
     r.upgrade(*db);
+    // The products of the order handed over (the fulfilment lists the lines
+    // whose product is held).
+    if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS")).toInt() == 0)
+        db->execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, TAXCODE, MARKUP, SUPPLIERCODE) "
+                                   "SELECT 10 + I * 7, CAST(6000000 + I AS VARCHAR(20)), 'Made To Order', 1, 25, 1 FROM ") +
+                    bench::numbers(*db, kIssueLines));
     if (db->tableExists(QStringLiteral("BENCH_ORDERISSUES_READY"))) return db;
     fprintf(stderr, "adding %d orders of %d lines ...\n", kOrders, kLinesAnOrder);
     db->setStatementTimeout(0);
