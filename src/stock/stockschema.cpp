@@ -195,6 +195,13 @@ void manufacturingTypes(DbConnection& db)
     createFoldedIndex(db, QStringLiteral("IX_MNU_ITEMTYPES_NAME_F"), QStringLiteral("MNU_ITEMTYPES"), QStringLiteral("TYPENAME"), false);
 }
 
+// The rows a manufacturing order's materials were posted under: found by
+// the order's number, among the rows that carry a reference.
+void manufacturingPostingRows(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_MNUORDER ON TRANSACTIONS (DOCNO, TRANTYPE) WHERE REFERENCE IS NOT NULL"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -208,6 +215,6 @@ SchemaModule schemaModule()
                                                   {7, promotionPriceIndex}}};
 }
 
-SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}}}; }
+SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}, {4, manufacturingPostingRows}}}; }
 
 }  // namespace qm::stock

@@ -28,6 +28,7 @@
 #include "stock/ui/frmibtsetoff.h"
 #include "stock/ui/frmpurchasereturn.h"
 #include "stock/ui/frmmnuordermain.h"
+#include "stock/ui/frmmnuordermanufacturing.h"
 #include "stock/ui/frmmnuorderno.h"
 #include "stock/ui/frmmnuorders.h"
 #include "stock/ui/frmmnutypes.h"
@@ -71,6 +72,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmMNUOrderMain"), [] { return new frmMNUOrderMain; });
         r.registerWindow(kMnuOrders, [] { return new frmMnuOrders; });
         r.registerWindow(kMnuOrderNo, [] { return new frmMnuOrderNo; });
+        r.registerWindow(kMNUOrderManufacturing, [] { return new frmMNUOrderManufacturing; });
         r.registerWindow(QStringLiteral("frmMNUMaterials"), [] { return new frmMNUMaterials; });
         r.registerWindow(QStringLiteral("frmMNUOrderItems"), [] { return new frmMNUOrderItems; });
     };
