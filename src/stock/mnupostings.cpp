@@ -57,17 +57,16 @@ std::optional<qint32> wholeNumber(const QString& text)
     return qint32(v);
 }
 
-// The stock lines of the order's materials are locked here; the order's lines
-// next, so that two postings of one order (and an issue of its goods) take
-// their turns.
+// After the stock lines of the order's materials, the order's lines are
+// locked, in line order, so that two postings of one order (and an issue of
+// its goods) take their turns.
 QList<int> lockOrderLines(DbConnection& db, qint32 orderNo)
 {
     QList<int> lines;
-    QSqlQuery& q = db.execPrepared(
-        db.dialect().selectForUpdate(QStringLiteral("ORDERLINENO"), QStringLiteral("MNU_ORDERS"), QStringLiteral("ORDERNO = ?")) ,
-        {orderNo});
+    QSqlQuery& q = db.execPrepared(db.dialect().selectForUpdate(QStringLiteral("ORDERLINENO"), QStringLiteral("MNU_ORDERS"),
+                                                                QStringLiteral("ORDERNO = ? ORDER BY ORDERLINENO")),
+                                   {orderNo});
     while (q.next()) lines.append(q.value(0).toInt());
-    std::sort(lines.begin(), lines.end());
     return lines;
 }
 
