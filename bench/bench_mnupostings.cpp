@@ -98,13 +98,14 @@ std::shared_ptr<DbConnection> postingShop(const QString& engine)
     return db;
 }
 
-void printPlan(DbConnection& db, const QString& sql, const QVariantList& binds)
+// (EXPLAIN takes no bound values on PostgreSQL: the plan's numbers are
+// written into it.)
+void printPlan(DbConnection& db, const QString& sql)
 {
     const bool pg = db.engine() == Engine::PostgreSQL;
-    QSqlQuery& q = db.execPrepared((pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql, binds);
+    QSqlQuery q = db.exec((pg ? QStringLiteral("EXPLAIN ") : QStringLiteral("EXPLAIN QUERY PLAN ")) + sql);
     fprintf(stderr, "plan of: %s\n", qPrintable(sql.left(120)));
     while (q.next()) fprintf(stderr, "  %s\n", qPrintable(q.value(q.record().count() - 1).toString()));
-    q.finish();
 }
 
 // Orders not posted for yet, from the newest down (the benchmark runs the
@@ -136,9 +137,11 @@ void manufacture(benchmark::State& state, const QString& engine)
         const QVariant lowest = db->scalar(QStringLiteral("SELECT MIN(ORDERNO) FROM MNU_ORDERSCLOSED"));
         if (!lowest.isNull()) nextOrder = std::min(nextOrder, lowest.toInt() - 1);
         printPlan(*db, QStringLiteral("SELECT REFERENCE, PRODUCTCODE, PACKSIZE, TRANTYPE, SUM(QUANTITY) FROM TRANSACTIONS "
-                                      "WHERE DOCNO = ? AND REFERENCE IS NOT NULL AND TRANTYPE IN (?, ?) "
-                                      "GROUP BY REFERENCE, PRODUCTCODE, PACKSIZE, TRANTYPE"),
-                  {kOrders, types.returns, types.receiving});
+                                      "WHERE DOCNO = %1 AND REFERENCE IS NOT NULL AND TRANTYPE IN (%2, %3) "
+                                      "GROUP BY REFERENCE, PRODUCTCODE, PACKSIZE, TRANTYPE")
+                               .arg(nextOrder)
+                               .arg(types.returns)
+                               .arg(types.receiving));
     }
     const QString insert = QStringLiteral(
         "INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, REFERENCE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, "
