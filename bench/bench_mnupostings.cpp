@@ -9,7 +9,8 @@
 //     every line has materials; one transaction), each round on the next
 //     open order;
 //   * the floor: the same stock updates, the counter, 1,000 bare inserts of
-//     the rows and the closing row, one by one, in one transaction.
+//     the rows (every value bound) and the closing row, one by one, in one
+//     transaction.
 //   QM_BENCH_SQLITE_DIR=/keep/here QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_mnupostings
 #include "benchsupport.h"
 #include "shopcatalogue.h"
@@ -143,10 +144,12 @@ void manufacture(benchmark::State& state, const QString& engine)
                                .arg(types.returns)
                                .arg(types.receiving));
     }
+    // The floor binds every value, as every write of the program does.
     const QString insert = QStringLiteral(
         "INSERT INTO TRANSACTIONS (BRANCHNO, TRANSNO, TRANSLINENO, DOCNO, REFERENCE, PRODUCTCODE, PACKSIZE, WAREHOUSEID, TRANTYPE, "
         "TENDER_TYPE, ACCOUNTID, QUANTITY, COSTPRICE, SELLINGPRICE, LINETOTAL, USERID, TILLNO, TIMETRANS, TTIME, AUTHORIZEDBY, "
-        "CONFIRMEDBY, DISCONFIRMEDBY) VALUES ('1', ?, ?, ?, ?, ?, 1, 1, ?, ?, 0, 1, 2.5, 4, 4, 101, 0, ?, ?, 0, 101, 0)");
+        "CONFIRMEDBY, DISCONFIRMEDBY) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)");
+    const QVariant one = Quantity(1).toVariant(), cost = Money::parse(QStringLiteral("2.5"))->toVariant(), four = Money(4).toVariant();
     bench::interleaved(
         state,
         [&] {
@@ -155,17 +158,17 @@ void manufacture(benchmark::State& state, const QString& engine)
             std::sort(codes.begin(), codes.end());
             Transaction tx(*db);
             for (const int code : codes)
-                db->execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1, USERID = 101, TIMETRANS = ? "
-                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = 1 AND WAREHOUSEID = 1"),
-                                 {kDay, code})
+                db->execPrepared(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = QUANTITY - ?, USERID = ?, TIMETRANS = ? "
+                                                "WHERE PRODUCTCODE = ? AND PACKSIZE = ? AND WAREHOUSEID = ?"),
+                                 {one, 101, kDay, code, one, 1})
                     .finish();
             const qint64 transNo = Counters::take(*db, QStringLiteral("NEXTTRANSACTIONNO"));
             for (int i = 0; i < codes.size(); ++i)
-                db->execPrepared(insert, {transNo, i + 1, order, QString::number(1 + i % kLinesAnOrder), codes[i], types.returns, types.returns,
-                                          kDay, at})
+                db->execPrepared(insert, {QStringLiteral("1"), transNo, i + 1, order, QString::number(1 + i % kLinesAnOrder), codes[i], one, 1,
+                                          types.returns, types.returns, 0, one, cost, four, four, 101, 0, kDay, at, 0, 101, 0})
                     .finish();
-            db->execPrepared(QStringLiteral("INSERT INTO MNU_ORDERSCLOSED (ORDERNO, REASONID, USERID, TIMETRANS) VALUES (?, 1, 101, ?)"),
-                             {order, QDateTime(kDay, at)})
+            db->execPrepared(QStringLiteral("INSERT INTO MNU_ORDERSCLOSED (ORDERNO, REASONID, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
+                             {order, 1, 101, QDateTime(kDay, at)})
                 .finish();
             tx.commit();
         },
