@@ -16,6 +16,7 @@
 #include "stock/ui/frmmnuordermanufacturing.h"
 #include "testmain.h"
 #include "windowtest.h"
+#include "answering.h"
 
 #include <QApplication>
 #include <QDialog>
@@ -269,6 +270,49 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(e.db(), "NEXTTRANSACTIONNO"), 845);
         QVERIFY(control<QPushButton>(w, "cmdManufacture")->isEnabled());
         QVERIFY(!w.printTimer().isActive());
+        w.close();
+    }
+
+    void deManuAuthorisedByAnotherOnly()
+    {
+        // Where authorisations are sought and given elsewhere, the operator
+        // may not authorise his own D-Manu; another administrator may.
+        Env e;
+        e.db().execute("UPDATE SETUP SET SEEKAUTHORIZATION = 1, AUTHORIZEDSTELSEWHERE = 1");
+        QVERIFY(std::holds_alternative<PostedMaterials>(ManufacturingPostings::manufacture(e.db(), posting({material(kCream, "5", 1)}))));
+        int answerBy = kUser;
+        int asked = 0;
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
+            if (name != QLatin1String("frmAuthorise")) return;
+            ++asked;
+            test::answerAuthorisation(answerBy, true);
+        });
+        frmMNUOrderManufacturing w;
+        w.takeInput(MnuOrderOpening{kOrder});
+        activate(w);
+        w.LoadOrderLines();
+        takeLine(w, 1);
+        enterMaterial(w, "cream", kCream, 1, "2");
+        QCOMPARE(w.materials().size(), qsizetype(1));
+        e.env.messages().clear();
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(control<QPushButton>(w, "cmdDeManufacture"), Qt::LeftButton);
+        QCOMPARE(asked, 1);
+        QCOMPARE(e.env.messages().texts(), (QStringList{"Are you sure you want to remove captured row materials for the open order",
+                                                         "Authorization cannot be done by the logged in operator"}));
+        QCOMPARE(e.env.messages().titles().last(), QStringLiteral("Authorization Error"));
+        QCOMPARE(stockOf(e.db(), kCream), "95");
+        // Another administrator's answer lets it through, and stands on its rows.
+        answerBy = 9;
+        e.env.messages().clear();
+        e.env.messages().answer(MsgAnswer::Yes);
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::mouseClick(control<QPushButton>(w, "cmdDeManufacture"), Qt::LeftButton);
+        QCOMPARE(asked, 2);
+        QCOMPARE(e.env.messages().texts().last(), QStringLiteral("Materials saved Successfully"));
+        QCOMPARE(stockOf(e.db(), kCream), "97");
+        QCOMPARE(e.db().scalar("SELECT AUTHORIZEDBY FROM TRANSACTIONS WHERE TRANSNO = 846").toInt(), 9);
+        test::setAnsweringOpener({});
         w.close();
     }
 
