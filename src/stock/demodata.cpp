@@ -23,6 +23,7 @@
 #include "stock/setoffs.h"
 #include "stock/mnuorders.h"
 #include "stock/orderissues.h"
+#include "stock/mnupostings.h"
 
 #include <QMap>
 
@@ -531,8 +532,35 @@ void addCycleCounts(DbConnection& db, int stockAccount)
     count(2, QDateTime(Clock::today(), QTime(8, 5)), QStringLiteral("Recount after delivery"));
 }
 
+// Materials posted for the first line of an order (the stock of its other
+// lines' products used to make it): the order stays open for the rest.
+void addDemoMnuMaterials(DbConnection& db, qint32 orderNo, const QList<MnuOrderLine>& lines, const QString& branchNo)
+{
+    if (orderNo == 0 || lines.size() < 2) return;
+    ManufacturingPosting p;
+    p.orderNo = orderNo;
+    p.branchNo = branchNo;
+    p.userId = 1;
+    p.today = Clock::today().addDays(-1);
+    p.time = QTime(14, 40);
+    for (const MnuOrderLine& l : lines.mid(1)) {
+        ManufacturingMaterial m;
+        m.productCode = l.productCode;
+        m.name = l.description;
+        m.packSize = l.packSize;
+        m.units = l.packSize;
+        m.cost = l.cost;
+        m.unitPrice = l.selling;
+        m.lineTotal = materialLineTotal(m.units, m.packSize, m.unitPrice).value_or(Money());
+        m.orderLineNo = 1;
+        p.materials << m;
+    }
+    ManufacturingPostings::manufacture(db, p);
+}
+
 // Three manufacturing orders on the first demo debtors, priced from their
-// stock lines: two still open, the oldest closed.
+// stock lines: two still open (the materials of the first line of one of
+// them posted), the oldest closed.
 void addDemoMnuOrders(DbConnection& db)
 {
     QList<int> accounts;
@@ -581,7 +609,7 @@ void addDemoMnuOrders(DbConnection& db)
     };
     const qint32 closed = orderOf(accounts.first(), 9, lines.mid(0, 1));
     if (closed) closeMnuOrder(db, closed, 1);
-    orderOf(accounts.first(), 2, lines);
+    addDemoMnuMaterials(db, orderOf(accounts.first(), 2, lines), lines, branchNo);
     orderOf(accounts.last(), 0, lines.mid(lines.size() > 1 ? 1 : 0));
 }
 

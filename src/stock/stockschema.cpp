@@ -207,6 +207,13 @@ void mnuOrdersIssued(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_MNU_ORDERSISSUED_ISSUE ON MNU_ORDERSISSUED (ORDERISSUEID, ORDERNO, ORDERLINENO)"));
 }
 
+// The rows a manufacturing order's materials were posted under: found by
+// the order's number, among the rows that carry a reference.
+void manufacturingPostingRows(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_TRANSACTIONS_MNUORDER ON TRANSACTIONS (DOCNO, TRANTYPE) WHERE REFERENCE IS NOT NULL"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
@@ -220,6 +227,6 @@ SchemaModule schemaModule()
                                                   {7, promotionPriceIndex}}};
 }
 
-SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}, {3, mnuOrdersIssued}}}; }
+SchemaModule mnuOrdersSchemaModule() { return SchemaModule{QStringLiteral("mnuorders"), {{1, manufacturingOrders}, {2, manufacturingTypes}, {3, mnuOrdersIssued}, {4, manufacturingPostingRows}}}; }
 
 }  // namespace qm::stock

@@ -315,6 +315,9 @@ private Q_SLOTS:
                  3);
         QCOMPARE(stock::openMnuOrders(env.db(), std::nullopt, 10).size(), 2);
         QCOMPARE(count("SELECT COUNT(*) FROM MNU_ORDERSCLOSED"), 1);
+        // One open order has the materials of its first line posted.
+        QVERIFY(count("SELECT COUNT(*) FROM TRANSACTIONS T INNER JOIN MNU_ORDERS O ON O.ORDERNO = T.DOCNO AND O.ORDERLINENO = 1 "
+                      "WHERE T.REFERENCE = '1' AND T.CONFIRMEDBY <> 0") > 0);
         QVERIFY(count("SELECT NEXTMNUORDERNO FROM CONTROLS") > count("SELECT MAX(ORDERNO) FROM MNU_ORDERS"));
         // One of the open ones part handed over: one issue of its first line in full.
         QCOMPARE(count("SELECT COUNT(DISTINCT ORDERISSUEID) FROM MNU_ORDERSISSUED"), 1);

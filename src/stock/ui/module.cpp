@@ -29,6 +29,7 @@
 #include "stock/ui/frmpurchasereturn.h"
 #include "stock/ui/frmmnuorderfullfillment.h"
 #include "stock/ui/frmmnuordermain.h"
+#include "stock/ui/frmmnuordermanufacturing.h"
 #include "stock/ui/frmmnuorderno.h"
 #include "stock/ui/frmmnuorders.h"
 #include "stock/ui/frmmnutypes.h"
@@ -73,6 +74,7 @@ ModuleDescription module()
         r.registerWindow(kMnuOrders, [] { return new frmMnuOrders; });
         r.registerWindow(kMnuOrderNo, [] { return new frmMnuOrderNo; });
         r.registerWindow(kMnuOrderFullFillMent, [] { return new frmMnuOrderFullFillMent; });
+        r.registerWindow(kMNUOrderManufacturing, [] { return new frmMNUOrderManufacturing; });
         r.registerWindow(QStringLiteral("frmMNUMaterials"), [] { return new frmMNUMaterials; });
         r.registerWindow(QStringLiteral("frmMNUOrderItems"), [] { return new frmMNUOrderItems; });
     };
