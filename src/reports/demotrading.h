@@ -1,6 +1,6 @@
 #pragma once
-// The demo shop's trading history: a few dozen cash sales over the last three
-// months at the till, price changes and dispensing label printings within the
+// The demo shop's trading history: a year of cash and account sales (a few
+// dozen cash sales in its last three months) at the till, price changes and dispensing label printings within the
 // last month, and account sales and payments of the class that earns both
 // interest and settlement discount around the end of the last period, so the
 // trading reports and the debtor runs have figures on a new demo database.
