@@ -140,10 +140,11 @@ void addPastSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, 
     }
 }
 
-// The year before those three months: a cash sale every four days and an
-// account sale every twelve on an account of a class that earns neither
-// interest nor discount, so the trading charts have a year of months.
-void addYearOfSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines)
+// The year before those three months: a cash sale every four days and, after
+// the aged account's cut-off, an account sale every twelve on an account of a
+// class that earns neither interest nor discount, so the trading charts have
+// a year of months.
+void addYearOfSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines, const QDate& today)
 {
     std::optional<DemoAccount> account;
     {
@@ -153,11 +154,10 @@ void addYearOfSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders
             "AND D.ACCOUNTID > 1 ORDER BY D.ACCOUNTID"));
         if (q.next()) account = DemoAccount{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
     }
-    const QDate today = Clock::today();
     for (int daysAgo = 364, i = 0; daysAgo > 92; daysAgo -= 4, ++i) {
         clock.set(QDateTime(today.addDays(-daysAgo), QTime(9 + i % 8, (i * 17) % 60)));
         QList<pos::SaleLine> basket{saleLine(lines.at((i * 3) % lines.size()), 1 + i % 3)};
-        const bool onAccountSale = account && i % 3 == 2;
+        const bool onAccountSale = account && i % 3 == 2 && daysAgo < 190;
         pos::SaleState s = saleState(tenders, totalOf(basket));
         if (onAccountSale) {
             onAccount(s, *account);
@@ -323,10 +323,10 @@ void addDemoTrading(DbConnection& db)
     {
         ScopedDocumentStamp stamp({kDemoTillOperator, kDemoTradingTill, branch.isValid() ? branch.toString() : QString(), Rate(1)});
         ScopedClock clock;
-        addYearOfSales(db, clock, tenders, lines);
         addPastSales(db, clock, tenders, lines);
         addAccountTrading(db, clock, tenders, lines);
         addAgedAccount(db, clock, tenders, lines, today);
+        addYearOfSales(db, clock, tenders, lines, today);
     }
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();
