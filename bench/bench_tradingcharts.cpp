@@ -24,6 +24,7 @@
 #include "reports/deliveredcatalogue.h"
 #include "reports/reportlauncher.h"
 #include "reports/reportsschema.h"
+#include "reports/stockmovements.h"
 #include "reports/tradingcharts.h"
 #include "stock/stockschema.h"
 #include "transactions/transactionsschema.h"
@@ -214,12 +215,49 @@ void tradingReport(benchmark::State& s, const QString& engine)
     s.counters["pages_laid_out"] = pages;
 }
 
+// Where the trading report's time goes: the stock movements' build, the
+// gross profit and the template's run to its first page, each timed alone.
+void tradingReportParts(benchmark::State& s, const QString& engine)
+{
+    if (bench::skipUnavailable(s, engine)) return;
+    auto db = shop(engine);
+    const reports::StockMovementsPeriod period{kFrom, kTo, QStringLiteral("1"), 97};
+    double buildMs = 0, profitMs = 0, renderMs = 0;
+    for (auto _ : s) {
+        QElapsedTimer part;
+        part.start();
+        reports::BuildStockMovements(*db, period);
+        buildMs = part.nsecsElapsed() / 1e6;
+        part.restart();
+        const reports::GrossProfit g = reports::grossProfit(*db, kFrom, kTo, 97);
+        profitMs = part.nsecsElapsed() / 1e6;
+        part.restart();
+        const ReportTemplate t = ReportTemplate::fromFile(ReportTemplate::locate(QStringLiteral("Reports/Trading.rpt")));
+        ReportControl control(*db);
+        const QStringList fields{QStringLiteral("FROM; date(2026,11,01);true"), QStringLiteral("TO; date(2026,11,30);true"),
+                                 QStringLiteral("BRANCHNAME;Main;true"), QStringLiteral("TRADING;True;true"),
+                                 QStringLiteral("SALES;") + g.sales.toString() + QStringLiteral(";true"),
+                                 QStringLiteral("OPENINGSTOCK;") + g.openingStock.toString() + QStringLiteral(";true"),
+                                 QStringLiteral("PURCHASES;") + g.purchases.toString() + QStringLiteral(";true"),
+                                 QStringLiteral("CLOSINGSTOCK;") + g.closingStock.toString() + QStringLiteral(";true"),
+                                 QStringLiteral("EXPENSES;") + g.expenses.toString() + QStringLiteral(";true")};
+        for (int i = 0; i < fields.size(); ++i) control.setParameterField(i, fields[i]);
+        ReportPages laid(t.renderParts(*db, control.parameterValues(t)));
+        laid.ensure(0);
+        renderMs = part.nsecsElapsed() / 1e6;
+    }
+    s.counters["build_ms"] = buildMs;
+    s.counters["grossprofit_ms"] = profitMs;
+    s.counters["template_to_page_ms"] = renderMs;
+}
+
 }  // namespace
 
 QM_BOTH(allSalesChart, benchmark::kMillisecond, ->Iterations(6))
 QM_BOTH(cashSalesChart, benchmark::kMillisecond, ->Iterations(6))
 QM_BOTH(contributionChart, benchmark::kMillisecond, ->Iterations(6))
 QM_BOTH(tradingReport, benchmark::kMillisecond, ->Iterations(4))
+QM_BOTH(tradingReportParts, benchmark::kMillisecond, ->Iterations(2))
 
 int main(int argc, char** argv)
 {

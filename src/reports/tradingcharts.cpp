@@ -92,16 +92,19 @@ std::array<Money, 12> monthlySales(DbConnection& db, SalesChart chart, int year)
     QString condition;
     if (chart == SalesChart::Cash) condition = QStringLiteral(" AND T.ACCOUNTID = 0");
     else if (chart == SalesChart::Account) condition = QStringLiteral(" AND T.ACCOUNTID <> 0");
-    // Grouped by day and rate (at most a few hundred groups), then added up
-    // by month here.
-    const QString sql = QStringLiteral("SELECT T.TIMETRANS, T.FOREXEXCHANGERATE, SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT)")
-                        + QLatin1String(kYearLines) + condition + QStringLiteral(" GROUP BY T.TIMETRANS, T.FOREXEXCHANGERATE");
+    // Grouped by day (in the day index's order) and, where the amounts are
+    // divided by it, by rate: a few hundred groups, added up by month here.
+    const bool byRate = chart != SalesChart::All;
+    const QString sql = QStringLiteral("SELECT T.TIMETRANS, %1, SUM(T.LINETOTAL), SUM(T.ACC_PAYMENT)")
+                            .arg(byRate ? QStringLiteral("T.FOREXEXCHANGERATE") : QStringLiteral("NULL"))
+                        + QLatin1String(kYearLines) + condition
+                        + (byRate ? QStringLiteral(" GROUP BY T.TIMETRANS, T.FOREXEXCHANGERATE") : QStringLiteral(" GROUP BY T.TIMETRANS"));
     std::array<Money, 12> months{};
     QSqlQuery q = db.exec(sql, yearBinds(year));
     while (q.next()) {
         const int m = dayOf(q.value(0)).month();
         if (m < 1 || m > 12) continue;
-        months[size_t(m - 1)] += groupAmount(q, 1, chart != SalesChart::All);
+        months[size_t(m - 1)] += groupAmount(q, 1, byRate);
     }
     return months;
 }
