@@ -140,24 +140,20 @@ GrossProfit grossProfit(DbConnection& db, const QDate& from, const QDate& to, in
     // Document amounts are charged less credited: a sale's line total (net of
     // its discount), a return's credit; a receipt's cost, a supplier return's
     // credit. Stock values are units times the cost of a pack over its size.
-    const QString documents = QStringLiteral(
+    // One pass over the period's lines, one over this workstation's rows.
+    const QString sql = QStringLiteral(
+        "SELECT D.SALES, S.OPENINGSTOCK, S.CLOSINGSTOCK, D.PURCHASES, E.EXPENSEAMOUNT FROM "
+        "(SELECT SUM(CASE WHEN Y.CATEGORYID IN (1, 2) THEN COALESCE(T.LINETOTAL, 0) - COALESCE(T.ACC_PAYMENT, 0) - "
+        "CASE WHEN Y.CATEGORYID = 1 THEN COALESCE(T.DISCOUNTAMOUNT, 0) ELSE 0 END ELSE 0 END) AS SALES, "
+        "SUM(CASE WHEN Y.CATEGORYID IN (3, 4) THEN COALESCE(T.LINETOTAL, 0) - COALESCE(T.ACC_PAYMENT, 0) ELSE 0 END) AS PURCHASES "
         "FROM TRANSACTIONS T INNER JOIN TRANTYPE Y ON Y.TRANTYPE = T.TRANTYPE "
-        "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.PRODUCTCODE >= 10 AND Y.CATEGORYID IN ");
-    const QString sql =
-        QStringLiteral("SELECT (SELECT SUM(COALESCE(T.LINETOTAL, 0) - COALESCE(T.ACC_PAYMENT, 0) - "
-                       "CASE WHEN Y.CATEGORYID = 1 THEN COALESCE(T.DISCOUNTAMOUNT, 0) ELSE 0 END) ")
-        + documents
-        + QStringLiteral("(1, 2)) AS SALES, "
-                         "(SELECT SUM(M.STARTQTY * COALESCE(M.STARTCOST, M.COSTPRICE, 0) / COALESCE(NULLIF(M.PACKSIZE, 0), 1)) "
-                         "FROM TEMP_STOCKMOVEMENTS M WHERE M.TILLNO = ?) AS OPENINGSTOCK, "
-                         "(SELECT SUM(M.ENDQTY * COALESCE(M.COSTPRICE, 0) / COALESCE(NULLIF(M.PACKSIZE, 0), 1)) "
-                         "FROM TEMP_STOCKMOVEMENTS M WHERE M.TILLNO = ?) AS CLOSINGSTOCK, "
-                         "(SELECT SUM(COALESCE(T.LINETOTAL, 0) - COALESCE(T.ACC_PAYMENT, 0)) ")
-        + documents
-        + QStringLiteral("(3, 4)) AS PURCHASES, "
-                         "(SELECT SUM(E.AMOUNT) FROM EXPENSEJOURNALS E WHERE E.EFFECTIVEDATE >= ? AND E.EFFECTIVEDATE < ?) AS EXPENSEAMOUNT");
+        "WHERE T.TIMETRANS >= ? AND T.TIMETRANS < ? AND T.PRODUCTCODE >= 10 AND Y.CATEGORYID IN (1, 2, 3, 4)) D, "
+        "(SELECT SUM(M.STARTQTY * COALESCE(M.STARTCOST, M.COSTPRICE, 0) / COALESCE(NULLIF(M.PACKSIZE, 0), 1)) AS OPENINGSTOCK, "
+        "SUM(M.ENDQTY * COALESCE(M.COSTPRICE, 0) / COALESCE(NULLIF(M.PACKSIZE, 0), 1)) AS CLOSINGSTOCK "
+        "FROM TEMP_STOCKMOVEMENTS M WHERE M.TILLNO = ?) S, "
+        "(SELECT SUM(X.AMOUNT) AS EXPENSEAMOUNT FROM EXPENSEJOURNALS X WHERE X.EFFECTIVEDATE >= ? AND X.EFFECTIVEDATE < ?) E");
     const QDate after = to.addDays(1);
-    QSqlQuery q = db.exec(sql, {from, after, tillNo, tillNo, from, after, from, after});
+    QSqlQuery q = db.exec(sql, {from, after, tillNo, from, after});
     GrossProfit g;
     if (!q.next()) return g;
     const auto money = [&](int i) { return q.value(i).isNull() ? Money() : Money::fromVariant(q.value(i)); };
