@@ -445,6 +445,57 @@ private Q_SLOTS:
         Clock::setFixed({});
     }
 
+    // Leaving the branch list gives the chosen branch's number ("ALL" and
+    // no branch: the local one); leaving a date holds it to the history
+    // limit of users other than class 1; Preview holds both again.
+    void branchNumberAndHistoryInTheWindow()
+    {
+        Shop shop;
+        shop.db().execute("DELETE FROM BRANCHES");
+        shop.db().execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME) VALUES (3, 'Main Street'), (4, 'Hill Road')");
+        shop.db().execute("UPDATE SETUP SET MAXHISTORYDAYS = 30");
+        shop.env.writeFile("QuillomartReports.ini", deliveredCatalogue());
+        Clock::setFixed(QDateTime(QDate(2013, 1, 31), QTime(10, 0)));
+        Session s;
+        s.user.id = 1;
+        s.tillNo = 6;
+        s.branch.branchNo = "3";
+        s.branch.name = "Main Street";
+        beginSession(s);
+        WindowRegistry::instance().installAsOpener();
+        WindowRegistry::instance().showHandingOver(kReportsAll, ReportsOpening{"Stocking Reports", "[STOCK]", {"Stock Value"}, true, true});
+        QCoreApplication::processEvents();
+        auto* w = WindowRegistry::instance().window<frmReportsAll>("frmReportsAll");
+        QCOMPARE(w->settings().maxHistoryDays, 30);
+        auto* branch = test::control<ui::PopupComboBox>(*w, "cboBranchName");
+        auto* number = test::control<QLineEdit>(*w, "txtBranchNo");
+        auto* from = test::control<QDateEdit>(*w, "dtpSDate");
+        auto* to = test::control<QDateEdit>(*w, "dtpEDate");
+        const struct {
+            const char* name;
+            const char* number;
+        } cases[] = {{"Hill Road", "4"}, {"ALL", "3"}, {"Main Street", "3"}};
+        for (const auto& c : cases) {
+            branch->setFocus();
+            branch->setCurrentText(c.name);
+            from->setFocus();
+            QCOMPARE(number->text(), QString(c.number));
+        }
+        from->setDate(QDate(2012, 12, 1));
+        to->setFocus();
+        QCOMPARE(from->date(), QDate(2013, 1, 1));  // moved up, no message
+        from->setDate(QDate(2012, 11, 1));
+        to->setDate(QDate(2012, 12, 15));
+        QTest::mouseClick(test::control<QPushButton>(*w, "cmdLoad"), Qt::LeftButton);
+        QCOMPARE(from->date(), QDate(2013, 1, 1));
+        QCOMPARE(to->date(), QDate(2013, 1, 1));
+        QVERIFY2(shop.env.messages().boxes.isEmpty(), qPrintable(shop.env.messages().texts().join(" | ")));
+
+        WindowRegistry::instance().unloadAll();
+        endSession();
+        Clock::setFixed({});
+    }
+
     // Enter in the product box: the barcode rule, the search handed the
     // text (discontinued products included), the chosen product's code,
     // pack size and name; Esc empties the box and sets "0".
