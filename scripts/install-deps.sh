@@ -4,7 +4,7 @@ set -euo pipefail
 packages=(
   build-essential cmake ninja-build pkg-config ccache lld clang
   qt6-base-dev qt6-base-dev-tools libqt6sql6-sqlite libqt6sql6-psql libqt6sql6-odbc
-  qt6-charts-dev qt6-serialport-dev libgl-dev
+  qt6-charts-dev libqt6opengl6-dev qt6-serialport-dev libgl-dev
   libsqlite3-dev libpq-dev libsodium-dev libzint-dev libqrencode-dev poppler-utils fonts-urw-base35 libcups2-dev libcurl4-openssl-dev
   unixodbc unixodbc-dev odbc-postgresql
   postgresql libbenchmark-dev

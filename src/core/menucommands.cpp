@@ -168,26 +168,18 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("cmdToolReceiveStock"), Gate::CheckAuthorisationWhenByTwo, kReceive);
     addOpen(QStringLiteral("cmdToolProducts"), Gate::Authorisation, QStringLiteral("frmProducts"));
 
-    // Reports menu.
-    const QString all = QStringLiteral("frmReportsAll");
-    const QList<std::tuple<QString, QString, QVariant>> datesAndBranch{
-        {QStringLiteral("dtpEDate"), kEnabled, true}, {QStringLiteral("dtpSDate"), kEnabled, true}, {QStringLiteral("cboBranchName"), kEnabled, true}};
-    addReport(QStringLiteral("menuPOSReps"), QStringLiteral("[POS]"), false, all, QStringLiteral("Point Of Sale Reports"), datesAndBranch);
-    addReport(QStringLiteral("mnuShop2Reports"), QStringLiteral("[SHOP2]"), false, all, QStringLiteral("Management Reports"), datesAndBranch,
-              false, Gate::Administrator);
-    addReport(QStringLiteral("mnuPosOperations"), QStringLiteral("[POSOPS]"), false, all, QStringLiteral("Point Of Sale Operations Reports"),
-              datesAndBranch);
-    addReport(QStringLiteral("menuStockingReps"), QStringLiteral("[STOCK]"), false, all, QStringLiteral("Stocking Reports"), datesAndBranch);
-    addReport(QStringLiteral("menuStockTakeReps"), QStringLiteral("[STOCKTAKE]"), false, all, QStringLiteral("StockTake Reports"),
-              {{QStringLiteral("cboBranchName"), kEnabled, false}});
-    addReport(QStringLiteral("mnuProductHistory"), QStringLiteral("[PRODUCTHISTORY]"), false, all, QStringLiteral("Product History Reports"),
-              {{QStringLiteral("lblProduct"), kVisible, true},
-               {QStringLiteral("txtProduct"), kVisible, true},
-               {QStringLiteral("txtProduct"), QStringLiteral("tabStop"), true}},
-              true);
-    addReport(QStringLiteral("mnuSysLogs"), QStringLiteral("[SYSTEMLOGS]"), false, all, QStringLiteral("System Logs"),
-              {{QStringLiteral("dtpEDate"), kEnabled, true}, {QStringLiteral("dtpSDate"), kEnabled, true}, {QStringLiteral("cboBranchName"), kEnabled, false}});
-    addReport(QStringLiteral("mnuProfitAndLoss"), QStringLiteral("[GL]"), false, all, QStringLiteral("General Ledger Reports"), datesAndBranch);
+    // Reports menu: the report launcher, handed its caption, the titles of
+    // its catalogue section and the fields each command enables or shows.
+    addLauncher(QStringLiteral("menuPOSReps"), QStringLiteral("[POS]"), QStringLiteral("Point Of Sale Reports"), true, true);
+    addLauncher(QStringLiteral("mnuShop2Reports"), QStringLiteral("[SHOP2]"), QStringLiteral("Management Reports"), true, true, false,
+                Gate::Administrator);
+    addLauncher(QStringLiteral("mnuPosOperations"), QStringLiteral("[POSOPS]"), QStringLiteral("Point Of Sale Operations Reports"), true, true);
+    addLauncher(QStringLiteral("menuStockingReps"), QStringLiteral("[STOCK]"), QStringLiteral("Stocking Reports"), true, true);
+    addLauncher(QStringLiteral("menuStockTakeReps"), QStringLiteral("[STOCKTAKE]"), QStringLiteral("StockTake Reports"), std::nullopt, false);
+    addLauncher(QStringLiteral("mnuProductHistory"), QStringLiteral("[PRODUCTHISTORY]"), QStringLiteral("Product History Reports"),
+                std::nullopt, std::nullopt, true);
+    addLauncher(QStringLiteral("mnuSysLogs"), QStringLiteral("[SYSTEMLOGS]"), QStringLiteral("System Logs"), true, false);
+    addLauncher(QStringLiteral("mnuProfitAndLoss"), QStringLiteral("[GL]"), QStringLiteral("General Ledger Reports"), true, true);
     add(QStringLiteral("menuDebtorReps"), [this] { ledgerReports(true); });
     add(QStringLiteral("menuCreditorReps"), [this] { ledgerReports(false); });
     addReport(QStringLiteral("mnuCashBookReports"), QStringLiteral("[CASHBOOK]"), true, QStringLiteral("frmAccReports"),
@@ -258,11 +250,29 @@ void MenuCommands::addReport(const QString& control, const QString& section, boo
     add(control, [=] {
         if (!passGate(gate)) return;
         setCaption(window, caption);
-        if (ledger) LoadLedgerReportNames(section);
-        else LoadReportNames(section);
+        LoadLedgerReportNames(section);
         if (settingsAfterShow) open(window);
         for (const auto& [c, property, value] : settings) setControl(window, c, property, value);
         if (!settingsAfterShow) open(window);
+    });
+}
+
+void MenuCommands::addLauncher(const QString& control, const QString& section, const QString& caption, std::optional<bool> dates,
+                               std::optional<bool> branch, bool product, Gate gate)
+{
+    if (!m_windows.contains(control)) m_windows.insert(control, kReportsAll.name());
+    add(control, [=] {
+        if (!passGate(gate)) return;
+        ReportsOpening opening;
+        opening.caption = caption;
+        opening.section = section;
+        opening.titles = reportTitles(section, QStringLiteral("Reports Error"));
+        opening.datesEnabled = dates;
+        opening.branchEnabled = branch;
+        opening.showProduct = product;
+        // Handed over also when the window is open already: it takes the new
+        // caption, list and states.
+        showWindowHandingOver(kReportsAll, opening);
     });
 }
 
@@ -399,8 +409,8 @@ void MenuCommands::cashBookTransactions()
 
 void MenuCommands::tradingCharts()
 {
-    open(QStringLiteral("frmCharts"));
-    setControl(QStringLiteral("frmCharts"), QString(), QStringLiteral("geometryTwips"), QRect(0, 0, 11940, 7770));
+    // At the top left of the work area, 11940 by 7770 twips.
+    showWindow(kTradingCharts, ChartsOpening{});
 }
 
 void MenuCommands::reindexDatabase()

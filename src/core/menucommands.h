@@ -14,6 +14,7 @@
 #include <QString>
 #include <QStringList>
 #include <functional>
+#include <optional>
 
 namespace qm {
 
@@ -78,6 +79,10 @@ private:
     void addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window, bool warn = false, bool busy = false);
     void addReport(const QString& control, const QString& section, bool ledger, const QString& window, const QString& caption,
                    QList<std::tuple<QString, QString, QVariant>> settings, bool settingsAfterShow = false, Gate gate = Gate::None);
+    // A report menu: the launcher handed its caption, section titles and the
+    // fields enabled (unset: left as they are) or shown.
+    void addLauncher(const QString& control, const QString& section, const QString& caption, std::optional<bool> dates,
+                     std::optional<bool> branch, bool product = false, Gate gate = Gate::None);
     void busy();
     bool stocktakeRunning();
     void trapped(const std::function<void()>& fn);

@@ -8,6 +8,7 @@
 
 #include <QString>
 #include <QStringList>
+#include <optional>
 
 namespace qm {
 
@@ -41,5 +42,29 @@ struct LedgerReportsOpening {
     QStringList titles;
 };
 inline constexpr WindowRef<void, LedgerReportsOpening> kLedgerReports{"frmAccDebtorCreditorReports"};
+
+// The report launcher, as the report menus open it: its caption, the titles
+// of its section of the report catalogue, and the fields the command enables
+// or shows. A field left unset keeps the state it has; a menu command on the
+// open window changes only these.
+struct ReportsOpening {
+    QString caption;
+    QString section;  // "[STOCK]"
+    QStringList titles;
+    std::optional<bool> datesEnabled;
+    std::optional<bool> branchEnabled;
+    bool showProduct = false;  // the product label and box shown and in the tab order (never hidden again)
+};
+inline constexpr WindowRef<void, ReportsOpening> kReportsAll{"frmReportsAll"};
+
+// The trading charts, placed where the menu puts them (in twips: left, top,
+// width, height).
+struct ChartsOpening {
+    int left = 0;
+    int top = 0;
+    int width = 11940;
+    int height = 7770;
+};
+inline constexpr WindowRef<void, ChartsOpening> kTradingCharts{"frmCharts"};
 
 }  // namespace qm

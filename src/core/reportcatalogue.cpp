@@ -109,18 +109,6 @@ QString GetReportSetting(const QString& title)
     }
 }
 
-void LoadReportNames(const QString& section)
-{
-    if (section == QLatin1String("[GLDEBTORS]"))
-        loadInto(QStringLiteral("frmAccDebtorCreditorReports"), QStringLiteral("cboDebtorRepName"), section,
-                 QStringLiteral("Reports Error"));
-    else if (section == QLatin1String("[GLCREDITORS]"))
-        loadInto(QStringLiteral("frmAccDebtorCreditorReports"), QStringLiteral("cboCreditorRepName"), section,
-                 QStringLiteral("Reports Error"));
-    else
-        loadInto(QStringLiteral("frmReportsAll"), QStringLiteral("cboRepName"), section, QStringLiteral("Reports Error"));
-}
-
 QStringList reportTitles(const QString& section, const QString& warningTitle)
 {
     if (!QFile::exists(reportCataloguePath())) {

@@ -37,17 +37,13 @@ QString catalogueTemplatePath(const QString& file);
 // catalogue cannot be read: the standard error box and empty text.
 QString GetReportSetting(const QString& title);
 
-// Fill a report window's list from one section. "[GLDEBTORS]" fills
-// frmAccDebtorCreditorReports.cboDebtorRepName, "[GLCREDITORS]" its
-// cboCreditorRepName, any other section frmReportsAll.cboRepName. A missing
-// catalogue gives "Failed to load Report Names" ("Reports Error") and an empty
-// list; any other failure the standard error box.
-void LoadReportNames(const QString& section);
 // The titles of one section for a window handed them as its input: a missing
 // catalogue shows "Failed to load Report Names" (warningTitle) and gives
 // none; any other failure shows the standard error box and gives none.
 QStringList reportTitles(const QString& section, const QString& warningTitle);
-// The same into frmAccReports.cboRepName ("General Ledger Reports Error").
+// Adds the titles of one section to frmAccReports.cboRepName; a missing
+// catalogue shows "Failed to load Report Names" ("General Ledger Reports
+// Error") and leaves the list as it was.
 void LoadLedgerReportNames(const QString& section);
 
 }  // namespace qm

@@ -140,6 +140,33 @@ void addPastSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, 
     }
 }
 
+// The year before those three months: a cash sale every four days and, after
+// the aged account's cut-off, an account sale every twelve on an account of a
+// class that earns neither interest nor discount, so the trading charts have
+// a year of months.
+void addYearOfSales(DbConnection& db, ScopedClock& clock, const Tenders& tenders, const QList<Line>& lines, const QDate& today)
+{
+    std::optional<DemoAccount> account;
+    {
+        QSqlQuery q = db.exec(QStringLiteral(
+            "SELECT D.ACCOUNTID, D.ACCOUNTNO, D.GLACCOUNTID FROM DEBTORS D LEFT JOIN DEBTOR_CLASSES C ON C.CLASSCODE = D.CLASSCODE "
+            "WHERE NOT (COALESCE(C.DISCOUNTPERCENT, 0) > 0 AND COALESCE(C.INTERESTPERCENT, 0) > 0) AND D.ACCOUNTNO <> 'ACC003' "
+            "AND D.ACCOUNTID > 1 ORDER BY D.ACCOUNTID"));
+        if (q.next()) account = DemoAccount{q.value(0).toInt(), q.value(1).toString(), q.value(2).toInt()};
+    }
+    for (int daysAgo = 364, i = 0; daysAgo > 92; daysAgo -= 4, ++i) {
+        clock.set(QDateTime(today.addDays(-daysAgo), QTime(9 + i % 8, (i * 17) % 60)));
+        QList<pos::SaleLine> basket{saleLine(lines.at((i * 3) % lines.size()), 1 + i % 3)};
+        const bool onAccountSale = account && i % 3 == 2 && daysAgo < 190;
+        pos::SaleState s = saleState(tenders, totalOf(basket));
+        if (onAccountSale) {
+            onAccount(s, *account);
+            s.tendered = QStringLiteral("0");
+        }
+        pos::writeSale(db, s, basket);
+    }
+}
+
 // Two lines dearer 5% within the last month (the selling price alone, as the
 // till's change leaves it), the prices they have now.
 void addPriceChanges(DbConnection& db, const QList<Line>& lines)
@@ -299,6 +326,7 @@ void addDemoTrading(DbConnection& db)
         addPastSales(db, clock, tenders, lines);
         addAccountTrading(db, clock, tenders, lines);
         addAgedAccount(db, clock, tenders, lines, today);
+        addYearOfSales(db, clock, tenders, lines, today);
     }
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();

@@ -21,6 +21,8 @@
 #include "reference/demodata.h"
 #include "reports/accountexport.h"
 #include "reports/demotrading.h"
+#include "reports/reportlauncher.h"
+#include "reports/tradingcharts.h"
 #include "reports/stockmovements.h"
 #include "sale/productfinder.h"
 #include "catalogue/lookups.h"
@@ -766,6 +768,33 @@ private Q_SLOTS:
         QVERIFY(db.scalar("SELECT COUNT(*) FROM PRICEHISTORY WHERE TIMETRANS >= ?", {today.addMonths(-1)}).toInt() >= 2);
         QVERIFY(db.scalar("SELECT COUNT(*) FROM VIEW_LABELSPRINTED WHERE TRANSDATE >= ?", {QDateTime(today.addMonths(-1), QTime(0, 0))})
                     .toInt() >= 3);
+    }
+
+    // The demo's year of sales: the charts of the last twelve months have
+    // cash sales in each and account sales in some; the last month's trading
+    // figures show sales and the stock values of this workstation's rows.
+    void theTradingChartsAndReportHaveFigures()
+    {
+        test::TestEnv env{{}, test::demoShopSeed()};
+        DbConnection& db = env.db();
+        const QDate today = Clock::today();
+        int cashMonths = 0;
+        int accountMonths = 0;
+        for (int back = 0; back < 12; ++back) {
+            const QDate month = today.addMonths(-back);
+            const auto cash = reports::monthlySales(db, reports::SalesChart::Cash, month.year());
+            const auto account = reports::monthlySales(db, reports::SalesChart::Account, month.year());
+            if (cash[size_t(month.month() - 1)] > Money()) ++cashMonths;
+            if (account[size_t(month.month() - 1)] > Money()) ++accountMonths;
+        }
+        QVERIFY2(cashMonths >= 11, qPrintable(QString::number(cashMonths)));
+        QVERIFY2(accountMonths >= 3, qPrintable(QString::number(accountMonths)));
+        const QString branch = db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE LOCAL <> 0 ORDER BY BRANCHNO").toString();
+        reports::StockMovementsBuilder({today.addMonths(-1), today, branch, 5}).build(db);
+        const reports::GrossProfit g = reports::grossProfit(db, today.addMonths(-1), today, 5);
+        QVERIFY(g.sales > Money());
+        QVERIFY(g.openingStock > Money());
+        QVERIFY(g.closingStock > Money());
     }
 
     // The accounts of the class that earns both owe at the last period's

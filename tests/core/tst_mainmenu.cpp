@@ -472,23 +472,36 @@ private Q_SLOTS:
         test::TestEnv env;
         env.writeFile("QuillomartReports.ini", "[STOCK]\r\nOn Hand,OnHand.rpt\r\nSlow Movers,Slow.rpt\r\n[END]\r\n");
         auto& r = WindowRegistry::instance();
-        r.registerWindow("frmReportsAll", [] {
-            auto* w = new QWidget;
-            auto* l = new QVBoxLayout(w);
-            for (const char* name : {"cboRepName", "cboBranchName"}) {
-                auto* c = new QComboBox(w);
-                c->setObjectName(name);
-                l->addWidget(c);
+        // A launcher that takes its opening as the real one does.
+        struct Launcher : QWidget, ui::InputOf<ReportsOpening> {
+            Launcher()
+            {
+                auto* l = new QVBoxLayout(this);
+                for (const char* name : {"cboRepName", "cboBranchName"}) {
+                    auto* c = new QComboBox(this);
+                    c->setObjectName(name);
+                    l->addWidget(c);
+                }
+                for (const char* name : {"dtpSDate", "dtpEDate"}) {
+                    auto* d = new QDateEdit(this);
+                    d->setObjectName(name);
+                    d->setEnabled(false);
+                    l->addWidget(d);
+                }
+                findChild<QComboBox*>("cboBranchName")->setEnabled(false);
             }
-            for (const char* name : {"dtpSDate", "dtpEDate"}) {
-                auto* d = new QDateEdit(w);
-                d->setObjectName(name);
-                d->setEnabled(false);
-                l->addWidget(d);
+            void takeInput(const ReportsOpening& o) override
+            {
+                setWindowTitle(o.caption);
+                auto* list = findChild<QComboBox*>("cboRepName");
+                list->clear();
+                list->addItems(o.titles);
+                if (o.datesEnabled)
+                    for (auto* d : findChildren<QDateEdit*>()) d->setEnabled(*o.datesEnabled);
+                if (o.branchEnabled) findChild<QComboBox*>("cboBranchName")->setEnabled(*o.branchEnabled);
             }
-            w->findChild<QComboBox*>("cboBranchName")->setEnabled(false);
-            return w;
-        });
+        };
+        r.registerWindow(kReportsAll, [] { return new Launcher; });
         RegistryWithDialog opener(Authoriser::Cancel);
         QMainWindow w;
         buildMainMenu(&w);

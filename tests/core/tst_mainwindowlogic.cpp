@@ -97,8 +97,7 @@ private Q_SLOTS:
         test::TestEnv env({}, test::DbUse::SharedReadOnly);  // files alone: no database work
         test::ControlsScope scope;
         QVERIFY(QDir(env.folder()).mkdir("QuillomartReports.ini"));  // exists, but cannot be read as a file
-        scope.controls->values[test::RecordingControls::key("frmReportsAll", "cboRepName", "items")] = QStringList{"Old"};
-        LoadReportNames("[POS]");
+        QCOMPARE(reportTitles("[POS]", "Reports Error"), QStringList());
         QCOMPARE(env.messages().boxes.size(), 1);
         QCOMPARE(env.messages().boxes.first().title, QStringLiteral("Application Error"));
         QVERIFY(scope.controls->log.isEmpty());

@@ -333,44 +333,72 @@ private Q_SLOTS:
         QCOMPARE(opener.inputs.authorisations.size(), 1);
     }
 
+    // The report menus hand the launcher its caption, section titles and
+    // the fields they enable or show; nothing is written into its boxes.
+    void reportMenusHandOverTheirOpening_data()
+    {
+        QTest::addColumn<QString>("control");
+        QTest::addColumn<QString>("caption");
+        QTest::addColumn<QString>("section");
+        QTest::addColumn<QStringList>("titles");
+        QTest::addColumn<int>("dates");   // -1: left as it is
+        QTest::addColumn<int>("branch");  // -1: left as it is
+        QTest::addColumn<bool>("product");
+        QTest::newRow("POS") << "menuPOSReps" << "Point Of Sale Reports" << "[POS]" << QStringList{"Daily Sales", "Till Summary"} << 1 << 1
+                             << false;
+        QTest::newRow("POS operations") << "mnuPosOperations" << "Point Of Sale Operations Reports" << "[POSOPS]" << QStringList{} << 1
+                                        << 1 << false;
+        QTest::newRow("stocking") << "menuStockingReps" << "Stocking Reports" << "[STOCK]" << QStringList{} << 1 << 1 << false;
+        QTest::newRow("stocktake: empty section, branch off") << "menuStockTakeReps" << "StockTake Reports" << "[STOCKTAKE]" << QStringList{}
+                                                              << -1 << 0 << false;
+        QTest::newRow("product history") << "mnuProductHistory" << "Product History Reports" << "[PRODUCTHISTORY]"
+                                         << QStringList{"Movements"} << -1 << -1 << true;
+        QTest::newRow("system logs") << "mnuSysLogs" << "System Logs" << "[SYSTEMLOGS]" << QStringList{} << 1 << 0 << false;
+        QTest::newRow("profit and loss") << "mnuProfitAndLoss" << "General Ledger Reports" << "[GL]" << QStringList{} << 1 << 1 << false;
+    }
+    void reportMenusHandOverTheirOpening()
+    {
+        QFETCH(QString, control);
+        QFETCH(QString, caption);
+        QFETCH(QString, section);
+        QFETCH(QStringList, titles);
+        QFETCH(int, dates);
+        QFETCH(int, branch);
+        QFETCH(bool, product);
+        test::TestEnv env;
+        test::ControlsScope scope;
+        test::RecordingOpener opener;
+        env.writeFile("QuillomartReports.ini", kCatalogue);
+        MenuCommands(stocktake(false)).run(control);
+        QCOMPARE(opener.opened, QStringList{"frmReportsAll"});
+        QCOMPARE(opener.inputs.reportsAll.size(), 1);
+        const ReportsOpening o = opener.inputs.reportsAll.first();
+        QCOMPARE(o.caption, caption);
+        QCOMPARE(o.section, section);
+        QCOMPARE(o.titles, titles);
+        const auto state = [](const std::optional<bool>& b) { return b ? int(*b) : -1; };
+        QCOMPARE(state(o.datesEnabled), dates);
+        QCOMPARE(state(o.branchEnabled), branch);
+        QCOMPARE(o.showProduct, product);
+        QVERIFY(scope.controls->log.isEmpty());
+        QVERIFY(env.messages().boxes.isEmpty());
+    }
+
     void reportCommandsFillTheirWindows()
     {
         test::TestEnv env;
         test::ControlsScope scope;
         test::RecordingOpener opener;
         env.writeFile("QuillomartReports.ini", kCatalogue);
-        int setAtOpen = -1;
-        opener.onOpen = [&](const QString&) { setAtOpen = int(scope.controls->log.size()); };
         MenuCommands commands(stocktake(false));
         auto& c = *scope.controls;
 
-        commands.run("menuPOSReps");
-        QCOMPARE(opener.opened, QStringList{"frmReportsAll"});
-        QCOMPARE(c.value("frmReportsAll", {}, "windowTitle"), QVariant("Point Of Sale Reports"));
-        QCOMPARE(c.value("frmReportsAll", "cboRepName", "items").toStringList(), (QStringList{"Daily Sales", "Till Summary"}));
-        for (const char* control : {"dtpEDate", "dtpSDate", "cboBranchName"})
-            QCOMPARE(c.value("frmReportsAll", control, "enabled"), QVariant(true));
-        QCOMPARE(setAtOpen, int(c.log.size()));  // shown after its settings
-
-        commands.run("menuStockTakeReps");  // an empty section: an empty list, no message
-        QCOMPARE(c.value("frmReportsAll", {}, "windowTitle"), QVariant("StockTake Reports"));
-        QCOMPARE(c.value("frmReportsAll", "cboRepName", "items").toStringList(), QStringList());
-        QCOMPARE(c.value("frmReportsAll", "cboBranchName", "enabled"), QVariant(false));
-
-        const int before = int(c.log.size());
-        commands.run("mnuProductHistory");  // settings after showing
-        QCOMPARE(c.value("frmReportsAll", "cboRepName", "items").toStringList(), QStringList{"Movements"});
-        QCOMPARE(setAtOpen, before + 2);  // caption and list, then shown
-        QCOMPARE(c.value("frmReportsAll", "lblProduct", "visible"), QVariant(true));
-        QCOMPARE(c.value("frmReportsAll", "txtProduct", "tabStop"), QVariant(true));
-
         // The debtor and creditor reports are handed their caption, frame
         // and titles, nothing written into their boxes.
-        const int logged = int(c.log.size());
         commands.run("menuDebtorReps");
         commands.run("menuCreditorReps");
-        QCOMPARE(int(c.log.size()), logged);
-        QCOMPARE(opener.opened.mid(opener.opened.size() - 2), (QStringList{"frmAccDebtorCreditorReports", "frmAccDebtorCreditorReports"}));
+        QVERIFY(c.log.isEmpty());
+        QCOMPARE(opener.opened, (QStringList{"frmAccDebtorCreditorReports", "frmAccDebtorCreditorReports"}));
         QCOMPARE(opener.inputs.ledgerReports.size(), 2);
         const LedgerReportsOpening debtors = opener.inputs.ledgerReports[0], creditors = opener.inputs.ledgerReports[1];
         QCOMPARE(debtors.caption, "Debtors Reports");
@@ -409,7 +437,12 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), QStringList{"Failed to load Report Names"});
         QCOMPARE(env.messages().boxes.first().title, title);
         QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
-        QCOMPARE(scope.controls->value(window, list, "items"), QVariant(QStringList()));
+        if (window == "frmReportsAll") {
+            QCOMPARE(opener.inputs.reportsAll.size(), 1);
+            QVERIFY(opener.inputs.reportsAll.first().titles.isEmpty());
+        } else {
+            QCOMPARE(scope.controls->value(window, list, "items"), QVariant(QStringList()));
+        }
         QCOMPARE(opener.opened, QStringList{window});  // the window still opens
     }
 
@@ -441,11 +474,16 @@ private Q_SLOTS:
         MenuCommands commands(stocktake(false));
         commands.run("mnuShop2Reports");
         QVERIFY(opener.opened.isEmpty());
-        QVERIFY(scope.controls->log.isEmpty());
+        QVERIFY(opener.inputs.reportsAll.isEmpty());
         opener.authoriser = Authoriser::AdminOther;
         commands.run("mnuShop2Reports");
-        QCOMPARE(scope.controls->value("frmReportsAll", {}, "windowTitle"), QVariant("Management Reports"));
-        QCOMPARE(scope.controls->value("frmReportsAll", "cboRepName", "items").toStringList(), QStringList{"Margins"});
+        QCOMPARE(opener.opened, QStringList{"frmReportsAll"});
+        QCOMPARE(opener.inputs.reportsAll.size(), 1);
+        QCOMPARE(opener.inputs.reportsAll.first().caption, "Management Reports");
+        QCOMPARE(opener.inputs.reportsAll.first().titles, QStringList{"Margins"});
+        QCOMPARE(opener.inputs.reportsAll.first().datesEnabled, std::optional<bool>(true));
+        QCOMPARE(opener.inputs.reportsAll.first().branchEnabled, std::optional<bool>(true));
+        QVERIFY(scope.controls->log.isEmpty());
     }
 
     void tradingChartsMovedAfterOpening()
@@ -453,11 +491,12 @@ private Q_SLOTS:
         test::TestEnv env;
         test::ControlsScope scope;
         test::RecordingOpener opener;
-        int setAtOpen = -1;
-        opener.onOpen = [&](const QString&) { setAtOpen = int(scope.controls->log.size()); };
         MenuCommands(stocktake(false)).run("menuTradingCharts");
-        QCOMPARE(setAtOpen, 0);
-        QCOMPARE(scope.controls->value("frmCharts", {}, "geometryTwips").toRect(), QRect(0, 0, 11940, 7770));
+        QCOMPARE(opener.opened, QStringList{"frmCharts"});
+        QCOMPARE(opener.inputs.charts.size(), 1);
+        const ChartsOpening o = opener.inputs.charts.first();
+        QCOMPARE(QRect(o.left, o.top, o.width, o.height), QRect(0, 0, 11940, 7770));
+        QVERIFY(scope.controls->log.isEmpty());
     }
 
     void cashBookTransactions_data()

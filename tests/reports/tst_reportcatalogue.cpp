@@ -37,7 +37,7 @@ const QByteArray kCatalogue = "Loose,Loose.rpt\r\n"
 class TstReportCatalogue : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    // step: "list SECTION" (the report menus' loader), "ledger SECTION" (the
+    // step: "list SECTION" (the titles a report menu hands its window), "ledger SECTION" (the
     // cash book's), "file TITLE" (the template's path under the program
     // folder). What the named list then holds (or the path), and the boxes
     // shown ("title: text").
@@ -98,7 +98,7 @@ private Q_SLOTS:
         QStringList path;
         for (const QString& step : steps) {
             const QString arg = step.section(' ', 1);
-            if (step.startsWith("list ")) LoadReportNames(arg);
+            if (step.startsWith("list ")) lists->items[list] = reportTitles(arg, "Reports Error");
             else if (step.startsWith("ledger ")) LoadLedgerReportNames(arg);
             else path << catalogueTemplatePath(GetReportSetting(arg));
         }

@@ -7,6 +7,8 @@
 #include "reports/ui/frmaccageing.h"
 #include "reports/ui/frmaccdebtorcreditorreports.h"
 #include "reports/ui/frmaccrange.h"
+#include "reports/ui/frmcharts.h"
+#include "reports/ui/frmreportsall.h"
 #include "reports/ui/frmexportlinkedaccounttrans.h"
 
 namespace qm::reports {
@@ -30,6 +32,10 @@ ModuleDescription module()
         WindowRegistry::instance().registerWindow(QStringLiteral("frmAccAgeing"), [] { return new frmAccAgeing; });
         // Reports, "Debtors Reports" and "Creditors Reports".
         WindowRegistry::instance().registerWindow(kLedgerReports, [] { return new frmAccDebtorCreditorReports; });
+        // The eight report menus of Reports and Ledgers.
+        WindowRegistry::instance().registerWindow(kReportsAll, [] { return new frmReportsAll; });
+        // Reports, "Trading Charts".
+        WindowRegistry::instance().registerWindow(kTradingCharts, [] { return new frmCharts; });
     };
     return m;
 }

@@ -1,0 +1,44 @@
+#include "platform/windowimage.h"
+
+#include "core/apperror.h"
+
+#include <QPainter>
+#include <QPrinter>
+#include <QPrinterInfo>
+
+namespace qm {
+
+namespace {
+QString& pdfTarget()
+{
+    static QString file;
+    return file;
+}
+}  // namespace
+
+void setWindowImagePdf(const QString& pdfFile) { pdfTarget() = pdfFile; }
+
+void printWindowImage(const QImage& image, const QString& docName)
+{
+    std::unique_ptr<QPrinter> printer;
+    if (!pdfTarget().isEmpty()) {
+        printer = std::make_unique<QPrinter>(QPrinter::HighResolution);
+        printer->setOutputFormat(QPrinter::PdfFormat);
+        printer->setOutputFileName(pdfTarget());
+    } else {
+        const QPrinterInfo target = QPrinterInfo::defaultPrinter();
+        if (target.isNull()) throw AppError(482, QStringLiteral("Printer error"));
+        printer = std::make_unique<QPrinter>(target, QPrinter::HighResolution);
+    }
+    printer->setDocName(docName);
+    if (image.width() > image.height()) printer->setPageOrientation(QPageLayout::Landscape);
+    QPainter painter;
+    if (!painter.begin(printer.get())) throw AppError(482, QStringLiteral("Printer error"));
+    const QRect page = painter.viewport();
+    QSize size = image.size();
+    size.scale(page.size(), Qt::KeepAspectRatio);
+    painter.drawImage(QRect(page.topLeft(), size), image);
+    painter.end();
+}
+
+}  // namespace qm
