@@ -190,8 +190,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addReport(QStringLiteral("mnuProfitAndLoss"), QStringLiteral("[GL]"), false, all, QStringLiteral("General Ledger Reports"), datesAndBranch);
     add(QStringLiteral("menuDebtorReps"), [this] { ledgerReports(true); });
     add(QStringLiteral("menuCreditorReps"), [this] { ledgerReports(false); });
-    addReport(QStringLiteral("mnuCashBookReports"), QStringLiteral("[CASHBOOK]"), true, QStringLiteral("frmAccReports"),
-              QStringLiteral("Cashbook Reports"), {{QStringLiteral("chkIsCashBook"), kChecked, true}});
+    add(QStringLiteral("mnuCashBookReports"), [this] { cashBookReports(); });
     add(QStringLiteral("menuTradingCharts"), [this] { tradingCharts(); });
 
     // Ledgers menu.
@@ -372,6 +371,17 @@ void MenuCommands::ledgerReports(bool debtors)
     // Handed over also when the window is open already: it takes the new
     // caption, list and frame.
     showWindowHandingOver(kLedgerReports, opening);
+}
+
+void MenuCommands::cashBookReports()
+{
+    AccountListingOpening opening;
+    opening.caption = QStringLiteral("Cashbook Reports");
+    opening.titles = reportTitles(QStringLiteral("[CASHBOOK]"), QStringLiteral("General Ledger Reports Error"));
+    opening.cashBook = true;
+    // Handed over also when the window is open already: its list takes the
+    // titles afresh.
+    showWindowHandingOver(kCashBookReports, opening);
 }
 
 void MenuCommands::shiftEnd() { showWindow(kShiftEnd, ShiftOpening{}); }

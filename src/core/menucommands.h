@@ -91,6 +91,7 @@ private:
     // "Debtors Reports" and "Creditors Reports": the window handed its
     // caption, frame and the titles of the frame's catalogue section.
     void ledgerReports(bool debtors);
+    void cashBookReports();
     void shiftReadings();
     void cashBookTransactions();
     void tradingCharts();

@@ -109,11 +109,18 @@ void journals(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO ACC_JOURNALTYPES (JNLACCTYPE) VALUES (?)"), {QString::fromLatin1(type)});
 }
 
+// The postings of a date range for every account at once (the profit and
+// loss statement, a period's balances), read without walking the history.
+void postingDates(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_GLTRANS_DATE ON ACC_GLTRANSACTIONS (TRANSDATE)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}}};
+    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}, {4, postingDates}}};
 }
 
 }  // namespace qm::ledger

@@ -88,17 +88,19 @@ public:
     ~RecordingOpener() { setWindowOpener({}); }
     // The inputs the typed openings handed over, one list per type.
     struct Inputs : QObject, ui::InputOf<Authorisation>, ui::InputOf<ShiftOpening>, ui::InputOf<CashBookOpening>, ui::InputOf<PrepareOpening>,
-                    ui::InputOf<LedgerReportsOpening> {
+                    ui::InputOf<LedgerReportsOpening>, ui::InputOf<AccountListingOpening> {
         void takeInput(const Authorisation& a) override { authorisations << a; }
         void takeInput(const ShiftOpening& s) override { shifts << s; }
         void takeInput(const CashBookOpening& c) override { cashBooks << c; }
         void takeInput(const PrepareOpening& s) override { stocktakes << s; }
         void takeInput(const LedgerReportsOpening& o) override { ledgerReports << o; }
+        void takeInput(const AccountListingOpening& o) override { accountListings << o; }
         QList<Authorisation> authorisations;
         QList<ShiftOpening> shifts;
         QList<CashBookOpening> cashBooks;
         QList<PrepareOpening> stocktakes;
         QList<LedgerReportsOpening> ledgerReports;
+        QList<AccountListingOpening> accountListings;
     } inputs;
     // Answers a window opened for its result: handBack(window) with a window
     // that hands the result back.

@@ -6,6 +6,9 @@
 #include "reports/reportsschema.h"
 #include "reports/ui/frmaccageing.h"
 #include "reports/ui/frmaccdebtorcreditorreports.h"
+#include "reports/ui/frmaccglaccounts.h"
+#include "reports/ui/frmaccprofitandloss.h"
+#include "reports/ui/frmaccreports.h"
 #include "reports/ui/frmaccrange.h"
 #include "reports/ui/frmexportlinkedaccounttrans.h"
 
@@ -30,6 +33,12 @@ ModuleDescription module()
         WindowRegistry::instance().registerWindow(QStringLiteral("frmAccAgeing"), [] { return new frmAccAgeing; });
         // Reports, "Debtors Reports" and "Creditors Reports".
         WindowRegistry::instance().registerWindow(kLedgerReports, [] { return new frmAccDebtorCreditorReports; });
+        // Ledgers, General Ledger, "Reports".
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccGLAccounts"), [] { return new frmAccGLAccounts; });
+        // Ledgers, Cashbook, "Reports".
+        WindowRegistry::instance().registerWindow(kCashBookReports, [] { return new frmAccReports; });
+        // Opened by name only: no menu item leads to it.
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccProfitAndLoss"), [] { return new frmAccProfitAndLoss; });
     };
     return m;
 }
