@@ -236,6 +236,16 @@ QString Dialect::integerList(const QList<int>& keys)
 
 QString Dialect::upper(const QString& expr) const { return QStringLiteral("UPPER(%1)").arg(expr); }
 
+QString Dialect::byteOrder(const QString& expr) const
+{
+    switch (m_engine) {
+    case Engine::PostgreSQL: return QStringLiteral("(%1) COLLATE \"C\"").arg(expr);
+    case Engine::SqlServer: return QStringLiteral("(%1) COLLATE Latin1_General_BIN2").arg(expr);
+    case Engine::SQLite: break;
+    }
+    return QStringLiteral("(%1) COLLATE BINARY").arg(expr);
+}
+
 QString Dialect::foldedIndex(const QString& name, const QString& table, const QString& column, const QString& more) const
 {
     return QStringLiteral("CREATE INDEX %1 ON %2 (%3%4)").arg(name, table, folded(column), more);

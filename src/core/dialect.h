@@ -65,6 +65,10 @@ public:
     static QString fold(const QString& text);
     // Expression for a column upper-cased (report texts; not for look-ups).
     QString upper(const QString& expr) const;
+    // A text expression compared in byte order, letter case counting, the
+    // same on every engine (account-number ranges): COLLATE BINARY on
+    // SQLite, COLLATE "C" on PostgreSQL, a binary collation on SQL Server.
+    QString byteOrder(const QString& expr) const;
 
     // The index serving textEquals() and textStartsWith() on SQLite, and
     // textEquals() and ordering by folded() on PostgreSQL; `more` are further

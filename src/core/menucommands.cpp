@@ -182,8 +182,7 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addLauncher(QStringLiteral("mnuProfitAndLoss"), QStringLiteral("[GL]"), QStringLiteral("General Ledger Reports"), true, true);
     add(QStringLiteral("menuDebtorReps"), [this] { ledgerReports(true); });
     add(QStringLiteral("menuCreditorReps"), [this] { ledgerReports(false); });
-    addReport(QStringLiteral("mnuCashBookReports"), QStringLiteral("[CASHBOOK]"), true, QStringLiteral("frmAccReports"),
-              QStringLiteral("Cashbook Reports"), {{QStringLiteral("chkIsCashBook"), kChecked, true}});
+    add(QStringLiteral("mnuCashBookReports"), [this] { cashBookReports(); });
     add(QStringLiteral("menuTradingCharts"), [this] { tradingCharts(); });
 
     // Ledgers menu.
@@ -241,19 +240,6 @@ void MenuCommands::addOpen(const QString& control, Gate gate, const WindowRef<vo
         if (!a) return;
         if (busyPointer) busy();
         showWindow(window, *a);
-    });
-}
-
-void MenuCommands::addReport(const QString& control, const QString& section, bool ledger, const QString& window, const QString& caption,
-                             QList<std::tuple<QString, QString, QVariant>> settings, bool settingsAfterShow, Gate gate)
-{
-    add(control, [=] {
-        if (!passGate(gate)) return;
-        setCaption(window, caption);
-        LoadLedgerReportNames(section);
-        if (settingsAfterShow) open(window);
-        for (const auto& [c, property, value] : settings) setControl(window, c, property, value);
-        if (!settingsAfterShow) open(window);
     });
 }
 
@@ -382,6 +368,17 @@ void MenuCommands::ledgerReports(bool debtors)
     // Handed over also when the window is open already: it takes the new
     // caption, list and frame.
     showWindowHandingOver(kLedgerReports, opening);
+}
+
+void MenuCommands::cashBookReports()
+{
+    AccountListingOpening opening;
+    opening.caption = QStringLiteral("Cashbook Reports");
+    opening.titles = reportTitles(QStringLiteral("[CASHBOOK]"), QStringLiteral("General Ledger Reports Error"));
+    opening.cashBook = true;
+    // Handed over also when the window is open already: its list takes the
+    // titles afresh.
+    showWindowHandingOver(kCashBookReports, opening);
 }
 
 void MenuCommands::shiftEnd() { showWindow(kShiftEnd, ShiftOpening{}); }

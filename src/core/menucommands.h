@@ -77,8 +77,6 @@ private:
     void addOpen(const QString& control, Gate gate, const QString& window, bool warn = false, bool busy = false);
     // The same for a window handed the authorisation that let it open.
     void addOpen(const QString& control, Gate gate, const WindowRef<void, Authorisation>& window, bool warn = false, bool busy = false);
-    void addReport(const QString& control, const QString& section, bool ledger, const QString& window, const QString& caption,
-                   QList<std::tuple<QString, QString, QVariant>> settings, bool settingsAfterShow = false, Gate gate = Gate::None);
     // A report menu: the launcher handed its caption, section titles and the
     // fields enabled (unset: left as they are) or shown.
     void addLauncher(const QString& control, const QString& section, const QString& caption, std::optional<bool> dates,
@@ -96,6 +94,7 @@ private:
     // "Debtors Reports" and "Creditors Reports": the window handed its
     // caption, frame and the titles of the frame's catalogue section.
     void ledgerReports(bool debtors);
+    void cashBookReports();
     void shiftReadings();
     void cashBookTransactions();
     void tradingCharts();

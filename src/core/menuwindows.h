@@ -66,5 +66,14 @@ struct ChartsOpening {
     int height = 7770;
 };
 inline constexpr WindowRef<void, ChartsOpening> kTradingCharts{"frmCharts"};
+// The cash-book reports window, as its command opens it: the caption, the
+// titles of the catalogue's "[CASHBOOK]" section (the list takes them in
+// place of what it held) and the cash-book switch.
+struct AccountListingOpening {
+    QString caption;
+    QStringList titles;
+    bool cashBook = false;
+};
+inline constexpr WindowRef<void, AccountListingOpening> kCashBookReports{"frmAccReports"};
 
 }  // namespace qm

@@ -2,7 +2,6 @@
 
 #include "core/apperror.h"
 #include "core/messages.h"
-#include "core/windowcontrols.h"
 #include "core/workstation.h"
 
 #include <QFile>
@@ -25,21 +24,6 @@ QString rightTrimmedBlanks(QString s)
 {
     while (s.endsWith(QLatin1Char(' '))) s.chop(1);
     return s;
-}
-
-void loadInto(const QString& window, const QString& list, const QString& section, const QString& warningTitle)
-{
-    if (!QFile::exists(reportCataloguePath())) {
-        msgBox(QStringLiteral("Failed to load Report Names"), warningTitle, MsgIcon::Warning);
-        setControl(window, list, QStringLiteral("items"), QStringList());
-        return;
-    }
-    try {
-        const QByteArray bytes = readCatalogue();
-        setControl(window, list, QStringLiteral("items"), catalogueTitles(bytes, section));
-    } catch (const AppError& e) {
-        showStandardError(e);
-    }
 }
 
 }  // namespace
@@ -121,11 +105,6 @@ QStringList reportTitles(const QString& section, const QString& warningTitle)
         showStandardError(e);
         return {};
     }
-}
-
-void LoadLedgerReportNames(const QString& section)
-{
-    loadInto(QStringLiteral("frmAccReports"), QStringLiteral("cboRepName"), section, QStringLiteral("General Ledger Reports Error"));
 }
 
 }  // namespace qm

@@ -41,9 +41,5 @@ QString GetReportSetting(const QString& title);
 // catalogue shows "Failed to load Report Names" (warningTitle) and gives
 // none; any other failure shows the standard error box and gives none.
 QStringList reportTitles(const QString& section, const QString& warningTitle);
-// Adds the titles of one section to frmAccReports.cboRepName; a missing
-// catalogue shows "Failed to load Report Names" ("General Ledger Reports
-// Error") and leaves the list as it was.
-void LoadLedgerReportNames(const QString& section);
 
 }  // namespace qm

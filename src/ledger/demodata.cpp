@@ -98,6 +98,59 @@ void addDemoCashBook(DbConnection& db, const JournalWriter& who, int sales, int 
     CashBook::save(db, std::nullopt, petty, waiting, who);
 }
 
+// A few months of trading on the demo ledger, one journal per month for
+// each of the takings, the cost of the goods sold, the rent and the
+// electricity, so the balance listings and the profit and loss statement
+// show figures.
+void addDemoPostings(DbConnection& db, const JournalWriter& who)
+{
+    CreateMainAccount(db, QStringLiteral("1400"), kCurrentAssets, QStringLiteral("Stock"));
+    const int stock = insertAccount(db, QStringLiteral("1400"), QStringLiteral("001"), kCurrentAssets, QStringLiteral("Stock on Hand"), false);
+    const int cost = insertAccount(db, QStringLiteral("5000"), QStringLiteral("001"), 11, QStringLiteral("Cost of Goods Sold"), false);
+    const auto id = [&db](const char* mainNo, const char* subNo) {
+        const auto a = findAccount(db, QString::fromLatin1(mainNo), QString::fromLatin1(subNo));
+        return a ? a->id : 0;
+    };
+    const int sales = id("4000", "001"), rent = id("6000", "001"), power = id("6000", "002"), cash = id("1300", "009");
+    struct Month {
+        const char* takings;
+        const char* goodsCost;
+        const char* rent;
+        const char* power;
+    };
+    static const Month months[] = {{"18450.00", "11070.00", "4500.00", "820.35"},
+                                   {"21230.50", "12738.30", "4500.00", "765.10"},
+                                   {"19875.25", "11925.15", "4500.00", "910.80"}};
+    const QDate thisMonth = Clock::today().addDays(1 - Clock::today().day());
+    for (int m = 0; m < 3; ++m) {
+        // The 15th of each of the three months before this one.
+        const QDate day = thisMonth.addMonths(m - 3).addDays(14);
+        const auto journal = [&](int debitAccount, int creditAccount, const char* amount, const QString& details, const QString& ref) {
+            const qint64 journalId = NextJournalID(db);
+            GLRow dr;
+            dr.branchNo = who.localBranch;
+            dr.journalId = journalId;
+            dr.lineNo = 1;
+            dr.transDate = day;
+            dr.periodId = GetAccPeriodID(db, day);
+            dr.details = details;
+            dr.ref = ref;
+            GLRow cr = dr;
+            cr.lineNo = 2;
+            dr.accountId = debitAccount;
+            dr.debit = *Money::parse(QString::fromLatin1(amount));
+            cr.accountId = creditAccount;
+            cr.credit = dr.debit;
+            WriteGLTransactions(db, {dr, cr});
+        };
+        const Month& figures = months[m];
+        journal(cash, sales, figures.takings, QStringLiteral("Takings for the month"), QStringLiteral("DEMO-SLS"));
+        journal(cost, stock, figures.goodsCost, QStringLiteral("Cost of goods sold"), QStringLiteral("DEMO-COS"));
+        journal(rent, cash, figures.rent, QStringLiteral("Shop rent"), QStringLiteral("DEMO-EXP"));
+        journal(power, cash, figures.power, QStringLiteral("Electricity"), QStringLiteral("DEMO-EXP"));
+    }
+}
+
 }  // namespace
 
 void addDemoRows(DbConnection& db)
@@ -113,6 +166,8 @@ void addDemoRows(DbConnection& db)
     CreateMainAccount(db, QStringLiteral("6000"), 4, QStringLiteral("Operating Expenses"));
     reference::setLedgerControlAccounts(db, {QStringLiteral("1100"), kCurrentAssets, QStringLiteral("2100"), kCurrentLiabilities});
     addDemoJournals(db);
+    const QVariant local = db.scalar(QStringLiteral("SELECT MIN(BRANCHNO) FROM BRANCHES WHERE LOCAL <> 0"));
+    addDemoPostings(db, JournalWriter{1, local.isNull() ? 1 : local.toInt()});
     tx.commit();
 }
 

@@ -109,11 +109,27 @@ void journals(DbConnection& db)
         db.execute(QStringLiteral("INSERT INTO ACC_JOURNALTYPES (JNLACCTYPE) VALUES (?)"), {QString::fromLatin1(type)});
 }
 
+// The postings of a date range for every account at once, read without
+// walking the history; and an account's postings by day with their amounts
+// in the index itself, so that the sums of an account's postings before a
+// day (an opening balance) or within a period read the index alone, never
+// the rows. The account index it takes the place of served the same
+// look-ups by account and day.
+void postingDates(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_GLTRANS_DATE ON ACC_GLTRANSACTIONS (TRANSDATE)"));
+    db.ddl(db.engine() == Engine::SQLite
+               ? QStringLiteral("CREATE INDEX IX_GLTRANS_ACCOUNTSUMS ON ACC_GLTRANSACTIONS (ACCOUNTID, TRANSDATE, DR_AMOUNT, CR_AMOUNT)")
+               : QStringLiteral("CREATE INDEX IX_GLTRANS_ACCOUNTSUMS ON ACC_GLTRANSACTIONS (ACCOUNTID, TRANSDATE) INCLUDE (DR_AMOUNT, CR_AMOUNT)"));
+    db.ddl(db.engine() == Engine::SqlServer ? QStringLiteral("DROP INDEX IX_GLTRANS_ACCOUNT ON ACC_GLTRANSACTIONS")
+                                            : QStringLiteral("DROP INDEX IX_GLTRANS_ACCOUNT"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}}};
+    return SchemaModule{QStringLiteral("ledger"), {{1, createV1}, {2, foldedIndexes}, {3, journals}, {4, postingDates}}};
 }
 
 }  // namespace qm::ledger

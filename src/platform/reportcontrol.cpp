@@ -58,6 +58,7 @@ void ReportControl::reset()
     m_window = {};
     m_file.clear();
     m_slots.clear();
+    m_keys.clear();
     m_destination = Destination::Preview;
 }
 
@@ -76,6 +77,8 @@ QMap<QString, QVariant> ReportControl::parameterValues(const ReportTemplate& rep
         // Slots in their order: a later one of the same name wins.
         for (const Slot& s : m_slots)
             if (s.name.compare(p.name, Qt::CaseInsensitive) == 0) given = s.value;
+        const auto key = m_keys.constFind(p.name.toUpper());
+        if (key != m_keys.constEnd()) given = *key;
         if (!given) throw AppError::typeMismatch();
         const QVariant& v = *given;
         const bool isDate = v.typeId() == QMetaType::QDate;

@@ -71,6 +71,11 @@ public:
     const QString& reportFileName() const { return m_file; }
     // Slot i (from 0); a later slot of the same name wins.
     void setParameterField(int slot, const QString& text);
+    // A value the program binds itself for a parameter the template
+    // declares, outside the numbered slots: the key of a work table's rows
+    // (the workstation's till number), which no slot text can reach or
+    // change: it wins over a slot of the same name. reset() clears them.
+    void bindKey(const QString& name, const QVariant& value) { m_keys.insert(name.toUpper(), value); }
     void setDestination(Destination d) { m_destination = d; }
     Destination destination() const { return m_destination; }
 
@@ -91,6 +96,7 @@ private:
     ReportTemplate::PreviewWindow m_window;
     QString m_file;
     QMap<int, Slot> m_slots;
+    QMap<QString, QVariant> m_keys;
     Destination m_destination = Destination::Preview;
 };
 

@@ -58,11 +58,27 @@ void createV2(DbConnection& db)
     db.execute(QStringLiteral("INSERT INTO REP_AGEINGLOCK (LOCKID, TAKEN) VALUES (1, 0)"));
 }
 
+// The ledger listings' and the profit and loss statement's work tables:
+// each workstation's rows under its till number, replaced whole by its own
+// next build and read by its own report only.
+void createV3(DbConnection& db)
+{
+    db.ddl(QStringLiteral(
+        "CREATE TABLE TEMP_ACC_BALANCES (TILLNO INTEGER NOT NULL, ACCOUNTID INTEGER NOT NULL, OPENINGBALANCE_DR {MONEY} DEFAULT 0, "
+        "OPENINGBALANCE_CR {MONEY} DEFAULT 0, CLOSINGBALANCE_DR {MONEY} DEFAULT 0, CLOSINGBALANCE_CR {MONEY} DEFAULT 0, "
+        "PRIMARY KEY (TILLNO, ACCOUNTID))"));
+    db.ddl(QStringLiteral(
+        "CREATE TABLE ACC_REPORTING (TILLNO INTEGER NOT NULL, REPORTORDERID INTEGER NOT NULL, DETAILSONE VARCHAR(100), "
+        "DETAILSTWO VARCHAR(100), AMOUNTONE {MONEY} DEFAULT 0, AMOUNTTWO {MONEY} DEFAULT 0, AMOUNTTHREE {MONEY} DEFAULT 0, "
+        "BOLDTEXT {BOOL} DEFAULT 0, UNDERLINECOLTWO {BOOL} DEFAULT 0, UNDERLINEBOTTOM {BOOL} DEFAULT 0, UNDERLINETOP {BOOL} DEFAULT 0, "
+        "PRIMARY KEY (TILLNO, REPORTORDERID))"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("reports"), {{1, createV1}, {2, createV2}}};
+    return SchemaModule{QStringLiteral("reports"), {{1, createV1}, {2, createV2}, {3, createV3}}};
 }
 
 }  // namespace qm::reports

@@ -448,6 +448,13 @@ private Q_SLOTS:
         // The float's rows: the sales account, the cash control and the petty cash.
         QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF = 'PC-DEMO'"), 3);
         QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_JOURNALSETUP_TENDERS WHERE TENDERTYPE = 3"), 1);
+        // Three months of takings, cost of goods sold, rent and electricity,
+        // two rows a journal, on the sales, cost of sales and expense accounts
+        // the statement reads.
+        QCOMPARE(shop.count("SELECT COUNT(*) FROM ACC_GLTRANSACTIONS WHERE REF LIKE 'DEMO-%'"), 24);
+        QCOMPARE(shop.count("SELECT COUNT(DISTINCT A.ACCOUNTYPEID) FROM ACC_GLTRANSACTIONS T INNER JOIN ACC_ACCOUNTNAMES A ON "
+                            "A.ACCOUNTID = T.ACCOUNTID WHERE T.REF LIKE 'DEMO-%' AND A.ACCOUNTYPEID IN (1, 4, 11)"),
+                 3);
     }
 
     void toolbarButtonsPassTheMenuItemsGate()

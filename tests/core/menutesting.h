@@ -88,7 +88,8 @@ public:
     ~RecordingOpener() { setWindowOpener({}); }
     // The inputs the typed openings handed over, one list per type.
     struct Inputs : QObject, ui::InputOf<Authorisation>, ui::InputOf<ShiftOpening>, ui::InputOf<CashBookOpening>, ui::InputOf<PrepareOpening>,
-                    ui::InputOf<LedgerReportsOpening>, ui::InputOf<ReportsOpening>, ui::InputOf<ChartsOpening> {
+                    ui::InputOf<LedgerReportsOpening>, ui::InputOf<ReportsOpening>, ui::InputOf<ChartsOpening>,
+                    ui::InputOf<AccountListingOpening> {
         void takeInput(const Authorisation& a) override { authorisations << a; }
         void takeInput(const ShiftOpening& s) override { shifts << s; }
         void takeInput(const CashBookOpening& c) override { cashBooks << c; }
@@ -96,6 +97,7 @@ public:
         void takeInput(const LedgerReportsOpening& o) override { ledgerReports << o; }
         void takeInput(const ReportsOpening& o) override { reportsAll << o; }
         void takeInput(const ChartsOpening& o) override { charts << o; }
+        void takeInput(const AccountListingOpening& o) override { accountListings << o; }
         QList<Authorisation> authorisations;
         QList<ShiftOpening> shifts;
         QList<CashBookOpening> cashBooks;
@@ -103,6 +105,7 @@ public:
         QList<LedgerReportsOpening> ledgerReports;
         QList<ReportsOpening> reportsAll;
         QList<ChartsOpening> charts;
+        QList<AccountListingOpening> accountListings;
     } inputs;
     // Answers a window opened for its result: handBack(window) with a window
     // that hands the result back.

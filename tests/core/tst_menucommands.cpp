@@ -408,10 +408,15 @@ private Q_SLOTS:
         QVERIFY(creditors.frame == LedgerReportFrame::Creditors);
         QCOMPARE(creditors.titles, QStringList());  // no such section
 
+        // The cash-book reports likewise: caption, titles and the switch.
         commands.run("mnuCashBookReports");
-        QCOMPARE(c.value("frmAccReports", {}, "windowTitle"), QVariant("Cashbook Reports"));
-        QCOMPARE(c.value("frmAccReports", "cboRepName", "items").toStringList(), QStringList{"Cash Book"});
-        QCOMPARE(c.value("frmAccReports", "chkIsCashBook", "checked"), QVariant(true));
+        QVERIFY(c.log.isEmpty());
+        QCOMPARE(opener.opened.last(), "frmAccReports");
+        QCOMPARE(opener.inputs.accountListings.size(), 1);
+        const AccountListingOpening cash = opener.inputs.accountListings[0];
+        QCOMPARE(cash.caption, "Cashbook Reports");
+        QCOMPARE(cash.titles, QStringList{"Cash Book"});
+        QVERIFY(cash.cashBook);
         QVERIFY(env.messages().boxes.isEmpty());
     }
 
@@ -422,7 +427,6 @@ private Q_SLOTS:
         QTest::addColumn<QString>("list");
         QTest::addColumn<QString>("title");
         QTest::newRow("POS") << "menuPOSReps" << "frmReportsAll" << "cboRepName" << "Reports Error";
-        QTest::newRow("cash book") << "mnuCashBookReports" << "frmAccReports" << "cboRepName" << "General Ledger Reports Error";
     }
     void missingCatalogue()
     {
@@ -444,6 +448,21 @@ private Q_SLOTS:
             QCOMPARE(scope.controls->value(window, list, "items"), QVariant(QStringList()));
         }
         QCOMPARE(opener.opened, QStringList{window});  // the window still opens
+    }
+
+    // Without a catalogue the cash-book reports still open, with the warning
+    // (its own title) and no titles.
+    void cashBookReportsWithoutCatalogue()
+    {
+        test::TestEnv env;
+        test::RecordingOpener opener;
+        MenuCommands(stocktake(false)).run("mnuCashBookReports");
+        QCOMPARE(env.messages().texts(), QStringList{"Failed to load Report Names"});
+        QCOMPARE(env.messages().boxes.first().title, "General Ledger Reports Error");
+        QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Warning);
+        QCOMPARE(opener.opened, QStringList{"frmAccReports"});
+        QCOMPARE(opener.inputs.accountListings.size(), 1);
+        QCOMPARE(opener.inputs.accountListings[0].titles, QStringList());
     }
 
     // Without a catalogue the debtor and creditor reports still open, with

@@ -99,7 +99,7 @@ private Q_SLOTS:
         for (const QString& step : steps) {
             const QString arg = step.section(' ', 1);
             if (step.startsWith("list ")) lists->items[list] = reportTitles(arg, "Reports Error");
-            else if (step.startsWith("ledger ")) LoadLedgerReportNames(arg);
+            else if (step.startsWith("ledger ")) lists->items[list] = reportTitles(arg, "General Ledger Reports Error");
             else path << catalogueTemplatePath(GetReportSetting(arg));
         }
         setWindowControls(nullptr);

@@ -271,6 +271,26 @@ private Q_SLOTS:
         env.writeFile("P.rpt", "#title: P\n#param: P text\n#body:\n[{{P}}]\n");
         report.setReportFileName(env.file("P.rpt"));
         QVERIFY_THROWS_EXCEPTION(AppError, report.parameterValues(ReportTemplate::fromFile(env.file("P.rpt"))));
+        report.bindKey("P", 3);
+        report.reset();
+        QVERIFY_THROWS_EXCEPTION(AppError, report.parameterValues(ReportTemplate::fromFile(env.file("P.rpt"))));
+    }
+
+    // A key the program binds reaches the parameter of its name (case
+    // ignored) without a slot, and no slot of that name can change it.
+    void boundKeyOutsideTheSlots()
+    {
+        test::TestEnv env({}, test::DbUse::SharedReadOnly);
+        env.writeFile("K.rpt", "#title: K\n#param: From date\n#param: TillNo integer\n#body:\n[{{TillNo}}]\n");
+        const ReportTemplate t = ReportTemplate::fromFile(env.file("K.rpt"));
+        ReportControl report(env.db());
+        report.setParameterField(0, "From; date(2013,03,01);true");
+        report.bindKey("TILLNO", 6);
+        QCOMPARE(report.parameterValues(t).value("TillNo").toInt(), 6);
+        report.setParameterField(1, "TILLNO;9;true");
+        QCOMPARE(report.parameterValues(t).value("TillNo").toInt(), 6);
+        report.bindKey("TILLNO", "x");  // still checked against the parameter's type
+        QVERIFY_THROWS_EXCEPTION(AppError, report.parameterValues(t));
     }
 };
 

@@ -6,6 +6,9 @@
 #include "reports/reportsschema.h"
 #include "reports/ui/frmaccageing.h"
 #include "reports/ui/frmaccdebtorcreditorreports.h"
+#include "reports/ui/frmaccglaccounts.h"
+#include "reports/ui/frmaccprofitandloss.h"
+#include "reports/ui/frmaccreports.h"
 #include "reports/ui/frmaccrange.h"
 #include "reports/ui/frmcharts.h"
 #include "reports/ui/frmreportsall.h"
@@ -36,6 +39,12 @@ ModuleDescription module()
         WindowRegistry::instance().registerWindow(kReportsAll, [] { return new frmReportsAll; });
         // Reports, "Trading Charts".
         WindowRegistry::instance().registerWindow(kTradingCharts, [] { return new frmCharts; });
+        // Ledgers, General Ledger, "Reports".
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccGLAccounts"), [] { return new frmAccGLAccounts; });
+        // Ledgers, Cashbook, "Reports".
+        WindowRegistry::instance().registerWindow(kCashBookReports, [] { return new frmAccReports; });
+        // Opened by name only: no menu item leads to it.
+        WindowRegistry::instance().registerWindow(QStringLiteral("frmAccProfitAndLoss"), [] { return new frmAccProfitAndLoss; });
     };
     return m;
 }

@@ -1,0 +1,85 @@
+#include "reports/ui/frmaccglaccounts.h"
+
+#include "core/globals.h"
+#include "core/session.h"
+#include "core/workstation.h"
+
+#include <QCheckBox>
+#include <QDateEdit>
+#include <QLineEdit>
+#include <QPushButton>
+
+namespace qm::reports {
+
+frmAccGLAccounts::frmAccGLAccounts(QWidget* parent)
+    : frmAccGLAccounts(QStringLiteral("frmAccGLAccounts"), QStringLiteral("General Ledger Accounts"), true, parent)
+{
+    setFixedSize(330, 170);
+    m_commands->place(60, 126, 120, 30, 8);
+    orderTabs(nullptr);
+}
+
+frmAccGLAccounts::frmAccGLAccounts(const QString& name, const QString& caption, bool endIncluded, QWidget* parent)
+    : FormWindow(name, caption, parent), m_endIncluded(endIncluded)
+{
+    m_accFrom = ui::namedEdit(this, QStringLiteral("txtAccNoFrom"), 20);
+    m_accTo = ui::namedEdit(this, QStringLiteral("txtAccNoTo"), 20);
+    ui::labelled(this, QStringLiteral("Acc No Fom "), QStringLiteral("lblAccNoFrom"), m_accFrom, 8, 10, 80, 120);
+    ui::labelled(this, QStringLiteral("To "), QStringLiteral("lblAccNoTo"), m_accTo, 8, 38, 80, 120);
+    m_start = ui::namedDateEdit(this, QStringLiteral("dtpSDate"));
+    m_end = ui::namedDateEdit(this, QStringLiteral("dtpEDate"));
+    ui::labelled(this, QStringLiteral("From "), QStringLiteral("lblFrom"), m_start, 8, 66, 80, 120);
+    ui::labelled(this, QStringLiteral("TO "), QStringLiteral("lblTo"), m_end, 8, 94, 80, 120);
+    m_cashBook = new QCheckBox(this);
+    m_cashBook->setObjectName(QStringLiteral("chkIsCashBook"));
+    m_cashBook->hide();
+    m_commands = std::make_unique<ui::CommandRow>(this, std::initializer_list<ui::Command>{
+        {QStringLiteral("Preview (F4)"), QStringLiteral("cmdPreview"), [this] { preview(); }, Qt::Key_F4},
+        {QStringLiteral("&Close (F7)"), QStringLiteral("cmdClose"), [this] { close(); }, Qt::Key_F7},
+    });
+    // The number check only warns: the box keeps its text and the focus
+    // goes where the operator sent it.
+    for (QLineEdit* box : {m_accFrom, m_accTo})
+        ui::onFocusOut(box, [box] { ui::runGuarded([box] { checkListingAccountNumber(db(), box->text()); }); });
+}
+
+void frmAccGLAccounts::orderTabs(QWidget* beforeButtons)
+{
+    if (beforeButtons)
+        ui::tabOrder({m_accFrom, m_accTo, m_start, m_end, beforeButtons, m_commands->buttons()[0], m_commands->buttons()[1]});
+    else ui::tabOrder({m_accFrom, m_accTo, m_start, m_end, m_commands->buttons()[0], m_commands->buttons()[1]});
+}
+
+void frmAccGLAccounts::opened()
+{
+    ui::runGuarded([this] {
+        const ReportPeriod period = defaultReportPeriod(db(), Clock::today());
+        m_start->setDate(period.from);
+        m_end->setDate(period.to);
+    });
+}
+
+AccountBalancesRequest frmAccGLAccounts::request() const
+{
+    AccountBalancesRequest r;
+    r.from = m_start->date();
+    r.to = m_end->date();
+    r.accNoFrom = m_accFrom->text();
+    r.accNoTo = m_accTo->text();
+    r.cashBook = m_cashBook->isChecked();
+    r.endIncluded = m_endIncluded;
+    return r;
+}
+
+QString frmAccGLAccounts::templatePath() const { return accountListingTemplate(m_cashBook->isChecked()); }
+
+void frmAccGLAccounts::preview()
+{
+    const AccountBalancesRequest r = request();
+    bool built = false;
+    ui::runGuarded([&] { built = BuildAccountBalances(db(), session().tillNo, r) > 0; });
+    if (!built) return;
+    ui::runGuarded([&] { previewAccountListing(db(), session().tillNo, templatePath(), accountListingSlots(session().branch.name, r)); });
+}
+
+}  // namespace qm::reports

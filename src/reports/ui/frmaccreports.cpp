@@ -1,0 +1,32 @@
+#include "reports/ui/frmaccreports.h"
+
+#include "core/reportcatalogue.h"
+
+#include <QCheckBox>
+#include <QPushButton>
+
+namespace qm::reports {
+
+frmAccReports::frmAccReports(QWidget* parent)
+    : frmAccGLAccounts(QStringLiteral("frmAccReports"), QStringLiteral("GL Reports"), false, parent)
+{
+    setFixedSize(330, 200);
+    m_reports = new ui::PopupComboBox(this);
+    m_reports->setObjectName(QStringLiteral("cboRepName"));
+    m_reports->setEditable(false);
+    ui::labelled(this, QStringLiteral("Report Name "), QStringLiteral("lblRepName"), m_reports, 8, 122, 80, 220);
+    m_commands->place(60, 156, 120, 30, 8);
+    orderTabs(m_reports);
+}
+
+void frmAccReports::takeInput(const AccountListingOpening& opening)
+{
+    m_reports->setItems(opening.titles);
+    if (m_reports->count() > 0) m_reports->setCurrentIndex(0);
+    setWindowTitle(opening.caption);
+    m_cashBook->setChecked(opening.cashBook);
+}
+
+QString frmAccReports::templatePath() const { return catalogueTemplatePath(GetReportSetting(m_reports->currentText())); }
+
+}  // namespace qm::reports
