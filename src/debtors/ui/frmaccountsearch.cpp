@@ -131,7 +131,7 @@ void frmAccountSearch::opening()
     m_shown.reset();
     m_itemFound = false;
     edit("txtDefaultTenderExchangeRate")->setText(QStringLiteral("1"));
-    m_corporate->setVisible(chooserSalesFlag());
+    m_corporate->setVisible(m_mode == ChooserMode::Sales || m_mode == ChooserMode::Number);
     chooserOpened();
     fillList(QString(), true);
     edit("txtAccountNo")->setFocus();
@@ -181,7 +181,7 @@ void frmAccountSearch::LoadAccountByNumber()
         ClearAccountFields();
         return;
     }
-    const auto a = lookUpChooserAccount(db(), number, chooserSalesFlag());
+    const auto a = lookUpChooserAccount(db(), number, chooserOnlyNotOnHold(m_mode));
     if (!a) {
         ClearAccountFields();
         return;
@@ -216,7 +216,7 @@ void frmAccountSearch::searchSurname()
         if (isVisible()) m_list->setFocus();
         return;
     }
-    const bool sales = chooserSalesFlag();
+    const bool sales = chooserOnlyNotOnHold(m_mode);
     fillList(text, sales);
     const auto first = firstSurnameMatch(db(), text, sales);
     if (!first) {
@@ -241,7 +241,7 @@ void frmAccountSearch::ok()
     // What OK hands over is always the fields of one account: a number typed
     // but not yet looked up is looked up first.
     if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
-    ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_shown));
+    ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_mode, m_shown));
     m_finished = true;
     close();
 }
@@ -275,7 +275,7 @@ void frmAccountSearch::exportEdi()
 
 void frmAccountSearch::corporateDetails()
 {
-    if (!chooserSalesFlag()) return;
+    if (m_mode != ChooserMode::Sales && m_mode != ChooserMode::Number) return;
     const auto answer = WindowRegistry::instance().openModal(pos::kDeliveryPrompt, pos::DeliveryPanel::CorporateMember);
     if (answer && answer->corporateMember) m_corporateMember = answer->corporateMember;
 }

@@ -205,11 +205,8 @@ void frmDebtorAccount::save()
 
 void frmDebtorAccount::search()
 {
-    g().AccountSearchFromSales = false;
-    g().AccountSearchFromQuotation = false;
-    g().AccountSearchReturnsNumber = false;
     chooserCancelled(ChooserEnd::Closed);
-    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal(kAccountSearch);
+    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal(kAccountSearch, ChooserMode::DebtorAccount);
     if (chosen) {
         edit("txtAccountNo")->setText(chosen->accountNo);
         if (!chosen->accountNo.trimmed().isEmpty()) lookUpAccount();
