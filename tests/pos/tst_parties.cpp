@@ -109,6 +109,7 @@ private slots:
     void cancelKeysForgetOnlyTheirParty_data();
     void cancelKeysForgetOnlyTheirParty();
     void customerContinue();
+    void eachListKeepsItsOwnPick();
     void loadCashCustomer();
     void branchLoyaltyCheck_data();
     void branchLoyaltyCheck();
@@ -360,6 +361,33 @@ void tst_Parties::customerContinue()
 
     QCOMPARE(t.parties.customerPicked(std::nullopt), std::nullopt);  // nothing picked
     QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::NothingPicked);
+}
+
+// A lay-by account or a sales person picked after the customer is never
+// taken for the customer (nor for the Fund button), and a customer search
+// that picked nothing leaves no customer to continue with.
+void tst_Parties::eachListKeepsItsOwnPick()
+{
+    Till t;
+    const auto customer = pickedOf(PickListKind::Customers, {"17", "Moyo", "Ann", "Main St", "Avondale", "", "", "", "", "600100", "7"});
+    const auto layby = pickedOf(PickListKind::LaybyAccounts, {"21", "Dube", "Bo", "", "", "", "", "", "50.00", "True"});
+    const auto rep = pickedOf(PickListKind::SalesPersons, {"8", "Phiri", "Joe", "", "", "", ""});
+    QVERIFY(customer && layby && rep);
+    t.parties.customerPicked(customer);
+    QCOMPARE(t.parties.laybyPicked(layby), std::optional<QString>(QStringLiteral("Dube Bo")));
+    QVERIFY(t.parties.salesPersonPicked(rep));
+    QCOMPARE(t.parties.chosenCustomer()->id, 17);
+    QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::Taken);
+    QCOMPARE(t.party().customerId, 17);
+    QCOMPARE(t.party().laybyAccountId, QStringLiteral("21"));
+    QCOMPARE(t.party().salesRepId, 8);
+
+    t.party().customerId = 0;
+    QCOMPARE(t.parties.customerPicked(std::nullopt), std::nullopt);
+    t.parties.laybyPicked(layby);
+    QVERIFY(!t.parties.chosenCustomer());
+    QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::NothingPicked);
+    QCOMPARE(t.party().customerId, 0);
 }
 
 void tst_Parties::loadCashCustomer()
