@@ -134,17 +134,6 @@ bool isAccountOnHold(DbConnection& db, int accountId)
     return !r || yesNo(r->value(0));
 }
 
-namespace {
-ChooserEnd g_lastEnd = ChooserEnd::Closed;
-}
-
-ChooserEnd lastChooserEnd() { return g_lastEnd; }
-
-void chooserOpened()
-{
-    g_lastEnd = ChooserEnd::Closed;
-}
-
 ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::optional<ChooserAccount>& shown)
 {
     ChosenAccount chosen;
@@ -155,11 +144,8 @@ ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::opt
                MsgIcon::Warning);
         chosen = ChosenAccount();
     }
-    g_lastEnd = ChooserEnd::Ok;
     return chosen;
 }
-
-void chooserCancelled(ChooserEnd how) { g_lastEnd = how; }
 
 QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePrefix)
 {

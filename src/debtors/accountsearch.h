@@ -53,20 +53,13 @@ Rate GetTenderExchangeRate(DbConnection& db, int tranType);
 // Whether the account is on hold now (a missing account counts as on hold).
 bool isAccountOnHold(DbConnection& db, int accountId);
 
-// The chooser opens: no end recorded yet.
-void chooserOpened();
 // OK: what the chooser hands back for the shown account (none() when no
 // account is shown). In sales mode an account that is on hold by now is
 // refused with the warning "This account is on hold and may not have sales
 // processed" and none is handed back.
 ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::optional<ChooserAccount>& shown);
-// Cancel or closing: nothing is handed back.
-// Cancel in debtor-account mode empties the caller's fields; closing from the
-// title bar leaves them.
-enum class ChooserEnd { Ok, Cancel, Closed };
-void chooserCancelled(ChooserEnd how = ChooserEnd::Cancel);
-// How the chooser last ended.
-ChooserEnd lastChooserEnd();
+// Cancel or closing: no account is handed back (kAccountSearchEnding says
+// which of the two it was).
 
 // One row of the debtor pick list.
 struct DebtorNameRow {

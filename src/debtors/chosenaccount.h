@@ -60,6 +60,16 @@ struct TillAccountChoice {
 };
 inline constexpr WindowRef<TillAccountChoice, ChooserMode> kTillAccountSearch{"frmAccountSearch"};
 
+// The same chooser as the debtor account window opens it: how it ended (OK,
+// Cancel, which empties the caller's fields, or the title bar's close box,
+// which leaves them) and, after OK, the account as above.
+enum class ChooserEnd { Ok, Cancel, Closed };
+struct ChooserEnding {
+    ChooserEnd end = ChooserEnd::Closed;
+    std::optional<ChosenAccount> account;
+};
+inline constexpr WindowRef<ChooserEnding, ChooserMode> kAccountSearchEnding{"frmAccountSearch"};
+
 // The account the chooser shows, handed to the windows it opens on it: the
 // account history and the medical-aid claim export.
 struct AccountShown {

@@ -238,7 +238,6 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addLedger(db);
-        chooserOpened();
         const bool onlyNotOnHold = chooserOnlyNotOnHold(ChooserMode(mode));
         const ChosenAccount c = chooserAccepted(db, ChooserMode(mode),
                                                 account.isEmpty() ? std::nullopt : lookUpChooserAccount(db, account, onlyNotOnHold));
@@ -258,7 +257,6 @@ private Q_SLOTS:
             QCOMPARE(c.accountId, 0);
             QCOMPARE(c.tenderRate, Rate(1));
         }
-        QCOMPARE(lastChooserEnd(), ChooserEnd::Ok);
         QVERIFY(env.messages().boxes.isEmpty());
     }
 
@@ -295,7 +293,6 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addLedger(db);
-        chooserOpened();
         const auto shown = lookUpChooserAccount(db, "A001", true);
         QVERIFY(shown);
         db.execute("UPDATE DEBTORS SET ONHOLD = 1 WHERE ACCOUNTID = 2");  // blocked at another workstation
@@ -342,8 +339,10 @@ private Q_SLOTS:
             QVERIFY(w);
             QTest::keyClick(w->findChild<QLineEdit*>("txtSurname"), Qt::Key_Escape);
         });
-        QVERIFY(!r.openModal(kAccountSearch, ChooserMode::Quotation));
-        QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
+        const std::optional<ChooserEnding> ending = r.openModal(kAccountSearchEnding, ChooserMode::Quotation);
+        QVERIFY(ending);
+        QCOMPARE(ending->end, ChooserEnd::Cancel);
+        QVERIFY(!ending->account);
         QVERIFY(!r.loaded(QStringLiteral("frmAccountSearch")));
     }
 
@@ -411,7 +410,8 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QLineEdit*>("txtCreditLimit")->text(), QStringLiteral("1,000.00"));
         // Cancel keeps the caller's text.
         QTest::keyClick(surname, Qt::Key_F7);
-        QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
+        QVERIFY(w.ending());
+        QCOMPARE(w.ending()->end, ChooserEnd::Cancel);
         QVERIFY(!w.result());
 
         w.show();

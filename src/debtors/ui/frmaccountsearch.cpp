@@ -132,7 +132,8 @@ void frmAccountSearch::opening()
     m_itemFound = false;
     edit("txtDefaultTenderExchangeRate")->setText(QStringLiteral("1"));
     m_corporate->setVisible(m_mode == ChooserMode::Sales || m_mode == ChooserMode::Number);
-    chooserOpened();
+    m_end = ChooserEnd::Closed;
+    ui::ResultOf<ChooserEnding>::clearResult();
     fillList(QString(), true);
     edit("txtAccountNo")->setFocus();
 }
@@ -242,13 +243,14 @@ void frmAccountSearch::ok()
     // but not yet looked up is looked up first.
     if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
     ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_mode, m_shown));
+    m_end = ChooserEnd::Ok;
     m_finished = true;
     close();
 }
 
 void frmAccountSearch::cancel()
 {
-    chooserCancelled();
+    m_end = ChooserEnd::Cancel;
     m_finished = true;
     close();
 }
@@ -283,9 +285,11 @@ void frmAccountSearch::corporateDetails()
 void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
-    if (!m_finished) chooserCancelled(ChooserEnd::Closed);
+    if (!m_finished) m_end = ChooserEnd::Closed;
     // The till takes the account (or nothing) with the corporate details.
     ui::ResultOf<TillAccountChoice>::setResult({ui::ResultOf<ChosenAccount>::result(), m_corporateMember});
+    // The debtor account window takes how it ended, with the account.
+    ui::ResultOf<ChooserEnding>::setResult({m_end, ui::ResultOf<ChosenAccount>::result()});
     FormWindow::closeEvent(e);
 }
 

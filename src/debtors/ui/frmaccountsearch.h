@@ -26,13 +26,16 @@ namespace qm::debtors {
 class frmAccountSearch : public ui::FormWindow,
                          public ui::InputOf<ChooserMode>,
                          public ui::ResultOf<ChosenAccount>,
-                         public ui::ResultOf<TillAccountChoice> {
+                         public ui::ResultOf<TillAccountChoice>,
+                         public ui::ResultOf<ChooserEnding> {
     Q_OBJECT
 public:
     explicit frmAccountSearch(QWidget* parent = nullptr);
     // Who opens it (see chosenaccount.h); kept until the next opening says.
     void takeInput(const ChooserMode& mode) override { m_mode = mode; }
     ChooserMode mode() const { return m_mode; }
+    // How the last opening ended, with the account after OK.
+    const std::optional<ChooserEnding>& ending() const { return ui::ResultOf<ChooserEnding>::result(); }
     // The account handed back (what kAccountSearch gives its caller).
     using ui::ResultOf<ChosenAccount>::result;
 
@@ -72,6 +75,7 @@ private:
     bool m_itemFound = false;
     bool m_finished = false;
     ChooserMode m_mode = ChooserMode::DebtorAccount;
+    ChooserEnd m_end = ChooserEnd::Closed;
     // What F5's delivery prompt handed back since the window opened.
     std::optional<QString> m_corporateMember;
     bool m_filling = false;
