@@ -70,7 +70,7 @@ void windowOpens(benchmark::State& state, const QString& engine)
     std::mt19937 floorRng(1);
     int i = 0;
     bench::interleaved(state, [&] { floorPk(*db, floorRng); }, [&] {
-        g().SearchString = QString::fromLatin1(kPrefixes[i++ % 10]);
+        window.takeInput(pos::FinderQuery{QString::fromLatin1(kPrefixes[i++ % 10])});
         window.opening();
         if (window.model()->rowCount() != 100) state.SkipWithError("short page");
     });

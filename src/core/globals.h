@@ -1,7 +1,7 @@
 #pragma once
 // The program-wide values every window and subsystem shares: the connection,
 // who is logged in where, the workstation's settings, the branch's switches,
-// what a pick list handed back and the document in
+// and the document in
 // hand. One instance for the program run (qm::g()); nothing is stored, and
 // nothing clears them at log off: each value keeps what its writer last set.
 
@@ -87,26 +87,6 @@ struct Globals {
     bool GetUserForEachPosTrans = false;
     bool TillsOnline = false;
     bool MicroSaleLocked = false;
-
-    // Pick-list results and search modes.
-    QString SearchString;
-    QString SelectedSurname;
-    QString SelectedFirstName;
-    QString SelectedCellPhoneNo;
-    QString SelectedStreet;
-    QString SelectedArea;
-    QString SelectedCity;
-    QString SelectedEmail;
-    QString SelectedLoyaltyBarcode;
-    QString SelectedClientId;
-    QString SelectedLaybyBalance;
-    QString SelectedLaybyActive;
-    bool AccountSearchFromSales = false;
-    bool AccountSearchFromQuotation = false;
-    bool AccountSearchReturnsNumber = false;
-    int ReprintCategoryID = 0;
-    QString ReprintBranchNo;
-    QString ReprintBranchName;
 
     // The document in hand.
     int SaleLineCount = 0;

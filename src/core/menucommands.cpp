@@ -104,16 +104,14 @@ MenuCommands::MenuCommands(MenuServices s) : m_s(std::move(s))
     addOpen(QStringLiteral("cmdDepartment"), Gate::None, QStringLiteral("frmDepartments"));
     add(QStringLiteral("menuSuppliers"), [this] {
         busy();
-        open(QStringLiteral("frmSupplier"));
-        setControl(QStringLiteral("frmSupplier"), QString(), QStringLiteral("windowState"), QStringLiteral("normal"));
+        open(QStringLiteral("frmSupplier"), WindowMode::Restored);
     });
     addOpen(QStringLiteral("mnuMergeSuppliers"), Gate::AdministratorOperatorRule, QStringLiteral("frmSupplierMerge"));
     addOpen(QStringLiteral("mnuPricingStructure"), Gate::AdministratorOperatorRule, QStringLiteral("frmPricingStructure"));
     addOpen(QStringLiteral("mnuDeptExhangeRates"), Gate::PlainAuthorisation, QStringLiteral("frmForexEchangeRates"));
     add(QStringLiteral("menuProducts"), [] {
         if (!passGate(Gate::Authorisation)) return;
-        open(QStringLiteral("frmProducts"));
-        setControl(QStringLiteral("frmProducts"), QString(), QStringLiteral("windowState"), QStringLiteral("normal"));
+        open(QStringLiteral("frmProducts"), WindowMode::Restored);
     });
     addOpen(QStringLiteral("mnuMergeProducts"), Gate::Authorisation, QStringLiteral("frmProductMerge"));
     addOpen(QStringLiteral("cmdReceive"), Gate::CheckAuthorisationWhenByTwo, kReceive, true, true);

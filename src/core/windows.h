@@ -12,7 +12,9 @@
 
 namespace qm {
 
-enum class WindowMode { Modeless, Modal };
+// Restored: modeless, and back at its normal size when the operator had
+// minimised or maximised it (the menu's suppliers and products).
+enum class WindowMode { Modeless, Modal, Restored };
 
 using WindowOpener = std::function<void(const QString& name, WindowMode mode)>;
 

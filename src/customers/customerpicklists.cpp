@@ -2,7 +2,6 @@
 
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/valueconv.h"
 
 #include <QSqlQuery>
@@ -17,25 +16,6 @@ QString amount(const QVariant& v)
 {
     if (v.isNull()) return {};
     return fmt::plain(Money::fromVariant(v));
-}
-
-// The values each list hands back, in the order of its data columns after
-// the id; null for a column the list does not hand back.
-QList<QString*> targets(PickListKind kind)
-{
-    Globals& gl = g();
-    switch (kind) {
-    case PickListKind::Customers:
-        return {&gl.SelectedSurname, &gl.SelectedFirstName, &gl.SelectedStreet, &gl.SelectedArea, &gl.SelectedCity,
-                &gl.SelectedCellPhoneNo, &gl.SelectedEmail, nullptr, &gl.SelectedLoyaltyBarcode, &gl.SelectedClientId};
-    case PickListKind::SalesPersons:
-        return {&gl.SelectedSurname, &gl.SelectedFirstName, &gl.SelectedStreet, &gl.SelectedArea, &gl.SelectedCity,
-                &gl.SelectedCellPhoneNo};
-    case PickListKind::LaybyAccounts:
-        return {&gl.SelectedSurname, &gl.SelectedFirstName, &gl.SelectedStreet, &gl.SelectedArea, &gl.SelectedCity,
-                &gl.SelectedCellPhoneNo, &gl.SelectedEmail, &gl.SelectedLaybyBalance, &gl.SelectedLaybyActive};
-    }
-    return {};
 }
 
 }  // namespace
@@ -99,22 +79,42 @@ QList<PickRow> pickListRows(DbConnection& db, PickListKind kind, const QString& 
     return rows;
 }
 
-bool handBackPick(PickListKind kind, const PickRow& row)
+std::optional<PickedPerson> pickedOf(PickListKind kind, const PickRow& row)
 {
-    Globals& gl = g();
-    const QList<QString*> values = targets(kind);
-    if (row.isEmpty() || !isNumeric(row.first())) {
-        gl.SearchString.clear();
-        for (QString* v : values)
-            if (v) v->clear();
-        return false;
+    if (row.isEmpty() || !isNumeric(row.first())) return std::nullopt;
+    const auto cell = [&row](int i) { return i < row.size() ? row[i] : QString(); };
+    PickedPerson p;
+    p.id = toInt32(row.first());
+    p.surname = cell(1);
+    p.firstName = cell(2);
+    p.street = cell(3);
+    p.area = cell(4);
+    p.city = cell(5);
+    p.cellPhoneNo = cell(6);
+    switch (kind) {
+    case PickListKind::Customers:
+        p.email = cell(7);
+        p.loyaltyBarcode = cell(9);
+        p.clientId = isNumeric(cell(10)) ? toInt32(cell(10)) : 0;
+        break;
+    case PickListKind::SalesPersons: break;
+    case PickListKind::LaybyAccounts:
+        p.email = cell(7);
+        p.laybyBalance = fmt::parseMoney(cell(8));
+        p.laybyActive = cell(9).compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0;
+        break;
     }
-    gl.SearchString = row.first();
-    for (int i = 0; i < values.size(); ++i)
-        if (values[i]) *values[i] = i + 1 < row.size() ? row[i + 1] : QString();
-    return true;
+    return p;
 }
 
-void handBackNothing() { g().SearchString.clear(); }
+PickListRef pickListRef(PickListKind kind)
+{
+    switch (kind) {
+    case PickListKind::Customers: return kCustomerPick;
+    case PickListKind::SalesPersons: return kSalesPersonPick;
+    case PickListKind::LaybyAccounts: return kLaybyPick;
+    }
+    return kCustomerPick;
+}
 
 }  // namespace qm::pos

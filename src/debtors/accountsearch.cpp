@@ -2,7 +2,6 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -30,29 +29,6 @@ QString surnameKey(DbConnection& db) { return db.dialect().sortKey(QStringLitera
 QString bySurname(DbConnection& db) { return surnameKey(db) + QStringLiteral(", D.ACCOUNTID"); }
 
 }  // namespace
-
-ChooserMode chooserMode()
-{
-    const Globals& v = g();
-    if (v.AccountSearchFromSales && !v.AccountSearchReturnsNumber) return ChooserMode::Sales;
-    if (v.AccountSearchReturnsNumber) return ChooserMode::Number;
-    if (v.AccountSearchFromQuotation) return ChooserMode::Quotation;
-    return ChooserMode::DebtorAccount;
-}
-
-bool chooserSalesFlag() { return g().AccountSearchFromSales; }
-
-NumberModeChooser::NumberModeChooser()
-{
-    g().AccountSearchFromSales = true;
-    g().AccountSearchReturnsNumber = true;
-}
-
-NumberModeChooser::~NumberModeChooser()
-{
-    g().AccountSearchFromSales = false;
-    g().AccountSearchReturnsNumber = false;
-}
 
 QList<ChooserListRow> chooserPage(DbConnection& db, const QString& surnamePrefix, bool onlyNotOnHold, const ChooserListRow* after,
                                   int rows)
@@ -158,41 +134,8 @@ bool isAccountOnHold(DbConnection& db, int accountId)
     return !r || yesNo(r->value(0));
 }
 
-namespace {
-ChooserEnd g_lastEnd = ChooserEnd::Closed;
-}
-
-ChooserEnd lastChooserEnd() { return g_lastEnd; }
-
-void chooserOpened()
+ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::optional<ChooserAccount>& shown)
 {
-    g_lastEnd = ChooserEnd::Closed;
-}
-
-namespace {
-
-// The program-wide values each mode's callers read after OK. The sales,
-// quotation and debtor-account windows take the typed result and need none;
-// the number mode's callers (debtor payments, manufacturing orders) read the
-// account number from SearchString.
-void handOn(ChooserMode mode, const ChosenAccount& chosen)
-{
-    switch (mode) {
-    case ChooserMode::Number:
-        g().SearchString = chosen.accountNo;
-        break;
-    case ChooserMode::Sales:
-    case ChooserMode::Quotation:
-    case ChooserMode::DebtorAccount:
-        break;
-    }
-}
-
-}  // namespace
-
-ChosenAccount chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown)
-{
-    const ChooserMode mode = chooserMode();
     ChosenAccount chosen;
     if (shown && !shown->accountNo.isEmpty()) chosen = shown->chosen();
     if (mode == ChooserMode::Sales && !chosen.none() && (shown->onHold || isAccountOnHold(db, chosen.accountId))) {
@@ -201,13 +144,8 @@ ChosenAccount chooserAccepted(DbConnection& db, const std::optional<ChooserAccou
                MsgIcon::Warning);
         chosen = ChosenAccount();
     }
-    handOn(mode, chosen);
-    g().AccountSearchFromSales = false;
-    g_lastEnd = ChooserEnd::Ok;
     return chosen;
 }
-
-void chooserCancelled(ChooserEnd how) { g_lastEnd = how; }
 
 QList<DebtorNameRow> debtorNamesList(DbConnection& db, const QString& surnamePrefix)
 {

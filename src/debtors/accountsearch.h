@@ -3,11 +3,8 @@
 // account with its current balance and available credit, and what its OK
 // hands back to the window that opened it.
 //
-// Contract for callers: set AccountSearchFromSales, AccountSearchReturnsNumber
-// and AccountSearchFromQuotation, then open "frmAccountSearch" with
-// WindowRegistry::openModal(kAccountSearch) and take the typed result (see
-// chosenaccount.h). Number mode also hands the account number on in
-// SearchString, which the callers of that mode read.
+// Callers open "frmAccountSearch" with WindowRegistry::openModal(kAccountSearch,
+// mode) and take the typed result (see chosenaccount.h).
 
 #include "core/money.h"
 #include "core/windowref.h"
@@ -22,12 +19,6 @@ class DbConnection;
 }
 
 namespace qm::debtors {
-
-enum class ChooserMode { Sales, Number, Quotation, DebtorAccount };
-// The mode the three program-wide values give, in the order they are tested.
-ChooserMode chooserMode();
-// AccountSearchFromSales: only accounts not on hold are offered.
-bool chooserSalesFlag();
 
 struct ChooserListRow {
     QString accountNo, surname, firstName, title, street, area, city, tel;
@@ -62,32 +53,13 @@ Rate GetTenderExchangeRate(DbConnection& db, int tranType);
 // Whether the account is on hold now (a missing account counts as on hold).
 bool isAccountOnHold(DbConnection& db, int accountId);
 
-// The chooser in number mode for the scope (AccountSearchFromSales and
-// AccountSearchReturnsNumber set, so accounts on hold are left out), both
-// switches cleared again at its end: the debtor payment window's way in.
-class NumberModeChooser {
-public:
-    NumberModeChooser();
-    ~NumberModeChooser();
-    NumberModeChooser(const NumberModeChooser&) = delete;
-    NumberModeChooser& operator=(const NumberModeChooser&) = delete;
-};
-
-// The chooser opens: no end recorded yet.
-void chooserOpened();
 // OK: what the chooser hands back for the shown account (none() when no
 // account is shown). In sales mode an account that is on hold by now is
 // refused with the warning "This account is on hold and may not have sales
-// processed" and none is handed back. Number mode writes the account number
-// (or "") into SearchString. Clears AccountSearchFromSales.
-ChosenAccount chooserAccepted(DbConnection& db, const std::optional<ChooserAccount>& shown);
-// Cancel or closing: nothing is handed back; SearchString keeps its value.
-// Cancel in debtor-account mode empties the caller's fields; closing from the
-// title bar leaves them.
-enum class ChooserEnd { Ok, Cancel, Closed };
-void chooserCancelled(ChooserEnd how = ChooserEnd::Cancel);
-// How the chooser last ended.
-ChooserEnd lastChooserEnd();
+// processed" and none is handed back.
+ChosenAccount chooserAccepted(DbConnection& db, ChooserMode mode, const std::optional<ChooserAccount>& shown);
+// Cancel or closing: no account is handed back (kAccountSearchEnding says
+// which of the two it was).
 
 // One row of the debtor pick list.
 struct DebtorNameRow {

@@ -10,7 +10,7 @@
 namespace qm::documents {
 
 ReportInvoiceInputs reportInvoiceInputs(const QString& keptAccountNo, bool payment, const AccountHolder& holder,
-                                        const QString& changeText)
+                                        const QString& changeText, const DeliveryAddress& delivery)
 {
     const Globals& gl = g();
     ReportInvoiceInputs in;
@@ -21,7 +21,7 @@ ReportInvoiceInputs reportInvoiceInputs(const QString& keptAccountNo, bool payme
     in.tillNo = gl.TillNo;
     in.amountTendered = gl.AmountTendered;
     in.changeText = changeText;
-    in.delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
+    in.delivery = delivery;
     in.holder = holder;
     in.vatRegNo = gl.VatRegNo;
     in.accInvCopies = gl.AccInvCopies;

@@ -41,11 +41,11 @@ struct ReportInvoiceInputs {
     int accInvCopies = 0;
 };
 // The program-wide values of the document just saved (CurrentTransNo,
-// UserFullName, TillNo, AmountTendered, the delivery address, VatRegNo,
-// AccInvCopies) with what the screen kept: the account number, the payment
-// flag, the account holder and the change as shown.
+// UserFullName, TillNo, AmountTendered, VatRegNo, AccInvCopies) with what the
+// screen kept: the account number, the payment flag, the account holder, the
+// change as shown and the sale's delivery address.
 ReportInvoiceInputs reportInvoiceInputs(const QString& keptAccountNo, bool payment, const AccountHolder& holder,
-                                        const QString& changeText);
+                                        const QString& changeText, const DeliveryAddress& delivery = {});
 
 struct ReportInvoice {
     QString templateName;  // "CashInvoice.rpt", "AccReceipt.rpt" or "AccInvoice.rpt"

@@ -188,7 +188,6 @@ std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const Br
     // The connection is this search's alone and goes when the search ends.
     const std::shared_ptr<DbConnection> remote = openBranchDatabase(branch);
     const QString t = productText.trimmed();
-    g().SearchString = t;
     const Dialect::Condition name = remote->dialect().textMatchesPattern(QStringLiteral("P.PRODUCTNAME"), t + QLatin1Char('%'));
     QVariantList binds = name.binds;
     binds << pricing.dispensarySectionId;
@@ -205,6 +204,7 @@ std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const Br
     remote->close();
 
     OtherBranchSearch out;
+    out.text = t;
     for (const QSqlRecord& r : records) {
         out.rows << OtherBranchStockRow{r.value(0).toString(), r.value(1).toString(), r.value(2).toString(), r.value(3).toString(),
                                         r.value(4).toString(),  r.value(5).toString(), r.value(9).toString()};

@@ -81,6 +81,7 @@ struct OtherBranchStockRow {
 };
 
 struct OtherBranchSearch {
+    QString text;  // the product text searched, trimmed
     QList<OtherBranchStockRow> rows;
     // A row that could not be formatted stopped the formatting there (the
     // rows after it keep the query's texts); the error to show.
@@ -91,8 +92,7 @@ struct OtherBranchSearch {
 // read, the branch's database opened read-only, the stock lines whose name
 // begins with the trimmed text listed (codes from 10, not discontinued, not
 // in the workstation's dispensary section), and the connection closed
-// whatever happens. SearchString takes the trimmed text once the connection
-// is open. Throws AppError when the branch cannot be reached or queried.
+// whatever happens. Throws AppError when the branch cannot be reached or queried.
 std::optional<OtherBranchSearch> searchOtherBranch(DbConnection& local, const BranchConnection& branch, const QString& productText);
 
 }  // namespace qm::pos

@@ -4,7 +4,6 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -92,9 +91,8 @@ QList<FormRow> dosageForms(DbConnection& db, const QString& searchText)
 
 std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry)
 {
-    Globals& gl = g();
     if (!isNumeric(entry)) throw AppError::typeMismatch();
-    gl.CurrentTransNo = toInt32(entry);
+    const qint64 number = toInt32(entry);
     // The number is compared as typed: 12.7 finds no document 12 or 13.
     const Money typed = *fmt::parseMoney(entry);
     std::optional<QSqlRecord> row;
@@ -102,13 +100,9 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
         row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT T.IBT_BRANCH, T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
                                                             "ON T.TRANTYPE = Y.TRANTYPE WHERE Y.CATEGORYID = ? AND T.TRANSNO = ?"),
                                              1),
-                          {categoryId, qint64(gl.CurrentTransNo)});
+                          {categoryId, number});
     if (!row) {
-        gl.CurrentTransNo = 0;
-        gl.ReprintBranchName.clear();
-        gl.ReprintBranchNo.clear();
         msgBox(QStringLiteral("Transaction NOT FOUND"), QStringLiteral("Inventory Reprints"), MsgIcon::Warning);
-        gl.ReprintCategoryID = 0;
         return std::nullopt;
     }
     ReprintDocument d;
@@ -120,10 +114,6 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
         const QVariant name = db.scalar(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = ?"), {branch});
         d.branchName = name.isValid() ? name.toString() : QString();
     }
-    gl.CurrentTransNo = d.transNo;
-    gl.ReprintBranchNo = d.branchNo;
-    gl.ReprintBranchName = d.branchName;
-    gl.ReprintCategoryID = 0;
     return d;
 }
 

@@ -2,10 +2,9 @@
 // The pick lists and the prompt that the back-office windows share: the
 // dosage form list, the extended product search, the dispensary drug list
 // and the document number prompt for reprints. Each list runs its query when
-// it opens and hands the chosen row back through the program-wide values its
-// callers read (SearchString and the Selected... values). Typed search text
-// is a value: a quote is a quote, while "%" and "_" stay wildcards in the
-// name comparisons.
+// it opens and hands the chosen row back typed. Typed search text is a value:
+// a quote is a quote, while "%" and "_" stay wildcards in the name
+// comparisons.
 
 #include "catalogue/dosageform.h"
 #include "catalogue/productsearch.h"
@@ -36,11 +35,10 @@ struct ReprintDocument {
     QString branchNo;    // IBT_BRANCH as text
     QString branchName;  // "" without another branch
 };
-// The document of the kind (TRANTYPE category) under the number typed:
-// CurrentTransNo, ReprintBranchNo and ReprintBranchName are set, and
-// ReprintCategoryID goes back to 0. Not found: the three emptied (0) and
-// "Transaction NOT FOUND" shown. An entry that is no number, or too large
-// for a document number, throws (nothing is looked up).
+// The document of the kind (TRANTYPE category) under the number typed, with
+// its branch. Not found: nothing, after "Transaction NOT FOUND". An entry
+// that is no number, or too large for a document number, throws (nothing is
+// looked up).
 std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry);
 // Enter in the prompt: the look-up, true when the prompt closes. An error is
 // shown in the prompt's own box (the number and the text with no blank
@@ -130,8 +128,7 @@ struct DrugPick {
     Quantity quantity;   // the stock, or in stocktake mode the count
     int warehouseId = 0;
 };
-// The search text a caller hands the drug list typed (instead of SearchString),
-// and, from the stocktake capture, the count it lists for.
+// The search text a caller hands the drug list typed, and, from the stocktake capture, the count it lists for.
 struct DrugSearch {
     QString text;
     std::optional<StocktakeCount> stocktake;

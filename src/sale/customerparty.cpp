@@ -3,18 +3,16 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/gates.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 
 namespace qm::pos {
 
-bool takeChosenCustomer(SaleParty& party)
+bool takeChosenCustomer(SaleParty& party, const std::optional<PickedPerson>& customer)
 {
-    const Globals& gl = g();
-    if (!isNumeric(gl.SearchString)) return false;
-    party.customerId = toInt32(gl.SearchString);
-    if (gl.SelectedLoyaltyBarcode.trimmed().isEmpty()) {
+    if (!customer) return false;
+    party.customerId = customer->id;
+    if (customer->loyaltyBarcode.trimmed().isEmpty()) {
         msgBox(QStringLiteral("You can no longer process Customer Loyalty without barcode. Please capture barcode first"),
                QStringLiteral("Loyalty Barcode Error"), MsgIcon::Warning);
         party.loyaltyClientId = QStringLiteral("0");
@@ -23,20 +21,19 @@ bool takeChosenCustomer(SaleParty& party)
         party.debtorAddress.clear();
         return true;
     }
-    party.loyaltyClientId = gl.SelectedClientId;
-    party.loyaltyBarcode = gl.SelectedLoyaltyBarcode;
-    party.debtorName = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
-    party.debtorAddress = gl.SelectedStreet + QLatin1Char(' ') + gl.SelectedArea;
+    party.loyaltyClientId = QString::number(customer->clientId);
+    party.loyaltyBarcode = customer->loyaltyBarcode;
+    party.debtorName = customer->fullName();
+    party.debtorAddress = customer->shortAddress();
     return true;
 }
 
-bool takeChosenSalesPerson(SaleParty& party)
+bool takeChosenSalesPerson(SaleParty& party, const std::optional<PickedPerson>& salesPerson)
 {
-    const Globals& gl = g();
-    if (!isNumeric(gl.SearchString)) return false;
-    party.salesRepId = toInt16(gl.SearchString);
-    party.debtorName = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
-    party.debtorAddress = gl.SelectedStreet + QLatin1Char(' ') + gl.SelectedArea;
+    if (!salesPerson) return false;
+    party.salesRepId = toInt16(QString::number(salesPerson->id));
+    party.debtorName = salesPerson->fullName();
+    party.debtorAddress = salesPerson->shortAddress();
     party.customerPhoneNo.clear();
     party.vatRegNo.clear();
     party.tinNo.clear();
@@ -55,17 +52,14 @@ void forgetLayby(SaleParty& party)
     party.vatRegNo.clear();
     party.tinNo.clear();
     party.customerPhoneNo.clear();
-    g().SelectedLaybyBalance.clear();
-    g().SelectedLaybyActive.clear();
 }
 
 }  // namespace
 
-LaybyChoice chooseLaybyAccount(SaleParty& party)
+LaybyChoice chooseLaybyAccount(SaleParty& party, const std::optional<PickedPerson>& account)
 {
-    Globals& gl = g();
-    const bool picked = isNumeric(gl.SearchString);
-    if (!picked || gl.SelectedLaybyActive.toLower() != QLatin1String("true")) {
+    const bool picked = account.has_value();
+    if (!picked || !account->laybyActive) {
         msgBox(picked ? QStringLiteral("Layby account is not activated. Call Supervisor for Assistance")
                       : QStringLiteral("No Layby account was selected for processing"),
                QStringLiteral("Layby Account Error"), MsgIcon::Warning);
@@ -73,22 +67,24 @@ LaybyChoice chooseLaybyAccount(SaleParty& party)
         return LaybyChoice::Refused;
     }
     // A balance that is no number ends the choice with the standard box.
-    const std::optional<Money> read = fmt::parseMoney(gl.SelectedLaybyBalance);
-    if (!read) throw AppError::typeMismatch();
-    const Money balance = *read;
+    if (!account->laybyBalance) throw AppError::typeMismatch();
+    const Money balance = *account->laybyBalance;
     if (balance == Money()) {
         msgBox(QStringLiteral("Layby account has a balance of zero.\r\nAuthorize in order to re-open it"), QStringLiteral("Layby Error"),
                MsgIcon::Warning);
         if (!askAuthoriser().authorised) return LaybyChoice::NotAuthorised;
     }
-    party.laybyAccountId = gl.SearchString;
-    party.debtorName = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
-    party.debtorAddress = gl.SelectedStreet + QLatin1Char(' ') + gl.SelectedArea;
+    party.laybyAccountId = QString::number(account->id);
+    party.debtorName = account->fullName();
+    party.debtorAddress = account->shortAddress();
     party.toSpendCaption = QStringLiteral("Layby Bal");
     party.toSpend = fmt::money(balance);
     return LaybyChoice::Taken;
 }
 
-bool takeChosenLaybyAccount(SaleParty& party) { return chooseLaybyAccount(party) == LaybyChoice::Taken; }
+bool takeChosenLaybyAccount(SaleParty& party, const std::optional<PickedPerson>& account)
+{
+    return chooseLaybyAccount(party, account) == LaybyChoice::Taken;
+}
 
 }  // namespace qm::pos

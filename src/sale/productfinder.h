@@ -48,7 +48,7 @@ FinderSettings loadFinderSettings(DbConnection& db);
 
 // The search text, read once.
 struct FinderSearch {
-    QString asHandedOver;          // SearchString as the sale screen gave it
+    QString asHandedOver;          // the text as the sale screen handed it over
     QString trimmed;               // blanks removed at both ends
     bool numeric = false;          // a number: name, barcode or code
     std::optional<qint32> code;    // the whole number of the first seven characters

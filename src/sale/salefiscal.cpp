@@ -67,7 +67,7 @@ fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, con
     f.accountNo = s.party.accountNo;
     f.holder = debtorHolder(db, s.party.accountId);
     f.corporateMember = s.party.corporateMember;
-    f.delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
+    f.delivery = {s.delivery.surname, s.delivery.street, s.delivery.area, s.delivery.city};
     f.sum = s.totals.sum;
     f.discount = s.totals.discount;
     f.discountPercentText = s.totals.discountPercentText;

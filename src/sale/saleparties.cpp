@@ -150,17 +150,17 @@ SaleParties::BuyingPower SaleParties::takeDebtor(const std::optional<debtors::Ti
     return takeDebtor(choice ? choice->account : std::nullopt);
 }
 
-std::optional<QString> SaleParties::laybyPicked()
+std::optional<QString> SaleParties::laybyPicked(const std::optional<PickedPerson>& account)
 {
-    const Globals& gl = g();
-    if (!isNumeric(gl.SearchString)) return std::nullopt;
-    party().laybyAccountId = gl.SearchString;
-    return gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
+    m_layby = account;
+    if (!account) return std::nullopt;
+    party().laybyAccountId = QString::number(account->id);
+    return account->fullName();
 }
 
 LaybyChoice SaleParties::laybyContinue()
 {
-    const LaybyChoice c = chooseLaybyAccount(party());
+    const LaybyChoice c = chooseLaybyAccount(party(), m_layby);
     if (c == LaybyChoice::Taken) m_screen.state().tenderedEnabled = m_screen.lineCount() == 0;
     return c;
 }
@@ -171,7 +171,10 @@ void SaleParties::cancelLayby()
     forgetNameAndNumbers(true);
 }
 
-bool SaleParties::salesPersonPicked() { return takeChosenSalesPerson(party()); }
+bool SaleParties::salesPersonPicked(const std::optional<PickedPerson>& salesPerson)
+{
+    return takeChosenSalesPerson(party(), salesPerson);
+}
 
 void SaleParties::cancelSalesRep(bool fromSearchBox)
 {
@@ -181,17 +184,17 @@ void SaleParties::cancelSalesRep(bool fromSearchBox)
 
 bool SaleParties::newRecordPermission() { return passGate(Gate::Authorisation); }
 
-std::optional<QString> SaleParties::customerPicked()
+std::optional<QString> SaleParties::customerPicked(const std::optional<PickedPerson>& customer)
 {
-    const Globals& gl = g();
-    if (!isNumeric(gl.SearchString)) return std::nullopt;
-    return gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
+    m_customer = customer;
+    if (!customer) return std::nullopt;
+    return customer->fullName();
 }
 
 SaleParties::CustomerChoice SaleParties::customerContinue(DbConnection& db)
 {
     SaleParty& p = party();
-    if (!takeChosenCustomer(p)) return CustomerChoice::NothingPicked;
+    if (!takeChosenCustomer(p, m_customer)) return CustomerChoice::NothingPicked;
     if (p.loyaltyBarcode.isEmpty()) {
         forgetNameAndNumbers(true);
         return CustomerChoice::NoBarcode;

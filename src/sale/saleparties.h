@@ -59,9 +59,10 @@ public:
     // in it (F5) go on the sale as the prompt took them, then the account.
     BuyingPower takeDebtor(const std::optional<debtors::TillAccountChoice>& choice);
 
-    // After the lay-by list: a picked account is on the sale at once
-    // (unchecked until Continue); the name to show in the search box.
-    std::optional<QString> laybyPicked();
+    // After the lay-by list, with what it handed back (kept for Continue): a
+    // picked account is on the sale at once (unchecked until Continue); the
+    // name to show in the search box.
+    std::optional<QString> laybyPicked(const std::optional<PickedPerson>& account);
     // Continue: the active and zero-balance checks, then the account with its
     // balance; amount tendered closed while the basket has lines.
     LaybyChoice laybyContinue();
@@ -69,7 +70,7 @@ public:
     void cancelLayby();
 
     // After the sales person list: the chosen sales person, true when taken.
-    bool salesPersonPicked();
+    bool salesPersonPicked(const std::optional<PickedPerson>& salesPerson);
     // F7 / Esc in the sales person frame (from the search box the customer's
     // phone number stays).
     void cancelSalesRep(bool fromSearchBox);
@@ -77,8 +78,12 @@ public:
     // with AuthoriseElsewhere not the operator's own.
     static bool newRecordPermission();
 
-    // After the customer list: the name to show in the search box.
-    static std::optional<QString> customerPicked();
+    // After the customer list, with what it handed back (kept for Continue
+    // and Fund): the name to show in the search box.
+    std::optional<QString> customerPicked(const std::optional<PickedPerson>& customer);
+    // The customer the list last handed back; nothing when the last search
+    // picked none.
+    const std::optional<PickedPerson>& chosenCustomer() const { return m_customer; }
     // Continue in the customer frame. Taken: the customer with client id,
     // barcode, name, address and the invoice numbers from CUSTOMERS.
     // NoBarcode: the warning; the customer stays on the sale without loyalty
@@ -121,6 +126,8 @@ public:
 private:
     void forgetNameAndNumbers(bool phoneToo);
     SalesScreen& m_screen;
+    std::optional<PickedPerson> m_customer;
+    std::optional<PickedPerson> m_layby;
 };
 
 }  // namespace qm::pos

@@ -227,7 +227,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
     const QString layby = s.party.laybyAccountId.trimmed();
     if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))) {
         const Money total = s.totals.discount.isZero() ? s.totals.sum : s.totals.netTotal;
-        CashOnDelivery::create(db, transNo, int(lines.size()) + 1, selectedDeliveryAddress(), total, now.date());
+        CashOnDelivery::create(db, transNo, int(lines.size()) + 1, s.delivery, total, now.date());
     }
     // A cash customer's points, once the customer has a loyalty row.
     if (s.party.customerId != 0
@@ -276,7 +276,7 @@ QString typedTextProblem(DbConnection& db, const SaleState& s, const QList<SaleL
         refs << TextField{QStringLiteral("TENDERREF"), QStringLiteral("Tender reference of %1").arg(st.tender), st.ref};
     problem = firstTextProblem(db, QStringLiteral("TRANSACTIONTOTALS"), refs);
     if (!problem.isEmpty() || !opensDelivery) return problem;
-    const DeliveryAddress a = selectedDeliveryAddress();
+    const DeliveryAddress& a = s.delivery;
     return firstTextProblem(db, QStringLiteral("CODTRANS"),
                             {{QStringLiteral("SURNAME"), QStringLiteral("Delivery surname"), a.surname},
                              {QStringLiteral("FIRSTNAME"), QStringLiteral("Delivery first name"), a.firstName},
@@ -888,7 +888,7 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, SaleWindow& 
             doc->accountNo = s.party.accountNo;
             doc->laybyAccountId = s.party.laybyAccountId;
             doc->corporateMember = s.party.corporateMember;
-            doc->delivery = {gl.SelectedSurname, gl.SelectedStreet, gl.SelectedArea, gl.SelectedCity};
+            doc->delivery = {s.delivery.surname, s.delivery.street, s.delivery.area, s.delivery.city};
             doc->currentBalance = money(s.party.currentBalance);
             doc->toSpend = money(s.party.toSpend);
             doc->customer = {s.party.debtorName, s.party.vatRegNo, s.party.tinNo, s.party.debtorAddress, s.party.customerPhoneNo};
@@ -1058,16 +1058,16 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         }
         // 16-17: the progress window and the delivery address.
         ui.progress(10, QStringLiteral("Writing Transaction"));
-        // The prompt starts from nothing, so an earlier customer's or
-        // lay-by's pick is never taken for this sale's delivery; a
-        // cash-on-delivery sale that will open a delivery record goes back to
-        // its tender without an accepted address.
-        clearSelectedDeliveryAddress();
+        // The sale's delivery is what the prompt accepts for it, nothing
+        // earlier; a cash-on-delivery sale that will open a delivery record
+        // goes back to its tender without an accepted address.
+        s.delivery = DeliveryAddress();
         if (gl.GetDeliveryAddress || cod) {
-            ui.deliveryAddress();
+            const std::optional<DeliveryAddress> accepted = ui.deliveryAddress();
+            if (accepted) s.delivery = *accepted;
             const QString layby = s.party.laybyAccountId.trimmed();
             const bool opensRecord = cod && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"));
-            if (opensRecord && !deliveryAddressAccepted()) {
+            if (opensRecord && !accepted) {
                 ui.hideProgress();
                 return stop(QStringLiteral("A COD OUT sale needs the recipient's name and address"), kSalesError, MsgIcon::Warning,
                             SaleField::TenderChoice);

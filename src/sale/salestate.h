@@ -8,6 +8,7 @@
 #include "core/lookups.h"
 #include "core/money.h"
 #include "core/workstation.h"
+#include "transactions/cashondelivery.h"
 
 #include <QDate>
 #include <QString>
@@ -172,6 +173,11 @@ struct SaleState {
     double controlsMaxDiscount = 0;  // only its sign is tested
     bool scriptsAllowed = true;      // the site code keeps the Script button
     QString revMaxSerialNo;
+
+    // The delivery address the save's prompt accepted for the sale (empty:
+    // none): its cash-on-delivery record, the slips and the report invoice
+    // take it. Each save starts it afresh.
+    DeliveryAddress delivery;
 
     // The delayed report invoice.
     QString reportAccountNo;

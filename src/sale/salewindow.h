@@ -31,9 +31,8 @@ public:
     virtual AuthoriserAnswer authorise();
     // The per-transaction login: true when the sale may go on.
     virtual bool posLogin(SalesScreen& screen);
-    // The delivery address form, modal (transactions/deliveryprompt.h says
-    // whether it accepted an address).
-    virtual void deliveryAddress() {}
+    // The delivery address form, modal: the address it accepted, or nothing.
+    virtual std::optional<DeliveryAddress> deliveryAddress() { return std::nullopt; }
 
     // ---- Progress and focus ----
     // The progress window shown with a bar value and message, or hidden.

@@ -9,6 +9,7 @@
 #include <QLabel>
 #include <QLineEdit>
 #include <QMdiArea>
+#include <QMdiSubWindow>
 #include <QtTest>
 
 namespace tst_windowregistry {
@@ -46,6 +47,44 @@ private Q_SLOTS:
         r.unloadAll();
         QCOMPARE(r.loadedCount(), 0);
         r.setMdiArea(nullptr);
+    }
+
+    // Opened restored (the menu's suppliers and products), a window the
+    // operator had minimised or maximised in the work area comes back at its
+    // normal size; opened plainly, it stays as it was.
+    void restoredComesBackAtItsNormalSize_data()
+    {
+        QTest::addColumn<int>("before");
+        QTest::addColumn<int>("mode");
+        QTest::addColumn<bool>("normal");
+        QTest::newRow("minimised, restored") << int(Qt::WindowMinimized) << int(WindowMode::Restored) << true;
+        QTest::newRow("maximised, restored") << int(Qt::WindowMaximized) << int(WindowMode::Restored) << true;
+        QTest::newRow("minimised, shown plainly") << int(Qt::WindowMinimized) << int(WindowMode::Modeless) << false;
+        QTest::newRow("maximised, shown plainly") << int(Qt::WindowMaximized) << int(WindowMode::Modeless) << false;
+    }
+    void restoredComesBackAtItsNormalSize()
+    {
+        QFETCH(int, before);
+        QFETCH(int, mode);
+        QFETCH(bool, normal);
+        auto& r = WindowRegistry::instance();
+        r.registerWindow("frmRestored", [] { return new ui::FormWindow("frmRestored", "Restored"); });
+        QMdiArea mdi;
+        mdi.resize(800, 600);
+        mdi.show();
+        r.setMdiArea(&mdi);
+        r.installAsOpener();
+        showWindow("frmRestored");
+        QWidget* sub = r.window("frmRestored")->parentWidget();
+        QVERIFY(qobject_cast<QMdiSubWindow*>(sub));
+        sub->setWindowState(Qt::WindowStates(before));
+        QVERIFY(sub->windowState() & Qt::WindowStates(before));
+        showWindow("frmRestored", WindowMode(mode));
+        QCOMPARE(r.window("frmRestored")->parentWidget(), sub);
+        QCOMPARE(!(sub->windowState() & (Qt::WindowMinimized | Qt::WindowMaximized)), normal);
+        r.unloadAll();
+        r.setMdiArea(nullptr);
+        setWindowOpener(nullptr);
     }
 
     // A typed input reaches a window as it opens; a window the operator sees

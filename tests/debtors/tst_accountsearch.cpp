@@ -41,13 +41,6 @@ void addLedger(DbConnection& db)
     fixture::addRows(db, 2, "2024-05-31 S 999 0 0; 2024-06-10 S 50 20 0; 2024-06-15 P 0 40 0; 2024-06-20 R 10 5 0");
 }
 
-void setModes(bool sales, bool number, bool quotation)
-{
-    g().AccountSearchFromSales = sales;
-    g().AccountSearchReturnsNumber = number;
-    g().AccountSearchFromQuotation = quotation;
-}
-
 QStringList numbers(const QList<ChooserListRow>& rows)
 {
     QStringList n;
@@ -98,27 +91,41 @@ private Q_SLOTS:
     }
     void cleanup() { Clock::setFixed({}); }
 
+    // The mode the chooser is handed decides whether it finds an account on
+    // hold and whether F5's corporate details are offered; the mode of one
+    // opening does not carry over to the next.
     void modes_data()
     {
-        QTest::addColumn<bool>("sales");
-        QTest::addColumn<bool>("number");
-        QTest::addColumn<bool>("quotation");
         QTest::addColumn<int>("mode");
-        QTest::newRow("point-of-sale screen") << true << false << false << int(ChooserMode::Sales);
-        QTest::newRow("debtor payments") << true << true << false << int(ChooserMode::Number);
-        QTest::newRow("manufacturing orders") << false << true << false << int(ChooserMode::Number);
-        QTest::newRow("quotation") << false << false << true << int(ChooserMode::Quotation);
-        QTest::newRow("sales wins over quotation") << true << false << true << int(ChooserMode::Sales);
-        QTest::newRow("debtor accounts window") << false << false << false << int(ChooserMode::DebtorAccount);
+        QTest::addColumn<bool>("onHoldFound");
+        QTest::addColumn<bool>("corporate");
+        QTest::newRow("point-of-sale screen") << int(ChooserMode::Sales) << false << true;
+        QTest::newRow("debtor payments") << int(ChooserMode::Number) << false << true;
+        QTest::newRow("quotation") << int(ChooserMode::Quotation) << true << false;
+        QTest::newRow("debtor accounts window") << int(ChooserMode::DebtorAccount) << true << false;
     }
     void modes()
     {
-        QFETCH(bool, sales);
-        QFETCH(bool, number);
-        QFETCH(bool, quotation);
         QFETCH(int, mode);
-        setModes(sales, number, quotation);
-        QCOMPARE(int(chooserMode()), mode);
+        QFETCH(bool, onHoldFound);
+        QFETCH(bool, corporate);
+        test::TestEnv env(fixture::modules());
+        addLedger(env.db());
+        frmAccountSearch w;
+        // Opened by one caller, then by the caller under test.
+        w.takeInput(ChooserMode(mode) == ChooserMode::Sales ? ChooserMode::DebtorAccount : ChooserMode::Sales);
+        w.show();
+        w.close();
+        w.takeInput(ChooserMode(mode));
+        w.show();
+        QCOMPARE(w.mode(), ChooserMode(mode));
+        QCOMPARE(w.findChild<QLabel*>("lblCorporate")->isVisible(), corporate);
+        w.findChild<QLineEdit*>("txtAccountNo")->setText("B001");  // on hold
+        w.LoadAccountByNumber();
+        QCOMPARE(w.itemFound(), onHoldFound);
+        w.findChild<QLineEdit*>("txtSurname")->setText("Smithe");  // Smithers, on hold
+        w.searchSurname();
+        QCOMPARE(w.itemFound(), onHoldFound);
     }
 
     void whatIsOffered()
@@ -214,33 +221,26 @@ private Q_SLOTS:
 
     void okHandsBack_data()
     {
-        QTest::addColumn<bool>("sales");
-        QTest::addColumn<bool>("number");
-        QTest::addColumn<bool>("quotation");
+        QTest::addColumn<int>("mode");
         QTest::addColumn<QString>("account");  // "" = none shown
-        QTest::addColumn<QString>("searchString");
-        QTest::newRow("sales") << true << false << false << "A001" << "before";
-        QTest::newRow("sales, none shown") << true << false << false << "" << "before";
-        QTest::newRow("number") << false << true << false << "A001" << "A001";
-        QTest::newRow("number, none shown") << true << true << false << "" << "";
-        QTest::newRow("quotation") << false << false << true << "A001" << "before";
-        QTest::newRow("quotation, none shown") << false << false << true << "" << "before";
-        QTest::newRow("debtor accounts") << false << false << false << "A001" << "before";
+        QTest::newRow("sales") << int(ChooserMode::Sales) << "A001";
+        QTest::newRow("sales, none shown") << int(ChooserMode::Sales) << "";
+        QTest::newRow("number") << int(ChooserMode::Number) << "A001";
+        QTest::newRow("number, none shown") << int(ChooserMode::Number) << "";
+        QTest::newRow("quotation") << int(ChooserMode::Quotation) << "A001";
+        QTest::newRow("quotation, none shown") << int(ChooserMode::Quotation) << "";
+        QTest::newRow("debtor accounts") << int(ChooserMode::DebtorAccount) << "A001";
     }
     void okHandsBack()
     {
-        QFETCH(bool, sales);
-        QFETCH(bool, number);
-        QFETCH(bool, quotation);
+        QFETCH(int, mode);
         QFETCH(QString, account);
-        QFETCH(QString, searchString);
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addLedger(db);
-        g().SearchString = "before";
-        setModes(sales, number, quotation);
-        chooserOpened();
-        const ChosenAccount c = chooserAccepted(db, account.isEmpty() ? std::nullopt : lookUpChooserAccount(db, account, sales));
+        const bool onlyNotOnHold = chooserOnlyNotOnHold(ChooserMode(mode));
+        const ChosenAccount c = chooserAccepted(db, ChooserMode(mode),
+                                                account.isEmpty() ? std::nullopt : lookUpChooserAccount(db, account, onlyNotOnHold));
         QCOMPARE(c.none(), account.isEmpty());
         if (!account.isEmpty()) {
             QCOMPARE(c.accountId, 2);
@@ -257,10 +257,6 @@ private Q_SLOTS:
             QCOMPARE(c.accountId, 0);
             QCOMPARE(c.tenderRate, Rate(1));
         }
-        // Only the number mode hands the choice on program-wide.
-        QCOMPARE(g().SearchString, searchString);
-        QCOMPARE(lastChooserEnd(), ChooserEnd::Ok);
-        QVERIFY(!g().AccountSearchFromSales);
         QVERIFY(env.messages().boxes.isEmpty());
     }
 
@@ -276,8 +272,8 @@ private Q_SLOTS:
                            {100 + i, QStringLiteral("M%1").arg(i, 3, 10, QLatin1Char('0')), QStringLiteral("Many %1").arg(i % 7)});
             tx.commit();
         }
-        setModes(false, false, false);
         frmAccountSearch w;
+        w.takeInput(ChooserMode::DebtorAccount);
         w.show();
         auto* list = w.findChild<QTableView*>("dgDebtor");
         QAbstractItemModel* model = list->model();
@@ -297,12 +293,10 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addLedger(db);
-        setModes(true, false, false);
-        chooserOpened();
         const auto shown = lookUpChooserAccount(db, "A001", true);
         QVERIFY(shown);
         db.execute("UPDATE DEBTORS SET ONHOLD = 1 WHERE ACCOUNTID = 2");  // blocked at another workstation
-        const ChosenAccount c = chooserAccepted(db, shown);
+        const ChosenAccount c = chooserAccepted(db, ChooserMode::Sales, shown);
         QCOMPARE(env.messages().texts(), QStringList{"This account is on hold and may not have sales processed"});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Account Search Error"));
         QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
@@ -317,7 +311,7 @@ private Q_SLOTS:
         auto& db = env.db();
         addLedger(db);
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
         // Once the chooser is open: type B001's number and press F2.
         auto typeB001AndF2 = [this, &r] {
             QTimer::singleShot(0, this, [&r] {
@@ -328,14 +322,12 @@ private Q_SLOTS:
                 QTest::keyClick(no, Qt::Key_F2);
             });
         };
-        setModes(true, false, false);
         typeB001AndF2();
         // B001 is on hold: the sales mode does not offer it, and OK hands back none.
-        std::optional<ChosenAccount> c = r.openModal(kAccountSearch);
+        std::optional<ChosenAccount> c = r.openModal(kAccountSearch, ChooserMode::Sales);
         QVERIFY(c && c->none());
-        setModes(false, false, true);
         typeB001AndF2();
-        c = r.openModal(kAccountSearch);
+        c = r.openModal(kAccountSearch, ChooserMode::Quotation);
         QVERIFY(c && !c->none());
         QCOMPARE(c->accountId, 7);
         QCOMPARE(c->currentBalance, *Money::parse("-50"));
@@ -347,8 +339,10 @@ private Q_SLOTS:
             QVERIFY(w);
             QTest::keyClick(w->findChild<QLineEdit*>("txtSurname"), Qt::Key_Escape);
         });
-        QVERIFY(!r.openModal(kAccountSearch));
-        QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
+        const std::optional<ChooserEnding> ending = r.openModal(kAccountSearchEnding, ChooserMode::Quotation);
+        QVERIFY(ending);
+        QCOMPARE(ending->end, ChooserEnd::Cancel);
+        QVERIFY(!ending->account);
         QVERIFY(!r.loaded(QStringLiteral("frmAccountSearch")));
     }
 
@@ -374,7 +368,6 @@ private Q_SLOTS:
         r.registerWindow(kTillAccountSearch, [] { return new frmAccountSearch; });
         std::optional<pos::DeliveryPanel> panelAsked;
         r.registerWindow(pos::kDeliveryPrompt, [&panelAsked] { return new CorporatePromptStandIn(panelAsked); });
-        setModes(true, false, false);
         QTimer::singleShot(0, this, [&r, pressF5, choose] {
             auto* w = r.loaded(QStringLiteral("frmAccountSearch"));
             QVERIFY(w);
@@ -387,7 +380,7 @@ private Q_SLOTS:
             no->setText("a001");
             QTest::keyClick(no, Qt::Key_F2);
         });
-        const std::optional<TillAccountChoice> c = r.openModal(kTillAccountSearch);
+        const std::optional<TillAccountChoice> c = r.openModal(kTillAccountSearch, ChooserMode::Sales);
         QVERIFY(c);
         QCOMPARE(c->account.has_value(), choose);
         if (choose) QCOMPARE(c->account->accountId, 2);
@@ -401,9 +394,8 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         addLedger(db);
-        setModes(true, true, false);
-        g().SearchString = "earlier";
         frmAccountSearch w;
+        w.takeInput(ChooserMode::Number);
         w.show();
         QVERIFY(w.findChild<QLabel*>("lblCorporate")->isVisible());
         auto* list = w.findChild<QTableView*>("dgDebtor");
@@ -418,11 +410,10 @@ private Q_SLOTS:
         QCOMPARE(w.findChild<QLineEdit*>("txtCreditLimit")->text(), QStringLiteral("1,000.00"));
         // Cancel keeps the caller's text.
         QTest::keyClick(surname, Qt::Key_F7);
-        QCOMPARE(g().SearchString, QStringLiteral("earlier"));
-        QCOMPARE(lastChooserEnd(), ChooserEnd::Cancel);
+        QVERIFY(w.ending());
+        QCOMPARE(w.ending()->end, ChooserEnd::Cancel);
         QVERIFY(!w.result());
 
-        setModes(true, true, false);
         w.show();
         QCOMPARE(w.findChild<QLineEdit*>("txtAccountNo")->text(), QString());
         auto* no = w.findChild<QLineEdit*>("txtAccountNo");
@@ -431,7 +422,6 @@ private Q_SLOTS:
         QCOMPARE(no->text(), QStringLiteral("A001"));
         no->setText("zz9");
         QTest::keyClick(no, Qt::Key_F2);  // a typed number is looked up before it is handed on
-        QCOMPARE(g().SearchString, QString());
         QVERIFY(w.result() && w.result()->none());
     }
 
@@ -449,8 +439,8 @@ private Q_SLOTS:
             AccountShownCatcher catcher(handed);
             handOver(&catcher);
         });
-        setModes(false, false, false);
         frmAccountSearch w;
+        w.takeInput(ChooserMode::DebtorAccount);
         w.show();
         QTest::mouseClick(w.findChild<QPushButton*>("cmdHistory"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Select account number"});
@@ -476,9 +466,7 @@ private Q_SLOTS:
         auto& db = env.db();
         addLedger(db);
         fixture::addDebtor(db, 8, "A009", "Smith", "Aaron");
-        // The surname goes in typed and the chosen row comes back typed;
-        // nothing program-wide is read or written.
-        g().SearchString = "untouched";
+        // The surname goes in typed and the chosen row comes back typed.
         frmDebtorNames w;
         w.takeInput(DebtorSearch{QStringLiteral("smith")});
         w.show();
@@ -501,7 +489,6 @@ private Q_SLOTS:
         QTest::keyClick(grid, Qt::Key_Escape);
         QVERIFY(!w.result());
         QVERIFY(!w.isVisible());
-        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
     }
 };
 

@@ -274,17 +274,21 @@ private Q_SLOTS:
         auto* surname = w.findChild<QLineEdit*>("txtSurname");
         auto* credit = w.findChild<QLineEdit*>("txtCreditLimit");
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmAccountSearch"), [] { return new frmAccountSearch; });
+        r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
         // What the operator does in the chooser once it is open.
         auto inChooser = [this, &r](std::function<void(frmAccountSearch*)> act) {
             QTimer::singleShot(0, this, [&r, act] {
                 auto* c = qobject_cast<frmAccountSearch*>(r.loaded(QStringLiteral("frmAccountSearch")));
                 QVERIFY(c);
-                QCOMPARE(int(chooserMode()), int(ChooserMode::DebtorAccount));
+                QCOMPARE(int(c->mode()), int(ChooserMode::DebtorAccount));
                 act(c);
             });
         };
-        g().AccountSearchFromSales = g().AccountSearchReturnsNumber = g().AccountSearchFromQuotation = true;
+        // Opened by the till before: the debtor window's own mode is handed over.
+        {
+            frmAccountSearch* c = r.window<frmAccountSearch>(QStringLiteral("frmAccountSearch"));
+            c->takeInput(ChooserMode::Sales);
+        }
         inChooser([](frmAccountSearch* c) {
             c->findChild<QLineEdit*>("txtAccountNo")->setText("A001");
             QTest::mouseClick(c->findChild<QPushButton*>("cmdOK"), Qt::LeftButton);

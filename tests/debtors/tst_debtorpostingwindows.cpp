@@ -56,20 +56,24 @@ struct ChooserScript {
 };
 ChooserScript chooserScript;
 
-class FakeChooser : public ui::FormWindow, public ui::ResultOf<ChosenAccount> {
+class FakeChooser : public ui::FormWindow, public ui::InputOf<ChooserMode>, public ui::ResultOf<ChosenAccount> {
 public:
     FakeChooser() : FormWindow(QStringLiteral("frmAccountSearch"), QStringLiteral("Account Search")) {}
+    void takeInput(const ChooserMode& mode) override { m_mode = mode; }
 
 protected:
     void opened() override
     {
         ++chooserScript.opened;
-        chooserScript.numberMode = chooserMode() == ChooserMode::Number;
-        chooserScript.onlyNotOnHold = chooserSalesFlag();
+        chooserScript.numberMode = m_mode == ChooserMode::Number;
+        chooserScript.onlyNotOnHold = chooserOnlyNotOnHold(m_mode);
         if (chooserScript.answer) setResult(*chooserScript.answer);
         else clearResult();
         QTimer::singleShot(0, this, [this] { close(); });
     }
+
+private:
+    ChooserMode m_mode = ChooserMode::DebtorAccount;
 };
 
 ChosenAccount chosen(const char* accountNo)
@@ -212,7 +216,6 @@ private Q_SLOTS:
         QTRY_COMPARE(chooserScript.opened, 1);
         QVERIFY(chooserScript.numberMode);
         QVERIFY(chooserScript.onlyNotOnHold);
-        QVERIFY(!g().AccountSearchFromSales && !g().AccountSearchReturnsNumber);
         QTRY_COMPARE(edit(w, "txtAccountNo")->text(), QStringLiteral("ACC2"));
         QCOMPARE(edit(w, "txtSurname")->text(), QStringLiteral("Otieno"));
         QCOMPARE(edit(w, "txtAccountId")->text(), QStringLiteral("12"));

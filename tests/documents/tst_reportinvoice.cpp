@@ -100,7 +100,7 @@ private Q_SLOTS:
         QCOMPARE(r.engineParameters(), parameters);
     }
 
-    // The values come from what the save left program-wide.
+    // The values come from what the save left program-wide and the sale's delivery.
     void inputsFromTheSavedDocument()
     {
         Globals& gl = g();
@@ -108,11 +108,11 @@ private Q_SLOTS:
         gl.UserFullName = QStringLiteral("Tina Till");
         gl.TillNo = 4;
         gl.AmountTendered = m("20");
-        gl.SelectedSurname = QStringLiteral("Banda");
         gl.VatRegNo = QStringLiteral("VAT-1");
         gl.AccInvCopies = 2;
         const AccountHolder holder{QString(), QStringLiteral("Sam"), QStringLiteral("Moyo"), {}, {}, {}};
-        const ReportInvoiceInputs in = reportInvoiceInputs(QStringLiteral("AC9"), true, holder, QStringLiteral("0.00"));
+        const ReportInvoiceInputs in =
+            reportInvoiceInputs(QStringLiteral("AC9"), true, holder, QStringLiteral("0.00"), DeliveryAddress{QStringLiteral("Banda"), {}, {}, {}});
         QCOMPARE(in.transNo, 812);
         QCOMPARE(in.tillNo, 4);
         QCOMPARE(in.amountTendered, m("20"));

@@ -35,8 +35,6 @@ private Q_SLOTS:
         // The workstation's own values, which the copy must not take.
         gl.TillNo = 5;
         gl.UserFullName = QStringLiteral("Someone Else");
-        gl.SelectedSurname = QStringLiteral("Last Chosen");
-        gl.SelectedStreet = gl.SelectedArea = gl.SelectedCity = QStringLiteral("x");
         gl.VatRegNo = QStringLiteral("VAT-4471");
     }
     void cleanup()

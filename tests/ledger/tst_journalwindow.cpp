@@ -170,14 +170,13 @@ private Q_SLOTS:
     }
 
     // The account and debtor lists open with the typed text and hand their
-    // choice back typed; SearchString is left alone.
+    // choice back typed.
     void realPickLists()
     {
         test::JournalEnv e;
         auto& r = WindowRegistry::instance();
         r.registerWindow(kAccGLSearchFor, [] { return new frmAccGLSearch; });
         r.registerWindow(debtors::kDebtorNames, [] { return new debtors::frmDebtorNames; });
-        g().SearchString = QStringLiteral("untouched");
         Window t(false);
         QStringList shown;
         QTimer::singleShot(0, [&] {
@@ -210,7 +209,6 @@ private Q_SLOTS:
         QCOMPARE(t.w.entryAccount().debtorAccountId, 5);
         QCOMPARE(t.w.entryAccount().accountId, 12);
         QCOMPARE(t.edit("txtAccountName")->text(), QStringLiteral("John Smith"));
-        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
         QVERIFY(e.messages().texts().isEmpty());
     }
 

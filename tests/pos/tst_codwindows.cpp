@@ -419,9 +419,6 @@ void tst_CodWindows::deliveryPanel()
     QFETCH(int, key);
     QFETCH(bool, accepted);
     Fixture f;
-    // What an earlier pick left.
-    g().SelectedSurname = QStringLiteral("Earlier");
-    g().SelectedCity = QStringLiteral("Mutare");
     bool stayedOpen = false;
     inNextModal([&](QWidget* w) {
         auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
@@ -429,7 +426,7 @@ void tst_CodWindows::deliveryPanel()
         QVERIFY(QTest::qWaitForWindowActive(w));
         QVERIFY(child<QFrame>(w, "fmeDeliveryAddress")->isVisible());
         QVERIFY(!child<QFrame>(w, "fmeCoporateMember")->isVisible());
-        QCOMPARE(g().SelectedSurname, QString());  // cleared as the panel opened
+        QCOMPARE(child<QLineEdit>(w, "txtSurname")->text(), QString());  // the panel starts empty
         QCOMPARE(child<QLineEdit>(w, "txtSurname")->maxLength(), 20);
         child<QLineEdit>(w, "txtSurname")->setText(surname);
         child<QLineEdit>(w, "txtStreet")->setText(QStringLiteral("4 Hill Rd"));
@@ -446,14 +443,11 @@ void tst_CodWindows::deliveryPanel()
     QCOMPARE(answer.has_value(), accepted);
     if (answer) {
         QVERIFY(answer->address);
-        QCOMPARE(answer->address->city, QStringLiteral("Harare"));
         QVERIFY(!answer->corporateMember);
+        const DeliveryAddress& a = *answer->address;
+        const QStringList got{a.surname, a.firstName, a.cellPhoneNo, a.street, a.area, a.city};
+        QCOMPARE(got, (QStringList{"Dube", "", "", "4 Hill Rd", "Northend", "Harare"}));
     }
-    QCOMPARE(deliveryAddressAccepted(), accepted);
-    const DeliveryAddress a = selectedDeliveryAddress();
-    const QStringList got{a.surname, a.firstName, a.cellPhoneNo, a.street, a.area, a.city};
-    const QStringList expected = accepted ? QStringList{"Dube", "", "", "4 Hill Rd", "Northend", "Harare"} : QStringList(6, QString());
-    QCOMPARE(got, expected);
 }
 
 void tst_CodWindows::corporatePanel_data()
@@ -469,7 +463,6 @@ void tst_CodWindows::corporatePanel()
     QFETCH(int, key);
     QFETCH(bool, handedBack);
     Fixture f;
-    g().SelectedSurname = QStringLiteral("Kept");
     inNextModal([&](QWidget* w) {
         auto closeAnyway = qScopeGuard([w] { if (w->isVisible()) w->close(); });
         QVERIFY(child<QFrame>(w, "fmeCoporateMember")->isVisible());
@@ -488,7 +481,6 @@ void tst_CodWindows::corporatePanel()
         QCOMPARE(answer->corporateMember, std::optional<QString>(QStringLiteral("Order 77")));
         QVERIFY(!answer->address);
     }
-    QCOMPARE(g().SelectedSurname, QStringLiteral("Kept"));  // the corporate panel leaves the delivery values alone
 }
 
 }  // namespace tst_codwindows

@@ -759,21 +759,27 @@ void tst_Customers::handBack_data()
     QTest::addColumn<int>("kind");
     QTest::addColumn<QStringList>("row");
     QTest::addColumn<bool>("picked");
-    QTest::addColumn<QStringList>("values");  // SearchString, then every Selected... value in a fixed order
-    const QString o = QStringLiteral("old");
+    // id, surname, first name, street, area, city, cellphone, e-mail, barcode,
+    // client id, lay-by balance ("none" when there is none), active
+    QTest::addColumn<QStringList>("values");
     QTest::newRow("a customer") << int(PickListKind::Customers)
                                 << QStringList{"1", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "7.5", "111", "7"} << true
-                                << QStringList{"1", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "111", "7", o, o};
-    QTest::newRow("a sales person leaves the others alone")
+                                << QStringList{"1", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "111", "7", "none", "false"};
+    QTest::newRow("a customer without client id") << int(PickListKind::Customers)
+                                                  << QStringList{"2", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "", "111", ""} << true
+                                                  << QStringList{"2", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "111", "0", "none", "false"};
+    QTest::newRow("a sales person hands back its own columns alone")
         << int(PickListKind::SalesPersons) << QStringList{"8", "Sib", "Jo", "St", "Ar", "Ci", "0711"} << true
-        << QStringList{"8", "Sib", "Jo", "St", "Ar", "Ci", "0711", o, o, o, o, o};
-    QTest::newRow("a lay-by account") << int(PickListKind::LaybyAccounts)
-                                      << QStringList{"21", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "1,500.00", "False"} << true
-                                      << QStringList{"21", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", o, o, "1,500.00", "False"};
-    QTest::newRow("the empty row of an empty list") << int(PickListKind::Customers) << QStringList{"", "", ""} << false
-                                                    << QStringList{"", "", "", "", "", "", "", "", "", "", o, o};
+        << QStringList{"8", "Sib", "Jo", "St", "Ar", "Ci", "0711", "", "", "0", "none", "false"};
+    QTest::newRow("a lay-by account: the balance an amount") << int(PickListKind::LaybyAccounts)
+                                      << QStringList{"21", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "1,500.25", "True"} << true
+                                      << QStringList{"21", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "", "0", "1500.25", "true"};
+    QTest::newRow("a lay-by account without a balance, inactive") << int(PickListKind::LaybyAccounts)
+                                      << QStringList{"22", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "", "False"} << true
+                                      << QStringList{"22", "Moyo", "Ann", "St", "Ar", "Ci", "07", "e@", "", "0", "none", "false"};
+    QTest::newRow("the empty row of an empty list") << int(PickListKind::Customers) << QStringList{"", "", ""} << false << QStringList{};
     QTest::newRow("a row without a numeric id, lay-by") << int(PickListKind::LaybyAccounts) << QStringList{"x1", "Moyo"} << false
-                                                        << QStringList{"", "", "", "", "", "", "", "", o, o, "", ""};
+                                                        << QStringList{};
 }
 
 void tst_Customers::handBack()
@@ -782,29 +788,21 @@ void tst_Customers::handBack()
     QFETCH(QStringList, row);
     QFETCH(bool, picked);
     QFETCH(QStringList, values);
-    resetGlobals();
-    Globals& gl = g();
-    QList<QString*> all{&gl.SearchString,      &gl.SelectedSurname, &gl.SelectedFirstName, &gl.SelectedStreet,
-                        &gl.SelectedArea,      &gl.SelectedCity,    &gl.SelectedCellPhoneNo, &gl.SelectedEmail,
-                        &gl.SelectedLoyaltyBarcode, &gl.SelectedClientId, &gl.SelectedLaybyBalance, &gl.SelectedLaybyActive};
-    for (QString* v : all) *v = QStringLiteral("old");
-    gl.SearchString = QStringLiteral("Mo");
-    QCOMPARE(handBackPick(PickListKind(kind), row), picked);
-    QStringList got;
-    for (QString* v : all) got << *v;
-    QCOMPARE(got, values);
-    // Giving up afterwards empties only the search text.
-    handBackNothing();
-    got.clear();
-    for (QString* v : all) got << *v;
-    values[0] = QString();
+    const std::optional<PickedPerson> p = pickedOf(PickListKind(kind), row);
+    QCOMPARE(p.has_value(), picked);
+    if (!p) return;
+    const QStringList got{QString::number(p->id), p->surname,     p->firstName, p->street,
+                          p->area,                p->city,        p->cellPhoneNo, p->email,
+                          p->loyaltyBarcode,      QString::number(p->clientId),
+                          p->laybyBalance ? p->laybyBalance->toString(2) : QStringLiteral("none"),
+                          p->laybyActive ? QStringLiteral("true") : QStringLiteral("false")};
     QCOMPARE(got, values);
 }
 
 void tst_Customers::theSaleTakesTheChoice_data()
 {
     QTest::addColumn<QString>("list");
-    QTest::addColumn<QStringList>("picked");  // SearchString, barcode or balance, active
+    QTest::addColumn<QStringList>("picked");  // the id picked, barcode or balance, active
     QTest::addColumn<bool>("grant");
     QTest::addColumn<bool>("taken");
     QTest::addColumn<QString>("party");  // the fields the choice sets
@@ -838,13 +836,18 @@ void tst_Customers::theSaleTakesTheChoice()
     QFETCH(QStringList, messages);
     test::TestEnv env;
     resetGlobals();
-    Globals& gl = g();
-    gl.SearchString = picked[0];
-    gl.SelectedSurname = QStringLiteral("Moyo");
-    gl.SelectedFirstName = QStringLiteral("Ann");
-    gl.SelectedStreet = QStringLiteral("Main St");
-    gl.SelectedArea = QStringLiteral("Avondale");
-    gl.SelectedClientId = QStringLiteral("7");
+    // The row the list showed, as the list hands it back.
+    const auto chosen = [&picked](PickListKind kind) {
+        const QString id = picked[0];
+        switch (kind) {
+        case PickListKind::Customers:
+            return pickedOf(kind, {id, "Moyo", "Ann", "Main St", "Avondale", "", "", "", "", picked[1], "7"});
+        case PickListKind::SalesPersons: return pickedOf(kind, {id, "Moyo", "Ann", "Main St", "Avondale", "", ""});
+        case PickListKind::LaybyAccounts:
+            return pickedOf(kind, {id, "Moyo", "Ann", "Main St", "Avondale", "", "", "", picked[1], picked[2]});
+        }
+        return std::optional<PickedPerson>();
+    };
     test::setAnsweringOpener([grant](const QString& name, WindowMode) {
         if (name == QLatin1String("frmAuthorise")) test::answerAuthorisation(0, grant);
     });
@@ -853,16 +856,13 @@ void tst_Customers::theSaleTakesTheChoice()
     bool got = false;
     QString fields;
     if (list == QLatin1String("customer")) {
-        gl.SelectedLoyaltyBarcode = picked[1];
-        got = takeChosenCustomer(p);
+        got = takeChosenCustomer(p, chosen(PickListKind::Customers));
         fields = QStringList{QString::number(p.customerId), p.loyaltyClientId, p.loyaltyBarcode, p.debtorName, p.debtorAddress}.join('|');
     } else if (list == QLatin1String("rep")) {
-        got = takeChosenSalesPerson(p);
+        got = takeChosenSalesPerson(p, chosen(PickListKind::SalesPersons));
         fields = QStringList{QString::number(p.salesRepId), p.debtorName, p.debtorAddress, p.customerPhoneNo, p.vatRegNo, p.tinNo}.join('|');
     } else {
-        gl.SelectedLaybyBalance = picked[1];
-        gl.SelectedLaybyActive = picked[2];
-        got = takeChosenLaybyAccount(p);
+        got = takeChosenLaybyAccount(p, chosen(PickListKind::LaybyAccounts));
         fields = QStringList{p.laybyAccountId, p.toSpendCaption, p.toSpend}.join('|');
     }
     setWindowOpener(nullptr);

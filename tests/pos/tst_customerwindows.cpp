@@ -89,13 +89,6 @@ struct Windows : test::CustomersFixture {
         if (!QTest::qWaitForWindowActive(w)) qWarning("window not active");
         return w;
     }
-    void setOld()
-    {
-        Globals& gl = g();
-        for (QString* v : {&gl.SelectedSurname, &gl.SelectedFirstName, &gl.SelectedStreet, &gl.SelectedArea, &gl.SelectedCity,
-                           &gl.SelectedCellPhoneNo, &gl.SelectedEmail, &gl.SelectedLoyaltyBarcode, &gl.SelectedClientId})
-            *v = QStringLiteral("old");
-    }
     bool grant = false;
     int authorisations = 0;
     QStringList started;
@@ -128,15 +121,15 @@ void tst_CustomerWindows::pickListHandBack_data()
 {
     QTest::addColumn<QString>("text");
     QTest::addColumn<QString>("action");
-    QTest::addColumn<QString>("searchString");
+    QTest::addColumn<QString>("pickedId");  // "" when nothing is handed back
     QTest::addColumn<QString>("surname");
     QTest::addColumn<bool>("stayedOpen");
     QTest::newRow("Enter picks the current row") << "Mo" << "enter" << "17" << "Moyo" << false;
     QTest::newRow("a double-click picks the row") << "Mo" << "double-click" << "17" << "Moyo" << false;
     QTest::newRow("a scanned card, Enter") << "600123" << "enter" << "17" << "Moyo" << false;
-    QTest::newRow("Escape gives up, the values stay") << "Mo" << "escape" << "" << "old" << false;
-    QTest::newRow("F7 as Escape") << "Mo" << "f7" << "" << "old" << false;
-    QTest::newRow("the close box as Escape: the numeric text is no id") << "600123" << "close box" << "" << "old" << false;
+    QTest::newRow("Escape gives up") << "Mo" << "escape" << "" << "" << false;
+    QTest::newRow("F7 as Escape") << "Mo" << "f7" << "" << "" << false;
+    QTest::newRow("the close box as Escape: the numeric text is no id") << "600123" << "close box" << "" << "" << false;
     QTest::newRow("Enter on the empty row of an empty list") << "Zulu" << "enter" << "" << "" << true;
 }
 
@@ -144,11 +137,10 @@ void tst_CustomerWindows::pickListHandBack()
 {
     QFETCH(QString, text);
     QFETCH(QString, action);
-    QFETCH(QString, searchString);
+    QFETCH(QString, pickedId);
     QFETCH(QString, surname);
     QFETCH(bool, stayedOpen);
     Windows t;
-    t.setOld();
     bool open = false;
     int rows = -1;
     inNextModal([&](QWidget* w) {
@@ -168,16 +160,15 @@ void tst_CustomerWindows::pickListHandBack()
         open = w->isVisible();
         if (open) QTest::keyClick(grid, Qt::Key_Escape);
     });
-    const std::optional<int> id = searchPickList(PickListKind::Customers, text);
+    const std::optional<PickedPerson> picked = searchPickList(PickListKind::Customers, text);
     QCOMPARE(rows, 1);
     QCOMPARE(open, stayedOpen);
-    QCOMPARE(g().SearchString, searchString);
-    QCOMPARE(g().SelectedSurname, surname);
-    QCOMPARE(bool(id), !searchString.isEmpty());
-    if (searchString == QLatin1String("17")) {
-        QCOMPARE(g().SelectedLoyaltyBarcode, QStringLiteral("600123"));
-        QCOMPARE(g().SelectedClientId, QStringLiteral("7"));
-        QCOMPARE(g().SelectedCellPhoneNo, QStringLiteral("0772"));
+    QCOMPARE(picked ? QString::number(picked->id) : QString(), pickedId);
+    QCOMPARE(picked ? picked->surname : QString(), surname);
+    if (picked) {
+        QCOMPARE(picked->loyaltyBarcode, QStringLiteral("600123"));
+        QCOMPARE(picked->clientId, 7);
+        QCOMPARE(picked->cellPhoneNo, QStringLiteral("0772"));
     }
 }
 
@@ -389,22 +380,21 @@ void tst_CustomerWindows::salesRepSearchAndSave()
 void tst_CustomerWindows::theFundButtonHandsOverTheChosenCustomer()
 {
     Windows t;
-    Globals& gl = g();
-    gl.SearchString = QString();
-    QVERIFY(!openLoyaltyFunding());  // no customer chosen: nothing opens
+    QVERIFY(!openLoyaltyFunding(std::nullopt));  // no customer chosen: nothing opens
     QVERIFY(!WindowRegistry::instance().loaded(QStringLiteral("frmLoyaltyPrefund")));
-    gl.SearchString = QStringLiteral("17");
-    gl.SelectedClientId = QStringLiteral("7");
-    gl.SelectedSurname = QStringLiteral("Moyo");
-    gl.SelectedFirstName = QStringLiteral("Ann");
-    gl.SelectedStreet = QStringLiteral("Main St");
-    gl.SelectedArea = QStringLiteral("Avondale");
+    PickedPerson customer;
+    customer.id = 17;
+    customer.clientId = 7;
+    customer.surname = QStringLiteral("Moyo");
+    customer.firstName = QStringLiteral("Ann");
+    customer.street = QStringLiteral("Main St");
+    customer.area = QStringLiteral("Avondale");
     QStringList shown;
     inNextModal([&](QWidget* w) {
         for (const char* name : {"txtCustomerID", "txtClientId", "txtCustomerName", "txtAddress"}) shown << child<QLineEdit>(w, name)->text();
         w->close();
     });
-    QVERIFY(openLoyaltyFunding());
+    QVERIFY(openLoyaltyFunding(customer));
     QCOMPARE(shown, (QStringList{"17", "7", "Moyo Ann", "Main St Avondale"}));
     QCOMPARE(t.env.messages().texts(), QStringList{});
     QCOMPARE(t.started, QStringList{"Yonderlink/QelYonderlink.exe 3"});

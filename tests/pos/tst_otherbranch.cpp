@@ -157,9 +157,7 @@ void tst_OtherBranch::branchListAndSettings()
 void tst_OtherBranch::searchListsTheBranchStock()
 {
     Branches b;
-    g().SearchString = QStringLiteral("before");
     QVERIFY(!searchOtherBranch(b.env.db(), b.mutare(), QString()));  // an empty product box does nothing
-    QCOMPARE(g().SearchString, QStringLiteral("before"));
 
     const auto found = searchOtherBranch(b.env.db(), b.mutare(), QStringLiteral("  soap "));
     QVERIFY(found);
@@ -170,7 +168,7 @@ void tst_OtherBranch::searchListsTheBranchStock()
     // without a section or row, and products without a stock line are left out.
     QCOMPARE(rows, (QStringList{"101|Soap bar|EACH|1|5|1,200.50|31/03/2027", "101|Soap bar|EACH|12|6|13,000.00|",
                                 "103|Soap flakes|BOX|1|-2|4.00|", "102|Soap liquid|500ML|1|0|3.25|"}));
-    QCOMPARE(g().SearchString, QStringLiteral("soap"));
+    QCOMPARE(found->text, QStringLiteral("soap"));
 
     const auto none = searchOtherBranch(b.env.db(), b.mutare(), QStringLiteral("Zz"));
     QVERIFY(none && none->rows.isEmpty());
@@ -243,10 +241,8 @@ void tst_OtherBranch::theBranchDatabaseIsReadOnly()
 void tst_OtherBranch::unreachableBranch()
 {
     Branches b;
-    g().SearchString = QStringLiteral("before");
     const auto gweru = branchConnection(b.env.db(), QStringLiteral("Gweru 50%"));
     QVERIFY_THROWS_EXCEPTION(AppError, searchOtherBranch(b.env.db(), *gweru, QStringLiteral("Soap")));
-    QCOMPARE(g().SearchString, QStringLiteral("before"));
     // A branch without settings is refused before anything is opened.
     const auto bulawayo = branchConnection(b.env.db(), QStringLiteral("Bulawayo"));
     QVERIFY_THROWS_EXCEPTION(AppError, searchOtherBranch(b.env.db(), *bulawayo, QStringLiteral("Soap")));

@@ -109,6 +109,7 @@ private slots:
     void cancelKeysForgetOnlyTheirParty_data();
     void cancelKeysForgetOnlyTheirParty();
     void customerContinue();
+    void eachListKeepsItsOwnPick();
     void loadCashCustomer();
     void branchLoyaltyCheck_data();
     void branchLoyaltyCheck();
@@ -208,7 +209,7 @@ void tst_Parties::debtorClassAsksForSupervisor()
 
 void tst_Parties::laybyContinue_data()
 {
-    QTest::addColumn<QString>("picked");  // SearchString after the list
+    QTest::addColumn<QString>("picked");  // the id of the row picked, "" for none
     QTest::addColumn<QString>("balance");
     QTest::addColumn<QString>("active");
     QTest::addColumn<bool>("grant");
@@ -241,15 +242,10 @@ void tst_Parties::laybyContinue()
     Till t;
     t.supervisor(grant);
     t.addLine();
-    Globals& gl = g();
-    gl.SearchString = picked;
-    gl.SelectedSurname = QStringLiteral("Moyo");
-    gl.SelectedFirstName = QStringLiteral("Ann");
-    gl.SelectedStreet = QStringLiteral("Main St");
-    gl.SelectedArea = QStringLiteral("Avondale");
-    gl.SelectedLaybyBalance = balance;
-    gl.SelectedLaybyActive = active;
-    QCOMPARE(t.parties.laybyPicked(), picked.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("Moyo Ann")));
+    // The row the lay-by list handed back.
+    const std::optional<PickedPerson> account =
+        pickedOf(PickListKind::LaybyAccounts, {picked, "Moyo", "Ann", "Main St", "Avondale", "", "", "", balance, active});
+    QCOMPARE(t.parties.laybyPicked(account), picked.isEmpty() ? std::nullopt : std::optional<QString>(QStringLiteral("Moyo Ann")));
     t.screen.state().tenderedEnabled = true;
     QCOMPARE(t.parties.laybyContinue(), choice);
     const SaleParty& p = t.party();
@@ -340,15 +336,11 @@ void tst_Parties::cancelKeysForgetOnlyTheirParty()
 void tst_Parties::customerContinue()
 {
     Till t;
-    Globals& gl = g();
-    gl.SearchString = QStringLiteral("17");
-    gl.SelectedSurname = QStringLiteral("Moyo");
-    gl.SelectedFirstName = QStringLiteral("Ann");
-    gl.SelectedStreet = QStringLiteral("Main St");
-    gl.SelectedArea = QStringLiteral("Avondale");
-    gl.SelectedClientId = QStringLiteral("7");
-    gl.SelectedLoyaltyBarcode = QStringLiteral("600100");
-    QCOMPARE(SaleParties::customerPicked(), std::optional<QString>(QStringLiteral("Moyo Ann")));
+    // The row the customer list handed back.
+    const auto customer = [](const QString& barcode) {
+        return pickedOf(PickListKind::Customers, {"17", "Moyo", "Ann", "Main St", "Avondale", "", "", "", "", barcode, "7"});
+    };
+    QCOMPARE(t.parties.customerPicked(customer(QStringLiteral("600100"))), std::optional<QString>(QStringLiteral("Moyo Ann")));
     QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::Taken);
     SaleParty& p = t.party();
     QCOMPARE(QStringList({QString::number(p.customerId), p.loyaltyClientId, p.loyaltyBarcode, p.debtorName, p.debtorAddress,
@@ -358,7 +350,7 @@ void tst_Parties::customerContinue()
 
     // Without a barcode the customer stays without loyalty: no balance is
     // asked, no claim offered.
-    gl.SelectedLoyaltyBarcode = QStringLiteral(" ");
+    t.parties.customerPicked(customer(QStringLiteral(" ")));
     QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::NoBarcode);
     QCOMPARE(QStringList({QString::number(p.customerId), p.loyaltyBarcode, p.debtorName, p.customerPhoneNo, p.vatRegNo}).join('|'),
              QStringLiteral("17||||"));
@@ -367,9 +359,35 @@ void tst_Parties::customerContinue()
     QCOMPARE(t.env.messages().texts(),
              QStringList{"You can no longer process Customer Loyalty without barcode. Please capture barcode first"});
 
-    gl.SearchString = QStringLiteral("Moyo");  // nothing picked
-    QCOMPARE(SaleParties::customerPicked(), std::nullopt);
+    QCOMPARE(t.parties.customerPicked(std::nullopt), std::nullopt);  // nothing picked
     QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::NothingPicked);
+}
+
+// A lay-by account or a sales person picked after the customer is never
+// taken for the customer (nor for the Fund button), and a customer search
+// that picked nothing leaves no customer to continue with.
+void tst_Parties::eachListKeepsItsOwnPick()
+{
+    Till t;
+    const auto customer = pickedOf(PickListKind::Customers, {"17", "Moyo", "Ann", "Main St", "Avondale", "", "", "", "", "600100", "7"});
+    const auto layby = pickedOf(PickListKind::LaybyAccounts, {"21", "Dube", "Bo", "", "", "", "", "", "50.00", "True"});
+    const auto rep = pickedOf(PickListKind::SalesPersons, {"8", "Phiri", "Joe", "", "", "", ""});
+    QVERIFY(customer && layby && rep);
+    t.parties.customerPicked(customer);
+    QCOMPARE(t.parties.laybyPicked(layby), std::optional<QString>(QStringLiteral("Dube Bo")));
+    QVERIFY(t.parties.salesPersonPicked(rep));
+    QCOMPARE(t.parties.chosenCustomer()->id, 17);
+    QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::Taken);
+    QCOMPARE(t.party().customerId, 17);
+    QCOMPARE(t.party().laybyAccountId, QStringLiteral("21"));
+    QCOMPARE(t.party().salesRepId, 8);
+
+    t.party().customerId = 0;
+    QCOMPARE(t.parties.customerPicked(std::nullopt), std::nullopt);
+    t.parties.laybyPicked(layby);
+    QVERIFY(!t.parties.chosenCustomer());
+    QCOMPARE(t.parties.customerContinue(t.env.db()), SaleParties::CustomerChoice::NothingPicked);
+    QCOMPARE(t.party().customerId, 0);
 }
 
 void tst_Parties::loadCashCustomer()

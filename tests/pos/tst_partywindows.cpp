@@ -253,9 +253,7 @@ void tst_PartyWindows::dosageFormList()
     env.db().execute(QStringLiteral("INSERT INTO FORM (FORMCODE, FORMNAME, USAGE) VALUES ('TAB', 'Tablet', 'Oral'), ('CAP', 'Capsule', 'Oral'), "
                                     "('TAL', 'Talc''s', 'Skin')"));
     WindowRegistry::instance().registerWindow(catalogue::kDrugForms, [] { return new frmDrugFormList; });
-    // The text goes in typed and the form comes back typed; nothing
-    // program-wide is read or written.
-    g().SearchString = QStringLiteral("untouched");
+    // The text goes in typed and the form comes back typed.
     auto open = [](const QString& typed, int key) {
         inNextModal([key](QWidget* list) {
             QTest::keyClick(list, Qt::Key_Down);
@@ -275,7 +273,6 @@ void tst_PartyWindows::dosageFormList()
         list->close();
     });
     QVERIFY(!WindowRegistry::instance().openModal(catalogue::kDrugForms, catalogue::DosageFormSearch{QStringLiteral("Zz")}));
-    QCOMPARE(g().SearchString, QStringLiteral("untouched"));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }
@@ -293,9 +290,8 @@ void tst_PartyWindows::documentNumberPrompt()
     d.execute(QStringLiteral("INSERT INTO TRANSACTIONS (TRANSNO, TRANSLINENO, PRODUCTCODE, TRANTYPE, IBT_BRANCH) VALUES (70, 1, 101, ?, 4), "
                              "(71, 1, 101, ?, 9), (72, 1, 101, ?, 0)"),
               {despatchType, despatchType, saleType});
-    WindowRegistry::instance().registerWindow(QStringLiteral("frmTransNO"), [] { return new frmTransNO; });
+    WindowRegistry::instance().registerWindow(kTransNo, [] { return new frmTransNO; });
     routeWindows();
-    Globals& gl = g();
     struct Case {
         QString typed;
         qint64 transNo;
@@ -310,8 +306,6 @@ void tst_PartyWindows::documentNumberPrompt()
     };
     for (const Case& c : cases) {
         env.messages().clear();
-        gl.CurrentTransNo = 0;
-        gl.ReprintCategoryID = 9;
         inNextModal([&](QWidget* prompt) {
             auto* box = child<QLineEdit>(prompt, "txtTransNo");
             QTest::keyClick(box, Qt::Key_Return);  // empty: nothing
@@ -319,17 +313,14 @@ void tst_PartyWindows::documentNumberPrompt()
             QTest::keyClicks(box, c.typed);
             QTest::keyClick(box, Qt::Key_Return);
         });
-        showWindow(QStringLiteral("frmTransNO"), WindowMode::Modal);
-        QCOMPARE(gl.CurrentTransNo, c.transNo);
-        QCOMPARE(gl.ReprintBranchNo, c.branchNo);
-        QCOMPARE(gl.ReprintBranchName, c.branchName);
-        QCOMPARE(gl.ReprintCategoryID, 0);
+        const std::optional<ReprintDocument> found = WindowRegistry::instance().openModal(kTransNo, ReprintSearch{9});
+        QCOMPARE(found ? found->transNo : 0, c.transNo);
+        QCOMPARE(found ? found->branchNo : QString(), c.branchNo);
+        QCOMPARE(found ? found->branchName : QString(), c.branchName);
         QCOMPARE(env.messages().texts(), c.messages);
     }
     // Not a number: the prompt's own box, and it stays open until Esc.
     env.messages().clear();
-    gl.ReprintCategoryID = 9;
-    gl.ReprintBranchNo = QStringLiteral("kept");
     inNextModal([](QWidget* prompt) {
         auto* box = child<QLineEdit>(prompt, "txtTransNo");
         QTest::keyClicks(box, QStringLiteral("7x"));
@@ -339,10 +330,8 @@ void tst_PartyWindows::documentNumberPrompt()
         QVERIFY(prompt->isVisible());
         QTest::keyClick(box, Qt::Key_Escape);
     });
-    showWindow(QStringLiteral("frmTransNO"), WindowMode::Modal);
+    QVERIFY(!WindowRegistry::instance().openModal(kTransNo, ReprintSearch{9}));
     QCOMPARE(env.messages().texts(), QStringList{"13Type mismatch"});
-    QCOMPARE(gl.ReprintCategoryID, 0);
-    QCOMPARE(gl.ReprintBranchNo, QStringLiteral("kept"));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();
 }
@@ -363,9 +352,8 @@ void tst_PartyWindows::extendedProductSearch()
     WindowRegistry::instance().registerWindow(catalogue::kProductSearch, [] { return new frmProdSearch; });
     routeWindows();
     Globals& gl = g();
-    // The search goes in typed and the line comes back typed; nothing
-    // program-wide is read or written, the till's stock location neither.
-    gl.SearchString = QStringLiteral("untouched");
+    // The search goes in typed and the line comes back typed; the till's
+    // stock location is neither read nor written.
     gl.StockLocationId = QStringLiteral("9");
     QList<QStringList> shown;
     auto run = [&](const QString& typed, std::function<void(QWidget*)> act, bool discontinued = false) {
@@ -398,7 +386,6 @@ void tst_PartyWindows::extendedProductSearch()
     QVERIFY(!run(QStringLiteral("Soap"), [](QWidget* list) { list->close(); }, true));
     QCOMPARE(shown.size(), 3);
     QVERIFY(!run(QStringLiteral("1234567"), [](QWidget* list) { list->close(); }));
-    QCOMPARE(gl.SearchString, QStringLiteral("untouched"));
     QCOMPARE(gl.StockLocationId, QStringLiteral("9"));
 
     // F3 where price changes are allowed: the change window on the line, then
@@ -475,9 +462,8 @@ void tst_PartyWindows::dispensaryDrugList()
     WindowRegistry::instance().registerWindow(kDrugDetails, [] { return new frmDrugDetails; });
     routeWindows();
     Globals& gl = g();
-    // The search goes in typed and the line comes back typed: nothing
-    // program-wide is read or written, the till's stock location neither.
-    gl.SearchString = QStringLiteral("untouched");
+    // The search goes in typed and the line comes back typed: the till's
+    // stock location is neither read nor written.
     gl.StockLocationId = QStringLiteral("3");
     // The close box hands nothing back.
     inNextModal([](QWidget* list) { list->close(); });
@@ -497,7 +483,6 @@ void tst_PartyWindows::dispensaryDrugList()
     QCOMPARE(picked->quantity, Quantity(3));
     inNextModal([](QWidget* list) { QTest::keyClick(list, Qt::Key_Escape); });
     QVERIFY(!WindowRegistry::instance().openModal(kDrugDetails, DrugSearch{QStringLiteral("amox")}));
-    QCOMPARE(gl.SearchString, QStringLiteral("untouched"));
     QCOMPARE(gl.StockLocationId, QStringLiteral("3"));
     setWindowOpener(nullptr);
     WindowRegistry::instance().unloadAll();

@@ -35,6 +35,7 @@ using namespace qm::pos;
 std::optional<ChosenProduct> g_product;
 std::optional<debtors::ChosenAccount> g_account;
 QString g_searched;
+std::optional<debtors::ChooserMode> g_accountMode;
 
 template <class T>
 class Picker : public ui::FormWindow, public ui::InputOf<FinderQuery>, public ui::ResultOf<T> {
@@ -54,6 +55,14 @@ protected:
 
 private:
     std::optional<T> m_answer;
+};
+
+// The account chooser's stand-in also records the mode it was opened in.
+class AccountPicker : public Picker<debtors::ChosenAccount>, public ui::InputOf<debtors::ChooserMode> {
+public:
+    AccountPicker() : Picker(QStringLiteral("frmAccountSearch"), g_account) {}
+    using Picker::takeInput;
+    void takeInput(const debtors::ChooserMode& mode) override { g_accountMode = mode; }
 };
 
 // Runs the steps in the quotation window once it is the modal window.
@@ -104,12 +113,13 @@ struct Shop : test::ItemFixture {
         g_product.reset();
         g_account.reset();
         g_searched.clear();
+        g_accountMode.reset();
         auto& r = WindowRegistry::instance();
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmQuatation", [] { return new frmQuatation; });
         r.registerWindow("frmQuotationMain", [] { return new frmQuotationMain; });
         r.registerWindow("frmProdFind", [] { return new Picker<ChosenProduct>("frmProdFind", g_product); });
-        r.registerWindow("frmAccountSearch", [] { return new Picker<debtors::ChosenAccount>("frmAccountSearch", g_account); });
+        r.registerWindow(debtors::kAccountSearch, [] { return new AccountPicker; });
         r.installAsOpener();
         ReportTemplate::setPreviewHandler([this](const QString& title, const QString& html) { previews << title + '|' + html; });
     }
@@ -365,7 +375,7 @@ private Q_SLOTS:
                 type(d, "txtPhone", "0772");
                 QTest::keyClick(d->focusWidget(), Qt::Key_F4);
                 activate(d);
-                QVERIFY(g().AccountSearchFromQuotation);
+                QCOMPARE(g_accountMode, std::optional(debtors::ChooserMode::Quotation));
                 QCOMPARE(box(d, "txtCustomerName"), QStringLiteral("Moyo  Tendai"));
                 QCOMPARE(box(d, "txtArea"), QStringLiteral("5 Hill Rd    Borrowdale"));
                 QCOMPARE(box(d, "txtCity"), QStringLiteral("Harare"));

@@ -82,7 +82,7 @@ struct SaleTill : SaleWindow {
     bool posLogin(SalesScreen&) override { return true; }
     void openCashDrawer() override;
     void printSlip(int copy) override;
-    void deliveryAddress() override;
+    std::optional<DeliveryAddress> deliveryAddress() override;
     void printFiscalSale(DbConnection& db, SalesScreen& screen, const WrittenSale& sale) override
     {
         if (fiscalLayer) SaleWindow::printFiscalSale(db, screen, sale);
@@ -174,10 +174,13 @@ void SaleTill::printSlip(int copy)
     if (slipJob) slipJob(copy);
     else e.copies << copy;
 }
-void SaleTill::deliveryAddress()
+std::optional<DeliveryAddress> SaleTill::deliveryAddress()
 {
     ++e.prompts;
-    if (e.promptAnswer) acceptDeliveryAddress(*e.promptAnswer);
+    // The prompt stays open on an address it may not accept; closed, it
+    // hands back nothing.
+    if (e.promptAnswer && deliveryAddressAcceptable(*e.promptAnswer)) return e.promptAnswer;
+    return std::nullopt;
 }
 
 class tst_SaleSave : public QObject {
@@ -1428,7 +1431,7 @@ void tst_SaleSave::deliveryPrompt_data()
     QTest::addColumn<bool>("answered");      // the prompt accepts Dube
     QTest::addColumn<int>("prompts");
     QTest::addColumn<bool>("saved");
-    QTest::addColumn<QString>("surnameAfter");  // SelectedSurname after the save
+    QTest::addColumn<QString>("surnameAfter");  // the sale's delivery surname after the save
     QTest::newRow("cod, address accepted") << "COD OUT" << false << false << true << 1 << true << "Dube";
     QTest::newRow("cod, prompt closed: an earlier pick is not taken, not saved") << "COD OUT" << false << false << false << 1 << false << "";
     QTest::newRow("cod on a debtor account, prompt closed: no record, saved") << "COD OUT" << true << false << false << 1 << true << "";
@@ -1455,16 +1458,16 @@ void tst_SaleSave::deliveryPrompt()
     }
     if (onAccount) shop::makeAccountSale(s);
     g().GetDeliveryAddress = askEverySale;
-    // A customer picked for an earlier sale.
-    g().SelectedSurname = QStringLiteral("Earlier");
-    g().SelectedStreet = QStringLiteral("Old Rd");
+    // The delivery of an earlier sale.
+    s.delivery.surname = QStringLiteral("Earlier");
+    s.delivery.street = QStringLiteral("Old Rd");
     if (!answered) e.promptAnswer.reset();
     e.load(lines, s);
     const SaveResult r = e.save();
     QCOMPARE(e.prompts, prompts);
     QCOMPARE(r.outcome == SaveOutcome::SaleSaved, saved);
-    QCOMPARE(g().SelectedSurname, surnameAfter);
-    QCOMPARE(g().SelectedStreet, QString());
+    QCOMPARE(e.screen.state().delivery.surname, surnameAfter);
+    QCOMPARE(e.screen.state().delivery.street, QString());
     const bool record = saved && tender == QLatin1String("COD OUT") && !onAccount;
     QCOMPARE(e.count("CODTRANS"), record ? 1 : 0);
     if (!saved) {

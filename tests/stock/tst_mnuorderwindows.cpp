@@ -82,6 +82,13 @@ private:
     std::optional<Out> m_answer;
 };
 
+// The account chooser is told how it is opened; the stand-in ignores it.
+class FakeAccountChooser : public FakeMnuChooser<debtors::ChosenAccount>, public ui::InputOf<debtors::ChooserMode> {
+public:
+    using FakeMnuChooser::FakeMnuChooser;
+    void takeInput(const debtors::ChooserMode&) override {}
+};
+
 class FakeMnuLabels : public QWidget, public ui::InputOf<LabelDocument> {
 public:
     static inline QList<std::optional<qint32>> handed;
@@ -110,7 +117,7 @@ void answerAccount(const QString& accountNo)
     WindowRegistry::instance().registerWindow(debtors::kAccountSearch, [accountNo] {
         debtors::ChosenAccount a;
         a.accountNo = accountNo;
-        return new FakeMnuChooser<debtors::ChosenAccount>(accountNo.isNull() ? std::nullopt : std::optional(a));
+        return new FakeAccountChooser(accountNo.isNull() ? std::nullopt : std::optional(a));
     });
 }
 

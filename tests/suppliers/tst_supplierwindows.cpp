@@ -159,7 +159,6 @@ private Q_SLOTS:
         }, &driven);
         typeAndLeave(edit(w, "TxtSupName"), QStringLiteral("acme"));
         QVERIFY(driven);
-        QCOMPARE(g().SearchString, QString());
         QCOMPARE(edit(w, "TxtSupCode")->text(), QStringLiteral("1"));
         QCOMPARE(edit(w, "TxtSupName")->text(), QStringLiteral("Acme Wholesale"));
         QCOMPARE(edit(w, "TxtStreet")->text(), QStringLiteral("1 Long Road"));
@@ -265,7 +264,6 @@ private Q_SLOTS:
         e.supplier(1, QStringLiteral("Acme"));
         e.supplier(7, QStringLiteral("Acorn Traders"));
         e.supplier(2, QStringLiteral("Beta"));
-        g().SearchString = QStringLiteral("untouched");
         auto& r = WindowRegistry::instance();
         bool driven = false;
         onPickList([](frmSupplierNames* p) {
@@ -278,13 +276,11 @@ private Q_SLOTS:
         QVERIFY(chosen);
         QCOMPARE(chosen->code, 7);
         QCOMPARE(chosen->name, QStringLiteral("Acorn Traders"));
-        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
 
         driven = false;
         onPickList([](frmSupplierNames* p) { QTest::keyClick(p->grid(), Qt::Key_Escape); }, &driven);
         QVERIFY(!r.openModal(kSupplierNames, SupplierSearch{QStringLiteral("b")}));
         QVERIFY(driven);
-        QCOMPARE(g().SearchString, QStringLiteral("untouched"));
         QVERIFY(!r.loaded(QStringLiteral("frmSupplierNames")));
     }
 

@@ -78,10 +78,7 @@ void frmDeliveryAddress::showEvent(QShowEvent* e)
 {
     FormWindow::showEvent(e);
     if (e->spontaneous()) return;
-    // The delivery panel starts from nothing: a pick made earlier for
-    // another purpose is never handed back as this delivery's address.
     if (!fmeDeliveryAddress->isHidden()) {
-        clearSelectedDeliveryAddress();
         txtFirstName->setFocus();
     } else if (!fmeCoporateMember->isHidden()) {
         txtCoporateMember->setFocus();
@@ -92,7 +89,7 @@ void frmDeliveryAddress::AcceptDeliveryAddress()
 {
     const DeliveryAddress a{txtSurname->text(), txtFirstName->text(), txtCellPhoneNo->text(),
                             txtStreet->text(),  txtArea->text(),      txtCity->text()};
-    if (!acceptDeliveryAddress(a)) return;
+    if (!deliveryAddressAcceptable(a)) return;
     setResult({a, std::nullopt});
     unload();
 }

@@ -218,6 +218,10 @@ void WindowRegistry::show(const QString& name, WindowMode mode)
     } else {
         w->show();
     }
+    if (mode == WindowMode::Restored) {
+        QWidget* top = qobject_cast<QMdiSubWindow*>(w->parentWidget()) ? w->parentWidget() : w;
+        top->setWindowState(top->windowState() & ~(Qt::WindowMinimized | Qt::WindowMaximized));
+    }
     w->raise();
     w->activateWindow();
 }

@@ -1,6 +1,5 @@
 #include "customers/ui/customerrecordwindow.h"
 
-#include "core/globals.h"
 #include "core/messages.h"
 #include "customers/ui/frmcustomersearch.h"
 
@@ -59,7 +58,7 @@ void CustomerRecordWindow::focusBox(const QString& name)
     if (QLineEdit* e = box(name)) e->setFocus();
 }
 
-std::optional<int> CustomerRecordWindow::searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes)
+std::optional<PickedPerson> CustomerRecordWindow::searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes)
 {
     const QString surname = box(boxes.first())->text();
     if (surname.trimmed().isEmpty()) {
@@ -67,19 +66,18 @@ std::optional<int> CustomerRecordWindow::searchInto(PickListKind kind, const QSt
         focusBox(boxes.first());
         return std::nullopt;
     }
-    const std::optional<int> id = searchPickList(kind, surname);
-    if (!id) {
+    const std::optional<PickedPerson> picked = searchPickList(kind, surname);
+    if (!picked) {
         m_id->clear();
         clearBoxes(boxes);
         return std::nullopt;
     }
-    const Globals& gl = g();
-    m_id->setText(gl.SearchString);
-    const QStringList values{gl.SelectedSurname, gl.SelectedFirstName,   gl.SelectedStreet, gl.SelectedArea,
-                             gl.SelectedCity,    gl.SelectedCellPhoneNo, gl.SelectedEmail,  gl.SelectedLoyaltyBarcode};
+    m_id->setText(QString::number(picked->id));
+    const PickedPerson& p = *picked;
+    const QStringList values{p.surname, p.firstName, p.street, p.area, p.city, p.cellPhoneNo, p.email, p.loyaltyBarcode};
     for (int i = 0; i < boxes.size() && i < values.size(); ++i) box(boxes[i])->setText(values[i]);
     selectBoxes(boxes);
-    return id;
+    return picked;
 }
 
 }  // namespace qm::pos

@@ -42,8 +42,8 @@ protected:
     // No choice empties the hidden number and the boxes; a choice fills the
     // hidden number and the boxes, in order, from the chosen surname, first
     // name, street, area, city, cellphone, e-mail and barcode, each selected.
-    // Answers the chosen number.
-    std::optional<int> searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes);
+    // Answers the person chosen.
+    std::optional<PickedPerson> searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes);
 
 private:
     QLineEdit* m_id;

@@ -14,11 +14,11 @@ void registerCustomerWindows()
 {
     auto& r = WindowRegistry::instance();
     for (PickListKind k : {PickListKind::Customers, PickListKind::SalesPersons, PickListKind::LaybyAccounts})
-        r.registerWindow(frmCustomerSearch::windowName(k), [k] { return new frmCustomerSearch(k); });
+        r.registerWindow(pickListRef(k), [k] { return new frmCustomerSearch(k); });
     r.registerWindow(QStringLiteral("frmCashCustomer"), [] { return new frmCashCustomer; });
     r.registerWindow(kLaybyActivation, [] { return new frmLayByAccount; });
     r.registerWindow(QStringLiteral("frmSalesRep"), [] { return new frmSalesRep; });
-    r.registerWindow(QStringLiteral("frmLoyaltyPrefund"), [] { return new frmLoyaltyPrefund; });
+    r.registerWindow(kLoyaltyPrefund, [] { return new frmLoyaltyPrefund; });
 }
 
 }  // namespace qm::pos

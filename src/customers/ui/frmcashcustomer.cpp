@@ -83,13 +83,13 @@ void frmCashCustomer::Save()
 void frmCashCustomer::Search()
 {
     const bool blank = box(kCustomerBoxes[0])->text().trimmed().isEmpty();
-    const std::optional<int> id = searchInto(PickListKind::Customers, QStringLiteral("Customer Error"), kCustomerBoxes.mid(0, 8));
-    if (!id) {
+    const std::optional<PickedPerson> picked = searchInto(PickListKind::Customers, QStringLiteral("Customer Error"), kCustomerBoxes.mid(0, 8));
+    if (!picked) {
         // No choice empties every customer box; the initial points stay.
         if (!blank) clearBoxes(kCustomerBoxes);
         return;
     }
-    const CustomerTaxNumbers tax = customerTaxNumbers(db(), *id);
+    const CustomerTaxNumbers tax = customerTaxNumbers(db(), picked->id);
     box(kCustomerBoxes[8])->setText(tax.vatRegNo);
     box(kCustomerBoxes[9])->setText(tax.tinNo);
     selectBoxes(kCustomerBoxes);

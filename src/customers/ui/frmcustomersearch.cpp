@@ -2,8 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
-#include "core/valueconv.h"
-#include "core/windows.h"
+#include "core/ui/windowregistry.h"
 
 #include <QTableWidget>
 
@@ -50,16 +49,6 @@ QList<ui::PickColumn> columnsOf(PickListKind kind)
 
 }  // namespace
 
-QString frmCustomerSearch::windowName(PickListKind kind)
-{
-    switch (kind) {
-    case PickListKind::Customers: return QStringLiteral("frmCustomerSearch");
-    case PickListKind::SalesPersons: return QStringLiteral("frmSalesPersonSearch");
-    case PickListKind::LaybyAccounts: return QStringLiteral("frmLaybySearch");
-    }
-    return {};
-}
-
 frmCustomerSearch::frmCustomerSearch(PickListKind kind, QWidget* parent)
     : PickListWindow(windowName(kind), captionOf(kind), parent), m_kind(kind)
 {
@@ -81,26 +70,28 @@ void frmCustomerSearch::fill()
     grid()->clear();
     grid()->setRowCount(0);
     grid()->setColumnCount(0);
+    clearResult();
     const QList<PickRow> rows = pickListRows(db(), m_kind, m_search.text);
     setColumns(columnsOf(m_kind));
     setRows(rows);
 }
 
-bool frmCustomerSearch::pick(const QStringList& cells) { return handBackPick(m_kind, cells); }
-
-void frmCustomerSearch::cancel() { handBackNothing(); }
-
-std::optional<int> searchPickList(PickListKind kind, const QString& text)
+bool frmCustomerSearch::pick(const QStringList& cells)
 {
-    Globals& gl = g();
-    // Only a pick hands an id back.
-    gl.SearchString.clear();
-    const PickListSearch search{text};
-    showWindow(frmCustomerSearch::windowName(kind), WindowMode::Modal, [&search](QObject* w) {
-        if (auto* list = dynamic_cast<ui::InputOf<PickListSearch>*>(w)) list->takeInput(search);
-    });
-    if (!isNumeric(gl.SearchString)) return std::nullopt;
-    return toInt32(gl.SearchString);
+    const std::optional<PickedPerson> p = pickedOf(m_kind, cells);
+    if (!p) {
+        clearResult();
+        return false;
+    }
+    setResult(*p);
+    return true;
+}
+
+void frmCustomerSearch::cancel() { clearResult(); }
+
+std::optional<PickedPerson> searchPickList(PickListKind kind, const QString& text)
+{
+    return WindowRegistry::instance().openModal(pickListRef(kind), PickListSearch{text});
 }
 
 }  // namespace qm::pos

@@ -113,12 +113,13 @@ void frmLayByAccount::Save()
 void frmLayByAccount::Search()
 {
     const bool blank = box(kLaybyBoxes[0])->text().trimmed().isEmpty();
-    if (!searchInto(PickListKind::LaybyAccounts, QStringLiteral("Customer Error"), kLaybyBoxes)) {
+    const std::optional<PickedPerson> picked = searchInto(PickListKind::LaybyAccounts, QStringLiteral("Customer Error"), kLaybyBoxes);
+    if (!picked) {
         // A blank surname leaves the window as it is; no choice empties it.
         if (!blank) m_active->setChecked(false);
         return;
     }
-    m_active->setChecked(g().SelectedLaybyActive.compare(QStringLiteral("true"), Qt::CaseInsensitive) == 0);
+    m_active->setChecked(picked->laybyActive);
 }
 
 void frmLayByAccount::Cancel()

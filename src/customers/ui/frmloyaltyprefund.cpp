@@ -242,18 +242,15 @@ void frmLoyaltyPrefund::closeEvent(QCloseEvent* e)
     FormWindow::closeEvent(e);
 }
 
-bool openLoyaltyFunding()
+bool openLoyaltyFunding(const std::optional<PickedPerson>& customer)
 {
-    const Globals& gl = g();
-    if (!isNumeric(gl.SearchString)) return false;
+    if (!customer) return false;
     FundingCustomer c;
-    c.customerId = toInt32(gl.SearchString);
-    c.clientId = isNumeric(gl.SelectedClientId) ? toInt32(gl.SelectedClientId) : 0;
-    c.name = gl.SelectedSurname + QLatin1Char(' ') + gl.SelectedFirstName;
-    c.address = gl.SelectedStreet + QLatin1Char(' ') + gl.SelectedArea;
-    auto& registry = WindowRegistry::instance();
-    if (auto* w = registry.window<frmLoyaltyPrefund>(QStringLiteral("frmLoyaltyPrefund"))) w->takeInput(c);
-    registry.show(QStringLiteral("frmLoyaltyPrefund"), WindowMode::Modal);
+    c.customerId = customer->id;
+    c.clientId = customer->clientId;
+    c.name = customer->fullName();
+    c.address = customer->shortAddress();
+    WindowRegistry::instance().openModal(kLoyaltyPrefund, c);
     return true;
 }
 

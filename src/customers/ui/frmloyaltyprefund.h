@@ -5,6 +5,7 @@
 
 #include "core/ui/formwindow.h"
 #include "core/money.h"
+#include "customers/customerpicklists.h"
 
 #include <memory>
 
@@ -20,6 +21,8 @@ struct FundingCustomer {
     QString name;     // surname, a blank, first name
     QString address;  // street, a blank, area
 };
+
+inline constexpr WindowRef<void, FundingCustomer> kLoyaltyPrefund{"frmLoyaltyPrefund"};
 
 class frmLoyaltyPrefund : public ui::FormWindow, public ui::InputOf<FundingCustomer> {
     Q_OBJECT
@@ -53,10 +56,10 @@ private:
     QString m_changeWhenEntered;
 };
 
-// The sales screen's Fund button: when a customer was chosen (SearchString
-// numeric) the window opens modally for that customer, its number, client
-// id, name and address taken from the customer pick list's values. False
-// when no customer was chosen.
-bool openLoyaltyFunding();
+// The sales screen's Fund button: when a customer was chosen in the customer
+// list the window opens modally for that customer, its number, client id,
+// name and address as the list handed them back. False when no customer was
+// chosen.
+bool openLoyaltyFunding(const std::optional<PickedPerson>& customer);
 
 }  // namespace qm::pos

@@ -131,8 +131,9 @@ void frmAccountSearch::opening()
     m_shown.reset();
     m_itemFound = false;
     edit("txtDefaultTenderExchangeRate")->setText(QStringLiteral("1"));
-    m_corporate->setVisible(chooserSalesFlag());
-    chooserOpened();
+    m_corporate->setVisible(m_mode == ChooserMode::Sales || m_mode == ChooserMode::Number);
+    m_end = ChooserEnd::Closed;
+    ui::ResultOf<ChooserEnding>::clearResult();
     fillList(QString(), true);
     edit("txtAccountNo")->setFocus();
 }
@@ -181,7 +182,7 @@ void frmAccountSearch::LoadAccountByNumber()
         ClearAccountFields();
         return;
     }
-    const auto a = lookUpChooserAccount(db(), number, chooserSalesFlag());
+    const auto a = lookUpChooserAccount(db(), number, chooserOnlyNotOnHold(m_mode));
     if (!a) {
         ClearAccountFields();
         return;
@@ -216,7 +217,7 @@ void frmAccountSearch::searchSurname()
         if (isVisible()) m_list->setFocus();
         return;
     }
-    const bool sales = chooserSalesFlag();
+    const bool sales = chooserOnlyNotOnHold(m_mode);
     fillList(text, sales);
     const auto first = firstSurnameMatch(db(), text, sales);
     if (!first) {
@@ -241,14 +242,15 @@ void frmAccountSearch::ok()
     // What OK hands over is always the fields of one account: a number typed
     // but not yet looked up is looked up first.
     if (!m_shown || m_shown->accountNo.compare(edit("txtAccountNo")->text(), Qt::CaseInsensitive) != 0) LoadAccountByNumber();
-    ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_shown));
+    ui::ResultOf<ChosenAccount>::setResult(chooserAccepted(db(), m_mode, m_shown));
+    m_end = ChooserEnd::Ok;
     m_finished = true;
     close();
 }
 
 void frmAccountSearch::cancel()
 {
-    chooserCancelled();
+    m_end = ChooserEnd::Cancel;
     m_finished = true;
     close();
 }
@@ -275,7 +277,7 @@ void frmAccountSearch::exportEdi()
 
 void frmAccountSearch::corporateDetails()
 {
-    if (!chooserSalesFlag()) return;
+    if (m_mode != ChooserMode::Sales && m_mode != ChooserMode::Number) return;
     const auto answer = WindowRegistry::instance().openModal(pos::kDeliveryPrompt, pos::DeliveryPanel::CorporateMember);
     if (answer && answer->corporateMember) m_corporateMember = answer->corporateMember;
 }
@@ -283,9 +285,11 @@ void frmAccountSearch::corporateDetails()
 void frmAccountSearch::closeEvent(QCloseEvent* e)
 {
     // Closing from the title bar writes nothing.
-    if (!m_finished) chooserCancelled(ChooserEnd::Closed);
+    if (!m_finished) m_end = ChooserEnd::Closed;
     // The till takes the account (or nothing) with the corporate details.
     ui::ResultOf<TillAccountChoice>::setResult({ui::ResultOf<ChosenAccount>::result(), m_corporateMember});
+    // The debtor account window takes how it ended, with the account.
+    ui::ResultOf<ChooserEnding>::setResult({m_end, ui::ResultOf<ChosenAccount>::result()});
     FormWindow::closeEvent(e);
 }
 

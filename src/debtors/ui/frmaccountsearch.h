@@ -23,10 +23,19 @@ namespace qm::debtors {
 // list, shows its balance and available credit, and hands it back to the
 // window that opened it as a ChosenAccount (see chosenaccount.h); the till
 // takes it with the corporate member details F5 captured (TillAccountChoice).
-class frmAccountSearch : public ui::FormWindow, public ui::ResultOf<ChosenAccount>, public ui::ResultOf<TillAccountChoice> {
+class frmAccountSearch : public ui::FormWindow,
+                         public ui::InputOf<ChooserMode>,
+                         public ui::ResultOf<ChosenAccount>,
+                         public ui::ResultOf<TillAccountChoice>,
+                         public ui::ResultOf<ChooserEnding> {
     Q_OBJECT
 public:
     explicit frmAccountSearch(QWidget* parent = nullptr);
+    // Who opens it (see chosenaccount.h); kept until the next opening says.
+    void takeInput(const ChooserMode& mode) override { m_mode = mode; }
+    ChooserMode mode() const { return m_mode; }
+    // How the last opening ended, with the account after OK.
+    const std::optional<ChooserEnding>& ending() const { return ui::ResultOf<ChooserEnding>::result(); }
     // The account handed back (what kAccountSearch gives its caller).
     using ui::ResultOf<ChosenAccount>::result;
 
@@ -65,6 +74,8 @@ private:
     std::optional<ChooserAccount> m_shown;
     bool m_itemFound = false;
     bool m_finished = false;
+    ChooserMode m_mode = ChooserMode::DebtorAccount;
+    ChooserEnd m_end = ChooserEnd::Closed;
     // What F5's delivery prompt handed back since the window opened.
     std::optional<QString> m_corporateMember;
     bool m_filling = false;

@@ -205,15 +205,13 @@ void frmDebtorAccount::save()
 
 void frmDebtorAccount::search()
 {
-    g().AccountSearchFromSales = false;
-    g().AccountSearchFromQuotation = false;
-    g().AccountSearchReturnsNumber = false;
-    chooserCancelled(ChooserEnd::Closed);
-    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal(kAccountSearch);
-    if (chosen) {
+    const std::optional<ChooserEnding> ending =
+        WindowRegistry::instance().openModal(kAccountSearchEnding, ChooserMode::DebtorAccount);
+    if (!ending) return;
+    if (const std::optional<ChosenAccount>& chosen = ending->account) {
         edit("txtAccountNo")->setText(chosen->accountNo);
         if (!chosen->accountNo.trimmed().isEmpty()) lookUpAccount();
-    } else if (lastChooserEnd() == ChooserEnd::Cancel) {
+    } else if (ending->end == ChooserEnd::Cancel) {
         for (const char* n : {"txtAccountNo", "txtName", "txtSurname", "txtIDNO", "txtStreet", "txtArea", "txtCity", "txtTelNo",
                               "txtEmail"})
             edit(n)->clear();

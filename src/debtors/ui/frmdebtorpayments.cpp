@@ -42,11 +42,7 @@ void frmDebtorPayments::opened()
 
 void frmDebtorPayments::ChooseAccount()
 {
-    std::optional<ChosenAccount> chosen;
-    {
-        NumberModeChooser numberMode;
-        chosen = WindowRegistry::instance().openModal(kAccountSearch);
-    }
+    const std::optional<ChosenAccount> chosen = WindowRegistry::instance().openModal(kAccountSearch, ChooserMode::Number);
     // OK hands back the chosen number (empty when none was shown); Cancel
     // leaves the number box as it was.
     if (chosen) txtAccountNo->setText(chosen->accountNo);

@@ -34,6 +34,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmDebtorAccount"), [] { return new frmDebtorAccount; });
         r.registerWindow(kAccountSearch, [] { return new frmAccountSearch; });
         r.registerWindow(kTillAccountSearch, [] { return new frmAccountSearch; });
+        r.registerWindow(kAccountSearchEnding, [] { return new frmAccountSearch; });
         r.registerWindow(kDebtorNames, [] { return new frmDebtorNames; });
         r.registerWindow(QStringLiteral("frmDebtorManagement"), [] { return new frmDebtorManagement; });
         r.registerWindow(kAccountHistory, [] { return new frmAccHistory; });

@@ -29,7 +29,7 @@ void frmTransNO::enter()
     const QString entry = txtTransNo->text();
     if (entry.isEmpty()) return;
     std::optional<ReprintDocument> found;
-    if (!reprintNumberEntered(db(), m_search ? m_search->categoryId : g().ReprintCategoryID, entry, &found)) return;
+    if (!reprintNumberEntered(db(), m_search.categoryId, entry, &found)) return;
     if (found) setResult(*found);
     m_closing = true;
     close();
@@ -37,7 +37,6 @@ void frmTransNO::enter()
 
 void frmTransNO::escape()
 {
-    g().ReprintCategoryID = 0;
     m_closing = true;
     close();
 }

@@ -324,12 +324,8 @@ void frmQuatation::cancel()
 
 void frmQuatation::account()
 {
-    Globals& gl = g();
-    gl.AccountSearchFromSales = false;
-    gl.AccountSearchFromQuotation = true;
-    gl.AccountSearchReturnsNumber = false;
     readBoxes();
-    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch);
+    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch, debtors::ChooserMode::Quotation);
     if (!chosen || chosen->none()) return;
     m_q.takeAccount(chosen->nameLine(), chosen->addressLine(), chosen->city, chosen->accountNo, chosen->email);
     showState();

@@ -552,7 +552,8 @@ void frmSales::PrintCrystalInvoice()
             const SaleState& s = m_screen.state();
             const QStringList& h = s.reportHolder;
             const documents::AccountHolder holder{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
-            const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change));
+            const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change),
+                                                           {s.delivery.surname, s.delivery.street, s.delivery.area, s.delivery.city});
             documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
             clsScreen();
             refresh();
@@ -664,10 +665,11 @@ void frmSales::takeInput(const QuotationToSell& quotation)
 class TillWindow : public ReturnWindow {
 public:
     explicit TillWindow(frmSales& w) : m_w(w) {}
-    void deliveryAddress() override
+    std::optional<DeliveryAddress> deliveryAddress() override
     {
-        // The accepted address is left in the delivery values the save reads.
-        WindowRegistry::instance().openModal(kDeliveryPrompt, DeliveryPanel::Address);
+        const auto answer = WindowRegistry::instance().openModal(kDeliveryPrompt, DeliveryPanel::Address);
+        if (!answer) return std::nullopt;
+        return answer->address;
     }
     void progress(int percent, const QString& message) override { qm::ui::showProgress(percent, message); }
     void hideProgress() override

@@ -149,11 +149,7 @@ void SalePartyFrames::menuButton(const QString& name)
 void SalePartyFrames::debtor()
 {
     if (m_parties.debtorRefusedForMedAid()) return;
-    Globals& gl = g();
-    gl.AccountSearchFromSales = true;
-    gl.AccountSearchReturnsNumber = false;
-    gl.AccountSearchFromQuotation = false;
-    m_parties.takeDebtor(WindowRegistry::instance().openModal(debtors::kTillAccountSearch));
+    m_parties.takeDebtor(WindowRegistry::instance().openModal(debtors::kTillAccountSearch, debtors::ChooserMode::Sales));
     m_refresh();
     m_focusCode();
 }
@@ -161,8 +157,7 @@ void SalePartyFrames::debtor()
 void SalePartyFrames::customerSearch()
 {
     if (txtCustomer->text().trimmed().isEmpty()) return;
-    searchPickList(PickListKind::Customers, txtCustomer->text());
-    if (const auto name = SaleParties::customerPicked()) {
+    if (const auto name = m_parties.customerPicked(searchPickList(PickListKind::Customers, txtCustomer->text()))) {
         txtCustomer->setText(*name);
         txtCustomer->selectAll();
         cmdContinue->setFocus();
@@ -187,18 +182,17 @@ void SalePartyFrames::newCustomer()
 
 void SalePartyFrames::fund()
 {
-    if (!isNumeric(g().SearchString)) return;
+    if (!m_parties.chosenCustomer()) return;
     txtCustomer->clear();
     fmeCustomer->hide();
-    openLoyaltyFunding();
+    openLoyaltyFunding(m_parties.chosenCustomer());
     m_focusCode();
 }
 
 void SalePartyFrames::laybySearch()
 {
     if (txtLayByAccount->text().trimmed().isEmpty()) return;
-    searchPickList(PickListKind::LaybyAccounts, txtLayByAccount->text());
-    if (const auto name = m_parties.laybyPicked()) {
+    if (const auto name = m_parties.laybyPicked(searchPickList(PickListKind::LaybyAccounts, txtLayByAccount->text()))) {
         txtLayByAccount->setText(*name);
         txtLayByAccount->selectAll();
         cmdLaybyContinue->setFocus();
@@ -218,8 +212,7 @@ void SalePartyFrames::laybyContinue()
 void SalePartyFrames::salesPersonSearch()
 {
     if (txtSalesPerson->text().trimmed().isEmpty()) return;
-    searchPickList(PickListKind::SalesPersons, txtSalesPerson->text());
-    if (m_parties.salesPersonPicked()) {
+    if (m_parties.salesPersonPicked(searchPickList(PickListKind::SalesPersons, txtSalesPerson->text()))) {
         txtSalesPerson->clear();
         closeFrame(fmeSalesRep);
     }

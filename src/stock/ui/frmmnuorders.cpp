@@ -188,7 +188,7 @@ void frmMnuOrders::closeEvent(QCloseEvent* e)
 
 void frmMnuOrders::chooseCustomer()
 {
-    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch);
+    const auto chosen = WindowRegistry::instance().openModal(debtors::kAccountSearch, debtors::ChooserMode::DebtorAccount);
     if (!chosen || chosen->none()) return;
     LookupAccount(chosen->accountNo);
     txtProduct->setFocus();
