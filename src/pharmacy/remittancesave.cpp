@@ -43,21 +43,21 @@ RemittanceSaveResult refused(const QString& text, MsgIcon icon = MsgIcon::Warnin
 
 }  // namespace remittancesave
 
-std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, const std::function<void()>& captureChequeHolder)
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name,
+                                             const std::function<std::optional<pos::ChequeDetails>()>& captureChequeHolder, bool* notFound)
 {
     using namespace remittancesave;
-    Globals& gl = g();
     const std::optional<RemittanceTender> t = findRemittanceTender(db, name);
+    if (notFound) *notFound = !t;
     if (!t) {
-        gl.CurrentTranType = 0;
         msgBox(QStringLiteral("Tender Type Not Found"), kSalesError, MsgIcon::Stop);
         return std::nullopt;
     }
-    gl.CurrentTranType = t->tranType;
     if (t->holderDetails) {
-        if (captureChequeHolder) captureChequeHolder();
-        else showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
-        if (!isNumeric(gl.ChequeDetails.value(0))) {
+        // Only the cheque handed back now counts, never one left from
+        // another payment or sale.
+        const std::optional<pos::ChequeDetails> cheque = captureChequeHolder ? captureChequeHolder() : openModal(pos::kChequesWindow);
+        if (!cheque || !cheque->captured()) {
             msgBox(QStringLiteral("Contact information for this tender was not captured"), kSalesError, MsgIcon::Warning);
             return std::nullopt;
         }
@@ -231,8 +231,6 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     const std::optional<SavedRemittance> saved = writeDocument(db, write);
     if (!saved) return refused(*beyondClaim);
     out = *saved;
-    gl.CurrentDocNo = out.docNo;
-    gl.CurrentTransNo = out.transNo;
 
     // The payment is saved: a receipt that fails is a printing problem and
     // the window still empties, so the remittance is never saved twice.

@@ -228,9 +228,10 @@ void frmAccPayments::ChooseDebtorAccount()
 void frmAccPayments::ChooseTender()
 {
     if (cmbTType->currentIndex() < 0) return;
-    const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText());
+    bool notFound = false;
+    const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText(), {}, &notFound);
     if (t) return;
-    if (g().CurrentTranType == 0 && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
+    if (notFound && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
     cmbTType->setFocus();
 }
 

@@ -1,9 +1,7 @@
 #pragma once
-// "  Trans No": the number of an earlier stock document to print again. The
-// caller sets ReprintCategoryID (and CurrentTransNo to 0) and shows the
-// prompt modally; afterwards a non-zero CurrentTransNo is the document found,
-// with ReprintBranchNo and ReprintBranchName for transfers. Opened through
-// kTransNo it is handed the category and hands the document found back.
+// "  Trans No": the number of an earlier stock document to print again.
+// Opened through kTransNo it is handed the category and hands the document
+// found back (its number, with the branch for transfers).
 #include "core/ui/formwindow.h"
 #include "pos/productlists.h"
 
