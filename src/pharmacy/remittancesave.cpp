@@ -43,7 +43,7 @@ RemittanceSaveResult refused(const QString& text, MsgIcon icon = MsgIcon::Warnin
 
 }  // namespace remittancesave
 
-std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name,
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, pos::ChequeDetails& cheque,
                                              const std::function<std::optional<pos::ChequeDetails>()>& captureChequeHolder, bool* notFound)
 {
     using namespace remittancesave;
@@ -54,10 +54,8 @@ std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& na
         return std::nullopt;
     }
     if (t->holderDetails) {
-        // Only the cheque handed back now counts, never one left from
-        // another payment or sale.
-        const std::optional<pos::ChequeDetails> cheque = captureChequeHolder ? captureChequeHolder() : openModal(pos::kChequesWindow);
-        if (!cheque || !cheque->captured()) {
+        if (const auto handed = captureChequeHolder ? captureChequeHolder() : openModal(pos::kChequesWindow)) cheque = *handed;
+        if (!cheque.captured()) {
             msgBox(QStringLiteral("Contact information for this tender was not captured"), kSalesError, MsgIcon::Warning);
             return std::nullopt;
         }
@@ -93,7 +91,8 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     const Money baseTotal = remittanceBaseTotal(form.lines);
     // The tender again, as the window last chose it; one that asks for a
     // supervisor's authorisation goes ahead only with it.
-    const std::optional<RemittanceTender> tender = ChooseTender(db, form.tenderName, hooks.captureChequeHolder);
+    pos::ChequeDetails cheque = form.cheque;
+    const std::optional<RemittanceTender> tender = ChooseTender(db, form.tenderName, cheque, hooks.captureChequeHolder);
     if (!tender) return {};
     if (tender->seekAuthorisation && !(hooks.checkAuthorisation ? hooks.checkAuthorisation() : checkAuthorisation().has_value())) return {};
     if (baseTotal <= Money()) return {RemittanceSaveStatus::NothingToSave, std::nullopt};

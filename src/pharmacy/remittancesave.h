@@ -37,6 +37,7 @@ struct RemittanceForm {
     QString reference;
     QString tenderName;
     QList<RemittanceLine> lines;
+    pos::ChequeDetails cheque;  // the cheque captured when the tender was chosen, if one was
 };
 
 // Where the save asks the operator. Left empty: the holder window
@@ -47,10 +48,11 @@ struct RemittanceSaveHooks {
 };
 
 // ChooseTender: the tender of exactly this name, its holder details captured
-// (frmSalesCheques, or the given capture) when it asks for them. None, with
-// its message shown, when there is no such tender or the details were not
-// captured; notFound (when given) tells the first from the second.
-std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name,
+// (kChequesWindow, or the given capture) when it asks for them: the cheque
+// handed back replaces `cheque`, the one the caller holds (the dialog's close
+// box leaves it). None, with its message shown, when there is no such tender
+// or no cheque is held; notFound (when given) tells the first from the second.
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, pos::ChequeDetails& cheque,
                                              const std::function<std::optional<pos::ChequeDetails>()>& captureChequeHolder = {},
                                              bool* notFound = nullptr);
 

@@ -584,6 +584,16 @@ private Q_SLOTS:
         hooks.checkAuthorisation = [] { return true; };
         QCOMPARE(SaveRemittancePayments(f.db(), formFor(c), hooks).status, RemittanceSaveStatus::Saved);
         QCOMPARE(f.count("TRANSACTIONS"), 1);
+
+        // The cheque captured when the tender was chosen stands when the
+        // save's dialog is closed by its close box (it hands nothing back).
+        RemittanceCapture other;
+        enter(f, other, 200, "50");
+        RemittanceForm held = formFor(other);
+        held.cheque = {12, "Jo", "100", "Bank", "55", "077"};
+        hooks.captureChequeHolder = [] { return std::optional<pos::ChequeDetails>(); };
+        QCOMPARE(SaveRemittancePayments(f.db(), held, hooks).status, RemittanceSaveStatus::Saved);
+        QCOMPARE(f.count("TRANSACTIONS"), 2);
     }
 
     // A journal that cannot be written takes the whole remittance with it.

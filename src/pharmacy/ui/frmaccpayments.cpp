@@ -229,7 +229,7 @@ void frmAccPayments::ChooseTender()
 {
     if (cmbTType->currentIndex() < 0) return;
     bool notFound = false;
-    const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText(), {}, &notFound);
+    const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText(), m_cheque, {}, &notFound);
     if (t) return;
     if (notFound && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
     cmbTType->setFocus();
@@ -304,6 +304,7 @@ void frmAccPayments::SaveRemittancePayments()
     form.reference = txtReference->text();
     form.tenderName = cmbTType->currentText();
     form.lines = m_capture.lines();
+    form.cheque = m_cheque;
     const RemittanceSaveResult r = pharmacy::SaveRemittancePayments(db(), form);
     if (r.status == RemittanceSaveStatus::Saved) {
         cancel();
