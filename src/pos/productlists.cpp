@@ -94,7 +94,7 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
 {
     Globals& gl = g();
     if (!isNumeric(entry)) throw AppError::typeMismatch();
-    const qint64 typedNo = toInt32(entry);
+    gl.CurrentTransNo = toInt32(entry);
     // The number is compared as typed: 12.7 finds no document 12 or 13.
     const Money typed = *fmt::parseMoney(entry);
     std::optional<QSqlRecord> row;
@@ -102,8 +102,9 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
         row = db.firstRow(db.dialect().limit(QStringLiteral("SELECT T.IBT_BRANCH, T.TRANSNO FROM TRANSACTIONS T INNER JOIN TRANTYPE Y "
                                                             "ON T.TRANTYPE = Y.TRANTYPE WHERE Y.CATEGORYID = ? AND T.TRANSNO = ?"),
                                              1),
-                          {categoryId, typedNo});
+                          {categoryId, qint64(gl.CurrentTransNo)});
     if (!row) {
+        gl.CurrentTransNo = 0;
         gl.ReprintBranchName.clear();
         gl.ReprintBranchNo.clear();
         msgBox(QStringLiteral("Transaction NOT FOUND"), QStringLiteral("Inventory Reprints"), MsgIcon::Warning);
@@ -119,6 +120,7 @@ std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, c
         const QVariant name = db.scalar(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE BRANCHNO = ?"), {branch});
         d.branchName = name.isValid() ? name.toString() : QString();
     }
+    gl.CurrentTransNo = d.transNo;
     gl.ReprintBranchNo = d.branchNo;
     gl.ReprintBranchName = d.branchName;
     gl.ReprintCategoryID = 0;

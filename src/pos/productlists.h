@@ -37,8 +37,8 @@ struct ReprintDocument {
     QString branchName;  // "" without another branch
 };
 // The document of the kind (TRANTYPE category) under the number typed:
-// ReprintBranchNo and ReprintBranchName are set, and
-// ReprintCategoryID goes back to 0. Not found: the two emptied and
+// CurrentTransNo, ReprintBranchNo and ReprintBranchName are set, and
+// ReprintCategoryID goes back to 0. Not found: the three emptied (0) and
 // "Transaction NOT FOUND" shown. An entry that is no number, or too large
 // for a document number, throws (nothing is looked up).
 std::optional<ReprintDocument> lookUpReprint(DbConnection& db, int categoryId, const QString& entry);

@@ -310,6 +310,7 @@ void tst_PartyWindows::documentNumberPrompt()
     };
     for (const Case& c : cases) {
         env.messages().clear();
+        gl.CurrentTransNo = 0;
         gl.ReprintCategoryID = 9;
         inNextModal([&](QWidget* prompt) {
             auto* box = child<QLineEdit>(prompt, "txtTransNo");
@@ -318,8 +319,8 @@ void tst_PartyWindows::documentNumberPrompt()
             QTest::keyClicks(box, c.typed);
             QTest::keyClick(box, Qt::Key_Return);
         });
-        const std::optional<ReprintDocument> found = WindowRegistry::instance().openModal(kTransNo, ReprintSearch{9});
-        QCOMPARE(found ? found->transNo : 0, c.transNo);
+        showWindow(QStringLiteral("frmTransNO"), WindowMode::Modal);
+        QCOMPARE(gl.CurrentTransNo, c.transNo);
         QCOMPARE(gl.ReprintBranchNo, c.branchNo);
         QCOMPARE(gl.ReprintBranchName, c.branchName);
         QCOMPARE(gl.ReprintCategoryID, 0);

@@ -1,7 +1,9 @@
 #pragma once
-// "  Trans No": the number of an earlier stock document to print again.
-// Opened through kTransNo it is handed the category and hands the document
-// found back (its number, with the branch for transfers).
+// "  Trans No": the number of an earlier stock document to print again. The
+// caller sets ReprintCategoryID (and CurrentTransNo to 0) and shows the
+// prompt modally; afterwards a non-zero CurrentTransNo is the document found,
+// with ReprintBranchNo and ReprintBranchName for transfers. Opened through
+// kTransNo it is handed the category and hands the document found back.
 #include "core/ui/formwindow.h"
 #include "pos/productlists.h"
 
