@@ -165,7 +165,6 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
     if (form.accountNo.trimmed().isEmpty() || form.surname.isEmpty()) return refusal(QStringLiteral("Invalid Account Number"));
     if (!IsTradingDayOpen()) return refusal(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"));
     const int saleType = accountSaleType(db);
-    gl.CurrentTranType = saleType;
     if (saleType == 0) return refusal(QStringLiteral("Tender Type Not Found"));
     // The account as it stands now, not as it was looked up.
     const auto account = findConversionAccount(db, form.accountNo);

@@ -17,6 +17,7 @@
 
 #include "core/messages.h"
 #include "core/money.h"
+#include "core/windowref.h"
 #include "debtors/accountsearch.h"
 #include "cod/codpayment.h"
 
@@ -108,6 +109,13 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
                                const QDate& today);
 
 // The window's boxes as Process reads them.
+// What the conversion window is handed as it opens: the delivery chosen in
+// COD IN (none when its number box holds no number).
+struct CodConversionOpening {
+    std::optional<qint64> transNo;
+};
+inline constexpr WindowRef<void, CodConversionOpening> kCodToAccount{"frmCOD_TO_Acc"};
+
 struct ConversionForm {
     QString transNo;    // txtTransNo
     QString accountNo;  // txtAccountNo
@@ -117,7 +125,7 @@ struct ConversionForm {
 // Process as the window runs it: the checks in order (a refusal shows its
 // box and says whether the window is cleared), the account found again
 // with its suspension and credit checks (`authorise` shows the
-// authorisation dialog: true when an administrator gave it), the conversion, CurrentTranType and
+// authorisation dialog: true when an administrator gave it), the conversion,
 // SelectedCodOutstanding, then the slip file and its print. The refusal, or
 // what was converted.
 std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& db, const ConversionForm& form,

@@ -263,8 +263,6 @@ std::optional<CodPosted> ProcessCodPayment(DbConnection& db, const CodPaymentFor
         return std::nullopt;
     }
     if (posted.payment.codReturn) return posted;
-    gl.CurrentTransNo = posted.transNo;
-    gl.CurrentDocNo = posted.docNo;
     // Posted: a slip that fails is a printing problem, and the window clears.
     runAfterSave(QStringLiteral("COD payment %1").arg(posted.transNo),
                  [&] { printCodDocuments(codSlipValues(posted, outstandingShown)); });

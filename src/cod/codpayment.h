@@ -51,7 +51,7 @@ std::optional<CodTender> findCodTender(DbConnection& db, const QString& name);
 // and leaves no type and rate 1 too.
 struct CodTenderChoice {
     QString name;           // as named in the window
-    int tranType = 0;       // CurrentTranType
+    int tranType = 0;       // TRANTYPE
     Rate rate = Rate(1);    // txtTenderExchange
     bool notFound = false;
 };
@@ -79,7 +79,7 @@ CodChange codChange(Money tendered, Rate rate, Money paying);
 // The window's values as Process reads them.
 struct CodPaymentForm {
     QString tender;        // cboTType
-    int tenderType = 0;    // CurrentTranType after the tender was applied
+    int tenderType = 0;    // the tender's type once the tender was applied
     Rate rate = Rate(1);   // txtTenderExchange
     int codType = 0;       // txtTtype
     QString paying;        // txtPaying
@@ -139,8 +139,8 @@ struct CodAuthorisation {
 CodAuthorisation askCodAuthorisation();
 
 // Process as the window runs it: the checks (a refusal shows its box), the
-// authorisation of a "COD RETURN", the payment in one transaction, then
-// CurrentTransNo and CurrentDocNo and, after the commit, the documents.
+// authorisation of a "COD RETURN", the payment in one transaction, then,
+// after the commit, the documents.
 // `outstandingShown` is the window's outstanding box (the slip prints it).
 // Nothing when Process stopped; a database failure throws AppError with
 // nothing written.

@@ -89,16 +89,8 @@ struct Globals {
     bool MicroSaleLocked = false;
 
     // The document in hand.
-    int SaleLineCount = 0;
-    qint64 CurrentTransNo = 0;
-    qint64 CurrentDocNo = 0;
-    int CurrentTranType = 0;
-    Money AmountTendered;
-    Money InvoiceTotal;
-    QStringList ChequeDetails;  // holder id, holder name, cheque no, bank, account no, contact
     Money LineCostPrice;
     Money LinePriceB4Tax;
-    bool KeyFromTendered = false;
 
     // Fiscal printer state (the driver objects live with the fiscal subsystem).
     bool FiscalReceiptOpen = false;

@@ -33,6 +33,8 @@ using WindowInputOpener = std::function<void(const QString& name, WindowMode mod
 // Installed after setWindowOpener, which drops it.
 void setWindowInputOpener(WindowInputOpener opener);
 void showWindow(const QString& name, WindowMode mode, const InputHandOver& handOver);
+// A window handed nothing and handing nothing back, named by its reference.
+inline void showWindow(const WindowRef<void, NoInput>& ref, WindowMode mode = WindowMode::Modeless) { showWindow(ref.name(), mode); }
 template <class In>
 void showWindow(const WindowRef<void, In>& ref, const std::type_identity_t<In>& input, WindowMode mode = WindowMode::Modeless)
 {

@@ -193,7 +193,6 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     total.head = documents::DocumentHead{gl.LocalBranchNo, *tranType, 0};
     documents::WriteTransactionTotal(db, total);
     tx.commit();
-    gl.CurrentTransNo = transNo;
     msgBox(QStringLiteral("Loyalty Points Credited"), QStringLiteral("Customer Loyalty Points"), MsgIcon::Information);
     return {FundingOutcome::Funded, transNo, paymentNo};
 }

@@ -85,8 +85,7 @@ struct FundingResult {
 // warning too. Otherwise, in one transaction: the numbers (NEXTPAYMENTNO,
 // NEXTTRANSACTIONNO), the sale's tender records marked with the funding's
 // number (LOYALTYCHANGETRANSNO), the points row, the journal, the money line
-// and the tender record; then "Loyalty Points Credited". CurrentTransNo takes
-// the funding's number. A missing loyalty type or tender, or any failing step,
+// and the tender record; then "Loyalty Points Credited". A missing loyalty type or tender, or any failing step,
 // throws AppError and leaves nothing written.
 FundingResult fundLoyaltyPoints(DbConnection& db, const Funding& funding);
 

@@ -196,7 +196,6 @@ void InvoicePreview::load()
     m_listWhole = m_list.size() < Opening;
     m_tenderDiscount = discount;
     tenderText = m_tenderNames.value(0);
-    gl.CurrentTransNo = m_lowerBound;
     if (!m_list.isEmpty()) transNoText = QString::number(m_list.first());
     m_index = 1;
 }
@@ -429,7 +428,7 @@ std::optional<ReprintDocument> InvoicePreview::loadChecked(const QString& notFou
     }
     if (!doc->typeFound) {
         warn(QStringLiteral("Tender Type Not Found"), kPreviewError);
-        g().CurrentTranType = 0;
+        tranType = 0;
         return std::nullopt;
     }
     return doc;
@@ -467,7 +466,7 @@ std::optional<QStringList> InvoicePreview::drawPage()
     // The page names the transaction's tender in the tender box without
     // re-rating: the 40-column page when that tender is a money tender, the
     // 32-column page when the transaction's own type is one.
-    g().CurrentTranType = narrow ? doc->tranType : doc->tenderType;
+    tranType = narrow ? doc->tranType : doc->tenderType;
     if (narrow ? doc->tranTypeIsMoney : doc->tenderTypeIsMoney) tenderText = doc->tenderName;
     const ReprintResult r = narrow ? PreviewInvoice_32Cols(*doc, slipSettings(), options(), m_rate)
                                    : PreviewInvoice(*doc, slipSettings(), options(), m_rate);
@@ -484,7 +483,7 @@ void InvoicePreview::writeReprint(bool narrow)
     const auto doc = loadChecked(kPreviewError, numeric);
     if (numeric) sums = ReprintSums();
     if (!doc) return;
-    g().CurrentTranType = doc->tranType;
+    tranType = doc->tranType;
     operatorName = doc->operatorName;
     const ReprintResult r = narrow ? WriteReprintINV_32Cols(*doc, slipSettings(), options(), m_rate)
                                    : WriteReprintINV(*doc, slipSettings(), options(), m_rate);

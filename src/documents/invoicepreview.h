@@ -6,6 +6,7 @@
 // holds and calls it from its handlers.
 
 #include "core/money.h"
+#include "core/windowref.h"
 #include "documents/reprintdocument.h"
 #include "documents/reprintslips.h"
 #include "documents/tilldocument.h"
@@ -23,6 +24,10 @@ class DbConnection;
 }
 
 namespace qm::documents {
+
+// The invoice preview window: nothing is handed to it or back (it reads the
+// newest documents itself).
+inline constexpr WindowRef<void> kInvoicePreview{"frmInvoicePreview"};
 
 // Which navigation buttons are on. Prev and First are off at the oldest
 // slot, Next and Last at the newest, all four with an empty list.
@@ -76,8 +81,7 @@ public:
 
     explicit InvoicePreview(DbConnection& db);
 
-    // The load: tender names, the list's lower bound (kept in
-    // CurrentTransNo), the SETUP switches and the newest numbers of the list.
+    // The load: tender names, the list's lower bound (lowerBound()), the SETUP switches and the newest numbers of the list.
     // The number box shows the newest; nothing when the list is empty.
     void load();
     // The window's opening: the load, and the first page's document read for
@@ -154,6 +158,9 @@ public:
     QString revMaxDeviceId, fiscalDayCount, zimraInvoiceNo, zimraReceiptNo;
     ReprintSums sums;
     QString operatorName;
+    // The type the last page or copy was made for: the page's tender box
+    // names it; 0 after "Tender Type Not Found".
+    int tranType = 0;
 
     // The fiscal device's QR picture for the print under way (null when it
     // did not come) and the outcome of its wait, for txtRevmax.

@@ -62,7 +62,6 @@ SlipResult writeSalesSlip(const TillDocument& doc, const SlipSettings& settings)
 {
     const bool narrow = g().Is32ColPrinter;
     SlipResult r = narrow ? WriteSalesINV_32Cols(doc, settings) : WriteSalesINV(doc, settings);
-    g().InvoiceTotal = r.invoiceTotal;
     saveSlip(r, narrow ? SlipFailureBox::Standard : SlipFailureBox::Plain);
     return r;
 }

@@ -29,7 +29,7 @@ enum class SlipFailureBox { Plain, Standard };
 bool saveSlip(const SlipResult& slip, SlipFailureBox box);
 
 // The sale's slip at the workstation's width (Is32ColPrinter), saved; the
-// printed total is left in InvoiceTotal.
+// result holds the printed total.
 SlipResult writeSalesSlip(const TillDocument& doc, const SlipSettings& settings);
 // The account or lay-by payment receipt at the workstation's width, saved.
 SlipResult writePaymentReceipt(const TillDocument& doc, const SlipSettings& settings);

@@ -9,17 +9,17 @@
 
 namespace qm::documents {
 
-ReportInvoiceInputs reportInvoiceInputs(const QString& keptAccountNo, bool payment, const AccountHolder& holder,
-                                        const QString& changeText, const DeliveryAddress& delivery)
+ReportInvoiceInputs reportInvoiceInputs(qint64 transNo, Money amountTendered, const QString& keptAccountNo, bool payment,
+                                        const AccountHolder& holder, const QString& changeText, const DeliveryAddress& delivery)
 {
     const Globals& gl = g();
     ReportInvoiceInputs in;
     in.keptAccountNo = keptAccountNo;
     in.payment = payment;
-    in.transNo = gl.CurrentTransNo;
+    in.transNo = transNo;
     in.operatorName = gl.UserFullName;
     in.tillNo = gl.TillNo;
-    in.amountTendered = gl.AmountTendered;
+    in.amountTendered = amountTendered;
     in.changeText = changeText;
     in.delivery = delivery;
     in.holder = holder;

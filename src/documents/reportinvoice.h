@@ -40,12 +40,12 @@ struct ReportInvoiceInputs {
     QString vatRegNo;       // the branch's
     int accInvCopies = 0;
 };
-// The program-wide values of the document just saved (CurrentTransNo,
-// UserFullName, TillNo, AmountTendered, VatRegNo, AccInvCopies) with what the
-// screen kept: the account number, the payment flag, the account holder, the
-// change as shown and the sale's delivery address.
-ReportInvoiceInputs reportInvoiceInputs(const QString& keptAccountNo, bool payment, const AccountHolder& holder,
-                                        const QString& changeText, const DeliveryAddress& delivery = {});
+// The document just saved (its number and what was tendered for it) with
+// the program-wide values (UserFullName, TillNo, VatRegNo, AccInvCopies) and
+// what the screen kept: the account number, the payment flag, the account
+// holder, the change as shown and the sale's delivery address.
+ReportInvoiceInputs reportInvoiceInputs(qint64 transNo, Money amountTendered, const QString& keptAccountNo, bool payment,
+                                        const AccountHolder& holder, const QString& changeText, const DeliveryAddress& delivery = {});
 
 struct ReportInvoice {
     QString templateName;  // "CashInvoice.rpt", "AccReceipt.rpt" or "AccInvoice.rpt"

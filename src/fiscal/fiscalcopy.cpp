@@ -182,7 +182,6 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
 
 void printStoredTransaction(const StoredTransaction& t, const SlipSettings& settings, Rate tenderRate)
 {
-    g().CurrentTranType = t.tranType;
     try {
         for (const ReprintTender& c : t.tenders) {
             if (c.eftTransNo.isEmpty()) continue;
@@ -210,7 +209,6 @@ void PrintFiscalTransactionSlip(DbConnection& db, qint64 transNo, Rate tenderRat
         }
         if (!t->typeFound) {
             msgBox(QStringLiteral("Tender Type Not Found"), QStringLiteral("Invoice Preview Error"), MsgIcon::Warning);
-            g().CurrentTranType = 0;
             return;
         }
         printStoredTransaction(*t, loadSlipSettings(db), tenderRate);

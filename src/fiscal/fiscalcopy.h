@@ -23,7 +23,7 @@ namespace qm::fiscal {
 // people and the debtor).
 using StoredTransaction = documents::ReprintDocument;
 
-// Prints an already loaded transaction (g().CurrentTranType is set to its type).
+// Prints an already loaded transaction.
 void printStoredTransaction(const StoredTransaction& t, const documents::SlipSettings& settings, Rate tenderRate);
 
 // PrintFiscalTransactionSlip: loads and prints; "Transaction not found" or

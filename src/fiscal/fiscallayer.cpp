@@ -46,11 +46,11 @@ std::pair<QString, QString> operatorCredentials()
     return {row->value(0).toString(), row->value(1).toString()};
 }
 
-ReceiptContext receiptContext()
+ReceiptContext receiptContext(qint64 docNo = 0)
 {
     const Globals& gl = g();
     ReceiptContext c;
-    c.docNo = gl.CurrentDocNo;
+    c.docNo = docNo;
     c.vatRegNo = gl.VatRegNo;
     c.branchCity = gl.BranchCity;
     c.branchStreet = gl.BranchStreet;
@@ -155,13 +155,13 @@ void DisconnectFiscalPrinter()
     });
 }
 
-void OpenFiscalReceipt(bool isForex)
+void OpenFiscalReceipt(bool isForex, qint64 docNo)
 {
     onDriver([&](FiscalPrinter& p) {
         const QString password = operatorCredentials().second;
         const QString till = QString::number(g().TillNo).trimmed();
         FiscalLayer& l = FiscalLayer::instance();
-        l.setErrorCode(p.openFiscal(password, till, isForex, receiptContext()));
+        l.setErrorCode(p.openFiscal(password, till, isForex, receiptContext(docNo)));
         g().FiscalReceiptOpen = l.errorCode() == 0;
         l.setOpenKind(g().FiscalReceiptOpen ? FiscalLayer::Open::Fiscal : l.openKind());
         if (!g().FiscalReceiptOpen)

@@ -2,7 +2,7 @@
 // The till's fiscal printer operations over the three driver types. Every
 // document that prints on a fiscal printer goes through these, in one cycle:
 //   ConnectFiscalPrinter(FiscalPort, BaudRate);
-//   OpenFiscalReceipt(isForex) or OpenNonFiscalReceipt(); stop when the
+//   OpenFiscalReceipt(isForex, docNo) or OpenNonFiscalReceipt(); stop when the
 //     receipt did not open (g().FiscalReceiptOpen);
 //   the body (texts, lines, subtotal, payment, feeds, separators);
 //   CloseFiscalReceipt() or CloseNonFiscalReceipt(), which disconnect.
@@ -89,7 +89,8 @@ int FiscalErrorCode();
 
 void ConnectFiscalPrinter(int port, int baud);
 void DisconnectFiscalPrinter();
-void OpenFiscalReceipt(bool isForex);
+// docNo: the number of the document the receipt registers.
+void OpenFiscalReceipt(bool isForex, qint64 docNo);
 void OpenNonFiscalReceipt();
 void PrintFiscalText(QString& text);
 void PrintFiscalText(const QString& text);

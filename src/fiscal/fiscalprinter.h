@@ -24,7 +24,7 @@ using FiscalLink = std::function<int(const QString& member, QVariantList& args)>
 
 // The values a receipt opening passes besides the operator's.
 struct ReceiptContext {
-    qint64 docNo = 0;        // CurrentDocNo
+    qint64 docNo = 0;        // the document a fiscal receipt registers (0 on a non-fiscal one)
     QString vatRegNo;
     QString branchCity;
     QString branchStreet;

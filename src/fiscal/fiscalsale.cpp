@@ -143,7 +143,6 @@ Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
         invoiceTotal += lineTotal;
         vatTotal += GetVatPortion(lineTotal, l.taxRate);
     }
-    g().InvoiceTotal += invoiceTotal;
     QString totalText = slip::plain2(invoiceTotal).trimmed();
     QString netText = slip::plain2(invoiceTotal - vatTotal).trimmed();
 
@@ -244,7 +243,7 @@ Money PrintFiscalSalesINV(const FiscalSale& sale, const SlipSettings& settings, 
     try {
         if (sale.card) cardSlips(sale, settings);
         ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
-        OpenFiscalReceipt(sale.isForex);
+        OpenFiscalReceipt(sale.isForex, sale.docNo);
         if (!gl.FiscalReceiptOpen) {
             // Nothing was registered; free the port for the next document.
             AbandonFiscalReceipt();

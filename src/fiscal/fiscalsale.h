@@ -53,14 +53,13 @@ struct FiscalSale {
     Rate tenderExchange = Rate(1);  // txtTenderExchange
     Money change;                 // txtChange
     std::optional<Money> otherChange;  // txtOtherChange when it holds a number
-    Money amountTendered;         // AmountTendered
+    Money amountTendered;         // the amount tendered box as the sale was saved
     QVector<documents::TenderRow> tenders;  // dgTenders
     std::optional<documents::CardDetails> card;  // present when paid by card
 };
 
 // frmSales.PrintFiscalSalesINV: prints the receipt at the main tender's rate
-// and returns the receipt's total (InvoiceTotal: the line totals, prices ×
-// rate), which it also adds to g().InvoiceTotal.
+// and returns the receipt's total (the line totals, prices × rate).
 Money PrintFiscalSalesINV(const FiscalSale& sale, const documents::SlipSettings& settings, Rate rate);
 
 }  // namespace qm::fiscal

@@ -43,21 +43,19 @@ RemittanceSaveResult refused(const QString& text, MsgIcon icon = MsgIcon::Warnin
 
 }  // namespace remittancesave
 
-std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, const std::function<void()>& captureChequeHolder)
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, pos::ChequeDetails& cheque,
+                                             const std::function<std::optional<pos::ChequeDetails>()>& captureChequeHolder, bool* notFound)
 {
     using namespace remittancesave;
-    Globals& gl = g();
     const std::optional<RemittanceTender> t = findRemittanceTender(db, name);
+    if (notFound) *notFound = !t;
     if (!t) {
-        gl.CurrentTranType = 0;
         msgBox(QStringLiteral("Tender Type Not Found"), kSalesError, MsgIcon::Stop);
         return std::nullopt;
     }
-    gl.CurrentTranType = t->tranType;
     if (t->holderDetails) {
-        if (captureChequeHolder) captureChequeHolder();
-        else showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
-        if (!isNumeric(gl.ChequeDetails.value(0))) {
+        if (const auto handed = captureChequeHolder ? captureChequeHolder() : openModal(pos::kChequesWindow)) cheque = *handed;
+        if (!cheque.captured()) {
             msgBox(QStringLiteral("Contact information for this tender was not captured"), kSalesError, MsgIcon::Warning);
             return std::nullopt;
         }
@@ -93,7 +91,8 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     const Money baseTotal = remittanceBaseTotal(form.lines);
     // The tender again, as the window last chose it; one that asks for a
     // supervisor's authorisation goes ahead only with it.
-    const std::optional<RemittanceTender> tender = ChooseTender(db, form.tenderName, hooks.captureChequeHolder);
+    pos::ChequeDetails cheque = form.cheque;
+    const std::optional<RemittanceTender> tender = ChooseTender(db, form.tenderName, cheque, hooks.captureChequeHolder);
     if (!tender) return {};
     if (tender->seekAuthorisation && !(hooks.checkAuthorisation ? hooks.checkAuthorisation() : checkAuthorisation().has_value())) return {};
     if (baseTotal <= Money()) return {RemittanceSaveStatus::NothingToSave, std::nullopt};
@@ -231,8 +230,6 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     const std::optional<SavedRemittance> saved = writeDocument(db, write);
     if (!saved) return refused(*beyondClaim);
     out = *saved;
-    gl.CurrentDocNo = out.docNo;
-    gl.CurrentTransNo = out.transNo;
 
     // The payment is saved: a receipt that fails is a printing problem and
     // the window still empties, so the remittance is never saved twice.

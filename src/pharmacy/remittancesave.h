@@ -14,6 +14,7 @@
 #include "core/money.h"
 #include "documents/tilldocument.h"
 #include "pharmacy/remittance.h"
+#include "sale/cheques.h"
 
 #include <QList>
 #include <QString>
@@ -36,21 +37,24 @@ struct RemittanceForm {
     QString reference;
     QString tenderName;
     QList<RemittanceLine> lines;
+    pos::ChequeDetails cheque;  // the cheque captured when the tender was chosen, if one was
 };
 
 // Where the save asks the operator. Left empty: the holder window
 // frmSalesCheques and the shared supervisor check.
 struct RemittanceSaveHooks {
-    std::function<void()> captureChequeHolder;
+    std::function<std::optional<pos::ChequeDetails>()> captureChequeHolder;
     std::function<bool()> checkAuthorisation;
 };
 
 // ChooseTender: the tender of exactly this name, its holder details captured
-// (frmSalesCheques, or the given capture) when it asks for them. None, with
-// its message shown, when there is no such tender or the details were not
-// captured. Sets CurrentTranType (0 when not found).
-std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name,
-                                             const std::function<void()>& captureChequeHolder = {});
+// (kChequesWindow, or the given capture) when it asks for them: the cheque
+// handed back replaces `cheque`, the one the caller holds (the dialog's close
+// box leaves it). None, with its message shown, when there is no such tender
+// or no cheque is held; notFound (when given) tells the first from the second.
+std::optional<RemittanceTender> ChooseTender(DbConnection& db, const QString& name, pos::ChequeDetails& cheque,
+                                             const std::function<std::optional<pos::ChequeDetails>()>& captureChequeHolder = {},
+                                             bool* notFound = nullptr);
 
 struct SavedRemittance {
     qint64 transNo = 0;
@@ -77,8 +81,7 @@ struct RemittanceSaveResult {
 Money remittanceBaseTotal(const QList<RemittanceLine>& lines);
 
 // SaveRemittancePayments. After a save the receipt is printed (when the
-// workstation prints them) and CurrentDocNo / CurrentTransNo hold the
-// payment's numbers.
+// workstation prints them); the result holds the payment's numbers.
 RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceForm& form, const RemittanceSaveHooks& hooks = {});
 
 }  // namespace qm::pharmacy

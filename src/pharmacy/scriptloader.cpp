@@ -82,7 +82,7 @@ void pickSocietyAccount(DbConnection& db, pos::SalesScreen& sale, int scriptNo)
         p.currentBalance = fmt::plain(balance);
         p.toSpendCaption = QStringLiteral("To Spend");
     }
-    s.tenderedEnabled = g().SaleLineCount == 0;
+    s.tenderedEnabled = sale.lineCount() == 0;
 }
 
 // The totals area as a script load shows it.
@@ -95,7 +95,7 @@ void resetSaleScreenTotals(pos::SalesScreen& sale)
     s.totals.discountShown = false;
     s.revmax.clear();
     s.revmaxShown = false;
-    g().KeyFromTendered = false;
+    s.tenderedTyped = false;
 }
 
 void markForex(pos::SalesScreen& sale, int productCode)
@@ -106,7 +106,6 @@ void markForex(pos::SalesScreen& sale, int productCode)
 bool addLine(pos::SalesScreen& sale, const pos::SaleLine& line)
 {
     if (sale.addLine(line) != pos::SalesScreen::AddResult::Added) return false;
-    g().SaleLineCount = sale.lineCount();
     return true;
 }
 

@@ -584,7 +584,6 @@ TransferResult transferQuotationToSale(DbConnection& db, const QString& quoteIdT
     s.totals.discountPercent = Decimal<4>();
     s.totals.netTotal = Money();
     s.quoteId = *id;
-    g().SaleLineCount = 0;
 
     const int home = g().StockLocationId.toInt() > 0 ? g().StockLocationId.toInt() : 1;
     for (const QList<QuoteSaleCandidate>& candidates : perLine) {

@@ -383,7 +383,6 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
         s.entryTotal = QStringLiteral("0.00");
         s.entryDescription.clear();
     }
-    gl.SaleLineCount = screen.lineCount();
     return Build::Built;
 }
 

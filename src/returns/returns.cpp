@@ -503,7 +503,6 @@ void resetScreen(SalesScreen& screen, ReturnWindow& ui)
     SaleState& s = screen.state();
     screen.clsScreen();
     screen.basket().clear();
-    g().SaleLineCount = 0;
     s.party.accountNo.clear();
     s.party.accountId = 0;
     s.party.laybyAccountId.clear();
@@ -634,7 +633,6 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
             ui.pickReturn();
             ui.loadCashCustomer();
         }
-        gl.SaleLineCount = screen.lineCount();
         // 2. Nothing to return.
         if (screen.lineCount() == 0) {
             screen.voidSale();
@@ -773,7 +771,6 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
                 }
             }
         }
-        gl.CurrentTransNo = w.transNo;
         result.outcome = ReturnOutcome::Saved;
 
         // After the commit: the fiscal device, then the document. The return

@@ -14,6 +14,7 @@
 
 #include "core/gates.h"
 #include "core/money.h"
+#include "core/windowref.h"
 #include "documents/tilldocument.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
@@ -81,6 +82,13 @@ struct PickerMessage {
     QString text;
     QString title;
 };
+
+// The return picker window is handed the sales screen its refund basket goes
+// to; it hands nothing back (after Return the basket is in the screen).
+struct ReturnTarget {
+    SalesScreen* sale = nullptr;
+};
+inline constexpr WindowRef<void, ReturnTarget> kSalesReturn{"frmSalesReturn"};
 
 class ReturnPicker {
 public:

@@ -47,7 +47,7 @@ std::optional<QString> unstorableChequeField(DbConnection& db, const ChequeEntry
     return problem;
 }
 
-QStringList saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const QDate& today)
+ChequeDetails saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const QDate& today)
 {
     Transaction tx(db);
     bool numeric = false;
@@ -73,8 +73,8 @@ QStringList saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const
     }
     tx.commit();
     e.holderId = QString::number(id);
-    if (e.blocked || barredNow) return QStringList(6, QString());
-    return {e.holderId, e.name, e.chequeNo, e.bank, e.bankAccountNo, e.contact};
+    if (e.blocked || barredNow) return {};
+    return {id, e.name, e.chequeNo, e.bank, e.bankAccountNo, e.contact};
 }
 
 }  // namespace qm::pos

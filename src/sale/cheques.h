@@ -4,8 +4,9 @@
 // barring a holder and clearing the bar with an administrator's
 // authorisation, and saving the cheque's particulars. A save creates the
 // holder with a number taken from the counters in the same transaction, and
-// leaves the particulars in ChequeDetails only for a holder who may pay by
-// cheque.
+// hands the particulars back only for a holder who may pay by cheque.
+
+#include "core/windowref.h"
 
 #include <QDate>
 #include <QList>
@@ -19,6 +20,20 @@ class DbConnection;
 }
 
 namespace qm::pos {
+
+// The cheque a sale or a payment is paid with: its holder and particulars.
+// No holder: none captured (or the holder may not pay by cheque).
+struct ChequeDetails {
+    std::optional<int> holderId;
+    QString holderName, chequeNo, bank, bankAccountNo, contact;
+    bool captured() const { return holderId.has_value(); }
+    friend bool operator==(const ChequeDetails&, const ChequeDetails&) = default;
+};
+
+// The cheque details dialog. Save hands back the cheque (no holder when the
+// holder is barred), Close hands back an empty one; the close box hands back
+// nothing, and the caller keeps the cheque it had.
+inline constexpr WindowRef<ChequeDetails> kChequesWindow{"frmSalesCheques"};
 
 struct ChequeHolderRow {
     int holderId = 0;
@@ -47,10 +62,9 @@ std::optional<QString> missingChequeField(const ChequeEntry& e);
 // message names the box; none when every text fits.
 std::optional<QString> unstorableChequeField(DbConnection& db, const ChequeEntry& e);
 
-// Saves the holder (creating one when none was taken) and returns the six
-// values for ChequeDetails: holder id, name, cheque number, bank, bank
-// account and contact; six empty values when the holder may not pay by
-// cheque. A holder barred meanwhile by another till counts as barred.
-QStringList saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const QDate& today);
+// Saves the holder (creating one when none was taken) and returns the
+// cheque's details; no holder in them when the holder may not pay by cheque.
+// A holder barred meanwhile by another till counts as barred.
+ChequeDetails saveChequeHolder(DbConnection& db, ChequeEntry& e, int userId, const QDate& today);
 
 }  // namespace qm::pos

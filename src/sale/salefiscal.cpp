@@ -79,19 +79,19 @@ fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, con
     else f.tenderExchange = s.tenderExchangeRate;
     f.change = s.totals.change;
     f.otherChange = Money::parse(s.totals.otherChange.trimmed());
-    f.amountTendered = gl.AmountTendered;
+    f.amountTendered = sale.amountTendered;
     for (const SplitTender& t : s.splitTenders) f.tenders << documents::TenderRow{t.tender, t.amount, t.change};
     f.card = cardOf(db, s);
     return f;
 }
 
-fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen)
+fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen, const WrittenPayment& payment)
 {
     const SaleState& s = screen.state();
     const Globals& gl = g();
     fiscal::FiscalPayment p;
-    p.transNo = gl.CurrentTransNo;
-    p.docNo = gl.CurrentDocNo;
+    p.transNo = payment.transNo;
+    p.docNo = payment.docNo;
     p.userFullName = gl.UserFullName;
     p.tillNo = gl.TillNo;
     p.accountNo = s.party.accountNo;

@@ -17,6 +17,7 @@ namespace qm::pos {
 class SalesScreen;
 struct SaleLine;
 struct WrittenSale;
+struct WrittenPayment;
 
 // A saved sale or return as the fiscal device is told of it: the screen's
 // tender, party and discount with the document's lines and their VAT rates.
@@ -36,7 +37,8 @@ QVector<fiscal::FiscalSaleLine> fiscalLinesOf(const WrittenSale& sale);
 // The sale as written, with the screen's party and tender, as its fiscal
 // receipt takes it.
 fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, const WrittenSale& sale);
-// The payment in hand as its fiscal receipt takes it.
-fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen);
+// The payment as written, with the screen's party and tender, as its fiscal
+// receipt takes it.
+fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen, const WrittenPayment& payment);
 
 }  // namespace qm::pos

@@ -258,13 +258,11 @@ QString typedTextProblem(DbConnection& db, const SaleState& s, const QList<SaleL
     QList<TextField> row;
     if (!lines.isEmpty()) {
         row << TextField{QStringLiteral("CORPORATEMEMBER"), QStringLiteral("Corporate member"), s.party.corporateMember};
-        const QStringList& cheque = g().ChequeDetails;
-        bool chequeOk = false;
-        cheque.value(0).trimmed().toInt(&chequeOk);
-        if (chequeOk)
-            row << TextField{QStringLiteral("CHEQUENUMBER"), QStringLiteral("Cheque number"), cheque.value(2)}
-                << TextField{QStringLiteral("BANKNAME"), QStringLiteral("Bank name"), cheque.value(3)}
-                << TextField{QStringLiteral("BANKACCOUNTNO"), QStringLiteral("Bank account number"), cheque.value(4)};
+        const ChequeDetails& cheque = s.cheque;
+        if (cheque.captured())
+            row << TextField{QStringLiteral("CHEQUENUMBER"), QStringLiteral("Cheque number"), cheque.chequeNo}
+                << TextField{QStringLiteral("BANKNAME"), QStringLiteral("Bank name"), cheque.bank}
+                << TextField{QStringLiteral("BANKACCOUNTNO"), QStringLiteral("Bank account number"), cheque.bankAccountNo};
         for (int r = 0; r < lines.size(); ++r)
             row << TextField{QStringLiteral("BATCHNO"), QStringLiteral("Batch No of line %1").arg(r + 1), lines.at(r).batchNo};
     }
@@ -559,6 +557,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     out.tillNo = gl.TillNo;
     out.userId = gl.UserId;
     out.discountPercent = percent;
+    out.amountTendered = money(s.tendered);
 
     // The lines, in basket order.
     const QDateTime now = Clock::now();
@@ -566,9 +565,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const QTime t = now.time();
         out.writtenAt = QDateTime(now.date(), QTime(t.hour(), t.minute(), t.second()));
     }
-    const QStringList& cheque = gl.ChequeDetails;
-    bool chequeOk = false;
-    const int chequeHolder = cheque.value(0).trimmed().toInt(&chequeOk);
+    const ChequeDetails& cheque = s.cheque;
+    const bool chequeOk = cheque.captured();
+    const int chequeHolder = cheque.holderId.value_or(0);
     const Rate forex = debtorSale ? s.party.accountForexRate : gl.ExchangeRate;
     const Money zero;
     const auto wholeOrNull = [](std::optional<int> v) { return v ? Col<int>(*v) : Col<int>::null(); };
@@ -620,9 +619,9 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         row.laybyAccountId = account.laybyId;
         row.corporateMember = s.party.corporateMember;
         row.chequeHolderId = chequeRow ? chequeHolder : 0;
-        row.chequeNumber = chequeRow ? cheque.value(2) : QString();
-        row.bankName = chequeRow ? cheque.value(3) : QString();
-        row.bankAccountNo = chequeRow ? cheque.value(4) : QString();
+        row.chequeNumber = chequeRow ? cheque.chequeNo : QString();
+        row.bankName = chequeRow ? cheque.bank : QString();
+        row.bankAccountNo = chequeRow ? cheque.bankAccountNo : QString();
         row.quantity = l.quantity;
         row.qtyLeft = script ? zero : before - l.quantity;
         row.originalQty = script ? zero : before;
@@ -823,19 +822,18 @@ void show(const SaveRefusal& r, SaleWindow& ui)
 void commonEnd(SalesScreen& screen, SaleWindow& ui)
 {
     Q_UNUSED(screen);
-    g().SaleLineCount = 0;
     ui.progress(100, QString());
     ui.focus(SaleField::Code);
 }
 
 QStringList holderList(const documents::AccountHolder& h) { return {h.title, h.firstName, h.surname, h.street, h.area, h.city}; }
 
-// The drawn invoice on a graphic receipt printer; the printed total is left
-// in InvoiceTotal. A failure while drawing shows its box without an icon.
+// The drawn invoice on a graphic receipt printer. A failure while drawing
+// shows its box without an icon.
 void printGraphicInvoice(const documents::TillDocument& doc, const documents::SlipSettings& settings)
 {
     try {
-        g().InvoiceTotal = documents::PrintGraphicSalesINV(doc, settings, documents::graphicPrintSettings()).invoiceTotal;
+        documents::PrintGraphicSalesINV(doc, settings, documents::graphicPrintSettings());
     } catch (const AppError& e) {
         msgBox(e.text(), QStringLiteral("Application Error"), MsgIcon::None);
     }
@@ -869,6 +867,8 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, SaleWindow& 
     case DocumentRule::Report:
         screen.state().reportAccountNo = s.party.accountNo;
         screen.state().reportHolder = holderList(sale.holder);
+        screen.state().reportTransNo = sale.transNo;
+        screen.state().reportAmountTendered = money(s.tendered);
         ui.startReportTimer();
         break;
     case DocumentRule::Fiscal:
@@ -940,11 +940,13 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const
         s.reportAccountNo = s.party.accountNo;
         s.reportIsReceipt = true;
         s.reportHolder = holderList(p.holder);
+        s.reportTransNo = p.transNo;
+        s.reportAmountTendered = money(s.tendered);
         ui.startReportTimer();
         return;
     }
     if (gl.IsFiscalPrinter) {
-        ui.printFiscalPaymentReceipt(db, screen);
+        ui.printFiscalPaymentReceipt(db, screen, p);
         for (int c = 2; c <= gl.AccReceiptCopies; ++c) ui.printFiscalCopy(db, screen, p.transNo);
         return;
     }
@@ -967,7 +969,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
     SaleState& s = screen.state();
     SaveResult result;
     const int lineCount = screen.lineCount();
-    gl.SaleLineCount = lineCount;
     const auto stop = [&](const QString& text, const QString& title, MsgIcon icon, SaleField focus = SaleField::None) {
         msgBox(text, title, icon);
         if (focus != SaleField::None) ui.focus(focus);
@@ -1075,7 +1076,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         }
         // 18: something to save.
         if (lineCount == 0 && s.party.accountNo.trimmed().isEmpty() && s.party.laybyAccountId.trimmed().isEmpty()) {
-            gl.SaleLineCount = 0;
             ui.focus(SaleField::Code);
             msgBox(QStringLiteral("No products have been selected for the sale"), kSalesError, MsgIcon::Warning);
             screen.clsScreen();
@@ -1115,8 +1115,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
                 // A suspended account may pay.
                 findAccount(db, s, false);
                 WrittenPayment p = writeAccountPayment(db, s);
-                gl.CurrentTransNo = p.transNo;
-                gl.CurrentDocNo = p.docNo;
                 s.keepTendered = false;
                 result.outcome = SaveOutcome::PaymentSaved;
                 ui.progress(90, QString());
@@ -1138,9 +1136,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         const QString saved = QStringLiteral("Sale %1").arg(sale.transNo);
         // The sold quotation leaves the open quotation list.
         if (s.quoteId != 0 && saleServices().refreshQuotationList) runAfterSave(saved, saleServices().refreshQuotationList);
-        gl.CurrentTransNo = sale.transNo;
-        gl.CurrentDocNo = sale.docNo;
-        gl.InvoiceTotal = Money();
         gl.LinePriceB4Tax = lines.last().priceExVat;
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
@@ -1149,7 +1144,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
             if (auto reference = registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale, tenderRate(s))))
                 sale.fiscalReference = *reference;
         });
-        gl.AmountTendered = money(s.tendered);
         if (gl.CentralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });
 
         // After the commit: the document, the drawer and the screen. The sale

@@ -15,6 +15,7 @@
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "core/settingsrow.h"
+#include "documents/invoicepreview.h"
 #include "documents/receiptprint.h"
 #include "fiscal/fiscaldevice.h"
 #include "pharmacy/scriptwrites.h"
@@ -76,12 +77,6 @@ SaleServices& saleServices()
     return s;
 }
 
-PricePreview& pricePreviewHandoff()
-{
-    static PricePreview p;
-    return p;
-}
-
 ItemEntryReadings readItemEntryReadings(DbConnection& db)
 {
     ItemEntryReadings r;
@@ -141,7 +136,6 @@ void SalesScreen::open()
         // leaves its request and the terminal's answer).
         if (saleServices().deleteEftFiles) saleServices().deleteEftFiles();
         m_basket.clear();
-        gl.SaleLineCount = 0;
         s.totals.sum = Money();
         s.hasTenderDiscountCap = false;
 
@@ -237,7 +231,7 @@ void SalesScreen::open()
         s.tendered = QStringLiteral("0.00");
         if (s.tenders.isEmpty()) throw AppError(380, QStringLiteral("Invalid property value"));
         s.tenderIndex = 0;
-        gl.KeyFromTendered = false;
+        s.tenderedTyped = false;
         s.keepTendered = false;
         s.totals.discount = Money();
         s.totals.discountPercentText = QStringLiteral("0");
@@ -317,7 +311,6 @@ SalesScreen::AddResult SalesScreen::addLine(const SaleLine& line)
     t.sumShown = true;
     t.changeShown = false;
     m_basket.append(line);
-    g().SaleLineCount = lineCount();
     t.sum = sum;
     basketTotalChanged();
     m_pole.message(poleText, false);
@@ -354,7 +347,6 @@ SalesScreen::DeleteResult SalesScreen::deleteLine(int row)
     TotalsPanel& t = m_state.totals;
     t.sum = round2(t.sum - l.shownTotal());
     m_basket.remove(row);
-    g().SaleLineCount = lineCount();
     if (m_state.party.hasAccountOrLayby() && lineCount() == 0) m_state.tenderedEnabled = true;
     if (lineCount() == 0) {
         m_state.priceChanged = false;
@@ -501,12 +493,11 @@ void SalesScreen::clearCurrentScriptSales()
 void SalesScreen::clsScreen()
 {
     SaleState& s = m_state;
-    Globals& gl = g();
     try {
         s.isMedAidSale = false;
         s.tendered = QStringLiteral("0.00");
         disableAccountPayment();
-        gl.ChequeDetails = QStringList(6, QString());
+        s.cheque = {};
         SaleParty& p = s.party;
         p.toSpend.clear();
         p.toSpendCaption.clear();
@@ -531,7 +522,6 @@ void SalesScreen::clsScreen()
         s.totals.discountPercentText = QStringLiteral("0");
         s.totals.discountPercent = Decimal<4>();
         s.totals.discount = Money();
-        gl.SaleLineCount = 0;
         s.tenderRef.clear();
         s.totals.discountShown = false;
         s.totals.sumCaption = TotalsPanel().sumCaption;
@@ -569,7 +559,7 @@ void SalesScreen::resetTotalsPanel()
         t.sumCaption = TotalsPanel().sumCaption;
         t.discountShown = false;
         t.sum = Money();
-        g().KeyFromTendered = false;
+        m_state.tenderedTyped = false;
         t.discount = Money();
         t.discountPercentText = QStringLiteral("0");
         t.discountPercent = Decimal<4>();
@@ -591,7 +581,6 @@ void SalesScreen::resetTotalsPanel()
 void SalesScreen::voidSale()
 {
     SaleState& s = m_state;
-    Globals& gl = g();
     try {
         s.isMedAidSale = false;
         s.code.clear();
@@ -631,10 +620,9 @@ void SalesScreen::voidSale()
         p.tinNo.clear();
         p.toSpend.clear();
         p.toSpendCaption.clear();
-        gl.SaleLineCount = 0;
         s.tenderPrintCopies = 0;
         s.splitTenders.clear();
-        gl.ChequeDetails = QStringList(6, QString());
+        s.cheque = {};
         m_basket.clear();
         s.totals.changeShown = false;
         s.totals.change = Money();
@@ -721,7 +709,7 @@ bool SalesScreen::requestPOSLogin()
 bool SalesScreen::codKey()
 {
     if (!requestPOSLogin()) return false;
-    showWindow(QStringLiteral("frmCOD"), WindowMode::Modal);
+    showWindow(kCashOnDelivery, WindowMode::Modal);
     return true;
 }
 
@@ -742,7 +730,7 @@ bool SalesScreen::reprintKey()
     if (!browse)
         browse = !askYesNo(QStringLiteral("Print Last Invoice"), QStringLiteral("Sales"), MsgIcon::Question);
     if (browse) {
-        if (passGate(Gate::PlainAuthorisation)) showWindow(QStringLiteral("frmInvoicePreview"), WindowMode::Modal);
+        if (passGate(Gate::PlainAuthorisation)) showWindow(documents::kInvoicePreview, WindowMode::Modal);
         return true;
     }
     if (!gl.PrintTaxInvoice) return true;
@@ -759,7 +747,6 @@ bool SalesScreen::reprintKey()
     // the basket is empty, so the line count always matches the grid.
     if (lineCount() == 0) {
         resetTotalsPanel();
-        gl.SaleLineCount = 0;
     }
     return true;
 }

@@ -6,6 +6,7 @@
 // later subsystems' dialogs read and write it through the window.
 
 #include "core/authorisation.h"
+#include "core/windowref.h"
 #include "sale/basketmodel.h"
 #include "sale/discountrules.h"
 #include "sale/poledisplay.h"
@@ -40,6 +41,10 @@ struct PricePreview {
 
 // Services of later subsystems that the sale calls; each is installed by its
 // owner. Until then the sale does without them.
+// COD IN, which the sale screen opens (the cash-on-delivery folder, above
+// the sale, registers it): nothing is handed to it or back.
+inline constexpr WindowRef<void> kCashOnDelivery{"frmCOD"};
+
 struct SaleServices {
     // The tender choice of the tendering subsystem, run by the void for the
     // first tender.
@@ -69,9 +74,8 @@ struct SaleServices {
 };
 SaleServices& saleServices();
 
-// The preview handed to the price preview window, which reads it when it
-// opens.
-PricePreview& pricePreviewHandoff();
+// The price preview window, handed the preview of the sale as it opens.
+inline constexpr WindowRef<void, PricePreview> kPricePreview{"frmSalesPricePreview"};
 
 class SalesScreen : public QObject {
     Q_OBJECT

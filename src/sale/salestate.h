@@ -9,6 +9,7 @@
 #include "core/money.h"
 #include "core/workstation.h"
 #include "transactions/cashondelivery.h"
+#include "sale/cheques.h"
 
 #include <QDate>
 #include <QString>
@@ -121,10 +122,12 @@ struct SaleState {
     QString tenderExchange;         // txtTenderExchange
     QList<SplitTender> splitTenders;  // dgTenders
     QString tenderRef;              // TenderRef
+    ChequeDetails cheque;           // the cheque the tender asked for, when one was captured
     int tenderTranType = 0;         // TenderTranType
     int tenderPrintCopies = 0;      // TenderPrintCopies
     Rate tenderExchangeRate = 1;    // TenderExchangeRate
     bool keepTendered = false;      // KeepTendered
+    bool tenderedTyped = false;     // an amount typed into the tendered box and not checked yet (F2 checks it first)
     QList<int> tenderIds;           // TENDERTYPE ids, parallel to tenders
 
     // Card terminal and mobile money exchanges.
@@ -182,6 +185,8 @@ struct SaleState {
     // The delayed report invoice.
     QString reportAccountNo;
     bool reportIsReceipt = false;
+    qint64 reportTransNo = 0;       // the document it prints
+    Money reportAmountTendered;     // what was tendered for it
 
     // The item entry's settings, rate and trading period, read as the screen
     // opens and again after the settings were saved on this workstation.

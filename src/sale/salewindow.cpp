@@ -24,9 +24,9 @@ void SaleWindow::printFiscalCopy(DbConnection& db, SalesScreen& screen, qint64 t
     fiscal::PrintFiscalTransactionSlip(db, transNo, screen.state().tenderExchangeRate);
 }
 
-void SaleWindow::printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen)
+void SaleWindow::printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen, const WrittenPayment& payment)
 {
-    fiscal::WriteFiscalSalesReceipt(fiscalPaymentOf(db, screen), documents::loadSlipSettings(db), screen.state().tenderExchangeRate);
+    fiscal::WriteFiscalSalesReceipt(fiscalPaymentOf(db, screen, payment), documents::loadSlipSettings(db), screen.state().tenderExchangeRate);
 }
 
 void SaleWindow::openCashDrawer() { documents::OpenCashDrawer(); }

@@ -21,6 +21,7 @@ namespace qm::pos {
 
 class SalesScreen;
 struct WrittenSale;
+struct WrittenPayment;
 
 class SaleWindow {
 public:
@@ -66,7 +67,7 @@ public:
     virtual void printFiscalSale(DbConnection& db, SalesScreen& screen, const WrittenSale& sale);
     virtual void printFiscalCopy(DbConnection& db, SalesScreen& screen, qint64 transNo);
     // The receipt of an account or lay-by payment on the fiscal printer.
-    virtual void printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen);
+    virtual void printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen, const WrittenPayment& payment);
     // The report invoice (or receipt) about 2 s later.
     virtual void startReportTimer() {}
     virtual void openCashDrawer();

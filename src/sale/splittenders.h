@@ -94,4 +94,18 @@ private:
     void handBackElectronic(SaleState& sale) const;
 };
 
+// What the split tenders window is handed: the split in hand and the tender
+// reference captured on the sales screen.
+struct SplitTendersInput {
+    SplitHandoff handoff;
+    QString openingRef;
+};
+// What it hands back when it closes: its state and whether OK closed it
+// (the close box counts as Cancel).
+struct SplitTendersOutcome {
+    SplitTenders split;
+    bool okPressed = false;
+};
+inline constexpr WindowRef<SplitTendersOutcome, SplitTendersInput> kSplitTenders{"frmSalesTenders"};
+
 }  // namespace qm::pos

@@ -9,6 +9,7 @@
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "sale/discountrules.h"
+#include "sale/splittenders.h"
 
 #include <QSqlRecord>
 
@@ -86,11 +87,8 @@ std::optional<Rate> rateOf(const QString& text)
 void askTenderRef(SaleState& s)
 {
     const TenderingServices& t = tenderingServices();
-    if (t.askTenderRef) {
-        if (auto ref = t.askTenderRef(QString())) s.tenderRef = *ref;
-    } else {
-        showWindow(QStringLiteral("frmSalesTenderRef"), WindowMode::Modal);
-    }
+    const std::optional<QString> ref = t.askTenderRef ? t.askTenderRef(QString()) : openModal(kTenderRef, TenderRefOpening{});
+    if (ref) s.tenderRef = *ref;
 }
 
 // The automatic discount of the tender (a cash sale only) and the discount
@@ -177,9 +175,9 @@ TenderChoice applyTender(SalesScreen& screen)
 
     // 7.
     if (t.holderDetails) {
-        if (tenderingServices().captureChequeHolder) tenderingServices().captureChequeHolder();
-        else showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
-        if (!isNumeric(gl.ChequeDetails.value(0))) {
+        const auto& capture = tenderingServices().captureChequeHolder;
+        if (const std::optional<ChequeDetails> cheque = capture ? capture() : openModal(kChequesWindow)) s.cheque = *cheque;
+        if (!s.cheque.captured()) {
             msgBox(QStringLiteral("Contact information for this tender was not captured"), kTenderSalesError, MsgIcon::Warning);
             return TenderChoice::HolderMissing;
         }
@@ -244,8 +242,12 @@ TenderedCheck splitOff(SalesScreen& screen, int tenderId, Money tendered, Money 
     h.eftTenderId = s.eftTenderId;
     h.ecoCashTenderId = s.ecoCashTenderId;
     s.splitTenders.clear();
-    if (tenderingServices().splitTenders) tenderingServices().splitTenders(h);
-    else showWindow(QStringLiteral("frmSalesTenders"), WindowMode::Modal);
+    if (tenderingServices().splitTenders) {
+        tenderingServices().splitTenders(h);
+    } else if (const auto out = openModal(kSplitTenders, SplitTendersInput{h, s.tenderRef})) {
+        if (out->okPressed) out->split.ok(s);
+        else out->split.cancel(s);
+    }
     if (netTotal(s) > requiredAmount(s.tendered)) {
         msgBox(QStringLiteral("Amount tendered is less than total"), kTenderSalesError, MsgIcon::Warning);
         return TenderedCheck::Short;
@@ -333,7 +335,7 @@ TenderedCheck checkTendered(SalesScreen& screen)
         h.mobileMoney = mobile;
         EftAnswer a;
         if (services.requestElectronicPayment) a = services.requestElectronicPayment(h);
-        else showWindow(QStringLiteral("frmEft"), WindowMode::Modal);
+        else a = openModal(kEftWindow, h).value_or(EftAnswer{});
         const QString id = QString::number(s.tenderTranType);
         if (mobile) {
             s.ecoCashTenderId = id;

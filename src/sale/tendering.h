@@ -11,6 +11,7 @@
 // not pick another tender.
 
 #include "core/money.h"
+#include "core/windowref.h"
 #include "sale/salesscreen.h"
 
 #include <QList>
@@ -84,25 +85,39 @@ struct EftAnswer {
     QString request;
 };
 
+// The electronic payment dialog: the hand-off in, its approved answer out
+// (none when nothing was approved).
+inline constexpr WindowRef<EftAnswer, EftHandoff> kEftWindow{"frmEft"};
+
+// What the tender reference prompt opens with: the text, wholly selected.
+struct TenderRefOpening {
+    QString reference;
+};
+// The tender reference prompt: the reference typed, nothing when cancelled.
+inline constexpr WindowRef<QString, TenderRefOpening> kTenderRef{"frmSalesTenderRef"};
+
 // The windows and companions the tendering opens. The owners install them;
 // without one the tendering does the plain thing noted.
 struct TenderingServices {
     // The reference prompt, started with the text given: the reference the
     // prompt stored when Enter last closed or tried to close it; none when it
     // was closed otherwise (the caller keeps its old reference). Without it
-    // the prompt is opened by name and nothing is stored.
+    // the prompt is opened through kTenderRef.
     std::function<std::optional<QString>(const QString& initial)> askTenderRef;
-    // The cheque holder dialog; it leaves the holder in ChequeDetails.
-    // Without it the dialog is opened by name.
-    std::function<void()> captureChequeHolder;
+    // The cheque holder dialog: the cheque it handed back, none when it was
+    // closed by its close box (the sale keeps the cheque it had). Without it
+    // the dialog is opened through kChequesWindow.
+    std::function<std::optional<ChequeDetails>()> captureChequeHolder;
     // Whether the tender pays electronically, and whether by mobile money.
     // Without it no tender is electronic.
     std::function<bool(int tenderId, bool& mobileMoney)> isElectronicTender;
-    // Shows the electronic payment dialog and reads its answer.
+    // Shows the electronic payment dialog and reads its answer. Without it
+    // the dialog is opened through kEftWindow.
     std::function<EftAnswer(const EftHandoff&)> requestElectronicPayment;
     // Shows the split-tender dialog; its OK fills the sale's split tenders,
     // rate "1", the total tendered and the change. Without it the dialog is
-    // opened by name.
+    // opened through kSplitTenders (sale/splittenders.h) and its outcome
+    // applied to the sale.
     std::function<void(const SplitHandoff&)> splitTenders;
 };
 TenderingServices& tenderingServices();

@@ -57,6 +57,7 @@ struct WrittenSale {
     Money cost;
     QVector<WrittenLine> lines;      // in basket order
     QVector<WrittenTender> tenders;  // in the order taken
+    Money amountTendered;        // the amount tendered box as the sale was saved, in the tender's currency
     QString fiscalReference;     // the fiscal device's answer, once it has registered the sale
 
     // The script the sale pays for: the last line's (0: none).

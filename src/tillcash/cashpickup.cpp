@@ -126,8 +126,8 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     const QVariant type =
         db.scalar(db.dialect().limit(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE CATEGORYID = ? ORDER BY TRANTYPE"), 1),
                   {category::CashPickup});
-    gl.CurrentTranType = type.isNull() ? 0 : type.toInt();
-    if (gl.CurrentTranType == 0) {
+    const int tranType = type.isNull() ? 0 : type.toInt();
+    if (tranType == 0) {
         refusePickUp(QStringLiteral("System failed to get Transaction Type"), MsgIcon::Stop);
         return std::nullopt;
     }
@@ -155,7 +155,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     const QDate today = now.date();
 
     SavedPickUp out;
-    out.tranType = gl.CurrentTranType;
+    out.tranType = tranType;
     {
         Transaction tx(db);
         out.transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
@@ -223,7 +223,6 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         ledger::WriteGLTransactions(db, rows);
         tx.commit();
     }
-    gl.CurrentTransNo = out.transNo;
 
     // Saved: the slip and the drawer can only fail as printing, and the
     // window then clears as after any saved pick-up.

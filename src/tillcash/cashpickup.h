@@ -81,7 +81,6 @@ public:
     // Checks, saves and prints one pick-up. Nothing when a check refused it.
     // Once saved it is returned even when its slip or the drawer fails (shown
     // as a printing problem of the saved pick-up), so the window clears.
-    // Leaves CurrentTransNo and CurrentTranType set as the slip reads them.
     static std::optional<SavedPickUp> save(DbConnection& db, const PickUpForm& form, PickUpTender& tender,
                                            const PickUpHooks& hooks = {});
 };

@@ -104,9 +104,8 @@ private Q_SLOTS:
 
         // The slip of the loaded document, written and saved as Receipt.txt.
         SlipSettings s = docfixture::branchSettings();
-        g().InvoiceTotal = m("99");  // left over from an earlier document
         const SlipResult r = writeSalesSlip(*doc, s);
-        QCOMPARE(g().InvoiceTotal, m("12.00"));
+        QCOMPARE(r.invoiceTotal, m("12.00"));
         QCOMPARE(m_env->readFile(QStringLiteral("Receipt.txt")), r.bytes);
         QVERIFY(docfixture::matchesGolden(r.bytes, QStringLiteral("loaded_sale40_split_card.txt")));
     }
@@ -119,10 +118,9 @@ private Q_SLOTS:
         addLine(600, 3, 20455, "1", "5.00", 2, "5.00");
         addLine(601, 1, 20455, "4", "5.00", 2, "20.00");
         const SlipSettings s = loadSlipSettings(db());
-        writeSalesSlip(*loadTillDocument(db(), 600), s);
-        QCOMPARE(g().InvoiceTotal, m("17.00"));
+        QCOMPARE(writeSalesSlip(*loadTillDocument(db(), 600), s).invoiceTotal, m("17.00"));
         const SlipResult second = writeSalesSlip(*loadTillDocument(db(), 601), s);
-        QCOMPARE(g().InvoiceTotal, m("20.00"));
+        QCOMPARE(second.invoiceTotal, m("20.00"));
         QVERIFY(!second.bytes.contains("10021"));
         QCOMPARE(second.bytes.count("20455"), 1);
         QVERIFY(!loadTillDocument(db(), 602));

@@ -149,7 +149,6 @@ private Q_SLOTS:
         InvoicePreview p(db());
         p.load();
         QCOMPARE(p.lowerBound(), bound);
-        QCOMPARE(g().CurrentTransNo, bound);
         QCOMPARE(p.noInvoices(), size);
         QCOMPARE(p.transNoText, size ? QString::number(newest) : QString());
         if (size) {
@@ -572,7 +571,7 @@ private Q_SLOTS:
         p.load();
         p.tenderText = QStringLiteral("Cash");
         p.transNoText = number;
-        g().CurrentTranType = 42;
+        p.tranType = 42;
         const auto page = p.drawPage();
         const QList<Message> boxes = m_env->messages().boxes;
         QCOMPARE(boxes.isEmpty() ? QString() : boxes.first().text + '/' + boxes.first().title, box);
@@ -581,10 +580,10 @@ private Q_SLOTS:
             QVERIFY(page->contains(QStringLiteral("Trans No : 700")));
             QCOMPARE(p.tenderText, QStringLiteral("ZWL"));
             QCOMPARE(p.qrCode, QStringLiteral("FR-9"));
-            QCOMPARE(g().CurrentTranType, 5);
+            QCOMPARE(p.tranType, 5);
             QCOMPARE(p.sums.total, Money(7));
         } else if (number == "701") {
-            QCOMPARE(g().CurrentTranType, 0);
+            QCOMPARE(p.tranType, 0);
         }
     }
 
@@ -630,7 +629,7 @@ private Q_SLOTS:
         QVERIFY(file.contains("CARD NUMBER: ************4242\r\n"));
         QCOMPARE(sink(), QByteArray("\r\n") + file + QByteArray("\x1d\x56\x31"));
         QCOMPARE(p.operatorName, QStringLiteral("Tina Till"));
-        QCOMPARE(g().CurrentTranType, 1);
+        QCOMPARE(p.tranType, 1);
     }
 
     // Forms whose routines are not set (no documents module in the program):
@@ -642,7 +641,7 @@ private Q_SLOTS:
         addDocuments(db(), 700, 702, 1);
         InvoicePreview p(db());
         p.load();
-        QCOMPARE(g().CurrentTransNo, qint64(699));
+        QCOMPARE(p.lowerBound(), qint64(699));
 
         g().Is80ColPrinter = true;
         p.print();

@@ -100,19 +100,18 @@ private Q_SLOTS:
         QCOMPARE(r.engineParameters(), parameters);
     }
 
-    // The values come from what the save left program-wide and the sale's delivery.
+    // The document's own values and the sale's delivery come typed; the rest
+    // from the program-wide ones.
     void inputsFromTheSavedDocument()
     {
         Globals& gl = g();
-        gl.CurrentTransNo = 812;
         gl.UserFullName = QStringLiteral("Tina Till");
         gl.TillNo = 4;
-        gl.AmountTendered = m("20");
         gl.VatRegNo = QStringLiteral("VAT-1");
         gl.AccInvCopies = 2;
         const AccountHolder holder{QString(), QStringLiteral("Sam"), QStringLiteral("Moyo"), {}, {}, {}};
-        const ReportInvoiceInputs in =
-            reportInvoiceInputs(QStringLiteral("AC9"), true, holder, QStringLiteral("0.00"), DeliveryAddress{QStringLiteral("Banda"), {}, {}, {}});
+        const ReportInvoiceInputs in = reportInvoiceInputs(812, m("20"), QStringLiteral("AC9"), true, holder, QStringLiteral("0.00"),
+                                                           DeliveryAddress{QStringLiteral("Banda"), {}, {}, {}});
         QCOMPARE(in.transNo, 812);
         QCOMPARE(in.tillNo, 4);
         QCOMPARE(in.amountTendered, m("20"));

@@ -38,7 +38,7 @@ struct QuietTill : pos::SaleWindow {
     void printSlip(int) override {}
     void printFiscalSale(DbConnection&, pos::SalesScreen&, const pos::WrittenSale&) override {}
     void printFiscalCopy(DbConnection&, pos::SalesScreen&, qint64) override {}
-    void printFiscalPaymentReceipt(DbConnection&, pos::SalesScreen&) override {}
+    void printFiscalPaymentReceipt(DbConnection&, pos::SalesScreen&, const pos::WrittenPayment&) override {}
 };
 
 struct FiscalTill {

@@ -115,12 +115,11 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QStringList, expected);
         g().PrinterTypeID = type;
-        g().CurrentDocNo = 77;
         g().VatRegNo = QStringLiteral("VAT-9");
         g().BranchCity = QStringLiteral("Port Elwin");
         g().BranchStreet = QStringLiteral("4 Hill Road");
         ConnectFiscalPrinter(g().FiscalPort, g().BaudRate);
-        OpenFiscalReceipt(false);
+        OpenFiscalReceipt(false, 77);
         QVERIFY(g().FiscalReceiptOpen);
         QString empty;
         PrintFiscalText(empty);
@@ -217,7 +216,7 @@ private Q_SLOTS:
         g().PrinterTypeID = 0;
         g().FiscalReceiptOpen = true;
         ConnectFiscalPrinter(1, 9600);
-        OpenFiscalReceipt(false);
+        OpenFiscalReceipt(false, 0);
         PrintFiscalText(QStringLiteral("x"));
         CloseFiscalReceipt();
         QVERIFY(FiscalSimulator::shared().find(1) == nullptr);
@@ -234,10 +233,8 @@ private Q_SLOTS:
     // The cash sale's whole receipt on a type-3 printer 1.
     void saleReceipt()
     {
-        g().InvoiceTotal = Money();
         const Money total = PrintFiscalSalesINV(cashSale(), documents::SlipSettings(), Rate(1));
         QCOMPARE(total, m("28.00"));
-        QCOMPARE(g().InvoiceTotal, m("28.00"));
         const QStringList expected{
             "SetUp(1|9600|3|1000)",
             "OpenFiscalBon(1|4321|0|1)",
@@ -305,7 +302,6 @@ private Q_SLOTS:
     void forexSaleOnPrinter2()
     {
         g().UseFirstFiscalPrinter = false;
-        g().CurrentDocNo = 77;
         g().VatRegNo = QStringLiteral("VAT-9");
         g().BranchCity = QStringLiteral("Port Elwin");
         g().BranchStreet = QStringLiteral("4 Hill Road");
@@ -414,7 +410,6 @@ private Q_SLOTS:
             "CloseSerialPort()",
         };
         QCOMPARE(f->printer(1).log, expected);
-        QCOMPARE(g().CurrentTranType, 8);
         QCOMPARE(f->env.messages().texts(), QStringList());
     }
 

@@ -43,7 +43,6 @@ struct ScriptFixture {
         Globals& gl = g();
         gl.UserId = 1;
         gl.MixtureProdCode = 900;
-        gl.SaleLineCount = 0;
         DbConnection& d = db();
         d.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (1, 'ANNA', 'Anna Banda'), (2, 'BEN', 'Ben Phiri')");
         d.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, ITEMSFOREXRATED) VALUES (1, 'Dispensary', 0), (2, 'Imported', 1)");

@@ -313,8 +313,8 @@ private Q_SLOTS:
         QCOMPARE(Counters::peek(f.db(), "NEXTPAYMENTNO"), 501);
         QCOMPARE(Counters::peek(f.db(), "NEXTTRANSACTIONNO"), 9001);
         QCOMPARE(Counters::peek(f.db(), "NEXTJOURNALID"), 74);
-        QCOMPARE(g().CurrentTransNo, 9000);
-        QCOMPARE(g().CurrentDocNo, 500);
+        QCOMPARE(r.saved->transNo, 9000);
+        QCOMPARE(r.saved->docNo, 500);
         QCOMPARE(r.saved->holder.city, "Harare");
 
         // The later award comes off the patient's unpaid amount.
@@ -541,9 +541,11 @@ private Q_SLOTS:
         RemittanceForm form = formFor(c);
         RemittanceSaveHooks hooks;
         bool asked = false;
-        hooks.captureChequeHolder = [&] { asked = true; };
+        hooks.captureChequeHolder = [&] {
+            asked = true;
+            return std::optional<pos::ChequeDetails>();
+        };
         hooks.checkAuthorisation = [&] { asked = true; return false; };
-        g().ChequeDetails.clear();
         switch (which) {
         case 0: form.surname.clear(); break;
         case 1: form.accountId = QStringLiteral("0"); break;
@@ -578,10 +580,20 @@ private Q_SLOTS:
         RemittanceCapture c;
         enter(f, c, 100, "80");
         RemittanceSaveHooks hooks;
-        hooks.captureChequeHolder = [] { g().ChequeDetails = {"12", "Jo", "100", "Bank", "55", "077"}; };
+        hooks.captureChequeHolder = [] { return std::optional<pos::ChequeDetails>({12, "Jo", "100", "Bank", "55", "077"}); };
         hooks.checkAuthorisation = [] { return true; };
         QCOMPARE(SaveRemittancePayments(f.db(), formFor(c), hooks).status, RemittanceSaveStatus::Saved);
         QCOMPARE(f.count("TRANSACTIONS"), 1);
+
+        // The cheque captured when the tender was chosen stands when the
+        // save's dialog is closed by its close box (it hands nothing back).
+        RemittanceCapture other;
+        enter(f, other, 200, "50");
+        RemittanceForm held = formFor(other);
+        held.cheque = {12, "Jo", "100", "Bank", "55", "077"};
+        hooks.captureChequeHolder = [] { return std::optional<pos::ChequeDetails>(); };
+        QCOMPARE(SaveRemittancePayments(f.db(), held, hooks).status, RemittanceSaveStatus::Saved);
+        QCOMPARE(f.count("TRANSACTIONS"), 2);
     }
 
     // A journal that cannot be written takes the whole remittance with it.
@@ -602,7 +614,6 @@ private Q_SLOTS:
         QVERIFY(failed);
         f.db().execute("ALTER TABLE ACC_GLTRANSACTIONS_OFF RENAME TO ACC_GLTRANSACTIONS");
         QCOMPARE(untouched(f), before);
-        QCOMPARE(g().CurrentTransNo, 0);
     }
 
     // Receipt after a save: written and printed only where the workstation

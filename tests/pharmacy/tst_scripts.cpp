@@ -319,7 +319,7 @@ private Q_SLOTS:
         QCOMPARE(LoadChosenScripts(f.db(), sale, taken({7}), mode(ScriptMoney::Shortfall)), LoadOutcome::Finished);
         QCOMPARE(basket(sale), (QStringList{"101|Amoxil 250|10|10|30|15|7|1|T|2", "900|Cough Mix|200|200|30|15|7|1|T|2"}));
         QCOMPARE(sale.state().totals.sum, Money(60));
-        QCOMPARE(g().SaleLineCount, 2);
+        QCOMPARE(sale.lineCount(), 2);
         QVERIFY(sale.state().forexRated);  // Ventolin's department is forex-rated
         QVERIFY(!sale.state().isMedAidSale);
         QVERIFY(sale.state().tenderedEnabled);

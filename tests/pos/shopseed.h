@@ -94,7 +94,6 @@ inline void tillGlobals(int till = 1)
     gl.LocalBranchNo = QStringLiteral("3");
     gl.TillNo = till;
     gl.ExchangeRate = Rate(1);
-    gl.ChequeDetails = QStringList(6, QString());
 }
 
 inline pos::SaleLine line(int code, const char* price, const char* qty = "1", const char* pack = "1", const char* vat = "1")

@@ -291,8 +291,9 @@ void tst_Cod::partPayments()
     Env e;
     e.delivery(50, "Moyo", "100");
     e.delivery(51, "Banda", "20");
+    std::optional<CodPosted> posted;
     for (const char* amount : {"40.00", "60.00"}) {
-        const auto posted = ProcessCodPayment(e.db(), e.form(50, "CASH", amount, "100.00"), m("100"));
+        posted = ProcessCodPayment(e.db(), e.form(50, "CASH", amount, "100.00"), m("100"));
         QVERIFY2(posted, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
     }
     QCOMPARE(e.paid(50), m("100"));
@@ -323,8 +324,8 @@ void tst_Cod::partPayments()
         journal << QStringLiteral("%1|%2|%3|%4|%5").arg(j.value(0).toString(), fmt::plain(mv(j.value(1))), fmt::plain(mv(j.value(2))),
                                                        j.value(3).toString(), j.value(4).toString());
     QCOMPARE(journal, (QStringList{QStringLiteral("15|40|0|COD-IN-1000|COD In"), QStringLiteral("15|60|0|COD-IN-1001|COD In")}));
-    QCOMPARE(g().CurrentTransNo, 1001);
-    QCOMPARE(g().CurrentDocNo, 501);
+    QCOMPARE(posted->transNo, 1001);
+    QCOMPARE(posted->docNo, 501);
     // Printing off: posted, nothing printed, no drawer.
     QVERIFY(!QFile::exists(e.env->file(QStringLiteral("Receipt.txt"))));
     QVERIFY(e.printed().isEmpty());

@@ -177,7 +177,7 @@ void tst_CodConversion::convertsOnRows()
     QCOMPARE(e.balance(), m("212"));  // 100 + 120 - 8
     QCOMPARE(e.paid(kSale + 1), Money());
     QCOMPARE(SelectedCodOutstanding(), Money());
-    QCOMPARE(g().CurrentTranType, int(shop::AccountSale));
+    QCOMPARE(std::get<Conversion>(out).accountSaleType, int(shop::AccountSale));
     // The debtor's ledger account is debited with what the balance rose by,
     // as an account sale debits it; no other journal and no new transaction.
     QCOMPARE(e.ledgerRows(), QStringList{QStringLiteral("17|112.00|0.00|Acc-Sale|SLS-50|50")});

@@ -47,7 +47,7 @@ struct Fixture {
         Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 0)));
         cod::tillValues();
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
+        r.registerWindow(kCashOnDelivery, [] { return new frmCOD; });
         r.registerWindow(kDeliveryPrompt, [] { return new frmDeliveryAddress; });
         r.installAsOpener();
     }
@@ -196,7 +196,7 @@ void tst_CodWindows::foreignChangeAndRefusal()
     tabFrom(tender);
     QCOMPARE(f.env.messages().texts(), QStringList{QStringLiteral("Tender Type Not Found")});
     QCOMPARE(tender->currentIndex(), 0);
-    QCOMPARE(g().CurrentTranType, 0);
+    QCOMPARE(w->tenderType(), 0);
 }
 
 void tst_CodWindows::deleteWritesOff()
@@ -265,7 +265,6 @@ void tst_CodWindows::tenderShownIsRecorded()
     Fixture f;
     cod::addDelivery(f.env.db(), 50, "Moyo", "250");
     cod::addDelivery(f.env.db(), 51, "Banda", "100");
-    g().CurrentTranType = 99;
     frmCOD* w = f.openCod();
     auto* grid = child<QTableView>(w, "dgCOD");
     grid->setFocus();
@@ -311,7 +310,7 @@ void tst_CodWindows::convertToAccount()
     cod::conversionSetup(f.env.db());
     cod::addCodOutSale(f.env.db(), 50);
     cod::addDelivery(f.env.db(), 51, "Banda", "100");
-    WindowRegistry::instance().registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
+    WindowRegistry::instance().registerWindow(kCodToAccount, [] { return new frmCOD_TO_Acc; });
     platform::setRawPrintFolder(f.env.folder());
     frmCOD* w = f.openCod();
     auto* grid = child<QTableView>(w, "dgCOD");

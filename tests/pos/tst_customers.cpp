@@ -180,7 +180,6 @@ void tst_Customers::prefundWritesTheDocument()
     // Numbers from both counters, in one go.
     QCOMPARE(r.transNo, qint64(900));
     QCOMPARE(r.paymentNo, qint64(40));
-    QCOMPARE(g().CurrentTransNo, qint64(900));
     QCOMPARE(Counters::peek(f.db(), QStringLiteral("NEXTTRANSACTIONNO")), qint64(901));
     QCOMPARE(Counters::peek(f.db(), QStringLiteral("NEXTPAYMENTNO")), qint64(41));
 

@@ -470,7 +470,6 @@ private Q_SLOTS:
             QCOMPARE(e.text(), QStringLiteral("6 Overflow"));
         }
         QCOMPARE(big.lineCount(), 1);
-        QCOMPARE(g().SaleLineCount, 1);
         QCOMPARE(big.state().totals.sum, m("5000000000000"));
     }
 

@@ -687,11 +687,12 @@ void tst_Payments::chequeHolders()
     if (taken == QLatin1String("barred")) e.blocked = true;  // the list refused holder 11 and left no id
     if (taken == QLatin1String("barredMeanwhile")) shop.env.openSecond()->execute(QStringLiteral("UPDATE CHEQUEHOLDER SET BADACCOUNT = 1 WHERE HOLDERID = 10"));
 
-    const QStringList details = saveChequeHolder(db, e, 2, QDate(2026, 5, 4));
-    QCOMPARE(details.size(), 6);
-    QCOMPARE(details.at(0).isEmpty(), !detailsKept);
+    const ChequeDetails details = saveChequeHolder(db, e, 2, QDate(2026, 5, 4));
+    QCOMPARE(details.captured(), detailsKept);
     if (detailsKept)
-        QCOMPARE(details, (QStringList{holderId, "Tariro M", "000123", "Bank A", "ACC9", "0779"}));
+        QCOMPARE(details, (ChequeDetails{holderId.toInt(), "Tariro M", "000123", "Bank A", "ACC9", "0779"}));
+    else
+        QCOMPARE(details, ChequeDetails{});
     QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM CHEQUEHOLDER")).toInt(), holders);
     const auto row = db.firstRow(QStringLiteral("SELECT FULLNAME, CONTACT, USERID, TIMETRANS, BADACCOUNT FROM CHEQUEHOLDER WHERE HOLDERID = ?"),
                                  {holderId.toInt()});

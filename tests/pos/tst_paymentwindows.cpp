@@ -44,7 +44,6 @@ struct Fixture {
     Fixture()
     {
         g().UserId = 2;
-        g().ChequeDetails = QStringList(6, QString());
         DbConnection& db = env.db();
         db.execute(QStringLiteral("DELETE FROM TRANTYPE"));
         db.execute(QStringLiteral("DELETE FROM TENDERS"));
@@ -54,9 +53,9 @@ struct Fixture {
         db.execute(QStringLiteral("INSERT INTO TENDERS (TENDERTYPE, TENDERNAME, ISCHANGEABLE) VALUES (1, 'Cash', 1), (3, 'Card', 0)"));
         db.execute(QStringLiteral("INSERT INTO ELECTRONICFUNDS (TENDERTYPE, REQUESTMEDTHODID, NEXTETRANSNO, MERCHANTNO) VALUES (6, 2, 1, '2637')"));
         auto& r = WindowRegistry::instance();
-        r.registerWindow("frmSalesTenders", [] { return new frmSalesTenders; });
-        r.registerWindow("frmSalesCheques", [] { return new frmSalesCheques; });
-        r.registerWindow("frmEft", [] { return new frmEft; });
+        r.registerWindow(kSplitTenders, [] { return new frmSalesTenders; });
+        r.registerWindow(kChequesWindow, [] { return new frmSalesCheques; });
+        r.registerWindow(kEftWindow, [] { return new frmEft; });
         r.installAsOpener();
         tenderingServices() = TenderingServices{};
     }
@@ -128,7 +127,7 @@ private Q_SLOTS:
             QCOMPARE(balance, QStringLiteral("-10.00"));
             QCOMPARE(change, QStringLiteral("10.00"));
         });
-        auto out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"), SplitTendersInput{h, {}});
+        auto out = WindowRegistry::instance().openModal(kSplitTenders, SplitTendersInput{h, {}});
         QVERIFY(out && out->okPressed);
         SaleState s;
         QVERIFY(out->split.ok(s));
@@ -138,7 +137,7 @@ private Q_SLOTS:
 
         // The close box is Cancel: an outcome without OK.
         inNextModal([](QWidget* w) { w->close(); });
-        out = WindowRegistry::instance().openModal<SplitTendersOutcome>(QStringLiteral("frmSalesTenders"), SplitTendersInput{h, {}});
+        out = WindowRegistry::instance().openModal(kSplitTenders, SplitTendersInput{h, {}});
         QVERIFY(out && !out->okPressed);
     }
 
@@ -166,8 +165,9 @@ private Q_SLOTS:
             QTest::keyClicks(child<QLineEdit>(w, "txtBankAccountNo"), "99");
             QTest::keyClick(w, Qt::Key_F2);
         });
-        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
-        QCOMPARE(g().ChequeDetails, QStringList(6, QString()));
+        std::optional<ChequeDetails> cheque = WindowRegistry::instance().openModal(kChequesWindow);
+        QVERIFY(cheque && !cheque->captured());
+        QCOMPARE(*cheque, ChequeDetails{});
         QCOMPARE(f.env.db().scalar(QStringLiteral("SELECT COUNT(*) FROM CHEQUEHOLDER")).toInt(), 2);
 
         // A new holder: the details go to the sale.
@@ -181,13 +181,17 @@ private Q_SLOTS:
             QTest::keyClicks(child<QLineEdit>(w, "txtBankAccountNo"), "77");
             QTest::keyClick(w, Qt::Key_F2);
         });
-        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
-        QCOMPARE(g().ChequeDetails, (QStringList{"9", "Good Payer", "0002", "Bank B", "77", "0772"}));
+        cheque = WindowRegistry::instance().openModal(kChequesWindow);
+        QVERIFY(cheque && cheque->captured());
+        QCOMPARE(*cheque, (ChequeDetails{9, "Good Payer", "0002", "Bank B", "77", "0772"}));
 
-        // Close (F7) empties them.
+        // Close (F7) hands back an empty cheque; the close box hands back
+        // nothing (the caller keeps the cheque it had).
         inNextModal([](QWidget* w) { QTest::keyClick(w, Qt::Key_F7); });
-        showWindow(QStringLiteral("frmSalesCheques"), WindowMode::Modal);
-        QCOMPARE(g().ChequeDetails, QStringList(6, QString()));
+        cheque = WindowRegistry::instance().openModal(kChequesWindow);
+        QVERIFY(cheque && !cheque->captured());
+        inNextModal([](QWidget* w) { w->close(); });
+        QVERIFY(!WindowRegistry::instance().openModal(kChequesWindow));
     }
 
     void cardTerminalThroughTheDialog_data()

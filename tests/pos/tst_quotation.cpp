@@ -655,7 +655,7 @@ private Q_SLOTS:
         cells.clear();
         for (int c = ColWarehouse; c < BasketColumnCount; ++c) cells << sale.basket().index(1, c).data().toString();
         QCOMPARE(cells, QStringList({"1", "", ""}));
-        QCOMPARE(g().SaleLineCount, 2);
+        QCOMPARE(sale.lineCount(), 2);
     }
 
     // Which lines the transfer takes: the negative-stock test on the stock

@@ -3,6 +3,7 @@
 // and on the refund slip's bytes; the picker's look-up, line editor and
 // basket; the checks that stop a return with nothing written; a line that
 // cannot be returned twice, also not by two tills at once.
+#include "core/counters.h"
 #include "core/branchsettings.h"
 #include "core/formats.h"
 #include "core/messages.h"
@@ -298,7 +299,6 @@ void tst_Returns::cashReturnWritesTheWholeDocument()
     QVERIFY(slipLines(r.slip).contains(QStringLiteral("REFUND :                          114.00")));
     QCOMPARE(e.screen.lineCount(), 0);
     QVERIFY(!e.screen.state().returnOnly);
-    QCOMPARE(g().CurrentTransNo, t);
 }
 
 void tst_Returns::accountReturn()
@@ -907,12 +907,13 @@ void tst_Returns::fiscalDevice()
     g().RevMaxFilePath = e.env->folder();
     SaleState& s = e.screen.state();
     QStringList seen;
+    qint64 returnNo = 0;  // the number the return takes
     fiscal::setAnswerWaiter([&](const fiscal::DeviceSettings& settings, const fiscal::DeviceBoxes& before) {
         QFile request(fiscal::exchangePath(settings, fiscal::files::Request));
         if (request.open(QIODevice::ReadOnly)) seen << QString::fromLatin1(request.readAll()).split(QStringLiteral("\r\n")).value(0);
         seen << before.deviceId + QLatin1Char('|') + before.revmax;
         // Registered after the commit: the return is already there.
-        seen << QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {g().CurrentTransNo}));
+        seen << QString::number(e.count(QStringLiteral("SELECT COUNT(*) FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"), {returnNo}));
         fiscal::DeviceBoxes b = before;
         b.revmax = QString(250, QLatin1Char('m'));
         b.deviceId = QStringLiteral("77");
@@ -922,12 +923,14 @@ void tst_Returns::fiscalDevice()
         return b;
     });
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
+    returnNo = Counters::peek(e.db(), QStringLiteral("NEXTTRANSACTIONNO"));
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     s.revMaxDeviceId = QStringLiteral("66");  // the previous document's
     s.revmax = QStringLiteral("old");
     const ReturnResult r = e.process();
     fiscal::setAnswerWaiter({});
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
+    QCOMPARE(r.written->transNo, returnNo);
     QCOMPARE(seen, (QStringList{QStringLiteral("SALESRETURN"), QStringLiteral("|"), QStringLiteral("1")}));
     const auto tt = e.db().firstRow(QStringLiteral("SELECT REVMAXDEVICEID, FISCALDAYCOUNT, FISCALTRANSREF, ZIMRARECEIPTNO, ZIMRAINVOICENO "
                                                    "FROM TRANSACTIONTOTALS WHERE TRANSNO = ?"),

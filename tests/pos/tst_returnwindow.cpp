@@ -37,7 +37,7 @@ struct Fixture {
     {
         Clock::setFixed(QDateTime(rt::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
-        WindowRegistry::instance().registerWindow(QStringLiteral("frmSalesReturn"), [] { return new frmSalesReturn; });
+        WindowRegistry::instance().registerWindow(kSalesReturn, [] { return new frmSalesReturn; });
         WindowRegistry::instance().installAsOpener();
     }
     ~Fixture()

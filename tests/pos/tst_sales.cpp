@@ -91,7 +91,7 @@ private Q_SLOTS:
         // A line of 2 units at 30.00 per pack of 10 comes to 6.00.
         QCOMPARE(s.addLine(shopLine("100", "30.00", "2", "10")), SalesScreen::AddResult::Added);
         QCOMPARE(s.state().totals.sum, m("6.00"));
-        QCOMPARE(g().SaleLineCount, 1);
+        QCOMPARE(s.lineCount(), 1);
         // 10 of a pack of 30 at 60.00: the exact third is added, the sum is
         // rounded as shown.
         s.addLine(shopLine("200", "60.00", "10", "30"));
@@ -117,7 +117,6 @@ private Q_SLOTS:
         // values; the total loses the shown line total.
         QCOMPARE(s.deleteLine(1), SalesScreen::DeleteResult::Deleted);
         QCOMPARE(s.lineCount(), 2);
-        QCOMPARE(g().SaleLineCount, 2);
         QCOMPARE(s.basket().line(1).productCode, 300);
         QCOMPARE(s.state().totals.sum, m("7.83"));
         QCOMPARE(s.deleteLine(5), SalesScreen::DeleteResult::NoLine);
@@ -402,7 +401,6 @@ private Q_SLOTS:
         // The clear leaves the total and the change on view.
         s.clsScreen();
         QCOMPARE(s.lineCount(), 0);
-        QCOMPARE(g().SaleLineCount, 0);
         QCOMPARE(st.party.accountId, 0);
         QVERIFY(st.party.accountNo.isEmpty());
         QCOMPARE(st.totals.sum, m("10"));

@@ -91,9 +91,9 @@ struct SaleTill : SaleWindow {
     {
         if (fiscalLayer) SaleWindow::printFiscalCopy(db, screen, transNo);
     }
-    void printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen) override
+    void printFiscalPaymentReceipt(DbConnection& db, SalesScreen& screen, const WrittenPayment& payment) override
     {
-        if (fiscalLayer) SaleWindow::printFiscalPaymentReceipt(db, screen);
+        if (fiscalLayer) SaleWindow::printFiscalPaymentReceipt(db, screen, payment);
     }
 };
 
@@ -525,8 +525,8 @@ void tst_SaleSave::refusedSalesWriteNothing()
     }
     e.load(lines, s);
     if (setup == QLatin1String("nulBank"))  // the cheque dialog's details, kept once the basket is on the screen
-        g().ChequeDetails = QStringList{QStringLiteral("3"), QStringLiteral("Holder"), QStringLiteral("100234"), nul, QStringLiteral("4455"),
-                                        QStringLiteral("0772")};
+        e.screen.state().cheque = ChequeDetails{3, QStringLiteral("Holder"), QStringLiteral("100234"), nul, QStringLiteral("4455"),
+                                                QStringLiteral("0772")};
     const auto before = e.written();
     const SaveResult r = e.save();
     QCOMPARE(r.outcome, SaveOutcome::Stopped);
@@ -801,7 +801,7 @@ void tst_SaleSave::printingFailsAfterTheSave()
 }
 
 // On a graphic receipt printer the saved sale is drawn as one page, in place
-// of the raw copies; the printed total is left in InvoiceTotal.
+// of the raw copies, with the printed total.
 void tst_SaleSave::graphicInvoiceOfTheSavedSale()
 {
     Env e;
@@ -826,7 +826,6 @@ void tst_SaleSave::graphicInvoiceOfTheSavedSale()
     QVERIFY(page.contains(QStringLiteral("Trans No: 1000")));
     QVERIFY(page.contains(QStringLiteral("Invoice Total: 100.00")));
     QVERIFY(!QFile::exists(printed + QStringLiteral("/Receipt-2.pdf")));
-    QCOMPARE(g().InvoiceTotal, m("100.00"));
 }
 
 // On a fiscal printer the save registers the sale as a fiscal receipt and

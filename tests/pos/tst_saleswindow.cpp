@@ -229,7 +229,7 @@ private Q_SLOTS:
         QTest::keyClick(f.grid, Qt::Key_Delete);
         QCOMPARE(f.grid->model()->rowCount(), 2);
         QCOMPARE(f.text("txtSum"), QStringLiteral("240.00"));
-        QCOMPARE(g().SaleLineCount, 2);
+        QCOMPARE(f.sales->screen().lineCount(), 2);
         QCOMPARE(f.sales->focusWidget(), f.code);
 
         // Discount within the cap: 10 % of 240.00.
@@ -291,7 +291,7 @@ private Q_SLOTS:
         QVERIFY(!f.shown("txtNetTotal"));
         QVERIFY(f.env.messages().boxes.isEmpty());
         QCOMPARE(f.sales->focusWidget(), f.code);
-        QCOMPARE(g().SaleLineCount, 0);
+        QCOMPARE(f.sales->screen().lineCount(), 0);
 
         // F3 on an empty basket.
         QTest::keyClick(f.code, Qt::Key_F3);
@@ -376,9 +376,19 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(),
                  (QStringList{"Amount tendered must be above zero", "Amount tendered is less than total sold"}));
         QCOMPARE(f.env.messages().titles().value(0), QStringLiteral("Sales Error"));
+        // F4: the price preview window, handed the sale's preview.
+        struct Handed : QObject, ui::InputOf<PricePreview> {
+            void takeInput(const PricePreview& p) override { inputs << p; }
+            QList<PricePreview> inputs;
+        } handed;
+        setWindowInputOpener([&](const QString& name, WindowMode, const InputHandOver& handOver) {
+            f.opened << name;
+            if (handOver) handOver(&handed);
+        });
         QTest::keyClick(f.code, Qt::Key_F4);
+        QCOMPARE(handed.inputs.size(), 1);
+        QCOMPARE(handed.inputs[0].rows.size(), 1);
         QTest::keyClick(f.code, Qt::Key_F10);
-        QCOMPARE(pricePreviewHandoff().rows.size(), 1);
         // F10 with no return loaded empties the screen and opens the return
         // picker; closed without a basket, nothing is left to return.
         QCOMPARE(f.opened.mid(1), (QStringList{"frmSalesPricePreview", "frmSalesReturn"}));
@@ -432,7 +442,7 @@ private Q_SLOTS:
         });
         f.sales->state().reportAccountNo = QStringLiteral("A100");
         f.sales->state().reportIsReceipt = true;
-        g().CurrentTransNo = 1;
+        f.sales->state().reportTransNo = 1;
         f.sales->Timer()->start();
         QTRY_VERIFY2(title == QStringLiteral("Account Payment Receipt"), qPrintable(f.env.messages().texts().join('|')));
         QVERIFY(html.contains(QLatin1String("A100")));

@@ -3,9 +3,11 @@
 // change in the base and the tender's currency for cash, foreign-currency,
 // account and lay-by sales and payments, the electronic step, and the price
 // preview re-rated in another tender.
+#include "answering.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "fixture.h"
+#include "sale/cheques.h"
 #include "sale/tendering.h"
 #include "testmain.h"
 
@@ -44,7 +46,8 @@ struct Hooks {
     std::optional<QString> refAnswer;
     EftAnswer eftAnswer;
     QList<int> electronic;  // tender ids that pay electronically
-    QString holderId;       // what the cheque dialog leaves as the holder
+    QString holderId;       // the holder the cheque dialog hands back
+    bool chequeCloseBox = false;  // the cheque dialog closed by its close box: nothing handed back
 
     Hooks()
     {
@@ -63,7 +66,13 @@ struct Hooks {
             eft << h;
             return eftAnswer;
         };
-        t.captureChequeHolder = [this] { g().ChequeDetails = QStringList{holderId, "A Holder", "", "", "", ""}; };
+        t.captureChequeHolder = [this] {
+            if (chequeCloseBox) return std::optional<ChequeDetails>();
+            ChequeDetails d;
+            if (!holderId.isEmpty()) d.holderId = holderId.toInt();
+            d.holderName = QStringLiteral("A Holder");
+            return std::optional<ChequeDetails>(d);
+        };
     }
     ~Hooks() { tenderingServices() = TenderingServices{}; }
 };
@@ -71,7 +80,6 @@ struct Hooks {
 // A sale screen open on the installed tenders, with a basket of the given
 // lines (prices) and the tender chosen.
 struct Till : SalesFixture {
-    Till() { g().ChequeDetails = QStringList(6, QString()); }
     void open(const QStringList& prices = {})
     {
         s.open();
@@ -315,6 +323,14 @@ private Q_SLOTS:
         t.hooks.holderId = "12";
         QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
         QVERIFY(t.env.messages().boxes.isEmpty());
+        QCOMPARE(s.cheque.holderId, std::optional<int>(12));
+        QCOMPARE(s.cheque.holderName, QStringLiteral("A Holder"));
+        // The dialog closed by its close box hands nothing back: the sale
+        // keeps the cheque it had.
+        t.hooks.chequeCloseBox = true;
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(s.cheque.holderId, std::optional<int>(12));
+        t.hooks.chequeCloseBox = false;
         QVERIFY(s.authorizeTenderType);  // the cheque asks for a supervisor
         QVERIFY(t.hooks.refPrompts.isEmpty());
 
@@ -348,6 +364,46 @@ private Q_SLOTS:
         s.accAmountPaid = "20";
         SelectTenderType(t.s);
         QCOMPARE(s.tenderRef, QStringLiteral("never"));
+    }
+
+    // Without the screen's own dialogs installed, the tendering opens the
+    // cheque, reference and card dialogs through their references and takes
+    // what each hands back, typed, into the sale.
+    void dialogsThroughTheirReferences()
+    {
+        Till t;
+        tenderingServices() = TenderingServices{};
+        tenderingServices().isElectronicTender = [](int id, bool& mobile) {
+            mobile = false;
+            return id == 2;  // the card
+        };
+        QStringList opened;
+        std::optional<ChequeDetails> cheque;
+        test::setAnsweringOpener([&](const QString& name, WindowMode) {
+            opened << name;
+            if (name == kChequesWindow.name() && cheque) test::handBack(*cheque);
+            if (name == kTenderRef.name()) test::handBack(QStringLiteral("R-9"));
+            if (name == kEftWindow.name()) test::handBack(EftAnswer{true, QStringLiteral("approved"), QStringLiteral("req")});
+        });
+        t.open({"10"});
+        SaleState& s = t.st();
+        choose(t.s, kCheque);
+        // The cheque dialog closed without a cheque: none captured.
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::HolderMissing);
+        QVERIFY(!s.cheque.captured());
+        cheque = ChequeDetails{5, QStringLiteral("Jo"), QStringLiteral("100"), QStringLiteral("Bank"), QStringLiteral("55"),
+                               QStringLiteral("077")};
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(s.cheque, *cheque);
+        choose(t.s, kCard);
+        QCOMPARE(SelectTenderType(t.s), TenderChoice::Applied);
+        QCOMPARE(s.tenderRef, QStringLiteral("R-9"));
+        s.tendered = "10";
+        QCOMPARE(ValidateTendered(t.s), TenderedCheck::Covered);
+        QCOMPARE(s.eftResponse, QStringLiteral("approved"));
+        QCOMPARE(s.eftRequest, QStringLiteral("req"));
+        QCOMPARE(opened, (QStringList{"frmSalesCheques", "frmSalesCheques", "frmSalesTenderRef", "frmEft"}));
+        setWindowOpener(nullptr);
     }
 
     // The amount tendered and the change, by kind of sale.

@@ -40,9 +40,9 @@ struct WindowsFixture : SalesFixture {
         r.registerWindow("frmSales", [] { return new frmSales; });
         r.registerWindow("frmReQTY", [] { return new frmReQTY; });
         r.registerWindow("frmDiscount", [] { return new frmDiscount; });
-        r.registerWindow("frmSalesTenderRef", [] { return new frmSalesTenderRef; });
-        r.registerWindow("frmSalesPricePreview", [] { return new frmSalesPricePreview; });
-        r.registerWindow("frmSalesTenders", [] { return new frmSalesTenders; });
+        r.registerWindow(kTenderRef, [] { return new frmSalesTenderRef; });
+        r.registerWindow(kPricePreview, [] { return new frmSalesPricePreview; });
+        r.registerWindow(kSplitTenders, [] { return new frmSalesTenders; });
         r.installAsOpener();
         tenderingServices() = TenderingServices{};
         tenderingServices().askTenderRef = &frmSalesTenderRef::ask;
@@ -211,7 +211,7 @@ private Q_SLOTS:
 
         // Typing over the amount and leaving it: change in both currencies.
         QTest::keyClicks(tendered, "50");
-        QVERIFY(g().KeyFromTendered);
+        QVERIFY(sales->state().tenderedTyped);
         QTest::keyClick(tendered, Qt::Key_Tab);
         QCOMPARE(sales->findChild<QLineEdit*>("txtChange")->text(), QStringLiteral("15.00"));
         QVERIFY(sales->findChild<QLineEdit*>("txtChange")->isVisible());

@@ -605,7 +605,6 @@ private Q_SLOTS:
         QTest::keyClick(box(w, "txtProduct"), Qt::Key_F2);
         const qint64 saved = box(w, "txtDocNo")->text().toLongLong();
         QVERIFY(saved > 0);
-        g().CurrentTransNo = 999;  // what the tick must not print
         qint64 expected = saved;
         int category = 0;
         if (reprint) {

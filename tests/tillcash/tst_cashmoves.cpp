@@ -167,8 +167,7 @@ private Q_SLOTS:
         QVERIFY(saved);
         QCOMPARE(f.env.messages().texts(), QStringList());
         QCOMPARE(saved->transNo, qint64(200));
-        QCOMPARE(g().CurrentTransNo, qint64(200));
-        QCOMPARE(g().CurrentTranType, 17);
+        QCOMPARE(saved->tranType, 17);
         QCOMPARE(state.tenderType, tenderType);
         // The drawer opens once everything is committed.
         QCOMPARE(calls, QStringList{"drawer:" + QString::number(journal.size())});

@@ -5,6 +5,7 @@
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/ui/windowregistry.h"
+#include "cod/codconversion.h"
 #include "cod/codpayment.h"
 
 #include <QHeaderView>
@@ -140,12 +141,12 @@ void frmCOD::ApplyCodTender()
             // Moving the focus may decide the first tender meanwhile; this
             // choice still ends with no tender.
             cboTType->setFocus();
-            g().CurrentTranType = 0;
+            m_tranType = 0;
             m_rate = Rate(1);
             return;
         }
     }
-    g().CurrentTranType = m_tender.tranType;
+    m_tranType = m_tender.tranType;
     m_rate = m_tender.rate;
 }
 
@@ -189,7 +190,7 @@ void frmCOD::Process()
     ApplyCodTender();
     CodPaymentForm f;
     f.tender = cboTType->currentText();
-    f.tenderType = g().CurrentTranType;
+    f.tenderType = m_tranType;
     f.rate = m_rate;
     f.codType = m_codType;
     f.paying = txtPaying->text();
@@ -224,8 +225,10 @@ void frmCOD::ToAccount()
 {
     if (txtTransNo->text().isEmpty()) {
         msgBox(QStringLiteral("First Select the COD Transaction"), QStringLiteral("COD IN Error"), MsgIcon::Warning);
-    } else if (WindowRegistry::instance().isRegistered(QStringLiteral("frmCOD_TO_Acc"))) {
-        showWindow(QStringLiteral("frmCOD_TO_Acc"), WindowMode::Modal);
+    } else if (WindowRegistry::instance().isRegistered(kCodToAccount.name())) {
+        bool numeric = false;
+        const qint64 transNo = txtTransNo->text().trimmed().toLongLong(&numeric);
+        WindowRegistry::instance().openModal(kCodToAccount, CodConversionOpening{numeric ? std::optional<qint64>(transNo) : std::nullopt});
     } else {
         lblStatus->setText(QStringLiteral("The conversion to an account sale is not available on this till"));
     }
@@ -239,7 +242,6 @@ void frmCOD::ZymPay()
     else lblStatus->setText(QStringLiteral("The invoice payment platform is not available on this till"));
 }
 
-QString frmCOD::chosenTransNo() const { return txtTransNo->text(); }
 
 std::optional<ZymPayDelivery> frmCOD::chosenDelivery() const
 {

@@ -42,8 +42,6 @@ public:
     void ShowOutstanding();
     void ShowChange();
     CodListModel* model() const { return m_model; }
-    // txtTransNo: the delivery chosen.
-    QString chosenTransNo() const;
     // The chosen delivery as the payment platform is sent it (the list row
     // chosen, with its request id, and the Paying amount); nullopt before a
     // choice.
@@ -54,6 +52,8 @@ public:
     // that delivery is still the one chosen.
     void setResponseId(qint64 transNo, qint64 requestId);
     Rate tenderExchange() const { return m_rate; }
+    // The tender type a payment records now (0: the tender typed was not found).
+    int tenderType() const { return m_tranType; }
 
 private:
     void Open();
@@ -71,6 +71,7 @@ private:
     Rate m_rate = Rate(1);     // txtTenderExchange
     Money m_outstanding;       // txtNeeded as a value
     CodTenderChoice m_tender;  // the tender last decided, by its name
+    int m_tranType = 0;        // the tender recorded: the one last decided, 0 when it was not found
 };
 
 }  // namespace qm::pos

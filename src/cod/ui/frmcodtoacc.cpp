@@ -3,9 +3,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
-#include "core/ui/windowregistry.h"
 #include "cod/codconversion.h"
-#include "cod/ui/frmcod.h"
 
 #include <QFont>
 #include <QFrame>
@@ -63,8 +61,7 @@ void frmCOD_TO_Acc::showEvent(QShowEvent* e)
     FormWindow::showEvent(e);
     if (e->spontaneous()) return;
     ClearConversion();
-    if (auto* cod = qobject_cast<frmCOD*>(WindowRegistry::instance().loaded(QStringLiteral("frmCOD"))))
-        txtTransNo->setText(cod->chosenTransNo());
+    if (m_opening.transNo) txtTransNo->setText(QString::number(*m_opening.transNo));
     txtAccountNo->setFocus();
 }
 

@@ -1,4 +1,5 @@
 #pragma once
+#include "cod/codconversion.h"
 #include "core/ui/formwindow.h"
 
 class QFrame;
@@ -7,13 +8,15 @@ class QShowEvent;
 
 namespace qm::pos {
 
-// "Convert C.O.D to Account": the delivery chosen in COD IN put on the
-// debtor account typed here. Process (F2) converts it, prints the
-// conversion slip and leaves the window empty but open; Close (F7, Esc).
-class frmCOD_TO_Acc : public ui::FormWindow {
+// "Convert C.O.D to Account": the delivery chosen in COD IN (handed over
+// through kCodToAccount) put on the debtor account typed here. Process (F2)
+// converts it, prints the conversion slip and leaves the window empty but
+// open; Close (F7, Esc).
+class frmCOD_TO_Acc : public ui::FormWindow, public ui::InputOf<CodConversionOpening> {
     Q_OBJECT
 public:
     explicit frmCOD_TO_Acc(QWidget* parent = nullptr);
+    void takeInput(const CodConversionOpening& opening) override { m_opening = opening; }
     // The account box left: the debtor's details, or every box emptied.
     void LookUpAccount();
     // The Trans No box left: a sale that is not a "COD OUT" sale is refused.
@@ -28,6 +31,7 @@ private:
     QFrame* fmeConCOD;
     QLineEdit *txtTransNo, *txtAccountNo, *txtSurname, *txtFirstName, *txtTitle, *txtStreet, *txtArea, *txtCity;
     std::unique_ptr<ui::CommandRow> m_commands;
+    CodConversionOpening m_opening;
 };
 
 }  // namespace qm::pos

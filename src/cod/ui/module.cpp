@@ -5,6 +5,7 @@
 #include "cod/ui/frmcodtoacc.h"
 #include "cod/ui/frmdeliveryaddress.h"
 #include "core/ui/windowregistry.h"
+#include "sale/salesscreen.h"
 
 namespace qm::pos {
 
@@ -14,8 +15,8 @@ ModuleDescription codModule()
     m.folder = QStringLiteral("cod");
     m.windows = [] {
         auto& r = WindowRegistry::instance();
-        r.registerWindow(QStringLiteral("frmCOD"), [] { return new frmCOD; });
-        r.registerWindow(QStringLiteral("frmCOD_TO_Acc"), [] { return new frmCOD_TO_Acc; });
+        r.registerWindow(kCashOnDelivery, [] { return new frmCOD; });
+        r.registerWindow(kCodToAccount, [] { return new frmCOD_TO_Acc; });
         registerZymPayFrame();
         r.registerWindow(kDeliveryPrompt, [] { return new frmDeliveryAddress; });
     };

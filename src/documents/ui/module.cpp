@@ -19,7 +19,7 @@ ModuleDescription module()
     m.folder = QStringLiteral("documents");
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
     m.windows = [] {
-        WindowRegistry::instance().registerWindow(QStringLiteral("frmInvoicePreview"), [] { return new frmInvoicePreview; });
+        WindowRegistry::instance().registerWindow(kInvoicePreview, [] { return new frmInvoicePreview; });
         // The invoice preview's Print on a fiscal printer: the stored
         // transaction as a non-fiscal copy.
         InvoicePreviewHooks& hooks = invoicePreviewHooks();

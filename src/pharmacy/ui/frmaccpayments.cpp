@@ -228,9 +228,10 @@ void frmAccPayments::ChooseDebtorAccount()
 void frmAccPayments::ChooseTender()
 {
     if (cmbTType->currentIndex() < 0) return;
-    const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText());
+    bool notFound = false;
+    const std::optional<RemittanceTender> t = pharmacy::ChooseTender(db(), cmbTType->currentText(), m_cheque, {}, &notFound);
     if (t) return;
-    if (g().CurrentTranType == 0 && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
+    if (notFound && cmbTType->count() > 0) cmbTType->setCurrentIndex(0);
     cmbTType->setFocus();
 }
 
@@ -303,6 +304,7 @@ void frmAccPayments::SaveRemittancePayments()
     form.reference = txtReference->text();
     form.tenderName = cmbTType->currentText();
     form.lines = m_capture.lines();
+    form.cheque = m_cheque;
     const RemittanceSaveResult r = pharmacy::SaveRemittancePayments(db(), form);
     if (r.status == RemittanceSaveStatus::Saved) {
         cancel();

@@ -6,6 +6,7 @@
 #include "core/ui/formwindow.h"
 #include "core/ui/kit.h"
 #include "pharmacy/remittance.h"
+#include "sale/cheques.h"
 
 #include <functional>
 #include <memory>
@@ -72,6 +73,7 @@ private:
     QLineEdit* txtReference;
     QComboBox* cmbTType;
     std::unique_ptr<ui::CommandRow> m_commands;
+    pos::ChequeDetails m_cheque;  // the cheque the tender choice captured
 
     RemittanceCapture m_capture;
     RemittanceModel* m_model;

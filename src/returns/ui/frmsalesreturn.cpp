@@ -167,10 +167,8 @@ frmSalesReturn::~frmSalesReturn() = default;
 
 void frmSalesReturn::pick(SalesScreen& screen)
 {
-    auto& r = WindowRegistry::instance();
-    r.unload(kName);  // every opening starts from a fresh picker
-    if (auto* w = r.window<frmSalesReturn>(kName)) w->setTarget(&screen);
-    showWindow(kName, WindowMode::Modal);
+    WindowRegistry::instance().unload(kSalesReturn.name());  // every opening starts from a fresh picker
+    showWindow(kSalesReturn, ReturnTarget{&screen}, WindowMode::Modal);
 }
 
 void frmSalesReturn::showState()

@@ -20,11 +20,13 @@ namespace qm::pos {
 class ReturnLinesModel;
 class SalesScreen;
 
-class frmSalesReturn : public ui::FormWindow {
+// Opened through kSalesReturn with the sales screen it fills.
+class frmSalesReturn : public ui::FormWindow, public ui::InputOf<ReturnTarget> {
     Q_OBJECT
 public:
     explicit frmSalesReturn(QWidget* parent = nullptr);
     ~frmSalesReturn() override;
+    void takeInput(const ReturnTarget& target) override { setTarget(target.sale); }
 
     // Shows a freshly loaded picker modally over the sales screen; after
     // Return the refund basket is in the screen, after Cancel nothing is.

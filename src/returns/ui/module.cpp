@@ -9,7 +9,7 @@ ModuleDescription returnsModule()
 {
     ModuleDescription m;
     m.folder = QStringLiteral("returns");
-    m.windows = [] { WindowRegistry::instance().registerWindow(QStringLiteral("frmSalesReturn"), [] { return new frmSalesReturn; }); };
+    m.windows = [] { WindowRegistry::instance().registerWindow(kSalesReturn, [] { return new frmSalesReturn; }); };
     return m;
 }
 

@@ -14,11 +14,7 @@
 
 namespace qm::pos {
 
-namespace {
-const QString kEftWindow = QStringLiteral("frmEft");
-}
-
-frmEft::frmEft(QWidget* parent) : FormWindow(kEftWindow, QStringLiteral("Electronic Funds"), parent)
+frmEft::frmEft(QWidget* parent) : FormWindow(kEftWindow.name(), QStringLiteral("Electronic Funds"), parent)
 {
     setWindowFlags(Qt::Dialog | Qt::CustomizeWindowHint | Qt::WindowTitleHint | Qt::WindowCloseButtonHint);
     setFixedSize(360, 200);
@@ -141,7 +137,7 @@ void frmEft::closeEvent(QCloseEvent* e)
 
 EftAnswer frmEft::request(const EftHandoff& handoff)
 {
-    return WindowRegistry::instance().openModal<EftAnswer>(kEftWindow, handoff).value_or(EftAnswer{});
+    return WindowRegistry::instance().openModal(kEftWindow, handoff).value_or(EftAnswer{});
 }
 
 }  // namespace qm::pos

@@ -15,6 +15,7 @@ class QTimer;
 
 namespace qm::pos {
 
+// Opened through kEftWindow (sale/tendering.h).
 class frmEft : public ui::FormWindow, public ui::InputOf<EftHandoff>, public ui::ResultOf<EftAnswer> {
     Q_OBJECT
 public:

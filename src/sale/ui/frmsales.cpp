@@ -400,7 +400,7 @@ void frmSales::build()
     ui::onFocusOut(txtCode, [this] { codeLeft(); });
     connect(txtTendered, &QLineEdit::textEdited, this, [this](const QString& t) {
         state().tendered = t;
-        g().KeyFromTendered = true;
+        state().tenderedTyped = true;
     });
     connect(txtAccAmountPaid, &QLineEdit::textEdited, this, [this](const QString& t) { state().accAmountPaid = t; });
     ui::onFocusOut(txtAccAmountPaid, [this] {
@@ -552,7 +552,8 @@ void frmSales::PrintCrystalInvoice()
             const SaleState& s = m_screen.state();
             const QStringList& h = s.reportHolder;
             const documents::AccountHolder holder{h.value(0), h.value(1), h.value(2), h.value(3), h.value(4), h.value(5)};
-            const auto in = documents::reportInvoiceInputs(s.reportAccountNo, s.reportIsReceipt, holder, SalesScreen::shown(s.totals.change),
+            const auto in = documents::reportInvoiceInputs(s.reportTransNo, s.reportAmountTendered, s.reportAccountNo, s.reportIsReceipt, holder,
+                                                           SalesScreen::shown(s.totals.change),
                                                            {s.delivery.surname, s.delivery.street, s.delivery.area, s.delivery.city});
             documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
             clsScreen();
@@ -624,10 +625,9 @@ void frmSales::ShowPricePreview()
 {
     auto preview = m_screen.pricePreviewOrBox();
     if (!preview) return;
-    pricePreviewHandoff() = std::move(*preview);
     const int last = m_screen.lineCount() - 1;
     if (last >= 0) dgCode->setCurrentIndex(m_screen.basket().index(last, ColLineTotal));
-    showWindow(QStringLiteral("frmSalesPricePreview"), WindowMode::Modal);
+    showWindow(kPricePreview, *preview, WindowMode::Modal);
 }
 
 TenderChoice frmSales::SelectTenderType()
@@ -730,7 +730,6 @@ void frmSales::laterAction(const QString& objectName, const QString& window)
 void frmSales::HandleFunctionKeys(int key)
 {
     ui::runGuarded([&] {
-        Globals& gl = g();
         switch (key) {
         case Qt::Key_Return:
         case Qt::Key_Enter:
@@ -747,8 +746,8 @@ void frmSales::HandleFunctionKeys(int key)
         case Qt::Key_F2:
             // An amount typed just before is checked first; the save goes on
             // whatever the check said.
-            if (gl.KeyFromTendered) ValidateTendered();
-            gl.KeyFromTendered = false;
+            if (state().tenderedTyped) ValidateTendered();
+            state().tenderedTyped = false;
             ProcessSale();
             break;
         case Qt::Key_F3:

@@ -175,14 +175,14 @@ void frmSalesCheques::save()
         msgBox(*unstorable, QStringLiteral("Cheque Details"), MsgIcon::Warning);
         return;
     }
-    g().ChequeDetails = saveChequeHolder(db(), e, g().UserId, Clock::today());
+    setResult(saveChequeHolder(db(), e, g().UserId, Clock::today()));
     txtHolderID->setText(e.holderId);
     close();
 }
 
 void frmSalesCheques::closeAndClear()
 {
-    g().ChequeDetails = QStringList(6, QString());
+    setResult(ChequeDetails{});
     close();
 }
 

@@ -1,8 +1,8 @@
 #pragma once
 // The cheque details dialog: finds or creates the cheque's holder, refuses
 // holders barred for dishonoured cheques (a supervisor with administrator
-// rights can clear the bar), and leaves the cheque's particulars in
-// ChequeDetails for the sale. Close empties them; the close box leaves them.
+// rights can clear the bar), and hands the cheque's particulars back
+// (kChequesWindow). Close hands back an empty cheque; the close box nothing.
 #include "core/ui/formwindow.h"
 #include "sale/cheques.h"
 
@@ -15,7 +15,7 @@ class QTableWidget;
 
 namespace qm::pos {
 
-class frmSalesCheques : public ui::FormWindow {
+class frmSalesCheques : public ui::FormWindow, public ui::ResultOf<ChequeDetails> {
     Q_OBJECT
 public:
     explicit frmSalesCheques(QWidget* parent = nullptr);

@@ -88,7 +88,7 @@ frmSalesPricePreview::frmSalesPricePreview(QWidget* parent)
 
 void frmSalesPricePreview::showEvent(QShowEvent* e)
 {
-    load(pricePreviewHandoff());
+    load(m_handed);
     cmbTType->setFocus();
     FormWindow::showEvent(e);
 }

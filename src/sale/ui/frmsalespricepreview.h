@@ -12,10 +12,12 @@ class QTableWidget;
 
 namespace qm::pos {
 
-class frmSalesPricePreview : public ui::FormWindow {
+// Opened through kPricePreview with the sale's preview.
+class frmSalesPricePreview : public ui::FormWindow, public ui::InputOf<PricePreview> {
     Q_OBJECT
 public:
     explicit frmSalesPricePreview(QWidget* parent = nullptr);
+    void takeInput(const PricePreview& preview) override { m_handed = preview; }
 
     // Re-rates the lines at the rate of the tender in the list (Enter there).
     void ApplyTenderRate();
@@ -28,6 +30,7 @@ protected:
 private:
     void load(const PricePreview& preview);
 
+    PricePreview m_handed;   // the preview handed over, loaded as the window shows
     PricePreview m_preview;
     Rate m_rate = Rate(1);
     QComboBox* cmbTType = nullptr;

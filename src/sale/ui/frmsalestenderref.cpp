@@ -45,9 +45,7 @@ void frmSalesTenderRef::start(const QString& reference)
 
 std::optional<QString> frmSalesTenderRef::ask(const QString& initial)
 {
-    auto& r = WindowRegistry::instance();
-    if (auto* w = r.window<frmSalesTenderRef>(kName)) w->start(initial);
-    return r.openModal(kTenderRef);
+    return WindowRegistry::instance().openModal(kTenderRef, TenderRefOpening{initial});
 }
 
 void frmSalesTenderRef::enter()

@@ -4,18 +4,18 @@
 // its result and closes; the close box with a reference typed closes without
 // storing one (the caller keeps the reference it had).
 #include "core/ui/formwindow.h"
+#include "sale/tendering.h"
 
 class QLineEdit;
 
 namespace qm::pos {
 
-// The tender reference prompt: the reference typed, nothing when cancelled.
-inline constexpr WindowRef<QString> kTenderRef{"frmSalesTenderRef"};
-
-class frmSalesTenderRef : public ui::FormWindow, public ui::ResultOf<QString> {
+// Opened through kTenderRef (sale/tendering.h).
+class frmSalesTenderRef : public ui::FormWindow, public ui::InputOf<TenderRefOpening>, public ui::ResultOf<QString> {
     Q_OBJECT
 public:
     explicit frmSalesTenderRef(QWidget* parent = nullptr);
+    void takeInput(const TenderRefOpening& opening) override { start(opening.reference); }
     // The text the prompt opens with, wholly selected.
     void start(const QString& reference);
     QLineEdit* txtReference() const { return m_reference; }

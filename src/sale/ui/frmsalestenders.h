@@ -15,19 +15,6 @@ class QTableWidget;
 
 namespace qm::pos {
 
-struct SplitTendersInput {
-    SplitHandoff handoff;
-    QString openingRef;  // the reference captured on the sales screen
-};
-
-struct SplitTendersOutcome {
-    SplitTenders split;
-    bool okPressed = false;
-};
-// The split tenders window: the split in hand and the tender reference in,
-// its outcome out.
-inline constexpr WindowRef<SplitTendersOutcome, SplitTendersInput> kSplitTenders{"frmSalesTenders"};
-
 class frmSalesTenders : public ui::FormWindow, public ui::InputOf<SplitTendersInput>, public ui::ResultOf<SplitTendersOutcome> {
     Q_OBJECT
 public:

@@ -40,10 +40,10 @@ ModuleDescription saleModule()
         r.registerWindow(kProductFinder, [] { return new frmProdFind; });
         r.registerWindow(kOtherBranchStock, [] { return new frmOtherBranchStock; });
         r.registerWindow(kTenderRef, [] { return new frmSalesTenderRef; });
-        r.registerWindow(QStringLiteral("frmSalesPricePreview"), [] { return new frmSalesPricePreview; });
+        r.registerWindow(kPricePreview, [] { return new frmSalesPricePreview; });
         r.registerWindow(kSplitTenders, [] { return new frmSalesTenders; });
-        r.registerWindow(QStringLiteral("frmEft"), [] { return new frmEft; });
-        r.registerWindow(QStringLiteral("frmSalesCheques"), [] { return new frmSalesCheques; });
+        r.registerWindow(kEftWindow, [] { return new frmEft; });
+        r.registerWindow(kChequesWindow, [] { return new frmSalesCheques; });
     };
     return m;
 }
