@@ -9,10 +9,14 @@
 //         and D-Manu of it again; prints the transaction numbers
 //     close <order>    the issue side: the order's lines locked and the
 //         order closed when no closing row has it; prints 1 when it did
+//     issue <order> <quantity>...   a real issue of the order (IssueOrder),
+//         one quantity per listed line; prints "issue <number> <1 when it
+//         closed the order, else 0>", or "refused"
 // Answers 0 when done, 1 when refused or on an error.
 #include "core/dialect.h"
 #include "jobs.h"
 #include "mnupostingfixture.h"
+#include "orderissuefixture.h"
 
 #include <QCoreApplication>
 
@@ -34,6 +38,12 @@ int main(int argc, char** argv)
                 const bool closed = closeMnuOrder(db, a[1].toInt(), mnuorderfixture::kUser);
                 tx.commit();
                 printf("%d\n", closed ? 1 : 0);
+                return 0;
+            }
+            if (verb == QLatin1String("issue") && a.size() >= 3) {
+                const auto out = IssueOrder(db, orderissuefixture::issueOf(db, a[1].toInt(), a.mid(2)));
+                if (const auto* done = std::get_if<OrderIssued>(&out)) printf("issue %d %d\n", done->issueId, done->closed ? 1 : 0);
+                else printf("refused\n");
                 return 0;
             }
             if (a.size() != 5) return 2;
