@@ -649,13 +649,26 @@ private Q_SLOTS:
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
             {"a window not built yet",
+             [](DemoShop& shop, frmMenu* menu) {
+                 shop.authoriseWith("super", "super");
+                 menu->action("menuBreakages")->trigger();
+             },
+             {},
+             [](DemoShop& shop) {
+                 QWidget* w = shop.loaded("frmBreakages");
+                 QVERIFY(w && w->isVisible());
+                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
+                 QVERIFY2(!text.contains("frmBreakages") && text.contains("Breakages"), qPrintable(text));
+             }},
+            {"the import / export window opens on its main buttons",
              [](DemoShop&, frmMenu* menu) { menu->action("menuImpExpFiles")->trigger(); },
              {},
              [](DemoShop& shop) {
                  QWidget* w = shop.loaded("frmCopyFiles");
                  QVERIFY(w && w->isVisible());
-                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmCopyFiles") && text.contains("Import /Export Files"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Import / Export Files"));
+                 QVERIFY(child(w, "cmdSendfiles")->isVisible());
+                 QVERIFY(!child(w, "fmeSendTo")->isVisible());
              }},
             {"the central branch's export writes a file for the other branch",
              [](DemoShop& shop, frmMenu* menu) {

@@ -6,6 +6,7 @@
 #include "exchange/exchangeschema.h"
 #include "exchange/ui/frmbackup.h"
 #include "exchange/ui/frmconvertversion4.h"
+#include "exchange/ui/frmcopyfiles.h"
 #include "exchange/ui/frmexchangewindows.h"
 #include "exchange/ui/frmqueryconsole.h"
 
@@ -25,6 +26,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmFileDownLoad"), [] { return new frmFileDownLoad; });
         r.registerWindow(QStringLiteral("frmUploadDataSettings"), [] { return new frmUploadDataSettings; });
         r.registerWindow(QStringLiteral("frmResetUploadDate"), [] { return new frmResetUploadDate; });
+        r.registerWindow(QStringLiteral("frmCopyFiles"), [] { return new frmCopyFiles; });
     };
     return m;
 }
