@@ -3,6 +3,7 @@
 #include "core/gatedwindows.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "exchange/demodata.h"
 #include "exchange/exchangeschema.h"
 #include "exchange/ui/frmbackup.h"
 #include "exchange/ui/frmconvertversion4.h"
@@ -17,6 +18,7 @@ ModuleDescription module()
     ModuleDescription m;
     m.folder = QStringLiteral("exchange");
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.demoRows = &addDemoRows;
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmBackUp"), [] { return new frmBackUp; });
