@@ -113,7 +113,9 @@ void exportTransactionLines(DbConnection& db, const ExportFile& file, LineSink& 
     // Every document that took a number below the counter has ended once
     // the counter's row is ours for a moment: none of them can still appear
     // below a number already sent.
-    const qint64 ceiling = Counters::settled(db, QStringLiteral("NEXTTRANSACTIONNO"));
+    qint64 ceiling = Counters::settled(db, QStringLiteral("NEXTTRANSACTIONNO"));
+    // A counter that holds nothing yet bounds nothing.
+    if (ceiling <= 0) ceiling = std::numeric_limits<qint32>::max();
     Rows rows = db.rows(kSelectLines, {file.lastSent, ceiling});
     const QString zero = QStringLiteral("0");
     QStringList f;

@@ -269,6 +269,30 @@ private slots:
         QCOMPARE(b.lastSent(), QStringLiteral("1200"));
     }
 
+    // Lines numbered at or above the number counter belong to documents
+    // that cannot have ended yet: they wait for the next run.
+    void theNumberCounterBoundsTheLinesSent_data()
+    {
+        QTest::addColumn<QVariant>("counter");
+        QTest::addColumn<int>("lines");
+        QTest::addColumn<QString>("lastSent");
+        QTest::newRow("counter past every document") << QVariant(1300) << 6 << QStringLiteral("1208");
+        QTest::newRow("counter at document 1205") << QVariant(1205) << 4 << QStringLiteral("1204");
+        QTest::newRow("counter holding nothing") << QVariant(QMetaType(QMetaType::Int)) << 6 << QStringLiteral("1208");
+    }
+    void theNumberCounterBoundsTheLinesSent()
+    {
+        QFETCH(QVariant, counter);
+        QFETCH(int, lines);
+        QFETCH(QString, lastSent);
+        Branch north(3, 1);
+        north.flags(false, true);
+        writeDocuments(north);
+        north.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = ?"), {counter});
+        QCOMPARE(int(north.exportTo(1).count("9: ")), lines);
+        QCOMPARE(north.lastSent(), lastSent);
+    }
+
     // Lines the central branch reads: the earlier form without line
     // numbers, and lines that fail (nothing of their file is applied).
     void receivedLineRules_data()
