@@ -111,10 +111,14 @@ void writeDemoWorkstationFiles()
     QDir().mkpath(Workstation::path(QStringLiteral("Exports")));
     // The branch exchange's files go to and come from Comms, which the runs never create.
     QDir().mkpath(Workstation::path(QStringLiteral("Comms")));
+    // The folder that stands for the removable medium the exchange files
+    // are carried on.
+    QDir().mkpath(Workstation::path(QStringLiteral("Removable")));
     if (!QFile::exists(Workstation::path(QStringLiteral("Tillno.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Tillno.ini")),
                           {{QStringLiteral("Tillno"), QStringLiteral("1")}, {QStringLiteral("STOCKLOCATIONID"), QStringLiteral("1")},
-                           {QStringLiteral("EXPORTFOLDER"), Workstation::path(QStringLiteral("Exports"))}});
+                           {QStringLiteral("EXPORTFOLDER"), Workstation::path(QStringLiteral("Exports"))},
+                           {QStringLiteral("REMOVABLEDRIVE"), Workstation::path(QStringLiteral("Removable"))}});
     if (!QFile::exists(Workstation::path(QStringLiteral("Printers.ini"))))
         writeKeyValueFile(Workstation::path(QStringLiteral("Printers.ini")),
                           {{QStringLiteral("POSPRINTER"), QStringLiteral("file:") + demoSlipFile()},

@@ -88,6 +88,16 @@ qint64 Counters::peek(DbConnection& db, const QString& column)
     return db.scalar(QStringLiteral("SELECT %1 FROM CONTROLS").arg(c)).toLongLong();
 }
 
+qint64 Counters::settled(DbConnection& db, const QString& column)
+{
+    const QString c = checkedColumn(column);
+    // On SQLite the transaction's write lock alone waits for the writer.
+    Transaction tx(db);
+    const QVariant v = db.scalar(db.dialect().selectForUpdate(c, QStringLiteral("CONTROLS"), QStringLiteral("1 = 1")));
+    tx.commit();
+    return v.isValid() && !v.isNull() ? v.toLongLong() : 0;
+}
+
 void Counters::set(DbConnection& db, const QString& column, qint64 value)
 {
     db.execute(QStringLiteral("UPDATE CONTROLS SET %1 = ?").arg(checkedColumn(column)), {value});

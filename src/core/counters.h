@@ -22,6 +22,11 @@ public:
     static QList<qint64> take(DbConnection& db, const QStringList& columns);
     // The value a counter holds now, without taking it (0 without a row).
     static qint64 peek(DbConnection& db, const QString& column);
+    // The value a counter holds once every document that took a number of
+    // it has ended: waits for the counter row's lock (held by a document
+    // still being saved), reads the counter and lets the lock go. Every
+    // number below it then belongs to a committed or abandoned document.
+    static qint64 settled(DbConnection& db, const QString& column);
     // Sets a counter to `value` (the first free number of rows added with
     // numbers of their own, as the demo rows are).
     static void set(DbConnection& db, const QString& column, qint64 value);

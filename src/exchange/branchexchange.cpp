@@ -9,6 +9,7 @@
 #include "reference/locations.h"
 #include "suppliers/suppliers.h"
 #include "reference/controlswriter.h"
+#include "exchange/transactionrecords.h"
 
 #include <QDir>
 #include <QFile>
@@ -258,6 +259,10 @@ const QList<RecordKind>& recordKinds()
          importManufacturerLine},
         {RecordType::DrugForm, [](const ExportFlags& f, bool central) { return central && f.department; }, exportDrugFormLines,
          importDrugFormLine},
+        {RecordType::Transaction, [](const ExportFlags& f, bool central) { return !central && f.sales; }, exportTransactionLines,
+         importTransactionLine},
+        {RecordType::PriceChange, [](const ExportFlags& f, bool central) { return central && f.product; }, exportPriceChangeLines,
+         importPriceChangeLine},
     };
     return kinds;
 }

@@ -135,6 +135,36 @@ void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows)
     }
 }
 
+bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row)
+{
+    if (!row.branchNo.written() || !row.transNo.written()) throw AppError::invalidArgument();
+    QString where = QStringLiteral("BRANCHNO = ? AND TRANSNO = ?");
+    QVariantList keys{toVariant(row.branchNo), toVariant(row.transNo)};
+    if (row.transLineNo.written() && !row.transLineNo.isNull() && row.transLineNo.value() != 0) {
+        where += QStringLiteral(" AND TRANSLINENO = ?");
+        keys << row.transLineNo.value();
+    } else {
+        if (!row.productCode.written() || !row.packSize.written()) throw AppError::invalidArgument();
+        where += QStringLiteral(" AND PRODUCTCODE = ? AND PACKSIZE = ?");
+        keys << toVariant(row.productCode) << toVariant(row.packSize);
+    }
+    QStringList sets;
+    QVariantList binds;
+    eachColumn(row, [&](const char* name, const auto& c) {
+        if (!c.written()) return;
+        sets << QStringLiteral("%1 = ?").arg(QLatin1String(name));
+        binds << toVariant(c);
+    });
+    // The same texts for every line of a file: kept prepared.
+    QSqlQuery& q = db.execPrepared(QStringLiteral("UPDATE TRANSACTIONS SET ") + sets.join(QStringLiteral(", ")) + QStringLiteral(" WHERE ") + where,
+                                   binds + keys);
+    const int changed = q.numRowsAffected();
+    q.finish();
+    if (changed > 0) return false;
+    writeDocumentRow(db, row);
+    return true;
+}
+
 bool markLineReturned(DbConnection& db, const SoldLine& line, qint64 returnTransNo)
 {
     return db.execute(QStringLiteral("UPDATE TRANSACTIONS SET RETURNID = ? WHERE TRANSNO = ? AND TRANSLINENO = ? AND PRODUCTCODE = ? "

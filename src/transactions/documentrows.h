@@ -108,6 +108,14 @@ struct DocumentRow {
 void writeDocumentRows(DbConnection& db, std::span<const DocumentRow> rows);
 inline void writeDocumentRow(DbConnection& db, const DocumentRow& row) { writeDocumentRows(db, std::span(&row, 1)); }
 
+// A document line received from another branch (the branch exchange): the
+// row of its key is overwritten, or added when there is none. The key is
+// the branch, the document and the line number when the row carries a line
+// number other than 0, else the branch, document, product and pack size.
+// Columns the row does not write keep what the found row holds (a new row:
+// the table's defaults). Returns true when the row was added.
+bool saveReceivedDocumentRow(DbConnection& db, const DocumentRow& row);
+
 // A sale line taken back by a return: marks it with the return's document
 // number while no return holds it. False when another return took it first
 // (or the line is not there).

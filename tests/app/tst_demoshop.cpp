@@ -667,14 +667,25 @@ private Q_SLOTS:
                  QCOMPARE(child<QTableWidget>(w, "dgStkView")->rowCount(), 0);
                  QCOMPARE(child<QLabel>(w, "lblStatus")->text(), QStringLiteral("No stock items match \"Unicorn\""));
              }},
-            {"a window not built yet",
+            {"the trading charts open on their year and chart list",
+             [](DemoShop&, frmMenu* menu) { menu->action("menuTradingCharts")->trigger(); },
+             {},
+             [](DemoShop& shop) {
+                 QWidget* w = shop.loaded("frmCharts");
+                 QVERIFY(w && w->isVisible());
+                 QVERIFY(!w->findChild<QLabel*>("lblPlaceholder"));
+                 QVERIFY(child<QWidget>(w, "txtYear")->isVisible());
+                 QVERIFY(child<QWidget>(w, "cboChatName")->isVisible());
+             }},
+            {"the import / export window opens on its main buttons",
              [](DemoShop&, frmMenu* menu) { menu->action("menuImpExpFiles")->trigger(); },
              {},
              [](DemoShop& shop) {
                  QWidget* w = shop.loaded("frmCopyFiles");
                  QVERIFY(w && w->isVisible());
-                 const QString text = child<QLabel>(w, "lblPlaceholder")->text();
-                 QVERIFY2(!text.contains("frmCopyFiles") && text.contains("Import /Export Files"), qPrintable(text));
+                 QCOMPARE(w->windowTitle(), QStringLiteral("Import / Export Files"));
+                 QVERIFY(child<QPushButton>(w, "cmdSendfiles")->isVisible());
+                 QVERIFY(!child<QWidget>(w, "fmeSendTo")->isVisible());
              }},
             {"the central branch's export writes a file for the other branch",
              [](DemoShop& shop, frmMenu* menu) {
@@ -689,7 +700,35 @@ private Q_SLOTS:
                  QCOMPARE(files.size(), 1);
                  QFile f(QDir(Workstation::path(QStringLiteral("Comms"))).filePath(files.first()));
                  QVERIFY(f.open(QIODevice::ReadOnly));
-                 QVERIFY(f.readAll().startsWith("0: 1,Demo Branch,DEMO,1 Market Street,Centre,Harbour City,555 0100\r\n"));
+                 const QByteArray bytes = f.readAll();
+                 QVERIFY(bytes.startsWith("0: 1,Demo Branch,DEMO,1 Market Street,Centre,Harbour City,555 0100\r\n"));
+                 // This morning's price change goes out as the file's last line.
+                 const QByteArray day = QLocale::c().toString(Clock::today(), QStringLiteral("dd-MMM-yyyy")).toLatin1();
+                 QVERIFY2(bytes.contains("\r\n10:") && bytes.endsWith("," + day + "\r\n"), bytes.right(200).constData());
+             }},
+            {"the export's file goes onto the medium for the other branch",
+             [](DemoShop& shop, frmMenu* menu) {
+                 menu->action("menuCreateFile")->trigger();
+                 QWidget* create = shop.active("frmFileCreation");
+                 QVERIFY(create);
+                 click(create, "cmdCreate");
+                 menu->action("menuImpExpFiles")->trigger();
+                 QWidget* w = shop.loaded("frmCopyFiles");
+                 QVERIFY(w);
+                 click(w, "cmdSendfiles");
+                 auto* list = child<QComboBox>(w, "cboBranchName");
+                 list->showPopup();
+                 list->hidePopup();
+                 list->setCurrentIndex(list->findText(QStringLiteral("Riverside Branch")));
+                 list->setFocus();
+                 QTest::keyClick(list, Qt::Key_Tab);
+                 click(w, "cmdOK");
+             },
+             {"1 Files copied for Riverside Branch"},
+             [](DemoShop&) {
+                 QCOMPARE(QDir(Workstation::path(QStringLiteral("Removable"))).entryList({QStringLiteral("R001002.*")}, QDir::Files).size(), 1);
+                 QCOMPARE(QDir(Workstation::path(QStringLiteral("Comms"))).entryList({QStringLiteral("S001002.*")}, QDir::Files).size(), 1);
+                 QVERIFY(QDir(Workstation::path(QStringLiteral("Comms"))).entryList({QStringLiteral("R001002.*")}, QDir::Files).isEmpty());
              }},
             {"this week's promotion in the promotion window and the till's finder",
              [](DemoShop&, frmMenu* menu) { menu->action("mnuPromoMass")->trigger(); },

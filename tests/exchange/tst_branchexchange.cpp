@@ -14,6 +14,8 @@
 #include "catalogue/catalogueschema.h"
 #include "exchange/exchangeschema.h"
 #include "reference/referenceschema.h"
+#include "stock/stockschema.h"
+#include "transactions/transactionsschema.h"
 #include "suppliers/suppliersschema.h"
 #include "testmain.h"
 #include "testsupport.h"
@@ -39,7 +41,8 @@ struct Branch {
     Branch(int no, int central) : number(no)
     {
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), catalogue::schemaModule(),
-                                                                  catalogue::suppliers::schemaModule(), exchange::schemaModule()});
+                                                                  catalogue::suppliers::schemaModule(), stock::schemaModule(),
+                                                                  pos::transactionsSchemaModule(), exchange::schemaModule()});
         DbConnection& d = db();
         d.execute(QStringLiteral("DELETE FROM BRANCHES"));
         d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, STREET, AREA, CITY, PHONENO, LOCAL, PHARMREGNO) "

@@ -3,9 +3,11 @@
 #include "core/gatedwindows.h"
 #include "core/schema.h"
 #include "core/ui/windowregistry.h"
+#include "exchange/demodata.h"
 #include "exchange/exchangeschema.h"
 #include "exchange/ui/frmbackup.h"
 #include "exchange/ui/frmconvertversion4.h"
+#include "exchange/ui/frmcopyfiles.h"
 #include "exchange/ui/frmexchangewindows.h"
 #include "exchange/ui/frmqueryconsole.h"
 
@@ -16,6 +18,7 @@ ModuleDescription module()
     ModuleDescription m;
     m.folder = QStringLiteral("exchange");
     m.schema = [](SchemaRegistry& s) { s.add(schemaModule()); };
+    m.demoRows = &addDemoRows;
     m.windows = [] {
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmBackUp"), [] { return new frmBackUp; });
@@ -25,6 +28,7 @@ ModuleDescription module()
         r.registerWindow(QStringLiteral("frmFileDownLoad"), [] { return new frmFileDownLoad; });
         r.registerWindow(QStringLiteral("frmUploadDataSettings"), [] { return new frmUploadDataSettings; });
         r.registerWindow(QStringLiteral("frmResetUploadDate"), [] { return new frmResetUploadDate; });
+        r.registerWindow(QStringLiteral("frmCopyFiles"), [] { return new frmCopyFiles; });
     };
     return m;
 }

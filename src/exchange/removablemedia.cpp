@@ -1,0 +1,116 @@
+#include "exchange/removablemedia.h"
+
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/workstation.h"
+
+#include <QDir>
+#include <QFile>
+#include <QSqlQuery>
+
+namespace qm::exchange {
+
+namespace {
+
+QString threeDigits(int n) { return QStringLiteral("%1").arg(n, 3, 10, QLatin1Char('0')); }
+
+// The files of `folder` matching the pattern (? one character, letter case
+// aside), in name order.
+QStringList listed(const QString& folder, const QString& pattern)
+{
+    QDir dir(folder);
+    if (!dir.exists()) throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (%1)").arg(QDir::toNativeSeparators(folder)));
+    return dir.entryList({pattern}, QDir::Files | QDir::NoDotAndDotDot, QDir::Name | QDir::IgnoreCase);
+}
+
+// Copies the files into `to`, replacing files of the same names there.
+void copyAll(const QString& from, const QStringList& files, const QString& to)
+{
+    const QDir target(to);
+    if (!target.exists()) throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (%1)").arg(QDir::toNativeSeparators(to)));
+    for (const QString& name : files) {
+        const QString dest = target.filePath(name);
+        if (QFile::exists(dest) && !QFile::remove(dest))
+            throw AppError(70, QStringLiteral("Permission denied (%1)").arg(QDir::toNativeSeparators(dest)));
+        if (!QFile::copy(QDir(from).filePath(name), dest))
+            throw AppError(AppError::DeviceIO, QStringLiteral("Device I/O error (%1)").arg(QDir::toNativeSeparators(dest)));
+    }
+}
+
+void renameIn(const QString& folder, const QString& from, const QString& to)
+{
+    const QDir dir(folder);
+    if (!QFile::rename(dir.filePath(from), dir.filePath(to)))
+        throw AppError(58, QStringLiteral("File already exists (%1)").arg(QDir::toNativeSeparators(dir.filePath(to))));
+}
+
+}  // namespace
+
+QString removableDrive()
+{
+    const QString drive = Workstation::tillSetting(QStringLiteral("REMOVABLEDRIVE"));
+    if (drive.isEmpty())
+        throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (REMOVABLEDRIVE is not set in Tillno.ini)"));
+    if (!QDir(drive).exists())
+        throw AppError(AppError::PathNotFound, QStringLiteral("Path not found (REMOVABLEDRIVE %1)").arg(QDir::toNativeSeparators(drive)));
+    return drive;
+}
+
+QStringList destinationBranchNames(DbConnection& db)
+{
+    QStringList names;
+    QSqlQuery q = db.exec(QStringLiteral("SELECT BRANCHNAME FROM BRANCHES WHERE LOCAL = 0 ORDER BY BRANCHNAME"));
+    while (q.next()) names << q.value(0).toString();
+    return names;
+}
+
+std::optional<int> branchNumberByName(DbConnection& db, const QString& name)
+{
+    const auto row = db.firstRow(
+        db.dialect().limit(QStringLiteral("SELECT BRANCHNO FROM BRANCHES WHERE %1 ORDER BY BRANCHNO").arg(db.dialect().textEquals(QStringLiteral("BRANCHNAME"))),
+                           1),
+        {name});
+    if (!row) return std::nullopt;
+    return row->value(0).toInt();
+}
+
+CarriedFiles sendFiles(const QString& comms, const QString& drive, int localBranch, std::optional<int> destination)
+{
+    const QString pattern = QLatin1Char('R') + threeDigits(localBranch) + (destination ? threeDigits(*destination) : QString()) + QStringLiteral(".???");
+    CarriedFiles out;
+    const QStringList files = listed(comms, pattern);
+    out.count = int(files.size());
+    if (!files.isEmpty()) {
+        copyAll(comms, files, drive);
+        for (const QString& name : files) {
+            const QString sent = QLatin1Char('S') + name.mid(1);
+            // An S file of this name is left from the run 1,000 file numbers
+            // ago: the new one takes its place.
+            QFile::remove(QDir(comms).filePath(sent));
+            renameIn(comms, name, sent);
+        }
+    }
+    out.listed = listed(comms, pattern);
+    return out;
+}
+
+CarriedFiles receiveFiles(const QString& comms, const QString& drive, int localBranch)
+{
+    const QString pattern = QStringLiteral("R???") + threeDigits(localBranch) + QStringLiteral(".???");
+    const QStringList onDrive = listed(drive, pattern);
+    if (!onDrive.isEmpty()) copyAll(drive, onDrive, comms);
+    CarriedFiles out;
+    const QStringList files = listed(comms, pattern);
+    out.count = int(files.size());
+    for (const QString& name : files) {
+        const QString received = QLatin1Char('A') + name.mid(1);
+        if (QFile::exists(QDir(comms).filePath(received)))
+            throw AppError(58,
+                           QStringLiteral("File already exists (%1)").arg(QDir::toNativeSeparators(QDir(comms).filePath(received))));
+        renameIn(comms, name, received);
+    }
+    out.listed = listed(comms, pattern);
+    return out;
+}
+
+}  // namespace qm::exchange

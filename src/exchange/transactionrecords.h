@@ -1,0 +1,40 @@
+#pragma once
+// Document lines sent by a branch to the central branch (record type 9) and
+// price changes sent by the central branch to the others (record type 10).
+//
+// Type 9: "9: " and 36 fields, one line per TRANSACTIONS row of this
+// branch's documents of category 10 and below numbered above the last one
+// sent. Field 22 carries the row's line number (TRANSLINENO): the central
+// branch keys a line on branch, document and line number when that is not
+// 0, else on branch, document, product and pack size (files of the earlier
+// form, whose field 22 is always 0). The central branch only records the
+// lines: no stock, balance or ledger posting moves.
+//
+// Type 10: "10:" and 7 fields (product, pack size, the four prices of the
+// stock line of that product and pack size, the change's day); the
+// receiving branch reprices its first stock line of that product and pack
+// size, and passes a line over when it has none.
+
+namespace qm {
+class DbConnection;
+}
+
+namespace qm::exchange {
+
+struct ExportFile;
+struct ImportLine;
+class LineSink;
+
+// The lines of the documents numbered above `file.lastSent`. The number
+// counter's row is locked first, so a document still being saved is waited
+// for; lines numbered at or above the counter then are left for the next
+// run. `out.lastTransNo` gets the number of the last line written.
+void exportTransactionLines(DbConnection& db, const ExportFile& file, LineSink& out);
+void importTransactionLine(DbConnection& db, const ImportLine& line);
+
+// The price changes recorded on or after the run's since-date, each with
+// the prices its stock lines of the same product and pack size hold now.
+void exportPriceChangeLines(DbConnection& db, const ExportFile& file, LineSink& out);
+void importPriceChangeLine(DbConnection& db, const ImportLine& line);
+
+}  // namespace qm::exchange

@@ -1,0 +1,141 @@
+#include "exchange/ui/frmcopyfiles.h"
+
+#include "core/globals.h"
+#include "core/messages.h"
+#include "core/session.h"
+#include "core/ui/kit.h"
+#include "core/workstation.h"
+#include "exchange/branchexchange.h"
+#include "exchange/removablemedia.h"
+
+#include <QDir>
+#include <QFrame>
+#include <QGuiApplication>
+#include <QLabel>
+#include <QLineEdit>
+#include <QListWidget>
+#include <QScreen>
+
+namespace qm::exchange {
+
+namespace {
+
+QString commsFolder() { return QDir(Workstation::programFolder()).filePath(QStringLiteral("Comms")); }
+
+// This installation's branch, as the session has it.
+int ownBranch()
+{
+    if (hasSession()) {
+        bool ok = false;
+        const int n = session().branch.branchNo.trimmed().toInt(&ok);
+        if (ok) return n;
+    }
+    return localBranch(db());
+}
+
+}  // namespace
+
+frmCopyFiles::frmCopyFiles(QWidget* parent) : FormWindow(QStringLiteral("frmCopyFiles"), QStringLiteral("Import / Export Files"), parent)
+{
+    setMaximisable(false);
+    setFixedSize(330, 230);
+
+    m_all = new QFrame(this);
+    m_all->setObjectName(QStringLiteral("fmeAll"));
+    m_all->setGeometry(10, 8, 310, 70);
+    m_main = std::make_unique<ui::CommandRow>(this, m_all, std::initializer_list<ui::Command>{
+        {QStringLiteral("&Send File(s)"), QStringLiteral("cmdSendfiles"), [this] { showSendTo(true); }},
+        {QStringLiteral("&Receive File(s)"), QStringLiteral("cmdReceiveFiles"), [this] { receive(); }},
+        {QStringLiteral("&Close"), QStringLiteral("cmdClose"), [this] { close(); }},
+    });
+    m_main->place(8, 12, 94, 44, 6);
+
+    m_sendTo = new QFrame(this);
+    m_sendTo->setObjectName(QStringLiteral("fmeSendTo"));
+    m_sendTo->setFrameShape(QFrame::Box);
+    m_sendTo->setGeometry(10, 8, 310, 110);
+    ui::namedLabel(m_sendTo, QStringLiteral("Send To"), QStringLiteral("lblSendTo"), false)->setGeometry(8, 2, 120, 18);
+    ui::namedLabel(m_sendTo, QStringLiteral("Branch"), QStringLiteral("lblBr"))->setGeometry(8, 26, 60, 22);
+    m_branch = new ui::PopupComboBox(m_sendTo);
+    m_branch->setObjectName(QStringLiteral("cboBranchName"));
+    m_branch->setEditable(false);  // a choice from the list only
+    m_branch->setGeometry(72, 26, 220, 22);
+    m_branchNo = ui::namedEdit(m_sendTo, QStringLiteral("txtBrTo"));
+    m_branchNo->setVisible(false);
+    m_sendCommands = std::make_unique<ui::CommandRow>(this, m_sendTo, std::initializer_list<ui::Command>{
+        {QStringLiteral("&OK"), QStringLiteral("cmdOK"), [this] { send(); }},
+        {QStringLiteral("Cance&l"), QStringLiteral("cmdCancel"), [this] { showSendTo(false); }},
+    });
+    m_sendCommands->place(72, 58, 100, 40, 12);
+    m_sendTo->hide();
+
+    m_files = new QListWidget(this);
+    m_files->setObjectName(QStringLiteral("fileSent"));
+    m_files->setGeometry(10, 124, 310, 96);
+
+    // The list is filled each time it drops down; the chosen name's number
+    // is looked up when the list is left (and as a name is chosen).
+    on(m_branch, &ui::PopupComboBox::aboutToShowPopup, [this] { fillBranches(); });
+    on(m_branch, &QComboBox::textActivated, [this] { lookUpBranch(); });
+    ui::onFocusOut(m_branch, [this] { lookUpBranch(); });
+}
+
+void frmCopyFiles::opened()
+{
+    if (const QScreen* s = QGuiApplication::primaryScreen()) move(s->availableGeometry().center() - rect().center());
+}
+
+void frmCopyFiles::showSendTo(bool on)
+{
+    m_all->setVisible(!on);
+    m_sendTo->setVisible(on);
+    if (on) m_branch->setFocus();
+}
+
+void frmCopyFiles::fillBranches()
+{
+    const QStringList names = destinationBranchNames(db());
+    if (!names.isEmpty()) m_branch->setItems(names);  // none: the list keeps what it held
+}
+
+void frmCopyFiles::lookUpBranch()
+{
+    if (const auto number = branchNumberByName(db(), m_branch->currentText())) m_branchNo->setText(QString::number(*number));
+}
+
+void frmCopyFiles::showListed(const CarriedFiles& files)
+{
+    m_files->clear();
+    m_files->addItems(files.listed);
+}
+
+void frmCopyFiles::send()
+{
+    ui::BusyPointer busy;
+    m_files->setVisible(true);
+    m_all->setVisible(true);
+    bool ok = false;
+    const int destination = m_branchNo->text().trimmed().toInt(&ok);
+    const CarriedFiles sent = sendFiles(commsFolder(), removableDrive(), ownBranch(), ok ? std::optional<int>(destination) : std::nullopt);
+    showListed(sent);
+    if (sent.count > 0)
+        msgBox(QStringLiteral("%1 Files copied for %2").arg(sent.count).arg(m_branch->currentText()), QStringLiteral("Export Files"),
+               MsgIcon::Information);
+    else
+        msgBox(QStringLiteral("No files to send for ") + m_branch->currentText(), QStringLiteral("Export Files"), MsgIcon::Information);
+}
+
+void frmCopyFiles::receive()
+{
+    ui::BusyPointer busy;
+    const QString drive = removableDrive();
+    showSendTo(false);
+    const CarriedFiles received = receiveFiles(commsFolder(), drive, ownBranch());
+    showListed(received);
+    if (received.count == 0)
+        msgBox(QStringLiteral("No files received"), QStringLiteral("Import Files"), MsgIcon::Information);
+    else
+        msgBox(QStringLiteral("%1 File(s) received").arg(received.count), QStringLiteral("Import Files"), MsgIcon::Information);
+}
+
+}  // namespace qm::exchange

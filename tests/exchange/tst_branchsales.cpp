@@ -1,0 +1,343 @@
+// Two branches, each its own database and program folder, sharing one
+// removable medium: the branch sells, exports and sends its file; the
+// central branch receives and imports it. The lines arrive whole and once,
+// and the central branch's stock, balances and waiting exits do not move.
+// On PostgreSQL a sale held open with its number while the branch exports
+// is waited for, and free-running sales beside repeated exports reach the
+// central branch exactly once.
+#include "catalogue/catalogueschema.h"
+#include "core/counters.h"
+#include "core/dbconnection.h"
+#include "core/dbsettings.h"
+#include "core/globals.h"
+#include "core/ui/windowregistry.h"
+#include "core/workstation.h"
+#include "customers/customersschema.h"
+#include "debtors/debtorsschema.h"
+#include "documents/documentsschema.h"
+#include "exchange/branchexchange.h"
+#include "exchange/exchangefile.h"
+#include "exchange/exchangeschema.h"
+#include "exchange/ui/module.h"
+#include "ledger/ledgerschema.h"
+#include "quotations/quotationsschema.h"
+#include "reference/referenceschema.h"
+#include "sale/salesave.h"
+#include "security/securityschema.h"
+#include "stock/exitconfirmation.h"
+#include "stock/stockschema.h"
+#include "tillcash/tillcashschema.h"
+#include "transactions/cashondeliveryschema.h"
+#include "transactions/documentrows.h"
+#include "transactions/transactionsschema.h"
+#include "../pos/shopseed.h"
+#include "testmain.h"
+#include "testsupport.h"
+#include "windowtest.h"
+
+#include <QComboBox>
+#include <QDir>
+#include <QFile>
+#include <QProcess>
+#include <QPushButton>
+#include <QSet>
+#include <QTemporaryDir>
+#include <QtTest>
+#include <memory>
+#include <thread>
+
+namespace tst_branchsales {
+
+using namespace qm;
+using namespace qm::exchange;
+namespace shop = qm::test::shop;
+
+constexpr int kCentral = 1;
+constexpr int kBranch = 3;  // the shop's tills stamp their rows with branch 3
+constexpr int kWriteOff = 40;
+
+// One branch's shop: the sale shop's rows, this branch and the other one,
+// the exchange's counters and switches, Comms and the medium in Tillno.ini.
+struct Shop {
+    std::unique_ptr<test::TestEnv> env;
+    int number;
+    QString comms;
+    Shop(int local, int other, const QString& medium) : number(local)
+    {
+        resetGlobals();
+        env = std::make_unique<test::TestEnv>(
+            QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
+                                catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
+                                documents::schemaModule(), security::schemaModule(), pos::cashOnDeliverySchemaModule(),
+                                pos::quotationsSchemaModule(), pos::customersSchemaModule(), exchange::schemaModule()},
+            test::seedOn(shop::kShopDay, QStringLiteral("shop"), shop::seed));
+        Clock::setFixed(QDateTime(shop::kShopDay, QTime(10, 30, 0)));
+        shop::tillGlobals();
+        DbConnection& d = db();
+        d.execute(QStringLiteral("DELETE FROM BRANCHES"));
+        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 1)"),
+                  {local, local == kCentral ? QStringLiteral("Head Office") : QStringLiteral("North")});
+        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 0)"),
+                  {other, other == kCentral ? QStringLiteral("Head Office") : QStringLiteral("North")});
+        d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {kCentral});
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 0, INFOSALES = 1, INFODEBTORS = 0, "
+                                 "INFOPRODUCT = 0, INFOSUPPLIER = 0, INFODEPT = 0"),
+                  {shop::kShopDay});
+        d.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID) VALUES (?, 'WRITE OFF', 'Stock', 10)"),
+                  {kWriteOff});
+        for (const auto& [id, name] : {std::pair{2, "Till Two"}, {9, "Importer"}})
+            d.execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, DEACTIVATED) VALUES (?, ?, ?, 0)"),
+                      {id, QString::fromLatin1(name), QString::fromLatin1(name)});
+        comms = QDir(env->folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(comms);
+        env->writeFile(QStringLiteral("Tillno.ini"), QStringLiteral("Tillno=1\r\nREMOVABLEDRIVE=%1\r\n").arg(medium).toUtf8());
+    }
+    ~Shop() { Clock::setFixed({}); }
+    DbConnection& db() const { return env->db(); }
+    ExportResult exportRun(DbConnection& on) const { return createExportFile(on, {comms, number, loadExportFlags(on), shop::kShopDay}); }
+    QStringList rows(DbConnection& on, const QString& sql) const
+    {
+        QStringList out;
+        QSqlQuery q = on.exec(sql);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; c < q.record().count(); ++c) {
+                const QVariant v = q.value(c);
+                cells << (v.isNull() ? QStringLiteral("-") : FieldReader::parseNumber(v.toString()) ? plainNumber(v) : v.toString());
+            }
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QStringList rows(const QString& sql) const { return rows(db(), sql); }
+};
+
+// The columns that travel, of the branch's rows, in one order.
+const QString kLines = QStringLiteral(
+    "SELECT TRANSNO, TRANSLINENO, PRODUCTCODE, PACKSIZE, TRANTYPE, TENDER_TYPE, ACCOUNTID, QUANTITY, COSTPRICE, SELLINGPRICE, "
+    "LINETOTAL, DISCOUNTAMOUNT, TILLNO FROM TRANSACTIONS WHERE BRANCHNO = '3' ORDER BY TRANSNO, TRANSLINENO");
+const QString kStock = QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY FROM STOCKMAST ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID");
+const QString kBalances = QStringLiteral("SELECT ACCOUNTID, CURRENT_BALANCE FROM DEBTOR_BALS ORDER BY ACCOUNTID");
+
+QWidget* openCopyFiles()
+{
+    WindowRegistry::instance().unload(QStringLiteral("frmCopyFiles"));
+    QWidget* w = WindowRegistry::instance().window(QStringLiteral("frmCopyFiles"));
+    w->show();
+    w->activateWindow();
+    if (!QTest::qWaitForWindowActive(w)) qWarning("the window did not become active");
+    return w;
+}
+
+void click(QWidget& w, const char* button) { QTest::mouseClick(test::control<QPushButton>(w, button), Qt::LeftButton); }
+
+// A sale saved as the till saves it; a refusal fails the test with its text.
+bool sell(DbConnection& db, const pos::SaleState& s, const QList<pos::SaleLine>& lines)
+{
+    try {
+        pos::writeSale(db, s, lines);
+        return true;
+    } catch (const pos::SaveRefused& r) {
+        qWarning("sale refused: %s", qPrintable(r.refusal.text));
+        return false;
+    }
+}
+
+// A write-off of one unit waiting for its second person.
+void writeWaitingWriteOff(DbConnection& db)
+{
+    Transaction tx(db);
+    pos::DocumentRow r;
+    r.branchNo = QStringLiteral("3");
+    r.transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
+    r.transLineNo = 1;
+    r.productCode = 104;
+    r.packSize = Quantity(1);
+    r.warehouse = 1;
+    r.tranType = kWriteOff;
+    r.tenderType = kWriteOff;
+    r.quantity = Quantity(-1);
+    r.costPrice = Money(8);
+    r.sellingPrice = Money(12);
+    r.taxCode = 1;
+    r.tillNo = 1;
+    r.userId = 2;
+    r.timeTrans = shop::kShopDay;
+    r.tTime = QTime(10, 31);
+    r.confirmedBy = 0;
+    r.disconfirmedBy = 0;
+    pos::writeDocumentRow(db, r);
+    tx.commit();
+}
+
+// The type-9 lines of the files, as "document|line".
+QStringList sentLines(const QStringList& files)
+{
+    QStringList out;
+    for (const QString& path : files) {
+        QFile f(path);
+        if (!f.open(QIODevice::ReadOnly)) return {QStringLiteral("unreadable ") + path};
+        for (const QByteArray& line : f.readAll().split('\n')) {
+            if (!line.startsWith("9: ")) continue;
+            const QList<QByteArray> fields = line.mid(3).split(',');
+            out << QString::fromLatin1(fields.value(1) + '|' + fields.value(21));
+        }
+    }
+    return out;
+}
+
+class TstBranchSales : public QObject {
+    Q_OBJECT
+private slots:
+    void initTestCase() { exchange::module().windows(); }
+    void cleanup() { WindowRegistry::instance().unload(QStringLiteral("frmCopyFiles")); }
+
+    void aBranchsSalesReachTheCentralBranchByMedium()
+    {
+        QTemporaryDir medium;
+        QStringList branchLines;
+        {
+            Shop north(kBranch, kCentral, medium.path());
+            // Two lines of one product on one sale, and a sale on account.
+            const QList<pos::SaleLine> cash{shop::line(101, "10.00"), shop::line(101, "10.00", "2"), shop::line(102, "4.50")};
+            QVERIFY(sell(north.db(), shop::cashSale(cash), cash));
+            const QList<pos::SaleLine> onAccount{shop::line(103, "25.00")};
+            pos::SaleState account = shop::cashSale(onAccount);
+            shop::makeAccountSale(account);
+            QVERIFY(sell(north.db(), account, onAccount));
+            writeWaitingWriteOff(north.db());
+            QCOMPARE(stock::WaitingExits(north.db()).size(), 1);
+            branchLines = north.rows(kLines);
+            QCOMPARE(branchLines.size(), 5);
+
+            const ExportResult r = north.exportRun(north.db());
+            QCOMPARE(r.files, QStringList{QDir(north.comms).filePath(QStringLiteral("R003001.017"))});
+            QCOMPARE(north.rows(QStringLiteral("SELECT LASTTRANSNOSENT FROM CONTROLS")), QStringList{QStringLiteral("1002")});
+
+            QWidget* w = openCopyFiles();
+            click(*w, "cmdSendfiles");
+            auto* list = test::control<QComboBox>(*w, "cboBranchName");
+            list->showPopup();
+            list->hidePopup();
+            list->setCurrentIndex(list->findText(QStringLiteral("Head Office")));
+            list->setFocus();
+            QTest::keyClick(list, Qt::Key_Tab);
+            click(*w, "cmdOK");
+            QCOMPARE(north.env->messages().texts(), QStringList{QStringLiteral("1 Files copied for Head Office")});
+            QCOMPARE(QDir(north.comms).entryList(QDir::Files), QStringList{QStringLiteral("S003001.017")});
+            QCOMPARE(QDir(medium.path()).entryList(QDir::Files), QStringList{QStringLiteral("R003001.017")});
+            WindowRegistry::instance().unload(QStringLiteral("frmCopyFiles"));
+        }
+
+        Shop central(kCentral, kBranch, medium.path());
+        const QStringList stockBefore = central.rows(kStock);
+        const QStringList balancesBefore = central.rows(kBalances);
+        QWidget* w = openCopyFiles();
+        click(*w, "cmdReceiveFiles");
+        QCOMPARE(central.env->messages().texts(), QStringList{QStringLiteral("1 File(s) received")});
+        QCOMPARE(QDir(central.comms).entryList(QDir::Files), QStringList{QStringLiteral("A003001.017")});
+        const QList<ImportedFile> done = findImportFiles(central.db(), {central.comms, kCentral, 9, shop::kShopDay});
+        QCOMPARE(done.size(), 1);
+        QVERIFY2(!done.first().error, qPrintable(done.first().error ? done.first().error->text() : QString()));
+        QCOMPARE(done.first().records, 5);
+        QVERIFY(QDir(central.comms).entryList(QDir::Files).isEmpty());
+
+        QCOMPARE(central.rows(kLines), branchLines);
+        QCOMPARE(central.rows(kStock), stockBefore);
+        QCOMPARE(central.rows(kBalances), balancesBefore);
+        QVERIFY(stock::WaitingExits(central.db()).isEmpty());
+        QCOMPARE(central.rows(QStringLiteral("SELECT DISTINCT USERID FROM TRANSACTIONS")), QStringList{QStringLiteral("9")});
+    }
+
+    void salesBesideExportsArriveOnce()
+    {
+        if (!test::onPostgres()) QSKIP("A sale saved while another workstation exports is a branch server's case (PostgreSQL)");
+        QTemporaryDir medium;
+        QStringList branchLines;
+        QStringList files;
+        {
+            Shop north(kBranch, kCentral, medium.path());
+            // Another till's sale holds its number (and the counters' row)
+            // while the export starts: the export waits for it.
+            test::LockHolder held(*north.env);
+            const QList<pos::SaleLine> lines = shop::basket(3);
+            QVERIFY(sell(*held.db, shop::cashSale(lines), lines));
+            ExportResult first;
+            std::optional<AppError> failed;
+            // The export runs as another workstation: a connection of its
+            // own, opened and used on its own thread.
+            const DbSettings settings = north.env->settings();
+            std::thread exporter([&] {
+                try {
+                    auto own = DbConnection::open(settings);
+                    first = north.exportRun(*own);
+                    own->close();
+                } catch (const AppError& e) {
+                    failed = e;
+                }
+            });
+            const bool waited = test::waitForLockWaiters(north.db(), 1);
+            held.release();
+            exporter.join();
+            QVERIFY2(!failed, failed ? qPrintable(failed->text()) : "");
+            QVERIFY(waited);
+            files << first.files;
+            QCOMPARE(sentLines(first.files), (QStringList{QStringLiteral("1000|1"), QStringLiteral("1000|2"), QStringLiteral("1000|3")}));
+
+            // Free-running: two tills sell while the branch exports again and again.
+            QObject parent;
+            QList<QProcess*> tills;
+            for (int till = 1; till <= 2; ++till) {
+                auto* p = new QProcess(&parent);
+                p->setProcessEnvironment(north.env->processEnvironment());
+                p->setProcessChannelMode(QProcess::ForwardedErrorChannel);
+                p->start(QStringLiteral(QM_SALESAVE_WORKER), {QStringLiteral("save"), QString::number(till), QStringLiteral("30")});
+                tills << p;
+            }
+            int rounds = 0;
+            const auto running = [&] {
+                for (QProcess* p : tills)
+                    if (p->state() != QProcess::NotRunning) return true;
+                return false;
+            };
+            while (running() && rounds < 200) {
+                files << north.exportRun(north.db()).files;
+                ++rounds;
+                QThread::msleep(5);
+            }
+            for (QProcess* p : tills) {
+                QVERIFY(p->waitForFinished(120000));
+                QCOMPARE(p->exitCode(), 0);
+            }
+            files << north.exportRun(north.db()).files;
+            QVERIFY2(rounds >= 2, qPrintable(QString::number(rounds)));
+            branchLines = north.rows(QStringLiteral("SELECT TRANSNO, TRANSLINENO FROM TRANSACTIONS ORDER BY TRANSNO, TRANSLINENO"));
+            QCOMPARE(branchLines.size(), 3 + 60 * 5);
+            // Every line in exactly one file.
+            QStringList sent = sentLines(files);
+            QCOMPARE(QSet<QString>(sent.begin(), sent.end()).size(), sent.size());
+            sent.sort();
+            QStringList expected = branchLines;
+            expected.sort();
+            QCOMPARE(sent, expected);
+            // Carried to the central branch as the medium would.
+            for (const QString& path : files) {
+                const QString name = QFileInfo(path).fileName();
+                QVERIFY(QFile::copy(path, QDir(medium.path()).filePath(QLatin1Char('A') + name.mid(1))));
+            }
+        }
+
+        Shop central(kCentral, kBranch, medium.path());
+        for (const QString& name : QDir(medium.path()).entryList(QDir::Files))
+            QVERIFY(QFile::copy(QDir(medium.path()).filePath(name), QDir(central.comms).filePath(name)));
+        const QList<ImportedFile> done = findImportFiles(central.db(), {central.comms, kCentral, 9, shop::kShopDay});
+        QCOMPARE(done.size(), files.size());
+        for (const ImportedFile& f : done) QVERIFY2(!f.error, qPrintable(f.error ? f.error->text() : QString()));
+        QCOMPARE(central.rows(QStringLiteral("SELECT TRANSNO, TRANSLINENO FROM TRANSACTIONS ORDER BY TRANSNO, TRANSLINENO")), branchLines);
+    }
+};
+
+}  // namespace tst_branchsales
+
+QM_TEST_MAIN(tst_branchsales::TstBranchSales)
+#include "tst_branchsales.moc"
