@@ -48,6 +48,13 @@ QString plainNumber(const QVariant& value);
 // "dd-MMM-yyyy" (English month abbreviations); the time of day is dropped.
 // Null or not a date: empty.
 QString dayText(const QVariant& value);
+// The workstation's own text of a value, kept the same on every branch: a
+// number as plainNumber but with its zero before the point ("0.5"); a date
+// as dayText, followed by " hh:mm:ss" when the time of day is not midnight;
+// a time of day as "hh:mm:ss". Null: empty.
+QString regionalNumber(const QVariant& value);
+QString regionalDate(const QVariant& value);
+QString regionalTime(const QVariant& value);
 
 // One line of the file, CR LF included, in the file's single-byte code page:
 // "N: " and the fields (type 10 and over: "NN:" with no blank).

@@ -1,0 +1,141 @@
+#include "exchange/productrecords.h"
+
+#include "catalogue/exchangedrows.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/rowreader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qm::exchange {
+
+namespace {
+
+// The value forms of one column of the row in hand (a Null column: empty).
+QString text(const RowReader& r, int c) { return r.isNull(c) ? QString() : textField(r.text(c)); }
+QString whole(const RowReader& r, int c) { return r.isNull(c) ? QString() : QString::number(r.int64(c)); }
+QString plain(const RowReader& r, int c) { return r.isNull(c) ? QString() : plainNumber(r.money(c).toString()); }
+QString regional(const RowReader& r, int c) { return r.isNull(c) ? QString() : regionalNumber(r.money(c).toString()); }
+QString day(const RowReader& r, int c) { return r.isNull(c) ? QString() : dayText(r.day(c)); }
+
+// A field read as a number that lands in a column of `limit`: rounded half
+// to even, beyond the column's range an overflow.
+double inRange(double value, double limit)
+{
+    if (!std::isfinite(value) || std::fabs(value) > limit) throw AppError::overflow();
+    return value;
+}
+
+qint16 smallWhole(double value)
+{
+    return static_cast<qint16>(std::nearbyint(inRange(value, std::numeric_limits<qint16>::max())));
+}
+
+// Codes 10 and below are the money rows' own: never sent, never taken.
+void checkProductCode(qint32 code)
+{
+    if (code <= 10)
+        throw AppError(AppError::InvalidArgument,
+                       QStringLiteral("Invalid procedure call or argument (product code %1 is a system code and is not taken)").arg(code));
+}
+
+}  // namespace
+
+void exportProductLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    RowReader r(db,
+                QStringLiteral("SELECT PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, SUPPLIERCODE, "
+                               "MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, REORDERLEVEL, "
+                               "REORDERQUANTITY, DISCONTINUEDON, TIMETRANS FROM PRODUCTS WHERE TIMETRANS >= ? AND PRODUCTCODE > 10 "
+                               "ORDER BY PRODUCTCODE"),
+                {f.since});
+    while (r.next()) {
+        out.write(RecordType::Product,
+                  {whole(r, 0), text(r, 1),
+                   // The name's first 40 characters, then trimmed.
+                   r.isNull(2) ? QString() : textField(r.text(2).left(40)), text(r, 3), text(r, 4), text(r, 5), text(r, 6),
+                   whole(r, 7), whole(r, 8), whole(r, 9), whole(r, 10), text(r, 11), text(r, 12), text(r, 13), whole(r, 14),
+                   plain(r, 15), plain(r, 16), plain(r, 17), QString(),
+                   r.isNull(18) ? QString() : regionalDate(r.dateTime(18)), day(r, 19)});
+    }
+}
+
+void importProductLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    catalogue::ExchangedProduct p;
+    p.code = r.wholeNumber();
+    checkProductCode(p.code);
+    p.barCode = r.text();
+    p.name = r.text();
+    p.altName = r.text();
+    p.formCode = r.text();
+    p.strength = r.text();
+    p.namasCode = r.text();
+    p.supplierCode = r.wholeNumber();
+    // The manufacturer's code as text: empty is none (0).
+    const QString manufacturer = r.text();
+    if (!manufacturer.isEmpty()) {
+        const auto code = FieldReader::roundedWhole(manufacturer);
+        if (!code) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 9, \"%1\", is not a manufacturer's code)").arg(manufacturer));
+        p.manuCode = static_cast<qint32>(inRange(double(*code), std::numeric_limits<qint32>::max()));
+    }
+    p.deptId = r.wholeNumber();
+    p.locationId = r.wholeNumber();
+    p.drugSchedule = r.text();
+    p.theraCode = r.text();
+    p.counsellingCode = r.text();
+    p.taxCode = smallWhole(r.leadingNumber());
+    p.markUp = Money::fromDouble(inRange(r.leadingNumber(), 1e14));
+    r.text();  // reorder level: the branch keeps its own
+    r.text();  // reorder quantity
+    r.text();  // (always empty)
+    // A discontinued date, when one is sent (the date alone).
+    const QString discontinued = r.text();
+    if (const auto d = FieldReader::parseDate(discontinued.section(QLatin1Char(' '), 0, 0)); d && !discontinued.isEmpty())
+        p.discontinuedOn = *d;
+    p.changed = r.dayDate();
+    catalogue::saveExchangedProduct(db, p, line.userId);
+}
+
+void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    RowReader r(db,
+                QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, SUPPLIERCOST, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS, TTIME "
+                               "FROM STOCKMAST WHERE TIMETRANS >= ? AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID"),
+                {f.since});
+    while (r.next()) {
+        out.write(RecordType::StockLine, {whole(r, 0), regional(r, 1), regional(r, 2), regional(r, 3), regional(r, 4), regional(r, 5),
+                                          plain(r, 6), day(r, 7), r.isNull(8) ? QString() : regionalTime(r.time(8))});
+    }
+}
+
+void importStockLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    catalogue::ExchangedStockLine s;
+    s.productCode = r.wholeNumber();
+    checkProductCode(s.productCode);
+    const QString pack = r.text();
+    const auto packSize = FieldReader::parseNumber(pack);
+    if (!packSize) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 2, \"%1\", is not a number)").arg(pack));
+    s.packSize = Quantity::fromDouble(inRange(*packSize, 1e14));
+    // The supplier cost is read only where the line takes it.
+    if (const auto cost = FieldReader::parseNumber(r.text())) s.supplierCost = Money::fromDouble(inRange(*cost, 1e14));
+    s.costInForex = Money::fromDouble(inRange(r.number(), 1e14));
+    s.costPrice = Money::fromDouble(inRange(r.number(), 1e14));
+    s.priceB4Tax = Money::fromDouble(inRange(r.number(), 1e14));
+    s.sellingPrice = Money::fromDouble(inRange(r.number(), 1e14));
+    s.changed = r.dayDate();
+    const QString time = r.rest();
+    if (!time.isEmpty()) {
+        s.time = QTime::fromString(time, QStringLiteral("H:mm:ss"));
+        if (!s.time.isValid()) s.time = QTime::fromString(time, QStringLiteral("H:mm"));
+        if (!s.time.isValid())
+            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 9, \"%1\", is not a time of day)").arg(time));
+    }
+    catalogue::saveExchangedStockLine(db, s, line.userId);
+}
+
+}  // namespace qm::exchange
