@@ -20,7 +20,9 @@
 #include <QDir>
 #include <QFile>
 #include <QtTest>
+#include <atomic>
 #include <memory>
+#include <thread>
 
 namespace tst_exchangerecords {
 
@@ -95,13 +97,16 @@ struct Branch {
         f.remove();
         return bytes;
     }
+    // A received file, as the carrying step names it (file number 7).
+    void put(int source, const QByteArray& bytes) const
+    {
+        QFile f(QDir(comms).filePath(exchangeFileName(QLatin1Char('A'), source, number, 7)));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    }
     // A received file applied as the import run reads it.
     ImportedFile receive(int source, const QByteArray& bytes) const
     {
-        QFile f(QDir(comms).filePath(exchangeFileName(QLatin1Char('A'), source, number, 7)));
-        if (!f.open(QIODevice::WriteOnly)) return {};
-        f.write(bytes);
-        f.close();
+        put(source, bytes);
         return importBranchFile(db(), {comms, number, kOperator, kToday}, source, 7);
     }
     QStringList files() const { return QDir(comms).entryList(QDir::Files | QDir::Hidden); }
@@ -426,6 +431,38 @@ private slots:
         QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
         QCOMPARE(branch.rows(kDebtorRow, kDebtorKinds, {id}), QStringList{debtor});
         QCOMPARE(branch.rows(kBalanceRows, kBalanceKinds, {id}), QStringList{balance});
+    }
+
+    // An account new to the branch is added by another workstation while
+    // the import waits to add it too: the import overwrites that account
+    // and leaves its one balance row as it is.
+    void anAccountAddedMeanwhileKeepsItsOneBalanceRow()
+    {
+        Branch branch(2, 1, {1});
+        branch.put(1, "8: 60,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009\r\n");
+        const DbSettings settings = branch.env->settings();
+        auto holder = branch.env->openSecond();
+        Transaction held(*holder);
+        holder->execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, EMP_STREET, USERID) VALUES (60, 'W60', 'Window', 'Dock', 4)"));
+        holder->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (60, 0, 75)"));
+        std::atomic<int> records{-1};
+        QString error;
+        std::thread import([&] {
+            auto c = DbConnection::open(settings);
+            const ImportedFile f = importBranchFile(*c, {branch.comms, 2, kOperator, kToday}, 1, 7);
+            if (f.error) error = f.error->text();
+            records = f.error ? -2 : f.records;
+            c->close();
+        });
+        const bool waited = test::waitForLockWaiters(branch.db(), 1);
+        held.commit();
+        import.join();
+        QVERIFY(waited);
+        QVERIFY2(records.load() == 1, qPrintable(error));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT ACCOUNTNO, SURNAME, EMP_NAME, EMP_STREET, ONHOLD, USERID FROM DEBTORS WHERE ACCOUNTID = 60"), "ttttii"),
+                 QStringList{QStringLiteral("W60|BELL|Lakeside Stores||-1|9")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 60"), "n"), QStringList{QStringLiteral("75")});
+        QVERIFY(branch.files().isEmpty());
     }
 
     // A branch's accounts reach the central branch and the central
