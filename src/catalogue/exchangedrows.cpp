@@ -63,7 +63,10 @@ void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int u
         const auto first = db.firstRow(
             db.dialect().limit(QStringLiteral("SELECT SUPPLIERCOST FROM STOCKMAST WHERE PRODUCTCODE = ? AND PACKSIZE = ? ORDER BY WAREHOUSEID"), 1),
             {l.productCode, l.packSize.toVariant()});
-        if (!first || (!first->value(0).isNull() && Money::fromVariant(first->value(0)).isZero())) throw AppError::typeMismatch();
+        if (!first || (!first->value(0).isNull() && Money::fromVariant(first->value(0)).isZero()))
+            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (the supplier cost of product %1, pack size %2, is not a number)")
+                                                       .arg(l.productCode)
+                                                       .arg(l.packSize.toString()));
     }
     if (repriceFirstLine(db, l, userId) == 0) {
         // No line of that pack size: one of 0 units in the main warehouse.
