@@ -8,8 +8,8 @@
 //    same rows upserted bare (one INSERT ... ON CONFLICT DO UPDATE a row) in
 //    one transaction into a second empty branch.
 // Between rounds, outside the timing, the upload date goes back and the
-// files go (export), or both branches' catalogues are emptied and the file
-// is put back under its received name (import).
+// files go (export), or two new branches are made and the file is put back
+// under its received name (import).
 //   QM_BENCH_PRODUCTS=100000 QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_exchangeproducts
 #include "benchsupport.h"
 #include "shopcatalogue.h"
@@ -87,14 +87,6 @@ Branch branch(const QString& engine)
     r.upgrade(*b.db);
     controls(*b.db, 2);
     return b;
-}
-
-void emptyCatalogue(DbConnection& db)
-{
-    Transaction tx(db);
-    db.execute(QStringLiteral("DELETE FROM STOCKMAST"));
-    db.execute(QStringLiteral("DELETE FROM PRODUCTS"));
-    tx.commit();
 }
 
 QString whole(const RowReader& r, int c) { return r.isNull(c) ? QString() : QString::number(r.int64(c)); }
@@ -215,10 +207,6 @@ void importRun(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
     Shop& sh = shop(engine);
-    if (!sh.floorBranch.db) {
-        sh.floorBranch = branch(engine);
-        sh.pathBranch = branch(engine);
-    }
     QTemporaryDir central, received;
     sh.c->execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 1"), {kSince});
     const ExportResult made = createExportFile(*sh.c, {central.path(), 1, loadExportFlags(*sh.c), kToday});
@@ -244,8 +232,14 @@ void importRun(benchmark::State& s, const QString& engine)
             records = r.records;
         },
         [&] {
-            emptyCatalogue(*sh.floorBranch.db);
-            emptyCatalogue(*sh.pathBranch.db);
+            // Two new branches, as a first import finds them (an emptied
+            // table would carry statistics of none).
+            for (Branch* b : {&sh.floorBranch, &sh.pathBranch}) {
+                b->db.reset();  // the connection before its database
+                b->database.reset();
+            }
+            sh.floorBranch = branch(engine);
+            sh.pathBranch = branch(engine);
             QFile out(name);
             if (!out.open(QIODevice::WriteOnly)) throw std::runtime_error("received file");
             out.write(bytes);

@@ -77,7 +77,6 @@ void saveExchangedStockLine(DbConnection& db, const ExchangedStockLine& l, int u
         m.created = NewStockLine{*l.supplierCost, l.costInForex, l.costPrice, l.priceB4Tax, l.sellingPrice, {}, {}};
         m.stamp = StockStamp{userId, l.changed, l.time, true};
         postStock(db, std::span<const StockMovement>(&m, 1));
-        repriceFirstLine(db, l, userId);  // its time of day
     }
     tx.commit();
 }

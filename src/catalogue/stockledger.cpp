@@ -173,15 +173,17 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
                                       !newBatch.isEmpty() ? QVariant(newBatch) : QVariant(QMetaType(QMetaType::QString)),
                                       dateOrNull(newExpiry),
                                       f.stamp ? QVariant(f.stamp->userId) : QVariant(QMetaType(QMetaType::Int)),
-                                      dateOrNull(f.stamp ? f.stamp->date : QDate())};
+                                      dateOrNull(f.stamp ? f.stamp->date : QDate()),
+                                      f.stamp && f.stamp->stampsTime && f.stamp->time.isValid() ? QVariant(f.stamp->time)
+                                                                                               : QVariant(QMetaType(QMetaType::QTime))};
             // Another workstation making the same line meanwhile: its line
             // takes these units.
             QVariantList update{f.units.toVariant()};
             update += keyBinds(key);
             insertOrUpdate(db,
                            QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
-                                          "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                                          "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
                            insert, QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))") + kKeyWhere, update);
             const Quantity now = Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + kKeyWhere, keyBinds(key)));
             posted.append(PostedLine{key, true, true, now - f.units, now});
