@@ -35,7 +35,8 @@ void exportDebtorLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     RowReader r(db,
                 QStringLiteral("SELECT ACCOUNTID, CLASSCODE, FIRSTNAME, SURNAME, IDNO, TITLE, STREET, AREA, CITY, TEL, CREDITLIMIT, EMP_NAME, "
-                               "ONHOLD, EMAIL, TIMETRANS FROM DEBTORS WHERE TIMETRANS >= ? ORDER BY ACCOUNTID"),
+                               "ONHOLD, EMAIL, TIMETRANS FROM DEBTORS WHERE %1 ORDER BY ACCOUNTID")
+                    .arg(db.dialect().fewRows(QStringLiteral("TIMETRANS >= ?"))),
                 {f.since});
     while (r.next()) {
         out.write(RecordType::Debtor,

@@ -32,6 +32,10 @@ qint16 smallWhole(double value)
     return static_cast<qint16>(std::nearbyint(inRange(value, std::numeric_limits<qint16>::max())));
 }
 
+// The rows changed since the since-date, found through the date index: a
+// day's changes are few among the catalogue's rows.
+QString changedSince(DbConnection& db) { return db.dialect().fewRows(QStringLiteral("TIMETRANS >= ?")); }
+
 // Codes 10 and below are the money rows' own: never sent, never taken.
 void checkProductCode(qint32 code)
 {
@@ -47,8 +51,9 @@ void exportProductLines(DbConnection& db, const ExportFile& f, LineSink& out)
     RowReader r(db,
                 QStringLiteral("SELECT PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, SUPPLIERCODE, "
                                "MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, REORDERLEVEL, "
-                               "REORDERQUANTITY, DISCONTINUEDON, TIMETRANS FROM PRODUCTS WHERE TIMETRANS >= ? AND PRODUCTCODE > 10 "
-                               "ORDER BY PRODUCTCODE"),
+                               "REORDERQUANTITY, DISCONTINUEDON, TIMETRANS FROM PRODUCTS WHERE %1 AND PRODUCTCODE > 10 "
+                               "ORDER BY PRODUCTCODE")
+                    .arg(changedSince(db)),
                 {f.since});
     while (r.next()) {
         out.write(RecordType::Product,
@@ -103,7 +108,8 @@ void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
 {
     RowReader r(db,
                 QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, SUPPLIERCOST, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS, TTIME "
-                               "FROM STOCKMAST WHERE TIMETRANS >= ? AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID"),
+                               "FROM STOCKMAST WHERE %1 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID")
+                    .arg(changedSince(db)),
                 {f.since});
     while (r.next()) {
         out.write(RecordType::StockLine, {whole(r, 0), regional(r, 1), regional(r, 2), regional(r, 3), regional(r, 4), regional(r, 5),
