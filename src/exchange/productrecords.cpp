@@ -19,14 +19,15 @@ QString plain(const RowReader& r, int c) { return r.isNull(c) ? QString() : plai
 QString regional(const RowReader& r, int c) { return r.isNull(c) ? QString() : regionalNumber(r.money(c).toString()); }
 QString day(const RowReader& r, int c) { return r.isNull(c) ? QString() : dayText(r.day(c)); }
 
-// A field read as a number that lands in a column of `limit`: rounded half
-// to even, beyond the column's range an overflow.
+// A number read from a field for a column that holds up to `limit` either
+// way; beyond it an overflow.
 double inRange(double value, double limit)
 {
     if (!std::isfinite(value) || std::fabs(value) > limit) throw AppError::overflow();
     return value;
 }
 
+// The same for a 16-bit column, rounded half to even.
 qint16 smallWhole(double value)
 {
     return static_cast<qint16>(std::nearbyint(inRange(value, std::numeric_limits<qint16>::max())));
