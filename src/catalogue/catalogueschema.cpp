@@ -124,12 +124,19 @@ void changedSinceIndexes(DbConnection& db)
     db.ddl(QStringLiteral("CREATE INDEX IX_DEPARTMENTS_TIMETRANS ON DEPARTMENTS (TIMETRANS, DEPTID)"));
 }
 
+// The branch exchange sends the products and stock lines changed since a day.
+void productsChangedSince(DbConnection& db)
+{
+    db.ddl(QStringLiteral("CREATE INDEX IX_PRODUCTS_TIMETRANS ON PRODUCTS (TIMETRANS, PRODUCTCODE)"));
+    db.ddl(QStringLiteral("CREATE INDEX IX_STOCKMAST_TIMETRANS ON STOCKMAST (TIMETRANS)"));
+}
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
     return SchemaModule{QStringLiteral("catalogue"),
-                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}}};
+                        {{1, createV1}, {2, foldedIndexes}, {3, finderNameOrder}, {4, uniqueStockLines}, {5, productsByBin}, {6, changedSinceIndexes}, {7, productsChangedSince}}};
 }
 
 }  // namespace qm::catalogue

@@ -1,7 +1,6 @@
 #include "catalogue/stockledger.h"
 
 #include "core/dbconnection.h"
-#include "core/upsert.h"
 
 #include <QSqlQuery>
 #include <map>
@@ -173,16 +172,32 @@ QList<PostedLine> postStock(DbConnection& db, std::span<const StockMovement> mov
                                       !newBatch.isEmpty() ? QVariant(newBatch) : QVariant(QMetaType(QMetaType::QString)),
                                       dateOrNull(newExpiry),
                                       f.stamp ? QVariant(f.stamp->userId) : QVariant(QMetaType(QMetaType::Int)),
-                                      dateOrNull(f.stamp ? f.stamp->date : QDate())};
-            // Another workstation making the same line meanwhile: its line
-            // takes these units.
+                                      dateOrNull(f.stamp ? f.stamp->date : QDate()),
+                                      f.stamp && f.stamp->stampsTime && f.stamp->time.isValid() ? QVariant(f.stamp->time)
+                                                                                               : QVariant(QMetaType(QMetaType::QTime))};
+            // The probe above found no line: it is added at once. Another
+            // workstation making the same line meanwhile: its line takes
+            // these units.
+            std::optional<AppError> conflict;
+            try {
+                Savepoint sp(db);
+                db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
+                                          "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS, TTIME) "
+                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+                           insert);
+                sp.release();
+            } catch (const AppError& e) {
+                if (!isKeyConflict(e)) throw;
+                conflict = e;
+            }
+            if (!conflict) {
+                posted.append(PostedLine{key, true, true, Quantity(), f.units});
+                continue;
+            }
             QVariantList update{f.units.toVariant()};
             update += keyBinds(key);
-            insertOrUpdate(db,
-                           QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, "
-                                          "COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, BATCHEXPIRY, USERID, TIMETRANS) "
-                                          "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                           insert, QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))") + kKeyWhere, update);
+            if (db.execute(QStringLiteral("UPDATE STOCKMAST SET QUANTITY = COALESCE(QUANTITY, 0) + CAST(? AS NUMERIC(19,4))") + kKeyWhere, update) < 1)
+                throw *conflict;
             const Quantity now = Quantity::fromVariant(db.scalar(QStringLiteral("SELECT QUANTITY FROM STOCKMAST") + kKeyWhere, keyBinds(key)));
             posted.append(PostedLine{key, true, true, now - f.units, now});
             continue;

@@ -77,7 +77,7 @@ struct StockStamp {
     QDate date;
     QTime time;
     // A stock movement stamps the line's time of day (TTIME) too: a despatch
-    // to another branch does.
+    // to another branch does (and a line the movement makes has it).
     bool stampsTime = false;
 };
 

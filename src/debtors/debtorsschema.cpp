@@ -106,11 +106,14 @@ void fiscalPeriods(DbConnection& db)
     openUpgradeYear(db, today.year(), today);
 }
 
+// The branch exchange sends the accounts changed since a day.
+void changedSinceIndex(DbConnection& db) { db.ddl(QStringLiteral("CREATE INDEX IX_DEBTORS_TIMETRANS ON DEBTORS (TIMETRANS, ACCOUNTID)")); }
+
 }  // namespace
 
 SchemaModule schemaModule()
 {
-    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}}};
+    return SchemaModule{QStringLiteral("debtors"), {{1, createV1}, {2, createV2}, {3, foldedIndexes}, {4, chooserNameOrder}, {5, fiscalPeriods}, {6, changedSinceIndex}}};
 }
 
 }  // namespace qm::debtors

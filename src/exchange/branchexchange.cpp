@@ -3,6 +3,8 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/valueconv.h"
+#include "exchange/debtorrecords.h"
+#include "exchange/productrecords.h"
 #include "catalogue/departments.h"
 #include "core/upsert.h"
 #include "reference/branches.h"
@@ -259,6 +261,11 @@ const QList<RecordKind>& recordKinds()
          importManufacturerLine},
         {RecordType::DrugForm, [](const ExportFlags& f, bool central) { return central && f.department; }, exportDrugFormLines,
          importDrugFormLine},
+        {RecordType::Product, [](const ExportFlags& f, bool central) { return central && f.product; }, exportProductLines,
+         importProductLine},
+        {RecordType::StockLine, [](const ExportFlags& f, bool central) { return central && f.product; }, exportStockLines,
+         importStockLine},
+        {RecordType::Debtor, [](const ExportFlags& f, bool) { return f.debtors; }, exportDebtorLines, importDebtorLine},
         {RecordType::Transaction, [](const ExportFlags& f, bool central) { return !central && f.sales; }, exportTransactionLines,
          importTransactionLine},
         {RecordType::PriceChange, [](const ExportFlags& f, bool central) { return central && f.product; }, exportPriceChangeLines,

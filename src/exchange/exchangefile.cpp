@@ -1,6 +1,7 @@
 #include "exchange/exchangefile.h"
 
 #include "core/apperror.h"
+#include "core/rowreader.h"
 #include "core/workstation.h"
 
 #include <QDateTime>
@@ -129,6 +130,39 @@ QString dayText(const QVariant& value)
         .arg(d.day(), 2, 10, QLatin1Char('0'))
         .arg(QString::fromLatin1(kExchangeMonths[d.month() - 1]))
         .arg(d.year(), 4, 10, QLatin1Char('0'));
+}
+
+QString regionalNumber(const QVariant& value)
+{
+    QString s = plainNumber(value);
+    if (s.startsWith(QLatin1Char('.'))) s.prepend(QLatin1Char('0'));
+    else if (s.startsWith(QLatin1String("-."))) s.insert(1, QLatin1Char('0'));
+    return s;
+}
+
+QString regionalDate(const QVariant& value)
+{
+    const QString day = dayText(value);
+    if (day.isEmpty()) return day;
+    QTime time;
+    if (value.metaType().id() == QMetaType::QDateTime) time = value.toDateTime().time();
+    else if (value.metaType().id() == QMetaType::QString) time = QDateTime::fromString(value.toString(), Qt::ISODate).time();
+    if (!time.isValid() || time == QTime(0, 0)) return day;
+    return day + QLatin1Char(' ') + time.toString(QStringLiteral("HH:mm:ss"));
+}
+
+QString regionalTime(const QVariant& value)
+{
+    if (value.isNull() || !value.isValid()) return {};
+    QTime t;
+    if (value.metaType().id() == QMetaType::QTime) t = value.toTime();
+    else if (value.metaType().id() == QMetaType::QDateTime) t = value.toDateTime().time();
+    else {
+        const QString text = value.toString().trimmed();
+        t = QTime::fromString(text.left(8), QStringLiteral("HH:mm:ss"));
+        if (!t.isValid()) t = QTime::fromString(text, Qt::ISODate);
+    }
+    return t.isValid() ? t.toString(QStringLiteral("HH:mm:ss")) : textField(value);
 }
 
 QByteArray exchangeCodePage()
@@ -297,5 +331,9 @@ QVariant FieldReader::numberOrZero()
     const auto n = parseNumber(take("number"));
     return n ? QVariant(*n) : QVariant(0);
 }
+
+QString columnText(const RowReader& r, int column) { return r.isNull(column) ? QString() : textField(r.text(column)); }
+
+QString columnWhole(const RowReader& r, int column) { return r.isNull(column) ? QString() : QString::number(r.int64(column)); }
 
 }  // namespace qm::exchange

@@ -16,6 +16,10 @@
 #include <QVariant>
 #include <optional>
 
+namespace qm {
+class RowReader;
+}
+
 namespace qm::exchange {
 
 // The record types, by the number at the head of each line.
@@ -45,9 +49,20 @@ QString textField(const QVariant& value);
 // significant digits, no zero before the point of a value between -1 and 1
 // (".5"). Text is read as a number first; text that is not a number throws.
 QString plainNumber(const QVariant& value);
+// A column of a row read for export: a Null sent empty; else the text as a
+// text field, or the whole number written plainly.
+QString columnText(const RowReader& r, int column);
+QString columnWhole(const RowReader& r, int column);
 // "dd-MMM-yyyy" (English month abbreviations); the time of day is dropped.
 // Null or not a date: empty.
 QString dayText(const QVariant& value);
+// The workstation's own text of a value, kept the same on every branch: a
+// number as plainNumber but with its zero before the point ("0.5"); a date
+// as dayText, followed by " hh:mm:ss" when the time of day is not midnight;
+// a time of day as "hh:mm:ss". Null: empty.
+QString regionalNumber(const QVariant& value);
+QString regionalDate(const QVariant& value);
+QString regionalTime(const QVariant& value);
 
 // One line of the file, CR LF included, in the file's single-byte code page:
 // "N: " and the fields (type 10 and over: "NN:" with no blank).

@@ -367,10 +367,11 @@ private Q_SLOTS:
             e.db().ddl(QStringLiteral("DROP TABLE ACC_ACCOUNTINGPERIODS"));
         }
         e.db().execute(QStringLiteral("UPDATE QM_SCHEMA SET VERSION = 4 WHERE MODULE = 'debtors'"));
+        e.db().ddl(QStringLiteral("DROP INDEX IX_DEBTORS_TIMETRANS"));  // a later step's
         SchemaRegistry again;
         again.add(debtors::schemaModule());
         again.upgrade(e.db());
-        QCOMPARE(SchemaRegistry::installedVersion(e.db(), QStringLiteral("debtors")), 5);
+        QCOMPARE(SchemaRegistry::installedVersion(e.db(), QStringLiteral("debtors")), debtors::schemaModule().steps.last().version);
 
         const QStringList years = e.rows(QStringLiteral("SELECT FISCALSTART, FISCALEND FROM ACC_FISCALPERIODS"));
         const QStringList periods = e.rows(QStringLiteral("SELECT ACCPERIODID, STARTDATE, ENDDATE FROM ACC_ACCOUNTINGPERIODS ORDER BY ACCPERIODID"));

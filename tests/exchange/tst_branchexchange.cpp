@@ -49,7 +49,8 @@ struct Branch {
                                  "VALUES (?, ?, ?, '1 Main Rd', NULL, 'Harare', '024 555', 1, 'REG-1')"),
                   {no, QStringLiteral("Branch %1").arg(no), QStringLiteral("B%1").arg(no)});
         d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
-        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 0"), {QDate(2026, 12, 1)});
+        // These branches keep no debtor accounts: none are sent.
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 0, INFODEBTORS = 0"), {QDate(2026, 12, 1)});
         comms = QDir(env->folder()).filePath(QStringLiteral("Comms"));
         QDir().mkpath(comms);
     }

@@ -67,7 +67,7 @@ struct Branch {
         d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, BRCODE, LOCAL) VALUES (?, 'The other', 'O', 0)"),
                   {no == central ? 3 : central});
         d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
-        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 1200, NEXTTRANSACTIONNO = 1300"),
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 17, LASTTRANSNOSENT = 1200, NEXTTRANSACTIONNO = 1300, INFODEBTORS = 0"),
                   {QDate(2026, 12, 7)});
         d.execute(QStringLiteral("DELETE FROM TRANTYPE"));
         // Categories: sale, cash pick-up, supplier payment, below 1, 12, none.

@@ -1,0 +1,146 @@
+#include "exchange/productrecords.h"
+
+#include "catalogue/exchangedrows.h"
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/rowreader.h"
+
+#include <cmath>
+#include <limits>
+
+namespace qm::exchange {
+
+namespace {
+
+// The value forms of one column of the row in hand (a Null column: empty).
+QString plain(const RowReader& r, int c) { return r.isNull(c) ? QString() : plainNumber(r.money(c).toString()); }
+QString regional(const RowReader& r, int c) { return r.isNull(c) ? QString() : regionalNumber(r.money(c).toString()); }
+QString day(const RowReader& r, int c) { return r.isNull(c) ? QString() : dayText(r.day(c)); }
+
+// A number read from a field for a column that holds up to `limit` either
+// way; beyond it an overflow.
+double inRange(double value, double limit)
+{
+    if (!std::isfinite(value) || std::fabs(value) > limit) throw AppError::overflow();
+    return value;
+}
+
+// The same for a 16-bit column, rounded half to even.
+qint16 smallWhole(double value)
+{
+    return static_cast<qint16>(std::nearbyint(inRange(value, std::numeric_limits<qint16>::max())));
+}
+
+// The rows changed since the since-date, found through the date index: a
+// day's changes are few among the catalogue's rows.
+QString changedSince(DbConnection& db) { return db.dialect().fewRows(QStringLiteral("TIMETRANS >= ?")); }
+
+// Codes 10 and below are the money rows' own: never sent, never taken.
+void checkProductCode(qint32 code)
+{
+    if (code <= 10)
+        throw AppError(AppError::InvalidArgument,
+                       QStringLiteral("Invalid procedure call or argument (product code %1 is a system code and is not taken)").arg(code));
+}
+
+}  // namespace
+
+void exportProductLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    RowReader r(db,
+                QStringLiteral("SELECT PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, SUPPLIERCODE, "
+                               "MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, REORDERLEVEL, "
+                               "REORDERQUANTITY, DISCONTINUEDON, TIMETRANS FROM PRODUCTS WHERE %1 AND PRODUCTCODE > 10 "
+                               "ORDER BY PRODUCTCODE")
+                    .arg(changedSince(db)),
+                {f.since});
+    while (r.next()) {
+        out.write(RecordType::Product,
+                  {columnWhole(r, 0), columnText(r, 1),
+                   // The name's first 40 characters, then trimmed.
+                   r.isNull(2) ? QString() : textField(r.text(2).left(40)), columnText(r, 3), columnText(r, 4), columnText(r, 5), columnText(r, 6),
+                   columnWhole(r, 7), columnWhole(r, 8), columnWhole(r, 9), columnWhole(r, 10), columnText(r, 11), columnText(r, 12), columnText(r, 13), columnWhole(r, 14),
+                   plain(r, 15), plain(r, 16), plain(r, 17), QString(),
+                   r.isNull(18) ? QString() : regionalDate(r.dateTime(18)), day(r, 19)});
+    }
+}
+
+void importProductLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    catalogue::ExchangedProduct p;
+    p.code = r.wholeNumber();
+    checkProductCode(p.code);
+    p.barCode = r.text();
+    p.name = r.text();
+    p.altName = r.text();
+    p.formCode = r.text();
+    p.strength = r.text();
+    p.namasCode = r.text();
+    p.supplierCode = r.wholeNumber();
+    // The manufacturer's code as text: empty is none (0).
+    const QString manufacturer = r.text();
+    if (!manufacturer.isEmpty()) {
+        const auto code = FieldReader::roundedWhole(manufacturer);
+        if (!code) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 9, \"%1\", is not a manufacturer's code)").arg(manufacturer));
+        p.manuCode = static_cast<qint32>(inRange(double(*code), std::numeric_limits<qint32>::max()));
+    }
+    p.deptId = r.wholeNumber();
+    p.locationId = r.wholeNumber();
+    p.drugSchedule = r.text();
+    p.theraCode = r.text();
+    p.counsellingCode = r.text();
+    p.taxCode = smallWhole(r.leadingNumber());
+    p.markUp = Money::fromDouble(inRange(r.leadingNumber(), 1e14));
+    r.text();  // reorder level: the branch keeps its own
+    r.text();  // reorder quantity
+    r.text();  // (always empty)
+    // A discontinued date, when one is sent (the date alone).
+    const QString discontinued = r.text();
+    if (const auto d = FieldReader::parseDate(discontinued.section(QLatin1Char(' '), 0, 0)); d && !discontinued.isEmpty())
+        p.discontinuedOn = *d;
+    p.changed = r.dayDate();
+    catalogue::saveExchangedProduct(db, p, line.userId);
+}
+
+void exportStockLines(DbConnection& db, const ExportFile& f, LineSink& out)
+{
+    RowReader r(db,
+                QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, SUPPLIERCOST, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, TIMETRANS, TTIME "
+                               "FROM STOCKMAST WHERE %1 AND PRODUCTCODE > 10 ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID")
+                    .arg(changedSince(db)),
+                {f.since});
+    while (r.next()) {
+        out.write(RecordType::StockLine, {columnWhole(r, 0), regional(r, 1), regional(r, 2), regional(r, 3), regional(r, 4), regional(r, 5),
+                                          plain(r, 6), day(r, 7), r.isNull(8) ? QString() : regionalTime(r.time(8))});
+    }
+}
+
+void importStockLine(DbConnection& db, const ImportLine& line)
+{
+    FieldReader r(line.text);
+    catalogue::ExchangedStockLine s;
+    s.productCode = r.wholeNumber();
+    checkProductCode(s.productCode);
+    const QString pack = r.text();
+    const auto packSize = FieldReader::parseNumber(pack);
+    if (!packSize) throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 2, \"%1\", is not a number)").arg(pack));
+    s.packSize = Quantity::fromDouble(inRange(*packSize, 1e14));
+    // The supplier cost is read only where the line takes it.
+    if (const auto cost = FieldReader::parseNumber(r.text())) s.supplierCost = Money::fromDouble(inRange(*cost, 1e14));
+    s.costInForex = Money::fromDouble(inRange(r.number(), 1e14));
+    s.costPrice = Money::fromDouble(inRange(r.number(), 1e14));
+    s.priceB4Tax = Money::fromDouble(inRange(r.number(), 1e14));
+    s.sellingPrice = Money::fromDouble(inRange(r.number(), 1e14));
+    s.changed = r.dayDate();
+    const QString time = r.rest();
+    if (!time.isEmpty()) {
+        s.time = QTime::fromString(time, QStringLiteral("H:mm:ss"));
+        if (!s.time.isValid()) s.time = QTime::fromString(time, QStringLiteral("H:mm"));
+        if (!s.time.isValid())
+            throw AppError(AppError::TypeMismatch, QStringLiteral("Type mismatch (field 9, \"%1\", is not a time of day)").arg(time));
+    }
+    catalogue::saveExchangedStockLine(db, s, line.userId);
+}
+
+}  // namespace qm::exchange

@@ -1,0 +1,496 @@
+// Products, stock-line prices and debtor accounts between branches, each
+// branch its own database and program folder: the lines as the export
+// writes them, byte for byte, and how the receiving branch applies them
+// (new and known rows, the columns it keeps, the lines that fail and leave
+// the file to be read again).
+#include "core/apperror.h"
+#include "core/dbconnection.h"
+#include "core/money.h"
+#include "core/schema.h"
+#include "catalogue/catalogueschema.h"
+#include "debtors/debtorsschema.h"
+#include "exchange/branchexchange.h"
+#include "exchange/exchangeschema.h"
+#include "ledger/ledgerschema.h"
+#include "reference/referenceschema.h"
+#include "stock/stockschema.h"
+#include "transactions/transactionsschema.h"
+#include "suppliers/suppliersschema.h"
+#include "testmain.h"
+#include "testsupport.h"
+
+#include <QDir>
+#include <QFile>
+#include <QtTest>
+#include <atomic>
+#include <memory>
+#include <thread>
+
+namespace tst_exchangerecords {
+
+using namespace qm;
+using namespace qm::exchange;
+
+const QDate kToday(2026, 12, 14);
+const int kOperator = 9;
+
+// One value of a row as the tests compare it, whichever engine gave it:
+// t text, i whole number, n amount (as "0.5"), d day, h time of day; Null "-".
+QString cell(const QVariant& v, char kind)
+{
+    if (v.isNull()) return QStringLiteral("-");
+    switch (kind) {
+    case 'i': return QString::number(v.toLongLong());
+    case 'n': return regionalNumber(Money::fromVariant(v).toString());
+    case 'd': {
+        const QDateTime dt = v.toDateTime();
+        return (dt.isValid() ? dt.date() : v.toDate()).toString(Qt::ISODate);
+    }
+    case 'h': return regionalTime(v);
+    default: return v.toString();
+    }
+}
+
+struct Branch {
+    std::unique_ptr<test::TestEnv> env;
+    std::shared_ptr<DbConnection> connection;  // this branch's own, beside the other branch's
+    int number = 0;
+    QString comms;
+    Branch(int no, int central, const QList<int>& others) : number(no)
+    {
+        env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), catalogue::schemaModule(),
+                                                                  catalogue::suppliers::schemaModule(), ledger::schemaModule(),
+                                                                  debtors::schemaModule(), stock::schemaModule(),
+                                                                  pos::transactionsSchemaModule(), exchange::schemaModule()});
+        connection = env->openSecond();
+        DbConnection& d = db();
+        d.execute(QStringLiteral("DELETE FROM BRANCHES"));
+        d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 1)"), {no, QStringLiteral("Branch %1").arg(no)});
+        for (const int other : others)
+            d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 0)"),
+                      {other, QStringLiteral("Branch %1").arg(other)});
+        d.execute(QStringLiteral("UPDATE SETUP SET CENTRALBRANCHNO = ?"), {central});
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 4, LASTTRANSNOSENT = 0, INFOSUPPLIER = 0, INFODEPT = 0, "
+                                 "INFOPRODUCT = 1, INFOSTOCKS = 0, INFODEBTORS = 1, INFOSALES = 0, FIRSTDAY = ?, LASTDAY = ?"),
+                  {QDate(2026, 12, 1), QDate(2026, 11, 1), QDate(2026, 11, 30)});
+        // The system account, changed long ago: it does not travel here.
+        d.execute(QStringLiteral("UPDATE DEBTORS SET TIMETRANS = ?"), {QDate(2000, 1, 1)});
+        comms = QDir(env->folder()).filePath(QStringLiteral("Comms"));
+        QDir().mkpath(comms);
+    }
+    DbConnection& db() const { return *connection; }
+    QStringList rows(const QString& sql, const char* kinds, const QVariantList& binds = {}) const
+    {
+        QStringList out;
+        QSqlQuery q = db().exec(sql, binds);
+        while (q.next()) {
+            QStringList cells;
+            for (int c = 0; kinds[c]; ++c) cells << cell(q.value(c), kinds[c]);
+            out << cells.join(QLatin1Char('|'));
+        }
+        return out;
+    }
+    QByteArray exportRun() const
+    {
+        const ExportResult r = createExportFile(db(), {comms, number, loadExportFlags(db()), kToday});
+        if (r.files.size() != 1) return QByteArrayLiteral("files: ") + QByteArray::number(r.files.size());
+        QFile f(r.files.first());
+        if (!f.open(QIODevice::ReadOnly)) return {};
+        const QByteArray bytes = f.readAll();
+        f.remove();
+        return bytes;
+    }
+    // A received file, as the carrying step names it (file number 7).
+    void put(int source, const QByteArray& bytes) const
+    {
+        QFile f(QDir(comms).filePath(exchangeFileName(QLatin1Char('A'), source, number, 7)));
+        if (f.open(QIODevice::WriteOnly)) f.write(bytes);
+    }
+    // A received file applied as the import run reads it.
+    ImportedFile receive(int source, const QByteArray& bytes) const
+    {
+        put(source, bytes);
+        return importBranchFile(db(), {comms, number, kOperator, kToday}, source, 7);
+    }
+    QStringList files() const { return QDir(comms).entryList(QDir::Files | QDir::Hidden); }
+    QStringList quantities() const
+    {
+        return rows(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY FROM STOCKMAST ORDER BY PRODUCTCODE, PACKSIZE, WAREHOUSEID"),
+                    "inin");
+    }
+};
+
+// The lines of the given types, in file order.
+QByteArray linesOf(const QByteArray& file, const QList<QByteArray>& heads)
+{
+    QByteArray out;
+    for (const QByteArray& line : file.split('\n'))
+        for (const QByteArray& head : heads)
+            if (line.startsWith(head)) out += line + '\n';
+    return out;
+}
+
+void addProduct(DbConnection& db, int code, const QVariantList& values)
+{
+    db.execute(QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, "
+                              "SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, "
+                              "REORDERLEVEL, REORDERQUANTITY, DISCONTINUEDON, USERID, TIMETRANS, UNITOFMEASURE) "
+                              "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               QVariantList{code} + values);
+}
+
+void addStockLine(DbConnection& db, int code, const QString& pack, int warehouse, const QVariantList& values)
+{
+    db.execute(QStringLiteral("INSERT INTO STOCKMAST (PRODUCTCODE, PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, COSTPRICE, "
+                              "PRICEB4TAX, SELLINGPRICE, BATCHNO, USERID, TIMETRANS, TTIME) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               QVariantList{code, pack, warehouse} + values);
+}
+
+void addDebtor(DbConnection& db, int id, const QVariantList& values)
+{
+    db.execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, FIRSTNAME, SURNAME, IDNO, TITLE, STREET, AREA, CITY, TEL, "
+                              "CREDITLIMIT, EMP_NAME, EMP_STREET, EMP_TEL, REF_NAME, REF_TEL, ONHOLD, EMAIL, CELLPHONENO, GLACCOUNTID, "
+                              "USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
+               QVariantList{id} + values);
+}
+
+const QVariant kNull;
+QVariant nullDate() { return QVariant(QMetaType(QMetaType::QDate)); }
+QVariant nullTime() { return QVariant(QMetaType(QMetaType::QTime)); }
+QVariant nullText() { return QVariant(QMetaType(QMetaType::QString)); }
+QVariant nullInt() { return QVariant(QMetaType(QMetaType::Int)); }
+
+const QString kProductRow = QStringLiteral(
+    "SELECT BARCODE, PRODUCTNAME, ALT_PRODUCTNAME, FORMCODE, STRENGTH, NAMASCODE, SUPPLIERCODE, MANUCODE, DEPTID, LOCATIONID, "
+    "DRUGSCHEDULE, THERACODE, COUNSELLINGCODE, TAXCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, DISCONTINUEDON, USERID, TIMETRANS, "
+    "UNITOFMEASURE FROM PRODUCTS WHERE PRODUCTCODE = 20");
+const char* const kProductKinds = "ttttttiiiitttinnndidt";
+
+const QString kStockRows = QStringLiteral(
+    "SELECT PACKSIZE, WAREHOUSEID, QUANTITY, SUPPLIERCOST, COSTINFOREX, COSTPRICE, PRICEB4TAX, SELLINGPRICE, BATCHNO, USERID, "
+    "TIMETRANS, TTIME FROM STOCKMAST WHERE PRODUCTCODE = 30 ORDER BY PACKSIZE, WAREHOUSEID");
+const char* const kStockKinds = "ninnnnnntidh";
+
+const QString kDebtorRow = QStringLiteral(
+    "SELECT ACCOUNTNO, CLASSCODE, FIRSTNAME, SURNAME, IDNO, TITLE, STREET, AREA, CITY, TEL, CREDITLIMIT, EMP_NAME, EMP_STREET, EMP_AREA, "
+    "EMP_CITY, EMP_TEL, REF_NAME, REF_STREET, REF_AREA, REF_CITY, REF_TEL, ONHOLD, EMAIL, CELLPHONENO, GLACCOUNTID, USERID, TIMETRANS "
+    "FROM DEBTORS WHERE ACCOUNTID = ?");
+const char* const kDebtorKinds = "tittttttttnttttttttttittiid";
+const QString kBalanceRows = QStringLiteral(
+    "SELECT OPENING_BALANCE, CURRENT_BALANCE, ARREARS_CURRENT, ARREARS_30DAYS, ARREARS_60DAYS, ARREARS_90DAYS, ARREARS_120DAYS, "
+    "CUTOFF_DATE, FIRST_DAY FROM DEBTOR_BALS WHERE ACCOUNTID = ?");
+const char* const kBalanceKinds = "nnnnnnndd";
+
+class TstExchangeRecords : public QObject {
+    Q_OBJECT
+private slots:
+    // The central branch's products and stock lines changed on or after
+    // the since-date, as written; carried to a branch and applied there,
+    // where no stock quantity moves.
+    void productsAndStockLinesCrossToABranch()
+    {
+        Branch central(1, 1, {2});
+        DbConnection& c = central.db();
+        const QString name40 = QStringLiteral("Aspirin 300mg Dispersible Tablets, 24s  ");
+        addProduct(c, 10, {QStringLiteral("CASH"), QStringLiteral("Cash"), kNull, kNull, kNull, kNull, 0, 0, 0, 0, kNull, kNull, kNull, 0, 0,
+                           0, 0, nullDate(), 1, QDate(2026, 12, 5), kNull});
+        addProduct(c, 11, {QStringLiteral("6001"), name40, QStringLiteral("Asp"), QStringLiteral("TAB"), QStringLiteral("300mg"),
+                           QStringLiteral("N1"), 7, 3, 4, 5, QStringLiteral("S1"), QStringLiteral("T"), QStringLiteral("C"), 1,
+                           QStringLiteral("0.5"), QStringLiteral("2.5"), 10, QDateTime(QDate(2026, 11, 30), QTime(14, 30)), 1,
+                           QDate(2026, 12, 5), QStringLiteral("EA")});
+        addProduct(c, 12, {nullText(), QStringLiteral("Plain"), nullText(), nullText(), nullText(), nullText(), 7, nullInt(), 4, 5,
+                           nullText(), nullText(), nullText(), 0, QStringLiteral("-0.25"), kNull, kNull, nullDate(), 1, QDate(2026, 12, 1),
+                           kNull});
+        addProduct(c, 13, {QStringLiteral("6003"), QStringLiteral("Old"), kNull, kNull, kNull, kNull, 7, 3, 4, 5, kNull, kNull, kNull, 0, 0,
+                           0, 0, nullDate(), 1, QDate(2026, 11, 30), kNull});
+        addStockLine(c, 10, QStringLiteral("1"), 1, {0, 0, 0, 0, 0, 0, kNull, 1, QDate(2026, 12, 5), nullTime()});
+        addStockLine(c, 11, QStringLiteral("1"), 1, {40, QStringLiteral("12.5"), 0, QStringLiteral("10.25"), QStringLiteral("0.5"),
+                                                    QStringLiteral("14.95"), QStringLiteral("B1"), 1, QDate(2026, 12, 5), QTime(9, 5, 3)});
+        addStockLine(c, 11, QStringLiteral("0.5"), 2, {6, kNull, 1, 2, 3, QStringLiteral("0.75"), kNull, 1, QDate(2026, 12, 2), nullTime()});
+        addStockLine(c, 13, QStringLiteral("1"), 1, {1, 1, 1, 1, 1, 1, kNull, 1, QDate(2026, 11, 30), nullTime()});
+
+        const QByteArray file = central.exportRun();
+        // The system code and the rows changed before the since-date stay;
+        // the name's first 40 characters, its comma a blank; a Null column an
+        // empty field; field 19 always empty.
+        QCOMPARE(linesOf(file, {"6: ", "7: ", "8: "}),
+                 QByteArray("6: 11,6001,Aspirin 300mg Dispersible Tablets  24s,Asp,TAB,300mg,N1,7,3,4,5,S1,T,C,1,.5,2.5,10,,"
+                            "30-Nov-2026 14:30:00,05-Dec-2026\r\n"
+                            "6: 12,,Plain,,,,,7,,4,5,,,,0,-.25,,,,,01-Dec-2026\r\n"
+                            "7: 11,0.5,,1,2,3,.75,02-Dec-2026,\r\n"
+                            "7: 11,1,12.5,0,10.25,0.5,14.95,05-Dec-2026,09:05:03\r\n"));
+        // All products before all stock lines, after the branch lines.
+        QVERIFY(file.startsWith("0: "));
+
+        // The branch knows product 11 with its own reorder figures and holds
+        // it in two warehouses; the half pack has a supplier cost of its own.
+        Branch branch(2, 1, {1});
+        DbConnection& b = branch.db();
+        addProduct(b, 11, {QStringLiteral("OLD"), QStringLiteral("Old name"), kNull, kNull, kNull, kNull, 1, 1, 1, 1, kNull, kNull, kNull,
+                           2, 30, 4, 12, nullDate(), 3, QDate(2026, 10, 1), QStringLiteral("BOX")});
+        addStockLine(b, 11, QStringLiteral("1"), 1, {7, 0, 0, 0, 0, 0, QStringLiteral("LOT"), 3, QDate(2026, 10, 1), nullTime()});
+        addStockLine(b, 11, QStringLiteral("1"), 3, {5, 0, 0, 0, 0, 0, kNull, 3, QDate(2026, 10, 1), nullTime()});
+        addStockLine(b, 11, QStringLiteral("0.5"), 1, {2, 3, 0, 0, 0, 0, kNull, 3, QDate(2026, 10, 1), nullTime()});
+        const QStringList before = branch.quantities();
+        const ImportedFile done = branch.receive(1, file);
+        QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        QCOMPARE(done.records, 5);
+        QVERIFY(branch.files().isEmpty());
+        QCOMPARE(branch.quantities(), before);
+        QCOMPARE(branch.rows(QStringLiteral("SELECT PRODUCTCODE, PRODUCTNAME, SUPPLIERCODE, MARKUP, REORDERLEVEL, REORDERQUANTITY, "
+                                            "DISCONTINUEDON, USERID, TIMETRANS, UNITOFMEASURE FROM PRODUCTS ORDER BY PRODUCTCODE"),
+                             "itinnndidt"),
+                 (QStringList{QStringLiteral("11|Aspirin 300mg Dispersible Tablets  24s|7|0.5|4|12|2026-11-30|9|2026-12-05|BOX"),
+                              QStringLiteral("12|Plain|7|-0.25|-|-|-|9|2026-12-01|-")}));
+        // The first warehouse's line repriced, its own batch and the
+        // other warehouse's line kept; the half pack keeps its cost.
+        QCOMPARE(branch.rows(QStringLiteral("SELECT PACKSIZE, WAREHOUSEID, SUPPLIERCOST, COSTPRICE, SELLINGPRICE, BATCHNO, TTIME FROM STOCKMAST "
+                                            "ORDER BY PACKSIZE, WAREHOUSEID"),
+                             "ninnnth"),
+                 (QStringList{QStringLiteral("0.5|1|3|2|0.75|-|-"), QStringLiteral("1|1|12.5|10.25|14.95|LOT|09:05:03"),
+                              QStringLiteral("1|3|0|0|0|-|-")}));
+    }
+
+    void aProductLineIsApplied_data()
+    {
+        QTest::addColumn<bool>("known");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("row");  // empty: the line fails and nothing changes
+        QTest::newRow("new, every field") << false << QByteArray("6: 20,6002,Cough Mixture,CM,SYR,100ml,N9,7,3,4,5,S2,T1,C1,1,.5,9,99,,30-Nov-2026,05-Dec-2026")
+                                          << QStringLiteral("6002|Cough Mixture|CM|SYR|100ml|N9|7|3|4|5|S2|T1|C1|1|0.5|-|-|2026-11-30|9|2026-12-05|-");
+        // A cleared discontinued date does not travel: it stays set here.
+        QTest::newRow("known, empty fields") << true << QByteArray("6: 20,,New name,,,,,7,,4,5,,,,,,9,99,,,05-Dec-2026")
+                                             << QStringLiteral("|New name|||||7|0|4|5||||0|0|4|12|2026-10-01|9|2026-12-05|EA");
+        QTest::newRow("discontinued with its time") << true << QByteArray("6: 20,B,N,A,F,S,M,7,3,4,5,D,T,C,1,2,9,99,,29-Nov-2026 14:30:00,05-Dec-2026")
+                                                    << QStringLiteral("B|N|A|F|S|M|7|3|4|5|D|T|C|1|2|4|12|2026-11-29|9|2026-12-05|EA");
+        QTest::newRow("tax and mark-up by their leading number") << true << QByteArray("6: 20,B,N,A,F,S,M,7,3,4,5,D,T,C,1x,12.5%,9,99,,,05-Dec-2026")
+                                                                 << QStringLiteral("B|N|A|F|S|M|7|3|4|5|D|T|C|1|12.5|4|12|2026-10-01|9|2026-12-05|EA");
+        QTest::newRow("no supplier") << true << QByteArray("6: 20,B,N,A,F,S,M,,3,4,5,D,T,C,1,2,9,99,,,05-Dec-2026") << QString();
+        QTest::newRow("no department") << true << QByteArray("6: 20,B,N,A,F,S,M,7,3,,5,D,T,C,1,2,9,99,,,05-Dec-2026") << QString();
+        QTest::newRow("no bin") << false << QByteArray("6: 20,B,N,A,F,S,M,7,3,4,,D,T,C,1,2,9,99,,,05-Dec-2026") << QString();
+        QTest::newRow("a manufacturer that is no code") << true << QByteArray("6: 20,B,N,A,F,S,M,7,Acme,4,5,D,T,C,1,2,9,99,,,05-Dec-2026") << QString();
+        QTest::newRow("too few fields") << false << QByteArray("6: 20,B,N,A,F,S,M,7,3,4,5,D,T,C,1,2") << QString();
+        QTest::newRow("a day that is no date") << true << QByteArray("6: 20,B,N,A,F,S,M,7,3,4,5,D,T,C,1,2,9,99,,,someday") << QString();
+        // Codes 10 and below are the money rows': never overwritten.
+        QTest::newRow("a system code") << false << QByteArray("6: 10,B,N,A,F,S,M,7,3,4,5,D,T,C,1,2,9,99,,,05-Dec-2026") << QString();
+    }
+    void aProductLineIsApplied()
+    {
+        QFETCH(bool, known);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, row);
+        Branch branch(2, 1, {1});
+        DbConnection& b = branch.db();
+        if (known)
+            addProduct(b, 20, {QStringLiteral("OLD"), QStringLiteral("Old name"), QStringLiteral("Old alt"), QStringLiteral("CAP"),
+                               QStringLiteral("1mg"), QStringLiteral("NX"), 1, 1, 1, 1, QStringLiteral("S0"), QStringLiteral("TX"),
+                               QStringLiteral("CX"), 2, 30, 4, 12, QDate(2026, 10, 1), 3, QDate(2026, 10, 1), QStringLiteral("EA")});
+        const QStringList before = branch.rows(kProductRow, kProductKinds) + branch.rows(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS"), "i");
+        const ImportedFile done = branch.receive(1, line + "\r\n");
+        if (row.isEmpty()) {
+            QVERIFY(done.error);
+            QCOMPARE(branch.rows(kProductRow, kProductKinds) + branch.rows(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS"), "i"), before);
+            QCOMPARE(branch.files().size(), 1);  // kept, to be read again
+            return;
+        }
+        QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        QCOMPARE(branch.rows(kProductRow, kProductKinds), QStringList{row});
+    }
+
+    void aStockLineIsApplied_data()
+    {
+        QTest::addColumn<QByteArray>("lines");
+        QTest::addColumn<QStringList>("rows");  // empty: the file fails and nothing changes
+        const QString half = QStringLiteral("0.5|1|3|0|0|0|0|0|-|3|2026-10-01|-");
+        const QString first = QStringLiteral("1|1|7|12.5|0|0|0|0|LOT|3|2026-10-01|-");
+        const QString second = QStringLiteral("1|2|5|0|0|0|0|0|-|3|2026-10-01|-");
+        // Only the first warehouse's line of the product and pack is
+        // repriced; its supplier cost stays where it is not 0.
+        QTest::newRow("the first warehouse, its cost kept")
+            << QByteArray("7: 30,1,11,1.5,9,10,11.4,05-Dec-2026,10:11:12")
+            << QStringList{half, QStringLiteral("1|1|7|12.5|1.5|9|10|11.4|LOT|9|2026-12-05|10:11:12"), second};
+        QTest::newRow("a half pack, cost 0 takes it")
+            << QByteArray("7: 30,.5,11,1.5,9,10,11.4,05-Dec-2026,10:11:12")
+            << QStringList{QStringLiteral("0.5|1|3|11|1.5|9|10|11.4|-|9|2026-12-05|10:11:12"), first, second};
+        QTest::newRow("a new pack size: 0 units in the main warehouse")
+            << QByteArray("7: 30,2,11,0,9,10,11.4,05-Dec-2026,10:11:12")
+            << QStringList{half, first, second, QStringLiteral("2|1|0|11|0|9|10|11.4|-|9|2026-12-05|10:11:12")};
+        QTest::newRow("an empty cost the line does not take")
+            << QByteArray("7: 30,1,,1.5,9,10,11.4,05-Dec-2026,")
+            << QStringList{half, QStringLiteral("1|1|7|12.5|1.5|9|10|11.4|LOT|9|2026-12-05|-"), second};
+        QTest::newRow("two lines of one product")
+            << QByteArray("7: 30,1,11,1.5,9,10,11.4,05-Dec-2026,10:11:12\r\n7: 30,0.5,4,1,2,3,4,06-Dec-2026,08:00:00")
+            << QStringList{QStringLiteral("0.5|1|3|4|1|2|3|4|-|9|2026-12-06|08:00:00"),
+                           QStringLiteral("1|1|7|12.5|1.5|9|10|11.4|LOT|9|2026-12-05|10:11:12"), second};
+        QTest::newRow("an empty cost the line would take") << QByteArray("7: 30,0.5,,1,2,3,4,05-Dec-2026,") << QStringList{};
+        QTest::newRow("an empty cost of a new line") << QByteArray("7: 30,3,,1,2,3,4,05-Dec-2026,") << QStringList{};
+        QTest::newRow("an empty cost price") << QByteArray("7: 30,1,11,1,,3,4,05-Dec-2026,") << QStringList{};
+        QTest::newRow("a pack that is no number") << QByteArray("7: 30,box,11,1,2,3,4,05-Dec-2026,") << QStringList{};
+        QTest::newRow("a time that is no time") << QByteArray("7: 30,1,11,1,2,3,4,05-Dec-2026,noon") << QStringList{};
+        // The good line before a failing one is not kept either.
+        QTest::newRow("a good line, then a failing one")
+            << QByteArray("7: 30,1,11,1.5,9,10,11.4,05-Dec-2026,10:11:12\r\n7: 30,1,11,1,2,3") << QStringList{};
+    }
+    void aStockLineIsApplied()
+    {
+        QFETCH(QByteArray, lines);
+        QFETCH(QStringList, rows);
+        Branch branch(2, 1, {1});
+        DbConnection& b = branch.db();
+        addStockLine(b, 30, QStringLiteral("1"), 1, {7, QStringLiteral("12.5"), 0, 0, 0, 0, QStringLiteral("LOT"), 3, QDate(2026, 10, 1), nullTime()});
+        addStockLine(b, 30, QStringLiteral("1"), 2, {5, 0, 0, 0, 0, 0, kNull, 3, QDate(2026, 10, 1), nullTime()});
+        addStockLine(b, 30, QStringLiteral("0.5"), 1, {3, 0, 0, 0, 0, 0, kNull, 3, QDate(2026, 10, 1), nullTime()});
+        const QStringList before = branch.rows(kStockRows, kStockKinds);
+        const ImportedFile done = branch.receive(1, lines + "\r\n");
+        if (rows.isEmpty()) {
+            QVERIFY(done.error);
+            QCOMPARE(branch.rows(kStockRows, kStockKinds), before);
+            QCOMPARE(branch.files().size(), 1);
+            return;
+        }
+        QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        QCOMPARE(branch.rows(kStockRows, kStockKinds), rows);
+    }
+
+    // Every branch sends the accounts changed on or after the since-date,
+    // the central branch too; a blocked account as 1.
+    void debtorLinesAsWritten()
+    {
+        Branch north(3, 1, {1, 2});
+        DbConnection& d = north.db();
+        d.execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, INFOPRODUCT = 1"), {QDate(2009, 3, 7)});
+        addDebtor(d, 57, {QStringLiteral("A57"), 2, QStringLiteral("ANNA"), QStringLiteral("BELL"), QStringLiteral("AB12"), QStringLiteral("Mrs"),
+                          QStringLiteral("4 Hill Road"), QStringLiteral("East Park"), QStringLiteral("Lakeside"), QStringLiteral("555 0101"), 500,
+                          QStringLiteral("Lakeside Stores"), QStringLiteral("1 Dock St"), QStringLiteral("555"), QStringLiteral("Ref"),
+                          QStringLiteral("556"), 1, nullText(), QStringLiteral("0777"), 12, 1, QDate(2009, 3, 7)});
+        addDebtor(d, 58, {QStringLiteral("A58"), 1, QStringLiteral("Jo"), QStringLiteral("Ng"), kNull, kNull, QStringLiteral("Rd"), kNull, kNull,
+                          kNull, QStringLiteral("0.5"), kNull, kNull, kNull, kNull, kNull, nullInt(), QStringLiteral("jo@ng.example"), kNull, 0,
+                          1, QDate(2009, 3, 8)});
+        addDebtor(d, 59, {QStringLiteral("A59"), 1, QStringLiteral("Al"), QStringLiteral("Ox"), kNull, kNull, QStringLiteral("Rd"), kNull, kNull,
+                          kNull, 0, kNull, kNull, kNull, kNull, kNull, -1, kNull, kNull, 0, 1, QDate(2009, 3, 6)});
+        // A branch that is not central: debtors only (no products), to the central branch.
+        QCOMPARE(north.exportRun(), QByteArray("8: 57,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009\r\n"
+                                               "8: 58,1,Jo,Ng,,,Rd,,,,.5,,0,jo@ng.example,08-Mar-2009\r\n"));
+        d.execute(QStringLiteral("UPDATE CONTROLS SET INFODEBTORS = 0"));
+        QCOMPARE(north.exportRun(), QByteArray());
+    }
+
+    void aDebtorLineIsApplied_data()
+    {
+        QTest::addColumn<int>("id");
+        QTest::addColumn<QByteArray>("line");
+        QTest::addColumn<QString>("debtor");  // empty: the line fails and nothing changes
+        QTest::addColumn<QString>("balance");
+        const QString known = QStringLiteral("100|250|0|50|0|0|0|2026-09-30|2026-09-01");
+        QTest::newRow("new and blocked") << 60
+                                         << QByteArray("8: 60,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009")
+                                         << QStringLiteral("-|2|ANNA|BELL|AB12|Mrs|4 Hill Road|East Park|Lakeside|555 0101|500|Lakeside Stores||||||||||-1||-|0|9|2009-03-07")
+                                         << QStringLiteral("0|0|0|0|0|0|0|2026-11-30|2026-11-01");
+        // The employer's address and the reference person emptied; the
+        // account number, cellphone and ledger account kept; the balance
+        // row never touched.
+        QTest::newRow("known and free") << 57 << QByteArray("8: 57,3,Anna,Bell-Smith,AB12,Dr,5 Hill Road,,Lakeside,,750.25,New Stores,0,anna@x.example,09-Mar-2009")
+                                        << QStringLiteral("A57|3|Anna|Bell-Smith|AB12|Dr|5 Hill Road||Lakeside||750.25|New Stores||||||||||0|anna@x.example|0777|12|9|2009-03-09")
+                                        << known;
+        // A deleted account's balance row stays as it is.
+        QTest::newRow("new over a balance row") << 70 << QByteArray("8: 70,1,Al,Ox,,,Rd,,,,0,,0,,01-Mar-2009")
+                                                << QStringLiteral("-|1|Al|Ox|||Rd||||0|||||||||||0||-|0|9|2009-03-01")
+                                                << QStringLiteral("0|40|0|0|0|0|0|2026-08-31|2026-08-01");
+        QTest::newRow("no class code") << 57 << QByteArray("8: 57,,Anna,Bell,,,Rd,,,,0,,0,,09-Mar-2009") << QString() << known;
+        QTest::newRow("no credit limit") << 60 << QByteArray("8: 60,1,Anna,Bell,,,Rd,,,,,,0,,09-Mar-2009") << QString() << QString();
+        QTest::newRow("no blocked flag") << 60 << QByteArray("8: 60,1,Anna,Bell,,,Rd,,,,0,,,,09-Mar-2009") << QString() << QString();
+        QTest::newRow("a day that is no date") << 57 << QByteArray("8: 57,1,Anna,Bell,,,Rd,,,,0,,0,,March") << QString() << known;
+        QTest::newRow("too few fields") << 60 << QByteArray("8: 60,1,Anna,Bell,,,Rd,,,,0") << QString() << QString();
+        QTest::newRow("account id 0") << 0 << QByteArray("8: 0,1,Anna,Bell,,,Rd,,,,0,,0,,09-Mar-2009") << QString() << QString();
+        QTest::newRow("a negative account id") << -5 << QByteArray("8: -5,1,Anna,Bell,,,Rd,,,,0,,0,,09-Mar-2009") << QString() << QString();
+        QTest::newRow("an account id out of range") << 0 << QByteArray("8: 2147483648,1,Anna,Bell,,,Rd,,,,0,,0,,09-Mar-2009") << QString() << QString();
+        QTest::newRow("an account id with text") << 60 << QByteArray("8: 60' OR '1'='1,1,Anna,Bell,,,Rd,,,,0,,0,,09-Mar-2009") << QString() << QString();
+    }
+    void aDebtorLineIsApplied()
+    {
+        QFETCH(int, id);
+        QFETCH(QByteArray, line);
+        QFETCH(QString, debtor);
+        QFETCH(QString, balance);
+        Branch branch(2, 1, {1});
+        DbConnection& b = branch.db();
+        addDebtor(b, 57, {QStringLiteral("A57"), 2, QStringLiteral("ANNA"), QStringLiteral("BELL"), QStringLiteral("AB12"), QStringLiteral("Mrs"),
+                          QStringLiteral("4 Hill Road"), kNull, kNull, kNull, 500, QStringLiteral("Lakeside Stores"), QStringLiteral("1 Dock St"),
+                          QStringLiteral("555"), QStringLiteral("Ref"), QStringLiteral("556"), 1, nullText(), QStringLiteral("0777"), 12, 1,
+                          QDate(2009, 3, 7)});
+        b.execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE, ARREARS_30DAYS, CUTOFF_DATE, FIRST_DAY) "
+                                 "VALUES (57, 100, 250, 50, ?, ?), (70, 0, 40, 0, ?, ?)"),
+                  {QDate(2026, 9, 30), QDate(2026, 9, 1), QDate(2026, 8, 31), QDate(2026, 8, 1)});
+        const QString everyDebtor = QStringLiteral("SELECT ACCOUNTID, SURNAME, EMP_STREET FROM DEBTORS ORDER BY ACCOUNTID");
+        const QStringList before = branch.rows(everyDebtor, "itt") + branch.rows(QStringLiteral("SELECT ACCOUNTID, CURRENT_BALANCE FROM DEBTOR_BALS ORDER BY ACCOUNTID"), "in");
+        const ImportedFile done = branch.receive(1, line + "\r\n");
+        if (debtor.isEmpty()) {
+            QVERIFY(done.error);
+            QCOMPARE(branch.rows(everyDebtor, "itt") + branch.rows(QStringLiteral("SELECT ACCOUNTID, CURRENT_BALANCE FROM DEBTOR_BALS ORDER BY ACCOUNTID"), "in"),
+                     before);
+            QCOMPARE(branch.files().size(), 1);
+            return;
+        }
+        QVERIFY2(!done.error, qPrintable(done.error ? done.error->text() : QString()));
+        QCOMPARE(branch.rows(kDebtorRow, kDebtorKinds, {id}), QStringList{debtor});
+        QCOMPARE(branch.rows(kBalanceRows, kBalanceKinds, {id}), QStringList{balance});
+    }
+
+    // An account new to the branch is added by another workstation while
+    // the import waits to add it too: the import overwrites that account
+    // and leaves its one balance row as it is.
+    void anAccountAddedMeanwhileKeepsItsOneBalanceRow()
+    {
+        Branch branch(2, 1, {1});
+        branch.put(1, "8: 60,2,ANNA,BELL,AB12,Mrs,4 Hill Road,East Park,Lakeside,555 0101,500,Lakeside Stores,1,,07-Mar-2009\r\n");
+        const DbSettings settings = branch.env->settings();
+        auto holder = branch.env->openSecond();
+        Transaction held(*holder);
+        holder->execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, SURNAME, EMP_STREET, USERID) VALUES (60, 'W60', 'Window', 'Dock', 4)"));
+        holder->execute(QStringLiteral("INSERT INTO DEBTOR_BALS (ACCOUNTID, OPENING_BALANCE, CURRENT_BALANCE) VALUES (60, 0, 75)"));
+        std::atomic<int> records{-1};
+        QString error;
+        std::thread import([&] {
+            auto c = DbConnection::open(settings);
+            const ImportedFile f = importBranchFile(*c, {branch.comms, 2, kOperator, kToday}, 1, 7);
+            if (f.error) error = f.error->text();
+            records = f.error ? -2 : f.records;
+            c->close();
+        });
+        const bool waited = test::waitForLockWaiters(branch.db(), 1);
+        held.commit();
+        import.join();
+        QVERIFY(waited);
+        QVERIFY2(records.load() == 1, qPrintable(error));
+        QCOMPARE(branch.rows(QStringLiteral("SELECT ACCOUNTNO, SURNAME, EMP_NAME, EMP_STREET, ONHOLD, USERID FROM DEBTORS WHERE ACCOUNTID = 60"), "ttttii"),
+                 QStringList{QStringLiteral("W60|BELL|Lakeside Stores||-1|9")});
+        QCOMPARE(branch.rows(QStringLiteral("SELECT CURRENT_BALANCE FROM DEBTOR_BALS WHERE ACCOUNTID = 60"), "n"), QStringList{QStringLiteral("75")});
+        QVERIFY(branch.files().isEmpty());
+    }
+
+    // A branch's accounts reach the central branch and the central
+    // branch's the branch, with the operator who imports them; an account
+    // taken in keeps the sender's day, so it goes out again from there.
+    void debtorsCrossBothWays()
+    {
+        Branch central(1, 1, {2});
+        Branch branch(2, 1, {1});
+        addDebtor(branch.db(), 80, {QStringLiteral("B80"), 1, QStringLiteral("Ben"), QStringLiteral("Dube"), kNull, kNull, QStringLiteral("Rd"),
+                                    kNull, kNull, kNull, 100, kNull, kNull, kNull, kNull, kNull, 0, kNull, kNull, 0, 4, QDate(2026, 12, 3)});
+        addDebtor(central.db(), 81, {QStringLiteral("C81"), 1, QStringLiteral("Cy"), QStringLiteral("Moyo"), kNull, kNull, QStringLiteral("Rd"),
+                                     kNull, kNull, kNull, 200, kNull, kNull, kNull, kNull, kNull, -1, kNull, kNull, 0, 4, QDate(2026, 12, 4)});
+        const ImportedFile atCentral = central.receive(2, branch.exportRun());
+        QVERIFY2(!atCentral.error, qPrintable(atCentral.error ? atCentral.error->text() : QString()));
+        const ImportedFile atBranch = branch.receive(1, central.exportRun());
+        QVERIFY2(!atBranch.error, qPrintable(atBranch.error ? atBranch.error->text() : QString()));
+        const char* kinds = "itinid";
+        const QString sql = QStringLiteral("SELECT ACCOUNTID, SURNAME, ONHOLD, CREDITLIMIT, USERID, TIMETRANS FROM DEBTORS WHERE ACCOUNTID > 1 ORDER BY ACCOUNTID");
+        QCOMPARE(central.rows(sql, kinds), (QStringList{QStringLiteral("80|Dube|0|100|9|2026-12-03"), QStringLiteral("81|Moyo|-1|200|4|2026-12-04")}));
+        QCOMPARE(branch.rows(sql, kinds), (QStringList{QStringLiteral("80|Dube|0|100|9|2026-12-03"), QStringLiteral("81|Moyo|-1|200|9|2026-12-04")}));
+    }
+};
+
+}  // namespace tst_exchangerecords
+
+QM_TEST_GUILESS_MAIN(tst_exchangerecords::TstExchangeRecords)
+#include "tst_exchangerecords.moc"
