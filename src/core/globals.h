@@ -68,7 +68,6 @@ struct Globals {
     bool UseForexFactor = false;
     Rate ExchangeRate;
     Money RoundOffFactor;
-    bool AllowPriceChangeOnPos = false;
     bool GetDeliveryAddress = false;
     int AccInvCopies = 0;
     int AccReceiptCopies = 0;

@@ -120,8 +120,10 @@ void QuotationCapture::open(DbConnection& db, int openingAuthoriser)
     m_sum = Money();
     m_openingAuthoriser = openingAuthoriser;
     m_priceAuthoriser = 0;
-    m_disableSaleIntoNegative = SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE")})
-                                    .yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
+    const QString negative = QStringLiteral("DISABLESALEINTONEGATIVE"), priceChange = QStringLiteral("ALLOWPRICECHANGEONPOS");
+    const SettingsRow setup = SettingsRow::setup(db, {negative, priceChange});
+    m_disableSaleIntoNegative = setup.yesNo(negative);
+    m_allowPriceChange = setup.yesNo(priceChange);
 }
 
 QString QuotationCapture::sumText() const { return fmt::money(m_sum); }
@@ -260,7 +262,7 @@ bool QuotationCapture::priceCheck(DbConnection& db)
     }
     m_entry.price = fmt::money(*price);
     const Globals& gl = g();
-    if (*price == m_priceOnEntry || gl.AllowPriceChangeOnPos || !gl.SeekAuthorisation) {
+    if (*price == m_priceOnEntry || m_allowPriceChange || !gl.SeekAuthorisation) {
         m_priceOnEntry = *price;
         return true;
     }

@@ -171,7 +171,6 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
         m_settings.hideQuantity = yesNo(setup->value(4));
         m_settings.useLatestSupplierCost = yesNo(setup->value(5));
     }
-    gl.AllowPriceChangeOnPos = m_settings.allowPriceChangeOnPos;
     gl.UseForexFactor = m_settings.useForexFactor;
 
     // 2. The account markup of a debtor-account sale.
