@@ -183,7 +183,6 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
     } catch (const ConversionRefused& r) {
         return r.refusal;
     }
-    SelectedCodOutstanding() = Money();
     // Converted: a slip that fails is a printing problem, and the window clears.
     runAfterSave(QStringLiteral("The conversion of sale %1").arg(c.transNo), [&] {
         // A product that is gone leaves its name line out; the slip goes on.

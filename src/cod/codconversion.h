@@ -126,7 +126,7 @@ struct ConversionForm {
 // box and says whether the window is cleared), the account found again
 // with its suspension and credit checks (`authorise` shows the
 // authorisation dialog: true when an administrator gave it), the conversion,
-// SelectedCodOutstanding, then the slip file and its print. The refusal, or
+// then the slip file and its print. The refusal, or
 // what was converted.
 std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& db, const ConversionForm& form,
                                                                  const std::function<bool()>& authorise);

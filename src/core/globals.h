@@ -1,8 +1,7 @@
 #pragma once
 // The program-wide values every window and subsystem shares: the connection,
-// who is logged in where, the workstation's settings, the branch's switches,
-// and the document in
-// hand. One instance for the program run (qm::g()); nothing is stored, and
+// who is logged in where, the workstation's settings and the branch's
+// switches. One instance for the program run (qm::g()); nothing is stored, and
 // nothing clears them at log off: each value keeps what its writer last set.
 
 #include "core/money.h"
@@ -69,7 +68,6 @@ struct Globals {
     bool UseForexFactor = false;
     Rate ExchangeRate;
     Money RoundOffFactor;
-    bool AllowPriceChangeOnPos = false;
     bool GetDeliveryAddress = false;
     int AccInvCopies = 0;
     int AccReceiptCopies = 0;
@@ -88,16 +86,9 @@ struct Globals {
     bool TillsOnline = false;
     bool MicroSaleLocked = false;
 
-    // The document in hand.
-    Money LineCostPrice;
-    Money LinePriceB4Tax;
-
     // Fiscal printer state (the driver objects live with the fiscal subsystem).
     bool FiscalReceiptOpen = false;
     bool UseFirstFiscalPrinter = false;
-
-    // Other working values.
-    // The product the item-detail dialog loads (code look-up, finder); "" for none.
 };
 
 // The one instance.

@@ -120,8 +120,10 @@ void QuotationCapture::open(DbConnection& db, int openingAuthoriser)
     m_sum = Money();
     m_openingAuthoriser = openingAuthoriser;
     m_priceAuthoriser = 0;
-    m_disableSaleIntoNegative = SettingsRow::setup(db, {QStringLiteral("DISABLESALEINTONEGATIVE")})
-                                    .yesNo(QStringLiteral("DISABLESALEINTONEGATIVE"));
+    const QString negative = QStringLiteral("DISABLESALEINTONEGATIVE"), priceChange = QStringLiteral("ALLOWPRICECHANGEONPOS");
+    const SettingsRow setup = SettingsRow::setup(db, {negative, priceChange});
+    m_disableSaleIntoNegative = setup.yesNo(negative);
+    m_allowPriceChange = setup.yesNo(priceChange);
 }
 
 QString QuotationCapture::sumText() const { return fmt::money(m_sum); }
@@ -218,7 +220,7 @@ bool QuotationCapture::lookUp(DbConnection& db)
     m_entry.product = row->value(1).toString();
     const Quantity linePack = Quantity::fromVariant(notNull(row->value(2)));
     m_entry.packSize = fmt::plain(linePack);
-    gl.LineCostPrice = Money::fromVariant(notNull(row->value(5)));
+    Money cost = Money::fromVariant(notNull(row->value(5)));
 
     const Money vat = GetTaxRate(int16_t(row->value(3).toInt()));
     PriceInputs in;
@@ -231,13 +233,12 @@ bool QuotationCapture::lookUp(DbConnection& db)
     const bool forexPrice = in.useForexFactor && in.costInForex > Money();
     if (forexPrice) {
         in.markup = Money::fromVariant(notNull(row->value(4)));
-        gl.LineCostPrice = in.costInForex.convert<10>().mul(gl.ExchangeRate).convert<4>().rounded(2, Rounding::HalfEven);
+        cost = in.costInForex.convert<10>().mul(gl.ExchangeRate).convert<4>().rounded(2, Rounding::HalfEven);
     }
     const DerivedPrice d = derivePrice(in);
     if (forexPrice) gl.RoundOffFactor = d.roundOffFactor;
-    gl.LinePriceB4Tax = d.linePriceB4Tax;
 
-    m_entry.cost = fmt::plain(gl.LineCostPrice);
+    m_entry.cost = fmt::plain(cost);
     m_entry.qty = m_entry.packSize;
     m_entry.price = fmt::money(d.price);
     m_entry.total = fmt::money(entryTotal(d.price, linePack, m_entry.packSize));
@@ -261,7 +262,7 @@ bool QuotationCapture::priceCheck(DbConnection& db)
     }
     m_entry.price = fmt::money(*price);
     const Globals& gl = g();
-    if (*price == m_priceOnEntry || gl.AllowPriceChangeOnPos || !gl.SeekAuthorisation) {
+    if (*price == m_priceOnEntry || m_allowPriceChange || !gl.SeekAuthorisation) {
         m_priceOnEntry = *price;
         return true;
     }

@@ -177,6 +177,7 @@ private:
     qint32 m_lastSaved = 0;
     bool m_loaded = false;
     bool m_disableSaleIntoNegative = false;
+    bool m_allowPriceChange = false;  // SETUP.ALLOWPRICECHANGEONPOS: a changed price needs nobody
     Money m_priceOnEntry;
     QString m_productTextOnEntry;
     int m_openingAuthoriser = 0;

@@ -4,7 +4,6 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "sale/quantityrule.h"
@@ -300,7 +299,6 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
         reason.clear();
         return Build::Refused;
     }
-    Globals& gl = g();
     SaleState& s = screen.state();
     SaleParty& p = s.party;
     s.returnOnly = true;
@@ -373,8 +371,6 @@ ReturnPicker::Build ReturnPicker::buildRefundBasket(SalesScreen& screen)
         line.vatCode = taxCode;
         line.warehouse = wholeNumberOf(l.warehouse);
         line.returnOfLine = l.lineNo;
-        gl.LineCostPrice = line.cost;
-        gl.LinePriceB4Tax = line.priceExVat;
         screen.basket().append(line);
         screen.pole().message(PoleDisplay::totalText(s.totals.sum), false);
         s.code.clear();

@@ -151,7 +151,7 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
 {
     Globals& gl = g();
     m_boxes = ItemDetailBoxes{};
-    m_lineSellingPrice = Money();
+    m_lineSellingPrice = m_linePriceB4Tax = m_lineCost = Money();
     m_taxRow = m_markupNull = false;
     m_batchExpiry = QDate();
     m_vat = m_markup = Money();
@@ -171,7 +171,6 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
         m_settings.hideQuantity = yesNo(setup->value(4));
         m_settings.useLatestSupplierCost = yesNo(setup->value(5));
     }
-    gl.AllowPriceChangeOnPos = m_settings.allowPriceChangeOnPos;
     gl.UseForexFactor = m_settings.useForexFactor;
 
     // 2. The account markup of a debtor-account sale.
@@ -258,7 +257,7 @@ void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Mon
     m_batchExpiry = dayOf(line.value(BatchExpiry));
 
     // 10. Cost.
-    gl.LineCostPrice = Money::fromVariant(notNull(line.value(m_settings.useLatestSupplierCost ? SupplierCost : CostPrice)));
+    m_lineCost = Money::fromVariant(notNull(line.value(m_settings.useLatestSupplierCost ? SupplierCost : CostPrice)));
 
     // 11. Price; 12. a promotion while a trading day is open.
     PriceInputs in;
@@ -278,7 +277,7 @@ void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Mon
     const DerivedPrice d = derivePrice(in);
     if (in.useForexFactor) gl.RoundOffFactor = d.roundOffFactor;
     m_lineSellingPrice = d.lineSellingPrice;
-    gl.LinePriceB4Tax = d.linePriceB4Tax;
+    m_linePriceB4Tax = d.linePriceB4Tax;
 
     // 13. Presentation.
     m_boxes.price = fmt::money(d.price);
@@ -403,19 +402,19 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
             if (m_markupNull) throw AppError::invalidUseOfNull();
             vm = VatAndMarkup{m_vat, m_markup};
         }
-        gl.LinePriceB4Tax = roundDetail2(withoutVat(r.accepted, vm.vat));
-        if (gl.LineCostPrice.isZero() || r.accepted <= gl.LineCostPrice) {
+        m_linePriceB4Tax = roundDetail2(withoutVat(r.accepted, vm.vat));
+        if (m_lineCost.isZero() || r.accepted <= m_lineCost) {
             const Money markupDivisor = vm.markup + Money(100);
             if (markupDivisor.isZero()) throw AppError::divisionByZero();
             const Rate exVat = r.accepted.convert<10>().mul(Rate(100)).div((vm.vat + Money(100)).convert<10>());
-            gl.LineCostPrice = roundDetail2(exVat.mul(Rate(100)).div(markupDivisor.convert<10>()).convert<4>());
+            m_lineCost = roundDetail2(exVat.mul(Rate(100)).div(markupDivisor.convert<10>()).convert<4>());
         }
         r.step = 13;
     }
     // 8., 12.-17. The row, the total, the pole display and the entry line, in
     // one step that changes nothing when it fails.
-    l.priceExVat = gl.LinePriceB4Tax;
-    l.cost = gl.LineCostPrice;
+    l.priceExVat = m_linePriceB4Tax;
+    l.cost = m_lineCost;
     l.vatCode = wholeNumberOf(m_boxes.taxCode);
     l.warehouse = wholeNumberOf(m_boxes.binLocationId);
     l.batchNo = m_boxes.batchNo;
@@ -501,14 +500,14 @@ void ItemDetail::changeStoredPrice(DbConnection& db)
         const Rate exVat = price.convert<10>().mul(Rate(100)).div((vm->vat + Money(100)).convert<10>());
         const Money cost = roundDetail2(exVat.mul(Rate(100)).div((vm->markup + Money(100)).convert<10>()).convert<4>());
         prices.costPrice = cost;
-        gl.LineCostPrice = cost;
+        m_lineCost = cost;
     } else {
-        gl.LineCostPrice = Money::fromVariant(notNull(line->value(3)));
+        m_lineCost = Money::fromVariant(notNull(line->value(3)));
     }
     // The row of the line's batch as read (the one without a batch when it has none).
     const QVariant batch = line->value(1).isNull() ? QVariant(QMetaType(QMetaType::QString)) : line->value(1);
     catalogue::setStockLinePrices(db, {int(code), pack, line->value(0).toInt()}, prices, batch);
-    gl.LinePriceB4Tax = priceB4Tax;
+    m_linePriceB4Tax = priceB4Tax;
 
     stock::PriceChange change;
     change.productCode = int(code);

@@ -116,6 +116,10 @@ public:
     const ItemDetailBoxes& boxes() const { return m_boxes; }
     const ItemDetailSettings& settings() const { return m_settings; }
     Money lineSellingPrice() const { return m_lineSellingPrice; }
+    // The line's price without VAT and its cost as the load, the stored price
+    // change and Accept last worked them out; Accept puts both on the line.
+    Money linePriceB4Tax() const { return m_linePriceB4Tax; }
+    Money lineCost() const { return m_lineCost; }
 
     // The quantity box: entering shows the line's total; leaving raises a
     // quantity below one pack of 1 to 1 where micro sales are locked.
@@ -167,6 +171,7 @@ private:
     ItemDetailBoxes m_boxes;
     ItemDetailSettings m_settings;
     Money m_lineSellingPrice;
+    Money m_linePriceB4Tax, m_lineCost;
     // The product's VAT rate and markup as loaded (no rate row: none).
     bool m_taxRow = false, m_markupNull = false;
     QDate m_batchExpiry;  // the stock line's batch expiry, as read

@@ -1136,7 +1136,6 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         const QString saved = QStringLiteral("Sale %1").arg(sale.transNo);
         // The sold quotation leaves the open quotation list.
         if (s.quoteId != 0 && saleServices().refreshQuotationList) runAfterSave(saved, saleServices().refreshQuotationList);
-        gl.LinePriceB4Tax = lines.last().priceExVat;
         s.tenderTranType = sale.tranType;
         s.keepTendered = false;
         result.outcome = SaveOutcome::SaleSaved;

@@ -26,6 +26,13 @@ enum class LoginOutcome {
     Failed,          // an error ended the run (the standard error box was shown)
 };
 
+// The change-password window is opened for a user: his name shows in it.
+// Opened from the menu it is handed nothing and shows the operator's.
+struct ChangePasswordOpening {
+    QString userName;
+};
+inline constexpr WindowRef<void, ChangePasswordOpening> kChangePassword{"frmChangePassword"};
+
 struct LoginHooks {
     // Opens the change-password window for the user (modal: returns when it closed).
     std::function<void(const QString& userName, bool modal)> openChangePassword;

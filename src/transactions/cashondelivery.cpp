@@ -39,12 +39,6 @@ CodDelivery deliveryOf(const QSqlRecord& r)
 
 }  // namespace
 
-Money& SelectedCodOutstanding()
-{
-    static Money value;
-    return value;
-}
-
 CodState codStateOf(Money transTotal, Money amountPaid, int unpaidBy)
 {
     if (unpaidBy != 0) return CodState::WrittenOff;

@@ -70,11 +70,6 @@ struct CodActor {
     QDate date;
 };
 
-// SelectedCodOutstanding: the outstanding amount of the delivery last chosen
-// in the COD IN list (the conversion to an account sale reads it and sets
-// it back to 0).
-Money& SelectedCodOutstanding();
-
 class CashOnDelivery {
 public:
     // Opens the record of a sale (inside the sale's transaction).

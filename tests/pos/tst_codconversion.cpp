@@ -164,7 +164,6 @@ void tst_CodConversion::convertsOnRows()
     e.sale(kSale + 1);  // another delivery stays as it is
     // This month a year ago is another month too; its product is gone.
     cod::addSaleLine(e.db(), kSale, 3, 999, "1", "0", "0", "0", "0", cod::kToday.addYears(-1));
-    SelectedCodOutstanding() = m("112");
     const auto out = ProcessCodConversion(e.db(), e.form(), {});
     QVERIFY2(std::holds_alternative<Conversion>(out), qPrintable(e.messages().texts().join(QLatin1Char('|'))));
     QCOMPARE(e.messages().texts(), QStringList{QStringLiteral("Failed getting product description\r       Click OK to Continue")});
@@ -176,7 +175,6 @@ void tst_CodConversion::convertsOnRows()
     QCOMPARE(e.lines(kSale + 1).first(), QStringLiteral("4|4|0|1|") + cod::kToday.addDays(-2).toString(Qt::ISODate));
     QCOMPARE(e.balance(), m("212"));  // 100 + 120 - 8
     QCOMPARE(e.paid(kSale + 1), Money());
-    QCOMPARE(SelectedCodOutstanding(), Money());
     QCOMPARE(std::get<Conversion>(out).accountSaleType, int(shop::AccountSale));
     // The debtor's ledger account is debited with what the balance rose by,
     // as an account sale debits it; no other journal and no new transaction.

@@ -131,7 +131,6 @@ void tst_CodWindows::chooseAndPay()
     for (QLineEdit* e : {paying, tendered, needed}) QCOMPARE(e->text(), QStringLiteral("250.00"));
     QCOMPARE(QApplication::focusWidget(), paying);
     QVERIFY(needed->isVisible() && !change->isVisible());
-    QCOMPARE(SelectedCodOutstanding(), Money(250));
     // The tender, then Paying above the outstanding amount is cut to it.
     auto* tender = child<QComboBox>(w, "cboTType");
     tender->setCurrentText(QStringLiteral("CASH"));

@@ -205,15 +205,15 @@ private Q_SLOTS:
         QCOMPARE(d.boxes().inStock, QStringLiteral("7"));
         QCOMPARE(d.boxes().binLocation, QStringLiteral("Main Warehouse"));
         QCOMPARE(d.lineSellingPrice(), m("115"));
-        QCOMPARE(g().LinePriceB4Tax, m("100"));
-        QCOMPARE(g().LineCostPrice, m("40"));
+        QCOMPARE(d.linePriceB4Tax(), m("100"));
+        QCOMPARE(d.lineCost(), m("40"));
         QVERIFY(!d.boxes().forexRated);
 
         sale.state().party.accountNo = "AB1";
         sale.state().accMarkUpPercent = "10";
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("126.50"));
-        QCOMPARE(g().LinePriceB4Tax, m("110"));
+        QCOMPARE(d.linePriceB4Tax(), m("110"));
         sale.state().party.accountNo.clear();
 
         // Forex switch on: 2 x 10 x 1.25 x 1.15 = 28.75, up to 29.
@@ -582,7 +582,7 @@ private Q_SLOTS:
             const Globals& gl = g();
             return QStringList{b.description, b.productCode, b.packSize, b.inStock, b.binLocation, b.qty, b.price, b.total,
                                b.taxCode, b.binLocationId, b.batchNo, b.batchExpiry, b.forexRated ? "forex" : "",
-                               fmt::plain(d.lineSellingPrice()), fmt::plain(gl.LinePriceB4Tax), fmt::plain(gl.LineCostPrice),
+                               fmt::plain(d.lineSellingPrice()), fmt::plain(d.linePriceB4Tax()), fmt::plain(d.lineCost()),
                                fmt::plain(gl.RoundOffFactor), fmt::plain(gl.ExchangeRate)};
         };
         // From the scan's row, with no statement of its own: the tables it
@@ -787,7 +787,7 @@ private Q_SLOTS:
         d.boxes().price = "92";
         QCOMPARE(d.accept(db), ItemDetail::AcceptResult::Added);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 12360")), m("64"));
-        QCOMPARE(g().LineCostPrice, m("64"));
+        QCOMPARE(d.lineCost(), m("64"));
         g().MixtureProdCode = 0;
 
         // The history row cannot be written: the stock line keeps its price,

@@ -258,7 +258,7 @@ private Q_SLOTS:
         QuoteFixture f;
         f.goods({12345, "", "1", "12.5"});
         g().UserId = 2;
-        g().AllowPriceChangeOnPos = allowChange;
+        f.db().execute("UPDATE SETUP SET ALLOWPRICECHANGEONPOS = ?", {allowChange ? 1 : 0});
         g().SeekAuthorisation = seek;
         g().AuthoriseElsewhere = elsewhere;
         g().MixtureProdCode = mixture;

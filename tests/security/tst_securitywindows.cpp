@@ -12,6 +12,7 @@
 #include "security/ui/frmlock.h"
 #include "security/ui/frmposlogin.h"
 #include "core/session.h"
+#include "core/workstation.h"
 #include "security/ui/frmusernames.h"
 #include <QTableWidget>
 #include "securityfixture.h"
@@ -73,7 +74,7 @@ private Q_SLOTS:
         r.registerWindow(QStringLiteral("frmMenu"), [] { return new frmMenu; });
         r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
         r.registerWindow(kAuthoriseWindow, [] { return new frmAuthorise; });
-        r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
+        r.registerWindow(kChangePassword, [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
         r.registerWindow(kUserNames, [] { return new frmUserNames; });
         r.registerWindow(kPosLoginWindow, [] { return new frmPOSLogin; });
@@ -125,6 +126,28 @@ private Q_SLOTS:
         QVERIFY(!g().DbConnection->isOpen());
         QVERIFY(!other->scalar(QStringLiteral("SELECT LOGOUTTIME FROM SYSTEMLOGS WHERE LOGINID = ?"), {row->value(0)}).isNull());
         QCOMPARE(other->scalar(QStringLiteral("SELECT COUNT(*) FROM SYSTEMLOGS WHERE LOGOUTTIME IS NULL")).toInt(), 1);
+    }
+
+    // An expired password: the login closes and the change-password window
+    // opens handed the name that was typed, not the last operator's.
+    void expiredPasswordOpensChangePasswordForTheUser()
+    {
+        test::TestEnv env(test::securityModules());
+        setUpWorkstation(env);
+        env.db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORDEXPIRY = ? WHERE USERID = 3"), {Clock::today().addDays(-1)});
+        g().UserId = 1;  // the operator before: the window would show his name
+        auto& reg = WindowRegistry::instance();
+        auto* login = reg.window<frmLogin>(QStringLiteral("frmLogin"));
+        type(login, "txtUserName", QStringLiteral("clerk"));
+        type(login, "txtPassword", QStringLiteral("clerk1"));
+        clickOk(login);
+        QCOMPARE(env.messages().texts(), QStringList{QStringLiteral("Your password is expired. please set a new one before you proceed")});
+        QVERIFY(!reg.loaded(QStringLiteral("frmLogin")));
+        auto* change = qobject_cast<frmChangePassword*>(reg.loaded(QStringLiteral("frmChangePassword")));
+        QVERIFY(change);
+        QVERIFY(change->isVisible());
+        QCOMPARE(change->box(QStringLiteral("txtUserName"))->text(), QStringLiteral("clerk"));
+        QVERIFY(!reg.loaded(QStringLiteral("frmMenu")));
     }
 
     void logOffReturnsToLogin()

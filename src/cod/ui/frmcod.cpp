@@ -117,7 +117,6 @@ void frmCOD::Choose()
     txtTransNo->setText(QString::number(r.transNo));
     txtResponseId->setText(QString::number(r.requestId));
     m_chosen = r;
-    SelectedCodOutstanding() = r.outstanding;
     m_outstanding = r.outstanding;
     for (QLineEdit* e : {txtTendered, txtNeeded, txtPaying}) e->setText(fmt::money(r.outstanding));
     ShowOutstanding();

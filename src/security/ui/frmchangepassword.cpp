@@ -70,7 +70,7 @@ frmChangePassword::frmChangePassword(QWidget* parent)
     m_user->setText(ChangePassword::onLoad());
 }
 
-void frmChangePassword::setUserName(const QString& name) { m_user->setText(name); }
+void frmChangePassword::takeInput(const ChangePasswordOpening& opening) { m_user->setText(opening.userName); }
 
 QLineEdit* frmChangePassword::box(const QString& name) const { return findChild<QLineEdit*>(name); }
 

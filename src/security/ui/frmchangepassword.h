@@ -1,16 +1,18 @@
 #pragma once
 #include "core/ui/formwindow.h"
+#include "core/windowref.h"
+#include "security/access.h"
 
 class QLineEdit;
 
 namespace qm::security {
 
 // "Change Password": a user sets a new password after proving the old one.
-class frmChangePassword : public ui::FormWindow {
+class frmChangePassword : public ui::FormWindow, public ui::InputOf<ChangePasswordOpening> {
     Q_OBJECT
 public:
     explicit frmChangePassword(QWidget* parent = nullptr);
-    void setUserName(const QString& name);
+    void takeInput(const ChangePasswordOpening& opening) override;
     QLineEdit* box(const QString& name) const;
 
 private Q_SLOTS:

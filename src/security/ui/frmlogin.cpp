@@ -7,8 +7,8 @@
 #include "core/messages.h"
 #include "core/startup.h"
 #include "core/ui/windowregistry.h"
+#include "core/windows.h"
 #include "security/access.h"
-#include "security/ui/frmchangepassword.h"
 #include "security/ui/banner.h"
 
 #include <QCloseEvent>
@@ -68,9 +68,8 @@ void frmLogin::ok()
 {
     auto& reg = WindowRegistry::instance();
     LoginHooks hooks;
-    hooks.openChangePassword = [&reg](const QString& userName, bool modal) {
-        if (auto* w = reg.window<frmChangePassword>(QStringLiteral("frmChangePassword"))) w->setUserName(userName);
-        reg.show(QStringLiteral("frmChangePassword"), modal ? WindowMode::Modal : WindowMode::Modeless);
+    hooks.openChangePassword = [](const QString& userName, bool modal) {
+        showWindow(kChangePassword, ChangePasswordOpening{userName}, modal ? WindowMode::Modal : WindowMode::Modeless);
     };
     hooks.accepted = [this, &reg] {
         hide();

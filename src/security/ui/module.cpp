@@ -29,7 +29,7 @@ ModuleDescription module()
         auto& r = WindowRegistry::instance();
         r.registerWindow(QStringLiteral("frmLogin"), [] { return new frmLogin; });
         r.registerWindow(kAuthoriseWindow, [] { return new frmAuthorise; });
-        r.registerWindow(QStringLiteral("frmChangePassword"), [] { return new frmChangePassword; });
+        r.registerWindow(kChangePassword, [] { return new frmChangePassword; });
         r.registerWindow(QStringLiteral("frmLock"), [] { return new frmLock; });
         r.registerWindow(kPosLoginWindow, [] { return new frmPOSLogin; });
         r.registerWindow(kUserNames, [] { return new frmUserNames; });
