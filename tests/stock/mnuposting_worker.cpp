@@ -32,8 +32,10 @@ int main(int argc, char** argv)
             const QString verb = a.value(0);
             if (verb == QLatin1String("close") && a.size() == 2) {
                 Transaction tx(db);
+                // In line order, as the issues and the postings lock them:
+                // any other order can deadlock against them.
                 db.execPrepared(db.dialect().selectForUpdate(QStringLiteral("ORDERLINENO"), QStringLiteral("MNU_ORDERS"),
-                                                             QStringLiteral("ORDERNO = ?")),
+                                                             QStringLiteral("ORDERNO = ? ORDER BY ORDERLINENO")),
                                 {a[1].toInt()});
                 const bool closed = closeMnuOrder(db, a[1].toInt(), mnuorderfixture::kUser);
                 tx.commit();
