@@ -13,6 +13,7 @@
 // its received name (import).
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_branchsales
 #include "benchsupport.h"
+#include "exchangebench.h"
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
@@ -148,23 +149,8 @@ void exportRun(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
     Shop& sh = shop(engine);
-    QTemporaryDir dir;
-    qint64 floorBytes = 0, pathBytes = 0;
-    int lines = 0;
-    bench::interleaved(
-        s, [&] { floorBytes = exportFloor(*sh.b, dir.filePath(QStringLiteral("floor.txt"))); },
-        [&] {
-            const ExportResult r = createExportFile(*sh.b, {dir.path(), 3, loadExportFlags(*sh.b), kToday});
-            lines = r.lines;
-            pathBytes = QFileInfo(r.files.value(0)).size();
-        },
-        [&] {
-            sh.b->execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = ?, FILENO = 1"), {kFirstDocument - 1});
-            for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.filePath(f));
-        });
-    if (floorBytes != pathBytes) std::fprintf(stderr, "warning: the floor wrote %lld bytes, the export %lld\n", floorBytes, pathBytes);
-    s.counters["lines"] = lines;
-    s.counters["bytes"] = double(pathBytes);
+    bench::timeExport(s, *sh.b, 3, kToday, [&](const QString& path) { return exportFloor(*sh.b, path); },
+                      [&] { sh.b->execute(QStringLiteral("UPDATE CONTROLS SET LASTTRANSNOSENT = ?, FILENO = 1"), {kFirstDocument - 1}); });
 }
 
 // The floor of the import: each line's row updated by its key, or inserted,

@@ -10,6 +10,7 @@
 // (import).
 //   QM_BENCH_PGHOST=/socket/dir QM_BENCH_PGPORT=5432 ./bench_exchange
 #include "benchsupport.h"
+#include "exchangebench.h"
 
 #include "catalogue/catalogueschema.h"
 #include "core/dbconnection.h"
@@ -143,23 +144,8 @@ void exportRun(benchmark::State& s, const QString& engine)
 {
     if (bench::skipUnavailable(s, engine)) return;
     Shop& sh = shop(engine);
-    QTemporaryDir dir;
-    qint64 floorBytes = 0, pathBytes = 0;
-    int lines = 0;
-    bench::interleaved(
-        s, [&] { floorBytes = exportFloor(*sh.c, dir.filePath(QStringLiteral("floor.txt"))); },
-        [&] {
-            const ExportResult r = createExportFile(*sh.c, {dir.path(), 1, loadExportFlags(*sh.c), kToday});
-            lines = r.lines;
-            pathBytes = QFileInfo(r.files.value(0)).size();
-        },
-        [&] {
-            sh.c->execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 1"), {kSince});
-            for (const QString& f : QDir(dir.path()).entryList(QDir::Files | QDir::Hidden)) QFile::remove(dir.filePath(f));
-        });
-    if (floorBytes != pathBytes) std::fprintf(stderr, "warning: the floor wrote %lld bytes, the export %lld\n", floorBytes, pathBytes);
-    s.counters["lines"] = lines;
-    s.counters["bytes"] = double(pathBytes);
+    bench::timeExport(s, *sh.c, 1, kToday, [&](const QString& path) { return exportFloor(*sh.c, path); },
+                      [&] { sh.c->execute(QStringLiteral("UPDATE CONTROLS SET UPLOADDATE = ?, FILENO = 1"), {kSince}); });
 }
 
 // The floor of the import: every line's row upserted bare, in one transaction.

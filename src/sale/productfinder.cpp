@@ -265,14 +265,4 @@ bool finderPriceChangeAllowed()
     return w && w->isControlEnabled(QStringLiteral("menuCostChange"));
 }
 
-void finderPicked(const ChosenProduct& chosen)
-{
-    g().StockLocationId = QString::number(chosen.warehouseId);
-}
-
-void finderPickedNothing()
-{
-    g().StockLocationId = QStringLiteral("1");
-}
-
 }  // namespace qm::pos

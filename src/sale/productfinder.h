@@ -151,14 +151,6 @@ private:
 // menu item menuCostChange is enabled.
 bool finderPriceChangeAllowed();
 
-// The program-wide value a pick leaves for the item-entry dialog:
-// StockLocationId (the line's warehouse); the code, pack size and unit go
-// typed, with the chosen product.
-void finderPicked(const ChosenProduct& chosen);
-// Enter on the empty row of an empty result: the stock location becomes
-// "1"; the finder stays open.
-void finderPickedNothing();
-
 }  // namespace qm::pos
 
 Q_DECLARE_METATYPE(qm::pos::FinderRow)

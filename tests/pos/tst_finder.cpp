@@ -291,11 +291,6 @@ private Q_SLOTS:
 
     void aPickLeavesTheLinesValues()
     {
-        ChosenProduct c{1234, "Cotton Buds", *Quantity::parse("12"), "box", 2};
-        finderPicked(c);
-        QCOMPARE(g().StockLocationId, QString("2"));
-        finderPickedNothing();
-        QCOMPARE(g().StockLocationId, QString("1"));
         QCOMPARE(FinderSearch::parse(" 1234 ").remoteName(), QString());
         QCOMPARE(FinderSearch::parse("pan ").remoteName(), QString("pan "));
     }

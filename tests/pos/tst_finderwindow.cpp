@@ -167,6 +167,7 @@ private Q_SLOTS:
     void theListIsReadAsItScrollsAndEnterPicks()
     {
         Till t;
+        g().StockLocationId = "3";  // the workstation's warehouse
         int first = 0, later = 0;
         const auto chosen = t.find("so", [&](frmProdFind* w) {
             QTableView* grid = gridOf(w);
@@ -185,7 +186,7 @@ private Q_SLOTS:
         QVERIFY(chosen);
         QCOMPARE(chosen->productCode, 101);
         QCOMPARE(chosen->productName, QString("Soap 001"));
-        QCOMPARE(g().StockLocationId, QString("1"));
+        QCOMPARE(g().StockLocationId, QString("3"));  // not the finder's to change
     }
 
     void anEmptyResultStaysOpenUntilEsc()
@@ -196,14 +197,15 @@ private Q_SLOTS:
         const auto chosen = t.find("zz", [&](frmProdFind* w) {
             QTableView* grid = gridOf(w);
             rows = grid->model()->rowCount();
-            g().StockLocationId = "2";
+            g().StockLocationId = "2";  // the workstation's warehouse
             QTest::keyClick(grid, Qt::Key_Return);
             stayedOpen = w->isVisible();
             QTest::keyClick(grid, Qt::Key_Escape);
         });
         QCOMPARE(rows, 1);
         QVERIFY(stayedOpen);
-        QCOMPARE(g().StockLocationId, QString("1"));
+        // The workstation's warehouse is not the finder's to change.
+        QCOMPARE(g().StockLocationId, QString("2"));
         QVERIFY(!chosen);
     }
 
@@ -212,6 +214,7 @@ private Q_SLOTS:
     void theSaleScreenEntersOnlyAPick()
     {
         Till t;
+        g().StockLocationId = "1";  // the workstation's warehouse
         t.sales = WindowRegistry::instance().window<frmSales>("frmSales");
         t.sales->show();
         QVERIFY(QTest::qWaitForWindowExposed(t.sales));
@@ -237,7 +240,9 @@ private Q_SLOTS:
         QCOMPARE(t.opened.count("frmItemDetail"), 1);
         QCOMPARE(t.sales->screen().lineCount(), 1);
         QCOMPARE(t.sales->screen().basket().line(0).productCode, 21);
-        QCOMPARE(g().StockLocationId, QString("2"));
+        // The pick's warehouse goes with the typed pick; the workstation's
+        // stays as it was.
+        QCOMPARE(g().StockLocationId, QString("1"));
         QCOMPARE(t.sales->focusWidget(), code);
     }
 

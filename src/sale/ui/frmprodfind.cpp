@@ -147,12 +147,8 @@ std::optional<FinderRow> frmProdFind::currentLine() const
 void frmProdFind::pick()
 {
     const auto line = currentLine();
-    if (!line) {
-        finderPickedNothing();
-        return;
-    }
+    if (!line) return;  // the empty row of an empty result: the finder stays open
     const ChosenProduct chosen = ProductFinder::chosen(*line);
-    finderPicked(chosen);
     setResult(chosen);
     close();
 }
