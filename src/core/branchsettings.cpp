@@ -29,7 +29,8 @@ BranchSettings readBranchSettings(DbConnection& db)
         db, {QStringLiteral("CURRENTPOSSTOCKTAKEID"), QStringLiteral("PRINTBRANCHNAME"), QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"),
              QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), QStringLiteral("AUTOFILLAMOUNTTENDERED"),
              QStringLiteral("CentralizedLoyalty"), QStringLiteral("TillsOnline"), QStringLiteral("MicroSaleLocked"),
-             QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount")});
+             QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount"), QStringLiteral("PRINTTILLSLIPMESSAGE"),
+             QStringLiteral("MIXTUREPRODCODE")});
     b.setupRow = setup.exists();
     if (b.setupRow) b.posStocktakeId = toInt32(setup.notNull(QStringLiteral("CURRENTPOSSTOCKTAKEID")).toString());
     b.printBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
@@ -41,12 +42,29 @@ BranchSettings readBranchSettings(DbConnection& db)
     b.microSaleLocked = setup.yesNo(QStringLiteral("MicroSaleLocked"), true);
     b.blockAccountPayments = setup.yesNo(QStringLiteral("BlockAccountPayments"), false);
     b.autoPickMedAidAccount = setup.yesNo(QStringLiteral("AutoPickMedAidAccount"), false);
+    b.printTillSlipMessage = setup.yesNo(QStringLiteral("PRINTTILLSLIPMESSAGE"), false);
+    if (b.setupRow) {
+        const QVariant mixture = setup.value(QStringLiteral("MIXTUREPRODCODE"));
+        if (mixture.isNull()) b.tillTextsNull = true;
+        else b.mixtureProdCode = toInt32(mixture.toString());
+    }
 
-    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE")});
+    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("VATREGNO"), QStringLiteral("TINNO"),
+                                                                 QStringLiteral("TILLSLIPMESSEGE"), QStringLiteral("TILLSLIPMESSEGETOP")});
     b.controlsRow = controls.exists();
     const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"), 1);
     const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
     b.exchangeRate = r > Rate(0) ? r : Rate(1);
+    const auto text = [&](const char* column, QString& target) {
+        const QVariant v = controls.value(QLatin1String(column));
+        if (!b.controlsRow) return;
+        if (v.isNull()) b.tillTextsNull = true;
+        else target = v.toString();
+    };
+    text("VATREGNO", b.vatRegNo);
+    text("TINNO", b.tinNo);
+    text("TILLSLIPMESSEGE", b.tillSlipMessage);
+    text("TILLSLIPMESSEGETOP", b.tillSlipMessageTop);
     return b;
 }
 

@@ -11,6 +11,7 @@
 
 #include "core/money.h"
 
+#include <QString>
 #include <cstdint>
 
 namespace qm {
@@ -30,9 +31,20 @@ struct BranchSettings {
     bool microSaleLocked = true;                   // MicroSaleLocked
     bool blockAccountPayments = false;             // BlockAccountPayments
     bool autoPickMedAidAccount = false;            // AutoPickMedAidAccount
+    bool printTillSlipMessage = false;             // PRINTTILLSLIPMESSAGE
+    int mixtureProdCode = 0;                       // MIXTUREPRODCODE: 0 when it is Null
     // CONTROLS
     bool controlsRow = false;
     Rate exchangeRate = Rate(1);                   // EXCHANGERATE: 1 when it is Null, 0 or below, or there is no row
+    QString vatRegNo;                              // VATREGNO, as stored ("" when it is Null)
+    QString tinNo;                                 // TINNO
+    QString tillSlipMessage;                       // TILLSLIPMESSEGE
+    QString tillSlipMessageTop;                    // TILLSLIPMESSEGETOP
+    // One of MIXTUREPRODCODE (of a SETUP row), VATREGNO, TINNO,
+    // TILLSLIPMESSEGE or TILLSLIPMESSEGETOP (of a CONTROLS row) is Null:
+    // the sale screen refuses to open on it ("Invalid use of Null"); other
+    // readers take the values above.
+    bool tillTextsNull = false;
 
     std::uint64_t saveCount = 0;                   // settingsSaveCount() when read
     quint64 session = 0;                           // the session they were read in (0: none)

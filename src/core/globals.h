@@ -72,14 +72,7 @@ struct Globals {
     int AccInvCopies = 0;
     int AccReceiptCopies = 0;
     bool PrintTaxInvoice = false;
-    bool PrintTillSlipMessage = false;
     bool PrintBranchName = false;
-    int MixtureProdCode = 0;
-    bool CentralizedLoyalty = false;
-    QString VatRegNo;
-    QString TinNo;
-    QString TillSlipMessage;
-    QString TillSlipMessageTop;
     // Set only by the sale screen's opening: a login before each sale, the
     // till asks the loyalty companion itself, quantities below 1 refused.
     bool GetUserForEachPosTrans = false;

@@ -2,6 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/settingsrow.h"
@@ -14,9 +15,10 @@
 
 namespace qm::documents {
 
-SlipSettings workstationSlipSettings()
+SlipSettings workstationSlipSettings(DbConnection& db)
 {
     const Globals& v = g();
+    const BranchSettings& branch = branchSettings(db);
     SlipSettings s;
     s.localBranchName = v.LocalBranchName;
     s.organisationName = v.OrganisationName;
@@ -25,12 +27,12 @@ SlipSettings workstationSlipSettings()
     s.branchCity = v.BranchCity;
     s.branchPhone = v.BranchPhone;
     s.branchEmail = v.BranchEmail;
-    s.vatRegNo = v.VatRegNo;
-    s.tinNo = v.TinNo;
+    s.vatRegNo = branch.vatRegNo;
+    s.tinNo = branch.tinNo;
     s.printBranchName = v.PrintBranchName;
-    s.printTillSlipMessage = v.PrintTillSlipMessage;
-    s.tillSlipMessageTop = v.TillSlipMessageTop;
-    s.tillSlipMessage = v.TillSlipMessage;
+    s.printTillSlipMessage = branch.printTillSlipMessage;
+    s.tillSlipMessageTop = branch.tillSlipMessageTop;
+    s.tillSlipMessage = branch.tillSlipMessage;
     s.getDeliveryAddress = v.GetDeliveryAddress;
     s.isRevMax = v.IsRevMax;
     s.isFiscalPrinter = v.IsFiscalPrinter;
@@ -41,7 +43,7 @@ SlipSettings workstationSlipSettings()
 
 SlipSettings loadSlipSettings(DbConnection& db)
 {
-    SlipSettings s = workstationSlipSettings();
+    SlipSettings s = workstationSlipSettings(db);
     const SettingsRow setup = SettingsRow::setup(db, {QStringLiteral("TILLSLIPCOMPRESSED"), QStringLiteral("PRINTTENDEREDAMOUNT")});
     s.compressedSlip = setup.yesNo(QStringLiteral("TILLSLIPCOMPRESSED"));
     s.printTenderedAmount = setup.yesNo(QStringLiteral("PRINTTENDEREDAMOUNT"));

@@ -21,9 +21,10 @@ SlipSettings loadSlipSettings(DbConnection& db);
 // Whether a point-of-sale tender allows a discount: a TRANTYPE of module
 // 'POS' with a MAXDISCOUNT other than 0.
 bool posTenderDiscount(DbConnection& db);
-// The part of those that needs no database: the program-wide values and
-// REVMAXSERIALNO (the SETUP switches and the tender-discount flag stay off).
-SlipSettings workstationSlipSettings();
+// The part of those that needs no query of its own: the program-wide values,
+// the branch's kept settings and REVMAXSERIALNO (the two SETUP switches and
+// the tender-discount flag stay off).
+SlipSettings workstationSlipSettings(DbConnection& db);
 
 // A saved document by its transaction number; nothing when it has no rows.
 // Lines are the rows with a product, in line order, with their product name

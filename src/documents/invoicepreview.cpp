@@ -381,7 +381,7 @@ SlipSettings InvoicePreview::slipSettings()
 {
     // The workstation's part once per window; the tender-discount flag came
     // with the tender names.
-    if (!m_slipSettings) m_slipSettings = workstationSlipSettings();
+    if (!m_slipSettings) m_slipSettings = workstationSlipSettings(m_db);
     if (!m_tenderDiscount) m_tenderDiscount = posTenderDiscount(m_db);
     SlipSettings s = *m_slipSettings;
     s.tenderDiscount = *m_tenderDiscount;

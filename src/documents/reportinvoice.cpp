@@ -1,5 +1,6 @@
 #include "documents/reportinvoice.h"
 
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
@@ -23,7 +24,7 @@ ReportInvoiceInputs reportInvoiceInputs(qint64 transNo, Money amountTendered, co
     in.changeText = changeText;
     in.delivery = delivery;
     in.holder = holder;
-    in.vatRegNo = gl.VatRegNo;
+    in.vatRegNo = branchSettings(qm::db()).vatRegNo;
     in.accInvCopies = gl.AccInvCopies;
     return in;
 }

@@ -41,8 +41,9 @@ struct ReportInvoiceInputs {
     int accInvCopies = 0;
 };
 // The document just saved (its number and what was tendered for it) with
-// the program-wide values (UserFullName, TillNo, VatRegNo, AccInvCopies) and
-// what the screen kept: the account number, the payment flag, the account
+// the program-wide values (UserFullName, TillNo, AccInvCopies), the branch's
+// VAT number from its kept settings (whether or not a sale screen has opened
+// in this run) and what the screen kept: the account number, the payment flag, the account
 // holder, the change as shown and the sale's delivery address.
 ReportInvoiceInputs reportInvoiceInputs(qint64 transNo, Money amountTendered, const QString& keptAccountNo, bool payment,
                                         const AccountHolder& holder, const QString& changeText, const DeliveryAddress& delivery = {});

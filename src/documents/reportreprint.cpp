@@ -1,9 +1,9 @@
 #include "documents/reportreprint.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "documents/invoicepreview.h"
 
@@ -51,7 +51,7 @@ void printReportReprintFor(InvoicePreview& preview)
             msgBox(QStringLiteral("Invalid Transaction Number"), QStringLiteral("Invoice Preview Error"), MsgIcon::Warning);
             return;
         }
-        const auto invoice = reportReprintFor(preview.db(), *no, preview.sums.total, g().VatRegNo);
+        const auto invoice = reportReprintFor(preview.db(), *no, preview.sums.total, branchSettings(preview.db()).vatRegNo);
         if (!invoice) {
             msgBox(QStringLiteral("Transaction not found"), QStringLiteral("Reprint Error"), MsgIcon::Warning);
             return;

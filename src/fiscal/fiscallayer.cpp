@@ -1,6 +1,7 @@
 #include "fiscal/fiscallayer.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
@@ -51,7 +52,7 @@ ReceiptContext receiptContext(qint64 docNo = 0)
     const Globals& gl = g();
     ReceiptContext c;
     c.docNo = docNo;
-    c.vatRegNo = gl.VatRegNo;
+    c.vatRegNo = branchSettings(db()).vatRegNo;
     c.branchCity = gl.BranchCity;
     c.branchStreet = gl.BranchStreet;
     c.versionId = gl.PrinterVersionID;

@@ -2,10 +2,10 @@
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "pharmacy/scriptregister.h"
@@ -111,15 +111,16 @@ bool addLine(pos::SalesScreen& sale, const pos::SaleLine& line)
 
 // One sale line per script line; the rows of a mixture's ingredients merge
 // into one line with their amounts and costs summed, the rest from the last.
-bool loadDetailed(pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& rows, bool shortfall)
+bool loadDetailed(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const QList<ScriptRow>& rows, bool shortfall)
 {
+    const int mixtureProdCode = branchSettings(db).mixtureProdCode;
     for (int i = 0; i < rows.size();) {
         pos::SaleLine line;
         const int lineNo = rows.at(i).lineNo;
         for (; i < rows.size() && rows.at(i).lineNo == lineNo; ++i) {
             const ScriptRow& r = rows.at(i);
             markForex(sale, r.productCode);
-            line.productCode = r.mixtureName.isEmpty() ? r.productCode : g().MixtureProdCode;
+            line.productCode = r.mixtureName.isEmpty() ? r.productCode : mixtureProdCode;
             line.description = r.mixtureName.isEmpty() ? r.productName : r.mixtureName;
             line.packSize = r.quantity;
             line.quantity = r.quantity;
@@ -153,7 +154,7 @@ bool loadSummary(DbConnection& db, pos::SalesScreen& sale, int scriptNo, const Q
                                                             "PRODUCTS.PRODUCTCODE WHERE STOCKMAST.PRODUCTCODE = ? "
                                                             "ORDER BY STOCKMAST.WAREHOUSEID, STOCKMAST.PACKSIZE"),
                                              1),
-                          {g().MixtureProdCode});
+                          {branchSettings(db).mixtureProdCode});
     pos::SaleState& s = sale.state();
     if (q.next()) {
         pos::SaleLine line;
@@ -209,7 +210,7 @@ LoadOutcome LoadChosenScripts(DbConnection& db, pos::SalesScreen& sale, const QL
                                MsgIcon::Warning);
                     } else {
                         resetSaleScreenTotals(sale);
-                        const bool loaded = detailed ? loadDetailed(sale, *n, lines, shortfall) : loadSummary(db, sale, *n, lines, shortfall);
+                        const bool loaded = detailed ? loadDetailed(db, sale, *n, lines, shortfall) : loadSummary(db, sale, *n, lines, shortfall);
                         if (!loaded) return LoadOutcome::Failed;
                         if (detailed && o.hideProgress) o.hideProgress();
                         sale.pole().message(pos::PoleDisplay::totalText(s.totals.sum), false);

@@ -336,7 +336,7 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
     }
     if (r.step == 2) {
         // 2. The negative-stock rule; the mixture product is exempt.
-        if (m_settings.disableSaleIntoNegative && *r.stock - *r.qty < Quantity() && toInt32(m_boxes.productCode) != gl.MixtureProdCode) {
+        if (m_settings.disableSaleIntoNegative && *r.stock - *r.qty < Quantity() && toInt32(m_boxes.productCode) != branchSettings(db).mixtureProdCode) {
             if (!askYesNo(QStringLiteral("You may not sell into negative.\rDo you want to process a sales return"),
                           QStringLiteral("Sales Error"), MsgIcon::Question))
                 return AcceptResult::Stay;
@@ -438,7 +438,7 @@ std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Qua
         }
         return std::nullopt;
     }
-    if (productCode != gl.MixtureProdCode)
+    if (productCode != branchSettings(db).mixtureProdCode)
         db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
                                   "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
                    {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), a.by, gl.UserId, Clock::now()});
@@ -496,7 +496,7 @@ void ItemDetail::changeStoredPrice(DbConnection& db)
     catalogue::StockLinePrices prices;
     prices.sellingPrice = roundDetail2(price);
     prices.priceB4Tax = priceB4Tax;
-    if (code == gl.MixtureProdCode) {
+    if (code == branchSettings(db).mixtureProdCode) {
         const Rate exVat = price.convert<10>().mul(Rate(100)).div((vm->vat + Money(100)).convert<10>());
         const Money cost = roundDetail2(exVat.mul(Rate(100)).div((vm->markup + Money(100)).convert<10>()).convert<4>());
         prices.costPrice = cost;

@@ -1,6 +1,7 @@
 #include "sale/loyaltyexchange.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
@@ -175,7 +176,7 @@ void LoyaltyExchange::tickRows()
 
 void LoyaltyExchange::refresh(DbConnection& db, const QString& typedText)
 {
-    if (!g().CentralizedLoyalty) return;
+    if (!branchSettings(db).centralizedLoyalty) return;
     db.execute(QStringLiteral("INSERT INTO LOYALTYREQUESTS (LOYALTYBARCODE, LOYALTYBALANCE, RESPONSEREADY, EDISUCCESSFUL, ISNEW, TIMETRANS) "
                               "VALUES (?, 0, 0, 0, 1, %1)")
                    .arg(db.dialect().serverNow()),

@@ -1,10 +1,10 @@
 #include "sale/saleparties.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -271,7 +271,7 @@ SaleParties::LoyaltyCheck SaleParties::loyaltyCheck(DbConnection& db)
         hideLoyaltyClaim();
         return LoyaltyCheck::Hidden;
     }
-    if (g().CentralizedLoyalty) return LoyaltyCheck::AskService;
+    if (branchSettings(db).centralizedLoyalty) return LoyaltyCheck::AskService;
     // A customer's points are earned and spent under the client id that
     // registered the customer, so the balance is read under that id, once:
     // the check and the offer judge the same figure.

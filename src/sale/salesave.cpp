@@ -4,6 +4,7 @@
 #include "catalogue/stockledger.h"
 #include "core/aftersave.h"
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
@@ -1143,7 +1144,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
             if (auto reference = registerWithFiscalDevice(db, screen, deviceDocumentOf(screen, sale, tenderRate(s))))
                 sale.fiscalReference = *reference;
         });
-        if (gl.CentralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });
+        if (branchSettings(db).centralizedLoyalty && s.party.customerId != 0) runAfterSave(saved, [&] { writeLoyaltyRequest(db, s, sale.transNo); });
 
         // After the commit: the document, the drawer and the screen. The sale
         // is saved whatever the printing does, so the screen is cleared even

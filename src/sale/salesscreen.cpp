@@ -168,7 +168,6 @@ void SalesScreen::open()
         if (setup.exists()) gl.AccReceiptCopies = setup.count16(QStringLiteral("ACCRECEIPTCOPIES"));
         keep("PRINTTAXINVOICE", gl.PrintTaxInvoice);
         keep("GETUSERFOREACHPOSTRANS", gl.GetUserForEachPosTrans);
-        keep("PRINTTILLSLIPMESSAGE", gl.PrintTillSlipMessage);
         keep("TILLSLIPCOMPRESSED", s.tillSlipCompressed);
         keep("USEPOLEDISPLAY", s.usePoleDisplay);
         m_pole.setEnabled(s.usePoleDisplay);
@@ -177,7 +176,7 @@ void SalesScreen::open()
         const BranchSettings& branch = refreshBranchSettings(c);
         gl.PrintBranchName = branch.printBranchName;
         keep("PRINTTENDEREDAMOUNT", s.printTenderedAmount);
-        if (setup.exists()) gl.MixtureProdCode = wholeColumn32(setup.value(QStringLiteral("MIXTUREPRODCODE")));
+        if (setup.exists() && branch.tillTextsNull) (void)wholeColumn32(setup.value(QStringLiteral("MIXTUREPRODCODE")));
         s.dispensarySectionId = setup.exists() ? wholeColumn16(setup.value(QStringLiteral("DISPENSARYSECTIONID"))) : 1;
         if (setup.exists()) {
             const QVariant code = setup.value(QStringLiteral("PROFESSIONALCODE"));
@@ -186,7 +185,6 @@ void SalesScreen::open()
         s.applyTenderExchangeRates = branch.priceBasedOnTenderExchangeRate;
         s.applyFirstTenderRate = branch.priceBasedOnFirstTenderExchangeRate;
         s.autoFillAmountTendered = branch.autoFillAmountTendered;
-        gl.CentralizedLoyalty = branch.centralizedLoyalty;
         gl.TillsOnline = branch.tillsOnline;
         gl.MicroSaleLocked = branch.microSaleLocked;
         s.blockAccountPayments = branch.blockAccountPayments;
@@ -197,15 +195,13 @@ void SalesScreen::open()
 
         // 7. Values of the control row.
         const SettingsRow controls = SettingsRow::controls(c);
-        if (controls.exists()) {
-            gl.VatRegNo = textColumn(controls.value(QStringLiteral("VATREGNO")));
-            gl.TinNo = textColumn(controls.value(QStringLiteral("TINNO")));
-        }
-        gl.TillSlipMessage = controls.exists() ? textColumn(controls.value(QStringLiteral("TILLSLIPMESSEGE"))) : QString();
-        gl.TillSlipMessageTop = controls.exists() ? textColumn(controls.value(QStringLiteral("TILLSLIPMESSEGETOP"))) : QString();
+        // The slip's texts are the branch's; a Null one keeps the screen shut.
+        if (controls.exists() && branch.tillTextsNull)
+            for (const char* column : {"VATREGNO", "TINNO", "TILLSLIPMESSEGE", "TILLSLIPMESSEGETOP"})
+                (void)textColumn(controls.value(QLatin1String(column)));
         s.minInvPrintVal = controls.exists() ? numberText(controls.value(QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
         s.accMarkUpPercent = controls.exists() ? numberText(controls.value(QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
-        if (controls.exists()) m_pole.message(gl.TillSlipMessage, true);
+        if (controls.exists()) m_pole.message(branch.tillSlipMessage, true);
         gl.ExchangeRate = branch.exchangeRate;
         // The settings, rate and trading period every scan uses, kept until
         // the settings are saved again.

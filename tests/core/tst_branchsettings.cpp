@@ -82,6 +82,42 @@ private Q_SLOTS:
         QCOMPARE(none.posStocktakeId, 0);
         QVERIFY(none.microSaleLocked);  // locked unless the branch says otherwise
         QCOMPARE(none.exchangeRate, Rate(1));
+        QCOMPARE(none.mixtureProdCode, 0);
+        QVERIFY(none.vatRegNo.isEmpty());
+        QVERIFY(!none.tillTextsNull);
+    }
+
+    // The slip's texts and the mixture product come as stored, untrimmed; a
+    // Null one reads as empty (or 0) and is flagged for the sale screen,
+    // which refuses to open on it.
+    void slipTextsAndTheMixtureProduct()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        DbConnection& db = env.db();
+        const auto fill = [&] {
+            db.execute("UPDATE SETUP SET MIXTUREPRODCODE = 900, PRINTTILLSLIPMESSAGE = 1");
+            db.execute("UPDATE CONTROLS SET VATREGNO = ?, TINNO = ?, TILLSLIPMESSEGE = ?, TILLSLIPMESSEGETOP = ?",
+                       {QStringLiteral(" VAT-1 "), QStringLiteral("TIN-2"), QStringLiteral("Thank you"), QStringLiteral("Welcome")});
+        };
+        fill();
+        const BranchSettings b = readBranchSettings(db);
+        QCOMPARE(b.mixtureProdCode, 900);
+        QVERIFY(b.printTillSlipMessage);
+        QCOMPARE(b.vatRegNo, QStringLiteral(" VAT-1 "));
+        QCOMPARE(b.tinNo, QStringLiteral("TIN-2"));
+        QCOMPARE(b.tillSlipMessage, QStringLiteral("Thank you"));
+        QCOMPARE(b.tillSlipMessageTop, QStringLiteral("Welcome"));
+        QVERIFY(!b.tillTextsNull);
+
+        for (const char* nulled : {"SETUP SET MIXTUREPRODCODE", "CONTROLS SET VATREGNO", "CONTROLS SET TINNO", "CONTROLS SET TILLSLIPMESSEGE",
+                                   "CONTROLS SET TILLSLIPMESSEGETOP"}) {
+            fill();
+            db.execute(QStringLiteral("UPDATE %1 = NULL").arg(QLatin1String(nulled)));
+            const BranchSettings n = readBranchSettings(db);
+            QVERIFY2(n.tillTextsNull, nulled);
+            QCOMPARE(n.mixtureProdCode, QByteArray(nulled).contains("MIXTURE") ? 0 : 900);
+            QCOMPARE(n.vatRegNo, QByteArray(nulled).endsWith("VATREGNO") ? QString() : QStringLiteral(" VAT-1 "));
+        }
     }
 };
 

@@ -2,6 +2,7 @@
 // the header, the tenders and card row of TRANSACTIONTOTALS, the debtor; the
 // slip settings of the workstation; and the slip written and saved from it.
 #include "catalogue/catalogueschema.h"
+#include "core/branchsettings.h"
 #include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
@@ -176,14 +177,15 @@ private Q_SLOTS:
         QFETCH(QString, serial);
         QFile::remove(m_env->file(QStringLiteral("Tillno.ini")));
         if (!ini.isEmpty()) m_env->writeFile(QStringLiteral("Tillno.ini"), ini);
-        QCOMPARE(workstationSlipSettings().revMaxSerialNo, serial);
+        QCOMPARE(workstationSlipSettings(db()).revMaxSerialNo, serial);
     }
 
     void slipSettings()
     {
         g().PrintBranchName = true;
         g().LocalBranchName = QStringLiteral("Harbour");
-        g().TillSlipMessage = QStringLiteral("Thanks");
+        db().execute(QStringLiteral("UPDATE CONTROLS SET TILLSLIPMESSEGE = ?"), {QStringLiteral("Thanks")});
+        forgetBranchSettings();
         m_env->writeFile(QStringLiteral("Tillno.ini"), "TILLNO=3\r\nREVMAXSERIALNO=rmx-9\r\n");
         db().execute(QStringLiteral("UPDATE SETUP SET TILLSLIPCOMPRESSED = 1, PRINTTENDEREDAMOUNT = 0"));
         SlipSettings s = loadSlipSettings(db());

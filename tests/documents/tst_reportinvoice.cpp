@@ -2,6 +2,8 @@
 // parameters in which order and how many copies for each kind of document,
 // and the shipped templates filled from the database into the preview.
 #include "catalogue/catalogueschema.h"
+#include "core/branchsettings.h"
+#include "core/lookups.h"
 #include "stock/stockschema.h"
 #include "core/apperror.h"
 #include "core/globals.h"
@@ -107,7 +109,8 @@ private Q_SLOTS:
         Globals& gl = g();
         gl.UserFullName = QStringLiteral("Tina Till");
         gl.TillNo = 4;
-        gl.VatRegNo = QStringLiteral("VAT-1");
+        db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-1")});
+        forgetBranchSettings();
         gl.AccInvCopies = 2;
         const AccountHolder holder{QString(), QStringLiteral("Sam"), QStringLiteral("Moyo"), {}, {}, {}};
         const ReportInvoiceInputs in = reportInvoiceInputs(812, m("20"), QStringLiteral("AC9"), true, holder, QStringLiteral("0.00"),
@@ -120,6 +123,12 @@ private Q_SLOTS:
         QCOMPARE(in.keptAccountNo, QStringLiteral("AC9"));
         QVERIFY(in.payment);
         QCOMPARE(in.accInvCopies, 2);
+        // The branch's VAT number, though no sale screen has opened in this
+        // run; a save of the system setup is read at the next invoice.
+        QCOMPARE(in.vatRegNo, QStringLiteral("VAT-1"));
+        db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-2")});
+        noteSettingsSaved();
+        QCOMPARE(reportInvoiceInputs(813, m("0"), {}, false, holder, {}, {}).vatRegNo, QStringLiteral("VAT-2"));
     }
 
     // Each shipped template reads its document by the transaction number and

@@ -5,6 +5,7 @@
 // account; a number without lines runs nothing; the window's Print reaches
 // the report preview.
 #include "core/globals.h"
+#include "core/branchsettings.h"
 #include "core/workstation.h"
 #include "docfixture.h"
 #include "documents/invoicepreview.h"
@@ -35,7 +36,8 @@ private Q_SLOTS:
         // The workstation's own values, which the copy must not take.
         gl.TillNo = 5;
         gl.UserFullName = QStringLiteral("Someone Else");
-        gl.VatRegNo = QStringLiteral("VAT-4471");
+        db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-4471")});
+        forgetBranchSettings();
     }
     void cleanup()
     {

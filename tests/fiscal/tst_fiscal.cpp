@@ -3,6 +3,7 @@
 // a forex sale on printer 2, of a stored transaction's copy, a payment
 // receipt and a return slip; a failure part-way through a receipt; the daily
 // reports on both printers.
+#include "core/branchsettings.h"
 #include "core/messages.h"
 #include "fiscal/fiscalcopy.h"
 #include "fiscal/fiscallayer.h"
@@ -115,7 +116,8 @@ private Q_SLOTS:
         QFETCH(int, type);
         QFETCH(QStringList, expected);
         g().PrinterTypeID = type;
-        g().VatRegNo = QStringLiteral("VAT-9");
+        db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-9")});
+        forgetBranchSettings();
         g().BranchCity = QStringLiteral("Port Elwin");
         g().BranchStreet = QStringLiteral("4 Hill Road");
         ConnectFiscalPrinter(g().FiscalPort, g().BaudRate);
@@ -302,7 +304,8 @@ private Q_SLOTS:
     void forexSaleOnPrinter2()
     {
         g().UseFirstFiscalPrinter = false;
-        g().VatRegNo = QStringLiteral("VAT-9");
+        db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-9")});
+        forgetBranchSettings();
         g().BranchCity = QStringLiteral("Port Elwin");
         g().BranchStreet = QStringLiteral("4 Hill Road");
         FiscalSale s = cashSale();

@@ -4,6 +4,7 @@
 // with two patients, two societies (CIMAS with a debtor account), and a way
 // to write script lines as the dispensing program leaves them.
 #include "catalogue/catalogueschema.h"
+#include "core/branchsettings.h"
 #include "stock/stockschema.h"
 #include "core/globals.h"
 #include "core/workstation.h"
@@ -42,8 +43,9 @@ struct ScriptFixture {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         Globals& gl = g();
         gl.UserId = 1;
-        gl.MixtureProdCode = 900;
         DbConnection& d = db();
+        d.execute("UPDATE SETUP SET MIXTUREPRODCODE = 900");
+        forgetBranchSettings();
         d.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (1, 'ANNA', 'Anna Banda'), (2, 'BEN', 'Ben Phiri')");
         d.execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, ITEMSFOREXRATED) VALUES (1, 'Dispensary', 0), (2, 'Imported', 1)");
         d.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE, DEPTID) VALUES (101, 'Amoxil 250', 1, 1), "

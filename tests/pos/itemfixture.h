@@ -4,6 +4,7 @@
 // product (section 1, the dispensary's), VAT code 1 at 15 %.
 #include "answering.h"
 #include "catalogue/catalogueschema.h"
+#include "core/branchsettings.h"
 #include "stock/stockschema.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
@@ -52,10 +53,10 @@ struct ItemFixture {
               + extra)
     {
         g().UserId = 2;
-        g().MixtureProdCode = 0;
         g().StockLocationId = QStringLiteral("1");
         DbConnection& db = env.db();
         db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));
+        forgetBranchSettings();
         db.execute(QStringLiteral("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS) VALUES (1, 15, 'V')"));
         db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (1, 'Shop', 2, 0)"));
         db.execute(QStringLiteral("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID, ITEMSFOREXRATED) VALUES (2, 'Dispensary', 1, 0)"));

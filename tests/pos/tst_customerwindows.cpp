@@ -4,6 +4,7 @@
 // through the pick list, the lay-by account's Active box behind an
 // authorisation, and the loyalty funding window's two modes.
 #include "core/globals.h"
+#include "core/branchsettings.h"
 #include "core/mainwindow.h"
 #include "core/gates.h"
 #include "core/ui/windowregistry.h"
@@ -255,7 +256,8 @@ void tst_CustomerWindows::cashCustomerSavesSearchesAndCloses()
     QFETCH(bool, centralised);
     QFETCH(QStringList, started);
     Windows t;
-    g().CentralizedLoyalty = centralised;
+    db().execute(QStringLiteral("UPDATE SETUP SET CentralizedLoyalty = ?"), {centralised ? 1 : 0});
+    forgetBranchSettings();
     auto* w = t.open<frmCashCustomer>(QStringLiteral("frmCashCustomer"));
     QCOMPARE(child<QLineEdit>(w, "txtInitPoints")->text(), QStringLiteral("25.00"));
     QVERIFY(!child<QLineEdit>(w, "txtInitPoints")->isEnabled());

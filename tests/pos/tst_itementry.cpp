@@ -27,6 +27,13 @@ using qm::test::Supervisor;
 
 Money m(const char* s) { return *Money::parse(QString::fromLatin1(s)); }
 
+// The branch's mixture product, as the system setup saves it.
+void setMixture(DbConnection& db, int code)
+{
+    db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = ?"), {code});
+    forgetBranchSettings();
+}
+
 const QString kNotBarcode = QStringLiteral("Barcode not valid. Search Using Supplier's Barcode");
 const QString kMedAid = QStringLiteral("Medical Aid Scripts cannot be processed with Non-Script items");
 
@@ -391,9 +398,9 @@ private Q_SLOTS:
         QCOMPARE(sale.lineCount(), 2);
         // The mixture product is never asked; with the rule off nobody is.
         f.env.messages().clear();
-        g().MixtureProdCode = 12350;
+        setMixture(db, 12350);
         QCOMPARE(offer("12350", "5"), ItemDetail::AcceptResult::Added);
-        g().MixtureProdCode = 0;
+        setMixture(db, 0);
         // The switch is read at a sale's first line: the next sale goes by it.
         db.execute("UPDATE SETUP SET DISABLESALEINTONEGATIVE = 0");
         SalesScreen next;
@@ -728,12 +735,12 @@ private Q_SLOTS:
             QVERIFY(d.validatePrice(db));
             QCOMPARE(db.scalar("SELECT AUTHORIZEDBY FROM PRICEOVERRIDES ORDER BY OVERIDEID DESC").toInt(), 2);
             // The mixture product asks but records nothing.
-            g().MixtureProdCode = 12345;
+            setMixture(db, 12345);
             d.boxes().price = "93";
             QVERIFY(d.validatePrice(db));
             QCOMPARE(s.shown.size(), 3);
             QCOMPARE(overrides(), 3);
-            g().MixtureProdCode = 0;
+            setMixture(db, 0);
         }
         {
             Supervisor s(7);  // no authorisation asked: the price is simply taken
@@ -782,13 +789,13 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRICEHISTORY").toInt(), 1);
 
         // The mixture product's cost follows: 92 / 1.15 / 1.25 = 64.
-        g().MixtureProdCode = 12360;
+        setMixture(db, 12360);
         d.load(db, "12360", "");
         d.boxes().price = "92";
         QCOMPARE(d.accept(db), ItemDetail::AcceptResult::Added);
         QCOMPARE(Money::fromVariant(db.scalar("SELECT COSTPRICE FROM STOCKMAST WHERE PRODUCTCODE = 12360")), m("64"));
         QCOMPARE(d.lineCost(), m("64"));
-        g().MixtureProdCode = 0;
+        setMixture(db, 0);
 
         // The history row cannot be written: the stock line keeps its price,
         // the error is shown, and the line is still accepted at the typed price.

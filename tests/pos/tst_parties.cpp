@@ -4,6 +4,7 @@
 #include "answering.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/branchsettings.h"
 #include "core/mainwindow.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -31,6 +32,13 @@ namespace tst_parties {
 
 using namespace qm;
 using namespace qm::pos;
+
+// The branch's customers' loyalty kept by the central companion.
+void centraliseLoyalty(DbConnection& db)
+{
+    db.execute(QStringLiteral("UPDATE SETUP SET CentralizedLoyalty = 1"));
+    forgetBranchSettings();
+}
 
 // A sale screen over a database with the customers' and debtors' tables and
 // the loyalty request rows; customer 17 (barcode 600100) of client 7 holds
@@ -609,7 +617,7 @@ void tst_Parties::companionExchange()
     // A stale answer from an earlier request must not be read.
     t.env.writeFile(QStringLiteral("Yonderlink/LoyaltyResponse.txt"), "BALANCE=999\r\n");
     Globals& gl = g();
-    gl.CentralizedLoyalty = true;
+    centraliseLoyalty(t.env.db());
     gl.TillsOnline = true;
     SaleParty& p = t.party();
     p.customerId = 17;
@@ -646,7 +654,7 @@ void tst_Parties::requestRowExchange()
 {
     Till t;
     Globals& gl = g();
-    gl.CentralizedLoyalty = true;
+    centraliseLoyalty(t.env.db());
     gl.TillsOnline = false;
     t.awardPoints(0);
     SaleParty& p = t.party();
@@ -687,7 +695,7 @@ void tst_Parties::refreshRequestRow()
     DbConnection& d = t.env.db();
     LoyaltyExchange::refresh(d, QStringLiteral("600100"));  // without centralised loyalty: nothing
     QCOMPARE(d.scalar(QStringLiteral("SELECT COUNT(*) FROM LOYALTYREQUESTS")).toInt(), 0);
-    g().CentralizedLoyalty = true;
+    centraliseLoyalty(d);
     LoyaltyExchange::refresh(d, QStringLiteral("O'Brien 6001"));
     const auto row = d.firstRow(QStringLiteral("SELECT LOYALTYBARCODE, ISNEW, EDISUCCESSFUL, RESPONSEREADY FROM LOYALTYREQUESTS"));
     QVERIFY(row);

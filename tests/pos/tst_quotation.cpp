@@ -7,6 +7,7 @@
 #include "core/barcodes.h"
 #include "core/dbsettings.h"
 #include "core/formats.h"
+#include "core/branchsettings.h"
 #include "core/windows.h"
 #include "itemfixture.h"
 #include "platform/reporttemplate.h"
@@ -261,7 +262,8 @@ private Q_SLOTS:
         f.db().execute("UPDATE SETUP SET ALLOWPRICECHANGEONPOS = ?", {allowChange ? 1 : 0});
         g().SeekAuthorisation = seek;
         g().AuthoriseElsewhere = elsewhere;
-        g().MixtureProdCode = mixture;
+        f.db().execute("UPDATE SETUP SET MIXTUREPRODCODE = ?", {mixture});
+        forgetBranchSettings();
         QuotationCapture q;
         q.open(f.db(), 3);  // let in by supervisor 3
         q.entry().code = "12345";

@@ -1,6 +1,7 @@
 #include "customers/ui/frmcashcustomer.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
@@ -104,7 +105,7 @@ void frmCashCustomer::Cancel()
 
 void frmCashCustomer::closeEvent(QCloseEvent* e)
 {
-    if (g().CentralizedLoyalty && !startLoyaltyCompanion(4)) showStandardError(AppError::fileNotFound());
+    if (branchSettings(db()).centralizedLoyalty && !startLoyaltyCompanion(4)) showStandardError(AppError::fileNotFound());
     CustomerRecordWindow::closeEvent(e);
 }
 
