@@ -29,7 +29,8 @@ BranchSettings readBranchSettings(DbConnection& db)
         db, {QStringLiteral("CURRENTPOSSTOCKTAKEID"), QStringLiteral("PRINTBRANCHNAME"), QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"),
              QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), QStringLiteral("AUTOFILLAMOUNTTENDERED"),
              QStringLiteral("CentralizedLoyalty"), QStringLiteral("TillsOnline"), QStringLiteral("MicroSaleLocked"),
-             QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount")});
+             QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount"),
+             QStringLiteral("USEFOREXFACTOR"), QStringLiteral("ROUNDOFFPRICE")});
     b.setupRow = setup.exists();
     if (b.setupRow) b.posStocktakeId = toInt32(setup.notNull(QStringLiteral("CURRENTPOSSTOCKTAKEID")).toString());
     b.printBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
@@ -41,12 +42,18 @@ BranchSettings readBranchSettings(DbConnection& db)
     b.microSaleLocked = setup.yesNo(QStringLiteral("MicroSaleLocked"), true);
     b.blockAccountPayments = setup.yesNo(QStringLiteral("BlockAccountPayments"), false);
     b.autoPickMedAidAccount = setup.yesNo(QStringLiteral("AutoPickMedAidAccount"), false);
+    b.useForexFactor = setup.yesNo(QStringLiteral("USEFOREXFACTOR"), false);
+    b.roundOffPrice = setup.yesNo(QStringLiteral("ROUNDOFFPRICE"), false);
 
-    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE")});
+    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("ROUNDOFFACTOR")});
     b.controlsRow = controls.exists();
     const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"), 1);
     const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
     b.exchangeRate = r > Rate(0) ? r : Rate(1);
+    if (b.controlsRow) {
+        const QVariant step = controls.value(QStringLiteral("ROUNDOFFACTOR"));
+        b.roundOffFactor = step.isNull() ? Money() : Money::fromVariant(step);
+    }
     return b;
 }
 
