@@ -1,5 +1,6 @@
 #include "catalogue/productlookups.h"
 
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/settingsrow.h"
@@ -37,9 +38,10 @@ ProductWindowSettings ProductLookups::openingSettings(DbConnection& db)
         s.dispensarySection = setup.integer(section);
         s.compactLayout = !setup.isNull(site) && setup.text(site).toUpper() != QLatin1String("QEL2871");
     }
-    const QString markup = QStringLiteral("DEFAULTMARKUP_POS"), roundOff = QStringLiteral("ROUNDOFFACTOR");
-    const auto controls = SettingsRow::controls(db, {markup, roundOff});
-    g().RoundOffFactor = controls.money(roundOff, Money(1));
+    const QString markup = QStringLiteral("DEFAULTMARKUP_POS");
+    const auto controls = SettingsRow::controls(db, {markup});
+    // The pricing switches and rounding step are read again as the window opens.
+    refreshBranchSettings(db);
     s.defaultMarkup = controls.money(markup, Money(20));
     return s;
 }

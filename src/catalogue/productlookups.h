@@ -30,8 +30,7 @@ struct SupplierName {
 
 class ProductLookups {
 public:
-    // Reads the opening settings and sets the program-wide RoundOffFactor
-    // (CONTROLS.ROUNDOFFACTOR; 1 without a CONTROLS row).
+    // Reads the opening settings, and the branch's pricing switches again.
     static ProductWindowSettings openingSettings(DbConnection& db);
     // The window's lists, each in name order.
     static QStringList taxCodes(DbConnection& db);

@@ -30,7 +30,7 @@ BranchSettings readBranchSettings(DbConnection& db)
              QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), QStringLiteral("AUTOFILLAMOUNTTENDERED"),
              QStringLiteral("CentralizedLoyalty"), QStringLiteral("TillsOnline"), QStringLiteral("MicroSaleLocked"),
              QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount"), QStringLiteral("PRINTTILLSLIPMESSAGE"),
-             QStringLiteral("MIXTUREPRODCODE")});
+             QStringLiteral("MIXTUREPRODCODE"), QStringLiteral("USEFOREXFACTOR"), QStringLiteral("ROUNDOFFPRICE")});
     b.setupRow = setup.exists();
     if (b.setupRow) b.posStocktakeId = toInt32(setup.notNull(QStringLiteral("CURRENTPOSSTOCKTAKEID")).toString());
     b.printBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
@@ -48,9 +48,12 @@ BranchSettings readBranchSettings(DbConnection& db)
         if (mixture.isNull()) b.tillTextsNull = true;
         else b.mixtureProdCode = toInt32(mixture.toString());
     }
+    b.useForexFactor = setup.yesNo(QStringLiteral("USEFOREXFACTOR"), false);
+    b.roundOffPrice = setup.yesNo(QStringLiteral("ROUNDOFFPRICE"), false);
 
     const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("VATREGNO"), QStringLiteral("TINNO"),
-                                                                 QStringLiteral("TILLSLIPMESSEGE"), QStringLiteral("TILLSLIPMESSEGETOP")});
+                                                                 QStringLiteral("TILLSLIPMESSEGE"), QStringLiteral("TILLSLIPMESSEGETOP"),
+                                                                 QStringLiteral("ROUNDOFFACTOR")});
     b.controlsRow = controls.exists();
     const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"), 1);
     const Rate r = rate.isNull() ? Rate() : Rate::fromVariant(rate);
@@ -65,6 +68,10 @@ BranchSettings readBranchSettings(DbConnection& db)
     text("TINNO", b.tinNo);
     text("TILLSLIPMESSEGE", b.tillSlipMessage);
     text("TILLSLIPMESSEGETOP", b.tillSlipMessageTop);
+    if (b.controlsRow) {
+        const QVariant step = controls.value(QStringLiteral("ROUNDOFFACTOR"));
+        b.roundOffFactor = step.isNull() ? Money() : Money::fromVariant(step);
+    }
     return b;
 }
 

@@ -33,6 +33,10 @@ struct BranchSettings {
     bool autoPickMedAidAccount = false;            // AutoPickMedAidAccount
     bool printTillSlipMessage = false;             // PRINTTILLSLIPMESSAGE
     int mixtureProdCode = 0;                       // MIXTUREPRODCODE: 0 when it is Null
+    // The forex pricing switches, with the step of CONTROLS they round to
+    bool useForexFactor = false;                   // USEFOREXFACTOR
+    bool roundOffPrice = false;                    // ROUNDOFFPRICE
+    Money roundOffFactor = Money(1);               // CONTROLS.ROUNDOFFACTOR: 0 when it is Null, 1 when there is no row
     // CONTROLS
     bool controlsRow = false;
     Rate exchangeRate = Rate(1);                   // EXCHANGERATE: 1 when it is Null, 0 or below, or there is no row

@@ -1,6 +1,5 @@
 #include "core/branchsettings.h"
 #include "core/globals.h"
-#include "core/sharedpricing.h"
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
@@ -25,30 +24,42 @@ void resetGlobals()
     forgetBranchSettings();
 }
 
-void setSharedPricing(const SharedPricing& p)
+namespace {
+// The exchange rate of the stamped block running, none outside one.
+std::optional<Rate>& stampedExchangeRate()
 {
-    Globals& gl = g();
-    gl.UseForexFactor = p.useForexFactor;
-    gl.ExchangeRate = p.exchangeRate;
-    gl.RoundOffFactor = p.roundOffFactor;
+    static std::optional<Rate> rate;
+    return rate;
 }
 
-namespace {
 DocumentStamp exchangeStamp(const DocumentStamp& stamp)
 {
     Globals& gl = g();
-    const DocumentStamp before{gl.UserId, gl.TillNo, gl.LocalBranchNo, gl.ExchangeRate};
+    const DocumentStamp before{gl.UserId, gl.TillNo, gl.LocalBranchNo, stampedExchangeRate().value_or(Rate(1))};
     gl.UserId = stamp.userId;
     gl.TillNo = stamp.tillNo;
     gl.LocalBranchNo = stamp.branchNo;
-    gl.ExchangeRate = stamp.exchangeRate;
     return before;
 }
 }  // namespace
 
-ScopedDocumentStamp::ScopedDocumentStamp(const DocumentStamp& stamp) : m_before(exchangeStamp(stamp)) {}
+ScopedDocumentStamp::ScopedDocumentStamp(const DocumentStamp& stamp)
+    : m_before(exchangeStamp(stamp)), m_outerRate(stampedExchangeRate())
+{
+    stampedExchangeRate() = stamp.exchangeRate;
+}
 
-ScopedDocumentStamp::~ScopedDocumentStamp() { exchangeStamp(m_before); }
+ScopedDocumentStamp::~ScopedDocumentStamp()
+{
+    exchangeStamp(m_before);
+    stampedExchangeRate() = m_outerRate;
+}
+
+Rate documentExchangeRate(DbConnection& db)
+{
+    if (const std::optional<Rate>& stamped = stampedExchangeRate()) return *stamped;
+    return branchSettings(db).exchangeRate;
+}
 
 DbConnection& db()
 {

@@ -11,6 +11,7 @@
 #include <QVariant>
 #include <QVector>
 #include <memory>
+#include <optional>
 
 namespace qm {
 
@@ -65,9 +66,6 @@ struct Globals {
     bool AuthorisedByTwo = false;
     bool SearchByBarcode = false;
     int PasswordExpiryDays = 0;
-    bool UseForexFactor = false;
-    Rate ExchangeRate;
-    Money RoundOffFactor;
     bool GetDeliveryAddress = false;
     int AccInvCopies = 0;
     int AccReceiptCopies = 0;
@@ -90,9 +88,9 @@ Globals& g();
 void resetGlobals();
 
 // The stamp the till's documents take from the program-wide values (user,
-// till, local branch, exchange rate), set for a block that writes documents
-// outside a login (the demo shop's past trading) and put back as it was when
-// the block ends.
+// till, local branch) and the exchange rate they carry, set for a block that
+// writes documents outside a login (the demo shop's past trading) and put
+// back as it was when the block ends.
 struct DocumentStamp {
     int userId = 0;
     int tillNo = 0;
@@ -108,7 +106,11 @@ public:
 
 private:
     DocumentStamp m_before;
+    std::optional<Rate> m_outerRate;
 };
+// The exchange rate a document carries: the stamp's inside a stamped block,
+// else the branch's (CONTROLS.EXCHANGERATE, see branchSettings).
+Rate documentExchangeRate(DbConnection& db);
 // The open program connection; throws AppError 3704 when there is none or it is closed.
 DbConnection& db();
 

@@ -192,7 +192,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
             line.sellingPrice = Money();
             line.lineTotal = Money();
             line.accPayment = baseAward;
-            line.forexExchangeRate = gl.ExchangeRate;
+            line.forexExchangeRate = documentExchangeRate(db);
             line.tillNo = gl.TillNo;
             line.transNo = saved.transNo;
             line.transLineNo = row + 1;

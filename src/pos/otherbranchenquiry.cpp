@@ -162,8 +162,6 @@ ForexPricing readForexPricing(DbConnection& db)
         p.useForexFactor = setup.yesNo(QStringLiteral("USEFOREXFACTOR"));
         p.roundOffPrice = setup.yesNo(QStringLiteral("ROUNDOFFPRICE"));
     }
-    Globals& gl = g();
-    gl.UseForexFactor = p.useForexFactor;
     if (!p.useForexFactor) return p;
     const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("ROUNDOFFACTOR")});
     const QVariant rate = controls.value(QStringLiteral("EXCHANGERATE"));
@@ -171,8 +169,6 @@ ForexPricing readForexPricing(DbConnection& db)
         p.exchangeRate = Rate::fromVariant(rate);
         p.roundOffFactor = Money::fromVariant(controls.notNull(QStringLiteral("ROUNDOFFACTOR")));
     }
-    gl.ExchangeRate = p.exchangeRate;
-    gl.RoundOffFactor = p.roundOffFactor;
     return p;
 }
 

@@ -67,9 +67,9 @@ struct ForexPricing {
     Money roundOffFactor = Money(1);
     int dispensarySectionId = 0;
 };
-// Reads SETUP and, under forex pricing, CONTROLS of the workstation; writes
-// the shared pricing values (UseForexFactor, ExchangeRate, RoundOffFactor). An empty DISPENSARYSECTIONID, or an empty ROUNDOFFACTOR
-// while the rate is positive, throws.
+// Reads SETUP and, under forex pricing, CONTROLS of the workstation. An
+// empty DISPENSARYSECTIONID, or an empty ROUNDOFFACTOR while the rate is
+// positive, throws.
 ForexPricing readForexPricing(DbConnection& db);
 // The line's price at this pricing (forexSellingPrice, pos/productfinder.h).
 Money forexPrice(const ForexPricing& p, Money cost, Money markup, Money taxRate);

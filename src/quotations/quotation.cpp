@@ -6,6 +6,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -160,15 +161,15 @@ void QuotationCapture::productChosen(DbConnection& db, qint32 productCode, Quant
 
 bool QuotationCapture::lookUp(DbConnection& db)
 {
-    Globals& gl = g();
     // The rate and step are read afresh at every look-up.
-    gl.ExchangeRate = Rate(1);
-    gl.RoundOffFactor = Money(1);
-    if (gl.UseForexFactor) {
+    const bool useForexFactor = branchSettings(db).useForexFactor;
+    Rate exchangeRate(1);
+    Money roundOffFactor(1);
+    if (useForexFactor) {
         const SettingsRow c = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("ROUNDOFFACTOR")});
         if (c.exists() && !c.isNull(QStringLiteral("EXCHANGERATE")) && c.rate(QStringLiteral("EXCHANGERATE")) > Rate()) {
-            gl.ExchangeRate = c.rate(QStringLiteral("EXCHANGERATE"));
-            gl.RoundOffFactor = Money::fromVariant(c.notNull(QStringLiteral("ROUNDOFFACTOR")));
+            exchangeRate = c.rate(QStringLiteral("EXCHANGERATE"));
+            roundOffFactor = Money::fromVariant(c.notNull(QStringLiteral("ROUNDOFFACTOR")));
         }
     }
     const QString code = m_entry.code;
@@ -224,19 +225,18 @@ bool QuotationCapture::lookUp(DbConnection& db)
 
     const Money vat = GetTaxRate(int16_t(row->value(3).toInt()));
     PriceInputs in;
-    in.useForexFactor = gl.UseForexFactor;
+    in.useForexFactor = useForexFactor;
     in.sellingPrice = Money::fromVariant(notNull(row->value(7)));
     in.costInForex = row->value(6).isNull() ? Money() : Money::fromVariant(row->value(6));
-    in.exchangeRate = gl.ExchangeRate;
-    in.roundOffFactor = gl.RoundOffFactor;
+    in.exchangeRate = exchangeRate;
+    in.roundOffFactor = roundOffFactor;
     in.vat = vat;
     const bool forexPrice = in.useForexFactor && in.costInForex > Money();
     if (forexPrice) {
         in.markup = Money::fromVariant(notNull(row->value(4)));
-        cost = in.costInForex.convert<10>().mul(gl.ExchangeRate).convert<4>().rounded(2, Rounding::HalfEven);
+        cost = in.costInForex.convert<10>().mul(exchangeRate).convert<4>().rounded(2, Rounding::HalfEven);
     }
     const DerivedPrice d = derivePrice(in);
-    if (forexPrice) gl.RoundOffFactor = d.roundOffFactor;
 
     m_entry.cost = fmt::plain(cost);
     m_entry.qty = m_entry.packSize;

@@ -171,7 +171,6 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
         m_settings.hideQuantity = yesNo(setup->value(4));
         m_settings.useLatestSupplierCost = yesNo(setup->value(5));
     }
-    gl.UseForexFactor = m_settings.useForexFactor;
 
     // 2. The account markup of a debtor-account sale.
     const SaleState& sale = m_screen.state();
@@ -184,14 +183,16 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
     // 3. Rate and rounding step.
     const auto& controls = read.controls;
     if (!controls) {
-        gl.ExchangeRate = Rate(1);
-        gl.RoundOffFactor = Money(1);
+        m_exchangeRate = Rate(1);
+        m_roundOffFactor = Money(1);
     } else if (m_settings.useForexFactor) {
         const Rate rate = Rate::fromVariant(notNull(controls->value(0)));
-        gl.ExchangeRate = rate > Rate() ? rate : Rate(1);
-        gl.RoundOffFactor = rate > Rate() ? Money::fromVariant(notNull(controls->value(1))) : Money(1);
+        m_exchangeRate = rate > Rate() ? rate : Rate(1);
+        m_roundOffFactor = rate > Rate() ? Money::fromVariant(notNull(controls->value(1))) : Money(1);
     } else {
-        gl.RoundOffFactor = Money::fromVariant(notNull(controls->value(1)));
+        // Without forex pricing the rate is the branch's, priced by nothing.
+        m_exchangeRate = branchSettings(db).exchangeRate;
+        m_roundOffFactor = Money::fromVariant(notNull(controls->value(1)));
     }
 
     // 4. The finder's warehouse.
@@ -228,7 +229,6 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
 void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Money accountMarkup)
 {
     using namespace itemline;
-    Globals& gl = g();
     m_boxes.forexRated = !line.value(ItemsForexRated).isNull() && line.value(ItemsForexRated).toInt() == 1;
     m_taxRow = !line.value(TaxRowCode).isNull();
     m_vat = m_taxRow ? Money::fromVariant(notNull(line.value(TaxAmount))) : Money();
@@ -267,15 +267,15 @@ void ItemDetail::fill(const QSqlRecord& line, const ItemEntryReadings& read, Mon
         in.costInForex = Money::fromVariant(notNull(line.value(CostInForex)));
         in.markup = Money::fromVariant(notNull(line.value(Markup)));
     }
-    in.exchangeRate = gl.ExchangeRate;
-    in.roundOffFactor = gl.RoundOffFactor;
+    in.exchangeRate = m_exchangeRate;
+    in.roundOffFactor = m_roundOffFactor;
     in.vat = m_vat;
     in.accountMarkup = accountMarkup;
     // A promotion row without a price offers nothing; outside an open
     // trading day the line carries none.
     if (read.promotionsToday() && !line.value(PromotionPrice).isNull()) in.promotionPrice = Money::fromVariant(line.value(PromotionPrice));
     const DerivedPrice d = derivePrice(in);
-    if (in.useForexFactor) gl.RoundOffFactor = d.roundOffFactor;
+    if (in.useForexFactor) m_roundOffFactor = d.roundOffFactor;
     m_lineSellingPrice = d.lineSellingPrice;
     m_linePriceB4Tax = d.linePriceB4Tax;
 

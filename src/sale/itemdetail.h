@@ -120,6 +120,9 @@ public:
     // change and Accept last worked them out; Accept puts both on the line.
     Money linePriceB4Tax() const { return m_linePriceB4Tax; }
     Money lineCost() const { return m_lineCost; }
+    // The rate and rounding step the price was derived with.
+    Rate exchangeRate() const { return m_exchangeRate; }
+    Money roundOffFactor() const { return m_roundOffFactor; }
 
     // The quantity box: entering shows the line's total; leaving raises a
     // quantity below one pack of 1 to 1 where micro sales are locked.
@@ -170,6 +173,8 @@ private:
     AcceptRun m_run;
     ItemDetailBoxes m_boxes;
     ItemDetailSettings m_settings;
+    Rate m_exchangeRate = Rate(1);
+    Money m_roundOffFactor = Money(1);
     Money m_lineSellingPrice;
     Money m_linePriceB4Tax, m_lineCost;
     // The product's VAT rate and markup as loaded (no rate row: none).

@@ -61,11 +61,6 @@ FinderSettings loadFinderSettings(DbConnection& db)
     s.tradingDayOpen = IsTradingDayOpen();
     s.posStocktakeId = branchSettings(db).posStocktakeId;
     s.today = Clock::today();
-
-    Globals& gl = g();
-    gl.UseForexFactor = s.useForexFactor;
-    gl.ExchangeRate = s.exchangeRate;
-    gl.RoundOffFactor = s.roundOffFactor;
     return s;
 }
 

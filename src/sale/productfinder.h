@@ -42,8 +42,8 @@ struct FinderSettings {
     QDate today;                   // the day promotions are valid on
 };
 
-// Reads the opening settings and sets the program-wide pricing values other
-// windows read too (UseForexFactor, ExchangeRate, RoundOffFactor). An empty number where one is needed throws AppError.
+// Reads the opening settings. An empty number where one is needed throws
+// AppError.
 FinderSettings loadFinderSettings(DbConnection& db);
 
 // The search text, read once.

@@ -569,7 +569,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const ChequeDetails& cheque = s.cheque;
     const bool chequeOk = cheque.captured();
     const int chequeHolder = cheque.holderId.value_or(0);
-    const Rate forex = debtorSale ? s.party.accountForexRate : gl.ExchangeRate;
+    const Rate forex = debtorSale ? s.party.accountForexRate : documentExchangeRate(db);
     const Money zero;
     const auto wholeOrNull = [](std::optional<int> v) { return v ? Col<int>(*v) : Col<int>::null(); };
     std::vector<DocumentRow> rows;
@@ -773,7 +773,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     payment.sellingPrice = Money();
     payment.lineTotal = Money();
     payment.accPayment = m;
-    payment.forexExchangeRate = gl.ExchangeRate;
+    payment.forexExchangeRate = documentExchangeRate(db);
     payment.tillNo = gl.TillNo;
     payment.transNo = out.transNo;
     payment.transLineNo = 1;

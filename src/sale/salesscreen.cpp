@@ -171,7 +171,6 @@ void SalesScreen::open()
         keep("TILLSLIPCOMPRESSED", s.tillSlipCompressed);
         keep("USEPOLEDISPLAY", s.usePoleDisplay);
         m_pole.setEnabled(s.usePoleDisplay);
-        keep("USEFOREXFACTOR", gl.UseForexFactor);
         // The branch's switches, read again as the screen opens.
         const BranchSettings& branch = refreshBranchSettings(c);
         gl.PrintBranchName = branch.printBranchName;
@@ -202,7 +201,6 @@ void SalesScreen::open()
         s.minInvPrintVal = controls.exists() ? numberText(controls.value(QStringLiteral("MININVPRINTVAL"))) : QStringLiteral("0");
         s.accMarkUpPercent = controls.exists() ? numberText(controls.value(QStringLiteral("ACC_MARKUPPERCENT"))) : QStringLiteral("0");
         if (controls.exists()) m_pole.message(branch.tillSlipMessage, true);
-        gl.ExchangeRate = branch.exchangeRate;
         // The settings, rate and trading period every scan uses, kept until
         // the settings are saved again.
         s.itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(c));

@@ -5,6 +5,7 @@
 #include "catalogue/ui/frmdepartments.h"
 #include "catalogue/ui/frmproducts.h"
 #include "catalogue/ui/frmstockview.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -92,7 +93,7 @@ private Q_SLOTS:
         activate(w);
         QCOMPARE(w.windowTitle(), QStringLiteral("Products"));
         QVERIFY(!w.compactLayout());  // the site code in any letter case keeps the full layout
-        QCOMPARE(g().RoundOffFactor, *Money::parse("0.05"));
+        QCOMPARE(branchSettings(db).roundOffFactor, *Money::parse("0.05"));
         QCOMPARE(child(w, "txtMarkUp")->text(), QStringLiteral("20"));
         QCOMPARE(child(w, "txtVatCode")->text(), QStringLiteral("15"));
         QCOMPARE(child<QComboBox>(w, "cboDeptName")->count(), 2);  // not the dispensary's department

@@ -1,7 +1,7 @@
 // The branch's switches as typed values: read once and kept; read again after
 // a save of the settings on this workstation, in a new session and when asked
 // to (the sale screen opening); the values without rows; a Null stock-take
-// refused.
+// refused; the rate a document carries.
 #include "core/apperror.h"
 #include "core/branchsettings.h"
 #include "core/globals.h"
@@ -118,6 +118,38 @@ private Q_SLOTS:
             QCOMPARE(n.mixtureProdCode, QByteArray(nulled).contains("MIXTURE") ? 0 : 900);
             QCOMPARE(n.vatRegNo, QByteArray(nulled).endsWith("VATREGNO") ? QString() : QStringLiteral(" VAT-1 "));
         }
+    }
+
+    // The forex pricing switches, and the rate a document carries: the
+    // branch's, or a stamped block's while it runs (blocks nest).
+    void pricingSwitchesAndTheDocumentRate()
+    {
+        test::TestEnv env({reference::schemaModule()});
+        DbConnection& db = env.db();
+        db.execute("UPDATE SETUP SET USEFOREXFACTOR = 1, ROUNDOFFPRICE = 1");
+        db.execute("UPDATE CONTROLS SET EXCHANGERATE = 3, ROUNDOFFACTOR = 0.5");
+        const BranchSettings& b = refreshBranchSettings(db);
+        QVERIFY(b.useForexFactor && b.roundOffPrice);
+        QCOMPARE(b.roundOffFactor, *Money::parse("0.5"));
+        QCOMPARE(documentExchangeRate(db), Rate(3));
+        {
+            ScopedDocumentStamp outer({1, 2, "3", Rate(1)});
+            QCOMPARE(documentExchangeRate(db), Rate(1));
+            {
+                ScopedDocumentStamp inner({1, 2, "3", Rate(5)});
+                QCOMPARE(documentExchangeRate(db), Rate(5));
+            }
+            QCOMPARE(documentExchangeRate(db), Rate(1));
+        }
+        QCOMPARE(documentExchangeRate(db), Rate(3));
+
+        db.execute("UPDATE CONTROLS SET ROUNDOFFACTOR = NULL");
+        QCOMPARE(readBranchSettings(db).roundOffFactor, Money());
+        db.execute("DELETE FROM SETUP");
+        db.execute("DELETE FROM CONTROLS");
+        const BranchSettings none = readBranchSettings(db);
+        QVERIFY(!none.useForexFactor && !none.roundOffPrice);
+        QCOMPARE(none.roundOffFactor, Money(1));
     }
 };
 

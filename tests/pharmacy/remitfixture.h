@@ -7,6 +7,7 @@
 // and US dollars (tender 3, rate 2.5) on their cash books 900 and 901.
 #include "catalogue/catalogueschema.h"
 #include "stock/stockschema.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/workstation.h"
 #include "debtors/debtorsschema.h"
@@ -34,8 +35,8 @@ struct RemitFixture {
         gl.UserId = 1;
         gl.TillNo = 4;
         gl.LocalBranchNo = QStringLiteral("3");
-        gl.ExchangeRate = Rate(1);
         DbConnection& d = db();
+        branchSettings(d);  // the till's settings, read as its session began
         d.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (101, 'Amoxil 250', 1)");
         d.execute("INSERT INTO PATIENTS (MEMBERCODE, SURNAME) VALUES (10, 'Moyo')");
         d.execute("INSERT INTO PATIENTDEPENDENTS (MEMBERCODE, DEPENDENTID, DEPENDENTSURNAME, DEPENDENTFIRSTNAME, UNPAIDSCRIPTS) "

@@ -93,7 +93,6 @@ inline void tillGlobals(int till = 1)
     gl.UserId = 2;
     gl.LocalBranchNo = QStringLiteral("3");
     gl.TillNo = till;
-    gl.ExchangeRate = Rate(1);
 }
 
 inline pos::SaleLine line(int code, const char* price, const char* qty = "1", const char* pack = "1", const char* vat = "1")

@@ -275,8 +275,8 @@ private Q_SLOTS:
         QCOMPARE(rows[1].promotionPrice, Money());   // starts tomorrow
         const FinderSettings s = loadFinderSettings(db);
         QVERIFY(s.hideQuantity && s.roundOffPrice && s.tradingDayOpen);
-        QCOMPARE(g().ExchangeRate, Rate(10));
-        QCOMPARE(g().RoundOffFactor, *Money::parse("0.5"));
+        QCOMPARE(s.exchangeRate, Rate(10));
+        QCOMPARE(s.roundOffFactor, *Money::parse("0.5"));
         const QStringList first = ProductFinder::cells(rows[0], s), second = ProductFinder::cells(rows[1], s);
         QCOMPARE(first.at(FindPrice), QString("9.00"));
         // 11 x 10 x 1.25 x 1.15 = 158.125, up to the next half.

@@ -230,13 +230,13 @@ private Q_SLOTS:
         db.execute("UPDATE STOCKMAST SET COSTINFOREX = 2 WHERE PRODUCTCODE = 12345");
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("29.00"));
-        QVERIFY(g().UseForexFactor);
+        QVERIFY(d.settings().useForexFactor);
         // A rate of 0: rate and step become 1.
         db.execute("UPDATE CONTROLS SET EXCHANGERATE = 0");
         noteSettingsSaved();
         d.load(db, "12345", "");
         QCOMPARE(d.boxes().price, QStringLiteral("3.00"));
-        QCOMPARE(g().RoundOffFactor, m("1"));
+        QCOMPARE(d.roundOffFactor(), m("1"));
         db.execute("UPDATE SETUP SET USEFOREXFACTOR = 0");
         noteSettingsSaved();
 
@@ -586,11 +586,10 @@ private Q_SLOTS:
 
         const auto line = [](const ItemDetail& d) {
             const ItemDetailBoxes& b = d.boxes();
-            const Globals& gl = g();
             return QStringList{b.description, b.productCode, b.packSize, b.inStock, b.binLocation, b.qty, b.price, b.total,
                                b.taxCode, b.binLocationId, b.batchNo, b.batchExpiry, b.forexRated ? "forex" : "",
                                fmt::plain(d.lineSellingPrice()), fmt::plain(d.linePriceB4Tax()), fmt::plain(d.lineCost()),
-                               fmt::plain(gl.RoundOffFactor), fmt::plain(gl.ExchangeRate)};
+                               fmt::plain(d.roundOffFactor()), fmt::plain(d.exchangeRate())};
         };
         // From the scan's row, with no statement of its own: the tables it
         // would read are away meanwhile.

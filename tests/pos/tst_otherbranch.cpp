@@ -194,10 +194,10 @@ void tst_OtherBranch::forexPricingIsTheWorkstations()
     // = 2.30, up to the next 0.5 step; liquid: 1.2 x 4 x 1.15 = 5.52, up to 6.00.
     QCOMPARE(prices, (QStringList{"34.50", "0.00", "2.50", "6.00"}));
     QCOMPARE(found->rows[0].expiry, QStringLiteral("31/03/2027"));
-    const Globals& gl = g();
-    QVERIFY(gl.UseForexFactor);
-    QCOMPARE(gl.ExchangeRate, Rate(2));
-    QCOMPARE(gl.RoundOffFactor, *Money::parse(QStringLiteral("0.5")));
+    const ForexPricing pricing = readForexPricing(d);
+    QVERIFY(pricing.useForexFactor);
+    QCOMPARE(pricing.exchangeRate, Rate(2));
+    QCOMPARE(pricing.roundOffFactor, *Money::parse(QStringLiteral("0.5")));
 
     // No usable exchange rate: rate and step fall back to 1.
     d.execute(QStringLiteral("UPDATE CONTROLS SET EXCHANGERATE = 0"));

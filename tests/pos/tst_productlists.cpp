@@ -107,7 +107,6 @@ void tst_ProductLists::forexPrice()
     // has no forex cost and keeps its stored price.
     QCOMPARE(list.rows[1][6], QStringLiteral("7.59"));
     QVERIFY(list.rows[0][6].startsWith(QLatin1String("310")));
-    QVERIFY(!g().UseForexFactor);  // the shared pricing values are not this list's
     // An empty rate under forex pricing stops the formatting: the rows keep the query's texts.
     d.execute(QStringLiteral("UPDATE CONTROLS SET EXCHANGERATE = NULL"));
     const DrugList stopped = dispensaryDrugList(d, QStringLiteral("Amoxil 250"));

@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/barcodes.h"
 #include "core/dbsettings.h"
+#include "core/lookups.h"
 #include "core/formats.h"
 #include "core/branchsettings.h"
 #include "core/windows.h"
@@ -114,7 +115,8 @@ private Q_SLOTS:
         f.db().execute("UPDATE PRODUCTS SET MARKUP = 50");
         f.db().execute("UPDATE STOCKMAST SET COSTINFOREX = ?", {costInForex});
         f.db().execute("UPDATE CONTROLS SET EXCHANGERATE = ?, ROUNDOFFACTOR = ?", {rate, step});
-        g().UseForexFactor = forex;
+        f.db().execute("UPDATE SETUP SET USEFOREXFACTOR = ?", {forex ? 1 : 0});
+        noteSettingsSaved();
         QuotationCapture q;
         q.open(f.db(), 0);
         q.entry().code = "12345";

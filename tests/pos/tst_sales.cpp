@@ -447,7 +447,7 @@ private Q_SLOTS:
         s.open();
         QCOMPARE(f.env.messages().texts().join("|"), QString());
         QCOMPARE(s.state().periodStart, today.addDays(1));
-        QCOMPARE(g().ExchangeRate, Rate(1));
+        QCOMPARE(documentExchangeRate(db), Rate(1));
         QCOMPARE(s.state().minInvPrintVal, QStringLiteral("5"));
         QVERIFY(s.state().scriptsAllowed);
         // The fiscal device's folder keeps its case (names are case-sensitive here).
@@ -482,7 +482,7 @@ private Q_SLOTS:
         QVERIFY(g().MicroSaleLocked);
         QVERIFY(s.state().scriptsAllowed);
         QCOMPARE(s.state().periodStart, Clock::today());
-        QCOMPARE(g().ExchangeRate, Rate(1));
+        QCOMPARE(documentExchangeRate(f.env.db()), Rate(1));
         QCOMPARE(s.state().accMarkUpPercent, QStringLiteral("0"));
     }
 

@@ -11,6 +11,7 @@
 #include "core/ui/keys.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
@@ -283,7 +284,7 @@ void frmProducts::LoadProduct()
         txtSelling->setText(loadedMoney(line->value(QStringLiteral("SELLINGPRICE"))));
         txtPriceB4Tax->setText(loadedMoney(line->value(QStringLiteral("PRICEB4TAX"))));
         txtForexCost->setText(loadedMoney(line->value(QStringLiteral("COSTINFOREX"))));
-        if (g().UseForexFactor) forexStep();
+        if (branchSettings(db()).useForexFactor) forexStep();
     }
     drugFormCodeLookup();
     drugScheduleCodeLookup();
@@ -526,7 +527,7 @@ void frmProducts::forexStep()
     PriceFields p = priceFields();
     // The fields show what the step reached before the error box.
     const auto shown = qScopeGuard([&] { setPriceFields(p); });
-    PriceChain::forexStep(p, g().UseForexFactor, db());
+    PriceChain::forexStep(p, branchSettings(db()).useForexFactor, db());
     txtForexCost->selectAll();
 }
 

@@ -4,7 +4,7 @@
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
-#include "core/sharedpricing.h"
+#include "core/branchsettings.h"
 #include "core/ui/windowregistry.h"
 
 #include <QHeaderView>
@@ -53,8 +53,8 @@ frmManufactureMain::frmManufactureMain(QWidget* parent)
 void frmManufactureMain::opened()
 {
     RefreshCompoundList();
-    const CompoundListPricing p = readCompoundListPricing(db());
-    setSharedPricing({p.useForexFactor, p.roundOffPrice, p.exchangeRate, p.roundOffFactor});
+    // The pricing switches are read again as the list opens.
+    refreshBranchSettings(db());
     // Discontinuing is for the users who may maintain products.
     const MainWindowControls* w = mainWindow(false);
     m_commands->button(QStringLiteral("cmdDelete"))->setEnabled(w && w->isControlEnabled(QStringLiteral("menuProducts")));
