@@ -189,14 +189,7 @@ void importRun(benchmark::State& s, const QString& engine)
     QFile file(made.files.value(0));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no exchange file");
     const QByteArray bytes = file.readAll();
-    QList<QStringList> rows;
-    for (const QByteArray& line : bytes.split('\n')) {
-        const QString text = QString::fromLatin1(line).trimmed();
-        if (text.isEmpty()) continue;
-        QStringList f{text.left(text.indexOf(QLatin1Char(':')))};
-        for (const QString& v : text.mid(3).split(QLatin1Char(','))) f << v.trimmed();
-        rows << f;
-    }
+    const QList<QStringList> rows = bench::exchangeRows(bytes);
     const QString received = QDir(central.path()).filePath(exchangeFileName(QLatin1Char('A'), 3, 1, 1));
     int records = 0;
     bench::interleaved(

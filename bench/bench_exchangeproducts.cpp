@@ -199,15 +199,7 @@ void importRun(benchmark::State& s, const QString& engine)
     QFile file(made.files.value(0));
     if (!file.open(QIODevice::ReadOnly)) throw std::runtime_error("no exchange file");
     const QByteArray bytes = file.readAll();
-    // The floor's rows: each line split at its commas (the file's own text).
-    QList<QStringList> rows;
-    for (const QByteArray& line : bytes.split('\n')) {
-        const QString t = QString::fromLatin1(line).trimmed();
-        if (t.isEmpty()) continue;
-        QStringList f{t.left(t.indexOf(QLatin1Char(':')))};
-        for (const QString& v : t.mid(3).split(QLatin1Char(','))) f << v.trimmed();
-        rows << f;
-    }
+    const QList<QStringList> rows = bench::exchangeRows(bytes);
     const QString name = QDir(received.path()).filePath(exchangeFileName(QLatin1Char('A'), 1, 2, 1));
     int records = 0;
     bench::interleaved(

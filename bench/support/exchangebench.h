@@ -11,6 +11,8 @@
 #include <QDir>
 #include <QFile>
 #include <QFileInfo>
+#include <QList>
+#include <QStringList>
 #include <QTemporaryDir>
 #include <benchmark/benchmark.h>
 #include <cstdio>
@@ -42,6 +44,21 @@ inline void timeExport(benchmark::State& s, DbConnection& db, int localBranch, c
     if (floorBytes != pathBytes) std::fprintf(stderr, "warning: the floor wrote %lld bytes, the export %lld\n", floorBytes, pathBytes);
     s.counters["lines"] = lines;
     s.counters["bytes"] = double(pathBytes);
+}
+
+// The lines of an exchange file as the floors take them: the record type,
+// then the fields split at their commas (the file's own text).
+inline QList<QStringList> exchangeRows(const QByteArray& bytes)
+{
+    QList<QStringList> rows;
+    for (const QByteArray& line : bytes.split('\n')) {
+        const QString text = QString::fromLatin1(line).trimmed();
+        if (text.isEmpty()) continue;
+        QStringList f{text.left(text.indexOf(QLatin1Char(':')))};
+        for (const QString& v : text.mid(3).split(QLatin1Char(','))) f << v.trimmed();
+        rows << f;
+    }
+    return rows;
 }
 
 }  // namespace qm::bench
