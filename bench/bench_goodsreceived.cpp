@@ -48,11 +48,7 @@ std::shared_ptr<DbConnection> receivingShop(const QString& engine, int& tranType
     r.add(catalogue::suppliers::schemaModule());
     r.add(documents::schemaModule());
     r.upgrade(*c);
-    tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Receiving'")).toInt();
-    if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
-        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES "
-                                  "(?, 500, 1, 'DR', 1), (?, 510, 3, 'DR', 1), (?, 500, 3, 'CR', 1)"),
-                   {tranType, tranType, tranType});
+    tranType = shop::journalledType(*c, QStringLiteral("Receiving"), {{500, 1, "DR"}, {510, 3, "DR"}, {500, 3, "CR"}});
     if (!c->exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE WAREHOUSEID = 3"))) {
         fprintf(stderr, "stocking %d products in two more warehouses ...\n", kPool);
         for (int w : {2, 3})

@@ -16,6 +16,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/ibtdespatch.h"
@@ -40,13 +41,10 @@ std::shared_ptr<DbConnection> despatchShop(const QString& engine, int& tranType)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());  // the accounting periods
     r.add(documents::schemaModule());
     r.upgrade(*c);
-    tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'IBT Despatch'")).toInt();
-    if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
-        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES "
-                                  "(?, 530, 1, 'DR', 1), (?, 500, 1, 'CR', 1), (?, 500, 3, 'DR', 1), (?, 510, 3, 'CR', 1)"),
-                   {tranType, tranType, tranType, tranType});
+    tranType = shop::journalledType(*c, QStringLiteral("IBT Despatch"), {{530, 1, "DR"}, {500, 1, "CR"}, {500, 3, "DR"}, {510, 3, "CR"}});
     if (!c->exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
         c->execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (2, 'Riverside', 0)"));
     g().LocalBranchNo = QStringLiteral("1");

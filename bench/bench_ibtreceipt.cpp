@@ -16,6 +16,7 @@
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/ibtreceipt.h"
@@ -40,13 +41,10 @@ std::shared_ptr<DbConnection> transferShop(const QString& engine, int& tranType)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());  // the accounting periods
     r.add(documents::schemaModule());
     r.upgrade(*c);
-    tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'IBT Receipt'")).toInt();
-    if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
-        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES "
-                                  "(?, 500, 1, 'DR', 1), (?, 510, 3, 'DR', 1), (?, 500, 3, 'CR', 1)"),
-                   {tranType, tranType, tranType});
+    tranType = shop::journalledType(*c, QStringLiteral("IBT Receipt"), {{500, 1, "DR"}, {510, 3, "DR"}, {500, 3, "CR"}});
     if (!c->exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE WAREHOUSEID = 3"))) {
         fprintf(stderr, "stocking %d products in two more warehouses ...\n", kPool);
         for (int w : {2, 3})

@@ -17,6 +17,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/schema.h"
+#include "debtors/debtorsschema.h"
 #include "documents/documentsschema.h"
 #include "ledger/ledgerschema.h"
 #include "stock/purchasereturns.h"
@@ -40,13 +41,10 @@ std::shared_ptr<DbConnection> returnShop(const QString& engine, int& tranType)
     auto c = shop::connection(engine);
     SchemaRegistry r;
     r.add(ledger::schemaModule());
+    r.add(debtors::schemaModule());  // the accounting periods
     r.add(documents::schemaModule());
     r.upgrade(*c);
-    tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Returns'")).toInt();
-    if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
-        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES "
-                                  "(?, 700, 1, 'DR', 1), (?, 500, 1, 'CR', 1), (?, 510, 3, 'CR', 1), (?, 500, 3, 'DR', 1)"),
-                   {tranType, tranType, tranType, tranType});
+    tranType = shop::journalledType(*c, QStringLiteral("Returns"), {{700, 1, "DR"}, {500, 1, "CR"}, {510, 3, "CR"}, {500, 3, "DR"}});
     g().LocalBranchNo = QStringLiteral("1");
     return c;
 }

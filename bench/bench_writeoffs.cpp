@@ -50,11 +50,7 @@ std::shared_ptr<DbConnection> writeOffShop(const QString& engine, int& tranType)
     r.add(debtors::schemaModule());
     r.add(security::schemaModule());
     r.upgrade(*c);
-    tranType = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'Breakages'")).toInt();
-    if (!c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {tranType}))
-        c->execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES "
-                                  "(?, 520, 1, 'DR', 1), (?, 500, 1, 'CR', 1)"),
-                   {tranType, tranType});
+    tranType = shop::journalledType(*c, QStringLiteral("Breakages"), {{520, 1, "DR"}, {500, 1, "CR"}});
     if (!c->tableExists(QStringLiteral("BENCH_WRITEOFFS_READY"))) {
         QElapsedTimer t;
         t.start();

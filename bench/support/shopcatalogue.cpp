@@ -152,4 +152,14 @@ void release()
     dbs.clear();
 }
 
+int journalledType(DbConnection& db, const QString& module, std::initializer_list<JournalLine> lines)
+{
+    const int type = db.scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = ?"), {module}).toInt();
+    if (db.exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {type})) return type;
+    for (const JournalLine& l : lines)
+        db.execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID) VALUES (?, ?, ?, ?, 1)"),
+                   {type, l.account, l.costType, QLatin1String(l.side)});
+    return type;
+}
+
 }  // namespace qm::bench::shop

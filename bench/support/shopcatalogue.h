@@ -13,6 +13,7 @@
 #include <QString>
 #include <QVariantList>
 #include <functional>
+#include <initializer_list>
 #include <memory>
 
 // One benchmark case per engine: BM_<name>_SQLite and BM_<name>_PostgreSQL
@@ -48,6 +49,15 @@ void build(DbConnection& db);
 // use (database "qmb_catalogue_<n>", kept with QM_BENCH_KEEP=1), made the
 // program connection.
 std::shared_ptr<DbConnection> connection(const QString& engine);
+
+// One line of a type's journal setup: the account, the cost type and the side.
+struct JournalLine {
+    int account;
+    int costType;
+    const char* side;  // "DR" or "CR"
+};
+// The type whose MODULE is given, its journal setup written when it has none.
+int journalledType(DbConnection& db, const QString& module, std::initializer_list<JournalLine> lines);
 // Lets every connection and database go, while the application still exists.
 void release();
 
