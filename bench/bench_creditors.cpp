@@ -136,8 +136,10 @@ std::shared_ptr<DbConnection> history(const QString& engine)
         conns[engine] = c;
     }
     DataEnvironment::instance().setConnection(conns[engine]);
-    g().UserId = 1;
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) {
+        edited.user.id = 1;
+        edited.branch.branchNo = QStringLiteral("1");
+    });
     return conns[engine];
 }
 

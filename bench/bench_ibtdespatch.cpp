@@ -47,7 +47,7 @@ std::shared_ptr<DbConnection> despatchShop(const QString& engine, int& tranType)
     tranType = shop::journalledType(*c, QStringLiteral("IBT Despatch"), {{530, 1, "DR"}, {500, 1, "CR"}, {500, 3, "DR"}, {510, 3, "CR"}});
     if (!c->exists(QStringLiteral("SELECT 1 FROM BRANCHES WHERE BRANCHNO = 2")))
         c->execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (2, 'Riverside', 0)"));
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }
 

@@ -52,7 +52,7 @@ std::shared_ptr<DbConnection> transferShop(const QString& engine, int& tranType)
                                                 "SELLINGPRICE) VALUES "),
                              7, kPool, [w](int i, QVariantList& v) { v << kFirstCode + i * 7 << 1 << w << 5 << 4 << 6 << 7; });
     }
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }
 

@@ -74,8 +74,10 @@ std::shared_ptr<DbConnection> store(const QString& engine)
     auto& d = dbs[engine];
     d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_journals_%1").arg(kPostedLines));
     c = d->open();
-    g().UserId = 1;
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) {
+        edited.user.id = 1;
+        edited.branch.branchNo = QStringLiteral("1");
+    });
     if (!d->existedBefore()) {
         SchemaRegistry r;
         for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(), debtors::schemaModule()}) r.add(m);

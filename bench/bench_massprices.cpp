@@ -48,7 +48,7 @@ std::shared_ptr<DbConnection> pricedShop(const QString& engine)
     r.add(ledger::schemaModule());
     r.add(debtors::schemaModule());
     r.upgrade(*c);
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }
 

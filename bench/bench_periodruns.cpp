@@ -115,8 +115,10 @@ std::shared_ptr<DbConnection> history(const QString& engine)
                                + c->dialect().dayAfter(QStringLiteral("B.CUTOFF_DATE")) + QStringLiteral(" GROUP BY T.ACCOUNTID"));
         conns[engine] = c;
     }
-    g().UserId = 1;
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) {
+        edited.user.id = 1;
+        edited.branch.branchNo = QStringLiteral("1");
+    });
     return conns[engine];
 }
 

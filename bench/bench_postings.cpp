@@ -59,8 +59,10 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
             "USERID SMALLINT, TIMETRANS {DATETIME})"));
         tx.commit();
     }
-    g().LocalBranchNo = QStringLiteral("1");
-    g().UserId = 1;
+    test::editSession([&](Session& edited) {
+        edited.branch.branchNo = QStringLiteral("1");
+        edited.user.id = 1;
+    });
     return d->open();
 }
 

@@ -46,7 +46,7 @@ std::shared_ptr<DbConnection> pricedShop(const QString& engine)
                                   "(?, 500, 1, 'DR', 1), (?, 600, 1, 'CR', 1)"),
                    {t, t});
     }
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }
 

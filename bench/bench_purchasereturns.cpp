@@ -45,7 +45,7 @@ std::shared_ptr<DbConnection> returnShop(const QString& engine, int& tranType)
     r.add(documents::schemaModule());
     r.upgrade(*c);
     tranType = shop::journalledType(*c, QStringLiteral("Returns"), {{700, 1, "DR"}, {500, 1, "CR"}, {510, 3, "CR"}, {500, 3, "DR"}});
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }
 

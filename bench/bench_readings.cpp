@@ -121,7 +121,7 @@ struct Sink {
     Sink()
     {
         Workstation::setProgramFolder(dir.path());
-        g().PosPrinterName = QStringLiteral("file:") + dir.filePath(QStringLiteral("receipt.prn"));
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("file:") + dir.filePath(QStringLiteral("receipt.prn")); });
         setMessageService(std::make_shared<Silent>());
     }
     ~Sink() { setMessageService(nullptr); }

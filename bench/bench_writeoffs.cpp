@@ -75,7 +75,7 @@ std::shared_ptr<DbConnection> writeOffShop(const QString& engine, int& tranType)
         if (!sqlite) c->exec(QStringLiteral("VACUUM ANALYZE")).finish();
         fprintf(stderr, "document lines written in %.1f s\n", t.elapsed() / 1000.0);
     }
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }
 

@@ -286,7 +286,7 @@ void runSave(benchmark::State& s, const QString& engine, bool posting)
     if (bench::skipUnavailable(s, engine)) return;
     auto db = day(engine);
     g().DbConnection = db;
-    g().UserId = 1;
+    test::editSession([&](Session& edited) { edited.user.id = 1; });
     setMessageService(std::make_shared<SilentYes>());
     tillcash::ZRead::SaveInput in;
     in.mode = tillcash::ZReadMode::DayEnd;

@@ -6,6 +6,7 @@
 
 #include "core/dbconnection.h"
 #include "core/schema.h"
+#include "testsession.h"
 
 #include <QString>
 #include <QTemporaryDir>

@@ -7,6 +7,7 @@
 #include "core/valueconv.h"
 
 #include <optional>
+#include <vector>
 
 namespace qm {
 
@@ -15,6 +16,12 @@ std::optional<BranchSettings>& keptBranchSettings()
 {
     static std::optional<BranchSettings> kept;
     return kept;
+}
+
+std::vector<std::function<void(BranchSettings&)>>& adjustments()
+{
+    static std::vector<std::function<void(BranchSettings&)>> a;
+    return a;
 }
 
 quint64 branchSettingsSession() { return hasSession() ? session().number : 0; }
@@ -30,8 +37,23 @@ BranchSettings readBranchSettings(DbConnection& db)
              QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), QStringLiteral("AUTOFILLAMOUNTTENDERED"),
              QStringLiteral("CentralizedLoyalty"), QStringLiteral("TillsOnline"), QStringLiteral("MicroSaleLocked"),
              QStringLiteral("BlockAccountPayments"), QStringLiteral("AutoPickMedAidAccount"), QStringLiteral("PRINTTILLSLIPMESSAGE"),
-             QStringLiteral("MIXTUREPRODCODE"), QStringLiteral("USEFOREXFACTOR"), QStringLiteral("ROUNDOFFPRICE")});
+             QStringLiteral("MIXTUREPRODCODE"), QStringLiteral("USEFOREXFACTOR"), QStringLiteral("ROUNDOFFPRICE"),
+             QStringLiteral("SEEKAUTHORIZATION"), QStringLiteral("AUTHORIZEDSTELSEWHERE"), QStringLiteral("AUTHORIZEDBYTWO"),
+             QStringLiteral("SEARCHBYBARCODE"), QStringLiteral("ISFISCALPRINTER"), QStringLiteral("PASSWORDEXPIRYDAYS"),
+             QStringLiteral("GETDELIVERYADD"), QStringLiteral("ACCINVCOPIES"), QStringLiteral("ACCRECEIPTCOPIES"),
+             QStringLiteral("PRINTTAXINVOICE"), QStringLiteral("GETUSERFOREACHPOSTRANS")});
     b.setupRow = setup.exists();
+    b.seekAuthorisation = setup.yesNo(QStringLiteral("SEEKAUTHORIZATION"), true);
+    b.authoriseElsewhere = setup.yesNo(QStringLiteral("AUTHORIZEDSTELSEWHERE"), true);
+    b.authorisedByTwo = setup.yesNo(QStringLiteral("AUTHORIZEDBYTWO"), false);
+    b.searchByBarcode = setup.yesNo(QStringLiteral("SEARCHBYBARCODE"), false);
+    b.isFiscalPrinter = setup.yesNo(QStringLiteral("ISFISCALPRINTER"), false);
+    b.passwordExpiryDays = setup.integer(QStringLiteral("PASSWORDEXPIRYDAYS"), 0);
+    b.getDeliveryAddress = setup.yesNo(QStringLiteral("GETDELIVERYADD"), false);
+    b.accInvCopies = setup.integer(QStringLiteral("ACCINVCOPIES"), 0);
+    b.accReceiptCopies = setup.integer(QStringLiteral("ACCRECEIPTCOPIES"), 0);
+    b.printTaxInvoice = setup.yesNo(QStringLiteral("PRINTTAXINVOICE"), false);
+    b.getUserForEachPosTrans = setup.yesNo(QStringLiteral("GETUSERFOREACHPOSTRANS"), false);
     if (b.setupRow) b.posStocktakeId = toInt32(setup.notNull(QStringLiteral("CURRENTPOSSTOCKTAKEID")).toString());
     b.printBranchName = setup.yesNo(QStringLiteral("PRINTBRANCHNAME"), false);
     b.priceBasedOnTenderExchangeRate = setup.yesNo(QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"), false);
@@ -72,6 +94,7 @@ BranchSettings readBranchSettings(DbConnection& db)
         const QVariant step = controls.value(QStringLiteral("ROUNDOFFACTOR"));
         b.roundOffFactor = step.isNull() ? Money() : Money::fromVariant(step);
     }
+    for (const auto& change : adjustments()) change(b);
     return b;
 }
 
@@ -90,5 +113,12 @@ const BranchSettings& refreshBranchSettings(DbConnection& db)
 }
 
 void forgetBranchSettings() { keptBranchSettings().reset(); }
+
+void adjustBranchSettings(std::function<void(BranchSettings&)> change)
+{
+    if (change) adjustments().push_back(std::move(change));
+    else adjustments().clear();
+    keptBranchSettings().reset();
+}
 
 }  // namespace qm

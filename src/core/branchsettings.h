@@ -13,6 +13,7 @@
 
 #include <QString>
 #include <cstdint>
+#include <functional>
 
 namespace qm {
 
@@ -21,6 +22,17 @@ class DbConnection;
 struct BranchSettings {
     // SETUP (the values below when the table has no row)
     bool setupRow = false;
+    bool seekAuthorisation = true;                 // SEEKAUTHORIZATION
+    bool authoriseElsewhere = true;                // AUTHORIZEDSTELSEWHERE: nobody authorises himself
+    bool authorisedByTwo = false;                  // AUTHORIZEDBYTWO
+    bool searchByBarcode = false;                  // SEARCHBYBARCODE
+    bool isFiscalPrinter = false;                  // ISFISCALPRINTER: the tills print through a fiscal device
+    int passwordExpiryDays = 0;                    // PASSWORDEXPIRYDAYS (0 when it is Null: the login refuses a Null itself)
+    bool getDeliveryAddress = false;               // GETDELIVERYADD
+    int accInvCopies = 0;                          // ACCINVCOPIES (0 when it is Null)
+    int accReceiptCopies = 0;                      // ACCRECEIPTCOPIES (0 when it is Null)
+    bool printTaxInvoice = false;                  // PRINTTAXINVOICE
+    bool getUserForEachPosTrans = false;           // GETUSERFOREACHPOSTRANS: an operator login before each sale
     int posStocktakeId = 0;                        // CURRENTPOSSTOCKTAKEID: the stock-take running at the tills, 0 for none
     bool printBranchName = false;                  // PRINTBRANCHNAME
     bool priceBasedOnTenderExchangeRate = false;   // PRICEBASEDONTENDEREXCHANGERATE
@@ -64,5 +76,10 @@ const BranchSettings& branchSettings(DbConnection& db);
 const BranchSettings& refreshBranchSettings(DbConnection& db);
 // Forgets the kept settings: the next use reads them.
 void forgetBranchSettings();
+
+// A change laid over every reading from now on, after the ones set before
+// (tests and the demo set switches this way without a settings row); an
+// empty function clears them. forgetBranchSettings keeps them.
+void adjustBranchSettings(std::function<void(BranchSettings&)> change);
 
 }  // namespace qm

@@ -22,6 +22,7 @@ void resetGlobals()
     instance() = std::make_unique<Globals>();
     endSession();
     forgetBranchSettings();
+    adjustBranchSettings({});
 }
 
 namespace {
@@ -41,10 +42,19 @@ DocumentStamp exchangeStamp(const DocumentStamp& stamp)
     gl.LocalBranchNo = stamp.branchNo;
     return before;
 }
+
+std::optional<Session> standInSession(const DocumentStamp& stamp)
+{
+    Session s = hasSession() ? session() : Session{};
+    s.user.id = stamp.userId;
+    s.tillNo = stamp.tillNo;
+    s.branch.branchNo = stamp.branchNo;
+    return exchangeSession(std::move(s));
+}
 }  // namespace
 
 ScopedDocumentStamp::ScopedDocumentStamp(const DocumentStamp& stamp)
-    : m_before(exchangeStamp(stamp)), m_outerRate(stampedExchangeRate())
+    : m_before(exchangeStamp(stamp)), m_outerRate(stampedExchangeRate()), m_outerSession(standInSession(stamp))
 {
     stampedExchangeRate() = stamp.exchangeRate;
 }
@@ -52,6 +62,7 @@ ScopedDocumentStamp::ScopedDocumentStamp(const DocumentStamp& stamp)
 ScopedDocumentStamp::~ScopedDocumentStamp()
 {
     exchangeStamp(m_before);
+    exchangeSession(std::move(m_outerSession));
     stampedExchangeRate() = m_outerRate;
 }
 

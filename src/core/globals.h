@@ -5,6 +5,7 @@
 // nothing clears them at log off: each value keeps what its writer last set.
 
 #include "core/money.h"
+#include "core/session.h"
 
 #include <QString>
 #include <QStringList>
@@ -107,6 +108,7 @@ public:
 private:
     DocumentStamp m_before;
     std::optional<Rate> m_outerRate;
+    std::optional<Session> m_outerSession;
 };
 // The exchange rate a document carries: the stamp's inside a stamped block,
 // else the branch's (CONTROLS.EXCHANGERATE, see branchSettings).

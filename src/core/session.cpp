@@ -32,6 +32,12 @@ void beginSession(Session s)
     forgetAuthorisation();
 }
 
+std::optional<Session> exchangeSession(std::optional<Session> s)
+{
+    std::swap(current(), s);
+    return s;
+}
+
 void endSession()
 {
     current().reset();

@@ -7,6 +7,7 @@
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/globals.h"
+#include "testsession.h"
 #include "core/schema.h"
 #include "core/ui/qtmessageservice.h"
 #include "core/ui/windowregistry.h"
@@ -43,8 +44,10 @@ int main(int argc, char** argv)
         registerWindows();
         // The till operator on till 1, as the login leaves them.
         Globals& gl = g();
-        gl.UserId = 2;
-        gl.TillNo = 1;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 2;
+            edited.tillNo = 1;
+        });
         gl.StockLocationId = QStringLiteral("1");
 
         auto* w = WindowRegistry::instance().window<pos::frmSales>(QStringLiteral("frmSales"));

@@ -57,7 +57,7 @@ private Q_SLOTS:
         // The rows only open a window and type, so they share one demo
         // database that refuses writes.
         test::TestEnv env({}, test::demoShopSeed(), test::DbUse::SharedReadOnly);
-        g().UserId = 1;
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
         auto& registry = WindowRegistry::instance();
         registry.installAsOpener();
         registerWindows();

@@ -74,11 +74,11 @@ struct Env {
     std::unique_ptr<test::TestEnv> env;
     Env()
     {
-        resetGlobals();
+        test::resetTestSession();
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{}, everything());
         registerEveryModule();
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
     }
     ~Env() { Clock::setFixed(QDateTime()); }
     DbConnection& db() const { return env->db(); }

@@ -159,7 +159,7 @@ private Q_SLOTS:
     // login verifies with the factors its hash was made with): the
     // interactive ones cost a tenth of a second and 64 MB each time.
     void initTestCase() { security::useFastPasswordHashing(true); }
-    void init() { resetGlobals(); }
+    void init() { test::resetTestSession(); }
 
     void aStopBetweenSchemaAndDemoRowsLeavesNothingHalfMade()
     {
@@ -776,7 +776,7 @@ private Q_SLOTS:
              }},
         };
         for (const Case& c : cases) {
-            resetGlobals();
+            test::resetTestSession();
             DemoShop shop;
             frmMenu* menu = shop.login("admin", "admin");
             QVERIFY(menu);
@@ -909,12 +909,14 @@ private Q_SLOTS:
     void makingTheDemoPutsTheClockAndTheStampBack()
     {
         for (const QDateTime& fixed : {QDateTime(QDate::currentDate(), QTime(6, 45)), QDateTime()}) {
-            resetGlobals();
+            test::resetTestSession();
             test::TestEnv env;
             Clock::setFixed(fixed);
-            g().TillNo = 7;
-            g().UserId = 9;
-            g().LocalBranchNo = "42";
+            test::editSession([&](Session& edited) {
+                edited.tillNo = 7;
+                edited.user.id = 9;
+                edited.branch.branchNo = "42";
+            });
             SchemaRegistry schema;
             registerSchemas(schema);
             QVERIFY(makeDemoDatabase(env.db(), schema));

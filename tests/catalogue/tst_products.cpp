@@ -142,7 +142,7 @@ private Q_SLOTS:
         auto& db = env.db();
         fixture::seed(db);
         db.execute("UPDATE SETUP SET STOCKTAKEPOSRUNNING = 1, CURRENTPOSSTOCKTAKEID = 12");
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
         ProductFields f = goodFields();
         f.reorderLevel = "1.5";
         QCOMPARE(Products::save(db, f, 5), SaveResult::Saved);
@@ -249,7 +249,7 @@ private Q_SLOTS:
         db.execute("UPDATE STOCKMAST SET BATCHEXPIRY = ? WHERE PRODUCTCODE = 500", {QDate(2026, 1, 1)});
         db.execute("UPDATE PRODUCTS SET THERACODE = 'T9', DISCONTINUEDON = ?, USERID = 3, TIMETRANS = ? WHERE PRODUCTCODE = 500",
                    {QDateTime(QDate(2026, 2, 2), QTime(8, 0)), QDate(2026, 2, 1)});
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
         ProductFields f = goodFields();
         f.expiry = "__/__/____";
         f.cost = "99";
@@ -281,9 +281,9 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
         fixture::seed(env.db());
-        g().UserId = 7;
-        g().AuthoriseElsewhere = true;
-        g().SeekAuthorisation = true;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         QStringList opened;
         int authoriser = 7;
         test::setAnsweringOpener([&](const QString& name, WindowMode) {

@@ -77,7 +77,7 @@ protected:
 class TstWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetGlobals(); }
+    void init() { test::resetTestSession(); }
 
     void productAddSaveReload()
     {
@@ -86,7 +86,7 @@ private Q_SLOTS:
         fixture::seed(db);
         db.execute("UPDATE CONTROLS SET NEXTPRODUCTNO = 700, DEFAULTMARKUP_POS = 20, ROUNDOFFACTOR = 0.05");
         db.execute("UPDATE SETUP SET PROFESSIONALCODE = 'qel2871'");
-        g().UserId = 4;
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
         WindowRegistry::instance().registerWindow(QStringLiteral("frmSupplierNames"), [] { return new FakeSupplierPick; });
 
         frmProducts w;
@@ -198,7 +198,7 @@ private Q_SLOTS:
         fixture::product(db, 701, QStringLiteral("Hand Cream"));
         fixture::line(db, 701, 1, QStringLiteral("5"));
         db.execute("UPDATE PRODUCTS SET LOCATIONID = ? WHERE PRODUCTCODE = 701", {stored});
-        g().UserId = 4;
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
         frmProducts w;
         activate(w);
         child(w, "TxtProductCode")->setText(QStringLiteral("701"));

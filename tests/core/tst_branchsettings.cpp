@@ -50,7 +50,7 @@ private Q_SLOTS:
         QCOMPARE(branchSettings(db).posStocktakeId, 0);
         // Resetting the program-wide values forgets them too.
         db.execute("UPDATE SETUP SET CURRENTPOSSTOCKTAKEID = 4");
-        resetGlobals();
+        test::resetTestSession();
         QCOMPARE(branchSettings(db).posStocktakeId, 4);
         endSession();
     }

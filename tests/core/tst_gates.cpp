@@ -32,10 +32,10 @@ struct Settings {
 void setUp(Settings s, int previousAuthoriser, int previousGroup = 0)
 {
     Globals& gl = g();
-    gl.UserId = test::kOperatorId;
-    gl.SeekAuthorisation = s.seek;
-    gl.AuthoriseElsewhere = s.elsewhere;
-    gl.AuthorisedByTwo = s.byTwo;
+    test::editSession([&](Session& edited) { edited.user.id = test::kOperatorId; });
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, s.seek);
+    test::setBranchSetting(&BranchSettings::authoriseElsewhere, s.elsewhere);
+    test::setBranchSetting(&BranchSettings::authorisedByTwo, s.byTwo);
     // The authoriser an earlier request named in this session.
     nameAuthoriser(previousAuthoriser, previousGroup);
 }

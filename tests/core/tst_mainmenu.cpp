@@ -370,9 +370,9 @@ private Q_SLOTS:
     void gatedCommandThroughItsAction()
     {
         test::TestEnv env;
-        g().UserId = test::kOperatorId;
-        g().SeekAuthorisation = true;
-        g().AuthoriseElsewhere = true;
+        test::editSession([&](Session& edited) { edited.user.id = test::kOperatorId; });
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
         QMainWindow w;
         buildMainMenu(&w);
         QAction* vat = w.findChild<QAction*>("menuVATCodes");
@@ -415,7 +415,7 @@ private Q_SLOTS:
     {
         test::TestEnv env;
         test::RecordingOpener opener(Authoriser::Cancel);
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         QMainWindow w;
         int logOffs = 0, exits = 0, printers = 0;
         MainMenuHandlers h;

@@ -82,7 +82,7 @@ private Q_SLOTS:
         env.db().execute("UPDATE SETUP SET PROFESSIONALCODE = ?, REPORTINGTILL = ?, ALLOWINSECUREXREAD = 1, AUTHORIZEDBYTWO = 1, "
                          "AUTHORIZEDSTELSEWHERE = 0, PASSWORDEXPIRYDAYS = 45, PRINTTAXINVOICE = 1, ACCRECEIPTCOPIES = 2",
                          {code, reportingTill});
-        g().TillNo = till;
+        test::editSession([&](Session& edited) { edited.tillNo = till; });
         Controls w;
         MainWindow::load(w);
         QVERIFY(env.messages().boxes.isEmpty());
@@ -104,7 +104,7 @@ private Q_SLOTS:
         test::TestEnv env(modules());
         env.writeFile("Tillno.ini", "Tillno=1\r\n");
         env.db().execute("UPDATE SETUP SET ACCRECEIPTCOPIES = NULL, PASSWORDEXPIRYDAYS = 30");
-        g().AccReceiptCopies = 3;
+        test::setBranchSetting(&BranchSettings::accReceiptCopies, 3);
         Controls w;
         MainWindow::load(w);
         QVERIFY(env.messages().boxes.isEmpty());
@@ -164,7 +164,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(modules());
         env.writeFile("Tillno.ini", "Tillno=1\r\n");
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
         Controls w;
         MainWindow::load(w);
         const auto row = env.db().firstRow("SELECT LOGINID, SYSTEMID, USERID, LOGINTIME, LOGOUTTIME FROM SYSTEMLOGS");

@@ -22,16 +22,16 @@ using test::Authoriser;
 void noAuthorisationNeeded()
 {
     Globals& gl = g();
-    gl.UserId = test::kOperatorId;
-    gl.SeekAuthorisation = false;
-    gl.AuthoriseElsewhere = false;
-    gl.AuthorisedByTwo = false;
+    test::editSession([&](Session& edited) { edited.user.id = test::kOperatorId; });
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
+    test::setBranchSetting(&BranchSettings::authoriseElsewhere, false);
+    test::setBranchSetting(&BranchSettings::authorisedByTwo, false);
 }
 
 void askAuthorisation()
 {
     noAuthorisationNeeded();
-    g().SeekAuthorisation = true;
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
 }
 
 MenuServices stocktake(bool running, int openId = 0)
@@ -110,7 +110,7 @@ private Q_SLOTS:
         test::TestEnv env;
         test::RecordingOpener opener(Authoriser::Cancel);
         askAuthorisation();
-        g().AuthorisedByTwo = true;
+        test::setBranchSetting(&BranchSettings::authorisedByTwo, true);
         MenuCommands commands(stocktake(true));
         // No stocktake warnings; receiving and products ask for the same
         // authorisation as their menu items, and a cancelled one opens nothing.

@@ -63,7 +63,7 @@ private Q_SLOTS:
         QCOMPARE(db.scalar("SELECT BRANCHNO FROM BRANCHES WHERE " + db.dialect().textEquals("BRANCHNAME"), {"MAIN"}).toInt(), 1);
         Startup::setSchema(nullptr);
         db.close();
-        resetGlobals();
+        test::resetTestSession();
         setMessageService(nullptr);
     }
 };

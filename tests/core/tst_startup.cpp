@@ -320,8 +320,10 @@ private Q_SLOTS:
     void printerSettingsKeepWhatTheFileLacks()
     {
         test::TestEnv env;
-        g().BarcodePrinterName = "Zebra";
-        g().ForcedPaperCut = true;
+        test::editSession([&](Session& edited) {
+            edited.printers.barcode = "Zebra";
+            edited.printers.forcedPaperCut = true;
+        });
         env.writeFile("Printers.ini", "POSPRINTER=P\r\nIS80COLPRN=False\r\nIS32COLPRN=True\r\nLABELPRINTER=L\r\n");
         QVERIFY(!LoadPrinterSettings());
         QCOMPARE(g().BarcodePrinterName, QStringLiteral("Zebra"));

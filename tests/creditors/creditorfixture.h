@@ -35,11 +35,13 @@ struct CreditorEnv {
     std::unique_ptr<TestEnv> env;
     CreditorEnv()
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(creditorModules());
         Clock::setFixed(QDateTime(kToday, QTime(10, 30, 0)));
-        g().UserId = 7;
-        g().LocalBranchNo = QStringLiteral("3");
+        editSession([&](Session& edited) {
+            edited.user.id = 7;
+            edited.branch.branchNo = QStringLiteral("3");
+        });
         DataEnvironment::instance().setConnection(g().DbConnection);
         db().execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {QDate(2026, 5, 31)});
     }

@@ -23,13 +23,15 @@ struct ExpenseEnv {
     std::unique_ptr<TestEnv> env;
     ExpenseEnv()
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(expenseModules());
         Clock::setFixed(QDateTime(kToday, QTime(10, 30, 0)));
-        g().UserId = 7;
-        g().LocalBranchNo = QStringLiteral("3");
-        g().SeekAuthorisation = false;
-        g().AuthoriseElsewhere = false;
+        editSession([&](Session& edited) {
+            edited.user.id = 7;
+            edited.branch.branchNo = QStringLiteral("3");
+        });
+        setBranchSetting(&BranchSettings::seekAuthorisation, false);
+        setBranchSetting(&BranchSettings::authoriseElsewhere, false);
         user(7, QStringLiteral("Thandi Clerk"));
         user(8, QStringLiteral("Sipho Manager"));
         supplier(4, QStringLiteral("Acme Cleaning"));

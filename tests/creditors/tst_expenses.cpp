@@ -242,7 +242,7 @@ private Q_SLOTS:
         QFETCH(int, authoriser);
         QFETCH(int, stamped);
         ExpenseEnv e;
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         QStringList opened;
         test::setAnsweringOpener([&](const QString& name, WindowMode) {
             opened << name;
@@ -267,7 +267,7 @@ private Q_SLOTS:
     void saveRefusals()
     {
         ExpenseEnv e;
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         int asked = 0;
         test::setAnsweringOpener([&](const QString& name, WindowMode) {
             if (name == QLatin1String("frmAuthorise")) {

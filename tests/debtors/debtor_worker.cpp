@@ -7,6 +7,7 @@
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/globals.h"
+#include "testsession.h"
 #include "debtors/debtoraccounts.h"
 
 #include <QCoreApplication>
@@ -20,7 +21,7 @@ int main(int argc, char** argv)
     const int numbers = atoi(argv[2]);
     try {
         auto db = qm::DbConnection::open(qm::DbSettings::load());
-        qm::g().UserId = 1;
+        qm::test::editSession([&](qm::Session& edited) { edited.user.id = 1; });
         const auto setup = qm::debtors::readDebtorLedgerSetup(*db);
         for (int i = 0; i < numbers; ++i) {
             qm::debtors::DebtorRecord r;

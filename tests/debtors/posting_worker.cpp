@@ -34,8 +34,10 @@ int main(int argc, char** argv)
     return test::workerMain(
         app.arguments().mid(1),
         [](const std::shared_ptr<DbConnection>&) {
-            g().UserId = 8;
-            g().LocalBranchNo = QStringLiteral("3");
+            test::editSession([&](Session& edited) {
+                edited.user.id = 8;
+                edited.branch.branchNo = QStringLiteral("3");
+            });
         },
         [](DbConnection& db, const QStringList& a) {
             const PostingClerk clerk{8, 5, QStringLiteral("3")};

@@ -60,11 +60,13 @@ struct PostingEnv {
     Answer answer = Answer::Cancel;
     PostingEnv()
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(postingModules());
         Clock::setFixed(QDateTime(kPostingDay, QTime(10, 30, 0)));
-        g().UserId = kPostingOperator;
-        g().LocalBranchNo = QStringLiteral("3");
+        editSession([&](Session& edited) {
+            edited.user.id = kPostingOperator;
+            edited.branch.branchNo = QStringLiteral("3");
+        });
         setAnsweringOpener([this](const QString& name, WindowMode) {
             if (name != QLatin1String("frmAuthorise")) return;
             ++dialogs;

@@ -86,7 +86,7 @@ class TstAccountSearch : public QObject {
 private Q_SLOTS:
     void init()
     {
-        resetGlobals();
+        test::resetTestSession();
         Clock::setFixed(QDateTime(QDate(2024, 6, 30), QTime(10, 0)));
     }
     void cleanup() { Clock::setFixed({}); }

@@ -49,7 +49,7 @@ private Q_SLOTS:
         auto& db = env.db();
         fixture::addDebtorChart(db);
         db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (4001, '300', '041', 'X')");
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
         const auto setup = readDebtorLedgerSetup(db);
         const int id = saveDebtor(db, setup, record("B100", "Brown"));
         QCOMPARE(id, 2);  // after the system account

@@ -145,7 +145,7 @@ private slots:
     {
         DbConnection& db = env->db();
         db.execute("UPDATE DEBTORS SET FIRSTNAME = '' WHERE ACCOUNTID = 7");
-        g().BranchStreet = QString::fromUtf8("<b>\xe2\x82\xac");
+        test::editSession([&](Session& edited) { edited.branch.street = QString::fromUtf8("<b>\xe2\x82\xac"); });
         debtors::WriteStatementFile(db, env->file("Acc3.html"), debtorRow(db, 7), Money(), QDate(2024, 3, 31), QDate(2024, 4, 1),
                                     QDate(2024, 4, 30), "x");
         const QString text = QString::fromLatin1(env->readFile("Acc3.html"));

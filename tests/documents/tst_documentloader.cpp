@@ -56,7 +56,7 @@ private Q_SLOTS:
         db().execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (2, 'tina', 'Tina Till')"));
         db().execute(QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, TITLE, FIRSTNAME, SURNAME, STREET, AREA, CITY) "
                                     "VALUES (41, 'AC1001', 'Mr', 'Sam', 'Moyo', '4 Hill Road', 'Northend', 'Port Elwin')"));
-        g().UserId = 2;
+        test::editSession([&](Session& edited) { edited.user.id = 2; });
     }
     void cleanup() { m_env.reset(); }
 
@@ -182,8 +182,8 @@ private Q_SLOTS:
 
     void slipSettings()
     {
-        g().PrintBranchName = true;
-        g().LocalBranchName = QStringLiteral("Harbour");
+        test::setBranchSetting(&BranchSettings::printBranchName, true);
+        test::editSession([&](Session& edited) { edited.branch.name = QStringLiteral("Harbour"); });
         db().execute(QStringLiteral("UPDATE CONTROLS SET TILLSLIPMESSEGE = ?"), {QStringLiteral("Thanks")});
         forgetBranchSettings();
         m_env->writeFile(QStringLiteral("Tillno.ini"), "TILLNO=3\r\nREVMAXSERIALNO=rmx-9\r\n");
@@ -206,12 +206,12 @@ private Q_SLOTS:
     {
         TillDocument d = docfixture::cashSale();
         d.lines[0].packSize = Quantity();
-        g().Is32ColPrinter = false;
+        test::editSession([&](Session& edited) { edited.printers.is32Columns = false; });
         writeSalesSlip(d, docfixture::branchSettings());
         QCOMPARE(m_env->messages().texts(), QStringList{"11 Division by zero"});
         QCOMPARE(m_env->messages().boxes.at(0).icon, MsgIcon::None);
         QVERIFY(m_env->readFile(QStringLiteral("Receipt.txt")).startsWith("\x1bG           Fiscal Tax Invoice"));
-        g().Is32ColPrinter = true;
+        test::editSession([&](Session& edited) { edited.printers.is32Columns = true; });
         writeSalesSlip(d, docfixture::branchSettings());
         QCOMPARE(m_env->messages().boxes.at(1).icon, MsgIcon::Stop);
         QCOMPARE(m_env->messages().titles().at(1), QStringLiteral("Application Error"));

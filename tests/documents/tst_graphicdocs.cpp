@@ -163,7 +163,7 @@ private Q_SLOTS:
         m_out = m_env->file(QStringLiteral("printed"));
         QDir().mkpath(m_out);
         platform::setRawPrintFolder(m_out);
-        g().PosPrinterName = QStringLiteral("Receipt");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("Receipt"); });
         m_recorded.clear();
     }
     void cleanup()
@@ -432,11 +432,11 @@ private Q_SLOTS:
 
     void amplifierBelowOneIsOne()
     {
-        g().PrintFontSizeAmplifier = 0;
+        test::editSession([&](Session& edited) { edited.printers.fontSizeAmplifier = 0; });
         QCOMPARE(graphicPrintSettings().amplifier, 1);
-        g().PrintFontSizeAmplifier = 3;
+        test::editSession([&](Session& edited) { edited.printers.fontSizeAmplifier = 3; });
         QCOMPARE(graphicPrintSettings().amplifier, 3);
-        g().PrintFontSizeAmplifier = 0;
+        test::editSession([&](Session& edited) { edited.printers.fontSizeAmplifier = 0; });
     }
 
     void creditNotePage_data()

@@ -70,7 +70,7 @@ private Q_SLOTS:
         m_out = m_env->file(QStringLiteral("printed"));
         QDir().mkpath(m_out);
         platform::setRawPrintFolder(m_out);
-        g().PosPrinterName = QStringLiteral("Receipt");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("Receipt"); });
         m_recorded.clear();
     }
     void cleanup()
@@ -242,9 +242,11 @@ private Q_SLOTS:
     {
         invoicePreviewHooks().PrintGraphicReprint = &printGraphicReprintFor;
         Globals& gl = g();
-        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
-        gl.GraphicTillPrinter = true;
-        gl.ForcedPaperCut = true;
+        test::editSession([&](Session& edited) {
+            edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
+            edited.printers.graphicTill = true;
+            edited.printers.forcedPaperCut = true;
+        });
         InvoicePreview p(db());
         p.transNoText = QStringLiteral("700");
         p.print();
@@ -255,7 +257,7 @@ private Q_SLOTS:
         QCOMPARE(docs.size(), 1);
         QVERIFY(linesAsExpected(docs.first(), {"********COPY********", "Paracetamol 500mg Tabl* 7.00 VT"}, {}));
         QCOMPARE(cuts(), 0);
-        gl.GraphicTillPrinter = gl.ForcedPaperCut = false;
+        test::editSession([&](Session& edited) { edited.printers.graphicTill = gl.ForcedPaperCut = false; });
     }
 
     // A product deleted since the sale: the window's Print shows its box
@@ -264,8 +266,10 @@ private Q_SLOTS:
     {
         invoicePreviewHooks().PrintGraphicReprint = &printGraphicReprintFor;
         Globals& gl = g();
-        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
-        gl.GraphicTillPrinter = true;
+        test::editSession([&](Session& edited) {
+            edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
+            edited.printers.graphicTill = true;
+        });
         db().execute("DELETE FROM PRODUCTS WHERE PRODUCTCODE = 20455");
         InvoicePreview p(db());
         p.transNoText = QStringLiteral("700");
@@ -273,7 +277,7 @@ private Q_SLOTS:
         QCOMPARE(m_env->messages().texts(), QStringList{"Failed getting product description\r       Click OK to Continue"});
         QCOMPARE(p.operatorName, QStringLiteral("Tina Till"));
         QCOMPARE(printedDocuments().size(), 1);
-        gl.GraphicTillPrinter = false;
+        test::editSession([&](Session& edited) { edited.printers.graphicTill = false; });
     }
 
     // On a fiscal-device workstation the square holds the picture the QR
@@ -291,7 +295,7 @@ private Q_SLOTS:
             return true;
         };
         Globals& gl = g();
-        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.PrintBranchName = false;
+        test::editSession([&](Session& edited) { edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.PrintBranchName = false; });
         gl.IsRevMax = gl.GraphicTillPrinter = true;
         InvoicePreview p(db());
         p.transNoText = QStringLiteral("700");

@@ -100,12 +100,14 @@ private Q_SLOTS:
             ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()});
         seedTypes(db());
         Globals& gl = g();
-        gl.UserId = 2;
-        gl.TillNo = 5;
-        gl.Is32ColPrinter = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = gl.GraphicTillPrinter = false;
-        gl.PosPrinterName = QStringLiteral("file:") + sinkPath();
-        gl.SeekAuthorisation = false;
-        gl.GetUserForEachPosTrans = false;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 2;
+            edited.tillNo = 5;
+            edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = gl.GraphicTillPrinter = false;
+            edited.printers.pos = QStringLiteral("file:") + sinkPath();
+        });
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
+        test::setBranchSetting(&BranchSettings::getUserForEachPosTrans, false);
         invoicePreviewHooks() = InvoicePreviewHooks();
     }
     void cleanup()
@@ -192,7 +194,7 @@ private Q_SLOTS:
 
         InvoicePreview p(db());
         p.tillSlipCompressed = p.printTenderedAmount = p.useTenderRate = p.useFirstTenderRate = !setupRow;
-        g().PrintBranchName = !setupRow;
+        test::setBranchSetting(&BranchSettings::printBranchName, !setupRow);
         p.load();
         QCOMPARE(p.tenderNames(), names);
         QCOMPARE(p.tenderText, names.first());
@@ -643,19 +645,19 @@ private Q_SLOTS:
         p.load();
         QCOMPARE(p.lowerBound(), qint64(699));
 
-        g().Is80ColPrinter = true;
+        test::editSession([&](Session& edited) { edited.printers.is80Columns = true; });
         p.print();
         QCOMPARE(m_env->messages().texts(), QStringList{"The report invoice copy is not available on this workstation."});
-        g().Is80ColPrinter = false;
+        test::editSession([&](Session& edited) { edited.printers.is80Columns = false; });
 
         m_env->messages().clear();
-        g().GraphicTillPrinter = true;
+        test::editSession([&](Session& edited) { edited.printers.graphicTill = true; });
         p.print();
         QCOMPARE(m_env->messages().texts(), QStringList{"The graphic slip copy is not available on this workstation."});
         QVERIFY(QFile::exists(receiptFilePath()));
         QVERIFY(sink().isEmpty());
 
-        g().IsFiscalPrinter = true;
+        test::setBranchSetting(&BranchSettings::isFiscalPrinter, true);
         qint64 printed = 0;
         invoicePreviewHooks().PrintFiscalTransactionSlip = [&](qint64 no, Rate) { printed = no; };
         QVERIFY(p.prev());
@@ -745,7 +747,7 @@ private Q_SLOTS:
     void lastInvoiceOnTheReceiptPrinter()
     {
         QFETCH(bool, printTaxInvoice);
-        g().PrintTaxInvoice = printTaxInvoice;
+        test::setBranchSetting(&BranchSettings::printTaxInvoice, printTaxInvoice);
         m_env->writeFile(QStringLiteral("Receipt.txt"), "THE LAST SLIP\r\n");
         m_env->messages().answer(MsgAnswer::Yes);
         pos::SalesScreen screen;

@@ -49,7 +49,7 @@ private Q_SLOTS:
     {
         m_env = std::make_unique<test::TestEnv>();
         m_out = m_env->file(QStringLiteral("printer.prn"));
-        g().PosPrinterName = QStringLiteral("file:") + m_out;
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("file:") + m_out; });
         platform::setRawPrintFolder(QString());
     }
     void cleanup() { m_env.reset(); }
@@ -117,7 +117,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, narrow);
         QFETCH(QByteArray, banner);
-        g().Is32ColPrinter = narrow;
+        test::editSession([&](Session& edited) { edited.printers.is32Columns = narrow; });
         m_env->writeFile(QStringLiteral("Receipt.txt"), "one\r\ntwo\r\n");
         Re_PrintSalesINV();
         QCOMPARE(printed(), banner + "\r\none\r\ntwo");
@@ -136,7 +136,7 @@ private Q_SLOTS:
     void rawPrintFolderSetting()
     {
         platform::setRawPrintFolder(m_env->folder());
-        g().PosPrinterName = QStringLiteral("TM-T20 Front");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("TM-T20 Front"); });
         OpenCashDrawer();
         QFile f(m_env->file(QStringLiteral("TM-T20 Front.prn")));
         QVERIFY(f.open(QIODevice::ReadOnly));
@@ -145,7 +145,7 @@ private Q_SLOTS:
 
     void printerNotReady()
     {
-        g().PosPrinterName = QStringLiteral("file:") + m_env->folder() + QStringLiteral("/no/such/folder/p.prn");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("file:") + m_env->folder() + QStringLiteral("/no/such/folder/p.prn"); });
         m_env->writeFile(QStringLiteral("Receipt.txt"), "x\r\n");
         PrintSalesINV(1);
         OpenCashDrawer();
@@ -195,7 +195,7 @@ private Q_SLOTS:
             qunsetenv("CUPS_SERVER");
             QSKIP("The private CUPS server refused the raw queue");
         }
-        g().PosPrinterName = QStringLiteral("qmraw");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("qmraw"); });
         OpenCashDrawer();
         QTRY_COMPARE_WITH_TIMEOUT([&] { QFile f(out); return f.open(QIODevice::ReadOnly) ? f.readAll() : QByteArray(); }(),
                                   QByteArray::fromHex("1b700019fa"), 10000);
@@ -208,7 +208,7 @@ private Q_SLOTS:
     void unknownCupsQueue()
     {
         qputenv("CUPS_SERVER", (m_env->folder() + "/no-server.sock").toLocal8Bit());
-        g().PosPrinterName = QStringLiteral("no-such-queue");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("no-such-queue"); });
         OpenCashDrawer();
         qunsetenv("CUPS_SERVER");
         QCOMPARE(m_env->messages().texts(), QStringList{"Receipt printer Not Ready"});

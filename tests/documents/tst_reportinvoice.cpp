@@ -107,11 +107,13 @@ private Q_SLOTS:
     void inputsFromTheSavedDocument()
     {
         Globals& gl = g();
-        gl.UserFullName = QStringLiteral("Tina Till");
-        gl.TillNo = 4;
+        test::editSession([&](Session& edited) {
+            edited.user.fullName = QStringLiteral("Tina Till");
+            edited.tillNo = 4;
+        });
         db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-1")});
         forgetBranchSettings();
-        gl.AccInvCopies = 2;
+        test::setBranchSetting(&BranchSettings::accInvCopies, 2);
         const AccountHolder holder{QString(), QStringLiteral("Sam"), QStringLiteral("Moyo"), {}, {}, {}};
         const ReportInvoiceInputs in = reportInvoiceInputs(812, m("20"), QStringLiteral("AC9"), true, holder, QStringLiteral("0.00"),
                                                            DeliveryAddress{QStringLiteral("Banda"), {}, {}, {}});

@@ -34,8 +34,10 @@ private Q_SLOTS:
         Workstation::setProgramFolder(m_env->folder());
         Globals& gl = g();
         // The workstation's own values, which the copy must not take.
-        gl.TillNo = 5;
-        gl.UserFullName = QStringLiteral("Someone Else");
+        test::editSession([&](Session& edited) {
+            edited.tillNo = 5;
+            edited.user.fullName = QStringLiteral("Someone Else");
+        });
         db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-4471")});
         forgetBranchSettings();
     }
@@ -83,7 +85,7 @@ private Q_SLOTS:
     void printFromWindow()
     {
         invoicePreviewHooks().PrintCrystalReprint = &printReportReprintFor;
-        g().Is80ColPrinter = true;
+        test::editSession([&](Session& edited) { edited.printers.is80Columns = true; });
         QStringList titles;
         QString html;
         ReportTemplate::setPreviewHandler([&](const QString& title, const QString& body) {
@@ -111,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(html.contains(QLatin1String("Tina Till")));
         QVERIFY(html.contains(QLatin1String("Banda")));
         QVERIFY(!html.contains(QLatin1String("Someone Else")));
-        g().Is80ColPrinter = false;
+        test::editSession([&](Session& edited) { edited.printers.is80Columns = false; });
     }
 };
 

@@ -79,7 +79,7 @@ private Q_SLOTS:
     void init()
     {
         m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{pos::transactionsSchemaModule(), documents::schemaModule()});
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
     }
     void cleanup()
     {

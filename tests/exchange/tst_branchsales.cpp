@@ -64,7 +64,7 @@ struct Shop {
     QString comms;
     Shop(int local, int other, const QString& medium) : number(local)
     {
-        resetGlobals();
+        test::resetTestSession();
         env = std::make_unique<test::TestEnv>(
             QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                 catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
@@ -73,6 +73,8 @@ struct Shop {
             test::seedOn(shop::kShopDay, QStringLiteral("shop"), shop::seed));
         Clock::setFixed(QDateTime(shop::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
+        // This installation's own branch, as its login reads it.
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QString::number(local); });
         DbConnection& d = db();
         d.execute(QStringLiteral("DELETE FROM BRANCHES"));
         d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, ?, 1)"),

@@ -49,7 +49,7 @@ struct FiscalTill {
 
     explicit FiscalTill(const QByteArray& companionMode = "answer")
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(),
                                                             pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
                                                             debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule(),

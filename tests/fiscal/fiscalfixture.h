@@ -42,9 +42,11 @@ struct FiscalFixture {
         fiscal::FiscalSimulator::shared().reset();
         fiscal::FiscalLayer::instance().reset();
         Globals& gl = g();
-        gl.UserId = 1;
-        gl.UserFullName = QStringLiteral("Anna Banda");
-        gl.TillNo = 4;
+        editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.user.fullName = QStringLiteral("Anna Banda");
+            edited.tillNo = 4;
+        });
         gl.FiscalPort = 1;
         gl.FiscalPort2 = 2;
         gl.BaudRate = 9600;

@@ -118,8 +118,10 @@ private Q_SLOTS:
         g().PrinterTypeID = type;
         db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-9")});
         forgetBranchSettings();
-        g().BranchCity = QStringLiteral("Port Elwin");
-        g().BranchStreet = QStringLiteral("4 Hill Road");
+        test::editSession([&](Session& edited) {
+            edited.branch.city = QStringLiteral("Port Elwin");
+            edited.branch.street = QStringLiteral("4 Hill Road");
+        });
         ConnectFiscalPrinter(g().FiscalPort, g().BaudRate);
         OpenFiscalReceipt(false, 77);
         QVERIFY(g().FiscalReceiptOpen);
@@ -306,8 +308,10 @@ private Q_SLOTS:
         g().UseFirstFiscalPrinter = false;
         db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-9")});
         forgetBranchSettings();
-        g().BranchCity = QStringLiteral("Port Elwin");
-        g().BranchStreet = QStringLiteral("4 Hill Road");
+        test::editSession([&](Session& edited) {
+            edited.branch.city = QStringLiteral("Port Elwin");
+            edited.branch.street = QStringLiteral("4 Hill Road");
+        });
         FiscalSale s = cashSale();
         s.lines = {saleLine("1001", "Bread", "1", "10.00", "1", "15", "A")};
         s.sum = m("10.00");

@@ -70,7 +70,7 @@ class tst_FiscalDevice : public QObject {
 private slots:
     void init()
     {
-        resetGlobals();
+        test::resetTestSession();
         m_env = std::make_unique<test::TestEnv>(QList<SchemaModule>{pos::transactionsSchemaModule(), documents::schemaModule()});
         Workstation::setProgramFolder(m_env->folder());
         // A folder whose name has blanks, a quote and mixed case.
@@ -349,7 +349,7 @@ private slots:
 
         // Printed raw on the receipt printer: each line ended, five empty lines, the cut.
         platform::setRawPrintFolder(m_env->folder());
-        g().PosPrinterName = QStringLiteral("POS");
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("POS"); });
         put(zReportPath(m_settings, 1), "Z REPORT\r\nDAY 27");
         QCOMPARE(takeZReports(m_settings, printZReport).printed, 1);
         platform::setRawPrintFolder(QString());

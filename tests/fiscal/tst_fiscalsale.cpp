@@ -38,8 +38,8 @@ private slots:
         QFETCH(bool, cols32);
         QFETCH(QString, stored);
         FiscalTill till(mode);
-        g().PrintTaxInvoice = true;
-        g().Is32ColPrinter = cols32;
+        setBranchSetting(&BranchSettings::printTaxInvoice, true);
+        editSession([&](Session& edited) { edited.printers.is32Columns = cols32; });
         // An earlier sale's numbers are still in the boxes.
         till.screen.state().revMaxDeviceId = QStringLiteral("9999");
         till.screen.state().fiscalDay = QStringLiteral("26");
@@ -105,7 +105,7 @@ private slots:
         FiscalTill till("answer");
         g().IsRevMax = isRevMax;
         g().RevMaxLoopOnce = false;
-        g().PrintTaxInvoice = true;
+        setBranchSetting(&BranchSettings::printTaxInvoice, true);
         fiscal::setPollTiming(fiscal::PollTiming{20, 20, [](int) {}});
         till.loadSplitSale();
         QCOMPARE(till.save().outcome, pos::SaveOutcome::SaleSaved);

@@ -25,8 +25,10 @@ int main(int argc, char** argv)
     return test::workerMain(
         app.arguments().mid(1),
         [](const std::shared_ptr<DbConnection>&) {
-            g().UserId = 7;
-            g().LocalBranchNo = QStringLiteral("3");
+            test::editSession([&](Session& edited) {
+                edited.user.id = 7;
+                edited.branch.branchNo = QStringLiteral("3");
+            });
         },
         [](DbConnection& db, const QStringList& a) {
             const JournalWriter who{7, 3};

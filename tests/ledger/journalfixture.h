@@ -22,7 +22,7 @@ struct JournalEnv {
     std::unique_ptr<TestEnv> env;
     JournalEnv()
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(),
                                                             catalogue::schemaModule(), ledger::schemaModule(), debtors::schemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
@@ -32,8 +32,10 @@ struct JournalEnv {
             db().execute(QStringLiteral("INSERT INTO ACC_ACCOUNTINGPERIODS (ACCPERIODID, STARTDATE, ENDDATE, USERID) VALUES (?, ?, ?, 1)"),
                          {p, start, start.addMonths(1).addDays(-1)});
         }
-        g().LocalBranchNo = QStringLiteral("3");
-        g().UserId = 7;
+        editSession([&](Session& edited) {
+            edited.branch.branchNo = QStringLiteral("3");
+            edited.user.id = 7;
+        });
         account(10, "100", "001", "Sales Shop");
         account(11, "100", "000", "Sales");
         account(12, "1100", "001", "Debtor Smith");

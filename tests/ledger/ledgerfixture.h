@@ -19,7 +19,7 @@ struct LedgerEnv {
     std::unique_ptr<TestEnv> env;
     LedgerEnv()
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(QList<SchemaModule>{reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(), debtors::schemaModule()});
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         // The periods of 2026, whatever year the database was made in.
@@ -32,8 +32,10 @@ struct LedgerEnv {
         // The tests lay out the transaction types they post with.
         db().execute(QStringLiteral("DELETE FROM TRANTYPE"));
         db().execute(QStringLiteral("DELETE FROM TENDERS"));
-        g().LocalBranchNo = QStringLiteral("3");
-        g().UserId = 7;
+        editSession([&](Session& edited) {
+            edited.branch.branchNo = QStringLiteral("3");
+            edited.user.id = 7;
+        });
     }
     ~LedgerEnv() { Clock::setFixed(QDateTime()); }
     DbConnection& db() const { return env->db(); }

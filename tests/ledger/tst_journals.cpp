@@ -330,7 +330,7 @@ private Q_SLOTS:
         const auto lines = test::numbered({line(T::GL, 10, "100-001", "250", "0", "G1"), line(T::AP, 13, "2100-001", "0", "170", "A2", 0, 7),
                                            line(T::AR, 12, "1100-001", "0", "80", "D3", 5)});
         const qint64 id = JournalStore::save(e.db(), std::nullopt, lines, e.writer()).journalId;
-        g().UserId = 7;
+        test::editSession([&](Session& edited) { edited.user.id = 7; });
         QCOMPARE(JournalStore::post(e.db(), id, lines, e.writer()), JournalStore::PostResult::Posted);
         QCOMPARE(glRows(e.db(), id), (QStringList{"1 10 250.00/0.00 G1 t9000 b3 p6 u7 d0 c0", "3 13 0.00/170.00 A2 t9000 b3 p6 u7 d0 c0",
                                                   "4 12 0.00/80.00 D3 t9000 b3 p6 u7 d0 c0"}));

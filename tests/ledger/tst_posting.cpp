@@ -271,8 +271,8 @@ private Q_SLOTS:
         QFETCH(QString, mainNo);
         QFETCH(QString, subNo);
         QFETCH(QString, branch);
-        resetGlobals();
-        g().LocalBranchNo = "3";
+        test::resetTestSession();
+        test::editSession([&](Session& edited) { edited.branch.branchNo = "3"; });
         QString a = "x", b = "x", c = "x";
         SplitGLAccountNo(hasBranch, text, a, b, c);
         QCOMPARE(a, mainNo);
@@ -295,8 +295,8 @@ private Q_SLOTS:
         QFETCH(QString, text);
         QFETCH(QString, account);
         QFETCH(QString, branch);
-        resetGlobals();
-        g().LocalBranchNo = "7";
+        test::resetTestSession();
+        test::editSession([&](Session& edited) { edited.branch.branchNo = "7"; });
         QString a, b;
         SplitLedgerAccountNo(text, a, b);
         QCOMPARE(a, account);

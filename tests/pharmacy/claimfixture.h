@@ -32,8 +32,10 @@ struct ClaimFixture : ScriptFixture {
     ClaimFixture()
     {
         DbConnection& d = db();
-        g().LocalBranchNo = QStringLiteral("1");
-        g().LocalBranchName = QStringLiteral("Avondale Pharmacy");
+        editSession([&](Session& edited) {
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.name = QStringLiteral("Avondale Pharmacy");
+        });
         d.execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, PHARMREGNO) VALUES (1, 'Avondale Pharmacy', 1, '12345')");
         d.execute("UPDATE CONTROLS SET LASTAGEINGDAY = ?", {QDate(2026, 2, 28)});
         d.execute("UPDATE PRODUCTS SET FORMCODE = 'CAP', STRENGTH = '250mg', NAMASCODE = '12345' WHERE PRODUCTCODE = 101");

@@ -17,7 +17,7 @@ int main(int argc, char** argv)
         app.arguments().mid(1), qm::test::setUpPrintingTill,
         [](qm::DbConnection& db, const QStringList& a) {
             if (a.size() < 2) return 2;
-            qm::g().UserId = a[0].toInt();
+            qm::test::editSession([&](qm::Session& edited) { edited.user.id = a[0].toInt(); });
             qm::pharmacy::ClaimRunInput in;
             in.societyCode = 1;
             in.societyName = QStringLiteral("CIMAS");

@@ -32,9 +32,11 @@ struct RemitFixture {
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         Globals& gl = g();
-        gl.UserId = 1;
-        gl.TillNo = 4;
-        gl.LocalBranchNo = QStringLiteral("3");
+        editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.tillNo = 4;
+            edited.branch.branchNo = QStringLiteral("3");
+        });
         DbConnection& d = db();
         branchSettings(d);  // the till's settings, read as its session began
         d.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (101, 'Amoxil 250', 1)");

@@ -42,7 +42,7 @@ struct ScriptFixture {
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         Globals& gl = g();
-        gl.UserId = 1;
+        editSession([&](Session& edited) { edited.user.id = 1; });
         DbConnection& d = db();
         d.execute("UPDATE SETUP SET MIXTUREPRODCODE = 900");
         forgetBranchSettings();

@@ -18,7 +18,7 @@ int main(int argc, char** argv)
         app.arguments().mid(1), qm::test::setUpPrintingTill,
         [](qm::DbConnection& db, const QStringList& a) {
             if (a.size() < 2) return 2;
-            qm::g().UserId = a[0].toInt();
+            qm::test::editSession([&](qm::Session& edited) { edited.user.id = a[0].toInt(); });
             qm::pos::SalesScreen sale;
             qm::pharmacy::ScriptLoadOptions o;
             o.kind = qm::pharmacy::ScriptMoney::Shortfall;

@@ -466,9 +466,11 @@ private Q_SLOTS:
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
         Workstation::setProgramFolder(qEnvironmentVariable("QUILLOMART_HOME"));
         g().DbConnection = DbConnection::open(DbSettings::load());
-        g().UserId = 1;
-        g().TillNo = 4;
-        g().LocalBranchNo = "3";
+        test::editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.tillNo = 4;
+            edited.branch.branchNo = "3";
+        });
         DbConnection& db = *g().DbConnection;
         RemittanceCapture c;
         RemittanceEntry e;
@@ -640,11 +642,11 @@ private Q_SLOTS:
         test::RemitFixture f;
         platform::setRawPrintFolder(f.env.folder());
         Globals& gl = g();
-        gl.PosPrinterName = QStringLiteral("POS");
-        gl.PrintTaxInvoice = printTaxInvoice;
-        gl.IsFiscalPrinter = fiscal;
-        gl.AccReceiptCopies = copies;
-        gl.Is32ColPrinter = true;
+        test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("POS"); });
+        test::setBranchSetting(&BranchSettings::printTaxInvoice, printTaxInvoice);
+        test::setBranchSetting(&BranchSettings::isFiscalPrinter, fiscal);
+        test::setBranchSetting(&BranchSettings::accReceiptCopies, copies);
+        test::editSession([&](Session& edited) { edited.printers.is32Columns = true; });
         RemittanceCapture c;
         enter(f, c, 200, "100");
         QCOMPARE(SaveRemittancePayments(f.db(), formFor(c, "US Dollar")).status, RemittanceSaveStatus::Saved);

@@ -438,7 +438,7 @@ private Q_SLOTS:
         test::ScriptFixture f;
         QCOMPARE(AddScriptToSale(f.db(), 7, true), ClaimResult::Claimed);
         QCOMPARE(AddScriptToSale(f.db(), 7, false), ClaimResult::Claimed);
-        g().UserId = 2;
+        test::editSession([&](Session& edited) { edited.user.id = 2; });
         QCOMPARE(AddScriptToSale(f.db(), 7, true), ClaimResult::Held);
         QCOMPARE(f.env.messages().texts(), QStringList{"Script No 7 is already in a sale held by Anna Banda"});
         QCOMPARE(f.registerRows(), QStringLiteral("7:0:1|7:1:1"));
@@ -510,7 +510,7 @@ private Q_SLOTS:
         test::ScriptFixture f;
         f.add({});
         f.db().execute("UPDATE SETUP SET SALERXB4DAYEND = 1");
-        g().SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         QStringList opened;
         setWindowOpener([&opened](const QString& name, WindowMode) { opened << name; });
         setUnprocessedScriptsCheck([&f] { return HasUnprocessedScripts(f.db()); });

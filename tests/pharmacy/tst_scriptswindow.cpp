@@ -29,13 +29,13 @@ struct WindowFixture : test::ScriptFixture {
         add({.scriptNo = 5});
         add({.scriptNo = 6, .selling = "50", .shortfall = "12"});
         add({.scriptNo = 8, .selling = "40", .shortfall = "10"});
-        g().SearchByBarcode = byBarcode;
+        test::setBranchSetting(&BranchSettings::searchByBarcode, byBarcode);
         w = std::make_unique<frmScriptsInterface>();
         w->takeInput(pos::ScriptsForSale{&sale, shortfall});
         w->show();
         QVERIFY(QTest::qWaitForWindowExposed(w.get()));
     }
-    ~WindowFixture() { g().SearchByBarcode = false; }
+    ~WindowFixture() { test::setBranchSetting(&BranchSettings::searchByBarcode, false); }
     QTableView* grid() const { return w->findChild<QTableView*>(QStringLiteral("dgScripts")); }
     void key(Qt::Key k) { QTest::keyClick(grid(), k); }
     void goTo(int row) { grid()->setCurrentIndex(w->model()->index(row, 0)); }

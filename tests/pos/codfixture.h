@@ -52,13 +52,15 @@ inline void tillValues()
 {
     qm::test::shop::tillGlobals();
     Globals& gl = g();
-    gl.UserFullName = QStringLiteral("Tendai Moyo");
-    gl.LocalBranchName = QStringLiteral("Centre");
-    gl.BranchStreet = QStringLiteral("12 Fife Avenue");
-    gl.BranchArea = QStringLiteral("Avondale");
-    gl.BranchCity = QStringLiteral("Harare");
-    gl.BranchPhone = QStringLiteral("024 2700");
-    gl.PosPrinterName = QStringLiteral("POS");
+    editSession([&](Session& edited) {
+        edited.user.fullName = QStringLiteral("Tendai Moyo");
+        edited.branch.name = QStringLiteral("Centre");
+        edited.branch.street = QStringLiteral("12 Fife Avenue");
+        edited.branch.area = QStringLiteral("Avondale");
+        edited.branch.city = QStringLiteral("Harare");
+        edited.branch.phone = QStringLiteral("024 2700");
+        edited.printers.pos = QStringLiteral("POS");
+    });
 }
 
 // A test's own database with the shop, the till's values, the clock at
@@ -67,7 +69,7 @@ struct Shop {
     std::unique_ptr<TestEnv> env;
     Shop()
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(modules(), seeded());
         Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
         tillValues();

@@ -19,7 +19,7 @@ namespace qm::test {
 
 // Program-wide values back to their start before the database is connected.
 struct FreshGlobals {
-    FreshGlobals() { resetGlobals(); }
+    FreshGlobals() { resetTestSession(); }
 };
 
 struct CustomersFixture : FreshGlobals {
@@ -35,10 +35,12 @@ struct CustomersFixture : FreshGlobals {
     {
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
         Globals& gl = g();
-        gl.UserId = 2;
-        gl.TillNo = 3;
-        gl.LocalBranchNo = QStringLiteral("1");
-        gl.LocalClientId = 7;
+        editSession([&](Session& edited) {
+            edited.user.id = 2;
+            edited.tillNo = 3;
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.clientId = 7;
+        });
         DbConnection& d = db();
         d.execute(QStringLiteral("UPDATE CONTROLS SET NEXTTRANSACTIONNO = 900, NEXTPAYMENTNO = 40, NEXTJOURNALID = 60, "
                                  "CUSTOMERINITPOINTS = 25"));

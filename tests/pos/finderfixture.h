@@ -57,7 +57,7 @@ struct FinderFixture {
               seed)
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        g().UserId = 2;
+        editSession([&](Session& edited) { edited.user.id = 2; });
     }
     ~FinderFixture() { Clock::setFixed({}); }
 

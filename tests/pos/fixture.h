@@ -32,7 +32,7 @@ inline pos::SaleLine shopLine(const QString& code, const QString& price, const Q
 struct SalesFixture {
     SalesFixture() : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::paymentsSchemaModule()})
     {
-        g().UserId = 2;
+        editSession([&](Session& edited) { edited.user.id = 2; });
         // The delivered settings row leaves the mixture product empty; the
         // sale screen's opening reads it as a number.
         env.db().execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));

@@ -52,7 +52,7 @@ struct ItemFixture {
                                   pos::itemEntrySchemaModule()}
               + extra)
     {
-        g().UserId = 2;
+        editSession([&](Session& edited) { edited.user.id = 2; });
         g().StockLocationId = QStringLiteral("1");
         DbConnection& db = env.db();
         db.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0"));

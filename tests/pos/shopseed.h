@@ -6,6 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/workstation.h"
+#include "testsession.h"
 #include "sale/saleline.h"
 #include "sale/salestate.h"
 
@@ -90,9 +91,11 @@ inline void seed(DbConnection& db)
 inline void tillGlobals(int till = 1)
 {
     Globals& gl = g();
-    gl.UserId = 2;
-    gl.LocalBranchNo = QStringLiteral("3");
-    gl.TillNo = till;
+    editSession([&](Session& edited) {
+        edited.user.id = 2;
+        edited.branch.branchNo = QStringLiteral("3");
+        edited.tillNo = till;
+    });
 }
 
 inline pos::SaleLine line(int code, const char* price, const char* qty = "1", const char* pack = "1", const char* vat = "1")

@@ -274,7 +274,7 @@ void tst_Cod::refusals()
     if (setup == QLatin1String("closedDay")) e.db().execute(QStringLiteral("UPDATE WORKPLANLOGS SET VALIDDAYTO = ?"), {kToday.addDays(-1)});
     CodPaymentForm f = e.form(delivery, qPrintable(tender), qPrintable(paying), qPrintable(tendered));
     if (setup == QLatin1String("noTender")) f.tenderType = 0;
-    g().PrintTaxInvoice = true;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
     const QList<qint64> before = e.footprint();
     QVERIFY(!ProcessCodPayment(e.db(), f, m("250")));
     QCOMPARE(e.messages().texts(), QStringList{text});
@@ -336,7 +336,7 @@ void tst_Cod::partPayments()
 void tst_Cod::foreignTender()
 {
     Env e;
-    g().PrintTaxInvoice = true;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
     e.delivery(50, "Moyo", "250");
     const auto posted = ProcessCodPayment(e.db(), e.form(50, "usd", "100", "250"), m("250"));
     QVERIFY2(posted, qPrintable(e.messages().texts().join(QLatin1Char('|'))));
@@ -396,8 +396,8 @@ void tst_Cod::codReturn()
     QFETCH(QString, closed);
     Env e;
     Globals& gl = g();
-    gl.PrintTaxInvoice = true;
-    gl.SeekAuthorisation = seek;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
     nameAuthoriser(7, 0);  // an earlier authorisation
     authorisation(granted, 9);
     e.delivery(50, "Moyo", "250");
@@ -446,7 +446,7 @@ void tst_Cod::markUnpaid()
     QFETCH(bool, reload);
     QFETCH(QString, message);
     Env e;
-    g().SeekAuthorisation = seek;
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
     nameAuthoriser(7, 0);
     authorisation(granted, 9);
     e.delivery(50, "Moyo", "250", qPrintable(paid));
@@ -550,8 +550,8 @@ void tst_Cod::fiscalSlip()
 {
     Env e;
     Globals& gl = g();
-    gl.PrintTaxInvoice = true;
-    gl.IsFiscalPrinter = true;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::setBranchSetting(&BranchSettings::isFiscalPrinter, true);
     gl.PrinterTypeID = 2;
     gl.FiscalPort = 1;
     gl.BaudRate = 9600;
@@ -642,7 +642,7 @@ void tst_Cod::payAsAnotherTill()
     g().DbConnection = db;
     Clock::setFixed(QDateTime(kToday, QTime(10, 30, 5)));
     tillValues();
-    g().TillNo = till.toInt();
+    test::editSession([&](Session& edited) { edited.tillNo = till.toInt(); });
     test::serveJobs([&](const QStringList& job) {
         CodPaymentForm f;
         f.tender = QStringLiteral("CASH");

@@ -361,7 +361,7 @@ void tst_CodConversion::convertAsAnotherTill()
     g().DbConnection = db;
     Clock::setFixed(QDateTime(cod::kToday, QTime(10, 30, 5)));
     cod::tillValues();
-    g().TillNo = till.toInt();
+    test::editSession([&](Session& edited) { edited.tillNo = till.toInt(); });
     const auto account = findConversionAccount(*db, QStringLiteral("A100"));
     try {
         convertCodToAccount(*db, kSale, *account, shop::AccountSale, 2, cod::kToday);

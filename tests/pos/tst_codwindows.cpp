@@ -201,7 +201,7 @@ void tst_CodWindows::foreignChangeAndRefusal()
 void tst_CodWindows::deleteWritesOff()
 {
     Fixture f;
-    g().SeekAuthorisation = true;
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
     int asked = 0;
     bool grant = false;
     setCheckAuthorisation([&] {

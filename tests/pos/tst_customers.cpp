@@ -834,7 +834,7 @@ void tst_Customers::theSaleTakesTheChoice()
     QFETCH(QString, party);
     QFETCH(QStringList, messages);
     test::TestEnv env;
-    resetGlobals();
+    test::resetTestSession();
     // The row the list showed, as the list hands it back.
     const auto chosen = [&picked](PickListKind kind) {
         const QString id = picked[0];

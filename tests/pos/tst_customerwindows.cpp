@@ -362,7 +362,7 @@ void tst_CustomerWindows::laybyActiveNeedsAuthorisation()
 void tst_CustomerWindows::salesRepSearchAndSave()
 {
     Windows t;
-    g().UserId = 5;
+    test::editSession([&](Session& edited) { edited.user.id = 5; });
     auto* w = t.open<frmSalesRep>(QStringLiteral("frmSalesRep"));
     child<QLineEdit>(w, "txtSurname")->setText(QStringLiteral("sib"));
     inNextModal([](QWidget* list) { QTest::keyClick(gridOf(list), Qt::Key_Return); });

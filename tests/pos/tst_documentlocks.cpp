@@ -25,7 +25,7 @@ struct Env {
     std::unique_ptr<test::TestEnv> env;
     Env()
     {
-        resetGlobals();
+        test::resetTestSession();
         env = std::make_unique<test::TestEnv>(rt::modules(), rt::seeded());
         shop::tillGlobals();
     }

@@ -285,7 +285,7 @@ private Q_SLOTS:
     {
         Till t;
         t.mainWindow.costChange = true;
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         const auto pressF3 = [&] {
             t.find("pan", [&](frmProdFind* w) {
                 QTableView* grid = gridOf(w);

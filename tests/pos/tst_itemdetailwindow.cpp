@@ -82,7 +82,7 @@ struct Till : test::ItemFixture {
 class TstItemDetailWindow : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetGlobals(); }
+    void init() { test::resetTestSession(); }
 
     void typedCodeToBasketLine()
     {
@@ -117,7 +117,7 @@ private Q_SLOTS:
     void stickerBarcodeAndCancel()
     {
         Till t;
-        g().SearchByBarcode = true;
+        test::setBranchSetting(&BranchSettings::searchByBarcode, true);
         bool ran = false;
         inItemDetail([](frmItemDetail* d) { QTest::keyClick(d->focusWidget(), Qt::Key_Escape); }, &ran);
         t.enter(MakeStickerBarcode(12345));

@@ -40,7 +40,7 @@ const QString kMedAid = QStringLiteral("Medical Aid Scripts cannot be processed 
 class TstItemEntry : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetGlobals(); }
+    void init() { test::resetTestSession(); }
 
     void codeEntry_data()
     {
@@ -680,7 +680,7 @@ private Q_SLOTS:
         ItemFixture f;
         f.product({12345, "", "1", "115"});
         DbConnection& db = f.env.db();
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         SalesScreen sale;
         ItemDetail d(sale);
         d.load(db, "12345", "");
@@ -723,13 +723,13 @@ private Q_SLOTS:
         }
         {
             Supervisor s(2);  // the operator himself, elsewhere required
-            g().AuthoriseElsewhere = true;
+            test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
             d.boxes().price = "92";
             QVERIFY(!d.validatePrice(db));
             QCOMPARE(f.env.messages().texts(),
                      QStringList{"The person authorizing the return may not be the same as the till operator"});
             QCOMPARE(givenWithoutAsking().by, 0);
-            g().AuthoriseElsewhere = false;
+            test::setBranchSetting(&BranchSettings::authoriseElsewhere, false);
             d.boxes().price = "92";
             QVERIFY(d.validatePrice(db));
             QCOMPARE(db.scalar("SELECT AUTHORIZEDBY FROM PRICEOVERRIDES ORDER BY OVERIDEID DESC").toInt(), 2);
@@ -743,7 +743,7 @@ private Q_SLOTS:
         }
         {
             Supervisor s(7);  // no authorisation asked: the price is simply taken
-            g().SeekAuthorisation = false;
+            test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
             d.boxes().price = "80";
             QVERIFY(d.validatePrice(db));
             QCOMPARE(s.shown, QStringList{});
@@ -760,7 +760,7 @@ private Q_SLOTS:
         f.product({12360, "", "1", "115", "10", "70"});
         DbConnection& db = f.env.db();
         db.execute("UPDATE SETUP SET ALLOWPRICECHANGEONPOS = 1");
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         Supervisor s(7);
         SalesScreen sale;
         ItemDetail d(sale);

@@ -22,7 +22,7 @@ using namespace qm;
 using namespace qm::pos;
 
 struct FreshGlobals {
-    FreshGlobals() { resetGlobals(); }
+    FreshGlobals() { test::resetTestSession(); }
 };
 
 // The second database gets a folder of its own.
@@ -41,7 +41,7 @@ struct Branches : FreshGlobals {
           other(branchFolder(env), {reference::schemaModule(), catalogue::schemaModule(), stock::schemaModule()})
     {
         Workstation::setProgramFolder(env.folder());
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         const DbSettings& o = other.settings();
         settings = o.driver == QLatin1String("QSQLITE")
                        ? QStringLiteral("DRIVER=QSQLITE;DATABASE=%1").arg(o.sqlitePath())

@@ -44,7 +44,7 @@ void centraliseLoyalty(DbConnection& db)
 // the loyalty request rows; customer 17 (barcode 600100) of client 7 holds
 // points under the branch's own client id.
 struct FreshGlobals {
-    FreshGlobals() { resetGlobals(); }
+    FreshGlobals() { test::resetTestSession(); }
 };
 
 struct Till : FreshGlobals {
@@ -53,8 +53,10 @@ struct Till : FreshGlobals {
                loyaltyRequestsSchemaModule()})
     {
         Globals& gl = g();
-        gl.UserId = 2;
-        gl.LocalClientId = 7;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 2;
+            edited.branch.clientId = 7;
+        });
         env.db().execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA, "
                                         "CELLPHONENO, VATREGNO, TINNO) VALUES (7, 17, '600100', 'Moyo', 'Ann', 'Main St', 'Avondale', "
                                         "'0772', 'V-9', 'T-4')"));
@@ -290,8 +292,8 @@ void tst_Parties::newRecordPermission()
     QFETCH(bool, operatorRefused);
     Till t;
     Globals& gl = g();
-    gl.SeekAuthorisation = seek;
-    gl.AuthoriseElsewhere = elsewhere;
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
+    test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
     nameAuthoriser(authoriser, 0);
     QStringList opened;
     test::setAnsweringOpener([&](const QString& name, WindowMode) {
@@ -618,7 +620,7 @@ void tst_Parties::companionExchange()
     t.env.writeFile(QStringLiteral("Yonderlink/LoyaltyResponse.txt"), "BALANCE=999\r\n");
     Globals& gl = g();
     centraliseLoyalty(t.env.db());
-    gl.TillsOnline = true;
+    test::setBranchSetting(&BranchSettings::tillsOnline, true);
     SaleParty& p = t.party();
     p.customerId = 17;
     p.loyaltyBarcode = barcode;
@@ -643,7 +645,7 @@ void tst_Parties::companionThatCannotStart()
     Till t;
     Workstation::setProgramFolder(t.env.folder());
     platform::installCompanionStarter();
-    g().TillsOnline = true;
+    test::setBranchSetting(&BranchSettings::tillsOnline, true);
     LoyaltyExchange ex(t.parties);
     QVERIFY_THROWS_EXCEPTION(AppError, ex.request(QStringLiteral("600100")));
     QVERIFY(!ex.waiting());
@@ -655,7 +657,7 @@ void tst_Parties::requestRowExchange()
     Till t;
     Globals& gl = g();
     centraliseLoyalty(t.env.db());
-    gl.TillsOnline = false;
+    test::setBranchSetting(&BranchSettings::tillsOnline, false);
     t.awardPoints(0);
     SaleParty& p = t.party();
     p.customerId = 17;

@@ -47,7 +47,7 @@ using qm::test::child;
 using qm::test::inNextModal;
 
 struct FreshGlobals {
-    FreshGlobals() { resetGlobals(); }
+    FreshGlobals() { test::resetTestSession(); }
 };
 
 // Every window opens through the registry; the authorisation dialog grants.
@@ -97,8 +97,10 @@ struct SaleScreenFixture : FreshGlobals {
                loyaltyRequestsSchemaModule()})
     {
         Globals& gl = g();
-        gl.UserId = 2;
-        gl.LocalClientId = 7;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 2;
+            edited.branch.clientId = 7;
+        });
         DbConnection& d = env.db();
         d.execute(QStringLiteral("UPDATE SETUP SET MIXTUREPRODCODE = 0, SEEKAUTHORIZATION = 0, LOYALTYAWARDPOINTS = 10"));
         d.execute(QStringLiteral("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA, VATREGNO) "
@@ -511,7 +513,7 @@ void tst_PartyWindows::stockEnquiryOnAnotherBranch()
     d.execute(QStringLiteral("DELETE FROM BRANCHES"));
     d.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, CONSETTINGS) VALUES (1, 'Home', NULL), (2, 'Mutare', ?)"), {settings});
     d.execute(QStringLiteral("UPDATE SETUP SET DISPENSARYSECTIONID = 5, USEFOREXFACTOR = 0"));
-    g().LocalBranchNo = QStringLiteral("1");
+    test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     frmStockEnquiryOtherBranch w;
     w.show();
     QVERIFY(QTest::qWaitForWindowExposed(&w));

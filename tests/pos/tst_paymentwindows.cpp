@@ -43,7 +43,7 @@ struct Fixture {
     test::TestEnv env{{reference::schemaModule(), paymentsSchemaModule()}};
     Fixture()
     {
-        g().UserId = 2;
+        test::editSession([&](Session& edited) { edited.user.id = 2; });
         DbConnection& db = env.db();
         db.execute(QStringLiteral("DELETE FROM TRANTYPE"));
         db.execute(QStringLiteral("DELETE FROM TENDERS"));

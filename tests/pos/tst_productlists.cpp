@@ -16,7 +16,7 @@ using namespace qm;
 using namespace qm::pos;
 
 struct FreshGlobals {
-    FreshGlobals() { resetGlobals(); }
+    FreshGlobals() { test::resetTestSession(); }
 };
 
 // Amoxil in two strengths (the 250 in two packs and warehouses), a

@@ -75,7 +75,7 @@ void failSecondLine(DbConnection& db)
 class TstQuotation : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetGlobals(); }
+    void init() { test::resetTestSession(); }
     void cleanup()
     {
         Clock::setFixed(QDateTime());
@@ -206,7 +206,7 @@ private Q_SLOTS:
         QFETCH(QString, search);
         QFETCH(QString, message);
         QuoteFixture f;
-        g().SearchByBarcode = barcodesOnly;
+        test::setBranchSetting(&BranchSettings::searchByBarcode, barcodesOnly);
         QuotationCapture q;
         q.entry().product = onEntry;
         q.productEntered();
@@ -260,10 +260,10 @@ private Q_SLOTS:
         QFETCH(int, authoriser);
         QuoteFixture f;
         f.goods({12345, "", "1", "12.5"});
-        g().UserId = 2;
+        test::editSession([&](Session& edited) { edited.user.id = 2; });
         f.db().execute("UPDATE SETUP SET ALLOWPRICECHANGEONPOS = ?", {allowChange ? 1 : 0});
-        g().SeekAuthorisation = seek;
-        g().AuthoriseElsewhere = elsewhere;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
         f.db().execute("UPDATE SETUP SET MIXTUREPRODCODE = ?", {mixture});
         forgetBranchSettings();
         QuotationCapture q;
@@ -296,7 +296,7 @@ private Q_SLOTS:
     {
         QuoteFixture f;
         f.goods({12345, "", "1", "12.5"});
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         QuotationCapture q;
         q.open(f.db(), 0);
         {
@@ -424,7 +424,7 @@ private Q_SLOTS:
         f.goods({12345, "", "1", "115", "10", "70"});
         f.goods({12346, "", "3", "10", "10", "6"});
         f.goods({12347, "", "1", "2.50", "10", "1"});
-        g().UserId = 2;
+        test::editSession([&](Session& edited) { edited.user.id = 2; });
         QuotationCapture q;
         q.open(f.db(), 5);
         f.addLine(q, 12345, "2");

@@ -156,7 +156,7 @@ QStringList listIds(frmQuotationMain* list)
 class TstQuotationWindows : public QObject {
     Q_OBJECT
 private Q_SLOTS:
-    void init() { resetGlobals(); }
+    void init() { test::resetTestSession(); }
 
     // New (F2) from the list: a product found by name through the pick list
     // comes as one pack; the quantity changed to one unit, F3 accepts the
@@ -344,7 +344,7 @@ private Q_SLOTS:
     void priceCheckAccountPickAndReprint()
     {
         Shop s;
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         g_product = ChosenProduct{12346, "Item 12346", Quantity(3), QString(), 1};
         g_account = debtors::ChosenAccount{};
         g_account->accountNo = "ACC9";

@@ -68,20 +68,22 @@ struct Env {
     int graphicRefunds = 0;
     Env()
     {
-        resetGlobals();
+        test::resetTestSession();
         env = std::make_unique<test::TestEnv>(rt::modules(), rt::seeded());
         Clock::setFixed(QDateTime(rt::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
         Globals& gl = g();
-        gl.UserFullName = QStringLiteral("Till Operator");
-        gl.LocalBranchName = QStringLiteral("Quillo Pharmacy");
-        gl.BranchStreet = QStringLiteral("4 Main Rd");
-        gl.BranchArea = QStringLiteral("Centre");
-        gl.BranchCity = QStringLiteral("Port Elwin");
-        gl.BranchPhone = QStringLiteral("0123");
-        gl.PrintTaxInvoice = true;
-        gl.SeekAuthorisation = true;
-        gl.AuthoriseElsewhere = true;
+        test::editSession([&](Session& edited) {
+            edited.user.fullName = QStringLiteral("Till Operator");
+            edited.branch.name = QStringLiteral("Quillo Pharmacy");
+            edited.branch.street = QStringLiteral("4 Main Rd");
+            edited.branch.area = QStringLiteral("Centre");
+            edited.branch.city = QStringLiteral("Port Elwin");
+            edited.branch.phone = QStringLiteral("0123");
+        });
+        test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
         screen.state().tranTypes.accountReturn = QString::number(rt::AccountReturn);
         screen.state().tranTypes.laybyReturn = QString::number(rt::LaybyReturn);
         screen.state().tenders = {QStringLiteral("CASH"), QStringLiteral("USD"), QStringLiteral("RAND")};
@@ -310,7 +312,7 @@ void tst_Returns::accountReturn()
     QCOMPARE(e.screen.state().party.accountNo, QStringLiteral("A100"));
     QCOMPARE(e.screen.state().tendered, QStringLiteral("0.00"));
     QVERIFY(!e.screen.state().tenderedEnabled);
-    g().Is32ColPrinter = true;
+    test::editSession([&](Session& edited) { edited.printers.is32Columns = true; });
     const ReturnResult r = e.process();
     QCOMPARE(r.outcome, ReturnOutcome::Saved);
     const qint64 t = r.written->transNo;
@@ -968,10 +970,12 @@ void tst_Returns::documentRoute()
     QFETCH(bool, graphic);
     Env e;
     Globals& gl = g();
-    gl.PrintTaxInvoice = printTaxInvoice;
-    gl.IsFiscalPrinter = fiscal;
-    gl.Is80ColPrinter = report80;
-    gl.GraphicTillPrinter = graphic;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, printTaxInvoice);
+    test::setBranchSetting(&BranchSettings::isFiscalPrinter, fiscal);
+    test::editSession([&](Session& edited) {
+        edited.printers.is80Columns = report80;
+        edited.printers.graphicTill = graphic;
+    });
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     QCOMPARE(e.process().outcome, ReturnOutcome::Saved);
@@ -989,7 +993,7 @@ void tst_Returns::documentRoute()
 void tst_Returns::printingFailsAfterTheSave()
 {
     Env e;
-    g().PrintTaxInvoice = true;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
     const qint64 sale = rt::sell(e.db(), {shop::line(101, "10.00")});
     QCOMPARE(e.pick(sale, {{0, "1", "10.00"}}), ReturnPicker::Build::Built);
     e.messages().clear();
@@ -1010,8 +1014,10 @@ void tst_Returns::graphicCreditNote()
 {
     Env e;
     Globals& gl = g();
-    gl.GraphicTillPrinter = true;
-    gl.PosPrinterName = QStringLiteral("Receipt");
+    test::editSession([&](Session& edited) {
+        edited.printers.graphicTill = true;
+        edited.printers.pos = QStringLiteral("Receipt");
+    });
     e.ui.graphicRefund = nullptr;
     const QString printed = e.env->file(QStringLiteral("printed"));
     QDir().mkpath(printed);

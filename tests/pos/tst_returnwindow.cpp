@@ -207,8 +207,8 @@ void tst_ReturnWindow::f10OnTheSaleScreen()
     sales->show();
     sales->activateWindow();
     QVERIFY(QTest::qWaitForWindowExposed(sales));
-    g().SeekAuthorisation = false;
-    g().PrintTaxInvoice = false;  // no receipt printer here
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, false);  // no receipt printer here
     bool done = false;
     // In the picker: the sale, a reason, the first line opened with the
     // quantity typed (none: left at 0.00), Enter on the price, then F2.

@@ -328,8 +328,8 @@ private Q_SLOTS:
         QFETCH(bool, operatorMessage);
         SalesFixture f;
         SalesScreen s;
-        g().SeekAuthorisation = seek;
-        g().AuthoriseElsewhere = elsewhere;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
         QStringList opened;
         test::setAnsweringOpener([&](const QString& name, WindowMode) {
             opened << name;

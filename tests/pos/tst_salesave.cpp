@@ -106,7 +106,7 @@ struct Env {
     // `more`: modules beyond the till's (the pharmacy's script records, say).
     explicit Env(const QList<SchemaModule>& more = {})
     {
-        resetGlobals();
+        test::resetTestSession();
         env = std::make_unique<test::TestEnv>(QList<SchemaModule>{reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                                                                  catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(),
                                                                  ledger::schemaModule(), documents::schemaModule(),
@@ -638,9 +638,11 @@ void tst_SaleSave::documentDecision()
 void tst_SaleSave::slipOfTheSavedSale()
 {
     Env e;
-    g().PrintTaxInvoice = true;
-    g().TillNo = 1;
-    g().UserFullName = QStringLiteral("Sam Clerk");
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::editSession([&](Session& edited) {
+        edited.tillNo = 1;
+        edited.user.fullName = QStringLiteral("Sam Clerk");
+    });
     const QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2")};
     SaleState s = shop::cashSale(lines);
     s.tendered = QStringLiteral("150.00");
@@ -674,9 +676,11 @@ void tst_SaleSave::slipOfTheSavedSale()
 void tst_SaleSave::slipAndFiscalLinesComeFromTheWrittenSale()
 {
     Env e;
-    g().PrintTaxInvoice = true;
-    g().TillNo = 1;
-    g().UserFullName = QStringLiteral("Sam Clerk");
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::editSession([&](Session& edited) {
+        edited.tillNo = 1;
+        edited.user.fullName = QStringLiteral("Sam Clerk");
+    });
     SaleLine batch = shop::line(101, "57.00");
     batch.description = QStringLiteral("Basket text");
     batch.batchNo = QStringLiteral("B7");
@@ -772,8 +776,8 @@ void tst_SaleSave::printingFailsAfterTheSave()
     QFETCH(bool, payment);
     QFETCH(bool, libraryError);
     Env e;
-    g().PrintTaxInvoice = true;
-    g().AccReceiptCopies = 1;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::setBranchSetting(&BranchSettings::accReceiptCopies, 1);
     e.ui.slipJob = [libraryError](int) {
         if (libraryError) throw std::runtime_error("printer jammed");
         throw AppError::deviceIO();
@@ -805,9 +809,11 @@ void tst_SaleSave::printingFailsAfterTheSave()
 void tst_SaleSave::graphicInvoiceOfTheSavedSale()
 {
     Env e;
-    g().PrintTaxInvoice = true;
-    g().GraphicTillPrinter = true;
-    g().PosPrinterName = QStringLiteral("Receipt");
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::editSession([&](Session& edited) {
+        edited.printers.graphicTill = true;
+        edited.printers.pos = QStringLiteral("Receipt");
+    });
     const QString printed = e.env->file(QStringLiteral("printed"));
     QDir().mkpath(printed);
     platform::setRawPrintFolder(printed);
@@ -835,13 +841,13 @@ void tst_SaleSave::fiscalPrinterDocuments()
 {
     Env e;
     Globals& gl = g();
-    gl.PrintTaxInvoice = true;
-    gl.IsFiscalPrinter = true;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
+    test::setBranchSetting(&BranchSettings::isFiscalPrinter, true);
     gl.PrinterTypeID = 1;
     gl.FiscalPort = 1;
     gl.BaudRate = 9600;
     gl.UseFirstFiscalPrinter = true;
-    gl.AccReceiptCopies = 2;
+    test::setBranchSetting(&BranchSettings::accReceiptCopies, 2);
     fiscal::FiscalSimulator::shared().reset();
     fiscal::FiscalLayer::instance().reset();
     e.ui.fiscalLayer = true;
@@ -1093,8 +1099,8 @@ void tst_SaleSave::accountPayments()
     QFETCH(QString, balance);
     QFETCH(int, receiptCopies);
     Env e;
-    g().PrintTaxInvoice = receiptCopies >= 0;
-    g().AccReceiptCopies = receiptCopies;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, receiptCopies >= 0);
+    test::setBranchSetting(&BranchSettings::accReceiptCopies, receiptCopies);
     e.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTPAYMENTNO = 70"));
     // The payment types: cost type 5 (the amount paid) on a receipts account.
     e.db().execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE) VALUES "
@@ -1456,7 +1462,7 @@ void tst_SaleSave::deliveryPrompt()
         s.tendered = QStringLiteral("0");
     }
     if (onAccount) shop::makeAccountSale(s);
-    g().GetDeliveryAddress = askEverySale;
+    test::setBranchSetting(&BranchSettings::getDeliveryAddress, askEverySale);
     // The delivery of an earlier sale.
     s.delivery.surname = QStringLiteral("Earlier");
     s.delivery.street = QStringLiteral("Old Rd");
@@ -1474,7 +1480,7 @@ void tst_SaleSave::deliveryPrompt()
         QCOMPARE(e.count("TRANSACTIONS"), 0);
         QCOMPARE(e.screen.lineCount(), 1);
     }
-    g().GetDeliveryAddress = false;
+    test::setBranchSetting(&BranchSettings::getDeliveryAddress, false);
 }
 
 }  // namespace tst_salesave

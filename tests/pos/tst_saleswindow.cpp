@@ -349,8 +349,8 @@ private Q_SLOTS:
     void discountAuthorisedByTheOperator()
     {
         WindowFixture f(false);
-        g().SeekAuthorisation = true;
-        g().AuthoriseElsewhere = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
         f.scan("100*50.00");
         f.authoriser = 2;  // the operator himself
         QTest::keyClick(f.code, Qt::Key_F12);

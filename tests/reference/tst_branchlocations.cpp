@@ -226,7 +226,7 @@ private Q_SLOTS:
     {
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
-        g().UserId = 2;
+        test::editSession([&](Session& edited) { edited.user.id = 2; });
         db.execute("INSERT INTO STOCKLOCATIONS (LOCATIONID, LOCATIONNAME) VALUES (1, 'Front')");
         db.execute("UPDATE CONTROLS SET NEXTLOCATIONNO = 1");
         reference::frmLocations w;

@@ -275,7 +275,7 @@ private Q_SLOTS:
 
     void noConnection()
     {
-        resetGlobals();
+        test::resetTestSession();
         auto m = std::make_shared<test::ScriptedMessages>();
         setMessageService(m);
         QCOMPARE(GetTradingDate(), QDateTime(QDate(1899, 12, 30), QTime(0, 0)));

@@ -212,7 +212,7 @@ private Q_SLOTS:
         env.writeFile("Tillno.ini", "TILLNO=2\r\nSTOCKLOCATIONID=3\r\nISREVMAX=false\r\n");
         env.writeFile("Printers.ini", "POSPRINTER=receipt\r\nIS32COLPRN=1\r\n");
         env.db().execute("UPDATE SETUP SET PASSWORDEXPIRYDAYS = NULL, PROFESSIONALCODE = 'P1', USEFOREXFACTOR = 3");
-        g().UserId = 5;
+        test::editSession([&](Session& edited) { edited.user.id = 5; });
         reference::frmSystemSetup w;
         w.show();
         QCOMPARE(w.windowTitle(), QStringLiteral("System Setup"));

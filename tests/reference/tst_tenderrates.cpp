@@ -132,8 +132,10 @@ private Q_SLOTS:
     {
         test::TestEnv env({reference::schemaModule()});
         env.db().execute("UPDATE CONTROLS SET MAXDISCOUNT = 5");
-        g().UserId = 3;
-        g().LocalBranchNo = "2";
+        test::editSession([&](Session& edited) {
+            edited.user.id = 3;
+            edited.branch.branchNo = "2";
+        });
         reference::frmTenderExchange w;
         w.takeInput({8, 1, true, false, QDateTime(), true});
         w.show();

@@ -171,7 +171,7 @@ private Q_SLOTS:
     {
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
-        g().UserId = 4;
+        test::editSession([&](Session& edited) { edited.user.id = 4; });
         db.execute("UPDATE CONTROLS SET NEXTTRANSTYPENO = 120");
         reference::frmTranType w;
         w.show();

@@ -77,9 +77,9 @@ private Q_SLOTS:
         QCOMPARE(GetSystemId(QStringLiteral("NOPE")), 0);
         QCOMPARE(GetUserGroupId(3), 3);
         QCOMPARE(GetUserGroupId(6), 0);  // only the sibling program
-        g().UserGroupId = 2;
+        test::editSession([&](Session& edited) { edited.user.groupId = 2; });
         QCOMPARE(GetUserGroupClass(), 2);
-        g().UserGroupId = 0;
+        test::editSession([&](Session& edited) { edited.user.groupId = 0; });
         QCOMPARE(GetUserGroupClass(), 3);
     }
 
@@ -144,9 +144,11 @@ private Q_SLOTS:
             db.execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORDEXPIRY = ? WHERE USERID = 1"), {QDate(2026, 6, 10).addDays(expiresIn)});
         test::FakeMainWindow w;
         setMainWindowAccessor([&w](bool) { return &w; });
-        g().UserId = 42;
-        g().UserFullName = QStringLiteral("Before");
-        g().UserGroupId = 9;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 42;
+            edited.user.fullName = QStringLiteral("Before");
+            edited.user.groupId = 9;
+        });
         env.messages().answer(MsgAnswer::No);
         QString opened;
         LoginHooks hooks;
@@ -165,7 +167,7 @@ private Q_SLOTS:
             QCOMPARE(g().UserGroupId, 1);
             QCOMPARE(g().LocalBranchNo, QStringLiteral("7"));
             QCOMPARE(g().LocalClientId, 5);
-            g().TillNo = 3;
+            test::editSession([&](Session& edited) { edited.tillNo = 3; });
             QCOMPARE(Login::mainCaption(), QStringLiteral("Quillomart  - Branch: 7 - Harbour  Operator: Ada Admin  Till No: 3"));
             if (!texts.isEmpty()) QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Question);
         } else if (outcome == LoginOutcome::Refused) {
@@ -266,9 +268,9 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         Globals& gl = g();
-        gl.UserId = operatorId;
-        gl.SeekAuthorisation = true;
-        gl.AuthoriseElsewhere = elsewhere;
+        test::editSession([&](Session& edited) { edited.user.id = operatorId; });
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
         nameAuthoriser(4, 2);  // left from an earlier request
         int shown = 0;
         AuthoriserAnswer answered{-1, -1, true, true, true};
@@ -293,11 +295,11 @@ private Q_SLOTS:
         Globals& gl = g();
         // The last request was the operator authorising himself; without a
         // window that old result must not refuse.
-        gl.UserId = 1;
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
         nameAuthoriser(1, 0);
-        gl.SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         for (bool elsewhere : {true, false}) {
-            gl.AuthoriseElsewhere = elsewhere;
+            test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
             int shown = 0;
             authoriseWith(QStringLiteral("admin"), QStringLiteral("secret1"), &shown);
             QVERIFY(CheckAuthorisation());
@@ -331,9 +333,9 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         Globals& gl = g();
-        gl.UserId = 1;
-        gl.SeekAuthorisation = true;
-        gl.AuthoriseElsewhere = true;
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
         authoriseWith(QStringLiteral("super"), QStringLiteral("super1"));
         QVERIFY(gates::supervisor());
         QVERIFY(!gates::authorisation());
@@ -349,7 +351,7 @@ private Q_SLOTS:
         QVERIFY(gates::administrator());
         QCOMPARE(env.messages().texts(), QStringList({"Authorization cannot be done by the logged in operator",
                                                       "Authorization cannot be done by the logged in operator"}));
-        gl.UserId = 3;
+        test::editSession([&](Session& edited) { edited.user.id = 3; });
         QVERIFY(gates::administratorWithOperatorRule());
         QVERIFY(gates::authorisation());
     }
@@ -446,7 +448,7 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         env.db().execute(QStringLiteral("UPDATE SETUP SET PASSWORDEXPIRYDAYS = 30"));
-        g().UserId = 1;
+        test::editSession([&](Session& edited) { edited.user.id = 1; });
         QCOMPARE(ChangePassword::onLoad(), QStringLiteral("admin"));
         QCOMPARE(g().PasswordExpiryDays, 30);
         const QString before = env.db().scalar(QStringLiteral("SELECT PASSWORD FROM SYSTEMUSERS WHERE USERID = 1")).toString();
@@ -466,7 +468,7 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
         env.db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORDEXPIRY = ? WHERE USERID = 3"), {QDate(2020, 1, 1)});
-        g().PasswordExpiryDays = 0;
+        test::setBranchSetting(&BranchSettings::passwordExpiryDays, 0);
         QCOMPARE(ChangePassword::onOk(QStringLiteral("CLERK"), QStringLiteral("clerk1"), QStringLiteral("fresh1"), QStringLiteral("fresh1")),
                  ChangePasswordOutcome::Changed);
         QVERIFY(env.db().scalar(QStringLiteral("SELECT PASSWORDEXPIRY FROM SYSTEMUSERS WHERE USERID = 3")).isNull());
@@ -478,16 +480,16 @@ private Q_SLOTS:
     {
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
-        g().UserId = 3;
+        test::editSession([&](Session& edited) { edited.user.id = 3; });
         QVERIFY(TillLock::unlock(QStringLiteral("CLERK1")));
         QVERIFY(!TillLock::unlock(QStringLiteral("super1")));  // another user's password
         QVERIFY(!TillLock::unlock(QStringLiteral("cler")));
         QCOMPARE(env.messages().texts(), QStringList({"Wrong Password", "Wrong Password"}));
         QCOMPARE(env.messages().titles(), QStringList({"Error", "Error"}));
-        g().UserId = 4;  // deactivated meanwhile
+        test::editSession([&](Session& edited) { edited.user.id = 4; });  // deactivated meanwhile
         QVERIFY(!TillLock::unlock(QStringLiteral("ghost1")));
         env.messages().clear();
-        g().UserId = 99;  // no row: the lock stays, silently
+        test::editSession([&](Session& edited) { edited.user.id = 99; });  // no row: the lock stays, silently
         QVERIFY(!TillLock::unlock(QStringLiteral("ghost1")));
         QVERIFY(env.messages().boxes.isEmpty());
     }
@@ -499,10 +501,12 @@ private Q_SLOTS:
         test::FakeMainWindow w;
         setMainWindowAccessor([&w](bool) { return &w; });
         Globals& gl = g();
-        gl.UserId = 1;
-        gl.LocalBranchNo = QStringLiteral("2");
-        gl.LocalBranchName = QStringLiteral("North");
-        gl.TillNo = 4;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.branch.branchNo = QStringLiteral("2");
+            edited.branch.name = QStringLiteral("North");
+            edited.tillNo = 4;
+        });
         PosLogin::onLoad();
         QVERIFY(!w.windowEnabled);
         QCOMPARE(PosLogin::onOk(QStringLiteral("clerk"), QStringLiteral("wrong1")), PosLoginOutcome::WrongPassword);

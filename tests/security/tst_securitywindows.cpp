@@ -40,7 +40,7 @@ void setUpWorkstation(test::TestEnv& env)
                                     "VALUES (1, 'Test Branch', 1, 's', 'a', 'c', 'p', 'e', 1)"));
     env.writeFile(QStringLiteral("Tillno.ini"), "Tillno=3\r\nSTOCKLOCATIONID=1\r\n");
     env.writeFile(QStringLiteral("Printers.ini"), "POSPRINTER=\r\nIS80COLPRN=False\r\nIS32COLPRN=False\r\nLABELPRINTER=\r\n");
-    g().TillNo = 3;
+    test::editSession([&](Session& edited) { edited.tillNo = 3; });
 }
 
 void type(QWidget* w, const char* box, const QString& text)
@@ -135,7 +135,7 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         setUpWorkstation(env);
         env.db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORDEXPIRY = ? WHERE USERID = 3"), {Clock::today().addDays(-1)});
-        g().UserId = 1;  // the operator before: the window would show his name
+        test::editSession([&](Session& edited) { edited.user.id = 1; });  // the operator before: the window would show his name
         auto& reg = WindowRegistry::instance();
         auto* login = reg.window<frmLogin>(QStringLiteral("frmLogin"));
         type(login, "txtUserName", QStringLiteral("clerk"));
@@ -252,8 +252,8 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         test::TestEnv env(test::securityModules());
         setUpWorkstation(env);
-        g().SeekAuthorisation = true;
-        g().AuthoriseElsewhere = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, false);
         bool driven = false;
         std::optional<AuthoriserAnswer> answered;
         // The window is modal: type into it once it is up.
@@ -312,7 +312,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(test::securityModules());
         setUpWorkstation(env);
-        g().UserId = 3;
+        test::editSession([&](Session& edited) { edited.user.id = 3; });
         auto* menu = dynamic_cast<frmMenu*>(mainWindow());
         QVERIFY(menu);
         menu->setCaption(QStringLiteral("before"));
@@ -410,7 +410,7 @@ private Q_SLOTS:
              }},
             {"POS login: Enter in the password box changes the operator",
              [&] {
-                 g().UserId = 1;
+                 test::editSession([&](Session& edited) { edited.user.id = 1; });
                  QWidget* w = shown("frmPOSLogin");
                  QPointer<frmPOSLogin> dialog = qobject_cast<frmPOSLogin*>(w);
                  type(w, "txtUserName", QStringLiteral("clerk"));
@@ -424,7 +424,7 @@ private Q_SLOTS:
              }},
             {"POS login: Esc and the close box keep the operator",
              [&] {
-                 g().UserId = 1;
+                 test::editSession([&](Session& edited) { edited.user.id = 1; });
                  QWidget* w = shown("frmPOSLogin");
                  type(w, "txtUserName", QStringLiteral("clerk"));
                  type(w, "txtPassword", QStringLiteral("clerk1"));
@@ -461,7 +461,7 @@ private Q_SLOTS:
              }},
             {"lock: F7, Esc and the close box do nothing; Enter tries the password",
              [&] {
-                 g().UserId = 3;
+                 test::editSession([&](Session& edited) { edited.user.id = 3; });
                  QWidget* w = shown("frmLock");
                  press(w, "txtPassword", Qt::Key_F7);
                  press(w, "txtPassword", Qt::Key_Escape);

@@ -10,6 +10,7 @@
 #include "core/windows.h"
 #include "core/globals.h"
 #include "core/session.h"
+#include "core/sessionwriter.h"
 #include "security/access.h"
 #include "securityfixture.h"
 #include "testsupport.h"
@@ -59,7 +60,8 @@ private Q_SLOTS:
                                   "PHONENO, EMAILADDRESS, CLIENTID) VALUES (7, 'Harbour', 'Quillo Ltd', 1, 'Quay 1', 'Docks', "
                                   "'Port', '555', 'harbour@example.com', 5)"));
         env.writeFile(QStringLiteral("Printers.ini"), "POSPRINTER=TM-T20\r\nLABELPRINTER=Zebra\r\nIS80COLPRN=1\r\n");
-        g().TillNo = 3;
+        g().TillNo = 3;  // Tillno.ini as the program read it at start
+        endSession();  // the program starts without one
         verifyNoSession();
 
         // Login.
@@ -155,7 +157,7 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         auto& db = env.db();
         test::standardUsers(db);
-        g().TillNo = 3;
+        test::editSession([&](Session& edited) { edited.tillNo = 3; });
         // The dialog's answer: user 6 (Otto Other), an administrator.
         int dialogs = 0;
         test::setAnsweringOpener([&](const QString& name, WindowMode) {
@@ -167,8 +169,8 @@ private Q_SLOTS:
         const auto authoriseAtTheTill = [] {
             // Authorisation asked elsewhere, but not sought at this branch:
             // only an authoriser of this session could refuse the operator.
-            g().SeekAuthorisation = false;
-            g().AuthoriseElsewhere = true;
+            test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
+            test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
             return authorise(Gate::Authorisation);
         };
         const auto verifyNobodyAuthorised = [] {
@@ -199,7 +201,7 @@ private Q_SLOTS:
         };
         for (const Step& step : steps) {
             logIn(QStringLiteral("admin"), QStringLiteral("secret1"));
-            g().SeekAuthorisation = true;
+            test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
             const std::optional<Authorisation> given = authorise(Gate::Supervisor);
             QVERIFY2(given && given->by == 6, step.name);
             step.run();

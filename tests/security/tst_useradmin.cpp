@@ -46,10 +46,12 @@ struct FakeAuthoriser {
 void logIn(int userId, int groupId)
 {
     Globals& gl = g();
-    gl.UserId = userId;
-    gl.UserGroupId = groupId;
-    gl.SeekAuthorisation = true;
-    gl.PasswordExpiryDays = 30;
+    test::editSession([&](Session& edited) {
+        edited.user.id = userId;
+        edited.user.groupId = groupId;
+    });
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+    test::setBranchSetting(&BranchSettings::passwordExpiryDays, 30);
 }
 
 QString storedPassword(DbConnection& db, int userId)
@@ -218,7 +220,7 @@ private Q_SLOTS:
         db.execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 20"));
         db.execute(QStringLiteral("UPDATE SETUP SET DEFAULTFISCALPASSWORD = '5555'"));
         logIn(1, 1);
-        g().PasswordExpiryDays = 0;
+        test::setBranchSetting(&BranchSettings::passwordExpiryDays, 0);
         UserAccounts ua;
         ua.load();
         // A user of the sibling program only gets an access row for this program.
@@ -408,7 +410,7 @@ private Q_SLOTS:
         ua.load();
         QCOMPARE(ua.groupNames(), (QStringList{"Clerks", "Supervisors"}));
         // Without authorisations sought every class may be edited.
-        g().SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         ua.load();
         QCOMPARE(ua.operatorClass(), 1);
         // An operator without an account gets the fewest rights.

@@ -43,10 +43,12 @@ void setUp(test::TestEnv& env)
     test::standardUsers(env.db());
     env.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 10"));
     Globals& gl = g();
-    gl.UserId = 1;
-    gl.UserGroupId = 1;
-    gl.SeekAuthorisation = true;
-    gl.PasswordExpiryDays = 0;
+    test::editSession([&](Session& edited) {
+        edited.user.id = 1;
+        edited.user.groupId = 1;
+    });
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+    test::setBranchSetting(&BranchSettings::passwordExpiryDays, 0);
     installAuthoriser();
 }
 
@@ -178,8 +180,10 @@ private Q_SLOTS:
         test::TestEnv env(test::securityModules());
         setUp(env);
         // A supervisor (class 2) at the window.
-        g().UserId = 2;
-        g().UserGroupId = 2;
+        test::editSession([&](Session& edited) {
+            edited.user.id = 2;
+            edited.user.groupId = 2;
+        });
         auto* w = open<frmUserAccounts>("frmUserAccounts");
         QVERIFY(w);
         QCOMPARE(w->groupBox()->count(), 2);  // no administrators' group

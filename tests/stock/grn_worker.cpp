@@ -23,7 +23,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     return test::workerMain(
-        app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) { g().LocalBranchNo = QStringLiteral("1"); },
+        app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) { test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); }); },
         [](DbConnection& db, const QStringList& a) {
             if (a.value(0) == QLatin1String("receive") && a.size() >= 6 && (a.size() - 2) % 4 == 0) {
                 stock::GoodsReceivedNote n;

@@ -19,7 +19,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     return test::workerMain(
-        app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) { g().LocalBranchNo = QStringLiteral("1"); },
+        app.arguments().mid(1), [](const std::shared_ptr<DbConnection>&) { test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); }); },
         [](DbConnection& db, const QStringList& a) {
             if (a.size() < 3) return 2;
             const catalogue::StockLineKey line{a[1].toInt(), Quantity(1), 1};

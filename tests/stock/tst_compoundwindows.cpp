@@ -54,7 +54,7 @@ protected:
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules(), shopSeed()};
     FakeMainWindow mainWindow;

@@ -30,7 +30,7 @@ using test::control;
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules(), shopSeed()};
     DbConnection& db() { return env.db(); }
@@ -164,9 +164,9 @@ private Q_SLOTS:
         // The menu's typed opening reaches the real window.
         setWindowInputOpener([&](const QString&, WindowMode, const InputHandOver& handOver) { handOver(&w); });
         Globals& gl = g();
-        gl.UserId = kOperator;
-        gl.AuthoriseElsewhere = true;
-        gl.SeekAuthorisation = true;
+        test::editSession([&](Session& edited) { edited.user.id = kOperator; });
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         MenuServices services;
         services.isStocktakeRunning = [] { return false; };
         MenuCommands commands(services);
@@ -174,7 +174,7 @@ private Q_SLOTS:
         QCOMPARE(opener.dialogs, 1);
         QCOMPARE(control<QLineEdit>(w, "txtAuthorizedBy")->text(), QStringLiteral("7"));
         // No dialog: the id an earlier authorisation left is not the count's.
-        gl.SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         nameAuthoriser(3, 2);
         commands.run("mnuCycleCount");
         QCOMPARE(opener.dialogs, 1);

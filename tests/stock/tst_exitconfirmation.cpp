@@ -19,13 +19,13 @@ using receivefixture::m;
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         seed(db());
     }
     // One line of a document, as the exit saves (or others) leave it.

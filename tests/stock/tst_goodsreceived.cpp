@@ -18,14 +18,16 @@ using namespace receivefixture;
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
-        g().UserId = 4;
+        test::editSession([&](Session& edited) {
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.user.id = 4;
+        });
         seed(db());
     }
     GoodsReceived post(const GoodsReceivedNote& n)

@@ -23,13 +23,13 @@ using receivefixture::m;
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         seed(db());
     }
     int count(const char* table) { return db().scalar(QStringLiteral("SELECT COUNT(*) FROM %1").arg(QLatin1String(table))).toInt(); }

@@ -29,7 +29,7 @@ using test::typeInto;
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }

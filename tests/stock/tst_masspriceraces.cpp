@@ -57,7 +57,7 @@ private Q_SLOTS:
     {
         test::TestEnv env(modules());
         DbConnection& db = env.db();
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         shop(db);
         const Money startValue = stockValue(db);
         auto run = worker(env);

@@ -42,14 +42,14 @@ const Product kProducts[] = {
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
     const QDateTime when{Clock::today(), QTime(10, 30)};
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         seed(db());
         db().execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2");
         db().execute("INSERT INTO DEPARTMENTS (DEPTID, DEPTNAME, SECTIONID) VALUES (7, 'Snacks', 1)");

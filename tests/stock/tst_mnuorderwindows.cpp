@@ -162,7 +162,7 @@ struct Printed {
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules(), shopSeed()};
     ScopedClock clock{QDateTime(kToday, QTime(10, 0))};

@@ -75,7 +75,7 @@ struct Printed {
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules(), orderSeed()};
     ScopedClock clock{QDateTime(kToday, QTime(11, 0))};

@@ -42,7 +42,7 @@ struct Printed {
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules(), ordersSeed()};
     ScopedClock clock{QDateTime(kToday, QTime(15, 0))};

@@ -23,13 +23,13 @@ std::optional<Money> om(const char* t) { return t ? std::optional<Money>(m(t)) :
 struct Env {
     // The program-wide values first: the test's connection is one of them.
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         seed(db());
     }
     PriceChangeSave change(int code, int pack, const char* cost, const char* selling)

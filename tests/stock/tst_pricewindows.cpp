@@ -28,7 +28,7 @@ using test::typeInto;
 struct Env {
     // The program-wide values first: the test's connection is one of them.
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
@@ -36,7 +36,7 @@ struct Env {
     QStringList opened;
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         Session s;
         s.user.id = 4;
         beginSession(s);
@@ -112,7 +112,7 @@ private Q_SLOTS:
     {
         Env e;
         e.db().execute("UPDATE SETUP SET AUTHORIZEDBYTWO = 1");
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         frmCostPriceChange w;
         w.takeInput({catalogue::StockLineKey{10, Quantity(1), 1}, 7});
         activate(w);

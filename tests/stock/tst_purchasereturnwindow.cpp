@@ -63,7 +63,7 @@ private:
 
 struct ReturnWindowEnv {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
@@ -74,7 +74,7 @@ struct ReturnWindowEnv {
     std::optional<Quantity> newQuantity;
     ReturnWindowEnv()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         Session s;
         s.user.id = kOperator;
         s.tillNo = 2;
@@ -82,7 +82,7 @@ struct ReturnWindowEnv {
         beginSession(s);
         Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
         seed(db());
-        g().SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         test::setAnsweringOpener([this](const QString& name, WindowMode) { opened << name; });
         auto& r = WindowRegistry::instance();
         r.unload(catalogue::kSupplierNames.name());

@@ -51,7 +51,7 @@ QList<SchemaModule> windowModules()
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{windowModules()};
     DbConnection& db() { return env.db(); }
@@ -59,7 +59,7 @@ struct Env {
     int authoriser = 0;  // who the authorisation dialog names (0: refused)
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         Session s;
         s.user.id = 4;
         s.tillNo = 2;
@@ -360,7 +360,7 @@ private Q_SLOTS:
         Env e;
         e.openTradingDay();
         e.db().execute("UPDATE SETUP SET AUTHORIZEDBYTWO = ?, ENFORCERECEIVINGSECURITY = ?", {int(byTwo), int(enforce)});
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         frmReceive w;
         Authorisation opening;
         opening.by = openedBy < 0 ? 9 : openedBy;

@@ -27,7 +27,7 @@ using test::typeInto;
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules(), shopSeed()};
     DbConnection& db() { return env.db(); }

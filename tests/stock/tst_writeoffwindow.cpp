@@ -54,7 +54,7 @@ private:
 
 struct Env {
     struct Reset {
-        Reset() { resetGlobals(); }
+        Reset() { test::resetTestSession(); }
     } reset;
     test::TestEnv env{modules()};
     DbConnection& db() { return env.db(); }
@@ -63,7 +63,7 @@ struct Env {
     int authoriser = 0;   // who the authorisation dialog names (0: refused)
     Env()
     {
-        g().LocalBranchNo = QStringLiteral("1");
+        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         Session s;
         s.user.id = kOperator;
         s.tillNo = 2;
@@ -71,7 +71,7 @@ struct Env {
         beginSession(s);
         Clock::setFixed(QDateTime(kToday, QTime(10, 30)));
         seed(db());
-        g().SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         test::setAnsweringOpener([this](const QString& name, WindowMode) {
             opened << name;
             if (name == "frmAuthorise") test::answerAuthorisation(authoriser, authoriser != 0);

@@ -15,7 +15,7 @@ int main(int argc, char** argv)
 {
     QCoreApplication app(argc, argv);
     return qm::test::workerMain(
-        app.arguments().mid(1), [](const std::shared_ptr<qm::DbConnection>&) { qm::g().UserId = 1; },
+        app.arguments().mid(1), [](const std::shared_ptr<qm::DbConnection>&) { qm::test::editSession([&](qm::Session& edited) { edited.user.id = 1; }); },
         [](qm::DbConnection& db, const QStringList& a) {
             bool merged = false;
             if (a.size() == 3 && a[0] == QLatin1String("supplier"))

@@ -6,6 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
 #include "core/globals.h"
+#include "testsession.h"
 
 #include <QCoreApplication>
 #include <cstdio>
@@ -18,7 +19,7 @@ int main(int argc, char** argv)
     const int times = atoi(argv[2]);
     try {
         auto db = qm::DbConnection::open(qm::DbSettings::load());
-        qm::g().UserId = 1;
+        qm::test::editSession([&](qm::Session& edited) { edited.user.id = 1; });
         const qm::catalogue::CreditorAccountSettings creditors{QStringLiteral("200"), QStringLiteral("5")};
         for (int i = 0; i < times; ++i) {
             qm::catalogue::SupplierFields f;

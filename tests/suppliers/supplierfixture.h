@@ -31,10 +31,10 @@ struct SupplierEnv {
     // in the template.
     explicit SupplierEnv(bool creditorsHeader = true, const Seed& seed = {})
     {
-        resetGlobals();
+        resetTestSession();
         env = std::make_unique<TestEnv>(supplierModules(), seed);
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        g().UserId = 7;
+        editSession([&](Session& edited) { edited.user.id = 7; });
         db().execute(QStringLiteral("UPDATE SETUP SET CREDITORSMAINACCOUNT = '200', CREDITORSACCOUNTTYPEID = 5"));
         if (creditorsHeader) account(1, QStringLiteral("200"), QStringLiteral("000"), QStringLiteral("CREDITORS"));
     }

@@ -13,6 +13,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/dbsettings.h"
+#include "testsession.h"
 
 #include <QProcess>
 #include <QProcessEnvironment>

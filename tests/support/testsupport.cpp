@@ -812,7 +812,7 @@ TestEnv::TestEnv(const QList<SchemaModule>& modules, DbUse use) : TestEnv(module
 TestEnv::TestEnv(const QList<SchemaModule>& modules, const Seed& seed, DbUse use)
     : m_readOnly(use == DbUse::SharedReadOnly)
 {
-    resetGlobals();
+    resetTestSession();
     Workstation::setProgramFolder(m_dir.path());
     Clock::setFixed({});
     m_messages = std::make_shared<ScriptedMessages>();

@@ -29,6 +29,7 @@
 #include "core/dbconnection.h"
 #include "core/messages.h"
 #include "core/schema.h"
+#include "testsession.h"
 
 #include <QDate>
 #include <QList>
@@ -181,5 +182,6 @@ QString tillResult(QProcess& till);
 // PostgreSQL), or a moment for them to get there on SQLite, where whole write
 // transactions take turns anyway. False when they never got there.
 bool waitForLockWaiters(DbConnection& db, int sessions);
+
 
 }  // namespace qm::test

@@ -43,17 +43,21 @@ struct CashMovesFixture {
         security::useFastPasswordHashing(true);
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
         Globals& gl = g();
-        gl.UserId = 1;
-        gl.UserFullName = QStringLiteral("Anna Banda");
+        editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.user.fullName = QStringLiteral("Anna Banda");
+        });
         nameAuthoriser(3, 0);
-        gl.TillNo = 4;
-        gl.LocalBranchNo = QStringLiteral("1");
-        gl.LocalBranchName = QStringLiteral("Main Street");
-        gl.BranchStreet = QStringLiteral("12 Long Road");
-        gl.BranchArea = QStringLiteral("Northend");
-        gl.BranchCity = QStringLiteral("Port Elwin");
-        gl.BranchPhone = QStringLiteral("555 0101");
-        gl.PosPrinterName = QStringLiteral("POS");
+        editSession([&](Session& edited) {
+            edited.tillNo = 4;
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.name = QStringLiteral("Main Street");
+            edited.branch.street = QStringLiteral("12 Long Road");
+            edited.branch.area = QStringLiteral("Northend");
+            edited.branch.city = QStringLiteral("Port Elwin");
+            edited.branch.phone = QStringLiteral("555 0101");
+            edited.printers.pos = QStringLiteral("POS");
+        });
         gl.FiscalPort = 1;
         gl.BaudRate = 9600;
         gl.PrinterTypeID = 3;

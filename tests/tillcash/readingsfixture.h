@@ -63,19 +63,21 @@ struct ReadingsFixture {
     {
         Clock::setFixed(QDateTime(QDate(2026, 12, 1), QTime(18, 30)));
         Globals& gl = g();
-        gl.UserId = 3;
-        gl.UserFullName = QStringLiteral("Sue Mwale");
-        gl.LocalBranchNo = QStringLiteral("1");
-        gl.LocalBranchName = QStringLiteral("MAIN STREET BRANCH");
-        gl.BranchStreet = QStringLiteral("12 Long Road");
-        gl.BranchArea = QStringLiteral("Northend");
-        gl.PosPrinterName = QStringLiteral("POS");
+        editSession([&](Session& edited) {
+            edited.user.id = 3;
+            edited.user.fullName = QStringLiteral("Sue Mwale");
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.name = QStringLiteral("MAIN STREET BRANCH");
+            edited.branch.street = QStringLiteral("12 Long Road");
+            edited.branch.area = QStringLiteral("Northend");
+            edited.printers.pos = QStringLiteral("POS");
+        });
         gl.FiscalPort = 1;
         gl.BaudRate = 9600;
         gl.PrinterTypeID = 3;
         gl.UseFirstFiscalPrinter = true;
-        gl.IsFiscalPrinter = false;
-        gl.Is32ColPrinter = false;
+        setBranchSetting(&BranchSettings::isFiscalPrinter, false);
+        editSession([&](Session& edited) { edited.printers.is32Columns = false; });
         gl.IsRevMax = false;
         platform::setRawPrintFolder(env.folder());
         fiscal::FiscalSimulator::shared().reset();

@@ -38,9 +38,11 @@ struct TillFixture {
     TillFixture()
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(18, 30)));
-        g().UserId = 1;
-        g().LocalBranchNo = QStringLiteral("1");
-        g().LocalBranchName = QStringLiteral("Main Street");
+        editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.name = QStringLiteral("Main Street");
+        });
         auto& db = env.db();
         db.execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, SUPERVISOR) VALUES (1, 'ANNA', 'Anna Banda', 0), "
                    "(2, 'BEN', 'Ben Phiri', 0), (3, 'SUE', 'Sue Mwale', 1)");

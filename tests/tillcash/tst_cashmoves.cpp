@@ -262,7 +262,7 @@ private Q_SLOTS:
     {
         QFETCH(bool, narrow);
         CashMovesFixture f;
-        g().Is32ColPrinter = narrow;
+        editSession([&](Session& edited) { edited.printers.is32Columns = narrow; });
         PickUpTender state;
         QVERIFY(CashPickUp::save(f.db(), form("cash", "1250"), state));
         const QByteArray file = crlf(pickUpLines(narrow));
@@ -310,8 +310,8 @@ private Q_SLOTS:
     void fiscalPickUpSlip()
     {
         CashMovesFixture f;
-        g().IsFiscalPrinter = true;
-        g().Is32ColPrinter = true;
+        setBranchSetting(&BranchSettings::isFiscalPrinter, true);
+        editSession([&](Session& edited) { edited.printers.is32Columns = true; });
         PickUpTender state;
         bool drawer = false;
         PickUpHooks hooks;
@@ -346,7 +346,7 @@ private Q_SLOTS:
     void fiscalSlipThatDoesNotOpen()
     {
         CashMovesFixture f;
-        g().IsFiscalPrinter = true;
+        setBranchSetting(&BranchSettings::isFiscalPrinter, true);
         fiscal::FiscalSimulator::shared().failOn(1, "OpenBon", fiscal::FiscalSimulator::AlreadyOpen);
         PickUpTender state;
         QVERIFY(CashPickUp::save(f.db(), form("Cash", "10"), state));
@@ -367,10 +367,10 @@ private Q_SLOTS:
     {
         QFETCH(bool, narrow);
         CashMovesFixture f;
-        g().Is32ColPrinter = narrow;
+        editSession([&](Session& edited) { edited.printers.is32Columns = narrow; });
         QCOMPARE(TillFloat::save(f.db(), {2, "Ben Phiri", "1500"}), TillFloat::Refusal::None);
         Clock::setFixed(QDateTime(QDate(2026, 3, 11), QTime(8, 0)));
-        g().UserId = 3;
+        editSession([&](Session& edited) { edited.user.id = 3; });
         const QString longName = QStringLiteral("Benjamin Phiri-Mwanza of the Night Shift");
         QCOMPARE(TillFloat::save(f.db(), {2, longName, "0"}), TillFloat::Refusal::None);
         QSqlQuery q = f.db().exec("SELECT TILLOPERATOR, AMOUNT, USERID, TIMETRANS FROM TILLFLOAT");
@@ -631,10 +631,12 @@ private Q_SLOTS:
         Workstation::setProgramFolder(qEnvironmentVariable("QUILLOMART_HOME"));
         platform::setRawPrintFolder(qEnvironmentVariable("QUILLOMART_HOME"));
         g().DbConnection = DbConnection::open(DbSettings::load());
-        g().UserId = 1;
-        g().TillNo = 4;
-        g().LocalBranchNo = "1";
-        g().PosPrinterName = "POS";
+        editSession([&](Session& edited) {
+            edited.user.id = 1;
+            edited.tillNo = 4;
+            edited.branch.branchNo = "1";
+            edited.printers.pos = "POS";
+        });
         const QString amount = qEnvironmentVariable("QM_CASHMOVES_AMOUNT");
         QString result;
         if (job == "pickup") {

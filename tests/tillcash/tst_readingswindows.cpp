@@ -156,12 +156,12 @@ private Q_SLOTS:
         QVERIFY(control<QDateEdit>(w, "dtpSDate")->hasFocus());
 
         // On a fiscal printer the printer's X report comes first.
-        g().IsFiscalPrinter = true;
+        setBranchSetting(&BranchSettings::isFiscalPrinter, true);
         control<QPushButton>(w, "cmdPrint")->click();
         const QStringList log = fiscal::FiscalSimulator::shared().device(1).log;
         QVERIFY2(log.size() > 3 && log.at(1) == "ReportDaily(0|0)", qPrintable(log.join(", ")));
         QVERIFY(log.contains("OpenBon(|)"));
-        g().IsFiscalPrinter = false;
+        setBranchSetting(&BranchSettings::isFiscalPrinter, false);
 
         QTest::keyClick(type, Qt::Key_Escape);
         QVERIFY(!w.isVisible());

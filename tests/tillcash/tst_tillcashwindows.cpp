@@ -308,7 +308,7 @@ private Q_SLOTS:
         QFETCH(bool, verifyShown);
         QFETCH(bool, verifyOn);
         test::TillFixture f;
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         f.db().execute("UPDATE SETUP SET ALLOWDAYENDVERIFICATION = ?", {int(verification)});
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         if (rows != "none")
@@ -338,7 +338,7 @@ private Q_SLOTS:
     void cashUpCountedSavedVerifiedLocked()
     {
         test::TillFixture f;
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         f.denomination(test::kCash, "Hundreds", "100");
         f.denomination(test::kCash, "Fifties", "50");
         f.document(130, 1, test::kCash, 0, {{test::kCash, "400", "50"}});
@@ -427,8 +427,8 @@ private Q_SLOTS:
     void verifyAsksForAnAuthoriser()
     {
         test::TillFixture f;
-        g().SeekAuthorisation = false;
-        g().AuthoriseElsewhere = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
+        test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
         nameAuthoriser(3, 0);  // left over from earlier: not used
         f.document(130, 1, test::kCash, 0, {{test::kCash, "100"}});
         int who = 1;

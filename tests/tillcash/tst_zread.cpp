@@ -540,8 +540,10 @@ private Q_SLOTS:
         setMessageService(messages);
         Clock::setFixed(QDateTime(kToday, QTime(18, 30)));
         g().DbConnection = DbConnection::open(DbSettings::load());
-        g().UserId = kSaver;
-        g().LocalBranchNo = "1";
+        test::editSession([&](Session& edited) {
+            edited.user.id = kSaver;
+            edited.branch.branchNo = "1";
+        });
         const ZRead::SaveResult r = ZRead::save(*g().DbConnection, input(ZReadMode::DayEnd));
         printf("RESULT %d %s\n", int(r), qPrintable(messages->texts().last()));
         fflush(stdout);

@@ -45,7 +45,7 @@ class TstZReadWindow : public QObject {
 private Q_SLOTS:
     void cleanup()
     {
-        g().SeekAuthorisation = false;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
         nameAuthoriser(0, 0);
     }
 
@@ -85,9 +85,11 @@ private Q_SLOTS:
     {
         test::TillFixture f;
         cashedUpDay(f);
-        g().SeekAuthorisation = true;
-        g().UserId = 3;
-        g().UserFullName = QStringLiteral("Sue Mwale");
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
+        test::editSession([&](Session& edited) {
+            edited.user.id = 3;
+            edited.user.fullName = QStringLiteral("Sue Mwale");
+        });
         frmZRead w;
         w.takeInput(asked(5));  // the supervisor the opening asked for
         w.show();
@@ -134,7 +136,7 @@ private Q_SLOTS:
         test::TillFixture f;
         cashedUpDay(f);
         f.db().execute("UPDATE CONTROLS SET LASTSHIFTCASHUP_POINT = 100");
-        g().SeekAuthorisation = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         nameAuthoriser(5, 0);  // left from an authorisation elsewhere
         frmZRead w;
         w.takeInput(ShiftOpening{});  // the menu's shift end
