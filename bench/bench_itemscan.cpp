@@ -160,7 +160,6 @@ void floorPk(DbConnection& db, std::mt19937& rng)
 void openSale(DbConnection& db, SalesScreen& sale)
 {
     sale.state().dispensarySectionId = kDispensarySection;
-    g().CurrentPosStocktakeId = 0;
     sale.state().itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
     prepareScan(db);
 }

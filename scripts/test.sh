@@ -35,6 +35,11 @@ if [ ! -f build/CMakeCache.txt ]; then
   fi
 fi
 t=$(now); bash scripts/build.sh "${build_args[@]}"; record "build" "$t"
+# The benchmarks are not run here, but they must still build: a change to a
+# shared header shows in them at once, not the next time someone measures.
+if cmake --build build --target help | grep '^benchmarks:' >/dev/null; then
+  t=$(now); cmake --build build --target benchmarks; record "benchmarks build" "$t"
+fi
 
 pgdir=$(mktemp -d /tmp/qm-pg.XXXXXX)
 port=${QM_PG_PORT:-55432}
