@@ -61,6 +61,9 @@ inline void tillValues()
         edited.branch.phone = QStringLiteral("024 2700");
         edited.printers.pos = QStringLiteral("POS");
     });
+    // The delivered settings row prints the tax invoice; these tests print
+    // only where they ask for it.
+    setBranchSetting(&BranchSettings::printTaxInvoice, false);
 }
 
 // A test's own database with the shop, the till's values, the clock at
