@@ -14,7 +14,6 @@
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/session.h"
 #include "core/textcheck.h"

@@ -2,9 +2,9 @@
 
 #include "core/aftersave.h"
 #include "core/dbconnection.h"
-#include "core/session.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"

@@ -51,7 +51,6 @@ inline Seed seeded() { return seedOn(kToday, QStringLiteral("cod shop"), seedCod
 inline void tillValues()
 {
     qm::test::shop::tillGlobals();
-    Globals& gl = g();
     editSession([&](Session& edited) {
         edited.user.fullName = QStringLiteral("Tendai Moyo");
         edited.branch.name = QStringLiteral("Centre");
