@@ -7,8 +7,8 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "debtors/accountsearch.h"
 #include "documents/receiptprint.h"
@@ -158,7 +158,6 @@ Conversion convertCodToAccount(DbConnection& db, qint64 transNo, const debtors::
 std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& db, const ConversionForm& form,
                                                                  const std::function<bool()>& authorise)
 {
-    Globals& gl = g();
     bool numeric = false;
     const qint64 transNo = form.transNo.trimmed().toLongLong(&numeric);
     if (!numeric) return refusal(QStringLiteral("Invalid Transaction Number"));
@@ -179,7 +178,7 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
     if (!confirmDebtorCredit(conversionTotals(lines).net(), account->available, false, authorise)) return ConversionRefusal{};
     Conversion c;
     try {
-        c = convertCodToAccount(db, transNo, *account, saleType, gl.UserId, Clock::today());
+        c = convertCodToAccount(db, transNo, *account, saleType, session().user.id, Clock::today());
     } catch (const ConversionRefused& r) {
         return r.refusal;
     }
@@ -199,7 +198,7 @@ std::variant<ConversionRefusal, Conversion> ProcessCodConversion(DbConnection& d
 
 ConversionSlipValues conversionSlipValues()
 {
-    return {tillBranchLines(), g().UserFullName, Clock::now()};
+    return {tillBranchLines(), session().user.fullName, Clock::now()};
 }
 
 QByteArray conversionSlipText(const Conversion& c, const ConversionSlipValues& v)

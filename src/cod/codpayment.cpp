@@ -4,6 +4,7 @@
 #include "transactions/documentrows.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
@@ -11,6 +12,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
@@ -152,7 +154,7 @@ namespace {
 // One attempt at the payment, in its own transaction.
 CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const CodActor& returnBy)
 {
-    const Globals& gl = g();
+    const Session& here = session();
     Transaction tx(db);
     CodPosted out;
     out.payment = payment;
@@ -178,7 +180,7 @@ CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const 
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
     DocumentRow line;
-    line.branchNo = gl.LocalBranchNo;
+    line.branchNo = here.branch.branchNo;
     line.productCode = 3;
     line.packSize = Quantity(1);
     line.accountId = 0;
@@ -191,12 +193,12 @@ CodPosted postCodPaymentOnce(DbConnection& db, const CodPayment& payment, const 
     line.lineTotal = Money();
     line.discountAmount = Money();
     line.accPayment = p.paying;
-    line.tillNo = gl.TillNo;
+    line.tillNo = here.tillNo;
     line.transNo = out.transNo;
     line.transLineNo = 1;
     line.docNo = out.docNo;
     line.taxCode = 1;
-    line.userId = gl.UserId;
+    line.userId = here.user.id;
     line.timeTrans = today;
     line.tTime = now.time();
     writeDocumentRow(db, line);
@@ -232,9 +234,9 @@ MarkUnpaid markCodUnpaid(DbConnection& db, const QString& transNoText, bool auth
     return CashOnDelivery::markUnpaid(db, *number, by) ? MarkUnpaid::Marked : MarkUnpaid::NotOpen;
 }
 
-CodAuthorisation askCodAuthorisation()
+CodAuthorisation askCodAuthorisation(DbConnection& db)
 {
-    const bool asked = g().SeekAuthorisation;
+    const bool asked = branchSettings(db).seekAuthorisation;
     const std::optional<Authorisation> a = checkAuthorisation();
     return {a.has_value(), asked && a ? a->by : 0};
 }
@@ -248,12 +250,11 @@ std::optional<CodPosted> ProcessCodPayment(DbConnection& db, const CodPaymentFor
         return std::nullopt;
     }
     const CodPayment& payment = std::get<CodPayment>(checked);
-    Globals& gl = g();
     CodActor returnBy;
     if (payment.codReturn) {
-        const CodAuthorisation a = askCodAuthorisation();
+        const CodAuthorisation a = askCodAuthorisation(db);
         if (!a.granted) return std::nullopt;
-        returnBy = {gl.UserId, a.authoriserId, Clock::today()};
+        returnBy = {session().user.id, a.authoriserId, Clock::today()};
     }
     CodPosted posted;
     try {
@@ -265,14 +266,14 @@ std::optional<CodPosted> ProcessCodPayment(DbConnection& db, const CodPaymentFor
     if (posted.payment.codReturn) return posted;
     // Posted: a slip that fails is a printing problem, and the window clears.
     runAfterSave(QStringLiteral("COD payment %1").arg(posted.transNo),
-                 [&] { printCodDocuments(codSlipValues(posted, outstandingShown)); });
+                 [&] { printCodDocuments(db, codSlipValues(posted, outstandingShown)); });
     return posted;
 }
 
 bool MarkCodUnpaid(DbConnection& db, const QString& transNoText)
 {
-    const CodAuthorisation a = askCodAuthorisation();
-    const MarkUnpaid r = markCodUnpaid(db, transNoText, a.granted, {g().UserId, a.authoriserId, Clock::today()});
+    const CodAuthorisation a = askCodAuthorisation(db);
+    const MarkUnpaid r = markCodUnpaid(db, transNoText, a.granted, {session().user.id, a.authoriserId, Clock::today()});
     if (r != MarkUnpaid::NotFound) return true;
     msgBox(QStringLiteral("Invalid COD Transaction"), kCodError, MsgIcon::Warning);
     return false;
@@ -280,20 +281,20 @@ bool MarkCodUnpaid(DbConnection& db, const QString& transNoText)
 
 CodBranchLines tillBranchLines()
 {
-    const Globals& gl = g();
-    return {gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.BranchCity, gl.BranchPhone};
+    const BranchIdentity& branch = session().branch;
+    return {branch.name, branch.street, branch.area, branch.city, branch.phone};
 }
 
 CodSlipValues codSlipValues(const CodPosted& posted, Money outstanding)
 {
-    const Globals& gl = g();
+    const Session& here = session();
     CodSlipValues v{tillBranchLines()};
     const QDateTime now = Clock::now();
     v.date = now.date();
     v.time = now.time();
     v.transNo = posted.transNo;
-    v.operatorName = gl.UserFullName;
-    v.tillNo = gl.TillNo;
+    v.operatorName = here.user.fullName;
+    v.tillNo = here.tillNo;
     v.tender = posted.payment.tender;
     v.tendered = posted.payment.tendered;
     v.paying = posted.payment.paying;
@@ -388,11 +389,11 @@ void PrintFiscalCodSlip(const CodSlipValues& v)
     }
 }
 
-void printCodDocuments(const CodSlipValues& v)
+void printCodDocuments(DbConnection& db, const CodSlipValues& v)
 {
-    const Globals& gl = g();
-    if (!gl.PrintTaxInvoice) return;
-    if (gl.IsFiscalPrinter) {
+    const BranchSettings& settings = branchSettings(db);
+    if (!settings.printTaxInvoice) return;
+    if (settings.isFiscalPrinter) {
         PrintFiscalCodSlip(v);
         return;
     }

@@ -130,13 +130,13 @@ struct CodPosted {
 CodPosted postCodPayment(DbConnection& db, const CodPayment& payment, const CodActor& returnBy);
 
 // The authorisation a write-off or a "COD RETURN" asks: the dialog when
-// SeekAuthorisation is set, else granted; the authoriser is 0 when nobody
+// branch seeks authorisation, else granted; the authoriser is 0 when nobody
 // authorised (an authoriser of an earlier command is never recorded).
 struct CodAuthorisation {
     bool granted = false;
     int authoriserId = 0;
 };
-CodAuthorisation askCodAuthorisation();
+CodAuthorisation askCodAuthorisation(DbConnection& db);
 
 // Process as the window runs it: the checks (a refusal shows its box), the
 // authorisation of a "COD RETURN", the payment in one transaction, then,
@@ -198,7 +198,7 @@ void PrintCodSlip();
 void PrintFiscalCodSlip(const CodSlipValues& v);
 // After the commit: nothing without PrintTaxInvoice; the fiscal slip on a
 // fiscal till; otherwise the drawer, the slip file and its job.
-void printCodDocuments(const CodSlipValues& v);
+void printCodDocuments(DbConnection& db, const CodSlipValues& v);
 
 // ---- The list ----------------------------------------------------------------------
 

@@ -9,12 +9,13 @@
 #include "debtors/balances.h"
 #include "transactions/documentrows.h"
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/documentwrite.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/textcheck.h"
 #include "core/workstation.h"
 #include "catalogue/lookups.h"
@@ -159,7 +160,7 @@ struct Restock {
 // again when the server gives the transaction up.
 WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
 {
-    const Globals& gl = g();
+    const Session& here = session();
     // The reason typed, refused before anything is written when its column
     // cannot hold it.
     if (const QString problem = firstTextProblem(db, QStringLiteral("TRANSACTIONTOTALS"),
@@ -297,7 +298,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const TaxInfo tax = taxOf(db, l.vatCode, taxes);
         const auto& [before, after] = beforeAfter.at(i);
         DocumentRow row;
-        row.branchNo = gl.LocalBranchNo;
+        row.branchNo = here.branch.branchNo;
         row.productCode = code;
         row.packSize = l.packSize;
         row.tranType = rowType;
@@ -315,14 +316,14 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         row.forexExchangeRate = rowRate;
         row.discountAmount = Money();
         row.taxCode = l.vatCode.value_or(0);
-        row.tillNo = gl.TillNo;
+        row.tillNo = here.tillNo;
         row.transNo = out.transNo;
         row.transLineNo = i + 1;
         row.docNo = out.returnNo;
         row.authorizedBy = job.authoriserId;
         row.returnId = 0;
         row.baseCurrencyRate = baseRate;
-        row.userId = gl.UserId;
+        row.userId = here.user.id;
         row.timeTrans = now.date();
         row.tTime = now.time();
         writeDocumentRow(db, row);
@@ -358,7 +359,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
     total.tenderExchange = out.refundRate;
     total.tenderType = out.refundTender;
     total.returnReason = job.reason;
-    if (!job.lines.isEmpty()) total.head = documents::DocumentHead{gl.LocalBranchNo, rowType, job.accountId};
+    if (!job.lines.isEmpty()) total.head = documents::DocumentHead{here.branch.branchNo, rowType, job.accountId};
     documents::WriteTransactionTotal(db, total);
 
     const QDate today = Clock::today();
@@ -373,7 +374,7 @@ WrittenReturn writeReturnOnce(DbConnection& db, const ReturnJob& job)
         const Money p = percent ? Money::fromVariant(percent->value(0)) : Money();
         std::optional<Money> pointsUsed;
         if (p > Money()) pointsUsed = documents::slip::round2Even(job.sumBeforeDiscount.mul(p) / 100);
-        writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, gl.UserId, now);
+        writeLoyaltyReversal(db, job.customerId, out.transNo, pointsUsed, here.user.id, now);
     }
 
     // The credit note's journal by the return type.
@@ -529,7 +530,7 @@ ReturnKind kindOf(const SaleState& s)
 // The refund slip of the return on the screen, as typed values.
 RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w, const documents::AccountHolder& holder, int authoriserId)
 {
-    const Globals& gl = g();
+    const Session& here = session();
     const SaleState& s = screen.state();
     RefundSlip r;
     r.kind = kindOf(s);
@@ -538,10 +539,10 @@ RefundSlip slipOf(DbConnection& db, SalesScreen& screen, const WrittenReturn& w,
     r.laybyAccountId = s.party.laybyAccountId;
     r.holder = holder;
     r.printedAt = Clock::now();
-    r.operatorName = gl.UserFullName;
+    r.operatorName = here.user.fullName;
     r.authoriserId = authoriserId;
     r.authoriserName = security::GetUserFullName(authoriserId);
-    r.tillNo = gl.TillNo;
+    r.tillNo = here.tillNo;
     r.transNo = w.transNo;
     QHash<int, TaxInfo> taxes;
     for (int i = 0; i < screen.lineCount(); ++i) {
@@ -620,7 +621,9 @@ void ReturnWindow::printRefund() { documents::PrintRefund(); }
 
 ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& ui)
 {
-    Globals& gl = g();
+    // Taken as they stand when the return starts: the authorisation asked
+    // below runs windows of its own.
+    const Session here = session();
     SaleState& s = screen.state();
     ReturnResult result;
     const auto focus = [&](SaleField field) {
@@ -675,14 +678,15 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
         // Not asked for, the session's last authoriser stands.
         bool granted = true;
         int authoriser = givenWithoutAsking().by;
-        if (gl.SeekAuthorisation) {
+        const BranchSettings settings = branchSettings(db);
+        if (settings.seekAuthorisation) {
             const AuthoriserAnswer a = ui.authorise();
             granted = a.authorised;
             authoriser = a.by;
         }
-        if (!(granted && (authoriser != gl.UserId || !gl.AuthoriseElsewhere))) {
+        if (!(granted && (authoriser != here.user.id || !settings.authoriseElsewhere))) {
             focus(SaleField::Code);
-            if (authoriser == gl.UserId && gl.AuthoriseElsewhere) {
+            if (authoriser == here.user.id && settings.authoriseElsewhere) {
                 msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"), kReturnError,
                        MsgIcon::Warning);
                 forgetAuthorisation();
@@ -782,8 +786,8 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
         });
         ui.progress(80, QStringLiteral("Writing Transaction"));
         runAfterSave(saved, [&] {
-            if (gl.PrintTaxInvoice) {
-                if (gl.IsFiscalPrinter && !gl.Is80ColPrinter) {
+            if (settings.printTaxInvoice) {
+                if (settings.isFiscalPrinter && !here.printers.is80Columns) {
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
                     ui.printFiscalRefund(slip, screen);
                 } else {
@@ -791,12 +795,12 @@ ReturnResult ProcessReturn(DbConnection& db, SalesScreen& screen, ReturnWindow& 
                         ui.openCashDrawer();
                     }
                     const RefundSlip slip = slipOf(db, screen, w, holder, authoriser);
-                    result.slip = refundSlip(slip, gl.Is32ColPrinter ? 32 : 40);
+                    result.slip = refundSlip(slip, here.printers.is32Columns ? 32 : 40);
                     QFile f(documents::receiptFilePath());
                     if (!f.open(QIODevice::WriteOnly | QIODevice::Truncate)) throw AppError::pathFileAccess();
                     f.write(result.slip);
                     f.close();
-                    if (gl.GraphicTillPrinter) {
+                    if (here.printers.graphicTill) {
                         ui.printGraphicRefund(slip, screen, w);
                     } else {
                         ui.printRefund();

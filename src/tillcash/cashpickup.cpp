@@ -7,9 +7,9 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/textcheck.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -103,7 +103,6 @@ bool CashPickUp::resolveTender(DbConnection& db, const QString& text, int listTe
 
 std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& form, PickUpTender& tender, const PickUpHooks& hooks)
 {
-    Globals& gl = g();
     const std::optional<qint32> docNo = typedDocNo(form.docNo);
     if (!docNo) {
         refusePickUp(QStringLiteral("Document No Must be Numeric"));
@@ -154,13 +153,14 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     const QDateTime now = Clock::now();
     const QDate today = now.date();
 
+    const Session& here = session();
     SavedPickUp out;
     out.tranType = tranType;
     {
         Transaction tx(db);
         out.transNo = Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
         pos::DocumentRow line;
-        line.branchNo = gl.LocalBranchNo;
+        line.branchNo = here.branch.branchNo;
         line.productCode = 7;
         line.packSize = Quantity(1);
         line.tranType = out.tranType;
@@ -174,12 +174,12 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         line.accPayment = *amount;
         line.corporateMember = form.comment;
         line.comment = form.comment;
-        line.tillNo = gl.TillNo;
+        line.tillNo = here.tillNo;
         line.transNo = out.transNo;
         line.transLineNo = 1;
         line.docNo = *docNo;
         line.baseCurrencyRate = baseRate;
-        line.userId = gl.UserId;
+        line.userId = here.user.id;
         line.authorizedBy = form.authorisedBy;
         line.timeTrans = today;
         line.tTime = now.time();
@@ -192,7 +192,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
         total.amountTendered = *amount;
         total.tenderExchange = tender.rate;
         total.authorisedBy = form.authorisedBy;
-        total.head = documents::DocumentHead{gl.LocalBranchNo, out.tranType, 0};  // the line leaves ACCOUNTID at its default
+        total.head = documents::DocumentHead{here.branch.branchNo, out.tranType, 0};  // the line leaves ACCOUNTID at its default
         documents::WriteTransactionTotal(db, total);
 
         out.journalId = ledger::NextJournalID(db);
@@ -227,7 +227,7 @@ std::optional<SavedPickUp> CashPickUp::save(DbConnection& db, const PickUpForm& 
     // Saved: the slip and the drawer can only fail as printing, and the
     // window then clears as after any saved pick-up.
     runAfterSave(QStringLiteral("Cash pick-up %1").arg(out.transNo), [&] {
-        printPickUpSlip(pickUpSlipHere(form.docNo, out.transNo, *amount, form.comment),
+        printPickUpSlip(db, pickUpSlipHere(form.docNo, out.transNo, *amount, form.comment),
                         hooks.openCashDrawer ? hooks.openCashDrawer : std::function<void()>(&documents::OpenCashDrawer));
     });
     return out;

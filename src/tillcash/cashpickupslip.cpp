@@ -1,8 +1,10 @@
 #include "tillcash/cashpickupslip.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
@@ -74,18 +76,18 @@ QByteArray writeSlip(const PickUpSlip& s, bool narrow)
 
 PickUpSlip pickUpSlipHere(const QString& docNo, qint64 transNo, Money amount, const QString& comment)
 {
-    const Globals& gl = g();
+    const Session& here = session();
     PickUpSlip s;
-    s.branchName = gl.LocalBranchName;
-    s.branchStreet = gl.BranchStreet;
-    s.branchArea = gl.BranchArea;
-    s.branchCity = gl.BranchCity;
-    s.branchPhone = gl.BranchPhone;
+    s.branchName = here.branch.name;
+    s.branchStreet = here.branch.street;
+    s.branchArea = here.branch.area;
+    s.branchCity = here.branch.city;
+    s.branchPhone = here.branch.phone;
     s.printedAt = Clock::now();
     s.docNo = docNo;
     s.transNo = transNo;
-    s.operatorName = gl.UserFullName;
-    s.tillNo = gl.TillNo;
+    s.operatorName = here.user.fullName;
+    s.tillNo = here.tillNo;
     s.amount = amount;
     s.comment = comment;
     return s;
@@ -133,13 +135,13 @@ void WriteFiscalCashPickUpSlip(const PickUpSlip& s)
     AbandonFiscalReceipt();
 }
 
-void printPickUpSlip(const PickUpSlip& slip, const std::function<void()>& openDrawer)
+void printPickUpSlip(DbConnection& db, const PickUpSlip& slip, const std::function<void()>& openDrawer)
 {
-    if (g().IsFiscalPrinter) {
+    if (branchSettings(db).isFiscalPrinter) {
         WriteFiscalCashPickUpSlip(slip);
         return;
     }
-    const QByteArray bytes = g().Is32ColPrinter ? WriteCashPickUpSlip_32Cols(slip) : WriteCashPickUpSlip(slip);
+    const QByteArray bytes = session().printers.is32Columns ? WriteCashPickUpSlip_32Cols(slip) : WriteCashPickUpSlip(slip);
     QSaveFile f(cashOutFilePath());
     if (!(f.open(QIODevice::WriteOnly) && f.write(bytes) == bytes.size() && f.commit()))
         showStandardError(AppError::pathFileAccess());

@@ -14,6 +14,10 @@
 #include <QString>
 #include <functional>
 
+namespace qm {
+class DbConnection;
+}
+
 namespace qm::tillcash {
 
 // Everything a pick-up's slip shows, taken when the slip is made.
@@ -59,6 +63,6 @@ void WriteFiscalCashPickUpSlip(const PickUpSlip& slip);
 // printer the fiscal slip alone; otherwise CashOut.txt at the workstation's
 // width, the drawer (openDrawer), then the raw job. A file that cannot be
 // written shows the standard error box and the rest goes on.
-void printPickUpSlip(const PickUpSlip& slip, const std::function<void()>& openDrawer);
+void printPickUpSlip(DbConnection& db, const PickUpSlip& slip, const std::function<void()>& openDrawer);
 
 }  // namespace qm::tillcash

@@ -2,9 +2,9 @@
 
 #include "core/aftersave.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"
@@ -32,12 +32,12 @@ NoSaleOutcome NoSaleDrawer::open(DbConnection& db, const QString& userName, cons
         msgBox(QStringLiteral("Invalid Password, try again"), title, MsgIcon::Warning);
         return NoSaleOutcome::WrongPassword;
     }
-    const Globals& gl = g();
+    const Session& here = session();
     const QDateTime now = Clock::now();
     {
         Transaction tx(db);
         db.execute(QStringLiteral("INSERT INTO CASHDRAWER_LOG (USERID, AUTHORIZEDBY, TILLNO, TIMETRANS, TTIME) VALUES (?, ?, ?, ?, ?)"),
-                   {gl.UserId, user->value(QStringLiteral("USERID")).toInt(), gl.TillNo, now.date(), now.time()});
+                   {here.user.id, user->value(QStringLiteral("USERID")).toInt(), here.tillNo, now.date(), now.time()});
         tx.commit();
     }
     // The opening is logged: a drawer that fails now is a printer problem.

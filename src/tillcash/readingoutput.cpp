@@ -2,9 +2,11 @@
 #include "tillcash/tilltakings.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "documents/sliptext.h"
 #include "fiscal/fiscallayer.h"
 
@@ -124,11 +126,10 @@ void FiscalReceiptOutput::finish()
     if (m_failed) fiscal::AbandonFiscalReceipt();
 }
 
-ReadingForm workstationReadingForm()
+ReadingForm workstationReadingForm(DbConnection& db)
 {
-    const Globals& gl = g();
-    if (gl.IsFiscalPrinter) return ReadingForm::Fiscal;
-    return gl.Is32ColPrinter ? ReadingForm::Slip32 : ReadingForm::Slip40;
+    if (branchSettings(db).isFiscalPrinter) return ReadingForm::Fiscal;
+    return session().printers.is32Columns ? ReadingForm::Slip32 : ReadingForm::Slip40;
 }
 
 std::function<std::optional<QString>(int userId)> operatorFullNames(DbConnection& db)
@@ -169,7 +170,7 @@ ReadingOutcome printReading(const ReadingPrint& print, const std::function<void(
         msgBox(print.failureText + QString::number(out.errorCode()), print.failureTitle, MsgIcon::Stop);
         return ReadingOutcome::FiscalFailed;
     }
-    SlipOutput out(gl.PosPrinterName, print.form == ReadingForm::Slip32 ? 32 : 40);
+    SlipOutput out(session().printers.pos, print.form == ReadingForm::Slip32 ? 32 : 40);
     if (!out.open()) return ReadingOutcome::PrinterNotReady;
     if (!print.copyFile.isEmpty()) out.copyTo(print.copyFile);
     write(out);

@@ -33,7 +33,7 @@ enum class ReadingForm { Slip40, Slip32, Fiscal };
 
 // The form the workstation prints readings in: the fiscal printer, else the
 // 32-column slip, else the 40-column one.
-ReadingForm workstationReadingForm();
+ReadingForm workstationReadingForm(DbConnection& db);
 
 enum class ReadingOutcome {
     Printed,

@@ -4,8 +4,8 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/upsert.h"
 #include "core/workstation.h"
 #include "documents/receiptprint.h"
@@ -77,19 +77,19 @@ TillFloat::Refusal TillFloat::save(DbConnection& db, const TillFloatForm& form)
         msgBox(QStringLiteral("Till Operator not found"));
         return Refusal::Operator;
     }
-    const Globals& gl = g();
+    const Session& here = session();
     const QDate today = Clock::today();
     {
         Transaction tx(db);
         insertOrUpdate(db, QStringLiteral("INSERT INTO TILLFLOAT (TILLOPERATOR, AMOUNT, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                       {form.operatorId, amount->toVariant(), gl.UserId, today},
+                       {form.operatorId, amount->toVariant(), here.user.id, today},
                        QStringLiteral("UPDATE TILLFLOAT SET AMOUNT = ?, USERID = ?, TIMETRANS = ? WHERE TILLOPERATOR = ?"),
-                       {amount->toVariant(), gl.UserId, today, form.operatorId});
+                       {amount->toVariant(), here.user.id, today, form.operatorId});
         tx.commit();
     }
     const TillFloatReceipt receipt{today, form.name, *amount};
     runAfterSave(QStringLiteral("The float of %1").arg(form.name), [&] {
-        if (saveSlip(SlipResult{WriteTillFloatReceipt(receipt, gl.Is32ColPrinter), {}, {}, {}}, SlipFailureBox::Standard))
+        if (saveSlip(SlipResult{WriteTillFloatReceipt(receipt, here.printers.is32Columns), {}, {}, {}}, SlipFailureBox::Standard))
             PrintTillFloatReceipt();
     });
     return Refusal::None;

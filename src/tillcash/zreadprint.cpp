@@ -4,10 +4,10 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/rowreader.h"
+#include "core/session.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/postingengine.h"
@@ -315,7 +315,7 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         return ReadingOutcome::NothingChosen;
     }
     try {
-        const Globals& gl = g();
+        const Session& here = session();
         ZReadHooks hooks;
         hooks.pickupsReported = IsCashPickupReported();
         hooks.fullName = operatorFullNames(db);
@@ -335,7 +335,7 @@ ReadingOutcome PrintZRead(DbConnection& db, ReadingForm form, const ZReadChoice&
         }
         report(0);
         const qint64 total = rows.count();
-        const ZReadHeading heading{gl.LocalBranchName, gl.BranchStreet, gl.BranchArea, gl.UserFullName};
+        const ZReadHeading heading{here.branch.name, here.branch.street, here.branch.area, here.user.fullName};
         hooks.progress = percentProgress(total, report);
         const ReadingOutcome outcome = printReading(
             {form, form == ReadingForm::Fiscal ? QString() : zReadFilePath(form),

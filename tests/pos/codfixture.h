@@ -51,7 +51,6 @@ inline Seed seeded() { return seedOn(kToday, QStringLiteral("cod shop"), seedCod
 inline void tillValues()
 {
     qm::test::shop::tillGlobals();
-    Globals& gl = g();
     editSession([&](Session& edited) {
         edited.user.fullName = QStringLiteral("Tendai Moyo");
         edited.branch.name = QStringLiteral("Centre");
@@ -61,6 +60,9 @@ inline void tillValues()
         edited.branch.phone = QStringLiteral("024 2700");
         edited.printers.pos = QStringLiteral("POS");
     });
+    // The delivered settings row prints the tax invoice; these tests print
+    // only where they ask for it.
+    setBranchSetting(&BranchSettings::printTaxInvoice, false);
 }
 
 // A test's own database with the shop, the till's values, the clock at

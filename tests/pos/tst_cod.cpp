@@ -395,7 +395,6 @@ void tst_Cod::codReturn()
     QFETCH(QString, paid);
     QFETCH(QString, closed);
     Env e;
-    Globals& gl = g();
     test::setBranchSetting(&BranchSettings::printTaxInvoice, true);
     test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
     nameAuthoriser(7, 0);  // an earlier authorisation

@@ -72,7 +72,6 @@ struct Env {
         env = std::make_unique<test::TestEnv>(rt::modules(), rt::seeded());
         Clock::setFixed(QDateTime(rt::kShopDay, QTime(10, 30, 0)));
         shop::tillGlobals();
-        Globals& gl = g();
         test::editSession([&](Session& edited) {
             edited.user.fullName = QStringLiteral("Till Operator");
             edited.branch.name = QStringLiteral("Quillo Pharmacy");
@@ -969,7 +968,6 @@ void tst_Returns::documentRoute()
     QFETCH(bool, report80);
     QFETCH(bool, graphic);
     Env e;
-    Globals& gl = g();
     test::setBranchSetting(&BranchSettings::printTaxInvoice, printTaxInvoice);
     test::setBranchSetting(&BranchSettings::isFiscalPrinter, fiscal);
     test::editSession([&](Session& edited) {
@@ -1013,7 +1011,6 @@ void tst_Returns::printingFailsAfterTheSave()
 void tst_Returns::graphicCreditNote()
 {
     Env e;
-    Globals& gl = g();
     test::editSession([&](Session& edited) {
         edited.printers.graphicTill = true;
         edited.printers.pos = QStringLiteral("Receipt");

@@ -93,7 +93,7 @@ struct CashMovesFixture {
 
     // What the receipt printer took: its bytes and the names of its jobs.
     QByteArray printed() const { return env.readFile(QStringLiteral("POS.prn")); }
-    QStringList jobs() const { return platform::rawPrintJobNames(g().PosPrinterName); }
+    QStringList jobs() const { return platform::rawPrintJobNames(session().printers.pos); }
 
     // Rows of every table a cash movement writes, and the two counters.
     QString footprint()

@@ -136,7 +136,7 @@ struct ReadingsFixture {
 
     // What the receipt printer took: its bytes and the names of its jobs.
     QByteArray printed() const { return env.readFile(QStringLiteral("POS.prn")); }
-    QStringList jobs() const { return platform::rawPrintJobNames(g().PosPrinterName); }
+    QStringList jobs() const { return platform::rawPrintJobNames(session().printers.pos); }
 };
 
 }  // namespace qm::test

@@ -1,6 +1,7 @@
 #include "tillcash/ui/frmdayend.h"
 
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/lookups.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -85,13 +86,13 @@ void frmDayEnd::lookUpOperator()
 void frmDayEnd::print()
 {
     if (txtOperator->text().isEmpty()) txtOperator->setText(QStringLiteral("ALL"));
-    const ReadingForm form = workstationReadingForm();
+    const ReadingForm form = workstationReadingForm(db());
     XReadRequest request;
     request.from = dtpSDate->date();
     request.to = dtpEndDate->date();
     request.operatorText = txtOperator->text();
     request.reportType = cboRepType->currentText();
-    request.branchName = g().LocalBranchName;
+    request.branchName = session().branch.name;
     request.pickupsReported = IsCashPickupReported();
     ui::BusyPointer busy;
     ui::ProgressWindow progress;

@@ -1,10 +1,12 @@
 #include "tillcash/ui/frmdayendbanking.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/windows.h"
 #include "core/workstation.h"
 #include "core/ui/windowregistry.h"
@@ -204,7 +206,7 @@ CashUpMode frmDayEndBanking::mode() const
 
 int frmDayEndBanking::operatorId() const { return txtOperatorID->text().trimmed().toInt(); }
 
-int frmDayEndBanking::banker() const { return m_openingAuthoriser != 0 ? m_openingAuthoriser : g().UserId; }
+int frmDayEndBanking::banker() const { return m_openingAuthoriser != 0 ? m_openingAuthoriser : session().user.id; }
 
 void frmDayEndBanking::refresh()
 {
@@ -219,7 +221,7 @@ void frmDayEndBanking::refresh()
         return;
     }
     txtLastCashUpPoint->setText(QString::number(*first));
-    const int me = g().UserId;
+    const int me = session().user.id;
     txtOperatorID->setText(QString::number(me));
     const CashUp::OperatorNames names = CashUp::operatorNames(db(), me);
     txtOperator->setText(names.userName);
@@ -330,7 +332,7 @@ void frmDayEndBanking::editTender()
     txtRatedAmount->setText(fmt::money(equivalentOf(t.banked, t.rate)));
     showTenders(row);
     m_denominationRow = -1;
-    m_counts = CashUp::denominationCounts(db(), t.tenderId, operatorId(), g().LocalBranchNo);
+    m_counts = CashUp::denominationCounts(db(), t.tenderId, operatorId(), session().branch.branchNo);
     if (!m_counts.isEmpty()) {
         fmeTenderDenominations->setVisible(true);
         showCounts();
@@ -424,7 +426,7 @@ void frmDayEndBanking::storeCount()
 void frmDayEndBanking::acceptCount()
 {
     if (m_bankingRow < 0 || m_bankingRow >= m_tenders.size()) return;
-    CashUp::storeDenominationCounts(db(), operatorId(), m_counts, {g().LocalBranchNo, g().UserId, m_openingAuthoriser});
+    CashUp::storeDenominationCounts(db(), operatorId(), m_counts, {session().branch.branchNo, session().user.id, m_openingAuthoriser});
     m_textOnEntry = fmt::money(countedTotal(m_counts));
     txtBankedAmount->setText(m_textOnEntry);
     txtDenominationGrandTotal->setText(QStringLiteral("0.00"));
@@ -458,7 +460,7 @@ void frmDayEndBanking::save()
     in.tenders = m_tenders;
     in.forDay = dtpDay->date();
     in.shift = m_shift;
-    const CashUp::SaveResult r = CashUp::save(db(), in, {g().LocalBranchNo, g().UserId, banker()});
+    const CashUp::SaveResult r = CashUp::save(db(), in, {session().branch.branchNo, session().user.id, banker()});
     if (r == CashUp::SaveResult::NothingToSave) return;
     m_commands->button(QStringLiteral("cmdSave"))->setEnabled(false);
     dgBanking->setEnabled(false);
@@ -473,20 +475,20 @@ void frmDayEndBanking::verify()
         // Nobody authorised this opening: the verifier signs in now.
         const AuthoriserAnswer answer = askAuthoriser();
         if (!(answer.authorised || answer.supervisor) || answer.by == 0) return;
-        if (g().AuthoriseElsewhere && answer.by == operatorId()) {
+        if (branchSettings(db()).authoriseElsewhere && answer.by == operatorId()) {
             msgBox(QStringLiteral("Authorization cannot be done by the logged in operator"), QStringLiteral("Authorization Error"),
                    MsgIcon::Warning);
             return;
         }
         verifier = answer.by;
     }
-    if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, g().LocalBranchNo) != CashUp::VerifyResult::Verified)
+    if (CashUp::verify(db(), txtOperator->text(), operatorId(), verifier, session().branch.branchNo) != CashUp::VerifyResult::Verified)
         return;
     if (mode() == CashUpMode::DayEnd) checkCashUpVerified();
     const QString file = CashUp::verificationReportPath();
     const ReportTemplate report = ReportTemplate::fromFileOr(file, CashUp::verificationReportTemplate());
     report.preview(db(),
-                   {{QStringLiteral("BranchName"), g().LocalBranchName},
+                   {{QStringLiteral("BranchName"), session().branch.name},
                     {QStringLiteral("TILLOPERATOR"), operatorId()},
                     {QStringLiteral("SHIFTSUPERVISOR"), security::GetUserFullName(verifier)}},
                    this);

@@ -4,6 +4,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 
 #include <QHeaderView>
 #include <QLabel>
@@ -133,7 +134,7 @@ void frmTenderDenominations::editRow()
 void frmTenderDenominations::save()
 {
     const int tenderId = txtTenderId->text().trimmed().toInt();
-    if (Denominations::save(db(), tenderId, m_rows, g().UserId) == Denominations::SaveResult::Saved)
+    if (Denominations::save(db(), tenderId, m_rows, session().user.id) == Denominations::SaveResult::Saved)
         // The saved rows come back with their ids, so a second Save updates them.
         loadDenominations(tenderId);
 }

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 
 #include <QCheckBox>
 #include <QLabel>
@@ -96,8 +97,9 @@ void frmZRead::save()
 {
     ZRead::SaveInput in;
     in.mode = mode();
-    in.stamp.branchNo = g().LocalBranchNo;
-    in.stamp.userId = g().UserId;
+    const Session& here = session();
+    in.stamp.branchNo = here.branch.branchNo;
+    in.stamp.userId = here.user.id;
     // The shift end is opened without an authorisation: whatever one was
     // left from elsewhere is not its authoriser.
     in.stamp.authoriserId = in.mode == ZReadMode::DayEnd ? m_openingAuthoriser : 0;
@@ -111,7 +113,7 @@ void frmZRead::save()
         r = ZRead::save(db(), in);
     }
     // The full name shows once the system totals stand.
-    if (r == ZRead::SaveResult::Saved && computed) txtFullName->setText(g().UserFullName);
+    if (r == ZRead::SaveResult::Saved && computed) txtFullName->setText(session().user.fullName);
     Progress->setValue(0);
 }
 

@@ -6,6 +6,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "core/ui/frmprogress.h"
 #include "fiscal/fiscaldevice.h"
@@ -151,7 +152,7 @@ void frmZreadReprint::preview()
         msgBox(QStringLiteral("Select the Z-Read to Print"), QStringLiteral("Z-Read History"), MsgIcon::Warning);
         return;
     }
-    const QString branch = g().LocalBranchName;
+    const QString branch = session().branch.name;
     ReportTemplate::fromFileOr(zReadValidationTemplatePath(), zReadValidationTemplateText())
         .preview(db(), zReadValidationParameters(SelectedZReadId, branch), this);
     ReportTemplate::fromFileOr(zReadTemplatePath(), zReadTemplateText())
@@ -177,7 +178,7 @@ void frmZreadReprint::print()
     if (g().IsRevMax) freshDeviceWait().requestZReport();
     ui::BusyPointer busy;
     ui::ProgressWindow progress;
-    PrintZRead(db(), workstationReadingForm(), choice(), progress.reporter());
+    PrintZRead(db(), workstationReadingForm(db()), choice(), progress.reporter());
 }
 
 void frmZreadReprint::reprint()
