@@ -48,8 +48,8 @@ const char* kProductFound =
 
 std::variant<ProductInput, SaveRefusal> Products::parse(const ProductFields& f, int departmentId)
 {
-    auto refuse = [](const char* text, const char* focus = "") {
-        return SaveRefusal{QString::fromLatin1(text), QString::fromLatin1(focus)};
+    auto refuse = [](const char* text, std::optional<ProductField> focus = std::nullopt) {
+        return SaveRefusal{QString::fromLatin1(text), focus};
     };
     if (departmentId == 0) return refuse("Select Department");
     if (f.productName.trimmed().isEmpty()) return refuse("Enter Product Description");
@@ -69,7 +69,7 @@ std::variant<ProductInput, SaveRefusal> Products::parse(const ProductFields& f, 
     const auto bin = num(f.binLocationId);
     if (!bin) return refuse("Select Bin Location");
     if (bin->isZero()) return refuse("Select Bin Location");
-    if (*reorderLevel <= Money(1)) return refuse("Enter a valid Reorder Level", "txtReorderLevel");
+    if (*reorderLevel <= Money(1)) return refuse("Enter a valid Reorder Level", ProductField::ReorderLevel);
 
     ProductInput in;
     in.departmentId = departmentId;

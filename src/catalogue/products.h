@@ -78,11 +78,14 @@ struct ProductInput {
     QDate expiry;                 // invalid for the empty mask or a bad date
 };
 
-// A refused save: the message, its box title and the object name of the
-// control that takes the focus (empty when the focus stays where it is).
+// The boxes a refused save sends the focus to.
+enum class ProductField { ReorderLevel };
+
+// A refused save: the message, its box title and the field whose box takes
+// the focus (none when the focus stays where it is).
 struct SaveRefusal {
     QString text;
-    QString focusField;
+    std::optional<ProductField> focus;
     QString title = QStringLiteral("Products Error");
 };
 

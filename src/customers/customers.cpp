@@ -17,7 +17,7 @@ namespace qm::pos {
 namespace {
 const QString kCustomerError = QStringLiteral("Customer Error");
 
-RecordSave refuse(const QString& text, const QString& title, const QString& focus)
+RecordSave refuse(const QString& text, const QString& title, PersonField focus)
 {
     msgBox(text, title, MsgIcon::Warning);
     return {false, 0, focus};
@@ -42,7 +42,7 @@ std::optional<RecordSave> refuseUnstorableText(DbConnection& db, const QString& 
 {
     for (const BoxText& b : boxes) {
         const QString problem = textProblem(b.label, b.value, textColumnLength(db, table, b.column));
-        if (!problem.isEmpty()) return refuse(problem, title, b.box);
+        if (!problem.isEmpty()) return refuse(problem, title, b.field);
     }
     return std::nullopt;
 }
@@ -50,12 +50,12 @@ std::optional<RecordSave> refuseUnstorableText(DbConnection& db, const QString& 
 QList<BoxText> personBoxes(const QString& surname, const QString& firstName, const QString& street, const QString& area,
                            const QString& city, const QString& cellPhone, const QString& cellPhoneColumn)
 {
-    return {{QStringLiteral("SURNAME"), QStringLiteral("Surname"), QStringLiteral("txtSurname"), surname},
-            {QStringLiteral("FIRSTNAME"), QStringLiteral("First name"), QStringLiteral("txtFirstName"), firstName},
-            {QStringLiteral("STREET"), QStringLiteral("Street"), QStringLiteral("txtStreet"), street},
-            {QStringLiteral("AREA"), QStringLiteral("Area"), QStringLiteral("txtArea"), area},
-            {QStringLiteral("CITY"), QStringLiteral("City"), QStringLiteral("txtCity"), city},
-            {cellPhoneColumn, QStringLiteral("Cellphone"), QStringLiteral("txtCellPhone"), cellPhone}};
+    return {{QStringLiteral("SURNAME"), QStringLiteral("Surname"), PersonField::Surname, surname},
+            {QStringLiteral("FIRSTNAME"), QStringLiteral("First name"), PersonField::FirstName, firstName},
+            {QStringLiteral("STREET"), QStringLiteral("Street"), PersonField::Street, street},
+            {QStringLiteral("AREA"), QStringLiteral("Area"), PersonField::Area, area},
+            {QStringLiteral("CITY"), QStringLiteral("City"), PersonField::City, city},
+            {cellPhoneColumn, QStringLiteral("Cellphone"), PersonField::CellPhone, cellPhone}};
 }
 
 int insertWithNextId(DbConnection& db, const QString& table, const QString& idColumn,
@@ -95,20 +95,20 @@ void WriteOpeningPoints(DbConnection& db, int customerId, Money initialPoints, i
 
 RecordSave saveCustomer(DbConnection& db, const CustomerForm& f, Money initialPoints, int localClientId, int userId)
 {
-    if (f.surname.trimmed().isEmpty()) return refuse(QStringLiteral("Enter Customer Surname"), kCustomerError, QStringLiteral("txtSurname"));
+    if (f.surname.trimmed().isEmpty()) return refuse(QStringLiteral("Enter Customer Surname"), kCustomerError, PersonField::Surname);
     if (f.firstName.trimmed().isEmpty())
-        return refuse(QStringLiteral("Enter Customer firstname"), kCustomerError, QStringLiteral("txtFirstName"));
+        return refuse(QStringLiteral("Enter Customer firstname"), kCustomerError, PersonField::FirstName);
     if (f.barcode.trimmed().isEmpty())
-        return refuse(QStringLiteral("Barcode is needed for each Loyalty Customer"), kCustomerError, QStringLiteral("txtFirstName"));
+        return refuse(QStringLiteral("Barcode is needed for each Loyalty Customer"), kCustomerError, PersonField::FirstName);
     if (!isLoyaltyBarcode(f.barcode))
         return refuse(QStringLiteral("Invalid Barcode. Barcode must consist on only digits"), kCustomerError,
-                      QStringLiteral("txtFirstName"));
+                      PersonField::FirstName);
     {
         QList<BoxText> boxes = personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, QStringLiteral("CELLPHONENO"));
-        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), QStringLiteral("txtEmail"), f.email}
-              << BoxText{QStringLiteral("LOYALTYBARCODE"), QStringLiteral("Barcode"), QStringLiteral("txtBarcode"), f.barcode}
-              << BoxText{QStringLiteral("VATREGNO"), QStringLiteral("VAT Reg No"), QStringLiteral("txtVatRegNo"), f.vatRegNo}
-              << BoxText{QStringLiteral("TINNO"), QStringLiteral("TIN No"), QStringLiteral("txtTinNo"), f.tinNo};
+        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), PersonField::Email, f.email}
+              << BoxText{QStringLiteral("LOYALTYBARCODE"), QStringLiteral("Barcode"), PersonField::Barcode, f.barcode}
+              << BoxText{QStringLiteral("VATREGNO"), QStringLiteral("VAT Reg No"), PersonField::VatRegNo, f.vatRegNo}
+              << BoxText{QStringLiteral("TINNO"), QStringLiteral("TIN No"), PersonField::TinNo, f.tinNo};
         if (auto refused = refuseUnstorableText(db, QStringLiteral("CUSTOMERS"), boxes, kCustomerError)) return *refused;
     }
 

@@ -18,13 +18,17 @@ class DbConnection;
 
 namespace qm::pos {
 
+// The boxes of the till's people records (cash customer, lay-by account,
+// sales person); each record has the first few, the customer all of them.
+enum class PersonField { Surname, FirstName, Street, Area, City, CellPhone, Email, Barcode, VatRegNo, TinNo };
+
 // How a record window's save ended. Refused: the warning was shown and the
-// focus belongs in `focus` (the box's object name); Saved: the record's
-// number, the success message shown.
+// focus belongs in `focus`; Saved: the record's number, the success message
+// shown.
 struct RecordSave {
     bool saved = false;
     int id = 0;
-    QString focus;
+    std::optional<PersonField> focus;
 };
 
 // The number a record window's hidden box holds: a whole number, else 0
@@ -39,13 +43,13 @@ QVariantList storedTexts(std::initializer_list<QString> texts);
 // the refusal uses.
 struct BoxText {
     QString column;
-    QString label;  // as the refusal names the field
-    QString box;    // the box that takes the focus
+    QString label;      // as the refusal names the field
+    PersonField field;  // the box that takes the focus
     QString value;
 };
 // The first box whose text its column in `table` cannot hold (a control
 // character such as a NUL, or more than the column takes): its warning is
-// shown under `title` and the refusal names the box; nothing when all fit.
+// shown under `title` and the refusal names its field; nothing when all fit.
 std::optional<RecordSave> refuseUnstorableText(DbConnection& db, const QString& table, const QList<BoxText>& boxes,
                                                const QString& title);
 

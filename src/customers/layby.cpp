@@ -7,20 +7,20 @@ namespace qm::pos {
 
 RecordSave saveLaybyAccount(DbConnection& db, const LaybyForm& f)
 {
-    auto refuse = [](const QString& text, const QString& title, const QString& focus) {
+    auto refuse = [](const QString& text, const QString& title, PersonField focus) {
         msgBox(text, title, MsgIcon::Warning);
         return RecordSave{false, 0, focus};
     };
     if (f.surname.trimmed().isEmpty())
-        return refuse(QStringLiteral("Enter Customer Surname"), QStringLiteral("Layby Error"), QStringLiteral("txtSurname"));
+        return refuse(QStringLiteral("Enter Customer Surname"), QStringLiteral("Layby Error"), PersonField::Surname);
     if (f.firstName.trimmed().isEmpty())
-        return refuse(QStringLiteral("Enter Customer firstname"), QStringLiteral("Layby Error"), QStringLiteral("txtFirstName"));
+        return refuse(QStringLiteral("Enter Customer firstname"), QStringLiteral("Layby Error"), PersonField::FirstName);
     if (f.cellPhone.trimmed().isEmpty())
         return refuse(QStringLiteral("Cellphone is needed for each Customer"), QStringLiteral("Customer Error"),
-                      QStringLiteral("txtFirstName"));
+                      PersonField::FirstName);
     {
         QList<BoxText> boxes = personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone, QStringLiteral("CELLPHONENO"));
-        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), QStringLiteral("txtEmail"), f.email};
+        boxes << BoxText{QStringLiteral("EMAIL"), QStringLiteral("Email"), PersonField::Email, f.email};
         if (auto refused = refuseUnstorableText(db, QStringLiteral("LAYBYACCOUNTS"), boxes, QStringLiteral("Layby Error"))) return *refused;
     }
 

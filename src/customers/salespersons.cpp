@@ -10,11 +10,11 @@ RecordSave saveSalesPerson(DbConnection& db, const SalesPersonForm& f, int userI
     const QString title = QStringLiteral("Sales Rep Error");
     if (f.surname.trimmed().isEmpty()) {
         msgBox(QStringLiteral("Enter Sales Rep Surname"), title, MsgIcon::Warning);
-        return {false, 0, QStringLiteral("txtSurname")};
+        return {false, 0, PersonField::Surname};
     }
     if (f.firstName.trimmed().isEmpty()) {
         msgBox(QStringLiteral("Enter Sales Rep Firstname"), title, MsgIcon::Warning);
-        return {false, 0, QStringLiteral("txtFirstName")};
+        return {false, 0, PersonField::FirstName};
     }
     if (auto refused = refuseUnstorableText(db, QStringLiteral("SALESPERSONS"),
                                             personBoxes(f.surname, f.firstName, f.street, f.area, f.city, f.cellPhone,

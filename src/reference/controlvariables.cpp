@@ -11,76 +11,76 @@
 
 namespace qm::reference {
 
-const QList<ControlField>& ControlVariables::fields()
+const QList<ControlColumn>& ControlVariables::fields()
 {
-    static const QList<ControlField> f{
-        {QStringLiteral("txtTransNo"), QStringLiteral("NEXTTRANSACTIONNO"), ControlField::Whole},
-        {QStringLiteral("txtInterest"), QStringLiteral("INTERESTPERCENT"), ControlField::Amount},
-        {QStringLiteral("txtMinPrintValue"), QStringLiteral("MININVPRINTVAL"), ControlField::Amount},
-        {QStringLiteral("txtNextDeptNo"), QStringLiteral("NEXTDEPTNO"), ControlField::Whole},
-        {QStringLiteral("txtCategoryNO"), QStringLiteral("NEXTLOCATIONNO"), ControlField::Whole},
-        {QStringLiteral("txtProductNo"), QStringLiteral("NEXTPRODUCTNO"), ControlField::Whole},
-        {QStringLiteral("dtpStartDate"), QStringLiteral("FIRSTDAY"), ControlField::Date},
-        {QStringLiteral("dtpEndDate"), QStringLiteral("LASTDAY"), ControlField::Date},
-        {QStringLiteral("txtVatReg"), QStringLiteral("VATREGNO"), ControlField::Text},
-        {QStringLiteral("txtTinNo"), QStringLiteral("TINNO"), ControlField::Text},
-        {QStringLiteral("txtTillSlipMessageTop"), QStringLiteral("TILLSLIPMESSEGETOP"), ControlField::Text},
-        {QStringLiteral("txtTillSlipMessage"), QStringLiteral("TILLSLIPMESSEGE"), ControlField::Text},
-        {QStringLiteral("txtTillCashUp"), QStringLiteral("LASTTILLCASHUP_POINT"), ControlField::Whole},
+    static const QList<ControlColumn> f{
+        {ControlField::TransNo, QStringLiteral("NEXTTRANSACTIONNO"), ControlColumn::Whole},
+        {ControlField::Interest, QStringLiteral("INTERESTPERCENT"), ControlColumn::Amount},
+        {ControlField::MinPrintValue, QStringLiteral("MININVPRINTVAL"), ControlColumn::Amount},
+        {ControlField::NextDeptNo, QStringLiteral("NEXTDEPTNO"), ControlColumn::Whole},
+        {ControlField::NextLocationNo, QStringLiteral("NEXTLOCATIONNO"), ControlColumn::Whole},
+        {ControlField::NextProductNo, QStringLiteral("NEXTPRODUCTNO"), ControlColumn::Whole},
+        {ControlField::PeriodStart, QStringLiteral("FIRSTDAY"), ControlColumn::Date},
+        {ControlField::PeriodEnd, QStringLiteral("LASTDAY"), ControlColumn::Date},
+        {ControlField::VatRegNo, QStringLiteral("VATREGNO"), ControlColumn::Text},
+        {ControlField::TinNo, QStringLiteral("TINNO"), ControlColumn::Text},
+        {ControlField::SlipMessageTop, QStringLiteral("TILLSLIPMESSEGETOP"), ControlColumn::Text},
+        {ControlField::SlipMessage, QStringLiteral("TILLSLIPMESSEGE"), ControlColumn::Text},
+        {ControlField::TillCashUp, QStringLiteral("LASTTILLCASHUP_POINT"), ControlColumn::Whole},
     };
     return f;
 }
 
-std::optional<QMap<QString, QVariant>> ControlVariables::load(DbConnection& db)
+std::optional<QMap<ControlField, QVariant>> ControlVariables::load(DbConnection& db)
 {
     QStringList cols;
     for (const auto& f : fields()) cols << f.column;
     const auto row = SettingsRow::controls(db, cols);
     if (!row.exists()) return std::nullopt;
-    QMap<QString, QVariant> values;
-    for (const ControlField& f : fields()) {
+    QMap<ControlField, QVariant> values;
+    for (const ControlColumn& f : fields()) {
         const QVariant v = row.value(f.column);
         switch (f.kind) {
-        case ControlField::Whole: values.insert(f.control, v.isNull() ? QVariant() : QVariant(v.toLongLong())); break;
-        case ControlField::Amount: values.insert(f.control, v.isNull() ? QVariant() : QVariant(Money::fromVariant(v).toString())); break;
-        case ControlField::Date: values.insert(f.control, v.isNull() ? QVariant() : QVariant(v.toDate())); break;
-        case ControlField::Text: values.insert(f.control, v.isNull() ? QString() : v.toString()); break;
+        case ControlColumn::Whole: values.insert(f.field, v.isNull() ? QVariant() : QVariant(v.toLongLong())); break;
+        case ControlColumn::Amount: values.insert(f.field, v.isNull() ? QVariant() : QVariant(Money::fromVariant(v).toString())); break;
+        case ControlColumn::Date: values.insert(f.field, v.isNull() ? QVariant() : QVariant(v.toDate())); break;
+        case ControlColumn::Text: values.insert(f.field, v.isNull() ? QString() : v.toString()); break;
         }
     }
     return values;
 }
 
-ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap<QString, QVariant>& changed)
+ControlVariables::SaveResult ControlVariables::save(DbConnection& db, const QMap<ControlField, QVariant>& changed)
 {
     // The order in which the window has always written them.
-    static const QStringList saveOrder{
-        QStringLiteral("txtTransNo"), QStringLiteral("txtInterest"), QStringLiteral("txtMinPrintValue"),
-        QStringLiteral("txtNextDeptNo"), QStringLiteral("txtCategoryNO"), QStringLiteral("txtProductNo"),
-        QStringLiteral("dtpEndDate"), QStringLiteral("dtpStartDate"), QStringLiteral("txtVatReg"), QStringLiteral("txtTinNo"),
-        QStringLiteral("txtTillSlipMessage"), QStringLiteral("txtTillSlipMessageTop"), QStringLiteral("txtTillCashUp")};
+    static const ControlField saveOrder[]{
+        ControlField::TransNo, ControlField::Interest, ControlField::MinPrintValue,
+        ControlField::NextDeptNo, ControlField::NextLocationNo, ControlField::NextProductNo,
+        ControlField::PeriodEnd, ControlField::PeriodStart, ControlField::VatRegNo, ControlField::TinNo,
+        ControlField::SlipMessage, ControlField::SlipMessageTop, ControlField::TillCashUp};
 
     QStringList sets;
     QVariantList binds;
-    for (const QString& control : saveOrder) {
+    for (const ControlField control : saveOrder) {
         if (!changed.contains(control)) continue;
-        const ControlField* field = nullptr;
+        const ControlColumn* field = nullptr;
         for (const auto& f : fields())
-            if (f.control == control) field = &f;
+            if (f.field == control) field = &f;
         const QVariant typed = changed.value(control);
         QVariant value;
         switch (field->kind) {
-        case ControlField::Whole: value = QVariant(qlonglong(toInt32(typed.toString()))); break;
-        case ControlField::Amount: {
+        case ControlColumn::Whole: value = QVariant(qlonglong(toInt32(typed.toString()))); break;
+        case ControlColumn::Amount: {
             const auto m = Money::parse(typed.toString());
             if (!m) throw AppError::typeMismatch();
             value = m->toVariant();
             break;
         }
-        case ControlField::Date:
+        case ControlColumn::Date:
             if (!typed.toDate().isValid()) throw AppError::typeMismatch();
             value = typed.toDate();
             break;
-        case ControlField::Text: value = typed.toString(); break;
+        case ControlColumn::Text: value = typed.toString(); break;
         }
         sets << field->column + QStringLiteral(" = ?");
         binds << value;

@@ -16,26 +16,44 @@ class DbConnection;
 
 namespace qm::reference {
 
-struct ControlField {
+// The values the window edits.
+enum class ControlField {
+    TransNo,
+    Interest,
+    MinPrintValue,
+    NextDeptNo,
+    NextLocationNo,
+    NextProductNo,
+    PeriodStart,
+    PeriodEnd,
+    VatRegNo,
+    TinNo,
+    SlipMessageTop,
+    SlipMessage,
+    TillCashUp,
+};
+
+// A value's CONTROLS column and how it is typed.
+struct ControlColumn {
     enum Kind { Whole, Amount, Date, Text };
-    QString control;  // the window's control
-    QString column;   // the CONTROLS column
+    ControlField field;
+    QString column;
     Kind kind;
 };
 
 class ControlVariables {
 public:
     // In the order the window fills them.
-    static const QList<ControlField>& fields();
-    // The stored values by control name; nothing when CONTROLS has no row.
-    static std::optional<QMap<QString, QVariant>> load(DbConnection& db);
+    static const QList<ControlColumn>& fields();
+    // The stored values; nothing when CONTROLS has no row.
+    static std::optional<QMap<ControlField, QVariant>> load(DbConnection& db);
 
     enum class SaveResult { Saved, NoRow };
-    // Writes only the values the operator changed (control name -> typed text,
-    // or a QDate for the period dates), so a counter that another till moved
-    // on meanwhile is not wound back. All of them or none: a value the column
-    // cannot take throws AppError 13 and nothing is written.
-    static SaveResult save(DbConnection& db, const QMap<QString, QVariant>& changed);
+    // Writes only the values the operator changed (typed text, or a QDate for
+    // the period dates), so a counter that another till moved on meanwhile is
+    // not wound back. All of them or none: a value the column cannot take
+    // throws AppError 13 and nothing is written.
+    static SaveResult save(DbConnection& db, const QMap<ControlField, QVariant>& changed);
 };
 
 }  // namespace qm::reference

@@ -62,21 +62,20 @@ ParsedLabelSettings parseLabelSettings(const LabelSettingsForm& form)
 {
     struct Field {
         const QString* text;
-        const char* control;
+        LabelSettingsField field;
         const char* message;
     };
     const Field fields[] = {
-        {&form.barcodeHeight, "txtBarcodeHeight", "Invalid Barcode Height"},
-        {&form.barcodeWidth, "txtBarcodeWidth", "Invalid Barcode Width"},
-        {&form.labelRowsPerPage, "txtLabelsPerPage", "Invalid number of Label rows per page"},
-        {&form.labelWidth, "txtLabelWidth", "Invalid Label Width"},
-        {&form.labelsPerRow, "txtBarCodesPerRow", "Invalid number of Labels Per Row"},
+        {&form.barcodeHeight, LabelSettingsField::BarcodeHeight, "Invalid Barcode Height"},
+        {&form.barcodeWidth, LabelSettingsField::BarcodeWidth, "Invalid Barcode Width"},
+        {&form.labelRowsPerPage, LabelSettingsField::LabelRowsPerPage, "Invalid number of Label rows per page"},
+        {&form.labelWidth, LabelSettingsField::LabelWidth, "Invalid Label Width"},
+        {&form.labelsPerRow, LabelSettingsField::LabelsPerRow, "Invalid number of Labels Per Row"},
     };
     std::optional<Quantity> values[5];
     for (int i = 0; i < 5; ++i) {
         values[i] = Quantity::parse(fields[i].text->trimmed());
-        if (!values[i])
-            return {std::nullopt, LabelSettingsRefusal{QString::fromLatin1(fields[i].message), QString::fromLatin1(fields[i].control)}};
+        if (!values[i]) return {std::nullopt, LabelSettingsRefusal{QString::fromLatin1(fields[i].message), fields[i].field}};
     }
     LabelSettings s;
     s.barcodeHeight = values[0];

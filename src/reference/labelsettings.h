@@ -42,11 +42,14 @@ struct LabelSettingsForm {
     bool showBarcode = false, showPrice = false, printSmallTalkers = false, barcodeOnBarcode = false, textLabels = false;
 };
 
+// The form's sizes, in the window's order.
+enum class LabelSettingsField { BarcodeHeight, BarcodeWidth, LabelRowsPerPage, LabelWidth, LabelsPerRow };
+
 // A form the save refuses: the message (title "Barcode Settings Error") and
-// the box that gets the focus.
+// the size whose box gets the focus.
 struct LabelSettingsRefusal {
     QString message;
-    QString control;
+    LabelSettingsField field;
 };
 
 // The form as typed settings, or the first refusal in the window's order.

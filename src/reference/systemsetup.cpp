@@ -64,13 +64,13 @@ QString fileInFolder(const QString& name)
     return dir.filePath(name);
 }
 
-QVariant columnValue(const SetupField& f, const SetupForm& form)
+QVariant columnValue(const SetupColumn& f, const SetupForm& form)
 {
     switch (f.kind) {
-    case SetupField::CheckOneZero:
-    case SetupField::CheckTrueFalse: return form.checks.value(f.control) ? 1 : 0;
-    case SetupField::Whole: {
-        const QString t = form.texts.value(f.control);
+    case SetupColumn::CheckOneZero:
+    case SetupColumn::CheckTrueFalse: return form.checks.value(f.field) ? 1 : 0;
+    case SetupColumn::Whole: {
+        const QString t = form.texts.value(f.field);
         if (t.trimmed().isEmpty()) {
             // An empty section id is stored as no value; other whole numbers need one.
             if (f.column == QLatin1String("DISPENSARYSECTIONID")) return QVariant(QMetaType(QMetaType::Int));
@@ -78,38 +78,38 @@ QVariant columnValue(const SetupField& f, const SetupForm& form)
         }
         return toInt32(t);
     }
-    case SetupField::Text: return form.texts.value(f.control);
+    case SetupColumn::Text: return form.texts.value(f.field);
     }
     return {};
 }
 
 }  // namespace
 
-const QList<SetupField>& SystemSetup::fields()
+const QList<SetupColumn>& SystemSetup::fields()
 {
-    static const QList<SetupField> f{
-        {QStringLiteral("cheSeekAuthorization"), QStringLiteral("SEEKAUTHORIZATION"), SetupField::CheckOneZero},
-        {QStringLiteral("chePriceChangeOnPOS"), QStringLiteral("ALLOWPRICECHANGEONPOS"), SetupField::CheckOneZero},
-        {QStringLiteral("cheAskDeliveryAddress"), QStringLiteral("GETDELIVERYADD"), SetupField::CheckOneZero},
-        {QStringLiteral("chePrintInvoice"), QStringLiteral("PRINTTAXINVOICE"), SetupField::CheckOneZero},
-        {QStringLiteral("txtCopies"), QStringLiteral("ACCINVCOPIES"), SetupField::Whole},
-        {QStringLiteral("cheGetNewPOSUser"), QStringLiteral("GETUSERFOREACHPOSTRANS"), SetupField::CheckTrueFalse},
-        {QStringLiteral("cheEnableGRNPrinting"), QStringLiteral("PRINTGRNS"), SetupField::CheckTrueFalse},
-        {QStringLiteral("cheTillSlipMsg"), QStringLiteral("PRINTTILLSLIPMESSAGE"), SetupField::CheckTrueFalse},
-        {QStringLiteral("txtDispensaryCode"), QStringLiteral("PROFESSIONALCODE"), SetupField::Text},
-        {QStringLiteral("cheAdjustCostWhenTooLow"), QStringLiteral("ADJUSTCOSTIFTOOLOW"), SetupField::CheckTrueFalse},
-        {QStringLiteral("cheRoundOffPrices"), QStringLiteral("ROUNDOFFPRICE"), SetupField::CheckTrueFalse},
-        {QStringLiteral("txtDispenseSectionID"), QStringLiteral("DISPENSARYSECTIONID"), SetupField::Whole},
-        {QStringLiteral("cheDisableSaleIntoNegative"), QStringLiteral("DISABLESALEINTONEGATIVE"), SetupField::CheckTrueFalse},
-        {QStringLiteral("txtMixtureProdCode"), QStringLiteral("MIXTUREPRODCODE"), SetupField::Whole},
-        {QStringLiteral("cheDetailedScript"), QStringLiteral("DETAILEDSCRIPTPROD"), SetupField::CheckTrueFalse},
-        {QStringLiteral("txtBupLocation"), QStringLiteral("BUP_PATH"), SetupField::Text},
-        {QStringLiteral("txtReceiptCopies"), QStringLiteral("ACCRECEIPTCOPIES"), SetupField::Whole},
-        {QStringLiteral("cheUseForex"), QStringLiteral("USEFOREXFACTOR"), SetupField::CheckTrueFalse},
-        {QStringLiteral("cheCompressedTillSlip"), QStringLiteral("TILLSLIPCOMPRESSED"), SetupField::CheckTrueFalse},
-        {QStringLiteral("cheUsePOSPole"), QStringLiteral("USEPOLEDISPLAY"), SetupField::CheckOneZero},
-        {QStringLiteral("txtPasswordExpiryDays"), QStringLiteral("PASSWORDEXPIRYDAYS"), SetupField::Whole},
-        {QStringLiteral("txtCurrencySymbol"), QStringLiteral("CURRENCYSYMBOL"), SetupField::Text},
+    static const QList<SetupColumn> f{
+        {SetupField::SeekAuthorization, QStringLiteral("SEEKAUTHORIZATION"), SetupColumn::CheckOneZero},
+        {SetupField::PriceChangeOnPos, QStringLiteral("ALLOWPRICECHANGEONPOS"), SetupColumn::CheckOneZero},
+        {SetupField::AskDeliveryAddress, QStringLiteral("GETDELIVERYADD"), SetupColumn::CheckOneZero},
+        {SetupField::PrintInvoice, QStringLiteral("PRINTTAXINVOICE"), SetupColumn::CheckOneZero},
+        {SetupField::InvoiceCopies, QStringLiteral("ACCINVCOPIES"), SetupColumn::Whole},
+        {SetupField::NewUserForEachSale, QStringLiteral("GETUSERFOREACHPOSTRANS"), SetupColumn::CheckTrueFalse},
+        {SetupField::PrintGrns, QStringLiteral("PRINTGRNS"), SetupColumn::CheckTrueFalse},
+        {SetupField::TillSlipMessage, QStringLiteral("PRINTTILLSLIPMESSAGE"), SetupColumn::CheckTrueFalse},
+        {SetupField::DispensaryCode, QStringLiteral("PROFESSIONALCODE"), SetupColumn::Text},
+        {SetupField::AdjustCostWhenTooLow, QStringLiteral("ADJUSTCOSTIFTOOLOW"), SetupColumn::CheckTrueFalse},
+        {SetupField::RoundOffPrices, QStringLiteral("ROUNDOFFPRICE"), SetupColumn::CheckTrueFalse},
+        {SetupField::DispensarySectionId, QStringLiteral("DISPENSARYSECTIONID"), SetupColumn::Whole},
+        {SetupField::DisableSaleIntoNegative, QStringLiteral("DISABLESALEINTONEGATIVE"), SetupColumn::CheckTrueFalse},
+        {SetupField::MixtureProductCode, QStringLiteral("MIXTUREPRODCODE"), SetupColumn::Whole},
+        {SetupField::DetailedScript, QStringLiteral("DETAILEDSCRIPTPROD"), SetupColumn::CheckTrueFalse},
+        {SetupField::BackupLocation, QStringLiteral("BUP_PATH"), SetupColumn::Text},
+        {SetupField::ReceiptCopies, QStringLiteral("ACCRECEIPTCOPIES"), SetupColumn::Whole},
+        {SetupField::UseForex, QStringLiteral("USEFOREXFACTOR"), SetupColumn::CheckTrueFalse},
+        {SetupField::CompressedTillSlip, QStringLiteral("TILLSLIPCOMPRESSED"), SetupColumn::CheckTrueFalse},
+        {SetupField::PoleDisplay, QStringLiteral("USEPOLEDISPLAY"), SetupColumn::CheckOneZero},
+        {SetupField::PasswordExpiryDays, QStringLiteral("PASSWORDEXPIRYDAYS"), SetupColumn::Whole},
+        {SetupField::CurrencySymbol, QStringLiteral("CURRENCYSYMBOL"), SetupColumn::Text},
     };
     return f;
 }
@@ -120,16 +120,16 @@ bool SystemSetup::loadSetup(DbConnection& db, SetupForm& form)
     for (const auto& f : fields()) cols << f.column;
     const auto row = SettingsRow::setup(db, cols);
     if (!row.exists()) return false;
-    for (const SetupField& f : fields()) {
+    for (const SetupColumn& f : fields()) {
         const QVariant v = row.value(f.column);
-        if (f.kind == SetupField::CheckOneZero || f.kind == SetupField::CheckTrueFalse) {
-            form.checks[f.control] = yesNo(v);
+        if (f.kind == SetupColumn::CheckOneZero || f.kind == SetupColumn::CheckTrueFalse) {
+            form.checks[f.field] = yesNo(v);
         } else if (v.isNull()) {
-            if (f.control == QLatin1String("txtPasswordExpiryDays")) form.texts[f.control] = QStringLiteral("0");
-            else if (f.control != QLatin1String("txtBupLocation") && f.control != QLatin1String("txtCurrencySymbol"))
-                form.texts[f.control] = QString();
+            if (f.field == SetupField::PasswordExpiryDays) form.texts[f.field] = QStringLiteral("0");
+            else if (f.field != SetupField::BackupLocation && f.field != SetupField::CurrencySymbol)
+                form.texts[f.field] = QString();
         } else {
-            form.texts[f.control] = f.kind == SetupField::Whole ? QString::number(v.toLongLong()) : v.toString();
+            form.texts[f.field] = f.kind == SetupColumn::Whole ? QString::number(v.toLongLong()) : v.toString();
         }
     }
     return true;
@@ -200,29 +200,29 @@ QString SystemSetup::printersFilePath() { return fileInFolder(QStringLiteral("Pr
 
 SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, int userId)
 {
-    const QString copies = form.texts.value(QStringLiteral("txtCopies"));
+    const QString copies = form.texts.value(SetupField::InvoiceCopies);
     if (!isNumeric(copies) || Decimal<6>::parse(copies.trimmed())->isNegative()) {
         msgBox(QStringLiteral("Invalid Number of Copies"), kSettingsError, MsgIcon::Warning);
-        return {SaveResult::Invalid, QStringLiteral("txtCopies")};
+        return {SaveResult::Invalid, SetupField::InvoiceCopies};
     }
-    if (!isNumeric(form.texts.value(QStringLiteral("txtMixtureProdCode")))) {
-        form.texts[QStringLiteral("txtMixtureProdCode")] = QStringLiteral("0");
+    if (!isNumeric(form.texts.value(SetupField::MixtureProductCode))) {
+        form.texts[SetupField::MixtureProductCode] = QStringLiteral("0");
     } else {
-        const QString section = form.texts.value(QStringLiteral("txtDispenseSectionID"));
+        const QString section = form.texts.value(SetupField::DispensarySectionId);
         if (!section.isEmpty() && !isNumeric(section)) {
             msgBox(QStringLiteral("Invalid Dispensary Department ID"), kSettingsError, MsgIcon::Warning);
-            return {SaveResult::Invalid, QStringLiteral("txtDispenseSectionID")};
+            return {SaveResult::Invalid, SetupField::DispensarySectionId};
         }
     }
-    if (!isNumeric(form.texts.value(QStringLiteral("txtPasswordExpiryDays"))))
-        form.texts[QStringLiteral("txtPasswordExpiryDays")] = QStringLiteral("0");
+    if (!isNumeric(form.texts.value(SetupField::PasswordExpiryDays)))
+        form.texts[SetupField::PasswordExpiryDays] = QStringLiteral("0");
 
-    const QHash<QString, QString> labels{{QStringLiteral("txtDispensaryCode"), QStringLiteral("Dispensary Code")},
-                                         {QStringLiteral("txtBupLocation"), QStringLiteral("Backup Location")},
-                                         {QStringLiteral("txtCurrencySymbol"), QStringLiteral("Currency Symbol")}};
+    const QMap<SetupField, QString> labels{{SetupField::DispensaryCode, QStringLiteral("Dispensary Code")},
+                                           {SetupField::BackupLocation, QStringLiteral("Backup Location")},
+                                           {SetupField::CurrencySymbol, QStringLiteral("Currency Symbol")}};
     QList<TextField> texts;
-    for (const SetupField& f : fields())
-        if (f.kind == SetupField::Text) texts.append({f.column, labels.value(f.control, f.column), form.texts.value(f.control)});
+    for (const SetupColumn& f : fields())
+        if (f.kind == SetupColumn::Text) texts.append({f.column, labels.value(f.field, f.column), form.texts.value(f.field)});
     if (const QString problem = firstTextProblem(db, QStringLiteral("SETUP"), texts); !problem.isEmpty()) {
         msgBox(problem, kSettingsError, MsgIcon::Warning);
         return {SaveResult::Invalid, {}};
@@ -230,7 +230,7 @@ SystemSetup::SaveOutcome SystemSetup::save(DbConnection& db, SetupForm& form, in
 
     QStringList sets;
     QVariantList binds;
-    for (const SetupField& f : fields()) {
+    for (const SetupColumn& f : fields()) {
         sets << f.column + QStringLiteral(" = ?");
         binds << columnValue(f, form);
     }

@@ -16,9 +16,36 @@ class DbConnection;
 
 namespace qm::reference {
 
-struct SetupField {
+// The SETUP values the window edits: switches, then whole numbers and texts.
+enum class SetupField {
+    SeekAuthorization,
+    PriceChangeOnPos,
+    AskDeliveryAddress,
+    PrintInvoice,
+    InvoiceCopies,
+    NewUserForEachSale,
+    PrintGrns,
+    TillSlipMessage,
+    DispensaryCode,
+    AdjustCostWhenTooLow,
+    RoundOffPrices,
+    DispensarySectionId,
+    DisableSaleIntoNegative,
+    MixtureProductCode,
+    DetailedScript,
+    BackupLocation,
+    ReceiptCopies,
+    UseForex,
+    CompressedTillSlip,
+    PoleDisplay,
+    PasswordExpiryDays,
+    CurrencySymbol,
+};
+
+// A value's SETUP column and how it is kept.
+struct SetupColumn {
     enum Kind { CheckOneZero, CheckTrueFalse, Whole, Text };
-    QString control;
+    SetupField field;
     QString column;
     Kind kind;
 };
@@ -37,8 +64,8 @@ struct PrinterFileSettings {
 };
 
 struct SetupForm {
-    QMap<QString, bool> checks;     // check box control -> ticked
-    QMap<QString, QString> texts;   // text box control -> text
+    QMap<SetupField, bool> checks;     // switch -> ticked
+    QMap<SetupField, QString> texts;   // whole number or text -> as typed
     TillSettings till;
     PrinterFileSettings printers;
 };
@@ -46,7 +73,7 @@ struct SetupForm {
 class SystemSetup {
 public:
     // The SETUP columns the window edits, in the order it writes them.
-    static const QList<SetupField>& fields();
+    static const QList<SetupColumn>& fields();
 
     // Fills the SETUP-bound entries of the form; false when there is no row
     // (the form keeps what it holds).
@@ -70,7 +97,7 @@ public:
     enum class SaveResult { Saved, Invalid, NoSetupRow };
     struct SaveOutcome {
         SaveResult result;
-        QString focusControl;  // the box to select and focus after a refused save
+        std::optional<SetupField> focus;  // the box to select and focus after a refused save
     };
     // Checks the form (showing the window's messages), writes the SETUP row in
     // one transaction and, only when that succeeded, both files. Mixture Prod

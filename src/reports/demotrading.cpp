@@ -215,9 +215,9 @@ void addAccountTrading(DbConnection& db, ScopedClock& clock, const Tenders& tend
     const QDate lastDay = firstOfMonth.addDays(-1);
     // The last period is last month; the interest percent charged on what
     // is still owed after it.
-    reference::ControlVariables::save(db, {{QStringLiteral("dtpStartDate"), QDate(lastDay.year(), lastDay.month(), 1)},
-                                           {QStringLiteral("dtpEndDate"), lastDay},
-                                           {QStringLiteral("txtInterest"), QStringLiteral("2")}});
+    reference::ControlVariables::save(db, {{reference::ControlField::PeriodStart, QDate(lastDay.year(), lastDay.month(), 1)},
+                                           {reference::ControlField::PeriodEnd, lastDay},
+                                           {reference::ControlField::Interest, QStringLiteral("2")}});
     // The last ageing day too: the sales below fall on both sides of it, so
     // a year-end run or the ageing has movements before and after its day.
     reference::setLastAgeingDay(db, lastDay);
@@ -330,7 +330,7 @@ void addDemoTrading(DbConnection& db)
     }
     // The past days were cashed up: today's takings start after them.
     const qint64 next = db.scalar(QStringLiteral("SELECT NEXTTRANSACTIONNO FROM CONTROLS")).toLongLong();
-    reference::ControlVariables::save(db, {{QStringLiteral("txtTillCashUp"), QString::number(next - 1)}});
+    reference::ControlVariables::save(db, {{reference::ControlField::TillCashUp, QString::number(next - 1)}});
     addPriceChanges(db, lines);
     addLabelPrintings(db, lines);
     tx.commit();

@@ -60,28 +60,28 @@ private Q_SLOTS:
         QTest::addColumn<QStringList>("changes");  // field=value pairs applied to good fields
         QTest::addColumn<int>("dept");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("focus");
-        QTest::newRow("department first, before an empty name") << QStringList{"productName="} << 0 << "Select Department" << "";
-        QTest::newRow("name") << QStringList{"productName=", "suppCode="} << 5 << "Enter Product Description" << "";
-        QTest::newRow("supplier") << QStringList{"suppCode=", "taxCode=x"} << 5 << "Enter Supplier Code" << "";
-        QTest::newRow("tax code") << QStringList{"taxCode=", "markUp=x"} << 5 << "Enter Numeric Tax Code" << "";
-        QTest::newRow("markup") << QStringList{"markUp=abc", "reorderLevel=x"} << 5 << "Enter Valid Markup Percentage" << "";
-        QTest::newRow("reorder level numeric") << QStringList{"reorderLevel=x", "reorderQty=x"} << 5 << "Enter Numeric Reorder level" << "";
-        QTest::newRow("reorder quantity") << QStringList{"reorderQty=", "cost=x"} << 5 << "Enter Numeric Reorder quantity" << "";
-        QTest::newRow("cost") << QStringList{"cost=x", "selling=x"} << 5 << "Cost Price Must be Numeric" << "";
-        QTest::newRow("selling") << QStringList{"selling=", "productCode="} << 5 << "Selling Price Must be Numeric" << "";
-        QTest::newRow("no product number") << QStringList{"productCode=", "binLocationId=x"} << 5 << "Enter Product Description" << "";
-        QTest::newRow("bin not numeric") << QStringList{"binLocationId=x", "reorderLevel=1"} << 5 << "Select Bin Location" << "";
-        QTest::newRow("bin 0") << QStringList{"binLocationId=0", "reorderLevel=1"} << 5 << "Select Bin Location" << "";
-        QTest::newRow("reorder level 1") << QStringList{"reorderLevel=1"} << 5 << "Enter a valid Reorder Level" << "txtReorderLevel";
-        QTest::newRow("reorder level 0") << QStringList{"reorderLevel=0"} << 5 << "Enter a valid Reorder Level" << "txtReorderLevel";
+        QTest::addColumn<int>("focus");  // -1: none
+        QTest::newRow("department first, before an empty name") << QStringList{"productName="} << 0 << "Select Department" << -1;
+        QTest::newRow("name") << QStringList{"productName=", "suppCode="} << 5 << "Enter Product Description" << -1;
+        QTest::newRow("supplier") << QStringList{"suppCode=", "taxCode=x"} << 5 << "Enter Supplier Code" << -1;
+        QTest::newRow("tax code") << QStringList{"taxCode=", "markUp=x"} << 5 << "Enter Numeric Tax Code" << -1;
+        QTest::newRow("markup") << QStringList{"markUp=abc", "reorderLevel=x"} << 5 << "Enter Valid Markup Percentage" << -1;
+        QTest::newRow("reorder level numeric") << QStringList{"reorderLevel=x", "reorderQty=x"} << 5 << "Enter Numeric Reorder level" << -1;
+        QTest::newRow("reorder quantity") << QStringList{"reorderQty=", "cost=x"} << 5 << "Enter Numeric Reorder quantity" << -1;
+        QTest::newRow("cost") << QStringList{"cost=x", "selling=x"} << 5 << "Cost Price Must be Numeric" << -1;
+        QTest::newRow("selling") << QStringList{"selling=", "productCode="} << 5 << "Selling Price Must be Numeric" << -1;
+        QTest::newRow("no product number") << QStringList{"productCode=", "binLocationId=x"} << 5 << "Enter Product Description" << -1;
+        QTest::newRow("bin not numeric") << QStringList{"binLocationId=x", "reorderLevel=1"} << 5 << "Select Bin Location" << -1;
+        QTest::newRow("bin 0") << QStringList{"binLocationId=0", "reorderLevel=1"} << 5 << "Select Bin Location" << -1;
+        QTest::newRow("reorder level 1") << QStringList{"reorderLevel=1"} << 5 << "Enter a valid Reorder Level" << int(ProductField::ReorderLevel);
+        QTest::newRow("reorder level 0") << QStringList{"reorderLevel=0"} << 5 << "Enter a valid Reorder Level" << int(ProductField::ReorderLevel);
     }
     void saveChecksInOrder()
     {
         QFETCH(QStringList, changes);
         QFETCH(int, dept);
         QFETCH(QString, message);
-        QFETCH(QString, focus);
+        QFETCH(int, focus);
         test::TestEnv env(fixture::modules());
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 45, 30)));
         fixture::seed(env.db());
@@ -99,7 +99,7 @@ private Q_SLOTS:
         QCOMPARE(env.messages().texts(), QStringList{message});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Products Error"));
         QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
-        QCOMPARE(refusal->focusField, focus);
+        QCOMPARE(refusal->focus, focus < 0 ? std::nullopt : std::optional<ProductField>(ProductField(focus)));
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM PRODUCTS").toInt(), 0);
     }
 

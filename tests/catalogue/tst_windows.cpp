@@ -131,6 +131,15 @@ private Q_SLOTS:
         typeInto(child(w, "txtBatchNo"), "LOT9");
         QVERIFY(env.messages().boxes.isEmpty());
 
+        // A reorder level of 1 or less is refused and the focus goes back to it.
+        typeInto(child(w, "txtReorderLevel"), "1");
+        QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Enter a valid Reorder Level"});
+        QCOMPARE(QApplication::focusWidget(), child(w, "txtReorderLevel"));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM PRODUCTS WHERE PRODUCTCODE = 700").toInt(), 0);
+        env.messages().clear();
+        typeInto(child(w, "txtReorderLevel"), "3");
+
         QTest::mouseClick(child<QPushButton>(w, "cmdUpdate"), Qt::LeftButton);
         QVERIFY2(env.messages().boxes.isEmpty(), qPrintable(env.messages().texts().join('|')));
         QCOMPARE(child(w, "TxtProductCode")->text(), QString());

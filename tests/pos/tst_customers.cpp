@@ -442,25 +442,25 @@ void tst_Customers::customerChecks_data()
     QTest::addColumn<QString>("firstName");
     QTest::addColumn<QString>("barcode");
     QTest::addColumn<QString>("message");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("no surname") << "" << "" << "" << "Enter Customer Surname" << "txtSurname";
-    QTest::newRow("a surname of blanks") << "   " << "Ann" << "123" << "Enter Customer Surname" << "txtSurname";
-    QTest::newRow("no first name, before the barcode") << "Dube" << " " << "" << "Enter Customer firstname" << "txtFirstName";
-    QTest::newRow("no barcode") << "Dube" << "Ann" << "  " << "Barcode is needed for each Loyalty Customer" << "txtFirstName";
+    QTest::addColumn<int>("focus");
+    QTest::newRow("no surname") << "" << "" << "" << "Enter Customer Surname" << int(PersonField::Surname);
+    QTest::newRow("a surname of blanks") << "   " << "Ann" << "123" << "Enter Customer Surname" << int(PersonField::Surname);
+    QTest::newRow("no first name, before the barcode") << "Dube" << " " << "" << "Enter Customer firstname" << int(PersonField::FirstName);
+    QTest::newRow("no barcode") << "Dube" << "Ann" << "  " << "Barcode is needed for each Loyalty Customer" << int(PersonField::FirstName);
     const char* invalid = "Invalid Barcode. Barcode must consist on only digits";
-    QTest::newRow("a decimal point") << "Dube" << "Ann" << "123.4" << invalid << "txtFirstName";
-    QTest::newRow("a sign") << "Dube" << "Ann" << "-1234" << invalid << "txtFirstName";
-    QTest::newRow("a thousands separator") << "Dube" << "Ann" << "1,234" << invalid << "txtFirstName";
-    QTest::newRow("a blank inside") << "Dube" << "Ann" << "12 34" << invalid << "txtFirstName";
-    QTest::newRow("a blank around") << "Dube" << "Ann" << " 1234" << invalid << "txtFirstName";
-    QTest::newRow("a letter") << "Dube" << "Ann" << "12a4" << invalid << "txtFirstName";
+    QTest::newRow("a decimal point") << "Dube" << "Ann" << "123.4" << invalid << int(PersonField::FirstName);
+    QTest::newRow("a sign") << "Dube" << "Ann" << "-1234" << invalid << int(PersonField::FirstName);
+    QTest::newRow("a thousands separator") << "Dube" << "Ann" << "1,234" << invalid << int(PersonField::FirstName);
+    QTest::newRow("a blank inside") << "Dube" << "Ann" << "12 34" << invalid << int(PersonField::FirstName);
+    QTest::newRow("a blank around") << "Dube" << "Ann" << " 1234" << invalid << int(PersonField::FirstName);
+    QTest::newRow("a letter") << "Dube" << "Ann" << "12a4" << invalid << int(PersonField::FirstName);
     // Typed text its column cannot keep: refused, naming the box, nothing written.
     QTest::newRow("a NUL in the surname") << QStringLiteral("Du") + QChar(0) + QStringLiteral("be") << "Ann" << "123"
                                           << "Surname holds a control character (such as a NUL or a line break) that cannot be stored. "
                                              "Type it again without it"
-                                          << "txtSurname";
+                                          << int(PersonField::Surname);
     QTest::newRow("a first name past its column") << "Dube" << QString(21, QLatin1Char('A')) << "123"
-                                                   << "First name is too long: at most 20 characters (21 typed)" << "txtFirstName";
+                                                   << "First name is too long: at most 20 characters (21 typed)" << int(PersonField::FirstName);
 }
 
 void tst_Customers::customerChecks()
@@ -469,7 +469,7 @@ void tst_Customers::customerChecks()
     QFETCH(QString, firstName);
     QFETCH(QString, barcode);
     QFETCH(QString, message);
-    QFETCH(QString, focus);
+    QFETCH(int, focus);
     CustomersFixture f;
     CustomerForm form;
     form.surname = surname;
@@ -477,7 +477,7 @@ void tst_Customers::customerChecks()
     form.barcode = barcode;
     const RecordSave r = saveCustomer(f.db(), form, m("25"), 7, 2);
     QVERIFY(!r.saved);
-    QCOMPARE(r.focus, focus);
+    QCOMPARE(r.focus, std::optional<PersonField>(PersonField(focus)));
     QCOMPARE(f.env.messages().texts(), QStringList{message});
     QCOMPARE(f.env.messages().titles(), QStringList{"Customer Error"});
     QCOMPARE(f.count(QStringLiteral("CUSTOMERS")), 0);
@@ -591,25 +591,25 @@ void tst_Customers::laybyAndSalesPersonChecks_data()
     QTest::addColumn<QString>("cellPhone");
     QTest::addColumn<QString>("message");
     QTest::addColumn<QString>("title");
-    QTest::addColumn<QString>("focus");
-    QTest::newRow("lay-by: no surname") << "layby" << " " << "" << "" << "Enter Customer Surname" << "Layby Error" << "txtSurname";
-    QTest::newRow("lay-by: no first name") << "layby" << "Dube" << "" << "" << "Enter Customer firstname" << "Layby Error" << "txtFirstName";
+    QTest::addColumn<int>("focus");
+    QTest::newRow("lay-by: no surname") << "layby" << " " << "" << "" << "Enter Customer Surname" << "Layby Error" << int(PersonField::Surname);
+    QTest::newRow("lay-by: no first name") << "layby" << "Dube" << "" << "" << "Enter Customer firstname" << "Layby Error" << int(PersonField::FirstName);
     QTest::newRow("lay-by: no cellphone, focus on the first name")
-        << "layby" << "Dube" << "Ann" << "  " << "Cellphone is needed for each Customer" << "Customer Error" << "txtFirstName";
-    QTest::newRow("sales rep: no surname") << "rep" << "" << "Ann" << "" << "Enter Sales Rep Surname" << "Sales Rep Error" << "txtSurname";
+        << "layby" << "Dube" << "Ann" << "  " << "Cellphone is needed for each Customer" << "Customer Error" << int(PersonField::FirstName);
+    QTest::newRow("sales rep: no surname") << "rep" << "" << "Ann" << "" << "Enter Sales Rep Surname" << "Sales Rep Error" << int(PersonField::Surname);
     QTest::newRow("sales rep: no first name") << "rep" << "Dube" << " " << "" << "Enter Sales Rep Firstname" << "Sales Rep Error"
-                                              << "txtFirstName";
+                                              << int(PersonField::FirstName);
     const QString control = QStringLiteral(" holds a control character (such as a NUL or a line break) that cannot be stored. "
                                            "Type it again without it");
     QTest::newRow("lay-by: a NUL in the surname") << "layby" << QStringLiteral("a") + QChar(0) + QStringLiteral("b") << "Ann" << "0772"
-                                                  << "Surname" + control << "Layby Error" << "txtSurname";
+                                                  << "Surname" + control << "Layby Error" << int(PersonField::Surname);
     QTest::newRow("lay-by: a surname past its column") << "layby" << QString(21, QLatin1Char('D')) << "Ann" << "0772"
                                                        << "Surname is too long: at most 20 characters (21 typed)" << "Layby Error"
-                                                       << "txtSurname";
+                                                       << int(PersonField::Surname);
     QTest::newRow("lay-by: a line break in the cellphone") << "layby" << "Dube" << "Ann" << "0772\n1"
-                                                           << "Cellphone" + control << "Layby Error" << "txtCellPhone";
+                                                           << "Cellphone" + control << "Layby Error" << int(PersonField::CellPhone);
     QTest::newRow("sales rep: a NUL in the first name") << "rep" << "Dube" << QStringLiteral("A") + QChar(0) << ""
-                                                        << "First name" + control << "Sales Rep Error" << "txtFirstName";
+                                                        << "First name" + control << "Sales Rep Error" << int(PersonField::FirstName);
 }
 
 void tst_Customers::laybyAndSalesPersonChecks()
@@ -620,7 +620,7 @@ void tst_Customers::laybyAndSalesPersonChecks()
     QFETCH(QString, cellPhone);
     QFETCH(QString, message);
     QFETCH(QString, title);
-    QFETCH(QString, focus);
+    QFETCH(int, focus);
     CustomersFixture f;
     RecordSave r;
     if (record == QLatin1String("layby")) {
@@ -637,7 +637,7 @@ void tst_Customers::laybyAndSalesPersonChecks()
         r = saveSalesPerson(f.db(), form, 2);
     }
     QVERIFY(!r.saved);
-    QCOMPARE(r.focus, focus);
+    QCOMPARE(r.focus, std::optional<PersonField>(PersonField(focus)));
     QCOMPARE(f.env.messages().texts(), QStringList{message});
     QCOMPARE(f.env.messages().titles(), QStringList{title});
     QCOMPARE(f.count(QStringLiteral("LAYBYACCOUNTS")) + f.count(QStringLiteral("SALESPERSONS")), 0);

@@ -221,6 +221,15 @@ void tst_CustomerWindows::recordSaveChecks_data()
     QTest::newRow("sales rep: surname first") << "frmSalesRep" << QStringList{"", "", "", ""} << "Enter Sales Rep Surname" << "txtSurname";
     QTest::newRow("sales rep: first name") << "frmSalesRep" << QStringList{"Dube", "", "", ""} << "Enter Sales Rep Firstname"
                                            << "txtFirstName";
+    // A text its column cannot keep sends the focus to its own box.
+    const QString nul = QStringLiteral(" holds a control character (such as a NUL or a line break) that cannot be stored. "
+                                       "Type it again without it");
+    QTest::newRow("customer: a NUL in the cellphone") << "frmCashCustomer" << QStringList{"Dube", "Ann", QStringLiteral("07") + QChar(0), "123"}
+                                                      << "Cellphone" + nul << "txtCellPhone";
+    QTest::newRow("lay-by: a line break in the cellphone") << "frmLayByAccount" << QStringList{"Dube", "Ann", "0772\n1", ""}
+                                                           << "Cellphone" + nul << "txtCellPhone";
+    QTest::newRow("sales rep: a NUL in the first name") << "frmSalesRep" << QStringList{"Dube", QStringLiteral("A") + QChar(0), "", ""}
+                                                        << "First name" + nul << "txtFirstName";
 }
 
 void tst_CustomerWindows::recordSaveChecks()

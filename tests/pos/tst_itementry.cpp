@@ -661,7 +661,7 @@ private Q_SLOTS:
         } else if (how == "setup saved") {
             reference::SetupForm form;
             QVERIFY(reference::SystemSetup::loadSetup(db, form));
-            form.checks["cheDisableSaleIntoNegative"] = true;
+            form.checks[reference::SetupField::DisableSaleIntoNegative] = true;
             QCOMPARE(reference::SystemSetup::save(db, form, 2).result, reference::SystemSetup::SaveResult::Saved);
         } else {
             QCOMPARE(tillcash::TradingPeriods::save(db, tillcash::TradingPeriods::opening(db, today), 2, today),

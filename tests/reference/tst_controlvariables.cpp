@@ -13,9 +13,12 @@
 #include <QPushButton>
 #include <QtTest>
 
+Q_DECLARE_METATYPE(qm::reference::ControlField)
+
 namespace tst_controlvariables {
 
 using namespace qm;
+using reference::ControlField;
 using reference::ControlVariables;
 
 class TstControlVariables : public QObject {
@@ -27,39 +30,39 @@ private Q_SLOTS:
         auto& db = env.db();
         auto values = ControlVariables::load(db);
         QVERIFY(values);
-        QCOMPARE(values->value("txtTransNo").toLongLong(), 1);
+        QCOMPARE(values->value(ControlField::TransNo).toLongLong(), 1);
         // Another till takes numbers while the window is open.
         Counters::take(db, "NEXTTRANSACTIONNO");
         Counters::take(db, "NEXTTRANSACTIONNO");
-        QCOMPARE(ControlVariables::save(db, {{"txtVatReg", "VAT-123"}, {"txtTillSlipMessage", "Thank you,Come again"}}),
+        QCOMPARE(ControlVariables::save(db, {{ControlField::VatRegNo, "VAT-123"}, {ControlField::SlipMessage, "Thank you,Come again"}}),
                  ControlVariables::SaveResult::Saved);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 3);  // not wound back
         QCOMPARE(db.scalar("SELECT VATREGNO FROM CONTROLS").toString(), QStringLiteral("VAT-123"));
         // The next document after setting the counter to 5000 gets 5000.
-        ControlVariables::save(db, {{"txtTransNo", "5000"}});
+        ControlVariables::save(db, {{ControlField::TransNo, "5000"}});
         QCOMPARE(Counters::take(db, "NEXTTRANSACTIONNO"), 5000);
         QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 5001);
-        ControlVariables::save(db, {{"txtMinPrintValue", "1,250.50"}, {"dtpStartDate", QDate(2026, 1, 1)}});
+        ControlVariables::save(db, {{ControlField::MinPrintValue, "1,250.50"}, {ControlField::PeriodStart, QDate(2026, 1, 1)}});
         QCOMPARE(Money::fromVariant(db.scalar("SELECT MININVPRINTVAL FROM CONTROLS")), *Money::parse("1250.5"));
         QCOMPARE(db.scalar("SELECT FIRSTDAY FROM CONTROLS").toDate(), QDate(2026, 1, 1));
     }
 
     void badValueWritesNothing_data()
     {
-        QTest::addColumn<QString>("control");
+        QTest::addColumn<ControlField>("control");
         QTest::addColumn<QString>("text");
-        QTest::newRow("empty cash-up point") << "txtTillCashUp" << "";
-        QTest::newRow("letters in product no") << "txtProductNo" << "12AB";
-        QTest::newRow("letters in interest") << "txtInterest" << "ten";
+        QTest::newRow("empty cash-up point") << ControlField::TillCashUp << "";
+        QTest::newRow("letters in product no") << ControlField::NextProductNo << "12AB";
+        QTest::newRow("letters in interest") << ControlField::Interest << "ten";
     }
     void badValueWritesNothing()
     {
-        QFETCH(QString, control);
+        QFETCH(ControlField, control);
         QFETCH(QString, text);
         test::TestEnv env({reference::schemaModule()});
         auto& db = env.db();
         try {
-            ControlVariables::save(db, {{"txtVatReg", "NEW"}, {control, text}});
+            ControlVariables::save(db, {{ControlField::VatRegNo, "NEW"}, {control, text}});
             QFAIL("saved");
         } catch (const AppError& e) {
             QCOMPARE(e.number(), QStringLiteral("13"));
@@ -72,7 +75,7 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         env.db().execute("DELETE FROM CONTROLS");
         QVERIFY(!ControlVariables::load(env.db()));
-        QCOMPARE(ControlVariables::save(env.db(), {{"txtVatReg", "X"}}), ControlVariables::SaveResult::NoRow);
+        QCOMPARE(ControlVariables::save(env.db(), {{ControlField::VatRegNo, "X"}}), ControlVariables::SaveResult::NoRow);
     }
 
     void windowSavesThroughItsControls()

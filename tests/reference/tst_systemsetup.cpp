@@ -17,6 +17,7 @@
 namespace tst_systemsetup {
 
 using namespace qm;
+using reference::SetupField;
 using reference::SetupForm;
 using reference::SystemSetup;
 
@@ -24,15 +25,15 @@ SetupForm sampleForm()
 {
     SetupForm f;
     for (const auto& field : SystemSetup::fields()) {
-        if (field.kind == reference::SetupField::CheckOneZero || field.kind == reference::SetupField::CheckTrueFalse)
-            f.checks[field.control] = false;
+        if (field.kind == reference::SetupColumn::CheckOneZero || field.kind == reference::SetupColumn::CheckTrueFalse)
+            f.checks[field.field] = false;
     }
-    f.checks["cheSeekAuthorization"] = true;
-    f.checks["cheUsePOSPole"] = true;
-    f.checks["cheRoundOffPrices"] = true;
-    f.texts = {{"txtCopies", "2"},          {"txtDispensaryCode", "qel2871"}, {"txtDispenseSectionID", "4"},
-               {"txtMixtureProdCode", "12"}, {"txtBupLocation", "/srv/backup"}, {"txtReceiptCopies", "3"},
-               {"txtPasswordExpiryDays", "45"}, {"txtCurrencySymbol", "$"}};
+    f.checks[SetupField::SeekAuthorization] = true;
+    f.checks[SetupField::PoleDisplay] = true;
+    f.checks[SetupField::RoundOffPrices] = true;
+    f.texts = {{SetupField::InvoiceCopies, "2"},          {SetupField::DispensaryCode, "qel2871"}, {SetupField::DispensarySectionId, "4"},
+               {SetupField::MixtureProductCode, "12"}, {SetupField::BackupLocation, "/srv/backup"}, {SetupField::ReceiptCopies, "3"},
+               {SetupField::PasswordExpiryDays, "45"}, {SetupField::CurrencySymbol, "$"}};
     f.till = {" 3a ", "com1 ", "0", "9600", " 1", "2 ", true, "c:\\RevMax\\Out\\"};
     f.printers = {" epson tm ", true, false, "zebra"};
     return f;
@@ -79,9 +80,9 @@ private Q_SLOTS:
         // device's folder comes back upper-cased.
         SetupForm again;
         QVERIFY(SystemSetup::loadSetup(env.db(), again));
-        QCOMPARE(again.texts.value("txtDispensaryCode"), QStringLiteral("qel2871"));
-        QCOMPARE(again.checks.value("cheUsePOSPole"), true);
-        QCOMPARE(again.checks.value("cheEnableGRNPrinting"), false);
+        QCOMPARE(again.texts.value(SetupField::DispensaryCode), QStringLiteral("qel2871"));
+        QCOMPARE(again.checks.value(SetupField::PoleDisplay), true);
+        QCOMPARE(again.checks.value(SetupField::PrintGrns), false);
         again.till = SystemSetup::readTillFile(env.file("Tillno.ini"));
         again.printers = SystemSetup::readPrintersFile(env.file("Printers.ini"));
         QCOMPARE(again.till.tillNo, QStringLiteral("3A"));
@@ -133,16 +134,16 @@ private Q_SLOTS:
         QTest::addColumn<QString>("mixture");
         QTest::addColumn<QString>("section");
         QTest::addColumn<QString>("message");  // empty: saved
-        QTest::addColumn<QString>("focus");
+        QTest::addColumn<int>("focus");        // -1: none
         QTest::addColumn<QString>("mixtureAfter");
-        QTest::newRow("copies -1") << "-1" << "12" << "1" << "Invalid Number of Copies" << "txtCopies" << "12";
-        QTest::newRow("copies letters") << "two" << "12" << "1" << "Invalid Number of Copies" << "txtCopies" << "12";
-        QTest::newRow("copies 0") << "0" << "12" << "1" << "" << "" << "12";
+        QTest::newRow("copies -1") << "-1" << "12" << "1" << "Invalid Number of Copies" << int(SetupField::InvoiceCopies) << "12";
+        QTest::newRow("copies letters") << "two" << "12" << "1" << "Invalid Number of Copies" << int(SetupField::InvoiceCopies) << "12";
+        QTest::newRow("copies 0") << "0" << "12" << "1" << "" << -1 << "12";
         // The section check is skipped; the row then refuses the letters.
-        QTest::newRow("mixture letters skips section") << "1" << "abc" << "xyz" << "13" << "" << "0";
-        QTest::newRow("mixture letters") << "1" << "abc" << "2" << "" << "" << "0";
-        QTest::newRow("section letters") << "1" << "12" << "x1" << "Invalid Dispensary Department ID" << "txtDispenseSectionID" << "12";
-        QTest::newRow("section empty") << "1" << "12" << "" << "" << "" << "12";
+        QTest::newRow("mixture letters skips section") << "1" << "abc" << "xyz" << "13" << -1 << "0";
+        QTest::newRow("mixture letters") << "1" << "abc" << "2" << "" << -1 << "0";
+        QTest::newRow("section letters") << "1" << "12" << "x1" << "Invalid Dispensary Department ID" << int(SetupField::DispensarySectionId) << "12";
+        QTest::newRow("section empty") << "1" << "12" << "" << "" << -1 << "12";
     }
     void checks()
     {
@@ -150,29 +151,29 @@ private Q_SLOTS:
         QFETCH(QString, mixture);
         QFETCH(QString, section);
         QFETCH(QString, message);
-        QFETCH(QString, focus);
+        QFETCH(int, focus);
         QFETCH(QString, mixtureAfter);
         test::TestEnv env({reference::schemaModule()});
         SetupForm f = sampleForm();
-        f.texts["txtCopies"] = copies;
-        f.texts["txtMixtureProdCode"] = mixture;
-        f.texts["txtDispenseSectionID"] = section;
+        f.texts[SetupField::InvoiceCopies] = copies;
+        f.texts[SetupField::MixtureProductCode] = mixture;
+        f.texts[SetupField::DispensarySectionId] = section;
         if (message == "13") {
             QVERIFY_THROWS_EXCEPTION(AppError, SystemSetup::save(env.db(), f, 1));
-            QCOMPARE(f.texts.value("txtMixtureProdCode"), mixtureAfter);
+            QCOMPARE(f.texts.value(SetupField::MixtureProductCode), mixtureAfter);
             QVERIFY(env.messages().boxes.isEmpty());
             QVERIFY(!QFile::exists(env.file("Tillno.ini")));
             return;
         }
         const auto outcome = SystemSetup::save(env.db(), f, 1);
-        QCOMPARE(f.texts.value("txtMixtureProdCode"), mixtureAfter);
+        QCOMPARE(f.texts.value(SetupField::MixtureProductCode), mixtureAfter);
         if (message.isEmpty()) {
             QCOMPARE(outcome.result, SystemSetup::SaveResult::Saved);
             QCOMPARE(env.messages().texts(), QStringList{"Settings Saved"});
             QVERIFY(QFile::exists(env.file("Tillno.ini")));
         } else {
             QCOMPARE(outcome.result, SystemSetup::SaveResult::Invalid);
-            QCOMPARE(outcome.focusControl, focus);
+            QCOMPARE(outcome.focus, std::optional<SetupField>(SetupField(focus)));
             QCOMPARE(env.messages().texts(), QStringList{message});
             QCOMPARE(env.messages().boxes[0].title, QStringLiteral("System Settings Error"));
             QCOMPARE(env.messages().boxes[0].icon, MsgIcon::Warning);
@@ -188,7 +189,7 @@ private Q_SLOTS:
         test::TestEnv env({reference::schemaModule()});
         env.writeFile("Tillno.ini", "TILLNO=1\r\n");
         SetupForm f = sampleForm();
-        f.texts["txtReceiptCopies"] = "three";
+        f.texts[SetupField::ReceiptCopies] = "three";
         try {
             SystemSetup::save(env.db(), f, 1);
             QFAIL("saved");
@@ -245,6 +246,16 @@ private Q_SLOTS:
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Invalid Number of Copies"});
         QCOMPARE(w.findChild<QLineEdit*>("txtCopies")->selectedText(), QStringLiteral("-1"));
+        QCOMPARE(w.focusWidget(), w.findChild<QLineEdit*>("txtCopies"));
+
+        // A refused section id: its own box gets the focus, its text selected.
+        env.messages().clear();
+        w.findChild<QLineEdit*>("txtCopies")->setText("1");
+        w.findChild<QLineEdit*>("txtDispenseSectionID")->setText("x1");
+        QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
+        QCOMPARE(env.messages().texts(), QStringList{"Invalid Dispensary Department ID"});
+        QCOMPARE(w.focusWidget(), w.findChild<QLineEdit*>("txtDispenseSectionID"));
+        QCOMPARE(w.findChild<QLineEdit*>("txtDispenseSectionID")->selectedText(), QStringLiteral("x1"));
     }
 
     void missingTillFileStopsTheLoad()

@@ -286,19 +286,20 @@ private slots:
         QTest::addColumn<int>("field");
         QTest::addColumn<QString>("text");
         QTest::addColumn<QString>("message");
-        QTest::addColumn<QString>("control");
-        QTest::newRow("barcode height empty") << 0 << "" << "Invalid Barcode Height" << "txtBarcodeHeight";
-        QTest::newRow("barcode width letters") << 1 << "wide" << "Invalid Barcode Width" << "txtBarcodeWidth";
-        QTest::newRow("rows per page") << 2 << "1.2.3" << "Invalid number of Label rows per page" << "txtLabelsPerPage";
-        QTest::newRow("label width") << 3 << "64mm" << "Invalid Label Width" << "txtLabelWidth";
-        QTest::newRow("labels per row empty after four passed") << 4 << "" << "Invalid number of Labels Per Row" << "txtBarCodesPerRow";
+        QTest::addColumn<int>("focus");
+        using F = reference::LabelSettingsField;
+        QTest::newRow("barcode height empty") << 0 << "" << "Invalid Barcode Height" << int(F::BarcodeHeight);
+        QTest::newRow("barcode width letters") << 1 << "wide" << "Invalid Barcode Width" << int(F::BarcodeWidth);
+        QTest::newRow("rows per page") << 2 << "1.2.3" << "Invalid number of Label rows per page" << int(F::LabelRowsPerPage);
+        QTest::newRow("label width") << 3 << "64mm" << "Invalid Label Width" << int(F::LabelWidth);
+        QTest::newRow("labels per row empty after four passed") << 4 << "" << "Invalid number of Labels Per Row" << int(F::LabelsPerRow);
     }
     void settingsRefusals()
     {
         QFETCH(int, field);
         QFETCH(QString, text);
         QFETCH(QString, message);
-        QFETCH(QString, control);
+        QFETCH(int, focus);
         Env e;
         reference::LabelSettingsForm f{"15", "50", "8", "64", "3"};
         QString* boxes[] = {&f.barcodeHeight, &f.barcodeWidth, &f.labelRowsPerPage, &f.labelWidth, &f.labelsPerRow};
@@ -309,7 +310,7 @@ private slots:
         QVERIFY(!parsed.settings);
         QVERIFY(parsed.refusal);
         QCOMPARE(parsed.refusal->message, message);
-        QCOMPARE(parsed.refusal->control, control);
+        QCOMPARE(parsed.refusal->field, reference::LabelSettingsField(focus));
     }
 
     void settingsSaved()

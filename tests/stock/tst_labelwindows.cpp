@@ -179,6 +179,17 @@ private Q_SLOTS:
         QVERIFY(control<QCheckBox>(w, "chePrintSmallTalkers")->isChecked());
         QVERIFY(!control<QCheckBox>(w, "cheTextBarCodes")->isChecked());
 
+        // Each size refused in turn sends the focus back to its own box.
+        const char* sizes[] = {"txtBarcodeHeight", "txtBarcodeWidth", "txtLabelsPerPage", "txtLabelWidth", "txtBarCodesPerRow"};
+        for (const char* refused : sizes) {
+            for (const char* name : sizes) control<QLineEdit>(w, name)->setText(name == refused ? QStringLiteral("x") : QStringLiteral("5"));
+            control<QPushButton>(w, "cmdSave")->setFocus();
+            key(Qt::Key_F2);
+            QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, refused));
+        }
+        QCOMPARE(e.env.messages().boxes.size(), 5);
+        e.env.messages().clear();
+
         // A refused size: its message and the focus, nothing written.
         control<QLineEdit>(w, "txtLabelWidth")->setText(QStringLiteral("wide"));
         control<QLineEdit>(w, "txtBarCodesPerRow")->setText(QStringLiteral("4"));

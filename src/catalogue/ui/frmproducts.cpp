@@ -324,8 +324,7 @@ void frmProducts::SaveProduct()
     std::optional<SaveRefusal> refusal;
     const SaveResult result = Products::save(db(), fields(), m_deptId, &refusal);
     if (result == SaveResult::Refused) {
-        if (refusal && !refusal->focusField.isEmpty())
-            if (auto* w = findChild<QWidget*>(refusal->focusField)) w->setFocus();
+        if (refusal && refusal->focus == ProductField::ReorderLevel) txtReorderLevel->setFocus();
         return;
     }
     if (result == SaveResult::Saved) cancel();

@@ -58,6 +58,25 @@ void CustomerRecordWindow::focusBox(const QString& name)
     if (QLineEdit* e = box(name)) e->setFocus();
 }
 
+void CustomerRecordWindow::focusBox(std::optional<PersonField> field)
+{
+    if (!field) return;
+    const char* name = "";
+    switch (*field) {
+    case PersonField::Surname: name = "txtSurname"; break;
+    case PersonField::FirstName: name = "txtFirstName"; break;
+    case PersonField::Street: name = "txtStreet"; break;
+    case PersonField::Area: name = "txtArea"; break;
+    case PersonField::City: name = "txtCity"; break;
+    case PersonField::CellPhone: name = "txtCellPhone"; break;
+    case PersonField::Email: name = "txtEmail"; break;
+    case PersonField::Barcode: name = "txtBarcode"; break;
+    case PersonField::VatRegNo: name = "txtVatRegNo"; break;
+    case PersonField::TinNo: name = "txtTinNo"; break;
+    }
+    focusBox(QString::fromLatin1(name));
+}
+
 std::optional<PickedPerson> CustomerRecordWindow::searchInto(PickListKind kind, const QString& errorTitle, const QStringList& boxes)
 {
     const QString surname = box(boxes.first())->text();

@@ -7,6 +7,7 @@
 
 #include "core/ui/formwindow.h"
 #include "customers/customerpicklists.h"
+#include "customers/customers.h"
 
 #include <optional>
 
@@ -35,8 +36,11 @@ protected:
     void clearBoxes(const QStringList& names);
     // Selects the whole text of the named boxes, so typing replaces it.
     void selectBoxes(const QStringList& names);
-    // The focus into a box by name (after a refused save).
+    // The focus into a box by name.
     void focusBox(const QString& name);
+    // The focus into the box of a record's field, after a refused save (the
+    // boxes keep the same names in every record window); none leaves it.
+    void focusBox(std::optional<PersonField> field);
     // Search (F5): a blank surname is refused ("Enter surname" under the
     // window's title); otherwise the surname as typed goes to the pick list.
     // No choice empties the hidden number and the boxes; a choice fills the

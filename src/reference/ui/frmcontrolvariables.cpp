@@ -13,24 +13,29 @@
 namespace qm::reference {
 
 namespace {
-const QMap<QString, QString>& labels()
+// Each value's box and its caption.
+struct ControlBox {
+    QString name;
+    QString caption;
+};
+const QMap<ControlField, ControlBox>& boxes()
 {
-    static const QMap<QString, QString> l{
-        {QStringLiteral("txtTransNo"), QStringLiteral("Next Transaction No")},
-        {QStringLiteral("txtInterest"), QStringLiteral("Interest %")},
-        {QStringLiteral("txtMinPrintValue"), QStringLiteral("Minimum Inv Print Value")},
-        {QStringLiteral("txtNextDeptNo"), QStringLiteral("Next Department No")},
-        {QStringLiteral("txtCategoryNO"), QStringLiteral("Next Category No")},
-        {QStringLiteral("txtProductNo"), QStringLiteral("Next Product No")},
-        {QStringLiteral("dtpStartDate"), QStringLiteral("Last Period  - Start Date")},
-        {QStringLiteral("dtpEndDate"), QStringLiteral("- End Date")},
-        {QStringLiteral("txtVatReg"), QStringLiteral("VAT Registration No")},
-        {QStringLiteral("txtTinNo"), QStringLiteral(" TIN No ")},
-        {QStringLiteral("txtTillSlipMessageTop"), QStringLiteral("Till Slip Message Top")},
-        {QStringLiteral("txtTillSlipMessage"), QStringLiteral("Till Slip Message Bottom")},
-        {QStringLiteral("txtTillCashUp"), QStringLiteral("Till Cash Up Point")},
+    static const QMap<ControlField, ControlBox> b{
+        {ControlField::TransNo, {QStringLiteral("txtTransNo"), QStringLiteral("Next Transaction No")}},
+        {ControlField::Interest, {QStringLiteral("txtInterest"), QStringLiteral("Interest %")}},
+        {ControlField::MinPrintValue, {QStringLiteral("txtMinPrintValue"), QStringLiteral("Minimum Inv Print Value")}},
+        {ControlField::NextDeptNo, {QStringLiteral("txtNextDeptNo"), QStringLiteral("Next Department No")}},
+        {ControlField::NextLocationNo, {QStringLiteral("txtCategoryNO"), QStringLiteral("Next Category No")}},
+        {ControlField::NextProductNo, {QStringLiteral("txtProductNo"), QStringLiteral("Next Product No")}},
+        {ControlField::PeriodStart, {QStringLiteral("dtpStartDate"), QStringLiteral("Last Period  - Start Date")}},
+        {ControlField::PeriodEnd, {QStringLiteral("dtpEndDate"), QStringLiteral("- End Date")}},
+        {ControlField::VatRegNo, {QStringLiteral("txtVatReg"), QStringLiteral("VAT Registration No")}},
+        {ControlField::TinNo, {QStringLiteral("txtTinNo"), QStringLiteral(" TIN No ")}},
+        {ControlField::SlipMessageTop, {QStringLiteral("txtTillSlipMessageTop"), QStringLiteral("Till Slip Message Top")}},
+        {ControlField::SlipMessage, {QStringLiteral("txtTillSlipMessage"), QStringLiteral("Till Slip Message Bottom")}},
+        {ControlField::TillCashUp, {QStringLiteral("txtTillCashUp"), QStringLiteral("Till Cash Up Point")}},
     };
-    return l;
+    return b;
 }
 }  // namespace
 
@@ -41,22 +46,23 @@ frmControlVariables::frmControlVariables(QWidget* parent)
     setFixedSize(460, 20 + rows * 28 + 44);
     int y = 10;
     QList<QWidget*> order;
-    for (const ControlField& f : ControlVariables::fields()) {
-        label(labels().value(f.control), QStringLiteral("lbl") + f.control.mid(3))->setGeometry(8, y, 170, 21);
+    for (const ControlColumn& f : ControlVariables::fields()) {
+        const ControlBox& b = boxes()[f.field];
+        label(b.caption, QStringLiteral("lbl") + b.name.mid(3))->setGeometry(8, y, 170, 21);
         QWidget* w;
-        if (f.kind == ControlField::Date) {
+        if (f.kind == ControlColumn::Date) {
             auto* d = new QDateEdit(this);
-            d->setObjectName(f.control);
+            d->setObjectName(b.name);
             d->setDisplayFormat(QStringLiteral("dd/MM/yyyy"));
             d->setCalendarPopup(true);
             d->setGeometry(186, y, 120, 21);
-            m_dates.insert(f.control, d);
+            m_dates.insert(f.field, d);
             w = d;
         } else {
-            QLineEdit* e = ui::namedEdit(this, f.control);
+            QLineEdit* e = ui::namedEdit(this, b.name);
             e->setGeometry(186, y, 262, 21);
-            if (f.kind == ControlField::Text) ui::limitToColumns(QStringLiteral("CONTROLS"), {{e, f.column}});
-            m_edits.insert(f.control, e);
+            if (f.kind == ControlColumn::Text) ui::limitToColumns(QStringLiteral("CONTROLS"), {{e, f.column}});
+            m_edits.insert(f.field, e);
             w = e;
         }
         order << w;
@@ -77,24 +83,24 @@ void frmControlVariables::loadValues()
     const auto values = ControlVariables::load(db());
     m_loaded.clear();
     if (!values) return;
-    for (const ControlField& f : ControlVariables::fields()) {
-        const QVariant v = values->value(f.control);
-        if (f.kind == ControlField::Date) {
-            m_dates[f.control]->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
-        } else if (f.control == QLatin1String("txtMinPrintValue")) {
-            m_edits[f.control]->setText(v.isNull() ? QString() : fmt::money(Money::fromVariant(v)));
-        } else if (f.kind == ControlField::Amount) {
-            m_edits[f.control]->setText(fmt::plainText(v.toString()));
+    for (const ControlColumn& f : ControlVariables::fields()) {
+        const QVariant v = values->value(f.field);
+        if (f.kind == ControlColumn::Date) {
+            m_dates[f.field]->setDate(v.toDate().isValid() ? v.toDate() : QDate::currentDate());
+        } else if (f.field == ControlField::MinPrintValue) {
+            m_edits[f.field]->setText(v.isNull() ? QString() : fmt::money(Money::fromVariant(v)));
+        } else if (f.kind == ControlColumn::Amount) {
+            m_edits[f.field]->setText(fmt::plainText(v.toString()));
         } else {
-            m_edits[f.control]->setText(v.toString());
+            m_edits[f.field]->setText(v.toString());
         }
     }
     m_loaded = currentValues();
 }
 
-QMap<QString, QVariant> frmControlVariables::currentValues() const
+QMap<ControlField, QVariant> frmControlVariables::currentValues() const
 {
-    QMap<QString, QVariant> v;
+    QMap<ControlField, QVariant> v;
     for (auto it = m_edits.constBegin(); it != m_edits.constEnd(); ++it) v.insert(it.key(), it.value()->text());
     for (auto it = m_dates.constBegin(); it != m_dates.constEnd(); ++it) v.insert(it.key(), it.value()->date());
     return v;
@@ -102,8 +108,8 @@ QMap<QString, QVariant> frmControlVariables::currentValues() const
 
 void frmControlVariables::save()
 {
-    const QMap<QString, QVariant> now = currentValues();
-    QMap<QString, QVariant> changed;
+    const QMap<ControlField, QVariant> now = currentValues();
+    QMap<ControlField, QVariant> changed;
     for (auto it = now.constBegin(); it != now.constEnd(); ++it)
         if (!m_loaded.contains(it.key()) || m_loaded.value(it.key()) != it.value()) changed.insert(it.key(), it.value());
     if (ControlVariables::save(db(), changed) == ControlVariables::SaveResult::NoRow) {

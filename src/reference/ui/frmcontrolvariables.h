@@ -1,5 +1,6 @@
 #pragma once
 #include "core/ui/formwindow.h"
+#include "reference/controlvariables.h"
 
 #include <QMap>
 #include <QVariant>
@@ -20,10 +21,10 @@ public:
     void save();
 
 private:
-    QMap<QString, QVariant> currentValues() const;
-    QMap<QString, QLineEdit*> m_edits;
-    QMap<QString, QDateEdit*> m_dates;
-    QMap<QString, QVariant> m_loaded;
+    QMap<ControlField, QVariant> currentValues() const;
+    QMap<ControlField, QLineEdit*> m_edits;
+    QMap<ControlField, QDateEdit*> m_dates;
+    QMap<ControlField, QVariant> m_loaded;
     std::unique_ptr<ui::CommandRow> m_commands;
 };
 

@@ -12,6 +12,38 @@
 
 namespace qm::reference {
 
+namespace {
+// The box of each SETUP value.
+QString boxOf(SetupField field)
+{
+    static const QMap<SetupField, QString> boxes{
+        {SetupField::SeekAuthorization, QStringLiteral("cheSeekAuthorization")},
+        {SetupField::PriceChangeOnPos, QStringLiteral("chePriceChangeOnPOS")},
+        {SetupField::AskDeliveryAddress, QStringLiteral("cheAskDeliveryAddress")},
+        {SetupField::PrintInvoice, QStringLiteral("chePrintInvoice")},
+        {SetupField::InvoiceCopies, QStringLiteral("txtCopies")},
+        {SetupField::NewUserForEachSale, QStringLiteral("cheGetNewPOSUser")},
+        {SetupField::PrintGrns, QStringLiteral("cheEnableGRNPrinting")},
+        {SetupField::TillSlipMessage, QStringLiteral("cheTillSlipMsg")},
+        {SetupField::DispensaryCode, QStringLiteral("txtDispensaryCode")},
+        {SetupField::AdjustCostWhenTooLow, QStringLiteral("cheAdjustCostWhenTooLow")},
+        {SetupField::RoundOffPrices, QStringLiteral("cheRoundOffPrices")},
+        {SetupField::DispensarySectionId, QStringLiteral("txtDispenseSectionID")},
+        {SetupField::DisableSaleIntoNegative, QStringLiteral("cheDisableSaleIntoNegative")},
+        {SetupField::MixtureProductCode, QStringLiteral("txtMixtureProdCode")},
+        {SetupField::DetailedScript, QStringLiteral("cheDetailedScript")},
+        {SetupField::BackupLocation, QStringLiteral("txtBupLocation")},
+        {SetupField::ReceiptCopies, QStringLiteral("txtReceiptCopies")},
+        {SetupField::UseForex, QStringLiteral("cheUseForex")},
+        {SetupField::CompressedTillSlip, QStringLiteral("cheCompressedTillSlip")},
+        {SetupField::PoleDisplay, QStringLiteral("cheUsePOSPole")},
+        {SetupField::PasswordExpiryDays, QStringLiteral("txtPasswordExpiryDays")},
+        {SetupField::CurrencySymbol, QStringLiteral("txtCurrencySymbol")},
+    };
+    return boxes.value(field);
+}
+}  // namespace
+
 frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frmSystemSetup"), QStringLiteral("System Setup"), parent)
 {
     setFixedSize(1000, 520);
@@ -90,19 +122,19 @@ frmSystemSetup::frmSystemSetup(QWidget* parent) : FormWindow(QStringLiteral("frm
     });
     m_commands->place(820, 480, 82, 27, 4);
     m_order << m_commands->buttons()[0] << m_commands->buttons()[1];
-    for (const SetupField& field : SystemSetup::fields())
-        if (field.kind == SetupField::Text) ui::limitToColumns(QStringLiteral("SETUP"), {{m_texts.value(field.control), field.column}});
+    for (const SetupColumn& field : SystemSetup::fields())
+        if (field.kind == SetupColumn::Text) ui::limitToColumns(QStringLiteral("SETUP"), {{m_texts.value(boxOf(field.field)), field.column}});
     for (int i = 1; i < m_order.size(); ++i) setTabOrder(m_order[i - 1], m_order[i]);
     ui::runGuarded([this] { loadValues(); });
 }
 
 void frmSystemSetup::toForm(SetupForm& f) const
 {
-    for (const SetupField& field : SystemSetup::fields()) {
-        if (field.kind == SetupField::CheckOneZero || field.kind == SetupField::CheckTrueFalse)
-            f.checks[field.control] = m_checks[field.control]->isChecked();
+    for (const SetupColumn& field : SystemSetup::fields()) {
+        if (field.kind == SetupColumn::CheckOneZero || field.kind == SetupColumn::CheckTrueFalse)
+            f.checks[field.field] = m_checks[boxOf(field.field)]->isChecked();
         else
-            f.texts[field.control] = m_texts[field.control]->text();
+            f.texts[field.field] = m_texts[boxOf(field.field)]->text();
     }
     f.till.tillNo = m_texts[QStringLiteral("txtTillNo")]->text();
     f.till.fiscalPort = m_texts[QStringLiteral("txtFiscalPort")]->text();
@@ -120,8 +152,8 @@ void frmSystemSetup::toForm(SetupForm& f) const
 
 void frmSystemSetup::fromForm(const SetupForm& f)
 {
-    for (auto it = f.checks.constBegin(); it != f.checks.constEnd(); ++it) m_checks[it.key()]->setChecked(it.value());
-    for (auto it = f.texts.constBegin(); it != f.texts.constEnd(); ++it) m_texts[it.key()]->setText(it.value());
+    for (auto it = f.checks.constBegin(); it != f.checks.constEnd(); ++it) m_checks[boxOf(it.key())]->setChecked(it.value());
+    for (auto it = f.texts.constBegin(); it != f.texts.constEnd(); ++it) m_texts[boxOf(it.key())]->setText(it.value());
 }
 
 void frmSystemSetup::loadValues()
@@ -156,10 +188,10 @@ void frmSystemSetup::save()
     SetupForm f;
     toForm(f);
     const auto outcome = SystemSetup::save(db(), f, g().UserId);
-    m_texts[QStringLiteral("txtMixtureProdCode")]->setText(f.texts.value(QStringLiteral("txtMixtureProdCode")));
-    m_texts[QStringLiteral("txtPasswordExpiryDays")]->setText(f.texts.value(QStringLiteral("txtPasswordExpiryDays")));
-    if (outcome.result == SystemSetup::SaveResult::Invalid && !outcome.focusControl.isEmpty()) {
-        QLineEdit* e = m_texts[outcome.focusControl];
+    m_texts[QStringLiteral("txtMixtureProdCode")]->setText(f.texts.value(SetupField::MixtureProductCode));
+    m_texts[QStringLiteral("txtPasswordExpiryDays")]->setText(f.texts.value(SetupField::PasswordExpiryDays));
+    if (outcome.result == SystemSetup::SaveResult::Invalid && outcome.focus) {
+        QLineEdit* e = m_texts[boxOf(*outcome.focus)];
         e->selectAll();
         e->setFocus();
     }

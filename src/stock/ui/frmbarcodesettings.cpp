@@ -102,11 +102,17 @@ void frmBarcodeSettings::save()
     const reference::ParsedLabelSettings parsed = reference::parseLabelSettings(form);
     if (parsed.refusal) {
         msgBox(parsed.refusal->message, QStringLiteral("Barcode Settings Error"), MsgIcon::Warning);
-        if (auto* box = findChild<QLineEdit*>(parsed.refusal->control)) {
-            m_tabs->setCurrentIndex(0);
-            box->setFocus();
-            box->selectAll();
+        QLineEdit* box = nullptr;
+        switch (parsed.refusal->field) {
+        case reference::LabelSettingsField::BarcodeHeight: box = txtBarcodeHeight; break;
+        case reference::LabelSettingsField::BarcodeWidth: box = txtBarcodeWidth; break;
+        case reference::LabelSettingsField::LabelRowsPerPage: box = txtLabelsPerPage; break;
+        case reference::LabelSettingsField::LabelWidth: box = txtLabelWidth; break;
+        case reference::LabelSettingsField::LabelsPerRow: box = txtBarCodesPerRow; break;
         }
+        m_tabs->setCurrentIndex(0);
+        box->setFocus();
+        box->selectAll();
         return;
     }
     if (reference::saveLabelSettings(db(), *parsed.settings))
