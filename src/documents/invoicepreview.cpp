@@ -165,8 +165,6 @@ void InvoicePreview::load()
                 1) +
         QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") + first.select +
         QStringLiteral(") L ORDER BY 1, 2, 3 DESC");
-    // (read before the statement: nothing else may run while its rows are read)
-    const bool branchPrintsName = branchSettings(m_db).printBranchName;
     QSqlQuery& q = m_db.execPrepared(sql, {QStringLiteral("POS")});
     bool discount = false;
     bool setupMissing = false;
@@ -200,7 +198,7 @@ void InvoicePreview::load()
     q.finish();
     // No SETUP row: the switches above stay as they were, the branch name
     // line follows the branch.
-    if (setupMissing) printBranchName = branchPrintsName;
+    if (setupMissing) printBranchName = branchSettings(m_db).printBranchName;
     m_listWhole = m_list.size() < Opening;
     m_tenderDiscount = discount;
     tenderText = m_tenderNames.value(0);
