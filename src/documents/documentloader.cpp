@@ -17,25 +17,25 @@ namespace qm::documents {
 
 SlipSettings workstationSlipSettings(DbConnection& db)
 {
-    const Globals& v = g();
+    const BranchIdentity& here = session().branch;
     const BranchSettings& branch = branchSettings(db);
     SlipSettings s;
-    s.localBranchName = v.LocalBranchName;
-    s.organisationName = v.OrganisationName;
-    s.branchStreet = v.BranchStreet;
-    s.branchArea = v.BranchArea;
-    s.branchCity = v.BranchCity;
-    s.branchPhone = v.BranchPhone;
-    s.branchEmail = v.BranchEmail;
+    s.localBranchName = here.name;
+    s.organisationName = here.organisation;
+    s.branchStreet = here.street;
+    s.branchArea = here.area;
+    s.branchCity = here.city;
+    s.branchPhone = here.phone;
+    s.branchEmail = here.email;
     s.vatRegNo = branch.vatRegNo;
     s.tinNo = branch.tinNo;
-    s.printBranchName = v.PrintBranchName;
+    s.printBranchName = branch.printBranchName;
     s.printTillSlipMessage = branch.printTillSlipMessage;
     s.tillSlipMessageTop = branch.tillSlipMessageTop;
     s.tillSlipMessage = branch.tillSlipMessage;
-    s.getDeliveryAddress = v.GetDeliveryAddress;
-    s.isRevMax = v.IsRevMax;
-    s.isFiscalPrinter = v.IsFiscalPrinter;
+    s.getDeliveryAddress = branch.getDeliveryAddress;
+    s.isRevMax = g().IsRevMax;
+    s.isFiscalPrinter = branch.isFiscalPrinter;
     // No Tillno.ini (or a bad line): the serial stays as read so far.
     s.revMaxSerialNo = workstationDeviceKeys(TillnoErrors::KeepReadSoFar).serialNo.value_or(QString());
     return s;

@@ -2,7 +2,7 @@
 
 #include "catalogue/lookups.h"
 #include "core/apperror.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "documents/graphicjob.h"
 #include "documents/graphicpage.h"
@@ -438,11 +438,11 @@ void creditNotePage(Drawn& d, const CreditNote& n, const SlipSettings& s, Graphi
 
 GraphicPrint graphicPrintSettings()
 {
-    const Globals& gl = g();
+    const SessionPrinters& printers = session().printers;
     GraphicPrint p;
-    p.printerName = gl.PosPrinterName;
-    p.amplifier = qMax(1, gl.PrintFontSizeAmplifier);
-    p.forcedPaperCut = gl.ForcedPaperCut;
+    p.printerName = printers.pos;
+    p.amplifier = qMax(1, printers.fontSizeAmplifier);
+    p.forcedPaperCut = printers.forcedPaperCut;
     return p;
 }
 

@@ -1,6 +1,7 @@
 #include "documents/invoicepreview.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/dialect.h"
@@ -165,8 +166,8 @@ void InvoicePreview::load()
         QStringLiteral(") S ON 1 = 1 UNION ALL SELECT 2, NULL, L.TRANSNO, NULL, NULL, NULL, NULL, NULL, NULL, NULL FROM (") + first.select +
         QStringLiteral(") L ORDER BY 1, 2, 3 DESC");
     QSqlQuery& q = m_db.execPrepared(sql, {QStringLiteral("POS")});
-    Globals& gl = g();
     bool discount = false;
+    bool setupMissing = false;
     while (q.next()) {
         switch (q.value(0).toInt()) {
         case 0:
@@ -183,9 +184,11 @@ void InvoicePreview::load()
             if (!q.value(4).isNull()) {
                 tillSlipCompressed = yesNo(q.value(5));
                 printTenderedAmount = yesNo(q.value(6));
-                gl.PrintBranchName = yesNo(q.value(7));
+                printBranchName = yesNo(q.value(7));
                 useTenderRate = yesNo(q.value(8));
                 useFirstTenderRate = yesNo(q.value(9));
+            } else {
+                setupMissing = true;
             }
             break;
         default:
@@ -193,6 +196,9 @@ void InvoicePreview::load()
         }
     }
     q.finish();
+    // No SETUP row: the switches above stay as they were, the branch name
+    // line follows the branch.
+    if (setupMissing) printBranchName = branchSettings(m_db).printBranchName;
     m_listWhole = m_list.size() < Opening;
     m_tenderDiscount = discount;
     tenderText = m_tenderNames.value(0);
@@ -387,7 +393,7 @@ SlipSettings InvoicePreview::slipSettings()
     s.tenderDiscount = *m_tenderDiscount;
     s.compressedSlip = tillSlipCompressed;
     s.printTenderedAmount = printTenderedAmount;
-    s.printBranchName = g().PrintBranchName;
+    s.printBranchName = printBranchName;
     return s;
 }
 
@@ -395,7 +401,7 @@ ReprintOptions InvoicePreview::options() const
 {
     ReprintOptions o;
     o.applyTenderExchangeRates = useTenderRate;
-    o.workstationTill = g().TillNo;
+    o.workstationTill = session().tillNo;
     o.transNoText = transNoText;
     o.now = Clock::now();
     return o;
@@ -442,7 +448,7 @@ std::optional<QStringList> InvoicePreview::redrawPage()
 
 std::optional<QStringList> InvoicePreview::drawPage()
 {
-    const bool narrow = g().Is32ColPrinter;
+    const bool narrow = session().printers.is32Columns;
     bool numeric = false;
     const auto doc = loadChecked(QStringLiteral("Reprint Error"), numeric);
     if (numeric) {
@@ -498,7 +504,7 @@ void InvoicePreview::writeReprint(bool narrow)
         showStandardError(*r.error);
         return;
     }
-    if (!narrow && g().GraphicTillPrinter) {
+    if (!narrow && session().printers.graphicTill) {
         if (invoicePreviewHooks().PrintGraphicReprint) invoicePreviewHooks().PrintGraphicReprint(*this, *doc, m_rate);
         else notAvailable(QStringLiteral("The graphic slip copy"));
         return;
@@ -508,8 +514,9 @@ void InvoicePreview::writeReprint(bool narrow)
 
 void InvoicePreview::print()
 {
-    const Globals& gl = g();
-    const PrintPlan plan = planPrint(gl.Is80ColPrinter, gl.IsFiscalPrinter, gl.Is32ColPrinter, gl.IsRevMax, qrCode);
+    const SessionPrinters& printers = session().printers;
+    const PrintPlan plan =
+        planPrint(printers.is80Columns, branchSettings(m_db).isFiscalPrinter, printers.is32Columns, g().IsRevMax, qrCode);
     const InvoicePreviewHooks& hooks = invoicePreviewHooks();
     qrPicture = QImage();  // a picture is drawn only when this print asked for it
     if (plan.route == PrintRoute::Report) {

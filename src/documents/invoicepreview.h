@@ -179,6 +179,7 @@ public:
     bool printTenderedAmount = false;
     bool useTenderRate = false;
     bool useFirstTenderRate = false;
+    bool printBranchName = false;  // the branch's when there is no SETUP row
 
 private:
     std::optional<ReprintDocument> loadChecked(const QString& notFoundTitle, bool& numeric);

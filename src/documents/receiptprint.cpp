@@ -1,7 +1,7 @@
 #include "documents/receiptprint.h"
 
-#include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "documents/sliptext.h"
 #include "platform/rawprint.h"
@@ -34,7 +34,7 @@ void printSlipFile(const QString& path, const QString& jobName, const SlipJob& p
     try {
         QFile f(path);
         if (!f.open(QIODevice::ReadOnly)) throw AppError::fileNotFound();
-        platform::SendRawPrintJob(g().PosPrinterName, jobName, pieces(f.readAll()));
+        platform::SendRawPrintJob(session().printers.pos, jobName, pieces(f.readAll()));
     } catch (const AppError& e) {
         showStandardError(e);
     }
@@ -60,7 +60,7 @@ bool saveSlip(const SlipResult& slip, SlipFailureBox box)
 
 SlipResult writeSalesSlip(const TillDocument& doc, const SlipSettings& settings)
 {
-    const bool narrow = g().Is32ColPrinter;
+    const bool narrow = session().printers.is32Columns;
     SlipResult r = narrow ? WriteSalesINV_32Cols(doc, settings) : WriteSalesINV(doc, settings);
     saveSlip(r, narrow ? SlipFailureBox::Standard : SlipFailureBox::Plain);
     return r;
@@ -68,7 +68,7 @@ SlipResult writeSalesSlip(const TillDocument& doc, const SlipSettings& settings)
 
 SlipResult writePaymentReceipt(const TillDocument& doc, const SlipSettings& settings)
 {
-    SlipResult r = g().Is32ColPrinter ? WriteSalesReceipt_32Cols(doc, settings) : WriteSalesReceipt(doc, settings);
+    SlipResult r = session().printers.is32Columns ? WriteSalesReceipt_32Cols(doc, settings) : WriteSalesReceipt(doc, settings);
     saveSlip(r, SlipFailureBox::Standard);
     return r;
 }
@@ -113,7 +113,7 @@ void PrintReceiptFile() { printReceiptSlip(receiptFileJob); }
 
 void Re_PrintSalesINV()
 {
-    const bool narrow = g().Is32ColPrinter;
+    const bool narrow = session().printers.is32Columns;
     printReceiptSlip([narrow](const QByteArray& slipFile) { return reprintJob(slipFile, narrow); });
 }
 
@@ -124,13 +124,13 @@ void PrintRefund()
 
 void CutReceiptPaper()
 {
-    platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("Cut Receipt"), {codes::paperCut()});
+    platform::SendRawPrintJob(session().printers.pos, QStringLiteral("Cut Receipt"), {codes::paperCut()});
 }
 
 void OpenCashDrawer()
 {
     try {
-        platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("OpenDrawer"), {codes::drawerKick()});
+        platform::SendRawPrintJob(session().printers.pos, QStringLiteral("OpenDrawer"), {codes::drawerKick()});
     } catch (const AppError& e) {
         showStandardError(e);
     }

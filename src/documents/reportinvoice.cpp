@@ -13,19 +13,20 @@ namespace qm::documents {
 ReportInvoiceInputs reportInvoiceInputs(qint64 transNo, Money amountTendered, const QString& keptAccountNo, bool payment,
                                         const AccountHolder& holder, const QString& changeText, const DeliveryAddress& delivery)
 {
-    const Globals& gl = g();
+    const Session& who = session();
     ReportInvoiceInputs in;
     in.keptAccountNo = keptAccountNo;
     in.payment = payment;
     in.transNo = transNo;
-    in.operatorName = gl.UserFullName;
-    in.tillNo = gl.TillNo;
+    in.operatorName = who.user.fullName;
+    in.tillNo = who.tillNo;
     in.amountTendered = amountTendered;
     in.changeText = changeText;
     in.delivery = delivery;
     in.holder = holder;
-    in.vatRegNo = branchSettings(qm::db()).vatRegNo;
-    in.accInvCopies = gl.AccInvCopies;
+    const BranchSettings& branch = branchSettings(qm::db());
+    in.vatRegNo = branch.vatRegNo;
+    in.accInvCopies = branch.accInvCopies;
     return in;
 }
 

@@ -42,7 +42,7 @@ bool cardCopy(const StoredTransaction& t, const ReprintTender& c, const SlipSett
     const Globals& gl = g();
     ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
     OpenNonFiscalReceipt();
-    if (!gl.FiscalReceiptOpen) return false;
+    if (!FiscalReceiptOpen()) return false;
     line(QStringLiteral("Online Receipt"));
     line(s.localBranchName);
     line(cut(s.branchStreet, 36) + QLatin1Char(' ') + s.branchArea);
@@ -50,7 +50,7 @@ bool cardCopy(const StoredTransaction& t, const ReprintTender& c, const SlipSett
     line(kRule);
     line(QStringLiteral("Trans No: ") + QString::number(t.transNo));
     line(QStringLiteral("Till Operator : ") + t.operatorName);
-    line(QStringLiteral("Till Number : ") + QString::number(gl.TillNo));
+    line(QStringLiteral("Till Number : ") + QString::number(session().tillNo));
     line(slip::slipDateTime(Clock::now()));
     PrintFiscalSeparator(QStringLiteral("1"));
     CardDetails d;
@@ -85,7 +85,7 @@ bool transactionCopy(const StoredTransaction& t, const SlipSettings& s, Rate rat
     const Globals& gl = g();
     ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
     OpenNonFiscalReceipt();
-    if (!gl.FiscalReceiptOpen) return false;
+    if (!FiscalReceiptOpen()) return false;
     line(QStringLiteral("        ********COPY********"));
     line(centredEven(t.description));
     if (!s.tillSlipMessageTop.isEmpty() && s.printTillSlipMessage) line(centredDown(s.tillSlipMessageTop));

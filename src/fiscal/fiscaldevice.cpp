@@ -269,7 +269,7 @@ bool printZReport(const QStringList& lines)
     QByteArray bytes;
     for (const QString& l : lines) bytes += l.toLatin1() + "\r\n";
     for (int i = 0; i < 5; ++i) bytes += "\r\n";
-    return platform::SendRawPrintJob(g().PosPrinterName, QStringLiteral("RevMaxZReport"), {bytes, documents::codes::paperCut()});
+    return platform::SendRawPrintJob(session().printers.pos, QStringLiteral("RevMaxZReport"), {bytes, documents::codes::paperCut()});
 }
 
 const PollTiming& pollTiming() { return timing(); }

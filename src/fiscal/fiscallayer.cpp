@@ -42,20 +42,20 @@ void warnOnCode(const QString& text, const QString& title)
 // The logged-in operator's fiscal number and password ("" each without a row).
 std::pair<QString, QString> operatorCredentials()
 {
-    const auto row = db().firstRow(QStringLiteral("SELECT FISCALUSERID, FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = ?"), {g().UserId});
+    const auto row = db().firstRow(QStringLiteral("SELECT FISCALUSERID, FISCALPASSWORD FROM SYSTEMUSERS WHERE USERID = ?"), {session().user.id});
     if (!row) return {};
     return {row->value(0).toString(), row->value(1).toString()};
 }
 
 ReceiptContext receiptContext(qint64 docNo = 0)
 {
-    const Globals& gl = g();
+    const BranchIdentity& branch = session().branch;
     ReceiptContext c;
     c.docNo = docNo;
     c.vatRegNo = branchSettings(db()).vatRegNo;
-    c.branchCity = gl.BranchCity;
-    c.branchStreet = gl.BranchStreet;
-    c.versionId = gl.PrinterVersionID;
+    c.branchCity = branch.city;
+    c.branchStreet = branch.street;
+    c.versionId = g().PrinterVersionID;
     return c;
 }
 
@@ -94,6 +94,8 @@ void FiscalLayer::reset()
     m_errorCode = 0;
     m_open = Open::None;
     m_connected = false;
+    m_selected = FiscalPrinterChoice::First;
+    m_receiptOpen = false;
 }
 
 FiscalPrinterType1* FiscalLayer::type1() const
@@ -104,11 +106,6 @@ FiscalPrinterType1* FiscalLayer::type1() const
 int FiscalLayer::activeType() const
 {
     return printer1() ? g().PrinterTypeID : g().Printer2TypeID;
-}
-
-bool FiscalLayer::printer1() const
-{
-    return g().UseFirstFiscalPrinter;
 }
 
 FiscalPrinter* FiscalLayer::active(bool* validType)
@@ -141,6 +138,26 @@ int FiscalErrorCode()
     return FiscalLayer::instance().errorCode();
 }
 
+FiscalPrinterChoice SelectedFiscalPrinter()
+{
+    return FiscalLayer::instance().selected();
+}
+
+void SelectFiscalPrinter(FiscalPrinterChoice printer)
+{
+    FiscalLayer::instance().select(printer);
+}
+
+bool FiscalReceiptOpen()
+{
+    return FiscalLayer::instance().receiptOpen();
+}
+
+void SetFiscalReceiptOpen(bool open)
+{
+    FiscalLayer::instance().setReceiptOpen(open);
+}
+
 void ConnectFiscalPrinter(int port, int baud)
 {
     guarded([&] { FiscalLayer::instance().connect(port, baud); });
@@ -160,12 +177,12 @@ void OpenFiscalReceipt(bool isForex, qint64 docNo)
 {
     onDriver([&](FiscalPrinter& p) {
         const QString password = operatorCredentials().second;
-        const QString till = QString::number(g().TillNo).trimmed();
+        const QString till = QString::number(session().tillNo).trimmed();
         FiscalLayer& l = FiscalLayer::instance();
         l.setErrorCode(p.openFiscal(password, till, isForex, receiptContext(docNo)));
-        g().FiscalReceiptOpen = l.errorCode() == 0;
-        l.setOpenKind(g().FiscalReceiptOpen ? FiscalLayer::Open::Fiscal : l.openKind());
-        if (!g().FiscalReceiptOpen)
+        l.setReceiptOpen(l.errorCode() == 0);
+        l.setOpenKind(l.receiptOpen() ? FiscalLayer::Open::Fiscal : l.openKind());
+        if (!l.receiptOpen())
             msgBox(withCode(QStringLiteral("Failed to open fiscal receipt: ")), QStringLiteral("Fiscal Printer Opening Error"),
                    MsgIcon::Warning);
     });
@@ -177,9 +194,9 @@ void OpenNonFiscalReceipt()
         const auto [user, password] = operatorCredentials();
         FiscalLayer& l = FiscalLayer::instance();
         l.setErrorCode(p.openNonFiscal(user, password, receiptContext()));
-        g().FiscalReceiptOpen = l.errorCode() == 0;
-        l.setOpenKind(g().FiscalReceiptOpen ? FiscalLayer::Open::NonFiscal : l.openKind());
-        if (!g().FiscalReceiptOpen) msgBox(withCode(QStringLiteral("Failed to open non fiscal receipt: ")), kNonFiscalError, MsgIcon::Warning);
+        l.setReceiptOpen(l.errorCode() == 0);
+        l.setOpenKind(l.receiptOpen() ? FiscalLayer::Open::NonFiscal : l.openKind());
+        if (!l.receiptOpen()) msgBox(withCode(QStringLiteral("Failed to open non fiscal receipt: ")), kNonFiscalError, MsgIcon::Warning);
     });
 }
 
@@ -283,16 +300,16 @@ void PrintFiscalSeparator(const QString& separatorKind)
 
 void PrintFiscalDailyReport(const QString& reportOption, const QString& text2, const QString& text3)
 {
-    Globals& gl = g();
-    const auto onePrinter = [&](bool first, int port) {
-        gl.UseFirstFiscalPrinter = first;
+    const Globals& gl = g();
+    const auto onePrinter = [&](FiscalPrinterChoice printer, int port) {
+        SelectFiscalPrinter(printer);
         ConnectFiscalPrinter(port, gl.BaudRate);
         onDriver([&](FiscalPrinter& p) { FiscalLayer::instance().setErrorCode(p.dailyReport(reportOption, text2, text3)); });
         DisconnectFiscalPrinter();
         if (FiscalErrorCode() != 0) msgBox(withCode(QStringLiteral("Fiscal Z-X Read Error: ")));
     };
-    onePrinter(true, gl.FiscalPort);
-    if (gl.FiscalPort2 != 0 && gl.FiscalPort2 != gl.FiscalPort) onePrinter(false, gl.FiscalPort2);
+    onePrinter(FiscalPrinterChoice::First, gl.FiscalPort);
+    if (gl.FiscalPort2 != 0 && gl.FiscalPort2 != gl.FiscalPort) onePrinter(FiscalPrinterChoice::Second, gl.FiscalPort2);
 }
 
 QString GetFiscalVatCode(DbConnection& db, int16_t taxCode)
@@ -331,7 +348,7 @@ void FiscalLayer::abandon()
     }
     m_open = Open::None;
     m_connected = false;
-    g().FiscalReceiptOpen = false;
+    m_receiptOpen = false;
 }
 
 }  // namespace qm::fiscal

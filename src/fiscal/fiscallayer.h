@@ -3,16 +3,17 @@
 // document that prints on a fiscal printer goes through these, in one cycle:
 //   ConnectFiscalPrinter(FiscalPort, BaudRate);
 //   OpenFiscalReceipt(isForex, docNo) or OpenNonFiscalReceipt(); stop when the
-//     receipt did not open (g().FiscalReceiptOpen);
+//     receipt did not open (FiscalReceiptOpen());
 //   the body (texts, lines, subtotal, payment, feeds, separators);
 //   CloseFiscalReceipt() or CloseNonFiscalReceipt(), which disconnect.
-// Each operation reads the selector g().UseFirstFiscalPrinter afresh (printer
-// 1: FiscalPort and PrinterTypeID; printer 2: FiscalPort2 and
-// Printer2TypeID), keeps the driver's code in FiscalErrorCode() and shows its
-// own warning when the code is not 0; none returns a status and a failure
-// never stops the caller. A run-time error inside an operation (a text that
-// is no number where the library takes one, no driver object) shows the
-// standard error box and ends that operation only. With a driver type other
+// Each operation acts on the printer selected when it runs
+// (SelectedFiscalPrinter(): the first with FiscalPort and PrinterTypeID, the
+// second with FiscalPort2 and Printer2TypeID), keeps the driver's code in
+// FiscalErrorCode() and shows its own warning when the code is not 0; none
+// returns a status and a failure never stops the caller. A run-time error
+// inside an operation (a text that is no number where the library takes
+// one, no driver object) shows the standard error box and ends that
+// operation only. With a driver type other
 // than 1, 2 or 3 no driver call is made.
 //
 // Text arguments taken by reference are changed where the driver changes
@@ -34,6 +35,14 @@ namespace qm::fiscal {
 class FiscalPrinterType1;
 class FiscalSimulator;
 
+// The two fiscal printers a till may drive: the first takes the base
+// currency's receipts, the second those of foreign-currency tenders.
+enum class FiscalPrinterChoice { First, Second };
+constexpr FiscalPrinterChoice printerForTender(bool isForex)
+{
+    return isForex ? FiscalPrinterChoice::Second : FiscalPrinterChoice::First;
+}
+
 class FiscalLayer {
 public:
     static FiscalLayer& instance();
@@ -44,7 +53,8 @@ public:
     static LinkFactory simulatorLinks(FiscalSimulator& simulator);
     void setLinkFactory(LinkFactory factory) { m_links = std::move(factory); }
 
-    // Back to the start of the program: no driver objects, code 0.
+    // Back to the start of the program: no driver objects, code 0, no
+    // receipt open, the first printer selected.
     void reset();
 
     int errorCode() const { return m_errorCode; }
@@ -57,7 +67,11 @@ public:
     FiscalPrinter* active(bool* validType);
     // The port and type the selector names.
     int activeType() const;
-    bool printer1() const;
+    bool printer1() const { return m_selected == FiscalPrinterChoice::First; }
+    FiscalPrinterChoice selected() const { return m_selected; }
+    void select(FiscalPrinterChoice printer) { m_selected = printer; }
+    bool receiptOpen() const { return m_receiptOpen; }
+    void setReceiptOpen(bool open) { m_receiptOpen = open; }
 
     void setErrorCode(std::optional<int> code)
     {
@@ -80,12 +94,27 @@ private:
     int m_errorCode = 0;
     Open m_open = Open::None;
     bool m_connected = false;
+    FiscalPrinterChoice m_selected = FiscalPrinterChoice::First;
+    bool m_receiptOpen = false;
     int m_port = 0;
     int m_baud = 0;
 };
 
 // The last driver code; 0 = success.
 int FiscalErrorCode();
+
+// The printer the operations act on: the one the tender choice at the till
+// (printerForTender) or the daily report selected last, the first before
+// either did. Only those two and the sale's fiscal receipt (its own tender)
+// select; every other printout goes where the selection stands.
+FiscalPrinterChoice SelectedFiscalPrinter();
+void SelectFiscalPrinter(FiscalPrinterChoice printer);
+
+// Whether the last open of a receipt succeeded: true after a successful
+// open, false after a failed one or a receipt thrown away; a close leaves
+// it. The sale's fiscal receipt sets it before it starts.
+bool FiscalReceiptOpen();
+void SetFiscalReceiptOpen(bool open);
 
 void ConnectFiscalPrinter(int port, int baud);
 void DisconnectFiscalPrinter();
@@ -105,7 +134,7 @@ void CloseNonFiscalReceipt();
 void FeedFiscalPaper(const QString& lineCount);
 void PrintFiscalSeparator(const QString& separatorKind);
 // The X reading passes ("2", "", ""), the Z reading ("0", "", ""): printer 1,
-// then printer 2 when there is one; the selector is left on the last.
+// then printer 2 when there is one; the selection is left on the last.
 void PrintFiscalDailyReport(const QString& reportOption, const QString& text2, const QString& text3);
 // The fiscal tax letter of a tax code; "B" for a code without a row, "" when
 // the read fails (after the standard error box).

@@ -27,7 +27,7 @@ void cardCopy(const FiscalPayment& p, const SlipSettings& s, int copy)
     const Globals& gl = g();
     ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
     OpenNonFiscalReceipt();
-    if (gl.FiscalReceiptOpen) {
+    if (FiscalReceiptOpen()) {
         line(QStringLiteral("Account Payment Receipt"));
         if (s.printBranchName) {
             line(s.localBranchName);

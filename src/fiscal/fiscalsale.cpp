@@ -29,7 +29,7 @@ void cardSlips(const FiscalSale& sale, const SlipSettings& s)
     for (int copy = 1; copy <= 2; ++copy) {
         ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
         OpenNonFiscalReceipt();
-        if (g().FiscalReceiptOpen) {
+        if (FiscalReceiptOpen()) {
             PrintNonFiscalText(QStringLiteral("Online Receipt"));
             if (s.printBranchName) {
                 PrintNonFiscalText(s.localBranchName);
@@ -62,7 +62,6 @@ void cardSlips(const FiscalSale& sale, const SlipSettings& s)
 
 Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
 {
-    const Globals& gl = g();
     const bool account = !sale.accountNo.isEmpty();
     const QString tenderUpper = sale.tenderName.toUpper();
     const bool codOut = tenderUpper == QLatin1String("COD OUT");
@@ -229,7 +228,6 @@ Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
     if (s.printTillSlipMessage) text::printFootMessage(s.tillSlipMessage, 48, &printText);
     if (!s.compressedSlip) FeedFiscalPaper(QStringLiteral("1"));
     FeedFiscalPaper(QStringLiteral("1"));
-    Q_UNUSED(gl);
     CloseFiscalReceipt();
     return invoiceTotal;
 }
@@ -238,13 +236,15 @@ Money fiscalReceipt(const FiscalSale& sale, const SlipSettings& s, Rate rate)
 
 Money PrintFiscalSalesINV(const FiscalSale& sale, const SlipSettings& settings, Rate rate)
 {
-    Globals& gl = g();
-    gl.FiscalReceiptOpen = true;
+    const Globals& gl = g();
+    // The sale's own tender names its printer, whatever was printed last.
+    SelectFiscalPrinter(printerForTender(sale.isForex));
+    SetFiscalReceiptOpen(true);
     try {
         if (sale.card) cardSlips(sale, settings);
         ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
         OpenFiscalReceipt(sale.isForex, sale.docNo);
-        if (!gl.FiscalReceiptOpen) {
+        if (!FiscalReceiptOpen()) {
             // Nothing was registered; free the port for the next document.
             AbandonFiscalReceipt();
             return Money();

@@ -8,6 +8,7 @@
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
+#include "fiscal/fiscallayer.h"
 #include "sale/discountrules.h"
 #include "sale/splittenders.h"
 
@@ -138,7 +139,6 @@ void prefillTendered(SaleState& s, Money due, Rate rate)
 TenderChoice applyTender(SalesScreen& screen)
 {
     SaleState& s = screen.state();
-    Globals& gl = g();
     // 1, 2.
     if (!isNumeric(s.tenderExchange)) s.tenderExchange = QStringLiteral("1");
     if (*rateOf(s.tenderExchange) == Rate(1) && !s.splitTenders.isEmpty()) return TenderChoice::SplitKept;
@@ -184,7 +184,7 @@ TenderChoice applyTender(SalesScreen& screen)
     }
 
     // 8.
-    gl.UseFirstFiscalPrinter = !t.isForex;
+    fiscal::SelectFiscalPrinter(fiscal::printerForTender(t.isForex));
 
     // 9.
     if (t.exchange && *t.exchange > Rate(0)) {

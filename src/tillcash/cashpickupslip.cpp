@@ -114,7 +114,7 @@ void WriteFiscalCashPickUpSlip(const PickUpSlip& s)
     const QString one = QStringLiteral("1");
     ConnectFiscalPrinter(gl.FiscalPort, gl.BaudRate);
     OpenNonFiscalReceipt();
-    if (gl.FiscalReceiptOpen) {
+    if (FiscalReceiptOpen()) {
         const AmountLines amounts = amountLines(s, false);
         text::line(kTitle40);
         FeedFiscalPaper(one);

@@ -241,9 +241,10 @@ private Q_SLOTS:
     void printFromWindow()
     {
         invoicePreviewHooks().PrintGraphicReprint = &printGraphicReprintFor;
-        Globals& gl = g();
+        g().IsRevMax = false;
+        test::setBranchSetting(&BranchSettings::isFiscalPrinter, false);
         test::editSession([&](Session& edited) {
-            edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
+            edited.printers.is32Columns = edited.printers.is80Columns = false;
             edited.printers.graphicTill = true;
             edited.printers.forcedPaperCut = true;
         });
@@ -257,7 +258,7 @@ private Q_SLOTS:
         QCOMPARE(docs.size(), 1);
         QVERIFY(linesAsExpected(docs.first(), {"********COPY********", "Paracetamol 500mg Tabl* 7.00 VT"}, {}));
         QCOMPARE(cuts(), 0);
-        test::editSession([&](Session& edited) { edited.printers.graphicTill = gl.ForcedPaperCut = false; });
+        test::editSession([&](Session& edited) { edited.printers.graphicTill = edited.printers.forcedPaperCut = false; });
     }
 
     // A product deleted since the sale: the window's Print shows its box
@@ -265,9 +266,10 @@ private Q_SLOTS:
     void deletedProductOneBox()
     {
         invoicePreviewHooks().PrintGraphicReprint = &printGraphicReprintFor;
-        Globals& gl = g();
+        g().IsRevMax = false;
+        test::setBranchSetting(&BranchSettings::isFiscalPrinter, false);
         test::editSession([&](Session& edited) {
-            edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = false;
+            edited.printers.is32Columns = edited.printers.is80Columns = false;
             edited.printers.graphicTill = true;
         });
         db().execute("DELETE FROM PRODUCTS WHERE PRODUCTCODE = 20455");
@@ -294,9 +296,12 @@ private Q_SLOTS:
             p.qrPicture.fill(Qt::black);
             return true;
         };
-        Globals& gl = g();
-        test::editSession([&](Session& edited) { edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.PrintBranchName = false; });
-        gl.IsRevMax = gl.GraphicTillPrinter = true;
+        test::setBranchSetting(&BranchSettings::isFiscalPrinter, false);
+        test::editSession([&](Session& edited) {
+            edited.printers.is32Columns = edited.printers.is80Columns = false;
+            edited.printers.graphicTill = true;
+        });
+        g().IsRevMax = true;
         InvoicePreview p(db());
         p.transNoText = QStringLiteral("700");
         p.qrCode = QStringLiteral("FR-9");
@@ -308,7 +313,8 @@ private Q_SLOTS:
         QCOMPARE(m_recorded.at(0)->engine.pictures.size(), 1);
         QCOMPARE(m_recorded.at(0)->engine.pictures.first().rect.size(), QSizeF(30 * kDotsPerMm, 30 * kDotsPerMm));
         QCOMPARE(m_recorded.at(1)->engine.pictures.size(), 0);
-        gl.IsRevMax = gl.GraphicTillPrinter = false;
+        g().IsRevMax = false;
+        test::editSession([&](Session& edited) { edited.printers.graphicTill = false; });
     }
 };
 

@@ -99,11 +99,12 @@ private Q_SLOTS:
             reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
             ledger::schemaModule(), debtors::schemaModule(), documents::schemaModule()});
         seedTypes(db());
-        Globals& gl = g();
+        g().IsRevMax = false;
+        test::setBranchSetting(&BranchSettings::isFiscalPrinter, false);
         test::editSession([&](Session& edited) {
             edited.user.id = 2;
             edited.tillNo = 5;
-            edited.printers.is32Columns = gl.Is80ColPrinter = gl.IsFiscalPrinter = gl.IsRevMax = gl.GraphicTillPrinter = false;
+            edited.printers.is32Columns = edited.printers.is80Columns = edited.printers.graphicTill = false;
             edited.printers.pos = QStringLiteral("file:") + sinkPath();
         });
         test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
@@ -199,7 +200,8 @@ private Q_SLOTS:
         QCOMPARE(p.tenderNames(), names);
         QCOMPARE(p.tenderText, names.first());
         QCOMPARE(p.slipSettings().tenderDiscount, discount);
-        for (bool on : {p.tillSlipCompressed, p.printTenderedAmount, p.useTenderRate, p.useFirstTenderRate, g().PrintBranchName})
+        for (bool on : {p.tillSlipCompressed, p.printTenderedAmount, p.useTenderRate, p.useFirstTenderRate, p.printBranchName,
+                        p.slipSettings().printBranchName})
             QVERIFY(on);
         QCOMPARE(p.lowerBound(), nullCounter ? qint64(-101) : qint64(399));
         QCOMPARE(p.list(), (QVector<qint64>{452, 451, 450}));

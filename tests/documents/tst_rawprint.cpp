@@ -152,7 +152,7 @@ private Q_SLOTS:
         QCOMPARE(m_env->messages().texts(), (QStringList{"Receipt printer Not Ready", "Receipt printer Not Ready"}));
         QCOMPARE(m_env->messages().titles(), (QStringList{"Printing Error", "Printing Error"}));
         QCOMPARE(m_env->messages().boxes.at(0).icon, MsgIcon::Warning);
-        QVERIFY(!platform::SendRawPrintJob(g().PosPrinterName, "Labels", {"x"}, QStringLiteral("Label printer Not Ready")));
+        QVERIFY(!platform::SendRawPrintJob(session().printers.pos, "Labels", {"x"}, QStringLiteral("Label printer Not Ready")));
         QCOMPARE(m_env->messages().texts().last(), QStringLiteral("Label printer Not Ready"));
     }
 

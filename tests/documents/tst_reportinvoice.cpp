@@ -106,7 +106,6 @@ private Q_SLOTS:
     // from the program-wide ones.
     void inputsFromTheSavedDocument()
     {
-        Globals& gl = g();
         test::editSession([&](Session& edited) {
             edited.user.fullName = QStringLiteral("Tina Till");
             edited.tillNo = 4;

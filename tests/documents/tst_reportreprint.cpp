@@ -32,7 +32,6 @@ private Q_SLOTS:
         m_env = std::make_unique<test::TestEnv>(reprintfixture::modules());
         reprintfixture::seed(db());
         Workstation::setProgramFolder(m_env->folder());
-        Globals& gl = g();
         // The workstation's own values, which the copy must not take.
         test::editSession([&](Session& edited) {
             edited.tillNo = 5;

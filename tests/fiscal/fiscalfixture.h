@@ -53,7 +53,7 @@ struct FiscalFixture {
         gl.PrinterTypeID = 3;
         gl.Printer2TypeID = 2;
         gl.PrinterVersionID = 2;
-        gl.UseFirstFiscalPrinter = true;
+        fiscal::SelectFiscalPrinter(fiscal::FiscalPrinterChoice::First);
         db().execute("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, FISCALUSERID, FISCALPASSWORD) VALUES "
                      "(1, 'ANNA', 'Anna Banda', '1', '4321'), (2, 'BEN', 'Ben Phiri', '2', '123'), (3, 'SUE', 'Sue Mwale', '3', '5555')");
         db().execute("INSERT INTO TAXCODES (TAXCODE, TAXAMOUNT, TAXSTATUS, FISCALVATCODE) VALUES (1, 15, 'VT', '1'), (2, 0, 'EX', '0')");

@@ -124,7 +124,7 @@ private Q_SLOTS:
         });
         ConnectFiscalPrinter(g().FiscalPort, g().BaudRate);
         OpenFiscalReceipt(false, 77);
-        QVERIFY(g().FiscalReceiptOpen);
+        QVERIFY(FiscalReceiptOpen());
         QString empty;
         PrintFiscalText(empty);
         QCOMPARE(empty, type == 1 ? QStringLiteral(" ") : QString());
@@ -218,13 +218,13 @@ private Q_SLOTS:
     void noDriverTypeMakesNoCall()
     {
         g().PrinterTypeID = 0;
-        g().FiscalReceiptOpen = true;
+        SetFiscalReceiptOpen(true);
         ConnectFiscalPrinter(1, 9600);
         OpenFiscalReceipt(false, 0);
         PrintFiscalText(QStringLiteral("x"));
         CloseFiscalReceipt();
         QVERIFY(FiscalSimulator::shared().find(1) == nullptr);
-        QVERIFY(g().FiscalReceiptOpen);
+        QVERIFY(FiscalReceiptOpen());
         QCOMPARE(f->env.messages().texts(), QStringList());
     }
 
@@ -302,10 +302,12 @@ private Q_SLOTS:
     }
 
     // A forex tender selects printer 2 (type 2, version 2): currency 2 on the
-    // receipt, prices at the tender's rate, the payment in USD.
+    // receipt, prices at the tender's rate, the payment in USD. The sale's
+    // own tender decides, not the printer selected before it, and the
+    // selection stays on it for what the till prints next.
     void forexSaleOnPrinter2()
     {
-        g().UseFirstFiscalPrinter = false;
+        QCOMPARE(SelectedFiscalPrinter(), FiscalPrinterChoice::First);
         db().execute(QStringLiteral("UPDATE CONTROLS SET VATREGNO = ?"), {QStringLiteral("VAT-9")});
         forgetBranchSettings();
         test::editSession([&](Session& edited) {
@@ -328,6 +330,31 @@ private Q_SLOTS:
         QVERIFY(FiscalSimulator::shared().find(1) == nullptr);
         QCOMPARE(f->printer(2).fiscalReceipts, 1);
         QCOMPARE(f->printer(2).dayTotal, m("20.00"));
+        QCOMPARE(SelectedFiscalPrinter(), FiscalPrinterChoice::Second);
+
+        // The next sale is paid in the base currency: back on printer 1.
+        PrintFiscalSalesINV(cashSale(), documents::SlipSettings(), Rate(1));
+        QCOMPARE(f->printer(1).fiscalReceipts, 1);
+        QCOMPARE(f->printer(2).fiscalReceipts, 1);
+        QCOMPARE(SelectedFiscalPrinter(), FiscalPrinterChoice::First);
+    }
+
+    // Until a tender is chosen (a copy or a reading printed first in the
+    // program's run) the till prints on its first printer, the one it
+    // always has; the second may not exist.
+    void firstPrinterUntilATenderIsChosen()
+    {
+        FiscalLayer::instance().reset();
+        QCOMPARE(SelectedFiscalPrinter(), FiscalPrinterChoice::First);
+        g().Printer2TypeID = 0;
+        ConnectFiscalPrinter(g().FiscalPort, g().BaudRate);
+        OpenNonFiscalReceipt();
+        QVERIFY(FiscalReceiptOpen());
+        PrintNonFiscalText(QStringLiteral("Cash pick-up"));
+        CloseNonFiscalReceipt();
+        QCOMPARE(f->printer(1).nonFiscalReceipts, 1);
+        QVERIFY(FiscalSimulator::shared().find(2) == nullptr);
+        QCOMPARE(f->env.messages().texts(), QStringList());
     }
 
     // A run-time error part-way through the receipt ends it; the receipt is
@@ -604,12 +631,12 @@ private Q_SLOTS:
         QCOMPARE(f->printer(2).log, (QStringList{"Connect(2|9600|0|1|0|)", "PostConnect(1)", "ZReport()", "Close()"}));
         QCOMPARE(f->printer(1).zReports, 1);
         QCOMPARE(f->printer(2).zReports, 1);
-        QVERIFY(!g().UseFirstFiscalPrinter);
+        QCOMPARE(SelectedFiscalPrinter(), FiscalPrinterChoice::Second);
         g().FiscalPort2 = 1;
         PrintFiscalDailyReport(QStringLiteral("2"), QString(), QString());
         QCOMPARE(f->printer(1).xReports, 1);
         QCOMPARE(f->printer(2).xReports, 0);
-        QVERIFY(g().UseFirstFiscalPrinter);
+        QCOMPARE(SelectedFiscalPrinter(), FiscalPrinterChoice::First);
     }
 };
 

@@ -554,7 +554,6 @@ void tst_Cod::fiscalSlip()
     gl.PrinterTypeID = 2;
     gl.FiscalPort = 1;
     gl.BaudRate = 9600;
-    gl.UseFirstFiscalPrinter = true;
     fiscal::FiscalSimulator::shared().reset();
     fiscal::FiscalLayer::instance().reset();
     e.delivery(50, "Moyo", "100");

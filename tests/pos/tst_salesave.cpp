@@ -846,7 +846,6 @@ void tst_SaleSave::fiscalPrinterDocuments()
     gl.PrinterTypeID = 1;
     gl.FiscalPort = 1;
     gl.BaudRate = 9600;
-    gl.UseFirstFiscalPrinter = true;
     test::setBranchSetting(&BranchSettings::accReceiptCopies, 2);
     fiscal::FiscalSimulator::shared().reset();
     fiscal::FiscalLayer::instance().reset();

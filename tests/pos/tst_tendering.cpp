@@ -6,6 +6,7 @@
 #include "answering.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
+#include "fiscal/fiscallayer.h"
 #include "fixture.h"
 #include "sale/cheques.h"
 #include "sale/tendering.h"
@@ -195,7 +196,7 @@ private Q_SLOTS:
         QTEST(s.authorizedBy, "authorizedBy");
         QVERIFY(!s.keepTendered);
         QCOMPARE(s.tenderTranType, s.tenderIds.at(s.tenderIndex));
-        QCOMPARE(g().UseFirstFiscalPrinter, tender != kDollar);
+        QCOMPARE(fiscal::SelectedFiscalPrinter(), tender == kDollar ? fiscal::FiscalPrinterChoice::Second : fiscal::FiscalPrinterChoice::First);
     }
 
     // The rate the sale's prices and documents are expressed in.

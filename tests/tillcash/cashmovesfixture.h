@@ -61,7 +61,6 @@ struct CashMovesFixture {
         gl.FiscalPort = 1;
         gl.BaudRate = 9600;
         gl.PrinterTypeID = 3;
-        gl.UseFirstFiscalPrinter = true;
         platform::setRawPrintFolder(env.folder());
         fiscal::FiscalSimulator::shared().reset();
         fiscal::FiscalLayer::instance().reset();

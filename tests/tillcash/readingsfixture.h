@@ -75,7 +75,6 @@ struct ReadingsFixture {
         gl.FiscalPort = 1;
         gl.BaudRate = 9600;
         gl.PrinterTypeID = 3;
-        gl.UseFirstFiscalPrinter = true;
         setBranchSetting(&BranchSettings::isFiscalPrinter, false);
         editSession([&](Session& edited) { edited.printers.is32Columns = false; });
         gl.IsRevMax = false;
