@@ -457,7 +457,7 @@ private Q_SLOTS:
         QCOMPARE(s.state().tenderIndex, 0);
         QVERIFY(!s.state().tenders.isEmpty());
         QCOMPARE(s.state().tranTypes.accountSale.isEmpty(), false);
-        QVERIFY(g().MicroSaleLocked);
+        QVERIFY(branchSettings(db).microSaleLocked);
 
         db.execute("UPDATE SETUP SET PROFESSIONALCODE = ''");
         s.open();
@@ -479,7 +479,7 @@ private Q_SLOTS:
         s.open();
         QVERIFY(f.env.messages().boxes.isEmpty());
         QCOMPARE(s.state().dispensarySectionId, 1);
-        QVERIFY(g().MicroSaleLocked);
+        QVERIFY(branchSettings(f.env.db()).microSaleLocked);
         QVERIFY(s.state().scriptsAllowed);
         QCOMPARE(s.state().periodStart, Clock::today());
         QCOMPARE(documentExchangeRate(f.env.db()), Rate(1));
