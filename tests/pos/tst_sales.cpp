@@ -433,6 +433,31 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts().join("|"), QString());
     }
 
+    // The copy counts of the settings row: an empty invoice count keeps the
+    // screen shut at that step; an empty receipt count reads as none.
+    void openingCopyCounts_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<bool>("openedOn");
+        QTest::newRow("both set") << "ACCINVCOPIES = 2, ACCRECEIPTCOPIES = 3" << "" << true;
+        QTest::newRow("invoice copies empty") << "ACCINVCOPIES = NULL" << "94 Invalid use of Null" << false;
+        QTest::newRow("receipt copies empty") << "ACCRECEIPTCOPIES = NULL" << "" << true;
+    }
+    void openingCopyCounts()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, messages);
+        QFETCH(bool, openedOn);
+        SalesFixture f;
+        DbConnection& db = f.env.db();
+        db.execute("UPDATE SETUP SET PROFESSIONALCODE = '', " + update);
+        SalesScreen s;
+        s.open();
+        QCOMPARE(f.env.messages().texts().join("|"), messages);
+        QCOMPARE(s.state().scriptsAllowed, !openedOn);  // a later step of the opening
+    }
+
     void openingSettings()
     {
         SalesFixture f;
