@@ -9,6 +9,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "documents/transactiontotals.h"
 #include "transactions/documentrows.h"
@@ -113,7 +114,7 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     if (!f.tenderId) throw AppError::typeMismatch();
 
     const Money points = pointsFor(f.change + f.prefund, f.rate);
-    Globals& gl = g();
+    const Session& here = session();
     const QDateTime now = Clock::now();
     Transaction tx(db);
     if (f.change > Money()) {
@@ -156,7 +157,7 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     funded.pointsEarned = points;
     funded.pointsUsed = Money();
     funded.loyaltySent = 0;
-    funded.userId = gl.UserId;
+    funded.userId = here.user.id;
     funded.at = now;
     addLoyaltyPoints(db, funded);
     ledger::CostAmounts amounts;
@@ -164,7 +165,7 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     ledger::postTranTypeJournal(db, *tranType, amounts, now.date(),
                                 ledger::JournalRef{QStringLiteral("Loyalty Funding -"), transNo, QStringLiteral("Creditor Payment")});
     DocumentRow row;
-    row.branchNo = gl.LocalBranchNo;
+    row.branchNo = here.branch.branchNo;
     row.docNo = paymentNo;
     row.accountId = 0;
     row.productCode = 8;
@@ -178,10 +179,10 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     row.sellingPrice = Money();
     row.lineTotal = Money();
     row.accPayment = points;
-    row.tillNo = gl.TillNo;
+    row.tillNo = here.tillNo;
     row.transNo = transNo;
     row.transLineNo = 1;
-    row.userId = gl.UserId;
+    row.userId = here.user.id;
     row.timeTrans = now.date();
     row.tTime = now.time();
     writeDocumentRow(db, row);
@@ -190,7 +191,7 @@ FundingResult fundLoyaltyPointsOnce(DbConnection& db, const Funding& f)
     total.tenderType = *f.tenderId;
     total.amountTendered = f.change + f.prefund;
     total.tenderExchange = f.rate;
-    total.head = documents::DocumentHead{gl.LocalBranchNo, *tranType, 0};
+    total.head = documents::DocumentHead{here.branch.branchNo, *tranType, 0};
     documents::WriteTransactionTotal(db, total);
     tx.commit();
     msgBox(QStringLiteral("Loyalty Points Credited"), QStringLiteral("Customer Loyalty Points"), MsgIcon::Information);

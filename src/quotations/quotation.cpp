@@ -9,6 +9,7 @@
 #include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/settingsrow.h"
 #include "core/textcheck.h"
 #include "core/workstation.h"
@@ -132,8 +133,7 @@ QString QuotationCapture::sumText() const { return fmt::money(m_sum); }
 ProductSearch QuotationCapture::productLeft()
 {
     if (m_entry.product.toUpper() == m_productTextOnEntry.toUpper()) return {};
-    const Globals& gl = g();
-    if (gl.SearchByBarcode) {
+    if (branchSettings(qm::db()).searchByBarcode) {
         QString trimmed = m_entry.product;
         if (!IsBarcodeInput(trimmed)) {
             msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
@@ -261,8 +261,7 @@ bool QuotationCapture::priceCheck(DbConnection& db)
         return false;
     }
     m_entry.price = fmt::money(*price);
-    const Globals& gl = g();
-    if (*price == m_priceOnEntry || m_allowPriceChange || !gl.SeekAuthorisation) {
+    if (*price == m_priceOnEntry || m_allowPriceChange || !branchSettings(db).seekAuthorisation) {
         m_priceOnEntry = *price;
         return true;
     }
@@ -374,7 +373,7 @@ QuotationCapture::SaveResult QuotationCapture::save(DbConnection& db)
         return SaveResult::Refused;
     }
 
-    const Globals& gl = g();
+    const int userId = session().user.id;
     const QDate today = Clock::today();
     const int authorisedBy = authoriser();
     // One transaction: the number, the old lines out and the new ones in,
@@ -402,7 +401,7 @@ QuotationCapture::SaveResult QuotationCapture::save(DbConnection& db)
                                  first ? QVariant(m_header.street) : none, first ? QVariant(m_header.area) : none,
                                  first ? QVariant(m_header.city) : none, first ? QVariant(m_header.contact) : none,
                                  first ? QVariant(m_header.phone) : none, first ? QVariant(m_header.email) : none, authorisedBy,
-                                 gl.UserId, today});
+                                 userId, today});
     }
     tx.commit();
     m_quoteNo = number;

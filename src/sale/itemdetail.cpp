@@ -10,6 +10,7 @@
 #include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "sale/itementry.h"
@@ -149,7 +150,6 @@ void ItemDetail::load(DbConnection& db, const QString& productCode, const QStrin
 void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::optional<qint32> typedCode, const QString& barcode,
                              std::optional<Quantity> pack)
 {
-    Globals& gl = g();
     m_boxes = ItemDetailBoxes{};
     m_lineSellingPrice = m_linePriceB4Tax = m_lineCost = Money();
     m_taxRow = m_markupNull = false;
@@ -196,7 +196,7 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
     }
 
     // 4. The finder's warehouse.
-    if (!isNumericEntry(gl.StockLocationId)) gl.StockLocationId = QStringLiteral("1");
+    if (Globals& gl = g(); !isNumericEntry(gl.StockLocationId)) gl.StockLocationId = QStringLiteral("1");
 
     // 5. The product.
     m_boxes.productCode = shownCode;
@@ -298,7 +298,7 @@ void ItemDetail::qtyLeft()
 {
     const auto pack = boxNumber<Quantity>(m_boxes.packSize);
     const auto qty = boxNumber<Quantity>(m_boxes.qty);
-    if (pack && qty && *pack == Quantity(1) && g().MicroSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
+    if (pack && qty && *pack == Quantity(1) && branchSettings(qm::db()).microSaleLocked && *qty < Quantity(1)) m_boxes.qty = QStringLiteral("1");
     if (!qty) throw AppError::typeMismatch();
     showTotal();
 }
@@ -314,7 +314,6 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
         msgBox(QString::fromUtf8(text), QStringLiteral("Sales Error"), MsgIcon::Warning);
         return AcceptResult::Stay;
     };
-    Globals& gl = g();
     SaleState& sale = m_screen.state();
 
     if (r.step == 1) {
@@ -426,9 +425,9 @@ ItemDetail::AcceptResult ItemDetail::accept(DbConnection& db, bool fromFailedSte
 
 std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Quantity packSize, Money before, Money after)
 {
-    const Globals& gl = g();
+    const int operatorId = session().user.id;
     const AuthoriserAnswer a = askAuthoriser();
-    const bool self = gl.AuthoriseElsewhere && a.by == gl.UserId;
+    const bool self = branchSettings(db).authoriseElsewhere && a.by == operatorId;
     if (!a.authorised || self) {
         if (self) {
             msgBox(QStringLiteral("The person authorizing the return may not be the same as the till operator"),
@@ -441,7 +440,7 @@ std::optional<int> authorisePriceOverride(DbConnection& db, int productCode, Qua
     if (productCode != branchSettings(db).mixtureProdCode)
         db.execute(QStringLiteral("INSERT INTO PRICEOVERRIDES (PRODUCTCODE, PACKSIZE, SELLINGPRICE, CHANGEDTO, AUTHORIZEDBY, USERID, "
                                   "TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                   {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), a.by, gl.UserId, Clock::now()});
+                   {productCode, packSize.toVariant(), before.toVariant(), after.toVariant(), a.by, operatorId, Clock::now()});
     return a.by;
 }
 
@@ -452,7 +451,7 @@ bool ItemDetail::validatePrice(DbConnection& db)
     const auto price = boxNumber<Money>(m_boxes.price);
     if (!price) return true;
     bool keep = true;
-    if (*price != m_lineSellingPrice && !m_settings.allowPriceChangeOnPos && g().SeekAuthorisation) {
+    if (*price != m_lineSellingPrice && !m_settings.allowPriceChangeOnPos && branchSettings(db).seekAuthorisation) {
         const Quantity pack = Quantity::parse(m_boxes.packSize.trimmed()).value_or(Quantity());
         if (!authorisePriceOverride(db, toInt32(m_boxes.productCode), pack, m_lineSellingPrice, *price)) {
             m_boxes.price = fmt::plain(m_lineSellingPrice);
@@ -473,7 +472,6 @@ void ItemDetail::changeStoredPrice(DbConnection& db)
     const Money price = *boxNumber<Money>(m_boxes.price);
     if (price == m_lineSellingPrice) return;
 
-    Globals& gl = g();
     const int code = toInt32(m_boxes.productCode);
     const auto notFound = [] {
         msgBox(QStringLiteral("Product not found"), QStringLiteral("Selling price change"), MsgIcon::Information);
@@ -514,7 +512,7 @@ void ItemDetail::changeStoredPrice(DbConnection& db)
     change.packSize = pack;
     change.oldSelling = oldSelling;
     change.newSelling = roundDetail2(price);
-    change.userId = gl.UserId;
+    change.userId = session().user.id;
     change.when = Clock::now();
     stock::recordPriceChange(db, change);
     tx.commit();

@@ -83,7 +83,10 @@ void LoyaltyExchange::request(const QString& barcode)
 {
     m_pollCount = 0;
     m_barcode = barcode;
-    if (g().TillsOnline) {
+    // The answer is awaited where the request went, whatever the branch's
+    // switch says by the time it comes.
+    m_online = branchSettings(db()).tillsOnline;
+    if (m_online) {
         if (QFile::exists(answerFile()) && !QFile::remove(answerFile()))
             throw AppError(AppError::PathNotFound, QStringLiteral("The old loyalty answer cannot be deleted"));
         if (!startCompanionProgram(loyaltyCompanionProgram(), {QStringLiteral("1"), barcode}))
@@ -107,7 +110,7 @@ void LoyaltyExchange::stop()
 void LoyaltyExchange::tick()
 {
     try {
-        if (g().TillsOnline) tickOnline();
+        if (m_online) tickOnline();
         else tickRows();
     } catch (const AppError& e) {
         // A failing tick ends the wait: one box, not one a second.

@@ -94,6 +94,7 @@ private:
     QTimer* m_timer;
     int m_pollCount = 0;
     QString m_barcode;
+    bool m_online = false;  // the request went to the companion program (TillsOnline), not a request row
 };
 
 }  // namespace qm::pos

@@ -2,7 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/apperror.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "documents/carddetails.h"
 #include "documents/documentloader.h"
@@ -56,12 +56,11 @@ QVector<fiscal::FiscalSaleLine> fiscalLinesOf(const WrittenSale& sale)
 fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, const WrittenSale& sale)
 {
     const SaleState& s = screen.state();
-    const Globals& gl = g();
     fiscal::FiscalSale f;
     f.transNo = sale.transNo;
     f.docNo = sale.docNo;
     f.scriptNo = sale.lastScriptNo();
-    f.userFullName = gl.UserFullName;
+    f.userFullName = session().user.fullName;
     f.tillNo = sale.tillNo;
     f.lines = fiscalLinesOf(sale);
     f.accountNo = s.party.accountNo;
@@ -88,12 +87,11 @@ fiscal::FiscalSale fiscalSaleOf(DbConnection& db, const SalesScreen& screen, con
 fiscal::FiscalPayment fiscalPaymentOf(DbConnection& db, const SalesScreen& screen, const WrittenPayment& payment)
 {
     const SaleState& s = screen.state();
-    const Globals& gl = g();
     fiscal::FiscalPayment p;
     p.transNo = payment.transNo;
     p.docNo = payment.docNo;
-    p.userFullName = gl.UserFullName;
-    p.tillNo = gl.TillNo;
+    p.userFullName = session().user.fullName;
+    p.tillNo = session().tillNo;
     p.accountNo = s.party.accountNo;
     p.holder = debtorHolder(db, s.party.accountId);
     p.amountPaid = moneyOf(s.accAmountPaid);
@@ -121,7 +119,7 @@ fiscal::DeviceDocument deviceDocumentOf(const SalesScreen& screen, qint64 transN
     d.transNo = transNo;
     d.rate = rate;
     d.forexTender = screen.isForexTender();
-    d.branchName = g().LocalBranchName;
+    d.branchName = session().branch.name;
     d.onAccount = s.party.hasAccountOrLayby();
     d.customerName = s.party.debtorName;
     d.vatRegNo = s.party.vatRegNo;

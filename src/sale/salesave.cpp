@@ -10,6 +10,7 @@
 #include "core/documentwrite.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
@@ -223,7 +224,6 @@ Money loyaltyPointsEarned(const SaleState& s, Money percent)
 // transaction (the scripts are paid before the counters: payScripts).
 void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines, qint64 transNo, const QDateTime& now)
 {
-    const Globals& gl = g();
     // A cash-on-delivery sale opens its delivery record.
     const QString layby = s.party.laybyAccountId.trimmed();
     if (isCodOut(s) && s.party.accountNo.trimmed().isEmpty() && (layby.isEmpty() || layby == QLatin1String("0"))) {
@@ -242,7 +242,7 @@ void writeSaleLinks(DbConnection& db, const SaleState& s, const QList<SaleLine>&
         points.transNo = transNo;
         if (percent > Money()) points.pointsEarned = loyaltyPointsEarned(s, percent);
         if (claimed && *claimed > Money()) points.pointsUsed = *claimed;
-        points.userId = gl.UserId;
+        points.userId = session().user.id;
         points.at = now;
         addLoyaltyPoints(db, points);
     }
@@ -357,7 +357,7 @@ SaveRefusal suspendedAccountRefusal()
 bool confirmDebtorCredit(Money net, Money toSpend, bool classAsksAuthorisation, const std::function<bool()>& authorise)
 {
     const auto authorised = [&] {
-        if (!g().SeekAuthorisation) return true;
+        if (!branchSettings(db()).seekAuthorisation) return true;
         return authorise && authorise();
     };
     if (classAsksAuthorisation) return authorised();
@@ -374,9 +374,9 @@ namespace {
 // when the server gives the transaction up.
 WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<SaleLine>& lines)
 {
-    // Reads the program-wide values only: several tills' saves may run at
-    // once in one process (the benchmark's).
-    const Globals& gl = g();
+    // Reads the session only: several tills' saves may run at once in one
+    // process (the benchmark's).
+    const Session& here = session();
     Transaction tx(db);
     WrittenSale out;
 
@@ -488,7 +488,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     for (const TenderPart& t : tenders)
         if (!tenderNames.contains(t.tender))
             tenderNames.insert(t.tender, db.scalar(QStringLiteral("SELECT TENDERTYPE FROM TRANTYPE WHERE TRANTYPE = ?"), {t.tender}).toString());
-    out.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {gl.UserId}).toString();
+    out.userFullName = db.scalar(QStringLiteral("SELECT FULLNAME FROM SYSTEMUSERS WHERE USERID = ?"), {here.user.id}).toString();
     Rate baseRate(1);
     if (auto r = db.firstRowPrepared(db.dialect().limit(QStringLiteral("SELECT TENDEREXCHANGE FROM TRANTYPE WHERE ISDEFAULTTENDER <> 0"), 1)))
         baseRate = Rate::fromVariant(r->value(0));
@@ -555,8 +555,8 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     out.transNo = numbers.at(0);
     out.docNo = numbers.at(1);
     out.tranType = saleType;
-    out.tillNo = gl.TillNo;
-    out.userId = gl.UserId;
+    out.tillNo = here.tillNo;
+    out.userId = here.user.id;
     out.discountPercent = percent;
     out.amountTendered = money(s.tendered);
 
@@ -607,7 +607,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         const Money lineCost = l.cost.mul(l.quantity.div(l.packSize));
         const bool chequeRow = r == 0 && chequeOk;
         DocumentRow& row = rows.emplace_back();
-        row.branchNo = gl.LocalBranchNo;
+        row.branchNo = here.branch.branchNo;
         row.productCode = l.productCode;
         row.packSize = l.packSize;
         row.warehouse = l.warehouseOrMain();
@@ -635,12 +635,12 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
         row.customerId = s.party.customerId;
         row.taxCode = wholeOrNull(l.vatCode);
         row.accPayment = zero;
-        row.tillNo = gl.TillNo;
+        row.tillNo = here.tillNo;
         row.transNo = out.transNo;
         row.transLineNo = r + 1;
         row.docNo = out.docNo;
         row.baseCurrencyRate = baseRate;
-        row.userId = gl.UserId;
+        row.userId = here.user.id;
         row.timeTrans = now.date();
         row.tTime = now.time();
         row.returnId = 0;
@@ -659,7 +659,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
     const ledger::JournalRef ref{QStringLiteral("SLS-"), out.transNo, QStringLiteral("Sale")};
     const QDate today = Clock::today();
     std::optional<documents::DocumentHead> head;
-    if (!lines.isEmpty()) head = documents::DocumentHead{gl.LocalBranchNo, saleType, account.accountId};
+    if (!lines.isEmpty()) head = documents::DocumentHead{here.branch.branchNo, saleType, account.accountId};
     out.tenders = writeTenders(db, s, tenders, out.transNo, head, ref, today);
     for (WrittenTender& t : out.tenders) t.name = tenderNames.value(t.tender);
     writeSaleLinks(db, s, lines, out.transNo, now);
@@ -691,7 +691,7 @@ WrittenSale writeSaleOnce(DbConnection& db, const SaleState& s, const QList<Sale
 // One attempt at the payment, in its own transaction.
 WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
 {
-    const Globals& gl = g();
+    const Session& here = session();
     Transaction tx(db);
     WrittenPayment out;
     const bool debtor = !s.party.accountNo.trimmed().isEmpty();
@@ -757,7 +757,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     const QDateTime now = Clock::now();
     const QDate today = now.date();
     DocumentRow payment;
-    payment.branchNo = gl.LocalBranchNo;
+    payment.branchNo = here.branch.branchNo;
     payment.productCode = 2;
     payment.packSize = Quantity(1);
     payment.warehouse = 1;
@@ -774,12 +774,12 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     payment.lineTotal = Money();
     payment.accPayment = m;
     payment.forexExchangeRate = documentExchangeRate(db);
-    payment.tillNo = gl.TillNo;
+    payment.tillNo = here.tillNo;
     payment.transNo = out.transNo;
     payment.transLineNo = 1;
     payment.docNo = out.docNo;
     payment.baseCurrencyRate = baseRate;
-    payment.userId = gl.UserId;
+    payment.userId = here.user.id;
     payment.timeTrans = today;
     payment.tTime = now.time();
     writeDocumentRow(db, payment);
@@ -789,7 +789,7 @@ WrittenPayment writeAccountPaymentOnce(DbConnection& db, const SaleState& s)
     if (!s.eftResponse.isEmpty())
         prefix = documents::cardDetailsOf(db, documents::EftTexts{s.eftTenderId, s.eftRequest, s.eftResponse}).reference;
     const ledger::JournalRef ref{prefix, out.transNo, QStringLiteral("Acc Rec")};
-    writeTenders(db, s, tenders, out.transNo, documents::DocumentHead{gl.LocalBranchNo, rowType, account.accountId}, ref, today);
+    writeTenders(db, s, tenders, out.transNo, documents::DocumentHead{here.branch.branchNo, rowType, account.accountId}, ref, today);
     ledger::CostAmounts amounts;
     amounts.tendered = m;
     ledger::postTranTypeJournal(db, paymentType, amounts, today, ledger::JournalRef{prefix, out.transNo, QStringLiteral("Account Receipt")});
@@ -844,14 +844,15 @@ void printGraphicInvoice(const documents::TillDocument& doc, const documents::Sl
 DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const WrittenSale& sale)
 {
     const SaleState& s = screen.state();
-    const Globals& gl = g();
+    const BranchSettings& branch = branchSettings(db);
+    const SessionPrinters& printers = session().printers;
     DocumentInputs in;
-    in.printTaxInvoice = gl.PrintTaxInvoice;
-    in.is80ColPrinter = gl.Is80ColPrinter;
-    in.isFiscalPrinter = gl.IsFiscalPrinter;
-    in.is32ColPrinter = gl.Is32ColPrinter;
-    in.graphicTillPrinter = gl.GraphicTillPrinter;
-    in.accInvCopies = gl.AccInvCopies;
+    in.printTaxInvoice = branch.printTaxInvoice;
+    in.is80ColPrinter = printers.is80Columns;
+    in.isFiscalPrinter = branch.isFiscalPrinter;
+    in.is32ColPrinter = printers.is32Columns;
+    in.graphicTillPrinter = printers.graphicTill;
+    in.accInvCopies = branch.accInvCopies;
     in.tenderPrintCopies = s.tenderPrintCopies;
     in.accountNo = s.party.accountNo;
     in.laybyAccountId = s.party.laybyAccountId;
@@ -917,13 +918,12 @@ DocumentPlan produceDocument(DbConnection& db, SalesScreen& screen, SaleWindow& 
 // each value on a line of its own (a value cannot break a line).
 void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
 {
-    const Globals& gl = g();
     const auto line = [](QString v) { return v.remove(QLatin1Char('\r')).remove(QLatin1Char('\n')); };
     const Money percent = Money::fromVariant(db.scalar(QStringLiteral("SELECT LOYALTYPERCENT FROM CONTROLS")));
     const auto claimed = Money::parse(s.loyaltyPointsClaimed);
     const QStringList lines{QString::number(s.party.customerId), line(s.party.loyaltyBarcode), QString::number(transNo),
                             fmt::plain(loyaltyPointsEarned(s, percent)), claimed ? fmt::plain(*claimed) : QStringLiteral("0"),
-                            QString::number(gl.UserId), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
+                            QString::number(session().user.id), QLocale().toString(Clock::now(), QLocale::ShortFormat)};
     const QString path = QDir(loyaltyCompanionFolder()).filePath(QStringLiteral("QelLoyaltyRequest.txt"));
     QFile::remove(path);
     QFile f(path);
@@ -934,10 +934,10 @@ void writeLoyaltyRequest(DbConnection& db, const SaleState& s, qint64 transNo)
 // The receipt of a payment into an account, after the commit.
 void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const WrittenPayment& p)
 {
-    const Globals& gl = g();
+    const BranchSettings& branch = branchSettings(db);
     SaleState& s = screen.state();
-    if (!gl.PrintTaxInvoice) return;
-    if (gl.Is80ColPrinter) {
+    if (!branch.printTaxInvoice) return;
+    if (session().printers.is80Columns) {
         s.reportAccountNo = s.party.accountNo;
         s.reportIsReceipt = true;
         s.reportHolder = holderList(p.holder);
@@ -946,9 +946,9 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const
         ui.startReportTimer();
         return;
     }
-    if (gl.IsFiscalPrinter) {
+    if (branch.isFiscalPrinter) {
         ui.printFiscalPaymentReceipt(db, screen, p);
-        for (int c = 2; c <= gl.AccReceiptCopies; ++c) ui.printFiscalCopy(db, screen, p.transNo);
+        for (int c = 2; c <= branch.accReceiptCopies; ++c) ui.printFiscalCopy(db, screen, p.transNo);
         return;
     }
     if (auto doc = documents::loadTillDocument(db, p.transNo)) {
@@ -959,14 +959,13 @@ void produceReceipt(DbConnection& db, SalesScreen& screen, SaleWindow& ui, const
         documents::writePaymentReceipt(*doc, documents::loadSlipSettings(db));
     }
     ui.openCashDrawer();
-    for (int c = 1; c <= gl.AccReceiptCopies; ++c) ui.printSlip(c);
+    for (int c = 1; c <= branch.accReceiptCopies; ++c) ui.printSlip(c);
 }
 
 }  // namespace
 
 SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
 {
-    Globals& gl = g();
     SaleState& s = screen.state();
     SaveResult result;
     const int lineCount = screen.lineCount();
@@ -1064,7 +1063,7 @@ SaveResult ProcessSale(DbConnection& db, SalesScreen& screen, SaleWindow& ui)
         // earlier; a cash-on-delivery sale that will open a delivery record
         // goes back to its tender without an accepted address.
         s.delivery = DeliveryAddress();
-        if (gl.GetDeliveryAddress || cod) {
+        if (branchSettings(db).getDeliveryAddress || cod) {
             const std::optional<DeliveryAddress> accepted = ui.deliveryAddress();
             if (accepted) s.delivery = *accepted;
             const QString layby = s.party.laybyAccountId.trimmed();

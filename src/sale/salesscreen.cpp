@@ -126,7 +126,6 @@ QString SalesScreen::configuredPolePort()
 
 void SalesScreen::open()
 {
-    Globals& gl = g();
     SaleState& s = m_state;
     s.itemEntryReadings.reset();
     try {
@@ -158,22 +157,23 @@ void SalesScreen::open()
         readDocumentTypes(c, QStringLiteral("ACCOUNT"), s.tranTypes.accountSale, s.tranTypes.accountPayment, s.tranTypes.accountReturn);
         readDocumentTypes(c, QStringLiteral("LAYBY"), s.tranTypes.laybySale, s.tranTypes.laybyPayment, s.tranTypes.laybyReturn);
 
-        // 5. Switches of the settings row.
+        // 5. Switches of the settings row. The branch's own (delivery
+        // address, copies, tax invoice, a login for each sale, ...) are read
+        // from the branch settings where they are used; the screen still
+        // refuses to open on a copy count it cannot read.
         const SettingsRow setup = SettingsRow::setup(c);
         auto keep = [&](const char* name, bool& target) {
             if (setup.exists()) target = setup.yesNo(QLatin1String(name));
         };
-        keep("GETDELIVERYADD", gl.GetDeliveryAddress);
-        if (setup.exists()) gl.AccInvCopies = wholeColumn16(setup.value(QStringLiteral("ACCINVCOPIES")));
-        if (setup.exists()) gl.AccReceiptCopies = setup.count16(QStringLiteral("ACCRECEIPTCOPIES"));
-        keep("PRINTTAXINVOICE", gl.PrintTaxInvoice);
-        keep("GETUSERFOREACHPOSTRANS", gl.GetUserForEachPosTrans);
+        if (setup.exists()) {
+            (void)wholeColumn16(setup.value(QStringLiteral("ACCINVCOPIES")));
+            (void)setup.count16(QStringLiteral("ACCRECEIPTCOPIES"));
+        }
         keep("TILLSLIPCOMPRESSED", s.tillSlipCompressed);
         keep("USEPOLEDISPLAY", s.usePoleDisplay);
         m_pole.setEnabled(s.usePoleDisplay);
         // The branch's switches, read again as the screen opens.
         const BranchSettings& branch = refreshBranchSettings(c);
-        gl.PrintBranchName = branch.printBranchName;
         keep("PRINTTENDEREDAMOUNT", s.printTenderedAmount);
         if (setup.exists() && branch.tillTextsNull) (void)wholeColumn32(setup.value(QStringLiteral("MIXTUREPRODCODE")));
         s.dispensarySectionId = setup.exists() ? wholeColumn16(setup.value(QStringLiteral("DISPENSARYSECTIONID"))) : 1;
@@ -184,8 +184,6 @@ void SalesScreen::open()
         s.applyTenderExchangeRates = branch.priceBasedOnTenderExchangeRate;
         s.applyFirstTenderRate = branch.priceBasedOnFirstTenderExchangeRate;
         s.autoFillAmountTendered = branch.autoFillAmountTendered;
-        gl.TillsOnline = branch.tillsOnline;
-        gl.MicroSaleLocked = branch.microSaleLocked;
         s.blockAccountPayments = branch.blockAccountPayments;
         s.autoPickMedAidAccount = branch.autoPickMedAidAccount;
 
@@ -235,10 +233,12 @@ void SalesScreen::open()
         forgetAuthorisation();
         disableAccountPayment();
 
-        // 9. Printer settings.
-        gl.Is80ColPrinter = LoadPrinterSettings();
+        // 9. The printer file, checked again (a missing one is reported); the
+        // session keeps the printers its login read.
+        (void)LoadPrinterSettings();
 
         // 10. Fiscal device keys of Tillno.ini.
+        Globals& gl = g();
         gl.RevMaxLoopOnce = false;
         const fiscal::WorkstationDevice device = fiscal::readWorkstationDevice(fiscal::currentSettings());
         gl.RevMaxFilePath = device.settings.folder;
@@ -390,12 +390,12 @@ bool SalesScreen::changeQuantity(int row, Quantity quantity)
 
 std::optional<Authorisation> SalesScreen::authoriseDiscount()
 {
-    Globals& gl = g();
-    if (!gl.SeekAuthorisation) {
+    if (!branchSettings(db()).seekAuthorisation) {
         // No supervisor asked for: the operator gives the discount himself
         // (and stands as the session's last authoriser).
-        nameAuthoriser(gl.UserId, gl.UserGroupId);
-        return Authorisation{gl.UserId, gl.UserGroupId, false, false, Clock::now(), false};
+        const SessionUser& user = session().user;
+        nameAuthoriser(user.id, user.groupId);
+        return Authorisation{user.id, user.groupId, false, false, Clock::now(), false};
     }
     // The dialog, and with AuthoriseElsewhere someone other than the operator.
     return authorise(Gate::Authorisation);
@@ -478,7 +478,7 @@ void SalesScreen::selectFirstTender() { m_state.tenderIndex = m_state.tenders.is
 void SalesScreen::clearCurrentScriptSales()
 {
     try {
-        pharmacy::releaseOperatorClaims(db(), g().UserId);
+        pharmacy::releaseOperatorClaims(db(), session().user.id);
     } catch (const AppError& e) {
         showStandardErrorTwoBlanks(e);
     }
@@ -696,7 +696,7 @@ std::optional<PricePreview> SalesScreen::pricePreviewOrBox() const
 bool SalesScreen::requestPOSLogin()
 {
     if (saleServices().requestPOSLogin) return saleServices().requestPOSLogin();
-    if (!g().GetUserForEachPosTrans) return true;
+    if (!branchSettings(db()).getUserForEachPosTrans) return true;
     return openModal(kPosLoginWindow).has_value();
 }
 
@@ -711,25 +711,24 @@ std::optional<qint64> SalesScreen::lastTransNoOfOperator() const
 {
     DbConnection& c = db();
     const QVariant v = c.scalar(c.dialect().limit(QStringLiteral("SELECT TRANSNO FROM TRANSACTIONS WHERE USERID = ? ORDER BY TRANSNO DESC"), 1),
-                                {g().UserId});
+                                {session().user.id});
     if (!v.isValid() || v.isNull()) return std::nullopt;
     return v.toLongLong();
 }
 
 bool SalesScreen::reprintKey()
 {
-    Globals& gl = g();
     if (!requestPOSLogin()) return false;
-    bool browse = gl.Is80ColPrinter;
+    bool browse = session().printers.is80Columns;
     if (!browse)
         browse = !askYesNo(QStringLiteral("Print Last Invoice"), QStringLiteral("Sales"), MsgIcon::Question);
     if (browse) {
         if (passGate(Gate::PlainAuthorisation)) showWindow(documents::kInvoicePreview, WindowMode::Modal);
         return true;
     }
-    if (!gl.PrintTaxInvoice) return true;
+    if (!branchSettings(db()).printTaxInvoice) return true;
     if (!passGate(Gate::PlainAuthorisation)) return true;
-    if (gl.IsFiscalPrinter) {
+    if (branchSettings(db()).isFiscalPrinter) {
         if (const auto no = lastTransNoOfOperator()) {
             if (saleServices().printFiscalTransactionSlip) saleServices().printFiscalTransactionSlip(*no, m_state.tenderExchangeRate);
         }

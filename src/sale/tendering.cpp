@@ -115,7 +115,7 @@ void applyTenderDiscount(SalesScreen& screen, const TenderType& t)
                 tp.discountPercent = Decimal<4>();
             }
             tp.discount = discountAmount(tp.sum, tp.discountPercent);
-            s.authorizedBy = g().UserId;
+            s.authorizedBy = session().user.id;
         } else if (tp.discountPercent > Decimal<4>(0) && branchCap) {
             tp.discount = discountAmount(tp.sum, tp.discountPercent);
         } else {

@@ -672,6 +672,38 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), QStringList());
     }
 
+    // Parts of a unit of a single-unit line are the branch's call: a change
+    // of the switch saved on this workstation counts from the next quantity
+    // typed, on the sale screen already open as on the next one.
+    void microSaleSwitchFollowsTheBranch()
+    {
+        ItemFixture f;
+        f.product({12345, "", "1", "115", "10"});
+        DbConnection& db = f.env.db();
+        db.execute("UPDATE SETUP SET MicroSaleLocked = 0");
+        noteSettingsSaved();
+        SalesScreen sale;
+        sale.open();
+        f.env.messages().clear();  // the printer file this fixture leaves out
+        ItemDetail d(sale);
+        const auto typed = [&](const char* qty) {
+            d.load(db, "12345", "");
+            d.boxes().qty = QString::fromLatin1(qty);
+            d.qtyLeft();
+            return d.boxes().qty;
+        };
+        QCOMPARE(typed("0.5"), QStringLiteral("0.5"));
+        db.execute("UPDATE SETUP SET MicroSaleLocked = 1");
+        QCOMPARE(typed("0.5"), QStringLiteral("0.5"));  // not saved here: the screen keeps what it read
+        noteSettingsSaved();
+        QCOMPARE(typed("0.5"), QStringLiteral("1"));
+        QCOMPARE(typed("2"), QStringLiteral("2"));
+        db.execute("UPDATE SETUP SET MicroSaleLocked = 0");
+        noteSettingsSaved();
+        QCOMPARE(typed("0.25"), QStringLiteral("0.25"));
+        QCOMPARE(f.env.messages().texts(), QStringList());
+    }
+
     // A changed price without the stored-change switch: a supervisor
     // authorises it and the override is recorded; refused, the price goes
     // back and the cashier stays in the price box.

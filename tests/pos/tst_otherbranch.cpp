@@ -143,7 +143,7 @@ void tst_OtherBranch::connectionSettings()
 void tst_OtherBranch::branchListAndSettings()
 {
     Branches b;
-    QCOMPARE(otherBranchNames(b.env.db(), g().LocalBranchNo), (QStringList{"Bulawayo", "Gweru 50%", "Mutare"}));
+    QCOMPARE(otherBranchNames(b.env.db(), session().branch.branchNo), (QStringList{"Bulawayo", "Gweru 50%", "Mutare"}));
     // The name is compared as a value: its "%" is no wildcard.
     QCOMPARE(branchConnection(b.env.db(), QStringLiteral("Gweru 50%"))->branchNo, 3);
     QVERIFY(!branchConnection(b.env.db(), QStringLiteral("Gweru%")));

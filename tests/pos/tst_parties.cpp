@@ -135,6 +135,7 @@ private slots:
     void companionExchange();
     void companionThatCannotStart();
     void requestRowExchange();
+    void answerAwaitedWhereTheRequestWent();
     void refreshRequestRow();
 };
 
@@ -689,6 +690,33 @@ void tst_Parties::requestRowExchange()
     ex.tick();
     QCOMPARE(t.env.messages().texts(), QStringList{"Error Check Loyalty balance. Retry"});
     QCOMPARE(t.env.messages().titles(), QStringList{"Loyalty Points Error"});
+}
+
+// The branch's switch between the companion program and the request rows
+// changes while a request waits (the setup saved at another window): the
+// answer is still taken from where the request went.
+void tst_Parties::answerAwaitedWhereTheRequestWent()
+{
+    Till t;
+    Workstation::setProgramFolder(t.env.folder());
+    centraliseLoyalty(t.env.db());
+    test::setBranchSetting(&BranchSettings::tillsOnline, false);
+    t.awardPoints(0);
+    SaleParty& p = t.party();
+    p.customerId = 17;
+    p.loyaltyBarcode = QStringLiteral("600100");
+    DbConnection& d = t.env.db();
+    LoyaltyExchange ex(t.parties, nullptr, LoyaltyExchange::Timing{std::chrono::hours(1), 2});
+    ex.request(p.loyaltyBarcode);
+    test::setBranchSetting(&BranchSettings::tillsOnline, true);
+    QDir().mkpath(loyaltyCompanionFolder());
+    t.env.writeFile(QStringLiteral("Yonderlink/LoyaltyResponse.txt"), "BALANCE=999\r\n");  // not this request's answer
+    d.execute(QStringLiteral("UPDATE LOYALTYREQUESTS SET LOYALTYBALANCE = 12.5, RESPONSEREADY = 1"));
+    t.env.messages().answer(MsgAnswer::No);
+    ex.tick();
+    QVERIFY(!ex.waiting());
+    QCOMPARE(Money::parse(p.loyaltyPoints), Money::parse(QStringLiteral("12.5")));
+    QCOMPARE(d.scalar(QStringLiteral("SELECT EDISUCCESSFUL FROM LOYALTYREQUESTS")).toInt(), 1);
 }
 
 void tst_Parties::refreshRequestRow()

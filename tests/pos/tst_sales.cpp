@@ -433,6 +433,31 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts().join("|"), QString());
     }
 
+    // The copy counts of the settings row: an empty invoice count keeps the
+    // screen shut at that step; an empty receipt count reads as none.
+    void openingCopyCounts_data()
+    {
+        QTest::addColumn<QString>("update");
+        QTest::addColumn<QString>("messages");
+        QTest::addColumn<bool>("openedOn");
+        QTest::newRow("both set") << "ACCINVCOPIES = 2, ACCRECEIPTCOPIES = 3" << "" << true;
+        QTest::newRow("invoice copies empty") << "ACCINVCOPIES = NULL" << "94 Invalid use of Null" << false;
+        QTest::newRow("receipt copies empty") << "ACCRECEIPTCOPIES = NULL" << "" << true;
+    }
+    void openingCopyCounts()
+    {
+        QFETCH(QString, update);
+        QFETCH(QString, messages);
+        QFETCH(bool, openedOn);
+        SalesFixture f;
+        DbConnection& db = f.env.db();
+        db.execute("UPDATE SETUP SET PROFESSIONALCODE = '', " + update);
+        SalesScreen s;
+        s.open();
+        QCOMPARE(f.env.messages().texts().join("|"), messages);
+        QCOMPARE(s.state().scriptsAllowed, !openedOn);  // a later step of the opening
+    }
+
     void openingSettings()
     {
         SalesFixture f;
@@ -457,7 +482,7 @@ private Q_SLOTS:
         QCOMPARE(s.state().tenderIndex, 0);
         QVERIFY(!s.state().tenders.isEmpty());
         QCOMPARE(s.state().tranTypes.accountSale.isEmpty(), false);
-        QVERIFY(g().MicroSaleLocked);
+        QVERIFY(branchSettings(db).microSaleLocked);
 
         db.execute("UPDATE SETUP SET PROFESSIONALCODE = ''");
         s.open();
@@ -479,7 +504,7 @@ private Q_SLOTS:
         s.open();
         QVERIFY(f.env.messages().boxes.isEmpty());
         QCOMPARE(s.state().dispensarySectionId, 1);
-        QVERIFY(g().MicroSaleLocked);
+        QVERIFY(branchSettings(f.env.db()).microSaleLocked);
         QVERIFY(s.state().scriptsAllowed);
         QCOMPARE(s.state().periodStart, Clock::today());
         QCOMPARE(documentExchangeRate(f.env.db()), Rate(1));

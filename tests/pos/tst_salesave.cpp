@@ -224,6 +224,7 @@ private slots:
 void tst_SaleSave::cashSaleWritesTheWholeDocument()
 {
     Env e;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, false);  // the document alone, nothing printed
     // Two lines of 57.00 and 43.00 at 15 % VAT, a split pack of 101, a system code.
     QList<SaleLine> lines{shop::line(101, "57.00"), shop::line(102, "21.50", "2"), shop::line(201, "5.00", "3", "1"),
                           shop::line(10, "0.00", "1", "1", "2")};
@@ -323,6 +324,7 @@ void tst_SaleSave::tenderAndChange()
     QFETCH(QString, journal);
     QFETCH(int, account);
     Env e;
+    test::setBranchSetting(&BranchSettings::printTaxInvoice, false);
     const QList<SaleLine> lines{shop::line(101, "100.00")};
     SaleState s = shop::cashSale(lines);
     s.tenderIndex = int(s.tenders.indexOf(tender));
@@ -1414,7 +1416,7 @@ void tst_SaleSave::saleReleasesOnlyItsOwnClaims()
     db.execute(QStringLiteral("INSERT INTO SCRIPT (SCRIPTNO, SCRIPTLINENO, SELLINGPRICE, SHORTFALL, POS_AMOUNTPAID, POS_MEDAIDPAID) "
                               "VALUES (5, 1, 100, 30, 0, 0)"));
     db.execute(QStringLiteral("INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID) VALUES (5, 1, ?), (5, 0, 7), (6, 1, 7)"),
-               {g().UserId});
+               {session().user.id});
     QList<SaleLine> lines{shop::line(101, "30.00")};
     lines[0].scriptNo = 5;
     lines[0].shortfall = true;

@@ -6,6 +6,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "customers/customers.h"
 #include "customers/ui/frmcustomersearch.h"
 
@@ -72,8 +73,8 @@ void frmCashCustomer::Save()
     f.vatRegNo = box(kCustomerBoxes[8])->text();
     f.tinNo = box(kCustomerBoxes[9])->text();
     const Money initial = fmt::parseMoney(m_initPoints->text()).value_or(Money());
-    const Globals& gl = g();
-    const RecordSave r = saveCustomer(db(), f, initial, gl.LocalClientId, gl.UserId);
+    const Session& here = session();
+    const RecordSave r = saveCustomer(db(), f, initial, here.branch.clientId, here.user.id);
     if (!r.saved) {
         focusBox(r.focus);
         return;

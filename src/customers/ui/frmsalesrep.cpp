@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "customers/salespersons.h"
 #include "customers/ui/frmcustomersearch.h"
 
@@ -41,7 +42,7 @@ void frmSalesRep::Save()
     f.area = box(kRepBoxes[3])->text();
     f.city = box(kRepBoxes[4])->text();
     f.cellPhone = box(kRepBoxes[5])->text();
-    const RecordSave r = saveSalesPerson(db(), f, g().UserId);
+    const RecordSave r = saveSalesPerson(db(), f, session().user.id);
     if (!r.saved) {
         focusBox(r.focus);
         return;

@@ -2,6 +2,7 @@
 
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "sale/ui/reordermarker.h"
 
 #include <QComboBox>
@@ -51,7 +52,7 @@ frmStockEnquiryOtherBranch::frmStockEnquiryOtherBranch(QWidget* parent)
     ui::tabOrder({cboBranchName, txtProduct, m_commands->button(QStringLiteral("cmdSearch")), m_commands->button(QStringLiteral("CmdClose")),
                   dgProducts});
     ui::onFocusOut(cboBranchName, [this] { branchLeft(); });
-    cboBranchName->addItems(otherBranchNames(db(), g().LocalBranchNo));
+    cboBranchName->addItems(otherBranchNames(db(), session().branch.branchNo));
     if (cboBranchName->count() > 0) cboBranchName->setCurrentIndex(0);
 }
 

@@ -3,6 +3,7 @@
 #include "core/formats.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
 #include "debtors/chosenaccount.h"
@@ -22,7 +23,7 @@ namespace qm::pos {
 
 namespace {
 
-DbConnection& db() { return *g().DbConnection; }
+DbConnection& db() { return qm::db(); }
 
 // Grid column widths in 1/1440 inch, shown at 15 to the pixel.
 constexpr int kLineColumnTwips[QuotationLinesModel::ColumnCount] = {1000, 3120, 1195, 835, 2155, 2875, 0};
@@ -305,7 +306,7 @@ void frmQuatation::printTick()
     m_timer->stop();
     ui::runGuarded(
         [this] {
-            const QuotationReport r = quotationReport(m_printNo, g().LocalBranchName);
+            const QuotationReport r = quotationReport(m_printNo, session().branch.name);
             // A folder without the standard template prints the layout the
             // program carries.
             const ReportTemplate report = ReportTemplate::fromFileOr(r.templatePath, standardQuotationTemplate());

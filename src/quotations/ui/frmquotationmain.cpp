@@ -18,7 +18,7 @@ namespace qm::pos {
 
 namespace {
 
-DbConnection& listDb() { return *g().DbConnection; }
+DbConnection& listDb() { return qm::db(); }
 
 constexpr int kListColumnTwips[8] = {200, 1000, 1200, 3000, 3000, 2000, 1000, 1500};
 

@@ -6,6 +6,7 @@
 #include "core/gates.h"
 #include "stock/pricechangeopening.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/ui/pagedtablemodel.h"
 #include "core/ui/windowregistry.h"
 #include "core/windows.h"
@@ -171,7 +172,7 @@ void frmProdFind::remoteStock()
 {
     if (!m_busy) QApplication::setOverrideCursor(Qt::WaitCursor);
     m_busy = true;
-    m_poll->request(g().UserId, txtStockOtherBranch->text());
+    m_poll->request(session().user.id, txtStockOtherBranch->text());
     if (!m_poll->polling()) {
         QApplication::restoreOverrideCursor();
         m_busy = false;

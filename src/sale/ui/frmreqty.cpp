@@ -1,5 +1,6 @@
 #include "sale/ui/frmreqty.h"
 
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "sale/quantityrule.h"
@@ -40,7 +41,7 @@ void frmReQTY::showEvent(QShowEvent* e)
 void frmReQTY::enter()
 {
     Quantity q;
-    switch (judgeQuantity(m_qty->text(), g().MicroSaleLocked, q)) {
+    switch (judgeQuantity(m_qty->text(), branchSettings(db()).microSaleLocked, q)) {
     case QuantityVerdict::Accept:
         setResult(q);
         break;

@@ -1,5 +1,6 @@
 #include "sale/ui/frmsales.h"
 
+#include "core/branchsettings.h"
 #include "core/formats.h"
 #include "core/gates.h"
 #include "core/globals.h"
@@ -429,7 +430,7 @@ void frmSales::build()
     // The claim box: the claim held before the key is checked first.
     ui::beforeEveryKey(txtLoyaltyPointsClaimed, [this] {
         bool cut = false;
-        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(*g().DbConnection); });
+        ui::runGuarded([&] { cut = m_partyFrames->parties().claimKey(db()); });
         refresh();
         if (cut) txtLoyaltyPointsClaimed->selectAll();
     });
@@ -555,7 +556,7 @@ void frmSales::PrintCrystalInvoice()
             const auto in = documents::reportInvoiceInputs(s.reportTransNo, s.reportAmountTendered, s.reportAccountNo, s.reportIsReceipt, holder,
                                                            SalesScreen::shown(s.totals.change),
                                                            {s.delivery.surname, s.delivery.street, s.delivery.area, s.delivery.city});
-            documents::PrintCrystalInvoice(*g().DbConnection, documents::reportInvoiceFor(in), this);
+            documents::PrintCrystalInvoice(db(), documents::reportInvoiceFor(in), this);
             clsScreen();
             refresh();
         },
@@ -604,7 +605,7 @@ void frmSales::DisableAccountPayment()
     refresh();
 }
 
-bool frmSales::NeedsDebtorAuthorization() { return SaleParties::needsDebtorAuthorization(*g().DbConnection, state().party.accountId); }
+bool frmSales::NeedsDebtorAuthorization() { return SaleParties::needsDebtorAuthorization(db(), state().party.accountId); }
 
 void frmSales::LoadCashCustomer() { m_partyFrames->loadCashCustomer(); }
 
@@ -712,7 +713,7 @@ private:
 void frmSales::ProcessSale()
 {
     TillWindow till(*this);
-    const SaveResult r = pos::ProcessSale(*g().DbConnection, m_screen, till);
+    const SaveResult r = pos::ProcessSale(db(), m_screen, till);
     if (r.outcome == SaveOutcome::SaleSaved || r.outcome == SaveOutcome::PaymentRouted || r.outcome == SaveOutcome::NothingWritten) {
         QApplication::setOverrideCursor(Qt::WaitCursor);
         m_timer2->start();
@@ -872,7 +873,7 @@ void frmSales::closeEvent(QCloseEvent* e)
 
 void frmSales::codeEnter()
 {
-    const CodeEntry entry = decideCodeEntry(txtCode->text(), state().isMedAidSale, g().SearchByBarcode);
+    const CodeEntry entry = decideCodeEntry(txtCode->text(), state().isMedAidSale, branchSettings(db()).searchByBarcode);
     switch (entry.action) {
     case CodeEntry::Refused:
         return;
@@ -1019,7 +1020,7 @@ void frmSales::ProcessReturn()
         return;
     }
     TillWindow till(*this);
-    pos::ProcessReturn(*g().DbConnection, m_screen, till);
+    pos::ProcessReturn(db(), m_screen, till);
     refresh();
 }
 

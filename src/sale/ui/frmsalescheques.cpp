@@ -4,6 +4,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/messages.h"
+#include "core/session.h"
 #include "core/ui/kit.h"
 
 #include <QCheckBox>
@@ -175,7 +176,7 @@ void frmSalesCheques::save()
         msgBox(*unstorable, QStringLiteral("Cheque Details"), MsgIcon::Warning);
         return;
     }
-    setResult(saveChequeHolder(db(), e, g().UserId, Clock::today()));
+    setResult(saveChequeHolder(db(), e, session().user.id, Clock::today()));
     txtHolderID->setText(e.holderId);
     close();
 }
