@@ -3,7 +3,6 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
