@@ -1,6 +1,7 @@
 #include "reference/ui/frmsystemsetup.h"
 
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "reference/systemsetup.h"
 
@@ -155,7 +156,7 @@ void frmSystemSetup::save()
 {
     SetupForm f;
     toForm(f);
-    const auto outcome = SystemSetup::save(db(), f, g().UserId);
+    const auto outcome = SystemSetup::save(db(), f, session().user.id);
     m_texts[QStringLiteral("txtMixtureProdCode")]->setText(f.texts.value(QStringLiteral("txtMixtureProdCode")));
     m_texts[QStringLiteral("txtPasswordExpiryDays")]->setText(f.texts.value(QStringLiteral("txtPasswordExpiryDays")));
     if (outcome.result == SystemSetup::SaveResult::Invalid && !outcome.focusControl.isEmpty()) {
