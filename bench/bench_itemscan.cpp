@@ -160,7 +160,7 @@ void floorPk(DbConnection& db, std::mt19937& rng)
 void openSale(DbConnection& db, SalesScreen& sale)
 {
     sale.state().dispensarySectionId = kDispensarySection;
-    g().CurrentPosStocktakeId = 0;
+    test::setBranchSetting(&BranchSettings::posStocktakeId, 0);  // no stock-take running at the tills
     sale.state().itemEntryReadings = std::make_shared<ItemEntryReadings>(readItemEntryReadings(db));
     prepareScan(db);
 }

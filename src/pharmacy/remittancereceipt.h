@@ -38,8 +38,9 @@ QByteArray WriteSalesReceipt_32Cols(const RemittanceReceipt& r);
 
 // One copy's pieces: every line of the slip file followed by CR LF.
 QList<QByteArray> remittanceReceiptJob(const QByteArray& slipFile);
-// Sends Receipt.txt once to the session's receipt printer. A printer that cannot be opened
-// shows "Receipt printer Not Ready"; a missing slip file the standard box.
+// Sends Receipt.txt once to the session's receipt printer. A printer that
+// cannot be opened shows "Receipt printer Not Ready"; a missing slip file the
+// standard box.
 void PrintSalesINV();
 
 // After a saved remittance: with the branch's printTaxInvoice on and no
