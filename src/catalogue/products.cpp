@@ -7,7 +7,8 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
+#include "core/branchsettings.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/textcheck.h"
@@ -128,8 +129,8 @@ SaveResult Products::save(DbConnection& db, const ProductInput& in)
         msgBox(problem, QStringLiteral("Products Error"), MsgIcon::Warning);
         return SaveResult::Refused;
     }
-    if (g().AuthoriseElsewhere && !checkAuthorisation()) return SaveResult::NotAuthorised;
-    write(db, in, g().UserId);
+    if (branchSettings(db).authoriseElsewhere && !checkAuthorisation()) return SaveResult::NotAuthorised;
+    write(db, in, session().user.id);
     return SaveResult::Saved;
 }
 

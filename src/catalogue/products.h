@@ -98,11 +98,12 @@ public:
     // defaults. Throws AppError for a number out of its range.
     static std::variant<ProductInput, SaveRefusal> parse(const ProductFields& f, int departmentId);
     // The whole save: parse (a refusal shows its box), authorisation when
-    // AuthoriseElsewhere is on, then the rows. The fields are not changed.
+    // the branch's authoriseElsewhere is on, then the rows (stamped with the
+    // session's user). The fields are not changed.
     // Throws AppError on a database error; nothing is then written.
     static SaveResult save(DbConnection& db, const ProductFields& f, int departmentId,
                            std::optional<SaveRefusal>* refusal = nullptr);
-    // Authorisation when AuthoriseElsewhere is on, then the rows.
+    // Authorisation when the branch's authoriseElsewhere is on, then the rows.
     static SaveResult save(DbConnection& db, const ProductInput& in);
     // Writes the product row and, when the product has no line of the pack
     // size, a new stock line (with its stock-take line while a till stock-take

@@ -4,7 +4,6 @@
 #include "core/dbconnection.h"
 #include "core/textcheck.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -139,7 +138,7 @@ static AppError accountNumberExists(const QString& accountNo)
     return AppError(-2147217873, QStringLiteral("Account Number %1 already exists").arg(accountNo));
 }
 
-int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec)
+int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec, int userId)
 {
     if (isSystemAccountNo(rec.accountNo))
         throw AppError(5, QStringLiteral("Invalid procedure call or argument"));
@@ -158,7 +157,7 @@ int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRec
     Transaction tx(db);
     const QVariantList details{rec.classCode, rec.firstName, rec.surname, rec.idNo, rec.title, rec.street, rec.area,
                                rec.city, rec.tel, rec.email, rec.creditLimit.toVariant(), rec.linkAccountNo,
-                               rec.onHold ? 1 : 0, rec.defaultTenderType, g().UserId, Clock::today()};
+                               rec.onHold ? 1 : 0, rec.defaultTenderType, userId, Clock::today()};
     int id = 0;
     if (auto existing = findDebtorByNumber(db, rec.accountNo)) {
         id = existing->accountId;

@@ -59,8 +59,9 @@ QString validateDebtor(const QString& accountNo, const QString& classCodeText, c
 
 // Saves the account: a new one (no account of that number) gets the next id,
 // its ledger sub-account and a zero balance row; an existing one keeps its
-// number, id and sub-account. One transaction. Returns the account id.
-int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec);
+// number, id and sub-account. One transaction, stamped with the user given.
+// Returns the account id.
+int saveDebtor(DbConnection& db, const DebtorLedgerSetup& setup, const DebtorRecord& rec, int userId);
 
 // The stored CURRENT_BALANCE of the account of that number; nullopt when no
 // such account (or it has no balance row, which counts as 0).

@@ -4,7 +4,6 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
 #include "core/money.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -83,7 +82,7 @@ void normaliseClassTerms(QString& discount, QString& interest)
 }
 
 void saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
-               const QString& discount, const QString& interest)
+               const QString& discount, const QString& interest, int userId)
 {
     const auto code = wholeNumber(codeText);
     if (!code) throw AppError::typeMismatch();
@@ -101,7 +100,7 @@ void saveClass(DbConnection& db, const QString& codeText, const QString& name, c
         db.execute(QStringLiteral("INSERT INTO DEBTOR_CLASSES (CLASSCODE) VALUES (?)"), {*code});
     db.execute(QStringLiteral("UPDATE DEBTOR_CLASSES SET CLASSNAME = ?, ACCOUNTPERIODDAYS = ?, DISCOUNTPERCENT = ?, "
                               "INTERESTPERCENT = ?, USERID = ?, TIMETRANS = ? WHERE CLASSCODE = ?"),
-               {name.left(20), period, d->toVariant(), i->toVariant(), g().UserId, Clock::now(), *code});
+               {name.left(20), period, d->toVariant(), i->toVariant(), userId, Clock::now(), *code});
     tx.commit();
 }
 

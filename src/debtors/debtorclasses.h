@@ -29,10 +29,11 @@ std::optional<qint64> takeNextClassNo(DbConnection& db);
 // (rounded to a whole number, halves to even) becomes "30".
 void normaliseClassTerms(QString& discount, QString& interest);
 // Adds or changes the class of that number: the first 20 characters of the
-// name and the terms as given. A number or period that is no whole number is
-// refused (13 Type mismatch) and nothing is written.
+// name and the terms as given, stamped with the user given. A number or
+// period that is no whole number is refused (13 Type mismatch) and nothing
+// is written.
 void saveClass(DbConnection& db, const QString& codeText, const QString& name, const QString& periodText,
-               const QString& discount, const QString& interest);
+               const QString& discount, const QString& interest, int userId);
 // Deletes the class of that number; false when there is none.
 bool deleteClass(DbConnection& db, const QString& codeText);
 

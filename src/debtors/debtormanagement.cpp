@@ -7,7 +7,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/mainwindow.h"
 #include "core/workstation.h"
 #include "debtors/accountsearch.h"
@@ -69,10 +69,10 @@ void writeLog(DbConnection& db, int oldAccount, int newAccount, qint64 transNo, 
     if (deletion)
         db.execute(QStringLiteral("INSERT INTO DEBT_LOG (OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TIMETRANS, TTIME) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                   {oldAccount, newAccount, transNo, g().UserId, QDateTime(now.date(), QTime(0, 0)), now.time()});
+                   {oldAccount, newAccount, transNo, session().user.id, QDateTime(now.date(), QTime(0, 0)), now.time()});
     else
         db.execute(QStringLiteral("INSERT INTO DEBT_LOG (OLDACCOUNTID, NEWACCOUNTID, TRANSNO, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
-                   {oldAccount, newAccount, transNo, g().UserId, now});
+                   {oldAccount, newAccount, transNo, session().user.id, now});
 }
 
 void adjustBalance(DbConnection& db, int accountId, Money change)

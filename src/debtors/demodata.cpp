@@ -41,6 +41,8 @@ const DemoAccount kAccounts[] = {
 constexpr int kCurrentAssets = 2;
 constexpr int kCurrentLiabilities = 3;
 constexpr int kIncome = 1;
+// The demo is set up before anyone logs in: its rows carry no user.
+constexpr int kDemoUser = 0;
 
 ledger::SetupLine setupLine(int accountId, int costType, const char* side)
 {
@@ -112,7 +114,7 @@ void addDemoRows(DbConnection& db)
     for (const auto& [name, days, discount, interest] : classes)
         if (const auto code = takeNextClassNo(db))
             saveClass(db, QString::number(*code), QString::fromLatin1(name), QString::fromLatin1(days), QString::fromLatin1(discount),
-                      QString::fromLatin1(interest));
+                      QString::fromLatin1(interest), kDemoUser);
 
     const DebtorLedgerSetup ledger = readDebtorLedgerSetup(db);
     for (const DemoAccount& a : kAccounts) {
@@ -130,7 +132,7 @@ void addDemoRows(DbConnection& db)
         // The school is known to the accounting package: its account sales
         // wait for the export.
         if (QLatin1String(a.accountNo) == QLatin1String("ACC005")) r.linkAccountNo = QStringLiteral("DEB001");
-        saveDebtor(db, ledger, r);
+        saveDebtor(db, ledger, r, kDemoUser);
     }
     addDemoPostings(db);
     tx.commit();

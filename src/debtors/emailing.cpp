@@ -2,7 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -266,8 +266,9 @@ StatementRunResult runStatementEmails(DbConnection& db, const QString& programFo
             auto slotPath = [&comms](int slot) { return QDir(comms).filePath(QStringLiteral("Acc%1.html").arg(slot)); };
             QStringList addresses;
             int slot = 1;
-            const QString subject = g().LocalBranchName.trimmed() + QStringLiteral(" Statement");
-            const QString text = QStringLiteral("Please Open the attachment to view your ") + g().LocalBranchName + QStringLiteral(" Statement.\r");
+            const QString branchName = session().branch.name;
+            const QString subject = branchName.trimmed() + QStringLiteral(" Statement");
+            const QString text = QStringLiteral("Please Open the attachment to view your ") + branchName + QStringLiteral(" Statement.\r");
             auto sendBatch = [&](int lastSlot) {
                 for (int k = 1; k <= lastSlot; ++k) {
                     QFile f(slotPath(k));

@@ -5,7 +5,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/workstation.h"
@@ -97,7 +97,7 @@ bool smsSetUp(DbConnection& db)
 
 int queueSmsMessages(DbConnection& db, const QList<SmsRow>& rows, const std::function<void(int)>& progress)
 {
-    const Globals& gl = g();
+    const Session& who = session();
     int queued = 0;
     Transaction tx(db);
     for (int i = 0; i < rows.size(); ++i) {
@@ -105,8 +105,8 @@ int queueSmsMessages(DbConnection& db, const QList<SmsRow>& rows, const std::fun
         if (readsAsNumber(r.cellPhone)) {
             db.execute(QStringLiteral("INSERT INTO SMSTEXTINGMESSAGES (BRANCHNO, CELLPHONE, SMSMESSAGE, SMSSENT, TIMETRANS, USERID) "
                                       "VALUES (?, ?, ?, 0, ?, ?)"),
-                       {gl.LocalBranchNo, r.cellPhone.trimmed(), smsStoredText(r.message, gl.LocalBranchName), Clock::now(),
-                        gl.UserId});
+                       {who.branch.branchNo, r.cellPhone.trimmed(), smsStoredText(r.message, who.branch.name), Clock::now(),
+                        who.user.id});
             ++queued;
         }
         if (progress) progress(int((i + 1) * 100 / rows.size()));

@@ -6,7 +6,7 @@
 #include "core/apperror.h"
 #include "core/dbconnection.h"
 #include "core/formats.h"
-#include "core/globals.h"
+#include "core/session.h"
 
 #include <QDateTime>
 #include <QFile>
@@ -79,7 +79,7 @@ QString statementAmountCell(Money amount, int width, int cap)
 void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord& debtor, Money opening,
                         const QDate& cutoff, const QDate& start, const QDate& end, const QString& message)
 {
-    const Globals& gl = g();
+    const BranchIdentity& branch = session().branch;
     const QVariant accountId = debtor.value(QStringLiteral("ACCOUNTID"));
     QSqlQuery q = db.exec(QStringLiteral(
                               "SELECT T.TIMETRANS, T.TRANSNO, P.PRODUCTNAME, TT.CATEGORYID, T.LINETOTAL, T.DISCOUNTAMOUNT, "
@@ -100,7 +100,7 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
     line(QStringLiteral("<HTML>"));
     line(QStringLiteral("<HEAD><TITLE></TITLE></HEAD>"));
     line(QStringLiteral("<BODY>"));
-    line(QStringLiteral("<PRE>") + nbsp(20) + statementHtmlText(gl.LocalBranchName) + QStringLiteral("&nbsp;Statement</PRE><PRE></PRE>"));
+    line(QStringLiteral("<PRE>") + nbsp(20) + statementHtmlText(branch.name) + QStringLiteral("&nbsp;Statement</PRE><PRE></PRE>"));
     line(QStringLiteral("<PRE>&nbsp;</PRE><PRE></PRE>"));
     line(QStringLiteral("<PRE><SPAN></SPAN>ACCOUNT NUMBER:") + nbsp(5) + statementHtmlText(accountId.toString())
          + QStringLiteral("</PRE><PRE></PRE>"));
@@ -113,12 +113,12 @@ void WriteStatementFile(DbConnection& db, const QString& path, const QSqlRecord&
     const QVariant first = debtor.value(QStringLiteral("FIRSTNAME"));
     const QString name = first.isNull() ? QString() : title + QLatin1Char(' ') + first.toString().trimmed().left(1) + QLatin1Char(' ') + surname;
     line(QStringLiteral("<PRE>") + statementHtmlText(name) + nbsp(50 - int(title.size() + surname.size() + 3))
-         + statementHtmlText(gl.BranchStreet.trimmed()) + QStringLiteral("</PRE><PRE></PRE>"));
+         + statementHtmlText(branch.street.trimmed()) + QStringLiteral("</PRE><PRE></PRE>"));
     const QString street = requiredText(debtor.value(QStringLiteral("STREET"))).trimmed();
-    line(QStringLiteral("<PRE>") + statementHtmlText(street) + nbsp(50 - int(street.size())) + statementHtmlText(gl.BranchArea.trimmed())
+    line(QStringLiteral("<PRE>") + statementHtmlText(street) + nbsp(50 - int(street.size())) + statementHtmlText(branch.area.trimmed())
          + QStringLiteral("</PRE><PRE></PRE>"));
     const QString area = requiredText(debtor.value(QStringLiteral("AREA"))).trimmed();
-    line(QStringLiteral("<PRE>") + statementHtmlText(area) + nbsp(50 - int(area.size())) + statementHtmlText(gl.BranchCity.trimmed())
+    line(QStringLiteral("<PRE>") + statementHtmlText(area) + nbsp(50 - int(area.size())) + statementHtmlText(branch.city.trimmed())
          + QStringLiteral("</PRE><PRE></PRE>"));
     line(QStringLiteral("<PRE>") + statementHtmlText(debtor.value(QStringLiteral("CITY")).toString().trimmed())
          + QStringLiteral("</PRE><PRE></PRE>"));

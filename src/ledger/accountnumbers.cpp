@@ -2,7 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 
@@ -18,7 +18,7 @@ void SplitGLAccountNo(bool hasBranch, const QString& text, QString& mainNo, QStr
     if (sep.isNull()) {
         mainNo = QStringLiteral("0");
         subNo = QStringLiteral("0");
-        branchNo = g().LocalBranchNo;
+        branchNo = session().branch.branchNo;
         return;
     }
     QString rest = text;
@@ -27,7 +27,7 @@ void SplitGLAccountNo(bool hasBranch, const QString& text, QString& mainNo, QStr
         branchNo = text.left(at);
         rest = text.mid(at + 1);
     } else {
-        branchNo = g().LocalBranchNo;
+        branchNo = session().branch.branchNo;
     }
     const int at = rest.indexOf(sep);
     if (at >= 0) {
@@ -38,7 +38,7 @@ void SplitGLAccountNo(bool hasBranch, const QString& text, QString& mainNo, QStr
         const int first = text.indexOf(sep);
         mainNo = text.left(first);
         subNo = text.mid(first + 1);
-        branchNo = g().LocalBranchNo;
+        branchNo = session().branch.branchNo;
     }
 }
 
@@ -50,7 +50,7 @@ void SplitLedgerAccountNo(const QString& text, QString& accountNo, QString& bran
         branchNo = text.left(at);
         accountNo = text.mid(at + 1);
     } else {
-        branchNo = g().LocalBranchNo;
+        branchNo = session().branch.branchNo;
         accountNo = text.trimmed();
     }
 }

@@ -18,7 +18,7 @@ class DbConnection;
 namespace qm::ledger {
 
 // Splits a ledger account text into main, sub and branch (the branch defaults
-// to LocalBranchNo). Without a separator main and sub are "0".
+// to the session's branch). Without a separator main and sub are "0".
 void SplitGLAccountNo(bool hasBranch, const QString& text, QString& mainNo, QString& subNo, QString& branchNo);
 // Splits a debtor or creditor account text into account number and branch.
 void SplitLedgerAccountNo(const QString& text, QString& accountNo, QString& branchNo);

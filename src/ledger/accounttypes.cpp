@@ -1,11 +1,11 @@
 #include "ledger/accounttypes.h"
 
 #include "core/dbconnection.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "core/textcheck.h"
+#include "ledger/postingengine.h"
 
 #include <QSqlQuery>
 
@@ -57,11 +57,11 @@ TypeField saveAccountType(DbConnection& db, const QString& id, const QString& na
     if (db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTTYPES WHERE ACCOUNTYPEID = ?"), {typeId}))
         db.execute(QStringLiteral("UPDATE ACC_ACCOUNTTYPES SET TYPENAME = ?, REPORTINGORDER = ?, USERID = ?, TIMETRANS = ? "
                                   "WHERE ACCOUNTYPEID = ?"),
-                   {name, reportingOrder, g().UserId, now, typeId});
+                   {name, reportingOrder, postingUserId(), now, typeId});
     else
         db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTTYPES (ACCOUNTYPEID, TYPENAME, REPORTINGORDER, USERID, TIMETRANS) "
                                   "VALUES (?, ?, ?, ?, ?)"),
-                   {typeId, name, reportingOrder, g().UserId, now});
+                   {typeId, name, reportingOrder, postingUserId(), now});
     tx.commit();
     return TypeField::None;
 }

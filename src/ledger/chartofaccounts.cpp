@@ -2,7 +2,6 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
@@ -47,14 +46,14 @@ int insertAccount(DbConnection& db, const QString& mainNo, const QString& subNo,
             if (cashBook)
                 db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
                                           "ACCOUNTNAME, ISCASHACC, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?)"),
-                           {id, mainNo, subNo, typeId, name, *cashBook ? 1 : 0, g().UserId, now});
+                           {id, mainNo, subNo, typeId, name, *cashBook ? 1 : 0, postingUserId(), now});
             else
                 db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTYPEID, "
                                           "ACCOUNTNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?)"),
-                           {id, mainNo, subNo, typeId, name, g().UserId, now});
+                           {id, mainNo, subNo, typeId, name, postingUserId(), now});
             db.execute(QStringLiteral("INSERT INTO ACC_ACCOUNTBALS (ACCOUNTID, OPENINGBALANCE_DR, OPENINGBALANCE_CR, USERID, "
                                       "TIMETRANS) VALUES (?, 0, 0, ?, ?)"),
-                       {id, g().UserId, now.date()});
+                       {id, postingUserId(), now.date()});
             sp.release();
             tx.commit();
             return id;
@@ -187,7 +186,7 @@ SaveOutcome SaveAccount(DbConnection& db, const AccountForm& f)
     if (db.exists(QStringLiteral("SELECT 1 FROM ACC_ACCOUNTNAMES WHERE ACCOUNTID = ?"), {id})) {
         db.execute(QStringLiteral("UPDATE ACC_ACCOUNTNAMES SET MAINACCOUNTNO = ?, SUBACCOUNTNO = ?, ACCOUNTYPEID = ?, ACCOUNTNAME = ?, "
                                   "ISCASHACC = ?, USERID = ?, TIMETRANS = ? WHERE ACCOUNTID = ?"),
-                   {mainNo, subNo, typeId, f.name, f.cashBook ? 1 : 0, g().UserId, now, id});
+                   {mainNo, subNo, typeId, f.name, f.cashBook ? 1 : 0, postingUserId(), now, id});
     } else {
         id = insertAccount(db, mainNo, subNo, typeId, f.name, f.cashBook);
     }

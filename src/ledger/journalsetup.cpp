@@ -1,11 +1,11 @@
 #include "ledger/journalsetup.h"
 
 #include "core/dbconnection.h"
-#include "core/globals.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
 #include "ledger/accountnumbers.h"
+#include "ledger/postingengine.h"
 
 #include <QSqlQuery>
 
@@ -60,7 +60,7 @@ void saveTranTypeSetup(DbConnection& db, int tranType, const QVector<SetupLine>&
     for (const SetupLine& l : lines)
         db.execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP (TRANTYPE, ACCOUNTID, COSTTYPEID, JOURNALSIDE, USERID, TIMETRANS) "
                                   "VALUES (?, ?, ?, ?, ?, ?)"),
-                   {tranType, l.accountId, l.costTypeId, l.side, g().UserId, today});
+                   {tranType, l.accountId, l.costTypeId, l.side, postingUserId(), today});
     tx.commit();
 }
 
@@ -73,7 +73,7 @@ void saveTenderSetup(DbConnection& db, int tenderType, const QVector<SetupLine>&
     for (const SetupLine& l : lines)
         db.execute(QStringLiteral("INSERT INTO ACC_JOURNALSETUP_TENDERS (TENDERTYPE, ACCOUNTID, JOURNALSIDE, USERID, TIMETRANS) "
                                   "VALUES (?, ?, ?, ?, ?)"),
-                   {tenderType, l.accountId, l.side, g().UserId, today});
+                   {tenderType, l.accountId, l.side, postingUserId(), today});
     tx.commit();
 }
 

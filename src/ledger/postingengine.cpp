@@ -3,7 +3,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -76,9 +76,9 @@ std::optional<Money> CostAmounts::forCostType(int costType) const
     }
 }
 
-int localBranchNumber() { return toInt16(g().LocalBranchNo); }
+int localBranchNumber() { return toInt16(session().branch.branchNo); }
 
-int postingUserId() { return g().UserId; }
+int postingUserId() { return hasSession() ? session().user.id : 0; }
 
 Money baseAtRate(Money amount, Rate rate)
 {
@@ -92,7 +92,7 @@ void WriteGLTransactions(DbConnection& db, const QVector<GLRow>& rows)
     if (rows.isEmpty()) return;
     Transaction tx(db);
     const QDateTime now = Clock::now();
-    const int user = g().UserId;
+    const int user = postingUserId();
     for (int start = 0; start < rows.size(); start += kRowsPerInsert) {
         const int n = qMin(kRowsPerInsert, int(rows.size()) - start);
         QVariantList binds;
@@ -306,7 +306,7 @@ void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, 
     row.sellingPrice = Money();
     row.lineTotal = Money();
     row.accPayment = debit + credit;
-    row.userId = g().UserId;
+    row.userId = postingUserId();
     row.timeTrans = now.date();
     row.tTime = now.time();
     pos::writeDocumentRow(db, row);

@@ -91,7 +91,7 @@ struct JournalRef {
     QString details;
     // The branch its rows carry: the document's own when it names one (a
     // document written before anyone logged in, as the demo's are), else
-    // LocalBranchNo.
+    // the session's branch.
     std::optional<int> branchNo = std::nullopt;
     QString ref() const { return prefix + QString::number(transNo); }
 };
@@ -102,7 +102,7 @@ struct PostedJournal {
     int lineNo = 0;
 };
 
-// Inserts one ledger row with exactly these values, the operator (UserId) and
+// Inserts one ledger row with exactly these values, the operator (postingUserId) and
 // the time of the insert.
 void WriteGLTransaction(DbConnection& db, const GLRow& row);
 // The same for several rows in one statement (one journal's rows).
@@ -158,9 +158,10 @@ void WriteLedgerJournalTransaction(DbConnection& db, const QString& ledgerKind, 
                                    qint64 transNo, const QDate& effectiveDate, int periodId, qint64 accountOrSupplier,
                                    const QString& comment, const QString& reference, Money debit, Money credit);
 
-// LocalBranchNo as the 16-bit number the ledger rows carry.
+// The session's branch as the 16-bit number the ledger rows carry.
 int localBranchNumber();
-// The operator the ledger rows carry as USERID (UserId).
+// The operator the ledger rows carry as USERID: the session's user, 0
+// before a login (the demo set-up writes its rows as nobody).
 int postingUserId();
 
 // An amount in a tender's currency brought to the base currency: amount /

@@ -2,7 +2,7 @@
 
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/rowreader.h"
 #include "core/settingsrow.h"
@@ -572,7 +572,7 @@ ClaimRunResult ExportClaims(DbConnection& db, const ClaimRunInput& in, const Cla
     header << trailerRecord(QStringLiteral("HTL"), toCents(total), claims);
     detail << trailerRecord(QStringLiteral("DTL"), toCents(total), claims);
     db.execute(QStringLiteral("INSERT INTO EDICLAIMS (FILENO, MEDICALAIDID, RECORDS, AMOUNTCLAIMED, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?)"),
-               {fileNo, in.societyCode, claims, total.toVariant(), g().UserId, in.runDate});
+               {fileNo, in.societyCode, claims, total.toVariant(), session().user.id, in.runDate});
 
     PendingFiles files;
     files.add(result.headerFile, fileBytes(header));

@@ -1,7 +1,8 @@
 #include "pharmacy/remittancereceipt.h"
 
 #include "core/apperror.h"
-#include "core/globals.h"
+#include "core/branchsettings.h"
+#include "core/session.h"
 #include "documents/receiptprint.h"
 #include "documents/sliptext.h"
 
@@ -95,14 +96,15 @@ QList<QByteArray> remittanceReceiptJob(const QByteArray& slipFile)
 
 void PrintSalesINV() { documents::printSlipFile(documents::receiptFilePath(), QStringLiteral("Receipt"), remittanceReceiptJob); }
 
-void printRemittanceReceipt(const RemittanceReceipt& r)
+void printRemittanceReceipt(DbConnection& db, const RemittanceReceipt& r)
 {
-    const Globals& gl = g();
-    if (!gl.PrintTaxInvoice || gl.IsFiscalPrinter) return;
+    const BranchSettings& settings = branchSettings(db);
+    if (!settings.printTaxInvoice || settings.isFiscalPrinter) return;
+    const int copies = settings.accReceiptCopies;
     documents::SlipResult slip;
-    slip.bytes = gl.Is32ColPrinter ? WriteSalesReceipt_32Cols(r) : WriteSalesReceipt(r);
+    slip.bytes = session().printers.is32Columns ? WriteSalesReceipt_32Cols(r) : WriteSalesReceipt(r);
     documents::saveSlip(slip, documents::SlipFailureBox::Standard);
-    for (int copy = 1; copy <= gl.AccReceiptCopies; ++copy) PrintSalesINV();
+    for (int copy = 1; copy <= copies; ++copy) PrintSalesINV();
 }
 
 }  // namespace qm::pharmacy

@@ -14,6 +14,10 @@
 #include <QList>
 #include <QString>
 
+namespace qm {
+class DbConnection;
+}
+
 namespace qm::pharmacy {
 
 struct RemittanceReceipt {
@@ -34,12 +38,14 @@ QByteArray WriteSalesReceipt_32Cols(const RemittanceReceipt& r);
 
 // One copy's pieces: every line of the slip file followed by CR LF.
 QList<QByteArray> remittanceReceiptJob(const QByteArray& slipFile);
-// Sends Receipt.txt once to PosPrinterName. A printer that cannot be opened
-// shows "Receipt printer Not Ready"; a missing slip file the standard box.
+// Sends Receipt.txt once to the session's receipt printer. A printer that
+// cannot be opened shows "Receipt printer Not Ready"; a missing slip file the
+// standard box.
 void PrintSalesINV();
 
-// After a saved remittance: with PrintTaxInvoice on and no fiscal printer,
-// the receipt at the workstation's width, then AccReceiptCopies copies.
-void printRemittanceReceipt(const RemittanceReceipt& r);
+// After a saved remittance: with the branch's printTaxInvoice on and no
+// fiscal printer, the receipt at the session printer's width, then
+// accReceiptCopies copies.
+void printRemittanceReceipt(DbConnection& db, const RemittanceReceipt& r);
 
 }  // namespace qm::pharmacy

@@ -10,6 +10,7 @@
 #include "core/gates.h"
 #include "core/globals.h"
 #include "core/lookups.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/textcheck.h"
 #include "core/valueconv.h"
@@ -73,7 +74,7 @@ Money remittanceBaseTotal(const QList<RemittanceLine>& lines)
 RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceForm& form, const RemittanceSaveHooks& hooks)
 {
     using namespace remittancesave;
-    Globals& gl = g();
+    const Session who = session();
 
     // Checks: nothing is written until every one has passed.
     if (form.surname.isEmpty() || form.accountNo.isEmpty()) return refused(QStringLiteral("Select the debtor's account"));
@@ -178,7 +179,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
             const RemittanceLine& l = form.lines.at(row);
             const Money baseAward = ledger::baseAtRate(l.awarded, l.rate);
             pos::DocumentRow line;
-            line.branchNo = gl.LocalBranchNo;
+            line.branchNo = who.branch.branchNo;
             line.productCode = kDebtorPaymentCode;
             line.packSize = Quantity(1);
             line.tranType = payType;
@@ -193,14 +194,14 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
             line.lineTotal = Money();
             line.accPayment = baseAward;
             line.forexExchangeRate = documentExchangeRate(db);
-            line.tillNo = gl.TillNo;
+            line.tillNo = who.tillNo;
             line.transNo = saved.transNo;
             line.transLineNo = row + 1;
             line.scriptNo = l.scriptNo;
             line.docNo = saved.docNo;
             line.comment = reference;
             line.baseCurrencyRate = baseRate;
-            line.userId = gl.UserId;
+            line.userId = who.user.id;
             line.timeTrans = today;
             line.tTime = now.time();
             pos::writeDocumentRow(db, line);
@@ -211,7 +212,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         total.tenderType = tender->tranType;
         total.amountTendered = saved.tendered;
         total.tenderExchange = tender->rate;
-        total.head = documents::DocumentHead{gl.LocalBranchNo, payType, accountId};  // as the lines above have it
+        total.head = documents::DocumentHead{who.branch.branchNo, payType, accountId};  // as the lines above have it
         documents::WriteTransactionTotal(db, total);
 
         ledger::CostAmounts amounts;
@@ -236,8 +237,8 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
     runAfterSave(QStringLiteral("Remittance payment %1").arg(out.transNo), [&] {
         RemittanceReceipt receipt;
         receipt.slip = documents::loadSlipSettings(db);
-        receipt.userFullName = gl.UserFullName;
-        receipt.tillNo = gl.TillNo;
+        receipt.userFullName = who.user.fullName;
+        receipt.tillNo = who.tillNo;
         receipt.printedAt = Clock::now();
         receipt.amountPaid = out.baseTotal;
         receipt.accountNo = form.accountNo;
@@ -245,7 +246,7 @@ RemittanceSaveResult SaveRemittancePayments(DbConnection& db, const RemittanceFo
         receipt.reference = form.reference;
         receipt.tenderName = form.tenderName;
         receipt.transNo = out.transNo;
-        printRemittanceReceipt(receipt);
+        printRemittanceReceipt(db, receipt);
     });
     return {RemittanceSaveStatus::Saved, out};
 }

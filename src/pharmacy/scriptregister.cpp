@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/gates.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 #include "sale/salesscreen.h"
@@ -25,7 +26,7 @@ ClaimResult AddScriptToSale(DbConnection& db, int scriptNo, bool shortfall)
     try {
         try {
             db.execute(QStringLiteral("INSERT INTO SCRIPTSALESCURRENT (SCRIPTNO, ISSHORTFALL, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                       {scriptNo, shortfall ? 1 : 0, g().UserId, Clock::today()});
+                       {scriptNo, shortfall ? 1 : 0, session().user.id, Clock::today()});
             return ClaimResult::Claimed;
         } catch (const AppError& e) {
             if (!isKeyConflict(e)) throw;
@@ -56,7 +57,7 @@ void ResetScriptsInSale(DbConnection& db, int scriptNo)
             return;
         }
         if (!askYesNo(QStringLiteral("Do you want to reset scripts of all users"), QStringLiteral("Reset Rx"), MsgIcon::Question, true)) {
-            db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE USERID = ?"), {g().UserId});
+            db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT WHERE USERID = ?"), {session().user.id});
             return;
         }
         if (checkAuthorisation()) db.execute(QStringLiteral("DELETE FROM SCRIPTSALESCURRENT"));
@@ -69,7 +70,7 @@ void installScriptSaleServices()
 {
     pos::saleServices().resetScriptsInSale = [](int scriptNo) { ResetScriptsInSale(db(), scriptNo); };
     pos::saleServices().releaseScriptClaim = [](DbConnection& c, int scriptNo, bool shortfall) {
-        releaseScriptClaim(c, scriptNo, shortfall, g().UserId);
+        releaseScriptClaim(c, scriptNo, shortfall, session().user.id);
     };
 }
 

@@ -124,7 +124,7 @@ void addDemoRows(DbConnection& db)
     const CreditorAccountSettings creditors = Suppliers::creditorSettings(db).value_or(CreditorAccountSettings{});
     QList<int> supplierCodes;
     for (SupplierFields s : kSuppliers) {
-        Suppliers::add(db, s, creditors);
+        Suppliers::add(db, s, creditors, 0);  // set up before anyone logs in
         supplierCodes << s.code.toInt();
     }
 

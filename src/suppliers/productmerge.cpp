@@ -5,7 +5,7 @@
 #include "catalogue/stockledger.h"
 #include "core/apperror.h"
 #include "core/dbconnection.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "core/workstation.h"
@@ -76,7 +76,7 @@ void moveStock(DbConnection& db, const Line& src, const Line& dst, int templateW
         m.kind = MovementKind::ProductMerge;
         m.ifMissing = MissingLine::Create;
         m.created = like;
-        m.stamp = StockStamp{g().UserId, Clock::today()};
+        m.stamp = StockStamp{session().user.id, Clock::today()};
         moves.append(m);
     }
     postStock(db, moves);

@@ -5,7 +5,7 @@
 #include "core/dbconnection.h"
 #include "core/upsert.h"
 #include "core/textcheck.h"
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/money.h"
 #include "core/settingsrow.h"
@@ -39,11 +39,11 @@ int nextCode(DbConnection& db)
     return int(next);
 }
 
-void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierFields& f)
+void insertSupplier(DbConnection& db, int code, int glAccountId, const SupplierFields& f, int userId)
 {
     db.execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, GLACCOUNTID, SUPPLIERNAME, SUPPLIERSTREET, SUPPLIERAREA, "
                               "SUPPLIERTOWN, TELEPHONE, LINKACCOUNTNO, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, g().UserId, Clock::today()});
+               {code, glAccountId, f.name, f.street, f.area, f.city, f.phone, f.linkAccountNo, userId, Clock::today()});
 }
 
 }  // namespace
@@ -108,7 +108,7 @@ int Suppliers::CreateCreditorGLAccount(DbConnection& db, const CreditorAccountSe
     return id;
 }
 
-void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings)
+void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSettings& settings, int userId)
 {
     Transaction tx(db);
     const int glAccountId = CreateCreditorGLAccount(db, settings, f.name);
@@ -117,11 +117,11 @@ void Suppliers::add(DbConnection& db, SupplierFields& f, const CreditorAccountSe
         // A chosen supplier that another workstation deleted meanwhile comes
         // back under its own code.
         code = toInt32(f.code);
-        insertSupplier(db, code, glAccountId, f);
+        insertSupplier(db, code, glAccountId, f, userId);
     } else {
         // Another workstation may take the code between our read and our
         // insert: the highest code is then read again.
-        code = insertUnderNextNumber(db, [&] { return nextCode(db); }, [&](int c) { insertSupplier(db, c, glAccountId, f); },
+        code = insertUnderNextNumber(db, [&] { return nextCode(db); }, [&](int c) { insertSupplier(db, c, glAccountId, f, userId); },
                                      kCodeAttempts);
     }
     if (!db.exists(QStringLiteral("SELECT 1 FROM CREDITOR_BALS WHERE SUPPLIERCODE = ?"), {code}))
@@ -153,14 +153,14 @@ Suppliers::SaveResult Suppliers::save(DbConnection& db, SupplierFields& f, const
         // The code and the ledger account stay; the account keeps its name.
         db.execute(QStringLiteral("UPDATE SUPPLIERS SET SUPPLIERNAME = ?, SUPPLIERSTREET = ?, SUPPLIERAREA = ?, SUPPLIERTOWN = ?, "
                                   "LINKACCOUNTNO = ?, TELEPHONE = ?, USERID = ?, TIMETRANS = ? WHERE SUPPLIERCODE = ?"),
-                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, g().UserId, Clock::today(), toInt32(f.code)});
+                   {f.name, f.street, f.area, f.city, f.linkAccountNo, f.phone, session().user.id, Clock::today(), toInt32(f.code)});
         tx.commit();
         msgBox(QStringLiteral("Supplier Updated"), kTitle, MsgIcon::Information);
         return SaveResult::Updated;
     }
 
     SupplierFields created = f;
-    add(db, created, settings);
+    add(db, created, settings, session().user.id);
     tx.commit();
     f.code = created.code;
     msgBox(QStringLiteral("New Supplier Created"), kTitle, MsgIcon::Information);

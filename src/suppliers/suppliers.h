@@ -73,8 +73,9 @@ public:
     static SaveResult save(DbConnection& db, SupplierFields& fields, const CreditorAccountSettings& settings);
     // The new supplier of a save, without its message: the ledger sub-account,
     // the supplier under a free code (or its own, when fields.code holds one)
-    // and its balance row. Joins the caller's transaction.
-    static void add(DbConnection& db, SupplierFields& fields, const CreditorAccountSettings& settings);
+    // and its balance row, stamped with the user given. Joins the caller's
+    // transaction.
+    static void add(DbConnection& db, SupplierFields& fields, const CreditorAccountSettings& settings, int userId);
 
     enum class DeleteResult { Refused, NotConfirmed, NotFound, Deleted };
     // Asks the two questions and deletes the supplier and its balance row in

@@ -29,7 +29,7 @@ int main(int argc, char** argv)
             r.surname = QStringLiteral("Till %1").arg(worker);
             r.street = QStringLiteral("1 Main Rd");
             try {
-                qm::debtors::saveDebtor(*db, setup, r);
+                qm::debtors::saveDebtor(*db, setup, r, 1);
             } catch (const qm::AppError& e) {
                 if (!e.description().contains(QLatin1String("already exists"))) throw;
             }

@@ -11,6 +11,7 @@
 #include "transactions/transactionsschema.h"
 #include "reference/referenceschema.h"
 #include "security/securityschema.h"
+#include "testsession.h"
 
 #include <QDate>
 
@@ -88,13 +89,14 @@ inline qm::Money balanceOf(qm::DbConnection& db, int account)
 
 inline void setBranch(const QString& name)
 {
-    auto& g = qm::g();
-    g.LocalBranchNo = "3";
-    g.LocalBranchName = name;
-    g.BranchStreet = "1 Market St";
-    g.BranchArea = "Centre";
-    g.BranchCity = "Harbour";
-    g.UserId = 5;
+    qm::test::editSession([&](qm::Session& edited) {
+        edited.branch.branchNo = QStringLiteral("3");
+        edited.branch.name = name;
+        edited.branch.street = QStringLiteral("1 Market St");
+        edited.branch.area = QStringLiteral("Centre");
+        edited.branch.city = QStringLiteral("Harbour");
+        edited.user.id = 5;
+    });
 }
 
 }  // namespace dm

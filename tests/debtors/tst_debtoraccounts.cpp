@@ -51,7 +51,7 @@ private Q_SLOTS:
         db.execute("INSERT INTO ACC_ACCOUNTNAMES (ACCOUNTID, MAINACCOUNTNO, SUBACCOUNTNO, ACCOUNTNAME) VALUES (4001, '300', '041', 'X')");
         test::editSession([&](Session& edited) { edited.user.id = 7; });
         const auto setup = readDebtorLedgerSetup(db);
-        const int id = saveDebtor(db, setup, record("B100", "Brown"));
+        const int id = saveDebtor(db, setup, record("B100", "Brown"), 7);
         QCOMPARE(id, 2);  // after the system account
         auto row = db.firstRow("SELECT GLACCOUNTID, USERID FROM DEBTORS WHERE ACCOUNTID = 2");
         QCOMPARE(row->value(0).toInt(), 4002);
@@ -69,7 +69,7 @@ private Q_SLOTS:
         // Saving it again changes details, never its number, id or sub-account.
         auto again = record("b100", "Browne");
         again.creditLimit = fixture::m("750");
-        QCOMPARE(saveDebtor(db, setup, again), 2);
+        QCOMPARE(saveDebtor(db, setup, again, 7), 2);
         row = db.firstRow("SELECT ACCOUNTNO, SURNAME, GLACCOUNTID, CREDITLIMIT FROM DEBTORS WHERE ACCOUNTID = 2");
         QCOMPARE(row->value(0).toString(), QStringLiteral("B100"));
         QCOMPARE(row->value(1).toString(), QStringLiteral("Browne"));
@@ -113,7 +113,7 @@ private Q_SLOTS:
         QVERIFY(!deleteDebtor(db, "%"));
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS").toInt(), 2);
         // A number made of wildcards is just a new account's number.
-        const int id = saveDebtor(db, setup, record("A00%", "Other"));
+        const int id = saveDebtor(db, setup, record("A00%", "Other"), 1);
         QCOMPARE(id, 3);
         QCOMPARE(db.scalar("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = 2").toString(), QStringLiteral("Smith"));
         QVERIFY(deleteDebtor(db, "a001"));
@@ -121,7 +121,7 @@ private Q_SLOTS:
         // The balance row stays, and its id is never handed out again.
         QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_BALS WHERE ACCOUNTID = 2").toInt(), 1);
         QVERIFY(deleteDebtor(db, "A00%"));
-        QCOMPARE(saveDebtor(db, setup, record("A002", "New")), 4);
+        QCOMPARE(saveDebtor(db, setup, record("A002", "New"), 1), 4);
     }
 
     void systemAccountsAreNeverFound()
@@ -131,7 +131,7 @@ private Q_SLOTS:
         QVERIFY(!findDebtorByNumber(db, "SYS00001"));
         QVERIFY(!findDebtorByNumber(db, "sys00001"));
         QVERIFY(!deleteDebtor(db, "Sys00001"));
-        QVERIFY_THROWS_EXCEPTION(AppError, saveDebtor(db, readDebtorLedgerSetup(db), record("sYs00009", "X")));
+        QVERIFY_THROWS_EXCEPTION(AppError, saveDebtor(db, readDebtorLedgerSetup(db), record("sYs00009", "X"), 1));
         QCOMPARE(db.scalar("SELECT FIRSTNAME FROM DEBTORS WHERE ACCOUNTID = 1").toString(), QStringLiteral("SYSTEM"));
     }
 
@@ -213,7 +213,9 @@ private Q_SLOTS:
         test::TestEnv env(fixture::modules());
         auto& db = env.db();
         fixture::addTypes(db);
-        saveClass(db, "3", "Retail", "30", "0", "0");
+        saveClass(db, "3", "Retail", "30", "0", "0", 1);
+        // The window stamps the account with the user logged in.
+        test::editSession([&](Session& edited) { edited.user.id = 9; });
         frmDebtorAccount w;
         w.show();
         auto* no = w.findChild<QLineEdit*>("txtAccountNo");
@@ -231,10 +233,11 @@ private Q_SLOTS:
         w.findChild<QComboBox*>("cmbTType")->setCurrentText("US Dollar");
         QTest::mouseClick(w.findChild<QPushButton*>("cmdSave"), Qt::LeftButton);
         QCOMPARE(env.messages().texts(), QStringList{"Update Successfull"});
-        auto row = db.firstRow("SELECT CLASSCODE, DEFAULTTENDERTYPE, CREDITLIMIT FROM DEBTORS WHERE ACCOUNTNO = 'C100'");
+        auto row = db.firstRow("SELECT CLASSCODE, DEFAULTTENDERTYPE, CREDITLIMIT, USERID FROM DEBTORS WHERE ACCOUNTNO = 'C100'");
         QVERIFY(row);
         QCOMPARE(row->value(0).toInt(), 3);
         QCOMPARE(row->value(1).toInt(), int(fixture::Dollar));
+        QCOMPARE(row->value(3).toInt(), 9);
         QCOMPARE(no->text(), QString());
 
         // A balance stops the delete; without one only the account row goes.
@@ -479,7 +482,7 @@ private Q_SLOTS:
         auto r = record(number, surname);
         r.email = email;
         try {
-            saveDebtor(db, readDebtorLedgerSetup(db), r);
+            saveDebtor(db, readDebtorLedgerSetup(db), r, 1);
             QVERIFY2(problem.isEmpty(), "saved");
             QCOMPARE(db.scalar("SELECT SURNAME FROM DEBTORS WHERE ACCOUNTID = 2").toString(), surname);
         } catch (const AppError& e) {

@@ -3,8 +3,10 @@
 // refusals and authorisations (none of them writing), the numbers taken, a
 // failure part-way leaving nothing, the payment with its slip file and print,
 // and the slip's bytes at 40 and 32 columns.
+#include "core/sessionwriter.h"
 #include "debtors/debtorjournals.h"
 #include "debtors/debtorpayments.h"
+#include "debtors/demodata.h"
 #include "debtors/paymentslip.h"
 #include "documents/sliptext.h"
 #include "postingfixture.h"
@@ -86,6 +88,19 @@ const QString kCut = QStringLiteral("\x1d" "V1");
 class TstDebtorPostings : public QObject {
     Q_OBJECT
 private Q_SLOTS:
+    // The demo shop's classes and accounts are made on first use, before
+    // anyone has logged in: without a session they are written as nobody's.
+    void demoAccountsAreMadeBeforeAnyLogin()
+    {
+        test::TestEnv env(test::postingModules());
+        auto& db = env.db();
+        endSession();
+        addDemoRows(db);
+        QVERIFY(!hasSession());
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTOR_CLASSES WHERE USERID = 0").toInt(), 3);
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM DEBTORS WHERE ACCOUNTNO LIKE 'ACC%' AND USERID = 0").toInt(), 6);
+    }
+
     // The account by its number: exactly (letter case aside), wildcards
     // taken as characters, system accounts and accounts without a balance
     // row never found, an account on hold found.

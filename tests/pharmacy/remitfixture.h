@@ -31,12 +31,14 @@ struct RemitFixture {
     RemitFixture()
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        Globals& gl = g();
         editSession([&](Session& edited) {
             edited.user.id = 1;
             edited.tillNo = 4;
             edited.branch.branchNo = QStringLiteral("3");
         });
+        // The delivered settings print a receipt after each payment; these
+        // tests look at the receipt only where they ask for one.
+        setBranchSetting(&BranchSettings::printTaxInvoice, false);
         DbConnection& d = db();
         branchSettings(d);  // the till's settings, read as its session began
         d.execute("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, TAXCODE) VALUES (101, 'Amoxil 250', 1)");

@@ -41,7 +41,6 @@ struct ScriptFixture {
     ScriptFixture()
     {
         Clock::setFixed(QDateTime(QDate(2026, 3, 10), QTime(10, 0)));
-        Globals& gl = g();
         editSession([&](Session& edited) { edited.user.id = 1; });
         DbConnection& d = db();
         d.execute("UPDATE SETUP SET MIXTUREPRODCODE = 900");

@@ -641,7 +641,6 @@ private Q_SLOTS:
         QFETCH(int, jobs);
         test::RemitFixture f;
         platform::setRawPrintFolder(f.env.folder());
-        Globals& gl = g();
         test::editSession([&](Session& edited) { edited.printers.pos = QStringLiteral("POS"); });
         test::setBranchSetting(&BranchSettings::printTaxInvoice, printTaxInvoice);
         test::setBranchSetting(&BranchSettings::isFiscalPrinter, fiscal);

@@ -2,6 +2,7 @@
 // and marked rows, F3, Delete, the scan box and closing without a load.
 #include "answering.h"
 #include "core/globals.h"
+#include "core/lookups.h"
 #include "core/gates.h"
 #include "core/windows.h"
 #include "pharmacy/ui/frmscriptsinterface.h"
@@ -134,6 +135,28 @@ private Q_SLOTS:
         QCOMPARE(f.env.messages().texts(), message.isEmpty() ? QStringList() : QStringList{message});
         QCOMPARE(f.sale.lineCount(), lines);
         if (lines) QCOMPARE(f.sale.basket().line(0).scriptNo, 6);
+    }
+
+    // The scan box follows the branch's switch as the system setup last saved
+    // it on this workstation, not a copy taken when the session began.
+    void scanBoxFollowsTheSavedSwitch()
+    {
+        test::ScriptFixture f;
+        f.add({.scriptNo = 6, .selling = "50", .shortfall = "12"});
+        pos::SalesScreen sale;
+        auto scanBoxShown = [&] {
+            frmScriptsInterface w;
+            w.takeInput(pos::ScriptsForSale{&sale, true});
+            w.show();
+            if (!QTest::qWaitForWindowExposed(&w)) return false;
+            return w.findChild<QLineEdit*>(QStringLiteral("txtScanRxBarcode"))->isVisible();
+        };
+        f.db().execute("UPDATE SETUP SET SEARCHBYBARCODE = 0");
+        noteSettingsSaved();
+        QVERIFY(!scanBoxShown());
+        f.db().execute("UPDATE SETUP SET SEARCHBYBARCODE = 1");
+        noteSettingsSaved();
+        QVERIFY(scanBoxShown());
     }
 
     // F7 and Esc close the window without loading anything.

@@ -163,7 +163,6 @@ private Q_SLOTS:
         test::RecordingOpener opener(test::Authoriser::AdminOther);
         // The menu's typed opening reaches the real window.
         setWindowInputOpener([&](const QString&, WindowMode, const InputHandOver& handOver) { handOver(&w); });
-        Globals& gl = g();
         test::editSession([&](Session& edited) { edited.user.id = kOperator; });
         test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);
         test::setBranchSetting(&BranchSettings::seekAuthorisation, true);

@@ -62,9 +62,9 @@ struct Env {
     int authoriser = 0;  // who the authorisation dialog names (an administrator)
     Env()
     {
-        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         Session s;
         s.user.id = 4;
+        s.branch.branchNo = QStringLiteral("1");
         beginSession(s);
         seed(db());
         db().execute("UPDATE SETUP SET DISPENSARYSECTIONID = 2, ROUNDOFFPRICE = 1");

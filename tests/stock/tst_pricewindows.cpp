@@ -36,9 +36,9 @@ struct Env {
     QStringList opened;
     Env()
     {
-        test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
         Session s;
         s.user.id = 4;
+        s.branch.branchNo = QStringLiteral("1");
         beginSession(s);
         seed(db());
         product(db(), 10, QStringLiteral("6001"));

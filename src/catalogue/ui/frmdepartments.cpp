@@ -6,6 +6,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 
@@ -238,7 +239,7 @@ void frmShopSection::add()
 
 void frmShopSection::save()
 {
-    if (ShopSections::save(db(), txtSectionId->text(), cboSectName->currentText(), g().UserId)) cancel();
+    if (ShopSections::save(db(), txtSectionId->text(), cboSectName->currentText(), session().user.id)) cancel();
 }
 
 void frmShopSection::cancel()

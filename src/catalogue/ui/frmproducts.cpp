@@ -378,7 +378,7 @@ void frmProducts::discontinue()
     if (!askYesNo(QStringLiteral("Are you sure you want to discontinue this product"), QStringLiteral("Discontinue Products"),
                   MsgIcon::Question, true))
         return;
-    switch (Products::discontinue(db(), toInt32(TxtProductCode->text()), g().UserId)) {
+    switch (Products::discontinue(db(), toInt32(TxtProductCode->text()), session().user.id)) {
     case Products::DiscontinueResult::NoStockLine:
         msgBox(QStringLiteral("Product Not Found"), QStringLiteral("Discontinue Products Error"), MsgIcon::Warning);
         break;
@@ -401,7 +401,7 @@ void frmProducts::restore()
     if (!askYesNo(QStringLiteral("Are you sure you want to Restore this product"), QStringLiteral("Restore Products"),
                   MsgIcon::Question, true))
         return;
-    if (Products::restore(db(), toInt32(TxtProductCode->text()), g().UserId))
+    if (Products::restore(db(), toInt32(TxtProductCode->text()), session().user.id))
         msgBox(QStringLiteral("Product Restored"), QStringLiteral("Restore Products"), MsgIcon::Information);
     else
         msgBox(QStringLiteral("Product Not Found"), QStringLiteral("Restore Products"), MsgIcon::Warning);

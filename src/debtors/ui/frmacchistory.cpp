@@ -4,6 +4,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/workstation.h"
 #include "debtors/accounthistory.h"
 #include "debtors/balancewalk.h"
@@ -140,7 +141,7 @@ void frmAccHistory::preview()
     const bool rated = m_rate->currentText().toUpper() == QLatin1String("RATED");
     const QString file = statementTemplatePath();
     const ReportTemplate report = ReportTemplate::fromFileOr(file, builtInStatementTemplate());
-    report.preview(db(), statementPreviewParameters(m_from->date(), m_to->date(), g().LocalBranchName, m_accountNo->text(), *opening,
+    report.preview(db(), statementPreviewParameters(m_from->date(), m_to->date(), session().branch.name, m_accountNo->text(), *opening,
                                                     *closing, rated),
                    this);
 }

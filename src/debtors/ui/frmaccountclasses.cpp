@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
 #include "debtors/debtorclasses.h"
@@ -109,7 +110,7 @@ void frmAccountClasses::save()
     normaliseClassTerms(discount, interest);
     m_discount->setText(discount);
     m_interest->setText(interest);
-    saveClass(db(), m_classId->text(), m_className->currentText(), m_period->text(), discount, interest);
+    saveClass(db(), m_classId->text(), m_className->currentText(), m_period->text(), discount, interest, session().user.id);
     cancel();
 }
 

@@ -3,6 +3,7 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/ui/keys.h"
@@ -197,7 +198,7 @@ void frmDebtorAccount::save()
     r.linkAccountNo = edit("txtLinkAccNo")->text();
     r.onHold = m_onHold->isChecked();
     r.defaultTenderType = edit("txtCurrencyId")->text().toInt();
-    const int id = saveDebtor(db(), m_setup, r);
+    const int id = saveDebtor(db(), m_setup, r, session().user.id);
     edit("txtAccountID")->setText(QString::number(id));
     msgBox(QStringLiteral("Update Successfull"), QStringLiteral("Debtors"), MsgIcon::Information);
     cancel();

@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 #include "debtors/accounthistory.h"
@@ -259,7 +260,7 @@ void frmSMS::send()
         m_send->setEnabled(true);  // nothing was queued: the list can be sent again
         return;
     }
-    m_exchange->branchNo = g().LocalBranchNo;
+    m_exchange->branchNo = session().branch.branchNo;
     QApplication::setOverrideCursor(Qt::WaitCursor);
     m_exchange->start();
 }

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/workstation.h"
 #include "pharmacy/claimexport.h"
@@ -108,7 +109,7 @@ void frmDebtorEdiExport::formatClaimGrid()
 
 void frmDebtorEdiExport::opening()
 {
-    const ClaimWindowSetup setup = loadClaimWindowSetup(db(), g().LocalBranchNo);
+    const ClaimWindowSetup setup = loadClaimWindowSetup(db(), session().branch.branchNo);
     m_pharmRegNo = setup.pharmRegNo;
     m_from->setDate(setup.from);
     m_to->setDate(Clock::today());
@@ -192,8 +193,8 @@ void frmDebtorEdiExport::printReport()
     in.mixtureCode = m_mixtureCode->text();
     in.from = m_from->date();
     in.to = m_to->date();
-    in.branchNo = g().LocalBranchNo;
-    in.branchName = g().LocalBranchName;
+    in.branchNo = session().branch.branchNo;
+    in.branchName = session().branch.name;
     in.pharmRegNo = m_pharmRegNo;
     in.fileNo = m_claimFileNo;
     in.folder = m_folder->text();

@@ -3,6 +3,7 @@
 #include "core/apperror.h"
 #include "core/formats.h"
 #include "core/gates.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -85,7 +86,7 @@ void frmScriptsInterface::load()
         m_model->setScripts(dueScripts(db(), kind()));
     }
     if (m_model->scriptCount() > 0) dgScripts->setCurrentIndex(m_model->index(0, ScriptListModel::ColFixed));
-    if (g().SearchByBarcode) {
+    if (branchSettings(db()).searchByBarcode) {
         lblScanRx->show();
         txtScanRxBarcode->show();
         txtScanRxBarcode->setEnabled(true);

@@ -1,6 +1,7 @@
 #include "reference/ui/frmlocations.h"
 
 #include "core/globals.h"
+#include "core/session.h"
 #include "reference/locations.h"
 
 #include <QLabel>
@@ -76,7 +77,7 @@ void frmLocations::add()
 
 void frmLocations::save()
 {
-    if (Locations::save(db(), m_no->text(), nameBox()->currentText(), g().UserId) == Locations::SaveResult::Saved) cancel();
+    if (Locations::save(db(), m_no->text(), nameBox()->currentText(), session().user.id) == Locations::SaveResult::Saved) cancel();
 }
 
 void frmLocations::remove()

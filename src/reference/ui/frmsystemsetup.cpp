@@ -1,6 +1,6 @@
 #include "reference/ui/frmsystemsetup.h"
 
-#include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "reference/systemsetup.h"
 
@@ -187,7 +187,7 @@ void frmSystemSetup::save()
 {
     SetupForm f;
     toForm(f);
-    const auto outcome = SystemSetup::save(db(), f, g().UserId);
+    const auto outcome = SystemSetup::save(db(), f, session().user.id);
     m_texts[QStringLiteral("txtMixtureProdCode")]->setText(f.texts.value(SetupField::MixtureProductCode));
     m_texts[QStringLiteral("txtPasswordExpiryDays")]->setText(f.texts.value(SetupField::PasswordExpiryDays));
     if (outcome.result == SystemSetup::SaveResult::Invalid && outcome.focus) {

@@ -1,6 +1,7 @@
 #include "reference/ui/frmtenderexchange.h"
 
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
 #include "reference/tenderexchange.h"
@@ -138,7 +139,7 @@ void frmTenderExchange::save()
         r.discount = Money::parse(m_grid->item(i, 4)->text()).value_or(Money(0));
         rows << r;
     }
-    TenderExchange::save(db(), rows, g().UserId, m_authorisation.by, g().LocalBranchNo);
+    TenderExchange::save(db(), rows, session().user.id, m_authorisation.by, session().branch.branchNo);
     msgBox(QStringLiteral("Tender Exchange Rates Updated Successfully"), QStringLiteral("Tender Exchange Rates"), MsgIcon::Warning);
 }
 

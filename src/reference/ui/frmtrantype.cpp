@@ -1,6 +1,7 @@
 #include "reference/ui/frmtrantype.h"
 
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "reference/trantypes.h"
 
@@ -124,7 +125,7 @@ void frmTranType::save()
     r.tenderType = m_tender->text();
     r.categoryId = m_categoryId;
     r.tenderValue = m_tenderValue->isChecked();
-    TranTypes::save(db(), m_no->text(), r, g().UserId);
+    TranTypes::save(db(), m_no->text(), r, session().user.id);
     cancel();
 }
 

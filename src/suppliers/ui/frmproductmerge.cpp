@@ -2,6 +2,7 @@
 
 #include "suppliers/productmerge.h"
 #include "core/barcodes.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/messages.h"
 #include "core/ui/frmprogress.h"
@@ -84,7 +85,7 @@ frmProductMerge::frmProductMerge(QWidget* parent)
 
 std::optional<catalogue::ChosenStockLine> frmProductMerge::search(QLineEdit* field)
 {
-    if (g().SearchByBarcode) {
+    if (branchSettings(db()).searchByBarcode) {
         QString typed = field->text();
         if (!IsBarcodeInput(typed)) {
             msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
