@@ -171,7 +171,8 @@ private Q_SLOTS:
         upgrade(f.db(), f.input());
         const security::LoginOutcome admin = security::Login::run("ADMIN", "newpass1", {});
         QVERIFY2(admin == security::LoginOutcome::LoggedIn, qPrintable(f.env.messages().texts().join("; ")));
-        QCOMPARE(g().UserId, 1);
+        security::Login::startSession();
+        QCOMPARE(session().user.id, 1);
         QCOMPARE(security::Login::run("till", "whatever1", {}), security::LoginOutcome::Expired);
         QCOMPARE(f.env.messages().texts().last(), QStringLiteral("Your password is expired. please set a new one before you proceed"));
     }
