@@ -163,6 +163,40 @@ private Q_SLOTS:
         g().DbConnection.reset();
     }
 
+    // The local branch row changed under a running session (the database
+    // upgrade): the session's branch is read again, the user and till stay;
+    // without a local row, or without a session, nothing changes.
+    void reloadedBranchReplacesTheSessionsBranch()
+    {
+        test::TestEnv env(test::securityModules());
+        auto& db = env.db();
+        test::standardUsers(db);
+        db.execute(QStringLiteral("UPDATE BRANCHES SET LOCAL = 0"));
+        test::editSession([&](Session& edited) {
+            edited.user.id = 3;
+            edited.tillNo = 4;
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.name = QStringLiteral("Old");
+        });
+        const quint64 before = session().number;
+        Login::reloadLocalBranch();
+        QCOMPARE(session().number, before);
+        QCOMPARE(session().branch.name, QStringLiteral("Old"));
+
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, CITY, CLIENTID) VALUES (9, 'Upgraded', 1, 'Port', 2)"));
+        Login::reloadLocalBranch();
+        QCOMPARE(session().branch.branchNo, QStringLiteral("9"));
+        QCOMPARE(session().branch.name, QStringLiteral("Upgraded"));
+        QCOMPARE(session().branch.city, QStringLiteral("Port"));
+        QCOMPARE(session().branch.clientId, 2);
+        QCOMPARE(session().user.id, 3);
+        QCOMPARE(session().tillNo, 4);
+
+        endSession();
+        Login::reloadLocalBranch();
+        verifyNoSession();
+    }
+
     // An authorisation given in one session counts in no later one: after an
     // operator change, a log off and a branch switch the last authoriser is
     // nobody, so the rule that the operator may not authorise himself does
