@@ -1,6 +1,7 @@
 #include "core/branchsettings.h"
 
 #include "core/apperror.h"
+#include "core/dbconnection.h"
 #include "core/lookups.h"
 #include "core/session.h"
 #include "core/settingsrow.h"
@@ -32,7 +33,11 @@ BranchSettings readBranchSettings(DbConnection& db)
     BranchSettings b;
     b.saveCount = settingsSaveCount();
     b.session = branchSettingsSession();
-    const SettingsRow setup = SettingsRow::setup(
+    // A database whose settings tables are not made (the reference tables
+    // left out of its schema) reads as one without their rows.
+    const bool setupTable = db.tableExists(QStringLiteral("SETUP"));
+    const bool controlsTable = db.tableExists(QStringLiteral("CONTROLS"));
+    const SettingsRow setup = !setupTable ? SettingsRow::none() : SettingsRow::setup(
         db, {QStringLiteral("CURRENTPOSSTOCKTAKEID"), QStringLiteral("PRINTBRANCHNAME"), QStringLiteral("PRICEBASEDONTENDEREXCHANGERATE"),
              QStringLiteral("PRICEBASEDONFIRSTTENDEREXCHANGERATE"), QStringLiteral("AUTOFILLAMOUNTTENDERED"),
              QStringLiteral("CentralizedLoyalty"), QStringLiteral("TillsOnline"), QStringLiteral("MicroSaleLocked"),
@@ -73,7 +78,7 @@ BranchSettings readBranchSettings(DbConnection& db)
     b.useForexFactor = setup.yesNo(QStringLiteral("USEFOREXFACTOR"), false);
     b.roundOffPrice = setup.yesNo(QStringLiteral("ROUNDOFFPRICE"), false);
 
-    const SettingsRow controls = SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("VATREGNO"), QStringLiteral("TINNO"),
+    const SettingsRow controls = !controlsTable ? SettingsRow::none() : SettingsRow::controls(db, {QStringLiteral("EXCHANGERATE"), QStringLiteral("VATREGNO"), QStringLiteral("TINNO"),
                                                                  QStringLiteral("TILLSLIPMESSEGE"), QStringLiteral("TILLSLIPMESSEGETOP"),
                                                                  QStringLiteral("ROUNDOFFACTOR")});
     b.controlsRow = controls.exists();

@@ -1,6 +1,8 @@
 #include "core/gates.h"
 
+#include "core/branchsettings.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/messages.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -36,9 +38,13 @@ NamedAuthoriser lastNamed;
 // Steps 1 and 2 of the authorisation gates: the authorisation when granted.
 std::optional<Authorisation> seekWhenSet()
 {
-    if (g().SeekAuthorisation) return requestAuthorisation();
+    if (branchSettings(db()).seekAuthorisation) return requestAuthorisation();
     return givenWithoutAsking();
 }
+
+// The logged-in operator, whom the rule "authorised elsewhere" refuses as
+// his own authoriser (nobody before a login).
+int operatorId() { return hasSession() ? session().user.id : 0; }
 
 OperatorClassFn& operatorClassFn()
 {
@@ -113,16 +119,17 @@ std::optional<Authorisation> checkAuthorisation() { return checkFn() ? checkFn()
 
 std::optional<Authorisation> builtInCheckAuthorisation()
 {
-    Globals& gl = g();
-    if (gl.AuthoriseElsewhere) {
-        if (!gl.SeekAuthorisation) return givenWithoutAsking();
+    const BranchSettings& settings = branchSettings(db());
+    const bool seek = settings.seekAuthorisation;
+    if (settings.authoriseElsewhere) {
+        if (!seek) return givenWithoutAsking();
         const auto a = requestAuthorisation();
         if (!a) return std::nullopt;
-        if (a->by != gl.UserId) return a;
+        if (a->by != operatorId()) return a;
         operatorMayNotAuthorise();
         return std::nullopt;
     }
-    if (gl.SeekAuthorisation) return requestAuthorisation();
+    if (seek) return requestAuthorisation();
     return givenWithoutAsking();
 }
 
@@ -130,7 +137,7 @@ namespace {
 
 std::optional<Authorisation> runGate(Gate gate)
 {
-    Globals& gl = g();
+    const auto settings = []() -> const BranchSettings& { return branchSettings(db()); };
     switch (gate) {
     case Gate::None:
         return givenWithoutAsking();
@@ -146,7 +153,7 @@ std::optional<Authorisation> runGate(Gate gate)
         if (!a) return std::nullopt;
         // Without seeking, the rule still weighs the last authoriser the
         // dialog named.
-        if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
+        if (settings().authoriseElsewhere && a->by == operatorId()) {
             operatorMayNotAuthorise();
             return std::nullopt;
         }
@@ -155,7 +162,7 @@ std::optional<Authorisation> runGate(Gate gate)
     case Gate::PlainAuthorisation:
         return seekWhenSet();
     case Gate::Supervisor: {
-        if (!gl.SeekAuthorisation) return givenWithoutAsking(true);
+        if (!settings().seekAuthorisation) return givenWithoutAsking(true);
         const AuthoriserAnswer a = askAuthoriser();
         tellWhenRankRefused(a, a.authorised || a.supervisor);
         if (!(a.authorised || a.supervisor)) return std::nullopt;
@@ -165,8 +172,8 @@ std::optional<Authorisation> runGate(Gate gate)
         return requestAuthorisation();
     case Gate::AdministratorOperatorRule: {
         const AuthoriserAnswer a = askAuthoriser();
-        if (gl.AuthoriseElsewhere) {
-            if (a.admin && a.by != gl.UserId) return a.granted();
+        if (settings().authoriseElsewhere) {
+            if (a.admin && a.by != operatorId()) return a.granted();
             if (a.authorised) noAdminRights();
             else tellWhenRankRefused(a, false);
             return std::nullopt;
@@ -178,7 +185,7 @@ std::optional<Authorisation> runGate(Gate gate)
     case Gate::CheckAuthorisation:
         return checkAuthorisation();
     case Gate::CheckAuthorisationWhenByTwo:
-        if (!gl.AuthorisedByTwo) return givenWithoutAsking();
+        if (!settings().authorisedByTwo) return givenWithoutAsking();
         return checkAuthorisation();
     }
     return std::nullopt;

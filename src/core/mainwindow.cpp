@@ -1,6 +1,7 @@
 #include "core/mainwindow.h"
 
 #include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
 #include "core/keyvaluefile.h"
@@ -41,35 +42,21 @@ QString xmlEscaped(const QString& s)
     return s.toHtmlEscaped();
 }
 
+// The menus the branch's settings show or hide. A settings row with an empty
+// expiry period or reporting till stops the opening ("Invalid use of Null").
 void readSettingsSwitches(MainWindowControls& w, DbConnection& db)
 {
-    Globals& gl = g();
     const auto r = SettingsRow::setup(db);
-    if (!r.exists()) {
-        gl.SeekAuthorisation = true;
-        gl.IsFiscalPrinter = false;
-        gl.AuthoriseElsewhere = true;
-        gl.AuthorisedByTwo = false;
-        gl.PasswordExpiryDays = 0;
-        gl.SearchByBarcode = false;
-        return;
-    }
-    gl.SeekAuthorisation = r.yesNo(QStringLiteral("SEEKAUTHORIZATION"));
-    gl.IsFiscalPrinter = r.yesNo(QStringLiteral("ISFISCALPRINTER"));
-    gl.AuthoriseElsewhere = r.yesNo(QStringLiteral("AUTHORIZEDSTELSEWHERE"));
-    gl.AuthorisedByTwo = r.yesNo(QStringLiteral("AUTHORIZEDBYTWO"));
-    gl.SearchByBarcode = r.yesNo(QStringLiteral("SEARCHBYBARCODE"));
-    // Receipts of back-office documents (remittances) print without the
-    // sales screen having been opened first.
-    gl.PrintTaxInvoice = r.yesNo(QStringLiteral("PRINTTAXINVOICE"));
-    gl.AccReceiptCopies = r.count16(QStringLiteral("ACCRECEIPTCOPIES"));
+    if (!r.exists()) return;
+    // Read as the back office's receipts take it: a copy count out of range stops here.
+    (void)r.count16(QStringLiteral("ACCRECEIPTCOPIES"));
     const QVariant code = r.value(QStringLiteral("PROFESSIONALCODE"));
     if (!code.isNull() && code.toString().toUpper() == QLatin1String("QEL2871"))
         for (const char* name : kSiteHidden) w.setControlVisible(QLatin1String(name), false);
     w.setControlVisible(QStringLiteral("mnuXread"), r.yesNo(QStringLiteral("ALLOWINSECUREXREAD")));
-    gl.PasswordExpiryDays = r.notNull(QStringLiteral("PASSWORDEXPIRYDAYS")).toInt();
+    (void)r.notNull(QStringLiteral("PASSWORDEXPIRYDAYS"));
     const int reportingTill = r.notNull(QStringLiteral("REPORTINGTILL")).toInt();
-    const bool shop2 = reportingTill == gl.TillNo && reportingTill != 0;
+    const bool shop2 = reportingTill == session().tillNo && reportingTill != 0;
     w.setControlEnabled(QStringLiteral("mnuShop2Reports"), shop2);
     w.setControlVisible(QStringLiteral("mnuShop2Reports"), shop2);
 }
@@ -84,14 +71,15 @@ void writeLoginLog(DbConnection& db)
     const QString sql = db.dialect().hasReturning()
                             ? QStringLiteral("INSERT INTO SYSTEMLOGS (SYSTEMID, USERID, LOGINTIME) VALUES %1 RETURNING LOGINID").arg(values)
                             : QStringLiteral("INSERT INTO SYSTEMLOGS (SYSTEMID, USERID, LOGINTIME) OUTPUT INSERTED.LOGINID VALUES %1").arg(values);
-    QSqlQuery q = db.exec(sql, {systemId.toInt(), g().UserId});
+    QSqlQuery q = db.exec(sql, {systemId.toInt(), session().user.id});
     if (q.next()) g_loginId = q.value(0).toLongLong();
 }
 
-void readWorkstationSettings()
+// The workstation's settings of Tillno.ini the main window keeps; the
+// fiscal device's keys only when the branch prints through one.
+void readWorkstationSettings(bool fiscal)
 {
     Globals& gl = g();
-    const bool fiscal = gl.IsFiscalPrinter;
     auto readInt = [](const QString& value, int& target, bool sixteen) {
         if (!isNumeric(value)) return;
         target = sixteen ? toInt16(value) : toInt32(value);
@@ -109,8 +97,6 @@ void readWorkstationSettings()
             }
             if (key == QLatin1String("STOCKLOCATIONID")) {
                 if (isNumeric(value)) gl.StockLocationId = QString::number(toInt16(value.trimmed().left(3)));
-            } else if (key == QLatin1String("QEL-EFT-TERMINALID")) {
-                gl.EftTerminalId = value;
             } else if (key == QLatin1String("ISREVMAX")) {
                 gl.IsRevMax = toYesNo(value);
             }
@@ -128,7 +114,7 @@ void initialiseCardTerminal(DbConnection& db)
 {
     if (!db.tableExists(QStringLiteral("ELECTRONICFUNDS"))) return;
     if (!db.exists(QStringLiteral("SELECT * FROM ELECTRONICFUNDS WHERE REQUESTMEDTHODID = 1"))) return;
-    const QString line = MainWindow::eftInitRequest(g().EftTerminalId);
+    const QString line = MainWindow::eftInitRequest(session().eftTerminalId);
     // The request goes where the sale's card requests go: the exchange
     // folder, which only the workstation's user can read.
     const QString request = QDir(Workstation::eftExchangeFolder()).filePath(QStringLiteral("EftRequest.xml"));
@@ -175,14 +161,14 @@ QString MainWindow::eftInitRequest(const QString& terminalId)
 
 void MainWindow::load(MainWindowControls& w)
 {
-    Globals& gl = g();
     try {
-        gl.EftTerminalId.clear();
         DbConnection& conn = db();
         readSettingsSwitches(w, conn);
-        gl.StockLocationId = QStringLiteral("1");
+        g().StockLocationId = QStringLiteral("1");
         writeLoginLog(conn);
-        readWorkstationSettings();
+        // The switches as the branch has them now, whatever an earlier
+        // session read.
+        readWorkstationSettings(refreshBranchSettings(conn).isFiscalPrinter);
         initialiseCardTerminal(conn);
     } catch (const AppError& e) {
         showStandardError(e);

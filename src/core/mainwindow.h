@@ -64,10 +64,11 @@ CompanionStart startCompanionTelling(const QString& program, const QStringList& 
 
 class MainWindow {
 public:
-    // The main window's load: settings switches from SETUP, the login log row,
-    // the workstation's fiscal and card-terminal settings from Tillno.ini and
-    // the card terminal's initialisation. Errors end the load with the
-    // standard error box; the window still opens.
+    // The main window's load, in the session the login began: the menus the
+    // SETUP row shows, the login log row (the session's user), the branch's
+    // switches read again, the workstation's fiscal settings from Tillno.ini
+    // and the initialisation of the session's card terminal. Errors end the
+    // load with the standard error box; the window still opens.
     static void load(MainWindowControls& w);
 
     // This program's name as the SYSTEMS table knows it ("QUILLOMART").

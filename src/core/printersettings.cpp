@@ -1,7 +1,6 @@
 #include "core/printersettings.h"
 
 #include "core/apperror.h"
-#include "core/globals.h"
 #include "core/keyvaluefile.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -22,17 +21,16 @@ bool LoadPrinterSettings(SessionPrinters* read)
         msgBox(QStringLiteral("Failed to load Printer"), QStringLiteral("Application Error"), MsgIcon::Stop);
         return false;
     }
-    Globals& gl = g();
     try {
         readKeyValueFile(path, [&](const QString& key, const QString& value) {
-            if (key == QLatin1String("POSPRINTER")) gl.PosPrinterName = found.pos = value;
-            else if (key == QLatin1String("LABELPRINTER")) gl.LabelPrinterName = found.label = value;
-            else if (key == QLatin1String("BARCODEPRINTER")) gl.BarcodePrinterName = found.barcode = value;
+            if (key == QLatin1String("POSPRINTER")) found.pos = value;
+            else if (key == QLatin1String("LABELPRINTER")) found.label = value;
+            else if (key == QLatin1String("BARCODEPRINTER")) found.barcode = value;
             else if (key == QLatin1String("IS80COLPRN")) result = found.is80Columns = toYesNo(value);
-            else if (key == QLatin1String("IS32COLPRN")) gl.Is32ColPrinter = found.is32Columns = toYesNo(value);
-            else if (key == QLatin1String("GRAPHICTILLPRINTER")) gl.GraphicTillPrinter = found.graphicTill = toYesNo(value);
-            else if (key == QLatin1String("FORCEDPAPERCUT")) gl.ForcedPaperCut = found.forcedPaperCut = toYesNo(value);
-            else if (key == QLatin1String("PRINTFONTSIZEAMPLIFIER")) gl.PrintFontSizeAmplifier = found.fontSizeAmplifier = toInt16(value);
+            else if (key == QLatin1String("IS32COLPRN")) found.is32Columns = toYesNo(value);
+            else if (key == QLatin1String("GRAPHICTILLPRINTER")) found.graphicTill = toYesNo(value);
+            else if (key == QLatin1String("FORCEDPAPERCUT")) found.forcedPaperCut = toYesNo(value);
+            else if (key == QLatin1String("PRINTFONTSIZEAMPLIFIER")) found.fontSizeAmplifier = toInt16(value);
         });
     } catch (const AppError& e) {
         showStandardError(e);

@@ -28,6 +28,8 @@ public:
     // Reads the named columns of SETUP or CONTROLS; no columns reads them all.
     static SettingsRow setup(DbConnection& db, const QStringList& columns = {});
     static SettingsRow controls(DbConnection& db, const QStringList& columns = {});
+    // A table without its row: every getter answers its `noRow` value.
+    static SettingsRow none() { return SettingsRow(std::nullopt); }
     // Whether the table holds its row.
     static bool setupExists(DbConnection& db);
     static bool controlsExists(DbConnection& db);

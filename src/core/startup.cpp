@@ -85,6 +85,8 @@ void Startup::readTillSettings()
             gl.TillNo = toInt16(value.left(3));
         } else if (key == QLatin1String("STOCKLOCATIONID")) {
             if (isNumeric(value)) gl.StocktakeLocationId = toInt16(value.left(3));
+        } else if (key == QLatin1String("QEL-EFT-TERMINALID")) {
+            gl.EftTerminalId = value;
         }
     });
 }
@@ -133,6 +135,7 @@ bool Startup::Main()
     }
     Globals& gl = g();
     gl.StocktakeLocationId = 0;
+    gl.EftTerminalId.clear();
     try {
         readTillSettings();
     } catch (const AppError& e) {

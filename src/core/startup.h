@@ -30,9 +30,10 @@ public:
     static void setCreateDatabase(bool create);
     static void releaseSingleInstance();
 
-    // Reads TILLNO and STOCKLOCATIONID from Tillno.ini into the program-wide
-    // values. Throws AppError (missing file, a line without "=", a till number
-    // that is not a number).
+    // Reads TILLNO, STOCKLOCATIONID and the card terminal (QEL-EFT-TERMINALID)
+    // from Tillno.ini into the workstation's values a login copies into its
+    // session. Throws AppError (missing file, a line without "=", a till
+    // number that is not a number).
     static void readTillSettings();
 
     // Opens the program connection (a new object each time, replacing the

@@ -1,5 +1,6 @@
 #include "security/access.h"
 
+#include "core/branchsettings.h"
 #include "core/dbconnection.h"
 #include "core/gates.h"
 #include "core/globals.h"
@@ -7,7 +8,6 @@
 #include "core/messages.h"
 #include "core/printersettings.h"
 #include "core/sessionwriter.h"
-#include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -15,6 +15,7 @@
 #include "security/users.h"
 
 #include <optional>
+#include <utility>
 
 namespace qm::security {
 
@@ -34,14 +35,6 @@ void operatorRuleRefused()
 
 namespace {
 
-// The session's parts as the login and the operator change have just set
-// them in the program-wide values.
-SessionUser loggedInUser()
-{
-    const Globals& gl = g();
-    return {gl.UserId, gl.UserFullName, gl.UserGroupId};
-}
-
 // The branch's local row of BRANCHES; nothing when it has none.
 std::optional<BranchIdentity> readLocalBranchRow()
 {
@@ -55,41 +48,48 @@ std::optional<BranchIdentity> readLocalBranchRow()
                           r.value(QStringLiteral("EMAILADDRESS")).toString()};
 }
 
-// The till's printers as the program-wide values hold them (an operator
-// change on a till whose session was not begun by a login: tests).
-SessionPrinters tillPrinters()
+// Who the user row names, with his group in this program.
+SessionUser userOf(const QSqlRecord& user)
 {
-    const Globals& gl = g();
-    return {gl.PosPrinterName,      gl.LabelPrinterName, gl.BarcodePrinterName, gl.Is80ColPrinter,
-            gl.Is32ColPrinter,      gl.GraphicTillPrinter, gl.ForcedPaperCut,   gl.PrintFontSizeAmplifier};
+    SessionUser u;
+    u.id = toInt16(user.value(QStringLiteral("USERID")).toString());
+    u.fullName = user.value(QStringLiteral("FULLNAME")).toString();
+    u.groupId = GetUserGroupId(u.id);
+    return u;
 }
+
+// What the last accepted login read, until its session begins: the user
+// and the branch. A refused or failed login leaves nothing here.
+struct AcceptedLogin {
+    SessionUser user;
+    BranchIdentity branch;
+};
+std::optional<AcceptedLogin>& acceptedLogin()
+{
+    static std::optional<AcceptedLogin> a;
+    return a;
+}
+
+// The main window's caption of the session now.
+QString captionFor(const QString& lead)
+{
+    const Session& s = session();
+    return lead + s.branch.branchNo + QStringLiteral(" - ") + s.branch.name + QStringLiteral("  Operator: ") + s.user.fullName +
+           QStringLiteral("  Till No: ") + QString::number(s.tillNo);
+}
+
+// The logged-in operator (0 when nobody is: the authorisation rule then
+// weighs nobody).
+int operatorId() { return hasSession() ? session().user.id : 0; }
 
 }  // namespace
 
 // ---- Login ----------------------------------------------------------------
 
-void Login::readLocalBranch()
-{
-    const auto b = readLocalBranchRow();
-    if (!b) return;
-    Globals& gl = g();
-    gl.LocalBranchName = b->name;
-    gl.OrganisationName = b->organisation;
-    gl.LocalBranchNo = b->branchNo;
-    gl.LocalClientId = b->clientId;
-    gl.BranchStreet = b->street;
-    gl.BranchArea = b->area;
-    gl.BranchCity = b->city;
-    gl.BranchPhone = b->phone;
-    gl.BranchEmail = b->email;
-}
-
 void Login::reloadLocalBranch()
 {
     const auto b = readLocalBranchRow();
-    if (!b) return;
-    readLocalBranch();
-    if (!hasSession()) return;
+    if (!b || !hasSession()) return;
     Session s = session();
     s.branch = *b;
     beginSession(s);
@@ -97,27 +97,29 @@ void Login::reloadLocalBranch()
 
 void Login::startSession()
 {
+    std::optional<AcceptedLogin> accepted = std::exchange(acceptedLogin(), std::nullopt);
+    if (!accepted) throw AppError(AppError::ObjectRequired, QStringLiteral("Object required"));
     // What this login read, never what a session before it left behind: a
     // till without Printers.ini, or a database without a local branch, has
-    // none in its session.
+    // none in its session. The till's own file gives the till, its card
+    // terminal and the warehouse it counts, as the program read it at start.
     SessionPrinters printers;
     LoadPrinterSettings(&printers);
-    beginSession({0, loggedInUser(), g().TillNo, g().EftTerminalId, printers, readLocalBranchRow().value_or(BranchIdentity{}),
-                  g().StocktakeLocationId});
+    const Globals& workstation = g();
+    beginSession({0, accepted->user, workstation.TillNo, workstation.EftTerminalId, printers, accepted->branch,
+                  workstation.StocktakeLocationId});
+    // The main window loads here on first use, in the session: its login
+    // log names the user.
+    ApplyMenuPermissions(session().user.groupId);
 }
 
-QString Login::mainCaption()
-{
-    const Globals& gl = g();
-    return QStringLiteral("Quillomart  - Branch: ") + gl.LocalBranchNo + QStringLiteral(" - ") + gl.LocalBranchName +
-           QStringLiteral("  Operator: ") + gl.UserFullName + QStringLiteral("  Till No: ") + QString::number(gl.TillNo);
-}
+QString Login::mainCaption() { return captionFor(QStringLiteral("Quillomart  - Branch: ")); }
 
 LoginOutcome Login::run(const QString& userName, const QString& password, const LoginHooks& hooks)
 {
+    acceptedLogin().reset();
     if (password.isEmpty()) return LoginOutcome::FocusPassword;
     if (userName.isEmpty()) return LoginOutcome::FocusUserName;
-    Globals& gl = g();
     try {
         DbConnection& conn = db();
         if (!conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS"))) {
@@ -132,7 +134,6 @@ LoginOutcome Login::run(const QString& userName, const QString& password, const 
             return LoginOutcome::FocusUserName;
         }
         if (isDeactivated(*user)) {
-            gl.UserGroupId = 0;
             msgBox(kDeactivated, kLoginTitle, MsgIcon::Warning);
             return LoginOutcome::Refused;
         }
@@ -154,15 +155,11 @@ LoginOutcome Login::run(const QString& userName, const QString& password, const 
         }
         if (!PasswordMatches(password, user->value(QStringLiteral("PASSWORD")))) {
             msgBox(QStringLiteral("Invalid Password, try again"), kLoginTitle, MsgIcon::Warning);
-            gl.UserGroupId = 0;
             return LoginOutcome::Refused;
         }
         if (hooks.accepted) hooks.accepted();
-        gl.UserId = toInt16(user->value(QStringLiteral("USERID")).toString());
-        gl.UserFullName = user->value(QStringLiteral("FULLNAME")).toString();
-        gl.UserGroupId = GetUserGroupId(gl.UserId);
-        ApplyMenuPermissions(gl.UserGroupId);
-        readLocalBranch();
+        AcceptedLogin accepted{userOf(*user), readLocalBranchRow().value_or(BranchIdentity{})};
+        acceptedLogin() = std::move(accepted);
         return LoginOutcome::LoggedIn;
     } catch (const AppError& e) {
         showStandardError(e);
@@ -210,12 +207,12 @@ AuthoriseOutcome Authorise::onOk(const QString& userName, const QString& passwor
 
 std::optional<Authorisation> CheckAuthorisation()
 {
-    Globals& gl = g();
     try {
-        if (!gl.SeekAuthorisation) return givenWithoutAsking();
+        const BranchSettings& settings = branchSettings(db());
+        if (!settings.seekAuthorisation) return givenWithoutAsking();
         const auto a = requestAuthorisation();
         if (!a) return std::nullopt;
-        if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
+        if (settings.authoriseElsewhere && a->by == operatorId()) {
             operatorRuleRefused();
             return std::nullopt;
         }
@@ -238,11 +235,10 @@ std::optional<Authorisation> administrator()
 
 std::optional<Authorisation> authorisation()
 {
-    Globals& gl = g();
-    if (!gl.SeekAuthorisation) return givenWithoutAsking();
+    if (!branchSettings(db()).seekAuthorisation) return givenWithoutAsking();
     const auto a = requestAuthorisation();
     if (!a) return std::nullopt;
-    if (gl.AuthoriseElsewhere && a->by == gl.UserId) {
+    if (branchSettings(db()).authoriseElsewhere && a->by == operatorId()) {
         operatorRuleRefused();
         return std::nullopt;
     }
@@ -251,13 +247,13 @@ std::optional<Authorisation> authorisation()
 
 std::optional<Authorisation> plainAuthorisation()
 {
-    if (!g().SeekAuthorisation) return givenWithoutAsking();
+    if (!branchSettings(db()).seekAuthorisation) return givenWithoutAsking();
     return requestAuthorisation();
 }
 
 std::optional<Authorisation> supervisor()
 {
-    if (!g().SeekAuthorisation) return givenWithoutAsking(true);
+    if (!branchSettings(db()).seekAuthorisation) return givenWithoutAsking(true);
     const AuthoriserAnswer a = askAuthoriser();
     tellWhenRankRefused(a, a.authorised || a.supervisor);
     if (!(a.authorised || a.supervisor)) return std::nullopt;
@@ -268,14 +264,13 @@ std::optional<Authorisation> unconditionalAuthorisation() { return requestAuthor
 
 std::optional<Authorisation> administratorWithOperatorRule()
 {
-    const Globals& gl = g();
     const AuthoriserAnswer a = askAuthoriser();
-    if (!gl.AuthoriseElsewhere) {
+    if (!branchSettings(db()).authoriseElsewhere) {
         if (!a.authorised) return std::nullopt;
         return a.granted();
     }
     if (!a.admin) return std::nullopt;
-    if (a.by == gl.UserId) {
+    if (a.by == operatorId()) {
         operatorRuleRefused();
         return std::nullopt;
     }
@@ -297,10 +292,9 @@ QString ChangePassword::onLoad()
     QString name;
     try {
         DbConnection& conn = db();
-        const auto user = conn.firstRow(QStringLiteral("SELECT USERNAME FROM SYSTEMUSERS WHERE USERID = ?"), {g().UserId});
+        if (!hasSession()) return name;
+        const auto user = conn.firstRow(QStringLiteral("SELECT USERNAME FROM SYSTEMUSERS WHERE USERID = ?"), {session().user.id});
         if (user) name = user->value(0).toString();
-        const QString column = QStringLiteral("PASSWORDEXPIRYDAYS");
-        g().PasswordExpiryDays = SettingsRow::setup(conn, {column}).integer(column);
     } catch (const AppError& e) {
         showStandardError(e);
     }
@@ -352,7 +346,7 @@ ChangePasswordOutcome ChangePassword::onOk(const QString& userName, const QStrin
             return ChangePasswordOutcome::Refused;
         }
         db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORD = ?, PASSWORDEXPIRY = ? WHERE USERID = ?"),
-                     {ScramblePassword(newPassword), newPasswordExpiry(g().PasswordExpiryDays, Clock::today()),
+                     {ScramblePassword(newPassword), newPasswordExpiry(branchSettings(db()).passwordExpiryDays, Clock::today()),
                       user->value(QStringLiteral("USERID"))});
         msgBox(QStringLiteral("New Password Set"), QStringLiteral("Change Password"), MsgIcon::Warning);
         return ChangePasswordOutcome::Changed;
@@ -368,7 +362,7 @@ bool TillLock::unlock(const QString& password)
 {
     try {
         const auto user = db().firstRow(QStringLiteral("SELECT USERID, PASSWORD, DEACTIVATED FROM SYSTEMUSERS WHERE USERID = ?"),
-                                        {g().UserId});
+                                        {session().user.id});
         if (!user) return false;
         if (isDeactivated(*user) || !PasswordMatches(password, user->value(QStringLiteral("PASSWORD")))) {
             msgBox(QStringLiteral("Wrong Password"), QStringLiteral("Error"), MsgIcon::Warning);
@@ -393,18 +387,12 @@ void PosLogin::onCancel()
     if (MainWindowControls* w = mainWindow(false)) w->setWindowEnabled(true);
 }
 
-QString PosLogin::mainCaption()
-{
-    const Globals& gl = g();
-    return QStringLiteral("Quillomart         Branch:  ") + gl.LocalBranchNo + QStringLiteral(" - ") + gl.LocalBranchName +
-           QStringLiteral("  Operator: ") + gl.UserFullName + QStringLiteral("  Till No: ") + QString::number(gl.TillNo);
-}
+QString PosLogin::mainCaption() { return captionFor(QStringLiteral("Quillomart         Branch:  ")); }
 
 PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
 {
     if (password.isEmpty()) return PosLoginOutcome::FocusPassword;
     if (userName.isEmpty()) return PosLoginOutcome::FocusUserName;
-    Globals& gl = g();
     try {
         const auto user = findUser(userName);
         if (!user) {
@@ -419,18 +407,19 @@ PosLoginOutcome PosLogin::onOk(const QString& userName, const QString& password)
             msgBox(QStringLiteral("Invalid Password, try again"), QStringLiteral("POS Login"), MsgIcon::Warning);
             return PosLoginOutcome::WrongPassword;
         }
-        gl.UserId = toInt16(user->value(QStringLiteral("USERID")).toString());
-        gl.UserFullName = user->value(QStringLiteral("FULLNAME")).toString();
         MainWindowControls* w = mainWindow(false);
         if (w) w->setWindowEnabled(true);
-        gl.UserGroupId = GetUserGroupId(gl.UserId);
-        ApplyMenuPermissions(gl.UserGroupId);
+        SessionUser changed = userOf(*user);
+        ApplyMenuPermissions(changed.groupId);
         // The new operator's session: the till, its printers and the branch
-        // stay; nothing else of the one before, no authoriser either.
+        // stay; nothing else of the one before, no authoriser either. A till
+        // nobody logged in at (tests) has the till's own file and the local
+        // branch, and no printers.
+        const Globals& workstation = g();
         Session next = hasSession() ? session()
-                                     : Session{0, {}, gl.TillNo, gl.EftTerminalId, tillPrinters(),
-                                               readLocalBranchRow().value_or(BranchIdentity{}), gl.StocktakeLocationId};
-        next.user = loggedInUser();
+                                     : Session{0, {}, workstation.TillNo, workstation.EftTerminalId, {},
+                                               readLocalBranchRow().value_or(BranchIdentity{}), workstation.StocktakeLocationId};
+        next.user = std::move(changed);
         beginSession(std::move(next));
         if (w) w->setCaption(mainCaption());
         return PosLoginOutcome::Changed;

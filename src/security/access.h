@@ -45,18 +45,20 @@ struct LoginHooks {
 
 class Login {
 public:
-    // LoggedIn: the caller shows the main window, then begins the session.
+    // LoggedIn: the user and the local branch were read; the caller begins
+    // the session (startSession), then shows the main window. Any other
+    // outcome leaves the session as it was.
     static LoginOutcome run(const QString& userName, const QString& password, const LoginHooks& hooks);
     // Reads the till's printers (LoadPrinterSettings) and begins the session
-    // of the user just logged in, on this till and branch (core/session.h).
+    // of the user the last run logged in, with the branch it read, on this
+    // till (core/session.h); then applies his group's menu permissions, which
+    // loads the main window. Throws AppError 424 when no run logged anybody in.
     static void startSession();
-    // "Quillomart  - Branch: 1 - Name  Operator: Full Name  Till No: 3"
+    // The session's: "Quillomart  - Branch: 1 - Name  Operator: Full Name  Till No: 3"
     static QString mainCaption();
-    // Reads the local branch into the program-wide values. Throws AppError.
-    static void readLocalBranch();
     // After the local branch row changed under a running session (the
-    // database upgrade): the program-wide values and the session's branch
-    // read again; nothing changes when the database has no local branch.
+    // database upgrade): the session's branch read again; nothing changes
+    // when the database has no local branch or nobody is logged in.
     static void reloadLocalBranch();
 };
 
@@ -70,8 +72,9 @@ public:
     static AuthoriseOutcome onOk(const QString& userName, const QString& password, AuthoriserAnswer& answer);
 };
 
-// Shows frmAuthorise when SeekAuthorisation is set and applies the rule that
-// the authoriser is not the logged-in operator when AuthoriseElsewhere is set.
+// Shows frmAuthorise when the branch seeks authorisation and applies the rule
+// that the authoriser is not the logged-in operator when the branch wants it
+// given elsewhere.
 // The authorisation when the check passes.
 std::optional<Authorisation> CheckAuthorisation();
 
@@ -91,7 +94,8 @@ enum class ChangePasswordOutcome { Refused, Changed, NotFound, Close };
 
 class ChangePassword {
 public:
-    // The logged-in operator's user name and PasswordExpiryDays from SETUP.
+    // The logged-in operator's user name (none before a login: the login
+    // hands the window the name itself).
     static QString onLoad();
     static ChangePasswordOutcome onOk(const QString& userName, const QString& oldPassword, const QString& newPassword,
                                       const QString& confirmation);

@@ -3,6 +3,7 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/workstation.h"
@@ -130,11 +131,11 @@ UserGroups::SaveOutcome UserGroups::save(GroupForm& f, int operatorClass)
                            conn.exists(QStringLiteral("SELECT GROUPID FROM POS_USERGROUPS WHERE GROUPID = ?"), {id});
         if (found) {
             conn.execute(QStringLiteral("UPDATE POS_USERGROUPS SET GROUPNAME = ?, GROUPCLASSID = ?, USERID = ?, TIMETRANS = ? WHERE GROUPID = ?"),
-                         {name, cls, g().UserId, today, id});
+                         {name, cls, session().user.id, today, id});
         } else {
             id = NextGroupId(conn);
             conn.execute(QStringLiteral("INSERT INTO POS_USERGROUPS (GROUPID, GROUPNAME, GROUPCLASSID, USERID, TIMETRANS) VALUES (?, ?, ?, ?, ?)"),
-                         {id, name, cls, g().UserId, today});
+                         {id, name, cls, session().user.id, today});
         }
         tx.commit();
         clear(f);
@@ -233,11 +234,11 @@ SystemModules::SaveOutcome SystemModules::save(ModuleForm& f)
         const int updated =
             ok && id != 0
                 ? conn.execute(QStringLiteral("UPDATE POS_SYSTEMMODULES SET MODULENAME = ?, MENUNAME = ?, USERID = ?, TIMETRANS = ? WHERE MODULEID = ?"),
-                               {name, menu, g().UserId, today, id})
+                               {name, menu, session().user.id, today, id})
                 : 0;
         if (updated == 0)
             conn.execute(QStringLiteral("INSERT INTO POS_SYSTEMMODULES (MODULENAME, MENUNAME, USERID, TIMETRANS) VALUES (?, ?, ?, ?)"),
-                         {name, menu, g().UserId, today});
+                         {name, menu, session().user.id, today});
         clear(f);
         return SaveOutcome::Saved;
     } catch (const AppError& e) {
@@ -332,7 +333,7 @@ bool UserPermissions::save(int groupId, const QList<int>& notGranted, const QLis
         for (int moduleId : toGrant)
             if (!holds(moduleId))  // another workstation may have granted it while the dialog was open
                 conn.execute(QStringLiteral("INSERT INTO POS_USERPERMISSIONS (GROUPID, MODULEID, USERID) VALUES (?, ?, ?)"),
-                             {groupId, moduleId, g().UserId});
+                             {groupId, moduleId, session().user.id});
         tx.commit();
         msgBox(QStringLiteral("User permissions updated successfully"), kPermissionsTitle, MsgIcon::Information);
         return true;

@@ -3,7 +3,9 @@
 #include "core/counters.h"
 #include "core/dbconnection.h"
 #include "core/textcheck.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/settingsrow.h"
@@ -56,11 +58,11 @@ void UserAccounts::load()
 {
     m_groupIdOnEntry = QStringLiteral("2");
     m_groupNames.clear();
-    Globals& gl = g();
     try {
         DbConnection& conn = db();
-        if (gl.SeekAuthorisation) {
-            if (!conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS WHERE USERID = ?"), {gl.UserId})) {
+        const int operatorId = session().user.id;
+        if (branchSettings(conn).seekAuthorisation) {
+            if (!conn.exists(QStringLiteral("SELECT USERID FROM SYSTEMUSERS WHERE USERID = ?"), {operatorId})) {
                 // Without an account of its own the operator gets the fewest rights.
                 m_operatorClass = 3;
                 msgBox(QStringLiteral("Administrator's user account not found"), kAccountError, MsgIcon::Warning);
@@ -68,13 +70,13 @@ void UserAccounts::load()
             }
             // The operator's group in this program: the group the menus and
             // the authorisations go by.
-            const auto access = accessRow(conn, gl.UserId);
+            const auto access = accessRow(conn, operatorId);
             const QVariant group = access ? access->value(0) : QVariant();
             m_operatorClass = group.isValid() && !group.isNull() ? groupClass(group.toInt()) : 3;
         } else {
             m_operatorClass = 1;
         }
-        const QString sql = gl.UserId == 1
+        const QString sql = operatorId == 1
                                 ? QStringLiteral("SELECT GROUPNAME FROM POS_USERGROUPS WHERE GROUPCLASSID >= ? ORDER BY GROUPNAME")
                                 : QStringLiteral("SELECT GROUPNAME FROM POS_USERGROUPS WHERE GROUPCLASSID >= ? AND GROUPID > 1 ORDER BY GROUPNAME");
         QSqlQuery q = conn.exec(sql, {m_operatorClass});
@@ -87,7 +89,7 @@ void UserAccounts::load()
 UserAccounts::Guard UserAccounts::guard(const QSqlRecord& user)
 {
     const int id = user.value(QStringLiteral("USERID")).toInt();
-    if (id == 1 && g().UserId != 1) {
+    if (id == 1 && session().user.id != 1) {
         msgBox(QStringLiteral("Account Higher than that of Logged on User"), kAccountError, MsgIcon::Warning);
         return Guard::HigherAccount;
     }
@@ -121,7 +123,7 @@ UserAccounts::LoadOutcome UserAccounts::loadUser(UserAccountForm& f)
             return LoadOutcome::NewUser;
         }
         const int id = user->value(QStringLiteral("USERID")).toInt();
-        if (id == 1 && g().UserId != 1) {
+        if (id == 1 && session().user.id != 1) {
             msgBox(QStringLiteral("Account Higher than that of Logged on User"), kAccountError, MsgIcon::Warning);
             return LoadOutcome::Refused;
         }
@@ -293,9 +295,9 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
         }
         if (existing && guard(*existing) != Guard::Allowed) return SaveOutcome::Refused;
 
-        const Globals& gl = g();
+        const int operatorId = session().user.id;
         const QDate today = Clock::today();
-        const QVariant expiry = newPasswordExpiry(gl.PasswordExpiryDays, today);
+        const QVariant expiry = newPasswordExpiry(branchSettings(conn).passwordExpiryDays, today);
         const QString hash = keepPassword ? QString() : ScramblePassword(f.password);
         Transaction tx(conn);
         qint64 userId = 0;
@@ -308,29 +310,29 @@ UserAccounts::SaveOutcome UserAccounts::save(UserAccountForm& f)
             conn.execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, POSITION, PASSWORD, SUPERVISOR, "
                                         "CREATEDBY, FISCALUSERID, FISCALPASSWORD, PASSWORDEXPIRY, TIMETRANS) "
                                         "VALUES (?, ?, ?, ?, ?, ?, ?, ?, ?, ?, ?)"),
-                         {userId, name, f.fullName, f.position, hash, f.supervisor ? 1 : 0, gl.UserId, QStringLiteral("1"),
+                         {userId, name, f.fullName, f.position, hash, f.supervisor ? 1 : 0, operatorId, QStringLiteral("1"),
                           QVariant(QMetaType::fromType<QString>()), expiry, today});
         } else {
             userId = existing->value(QStringLiteral("USERID")).toLongLong();
             if (keepPassword)
                 conn.execute(QStringLiteral("UPDATE SYSTEMUSERS SET FULLNAME = ?, POSITION = ?, SUPERVISOR = ?, CREATEDBY = ?, "
                                             "PASSWORDEXPIRY = ?, TIMETRANS = ? WHERE USERID = ?"),
-                             {f.fullName, f.position, f.supervisor ? 1 : 0, gl.UserId, expiry, today, userId});
+                             {f.fullName, f.position, f.supervisor ? 1 : 0, operatorId, expiry, today, userId});
             else
                 conn.execute(QStringLiteral("UPDATE SYSTEMUSERS SET FULLNAME = ?, POSITION = ?, PASSWORD = ?, SUPERVISOR = ?, "
                                             "CREATEDBY = ?, PASSWORDEXPIRY = ?, TIMETRANS = ? WHERE USERID = ?"),
-                             {f.fullName, f.position, hash, f.supervisor ? 1 : 0, gl.UserId, expiry, today, userId});
+                             {f.fullName, f.position, hash, f.supervisor ? 1 : 0, operatorId, expiry, today, userId});
         }
         const int updated = conn.execute(
             QStringLiteral("UPDATE SYSTEMACCESS SET USERGROUPID = ?, USERRANKING = ?, CREATEDBY = ?, TIMETRANS = ? "
                            "WHERE USERID = ? AND SYSTEMID IN (SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?)"),
-            {groupId, ranking, gl.UserId, today, userId, MainWindow::programSystemName()});
+            {groupId, ranking, operatorId, today, userId, MainWindow::programSystemName()});
         if (updated == 0) {
             const QVariant systemId =
                 conn.scalar(QStringLiteral("SELECT SYSTEMID FROM SYSTEMS WHERE SYSTEMNAME = ?"), {MainWindow::programSystemName()});
             conn.execute(QStringLiteral("INSERT INTO SYSTEMACCESS (USERID, SYSTEMID, USERGROUPID, USERRANKING, CREATEDBY, TIMETRANS) "
                                         "VALUES (?, ?, ?, ?, ?, ?)"),
-                         {userId, systemId.isValid() ? systemId.toInt() : 0, groupId, ranking, gl.UserId, today});
+                         {userId, systemId.isValid() ? systemId.toInt() : 0, groupId, ranking, operatorId, today});
         }
         tx.commit();
         msgBox(existing ? QStringLiteral("User details updated") : QStringLiteral("User Created"), QStringLiteral("User Records"),
@@ -358,7 +360,7 @@ bool UserAccounts::remove(UserAccountForm& f)
                                  user->value(QStringLiteral("FULLNAME")).toString() + QStringLiteral("'s Record");
         if (!askYesNo(question, QStringLiteral("Delete User Account"), MsgIcon::Question)) return false;
         db().execute(QStringLiteral("UPDATE SYSTEMUSERS SET PASSWORD = ?, DEACTIVATED = 1, CREATEDBY = ? WHERE USERID = ?"),
-                     {kDeactivatedPassword, g().UserId, user->value(QStringLiteral("USERID"))});
+                     {kDeactivatedPassword, session().user.id, user->value(QStringLiteral("USERID"))});
         clear(f);
         return true;
     } catch (const AppError& e) {

@@ -2,6 +2,7 @@
 
 #include "core/dbconnection.h"
 #include "core/globals.h"
+#include "core/session.h"
 #include "core/mainwindow.h"
 #include "core/messages.h"
 #include "core/valueconv.h"
@@ -86,7 +87,7 @@ int groupClass(int groupId)
 int GetUserGroupClass()
 {
     try {
-        return groupClass(g().UserGroupId);
+        return groupClass(session().user.groupId);
     } catch (const AppError& e) {
         showStandardError(e);
         return 3;

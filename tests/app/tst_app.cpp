@@ -119,7 +119,7 @@ private Q_SLOTS:
         QVERIFY2(menu, qPrintable(env.messages().texts().join(" | ")));
         QVERIFY(menu->windowTitle().contains("Demo Branch"));
         QVERIFY(menu->windowTitle().contains("Administrator"));
-        QCOMPARE(g().UserId, 1);
+        QCOMPARE(session().user.id, 1);
         // The progress window was shown and hidden again, and stays loaded.
         QVERIFY(registry.loaded("frmProgress"));
         QVERIFY(!registry.loaded("frmProgress")->isVisible());

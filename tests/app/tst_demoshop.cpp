@@ -557,7 +557,7 @@ private Q_SLOTS:
         QVERIFY(tillcash::CashPickUp::save(db, form, cash, {[] {}, {}}));
         QCOMPARE(shop.env.messages().texts().join(" | "), QString());
         // The day's documents: those after the past days' cash-ups.
-        const auto takings = tillcash::tillTakings(db, {g().LocalBranchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt},
+        const auto takings = tillcash::tillTakings(db, {session().branch.branchNo, *tillcash::CashUp::firstOfDay(db), 1000, std::nullopt},
                                                    IsCashPickupReported());
         Money drawer;
         for (const auto& t : takings)
@@ -572,13 +572,13 @@ private Q_SLOTS:
         QList<tillcash::CashUpTender> banked = tillcash::CashUp::operatorTenders(db, 2, *first, tillcash::CashUpMode::DayEnd);
         QVERIFY(!banked.isEmpty());
         for (auto& t : banked) t.banked = t.tenderId == 8 ? *Money::parse("3.23") : Money();
-        const tillcash::CashUp::Stamp stamp{g().LocalBranchNo, 3, 3};
+        const tillcash::CashUp::Stamp stamp{session().branch.branchNo, 3, 3};
         QCOMPARE(tillcash::CashUp::save(db, {tillcash::CashUpMode::DayEnd, 2, banked, Clock::today(), {}}, stamp),
                  tillcash::CashUp::SaveResult::Saved);
         shop.env.messages().clear();
         shop.env.messages().answer(MsgAnswer::Yes);
         tillcash::ZRead::SaveInput z;
-        z.stamp = {g().LocalBranchNo, 3, 3};
+        z.stamp = {session().branch.branchNo, 3, 3};
         QCOMPARE(tillcash::ZRead::save(db, z), tillcash::ZRead::SaveResult::Saved);
         QCOMPARE(shop.env.messages().texts(), (QStringList{"Do you want to save the Z-Read", "Z-Read Till balances saved successfully"}));
         QCOMPARE(shop.count("SELECT COUNT(*) FROM WORKPLANLOGS WHERE ZREADID = 0"), 0);
@@ -770,7 +770,7 @@ private Q_SLOTS:
                  QVERIFY(w && w->isVisible());
                  QCOMPARE(child<QComboBox>(w, "cboBranchName")->count(),
                           shop.env.db()
-                              .scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO <> ?"), {g().LocalBranchNo.toInt()})
+                              .scalar(QStringLiteral("SELECT COUNT(*) FROM BRANCHES WHERE BRANCHNO <> ?"), {session().branch.branchNo.toInt()})
                               .toInt());
                  QCOMPARE(w->windowTitle(), QStringLiteral("Stock Enquiry Other Branch"));
              }},
@@ -921,9 +921,9 @@ private Q_SLOTS:
             registerSchemas(schema);
             QVERIFY(makeDemoDatabase(env.db(), schema));
             QCOMPARE(Clock::fixed(), fixed);
-            QCOMPARE(g().TillNo, 7);
-            QCOMPARE(g().UserId, 9);
-            QCOMPARE(g().LocalBranchNo, QStringLiteral("42"));
+            QCOMPARE(session().tillNo, 7);
+            QCOMPARE(session().user.id, 9);
+            QCOMPARE(session().branch.branchNo, QStringLiteral("42"));
             QVERIFY(env.db().exists("SELECT 1 FROM TRANSACTIONS WHERE TILLNO = ?", {reports::kDemoTradingTill}));
             Clock::setFixed({});
         }

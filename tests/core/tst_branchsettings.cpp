@@ -87,6 +87,22 @@ private Q_SLOTS:
         QVERIFY(!none.tillTextsNull);
     }
 
+    // A database whose schema left the settings tables out reads as one
+    // without their rows; the switches a test lays over still count.
+    void withoutTheTables()
+    {
+        test::TestEnv env;
+        QVERIFY(!env.db().tableExists("SETUP"));
+        test::setBranchSetting(&BranchSettings::authorisedByTwo, true);
+        const BranchSettings& b = branchSettings(env.db());
+        QVERIFY(!b.setupRow);
+        QVERIFY(!b.controlsRow);
+        QVERIFY(b.seekAuthorisation);
+        QVERIFY(b.authoriseElsewhere);
+        QVERIFY(b.authorisedByTwo);
+        QCOMPARE(b.exchangeRate, Rate(1));
+    }
+
     // The slip's texts and the mixture product come as stored, untrimmed; a
     // Null one reads as empty (or 0) and is flagged for the sale screen,
     // which refuses to open on it.

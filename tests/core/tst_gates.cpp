@@ -127,8 +127,8 @@ private Q_SLOTS:
         QFETCH(bool, passes);
         QFETCH(bool, dialog);
         QFETCH(QString, message);
-        // The gates only read: the rows share one database.
-        test::TestEnv env({}, test::DbUse::SharedReadOnly);
+        // The gates only read (the branch's switches): the rows share one database.
+        test::TestEnv env({reference::schemaModule()}, test::DbUse::SharedReadOnly);
         test::RecordingOpener opener(who);
         setUp({seek, elsewhere, byTwo}, previous);
         QCOMPARE(passGate(gate), passes);

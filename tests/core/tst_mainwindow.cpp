@@ -1,6 +1,7 @@
 // The main window's load (settings switches, login log, workstation settings,
 // card terminal initialisation) and its close, against a window of named
 // controls.
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/mainwindow.h"
 #include "core/workstation.h"
@@ -50,10 +51,11 @@ private Q_SLOTS:
         Controls w;
         MainWindow::load(w);
         QVERIFY(env.messages().boxes.isEmpty());
-        QVERIFY(g().SeekAuthorisation);
-        QVERIFY(g().AuthoriseElsewhere);
-        QVERIFY(!g().AuthorisedByTwo);
-        QVERIFY(!g().IsFiscalPrinter);
+        const BranchSettings& settings = branchSettings(env.db());
+        QVERIFY(settings.seekAuthorisation);
+        QVERIFY(settings.authoriseElsewhere);
+        QVERIFY(!settings.authorisedByTwo);
+        QVERIFY(!settings.isFiscalPrinter);
         QCOMPARE(g().FiscalPort, 0);  // not fiscal: not read
         QCOMPARE(w.c.value("mnuXread"), qMakePair(true, false));
         QCOMPARE(w.c.value("mnuShop2Reports"), qMakePair(true, true));
@@ -90,12 +92,13 @@ private Q_SLOTS:
             QCOMPARE(w.c.value(QLatin1String(n)).second, !siteHidden);
         QCOMPARE(w.c.value("mnuShop2Reports"), qMakePair(shop2, shop2));
         QCOMPARE(w.c.value("mnuXread").second, true);
-        QVERIFY(g().AuthorisedByTwo);
-        QVERIFY(!g().AuthoriseElsewhere);
-        QCOMPARE(g().PasswordExpiryDays, 45);
+        const BranchSettings& settings = branchSettings(env.db());
+        QVERIFY(settings.authorisedByTwo);
+        QVERIFY(!settings.authoriseElsewhere);
+        QCOMPARE(settings.passwordExpiryDays, 45);
         // Receipts of the back office print without the sales screen opened first.
-        QVERIFY(g().PrintTaxInvoice);
-        QCOMPARE(g().AccReceiptCopies, 2);
+        QVERIFY(settings.printTaxInvoice);
+        QCOMPARE(settings.accReceiptCopies, 2);
     }
 
     // An empty receipt-copies setting signs in all the same: no copies.
@@ -103,13 +106,16 @@ private Q_SLOTS:
     {
         test::TestEnv env(modules());
         env.writeFile("Tillno.ini", "Tillno=1\r\n");
-        env.db().execute("UPDATE SETUP SET ACCRECEIPTCOPIES = NULL, PASSWORDEXPIRYDAYS = 30");
-        test::setBranchSetting(&BranchSettings::accReceiptCopies, 3);
+        env.db().execute("UPDATE SETUP SET ACCRECEIPTCOPIES = NULL, PASSWORDEXPIRYDAYS = 30, REPORTINGTILL = 5");
+        test::editSession([&](Session& edited) { edited.tillNo = 5; });
         Controls w;
         MainWindow::load(w);
         QVERIFY(env.messages().boxes.isEmpty());
-        QCOMPARE(g().AccReceiptCopies, 0);
-        QCOMPARE(g().PasswordExpiryDays, 30);  // the settings after it were read
+        QCOMPARE(branchSettings(env.db()).accReceiptCopies, 0);
+        QCOMPARE(branchSettings(env.db()).passwordExpiryDays, 30);
+        // The settings after it were read, and the load went on.
+        QCOMPARE(w.c.value("mnuShop2Reports"), qMakePair(true, true));
+        QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS").toInt(), 1);
     }
 
     void tillSettings_data()
@@ -151,11 +157,11 @@ private Q_SLOTS:
     void badYesNoStopsTheLoad()
     {
         test::TestEnv env(modules());
-        env.writeFile("Tillno.ini", "ISREVMAX=maybe\r\nQEL-EFT-TERMINALID=T1\r\n");
+        env.writeFile("Tillno.ini", "ISREVMAX=maybe\r\nSTOCKLOCATIONID=7\r\n");
         Controls w;
         MainWindow::load(w);
         QCOMPARE(env.messages().titles(), QStringList{"Application Error"});
-        QCOMPARE(g().EftTerminalId, QString());
+        QCOMPARE(g().StockLocationId, QStringLiteral("1"));  // the line after the bad one was not read
         // The login was logged before the file was read.
         QCOMPARE(env.db().scalar("SELECT COUNT(*) FROM SYSTEMLOGS").toInt(), 1);
     }
@@ -218,27 +224,36 @@ private Q_SLOTS:
     {
         QTest::addColumn<bool>("terminalRow");
         QTest::addColumn<QByteArray>("file");
+        QTest::addColumn<QString>("terminal");  // the session's, as the program read the file at start
         QTest::addColumn<QString>("request");  // "" : no request file
         QTest::addColumn<QString>("program");
         QTest::addColumn<int>("errors");
         const QString empty = QStringLiteral("choice=3#terminalId=#transactionId=0#transactionAmount=1#init=1#currency=00\r\n");
-        QTest::newRow("no terminal row") << false << QByteArray("QEL-EFT-TERMINALID=T1\r\n") << "" << "" << 0;
-        QTest::newRow("empty terminal id") << true << QByteArray("Tillno=1\r\n") << empty << "SocketClient" << 0;
+        QTest::newRow("no terminal row") << false << QByteArray("QEL-EFT-TERMINALID=T1\r\n") << "T1" << "" << "" << 0;
+        QTest::newRow("empty terminal id") << true << QByteArray("Tillno=1\r\n") << "" << empty << "SocketClient" << 0;
         QTest::newRow("terminal id and companion setting")
-            << true << QByteArray("QEL-EFT-TERMINALID=TID-0042\r\nEFTCOMPANION=/opt/eft/client\r\n")
+            << true << QByteArray("QEL-EFT-TERMINALID=TID-0042\r\nEFTCOMPANION=/opt/eft/client\r\n") << "TID-0042"
             << "choice=3#terminalId=TID-0042#transactionId=0#transactionAmount=1#init=1#currency=00\r\n"
             << "/opt/eft/client" << 0;
-        QTest::newRow("terminal id with markup") << true << QByteArray("QEL-EFT-TERMINALID=T1</x>#choice=9\r\n") << "" << "" << 1;
+        QTest::newRow("terminal id with markup") << true << QByteArray("QEL-EFT-TERMINALID=T1</x>#choice=9\r\n") << "T1</x>#choice=9"
+                                                 << "" << "" << 1;
+        // The session's terminal is the one initialised: the main window
+        // does not read the file's again.
+        QTest::newRow("the session's terminal") << true << QByteArray("QEL-EFT-TERMINALID=T9\r\n") << "T2"
+                                                << "choice=3#terminalId=T2#transactionId=0#transactionAmount=1#init=1#currency=00\r\n"
+                                                << "SocketClient" << 0;
     }
     void cardTerminal()
     {
         QFETCH(bool, terminalRow);
         QFETCH(QByteArray, file);
+        QFETCH(QString, terminal);
         QFETCH(QString, request);
         QFETCH(QString, program);
         QFETCH(int, errors);
         test::TestEnv env(modules());
         env.writeFile("Tillno.ini", file);
+        test::editSession([&](Session& edited) { edited.eftTerminalId = terminal; });
         env.db().execute("CREATE TABLE ELECTRONICFUNDS (REQUESTMEDTHODID INTEGER)");
         if (terminalRow) env.db().execute("INSERT INTO ELECTRONICFUNDS (REQUESTMEDTHODID) VALUES (1)");
         env.db().execute("INSERT INTO ELECTRONICFUNDS (REQUESTMEDTHODID) VALUES (2)");

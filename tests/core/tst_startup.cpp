@@ -5,6 +5,7 @@
 #include "core/globals.h"
 #include "core/schema.h"
 #include "core/printersettings.h"
+#include "core/session.h"
 #include "core/startup.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -39,16 +40,21 @@ private Q_SLOTS:
         QTest::addColumn<int>("tillNo");
         QTest::addColumn<int>("location");
         QTest::addColumn<QString>("error");
-        QTest::newRow("plain") << QByteArray("Tillno=3\r\nSTOCKLOCATIONID=2\r\n") << 3 << 2 << "";
-        QTest::newRow("first three characters") << QByteArray("TILLNO=1234\r\n") << 123 << 0 << "";
-        QTest::newRow("mixed case key") << QByteArray("TillNo=7\r\n") << 7 << 0 << "";
-        QTest::newRow("blank before =") << QByteArray("TILLNO =3\r\n") << 0 << 0 << "";
-        QTest::newRow("no till line") << QByteArray("FISCALPORT=1\r\n") << 0 << 0 << "";
-        QTest::newRow("later line wins") << QByteArray("TILLNO=2\r\nTILLNO=5\r\n") << 5 << 0 << "";
-        QTest::newRow("location not a number") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=12A\r\n") << 1 << 0 << "";
-        QTest::newRow("location first three") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=0045\r\n") << 1 << 4 << "";
-        QTest::newRow("empty line") << QByteArray("TILLNO=1\r\n\r\n") << 1 << 0 << "5 Invalid procedure call or argument";
-        QTest::newRow("till not a number") << QByteArray("TILLNO=A1\r\n") << 0 << 0 << "13 Type mismatch";
+        QTest::addColumn<QString>("terminal");
+        QTest::newRow("plain") << QByteArray("Tillno=3\r\nSTOCKLOCATIONID=2\r\n") << 3 << 2 << "" << "";
+        QTest::newRow("card terminal as written") << QByteArray("TILLNO=2\r\nqel-eft-terminalid= TID 7\r\n") << 2 << 0 << ""
+                                                  << " TID 7";
+        QTest::newRow("card terminal after a bad line") << QByteArray("TILLNO=A\r\nQEL-EFT-TERMINALID=T1\r\n") << 0 << 0
+                                                        << "13 Type mismatch" << "";
+        QTest::newRow("first three characters") << QByteArray("TILLNO=1234\r\n") << 123 << 0 << "" << "";
+        QTest::newRow("mixed case key") << QByteArray("TillNo=7\r\n") << 7 << 0 << "" << "";
+        QTest::newRow("blank before =") << QByteArray("TILLNO =3\r\n") << 0 << 0 << "" << "";
+        QTest::newRow("no till line") << QByteArray("FISCALPORT=1\r\n") << 0 << 0 << "" << "";
+        QTest::newRow("later line wins") << QByteArray("TILLNO=2\r\nTILLNO=5\r\n") << 5 << 0 << "" << "";
+        QTest::newRow("location not a number") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=12A\r\n") << 1 << 0 << "" << "";
+        QTest::newRow("location first three") << QByteArray("TILLNO=1\r\nSTOCKLOCATIONID=0045\r\n") << 1 << 4 << "" << "";
+        QTest::newRow("empty line") << QByteArray("TILLNO=1\r\n\r\n") << 1 << 0 << "5 Invalid procedure call or argument" << "";
+        QTest::newRow("till not a number") << QByteArray("TILLNO=A1\r\n") << 0 << 0 << "13 Type mismatch" << "";
     }
     void tillSettings()
     {
@@ -56,6 +62,7 @@ private Q_SLOTS:
         QFETCH(int, tillNo);
         QFETCH(int, location);
         QFETCH(QString, error);
+        QFETCH(QString, terminal);
         test::TestEnv env;
         env.writeFile("Tillno.ini", file);
         QString got;
@@ -67,6 +74,7 @@ private Q_SLOTS:
         QCOMPARE(got, error);
         QCOMPARE(g().TillNo, tillNo);
         QCOMPARE(g().StocktakeLocationId, location);
+        QCOMPARE(g().EftTerminalId, terminal);
     }
 
     void mainShowsTheLoginWhenConnected()
@@ -311,9 +319,11 @@ private Q_SLOTS:
         QFETCH(QStringList, boxes);
         test::TestEnv env;
         env.writeFile("Printers.ini", file);
-        QCOMPARE(LoadPrinterSettings(), is80);
-        QCOMPARE(g().PosPrinterName, pos);
-        QCOMPARE(g().PrintFontSizeAmplifier, amplifier);
+        SessionPrinters read;
+        QCOMPARE(LoadPrinterSettings(&read), is80);
+        QCOMPARE(read.pos, pos);
+        QCOMPARE(read.fontSizeAmplifier, amplifier);
+        QCOMPARE(read.is80Columns, is80);
         QCOMPARE(env.messages().texts(), boxes);
     }
 
@@ -325,13 +335,23 @@ private Q_SLOTS:
             edited.printers.forcedPaperCut = true;
         });
         env.writeFile("Printers.ini", "POSPRINTER=P\r\nIS80COLPRN=False\r\nIS32COLPRN=True\r\nLABELPRINTER=L\r\n");
-        QVERIFY(!LoadPrinterSettings());
-        QCOMPARE(g().BarcodePrinterName, QStringLiteral("Zebra"));
-        QVERIFY(g().ForcedPaperCut);
-        QVERIFY(g().Is32ColPrinter);
-        QCOMPARE(g().LabelPrinterName, QStringLiteral("L"));
+        SessionPrinters read;
+        read.barcode = "Old";
+        QVERIFY(!LoadPrinterSettings(&read));
+        // The reading has what the file says and nothing else ...
+        QCOMPARE(read.barcode, QString());
+        QVERIFY(!read.forcedPaperCut);
+        QVERIFY(read.is32Columns);
+        QCOMPARE(read.label, QStringLiteral("L"));
+        QCOMPARE(read.pos, QStringLiteral("P"));
+        // ... and the session keeps the printers its login read.
+        QCOMPARE(session().printers.barcode, QStringLiteral("Zebra"));
+        QVERIFY(session().printers.forcedPaperCut);
+        QVERIFY(!session().printers.is32Columns);
+        QCOMPARE(session().printers.label, QString());
         QFile::remove(env.file("Printers.ini"));
-        QVERIFY(!LoadPrinterSettings());
+        QVERIFY(!LoadPrinterSettings(&read));
+        QCOMPARE(read.label, QString());
         QCOMPARE(env.messages().texts(), QStringList{"Failed to load Printer"});
         QCOMPARE(env.messages().boxes[0].title, QStringLiteral("Application Error"));
     }

@@ -259,6 +259,7 @@ private Q_SLOTS:
         QVERIFY(FakePriceChange::given.isEmpty());
 
         t.mainWindow.costChange = true;
+        test::setBranchSetting(&BranchSettings::seekAuthorisation, false);  // the branch asks nobody
         nameAuthoriser(5, 0);  // left by an earlier command
         QString price, other;
         t.find("pan", [&](frmProdFind* w) {

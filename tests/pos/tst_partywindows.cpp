@@ -394,6 +394,7 @@ void tst_PartyWindows::extendedProductSearch()
     // the list again with the new price and the highlight on the same row.
     PriceChangeAllowed mainWindow;
     setMainWindowAccessor([&mainWindow](bool) { return &mainWindow; });
+    test::setBranchSetting(&BranchSettings::seekAuthorisation, false);  // the branch asks nobody
     QStringList changed;
     WindowRegistry::instance().registerWindow(stock::kCostPriceChange, [] { return new FakePriceChange; });
     FakePriceChange::change = [&](const catalogue::StockLineKey& line) {

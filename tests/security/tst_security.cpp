@@ -2,6 +2,8 @@
 // of checks, the authorisation results, the menu permissions, the password
 // change, the till lock, the operator change and the user picker.
 #include "answering.h"
+#include "core/apperror.h"
+#include "core/branchsettings.h"
 #include "core/globals.h"
 #include "core/windows.h"
 #include "core/workstation.h"
@@ -162,18 +164,23 @@ private Q_SLOTS:
         QCOMPARE(gotTitles, titles);
         QCOMPARE(opened, changeWindow);
         if (outcome == LoginOutcome::LoggedIn) {
-            QCOMPARE(g().UserId, 1);
-            QCOMPARE(g().UserFullName, QStringLiteral("Ada Admin"));
-            QCOMPARE(g().UserGroupId, 1);
-            QCOMPARE(g().LocalBranchNo, QStringLiteral("7"));
-            QCOMPARE(g().LocalClientId, 5);
-            test::editSession([&](Session& edited) { edited.tillNo = 3; });
-            QCOMPARE(Login::mainCaption(), QStringLiteral("Quillomart  - Branch: 7 - Harbour  Operator: Ada Admin  Till No: 3"));
             if (!texts.isEmpty()) QCOMPARE(env.messages().boxes.first().icon, MsgIcon::Question);
-        } else if (outcome == LoginOutcome::Refused) {
-            QCOMPARE(g().UserGroupId, 0);
-            QCOMPARE(g().UserId, 42);
-            QCOMPARE(g().UserFullName, QStringLiteral("Before"));
+            // The session begins with what the login read.
+            g().TillNo = 3;  // Tillno.ini as the program read it at start
+            Login::startSession();
+            QCOMPARE(session().user.id, 1);
+            QCOMPARE(session().user.fullName, QStringLiteral("Ada Admin"));
+            QCOMPARE(session().user.groupId, 1);
+            QCOMPARE(session().branch.branchNo, QStringLiteral("7"));
+            QCOMPARE(session().branch.clientId, 5);
+            QCOMPARE(Login::mainCaption(), QStringLiteral("Quillomart  - Branch: 7 - Harbour  Operator: Ada Admin  Till No: 3"));
+        } else {
+            // Any other outcome leaves the session as it was, and begins none.
+            QCOMPARE(session().user.groupId, 9);
+            QCOMPARE(session().user.id, 42);
+            QCOMPARE(session().user.fullName, QStringLiteral("Before"));
+            QVERIFY_THROWS_EXCEPTION(AppError, Login::startSession());
+            QCOMPARE(session().user.id, 42);
         }
         // The login itself writes nothing.
         QCOMPARE(db.scalar(QStringLiteral("SELECT COUNT(*) FROM SYSTEMLOGS")).toInt(), 0);
@@ -450,7 +457,7 @@ private Q_SLOTS:
         env.db().execute(QStringLiteral("UPDATE SETUP SET PASSWORDEXPIRYDAYS = 30"));
         test::editSession([&](Session& edited) { edited.user.id = 1; });
         QCOMPARE(ChangePassword::onLoad(), QStringLiteral("admin"));
-        QCOMPARE(g().PasswordExpiryDays, 30);
+        QCOMPARE(branchSettings(env.db()).passwordExpiryDays, 30);
         const QString before = env.db().scalar(QStringLiteral("SELECT PASSWORD FROM SYSTEMUSERS WHERE USERID = 1")).toString();
         ChangePassword::onOk(QStringLiteral("admin"), oldPassword, newPassword, confirmation);
         QCOMPARE(env.messages().texts(), QStringList{text});
@@ -500,7 +507,6 @@ private Q_SLOTS:
         test::standardUsers(env.db());
         test::FakeMainWindow w;
         setMainWindowAccessor([&w](bool) { return &w; });
-        Globals& gl = g();
         test::editSession([&](Session& edited) {
             edited.user.id = 1;
             edited.branch.branchNo = QStringLiteral("2");
@@ -514,15 +520,16 @@ private Q_SLOTS:
         QCOMPARE(PosLogin::onOk(QStringLiteral("ghost"), QStringLiteral("ghost1")), PosLoginOutcome::Stay);
         QCOMPARE(env.messages().texts(), QStringList({"Invalid Password, try again", "Username not found", "This user account is deactivated"}));
         QCOMPARE(env.messages().titles(), QStringList({"POS Login", "POS Login Error", "POS Login Error"}));
-        QCOMPARE(gl.UserId, 1);
+        QCOMPARE(session().user.id, 1);
         QCOMPARE(PosLogin::onOk(QStringLiteral("Clerk"), QStringLiteral("clerk1")), PosLoginOutcome::Changed);
         QVERIFY(w.windowEnabled);
-        QCOMPARE(gl.UserId, 3);
-        QCOMPARE(gl.UserGroupId, 3);
+        QCOMPARE(session().user.id, 3);
+        QCOMPARE(session().user.groupId, 3);
+        QCOMPARE(session().branch.name, QStringLiteral("North"));
         QCOMPARE(w.title, QStringLiteral("Quillomart         Branch:  2 - North  Operator: Cleo Clerk  Till No: 4"));
         PosLogin::onLoad();
         PosLogin::onCancel();
-        QCOMPARE(gl.UserId, 3);
+        QCOMPARE(session().user.id, 3);
         QVERIFY(w.windowEnabled);
     }
 

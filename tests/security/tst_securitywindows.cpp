@@ -417,7 +417,7 @@ private Q_SLOTS:
                  type(w, "txtPassword", QStringLiteral("clerk1"));
                  press(w, "txtPassword", Qt::Key_Return);
                  QVERIFY(!loaded("frmPOSLogin"));
-                 QCOMPARE(g().UserId, 3);
+                 QCOMPARE(session().user.id, 3);
                  // It hands back the session it began.
                  QVERIFY(dialog && dialog->result());
                  QCOMPARE(dialog->result()->session, session().number);
@@ -431,11 +431,11 @@ private Q_SLOTS:
                  QPointer<frmPOSLogin> dialog = qobject_cast<frmPOSLogin*>(w);
                  press(w, "txtPassword", Qt::Key_Escape);
                  QVERIFY(!loaded("frmPOSLogin"));
-                 QCOMPARE(g().UserId, 1);
+                 QCOMPARE(session().user.id, 1);
                  QVERIFY(dialog && !dialog->result());
                  shown("frmPOSLogin")->close();
                  QVERIFY(!loaded("frmPOSLogin"));
-                 QCOMPARE(g().UserId, 1);
+                 QCOMPARE(session().user.id, 1);
              }},
             {"authorise: Enter in the password box authorises",
              [&] {

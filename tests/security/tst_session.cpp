@@ -11,6 +11,7 @@
 #include "core/globals.h"
 #include "core/session.h"
 #include "core/sessionwriter.h"
+#include "core/startup.h"
 #include "security/access.h"
 #include "securityfixture.h"
 #include "testsupport.h"
@@ -60,7 +61,9 @@ private Q_SLOTS:
                                   "PHONENO, EMAILADDRESS, CLIENTID) VALUES (7, 'Harbour', 'Quillo Ltd', 1, 'Quay 1', 'Docks', "
                                   "'Port', '555', 'harbour@example.com', 5)"));
         env.writeFile(QStringLiteral("Printers.ini"), "POSPRINTER=TM-T20\r\nLABELPRINTER=Zebra\r\nIS80COLPRN=1\r\n");
-        g().TillNo = 3;  // Tillno.ini as the program read it at start
+        // Tillno.ini as the program reads it at start.
+        env.writeFile(QStringLiteral("Tillno.ini"), "TILLNO=3\r\nQEL-EFT-TERMINALID=TID-3\r\nSTOCKLOCATIONID=2\r\n");
+        Startup::readTillSettings();
         endSession();  // the program starts without one
         verifyNoSession();
 
@@ -72,6 +75,9 @@ private Q_SLOTS:
         QCOMPARE(first.user.fullName, QStringLiteral("Ada Admin"));
         QCOMPARE(first.user.groupId, 1);
         QCOMPARE(first.tillNo, 3);
+        QCOMPARE(first.eftTerminalId, QStringLiteral("TID-3"));
+        QCOMPARE(first.stocktakeWarehouse, 2);
+        QCOMPARE(Login::mainCaption(), QStringLiteral("Quillomart  - Branch: 7 - Harbour  Operator: Ada Admin  Till No: 3"));
         QCOMPARE(first.printers.pos, QStringLiteral("TM-T20"));
         QCOMPARE(first.printers.label, QStringLiteral("Zebra"));
         QVERIFY(first.printers.is80Columns);
@@ -88,7 +94,9 @@ private Q_SLOTS:
         QCOMPARE(second.user.fullName, QStringLiteral("Otto Other"));
         QCOMPARE(second.user.groupId, 0);
         QCOMPARE(second.tillNo, 3);
+        QCOMPARE(second.eftTerminalId, first.eftTerminalId);
         QCOMPARE(second.printers.pos, first.printers.pos);
+        QCOMPARE(PosLogin::mainCaption(), QStringLiteral("Quillomart         Branch:  7 - Harbour  Operator: Otto Other  Till No: 3"));
         QCOMPARE(second.branch.name, first.branch.name);
         // A refused change leaves the session as it was.
         QCOMPARE(PosLogin::onOk(QStringLiteral("clerk"), QStringLiteral("wrong1")), PosLoginOutcome::WrongPassword);
@@ -99,9 +107,16 @@ private Q_SLOTS:
         QVERIFY(MainWindow::closeProcedure(1));
         verifyNoSession();
 
+        // A login that was refused after one that was let in begins nobody's
+        // session: not the one let in before it.
+        g().DbConnection = env.openSecond();
+        QCOMPARE(Login::run(QStringLiteral("admin"), QStringLiteral("secret1"), LoginHooks{}), LoginOutcome::LoggedIn);
+        QCOMPARE(Login::run(QStringLiteral("clerk"), QStringLiteral("wrong1"), LoginHooks{}), LoginOutcome::Refused);
+        QVERIFY_THROWS_EXCEPTION(AppError, Login::startSession());
+        verifyNoSession();
+
         // The next login on a till whose Printers.ini has gone: no printers,
         // not the ones of the session before.
-        g().DbConnection = env.openSecond();
         QFile::remove(env.file(QStringLiteral("Printers.ini")));
         env.messages().clear();
         logIn(QStringLiteral("clerk"), QStringLiteral("clerk1"));
@@ -146,6 +161,40 @@ private Q_SLOTS:
         QCOMPARE(session().branch.street, QString());
         QCOMPARE(session().branch.organisation, QString());
         g().DbConnection.reset();
+    }
+
+    // The local branch row changed under a running session (the database
+    // upgrade): the session's branch is read again, the user and till stay;
+    // without a local row, or without a session, nothing changes.
+    void reloadedBranchReplacesTheSessionsBranch()
+    {
+        test::TestEnv env(test::securityModules());
+        auto& db = env.db();
+        test::standardUsers(db);
+        db.execute(QStringLiteral("UPDATE BRANCHES SET LOCAL = 0"));
+        test::editSession([&](Session& edited) {
+            edited.user.id = 3;
+            edited.tillNo = 4;
+            edited.branch.branchNo = QStringLiteral("1");
+            edited.branch.name = QStringLiteral("Old");
+        });
+        const quint64 before = session().number;
+        Login::reloadLocalBranch();
+        QCOMPARE(session().number, before);
+        QCOMPARE(session().branch.name, QStringLiteral("Old"));
+
+        db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, CITY, CLIENTID) VALUES (9, 'Upgraded', 1, 'Port', 2)"));
+        Login::reloadLocalBranch();
+        QCOMPARE(session().branch.branchNo, QStringLiteral("9"));
+        QCOMPARE(session().branch.name, QStringLiteral("Upgraded"));
+        QCOMPARE(session().branch.city, QStringLiteral("Port"));
+        QCOMPARE(session().branch.clientId, 2);
+        QCOMPARE(session().user.id, 3);
+        QCOMPARE(session().tillNo, 4);
+
+        endSession();
+        Login::reloadLocalBranch();
+        verifyNoSession();
     }
 
     // An authorisation given in one session counts in no later one: after an

@@ -93,10 +93,11 @@ void frmLogin::ok()
     case LoginOutcome::Expired: reg.unload(kLoginWindow); break;
     case LoginOutcome::LoggedIn:
         hide();
+        // The session first: the main window loads in it and logs its user.
+        Login::startSession();
         reg.show(QStringLiteral("frmMenu"));
         if (MainWindowControls* w = mainWindow()) w->setCaption(Login::mainCaption());
         reg.unload(kLoginWindow);
-        Login::startSession();
         break;
     case LoginOutcome::Failed: break;
     }
