@@ -33,16 +33,6 @@ std::optional<Rate>& stampedExchangeRate()
     return rate;
 }
 
-DocumentStamp exchangeStamp(const DocumentStamp& stamp)
-{
-    Globals& gl = g();
-    const DocumentStamp before{gl.UserId, gl.TillNo, gl.LocalBranchNo, stampedExchangeRate().value_or(Rate(1))};
-    gl.UserId = stamp.userId;
-    gl.TillNo = stamp.tillNo;
-    gl.LocalBranchNo = stamp.branchNo;
-    return before;
-}
-
 std::optional<Session> standInSession(const DocumentStamp& stamp)
 {
     Session s = hasSession() ? session() : Session{};
@@ -54,14 +44,13 @@ std::optional<Session> standInSession(const DocumentStamp& stamp)
 }  // namespace
 
 ScopedDocumentStamp::ScopedDocumentStamp(const DocumentStamp& stamp)
-    : m_before(exchangeStamp(stamp)), m_outerRate(stampedExchangeRate()), m_outerSession(standInSession(stamp))
+    : m_outerRate(stampedExchangeRate()), m_outerSession(standInSession(stamp))
 {
     stampedExchangeRate() = stamp.exchangeRate;
 }
 
 ScopedDocumentStamp::~ScopedDocumentStamp()
 {
-    exchangeStamp(m_before);
     exchangeSession(std::move(m_outerSession));
     stampedExchangeRate() = m_outerRate;
 }

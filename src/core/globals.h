@@ -1,8 +1,11 @@
 #pragma once
-// The program-wide values every window and subsystem shares: the connection,
-// who is logged in where, the workstation's settings and the branch's
-// switches. One instance for the program run (qm::g()); nothing is stored, and
-// nothing clears them at log off: each value keeps what its writer last set.
+// The workstation's own files as the program read them at start: the
+// connection (Database.ini), Tillno.ini's till, warehouses, card terminal and
+// fiscal device. One instance for the program run (qm::g()); no window hands
+// a value to another through it. Who is logged in where is the session
+// (core/session.h), the branch's switches are core/branchsettings.h: the
+// login copies the till's values from here into the session it begins, and
+// code after the login reads them there.
 
 #include "core/money.h"
 #include "core/session.h"
@@ -20,26 +23,15 @@ class DbConnection;
 using DbConnectionPtr = std::shared_ptr<DbConnection>;
 
 struct Globals {
-    // Connection, login state and local branch.
     DbConnectionPtr DbConnection;
-    int UserId = 0;
-    QString UserFullName;
-    int UserGroupId = 0;
-    QString LocalBranchNo;
-    QString LocalBranchName;
-    QString OrganisationName;
-    QString BranchStreet;
-    QString BranchArea;
-    QString BranchCity;
-    QString BranchPhone;
-    QString BranchEmail;
-    int LocalClientId = 0;
 
-    // Workstation settings from Tillno.ini.
+    // Tillno.ini
     int TillNo = 0;
     int StocktakeLocationId = 0;
     QString StockLocationId;
     QString EftTerminalId;
+    // The fiscal device's keys (read only when the branch's tills print
+    // through one).
     int FiscalPort = 0;
     int FiscalPort2 = 0;
     int BaudRate = 0;
@@ -49,38 +41,6 @@ struct Globals {
     bool IsRevMax = false;
     QString RevMaxFilePath;
     bool RevMaxLoopOnce = false;
-
-    // Printer settings from Printers.ini.
-    QString PosPrinterName;
-    QString LabelPrinterName;
-    QString BarcodePrinterName;
-    bool GraphicTillPrinter = false;
-    bool ForcedPaperCut = false;
-    int PrintFontSizeAmplifier = 0;
-    bool Is32ColPrinter = false;
-    bool Is80ColPrinter = false;
-
-    // Settings switches (copies of SETUP and CONTROLS columns).
-    bool IsFiscalPrinter = false;
-    bool SeekAuthorisation = false;
-    bool AuthoriseElsewhere = false;
-    bool AuthorisedByTwo = false;
-    bool SearchByBarcode = false;
-    int PasswordExpiryDays = 0;
-    bool GetDeliveryAddress = false;
-    int AccInvCopies = 0;
-    int AccReceiptCopies = 0;
-    bool PrintTaxInvoice = false;
-    bool PrintBranchName = false;
-    // Set only by the sale screen's opening: a login before each sale, the
-    // till asks the loyalty companion itself, quantities below 1 refused.
-    bool GetUserForEachPosTrans = false;
-    bool TillsOnline = false;
-    bool MicroSaleLocked = false;
-
-    // Fiscal printer state (the driver objects live with the fiscal subsystem).
-    bool FiscalReceiptOpen = false;
-    bool UseFirstFiscalPrinter = false;
 };
 
 // The one instance.
@@ -88,10 +48,10 @@ Globals& g();
 // Back to the start-of-program state (tests).
 void resetGlobals();
 
-// The stamp the till's documents take from the program-wide values (user,
-// till, local branch) and the exchange rate they carry, set for a block that
-// writes documents outside a login (the demo shop's past trading) and put
-// back as it was when the block ends.
+// The stamp the till's documents take from the session (user, till, local
+// branch) and the exchange rate they carry, set for a block that writes
+// documents outside a login (the demo shop's past trading): a session with
+// them stands in for the block, and the one before comes back when it ends.
 struct DocumentStamp {
     int userId = 0;
     int tillNo = 0;
@@ -106,7 +66,6 @@ public:
     ScopedDocumentStamp& operator=(const ScopedDocumentStamp&) = delete;
 
 private:
-    DocumentStamp m_before;
     std::optional<Rate> m_outerRate;
     std::optional<Session> m_outerSession;
 };
