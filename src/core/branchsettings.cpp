@@ -25,7 +25,7 @@ std::vector<std::function<void(BranchSettings&)>>& adjustments()
     return a;
 }
 
-quint64 branchSettingsSession() { return hasSession() ? session().number : 0; }
+quint64 branchSettingsSession() { return sessionOrNobody().number; }
 }  // namespace
 
 BranchSettings readBranchSettings(DbConnection& db)

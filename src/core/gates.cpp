@@ -44,7 +44,7 @@ std::optional<Authorisation> seekWhenSet()
 
 // The logged-in operator, whom the rule "authorised elsewhere" refuses as
 // his own authoriser (nobody before a login).
-int operatorId() { return hasSession() ? session().user.id : 0; }
+int operatorId() { return sessionOrNobody().user.id; }
 
 OperatorClassFn& operatorClassFn()
 {

@@ -25,6 +25,12 @@ const Session& session()
     return *current();
 }
 
+const Session& sessionOrNobody()
+{
+    static const Session nobody;
+    return current() ? *current() : nobody;
+}
+
 void beginSession(Session s)
 {
     s.number = ++g_lastNumber;

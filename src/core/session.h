@@ -64,6 +64,10 @@ inline constexpr WindowRef<OperatorChange> kPosLoginWindow{"frmPOSLogin"};
 
 // True between a login and the log off (or branch switch) that ends it.
 bool hasSession();
+// The session, or nobody (user 0 at till 0 of no branch) before a login:
+// for code that also runs without one (the demo's set-up, tools started
+// before the login).
+const Session& sessionOrNobody();
 // The session now; throws AppError "424 Object required" when nobody is
 // logged in.
 const Session& session();

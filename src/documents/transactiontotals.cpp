@@ -93,7 +93,7 @@ void WriteTransactionTotals(DbConnection& db, const QList<TenderTotal>& rows)
                   << discountOf(row.discountFactor, row.transTotal).toVariant() << row.authorisedBy << row.amountTendered.toVariant()
                   << row.changeAmount.toVariant() << row.tenderExchange.toVariant() << row.tenderRef << row.fiscalMessage
                   << row.returnReason << card.accountType << card.terminalId << card.merchant << card.cardNumber << card.reference
-                  << card.retrievalRef << session().user.id << now << f.branchNo << f.tranType << f.accountId << row.tenderLine;
+                  << card.retrievalRef << sessionOrNobody().user.id << now << f.branchNo << f.tranType << f.accountId << row.tenderLine;
         }
         const QString tuple = QStringLiteral("(") + QStringList(25, QStringLiteral("?")).join(QLatin1Char(',')) + QLatin1Char(')');
         db.execPrepared(QStringLiteral("INSERT INTO TRANSACTIONTOTALS (TRANSNO, SALESPERSONID, TENDERTYPE, TRANSTOTAL, DISCOUNTFACTOR, "

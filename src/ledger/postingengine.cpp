@@ -78,7 +78,7 @@ std::optional<Money> CostAmounts::forCostType(int costType) const
 
 int localBranchNumber() { return toInt16(session().branch.branchNo); }
 
-int postingUserId() { return hasSession() ? session().user.id : 0; }
+int postingUserId() { return sessionOrNobody().user.id; }
 
 Money baseAtRate(Money amount, Rate rate)
 {

@@ -80,7 +80,7 @@ QString captionFor(const QString& lead)
 
 // The logged-in operator (0 when nobody is: the authorisation rule then
 // weighs nobody).
-int operatorId() { return hasSession() ? session().user.id : 0; }
+int operatorId() { return sessionOrNobody().user.id; }
 
 }  // namespace
 

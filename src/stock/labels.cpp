@@ -24,13 +24,13 @@ const QString kLabelsTitle = QStringLiteral("Labels");
 QString LabelState::labelPrinterName() const
 {
     if (labelPrinter) return *labelPrinter;
-    return hasSession() ? session().printers.label : QString();
+    return sessionOrNobody().printers.label;
 }
 
 QString LabelState::barcodePrinterName() const
 {
     if (barcodePrinter) return *barcodePrinter;
-    return hasSession() ? session().printers.barcode : QString();
+    return sessionOrNobody().printers.barcode;
 }
 
 LabelState& labelState()

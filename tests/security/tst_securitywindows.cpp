@@ -40,7 +40,7 @@ void setUpWorkstation(test::TestEnv& env)
                                     "VALUES (1, 'Test Branch', 1, 's', 'a', 'c', 'p', 'e', 1)"));
     env.writeFile(QStringLiteral("Tillno.ini"), "Tillno=3\r\nSTOCKLOCATIONID=1\r\n");
     env.writeFile(QStringLiteral("Printers.ini"), "POSPRINTER=\r\nIS80COLPRN=False\r\nIS32COLPRN=False\r\nLABELPRINTER=\r\n");
-    test::editSession([&](Session& edited) { edited.tillNo = 3; });
+    g().TillNo = 3;  // Tillno.ini as the program read it at start
 }
 
 void type(QWidget* w, const char* box, const QString& text)

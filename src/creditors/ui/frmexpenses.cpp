@@ -275,7 +275,7 @@ void frmExpenses::CancelExpenses()
 
 void frmExpenses::SaveExpenses()
 {
-    if (ExpenseJournal::SaveExpenses(db(), m_capture.lines(), hasSession() ? session().user.id : 0)) CancelExpenses();
+    if (ExpenseJournal::SaveExpenses(db(), m_capture.lines(), sessionOrNobody().user.id)) CancelExpenses();
 }
 
 // The grid shows the typed rows; the total the rows not under edit.
@@ -336,7 +336,7 @@ void frmExpenses::LoadExpenses()
 
 void frmExpenses::PreviewExpenses()
 {
-    ui::runGuarded([this] { ExpenseJournal::PreviewExpenses(db(), range(), hasSession() ? session().branch.name : QString()); },
+    ui::runGuarded([this] { ExpenseJournal::PreviewExpenses(db(), range(), sessionOrNobody().branch.name); },
                    ui::ErrorBox::TwoBlanks);
 }
 

@@ -22,7 +22,7 @@ namespace qm::debtors {
 
 namespace {
 
-int sessionUser() { return hasSession() ? session().user.id : 0; }
+int sessionUser() { return sessionOrNobody().user.id; }
 
 }  // namespace
 

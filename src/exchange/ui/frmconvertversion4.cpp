@@ -53,7 +53,7 @@ void frmConvertVersion4::convert()
     in.numericFirst = m_numericFirst->isChecked();
     in.adminPassword = m_adminPassword->text();
     in.fromLogin = !m_authorisation.has_value();
-    in.operatorId = !in.fromLogin && hasSession() ? session().user.id : 0;
+    in.operatorId = !in.fromLogin && sessionOrNobody().user.id;
     in.today = Clock::today();
     const std::optional<UpgradeReport> report = runUpgrade(db(), in);
     m_adminPassword->clear();

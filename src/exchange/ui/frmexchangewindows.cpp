@@ -39,7 +39,7 @@ int sessionBranch()
     }
     return localBranch(db());
 }
-int sessionUser() { return hasSession() ? session().user.id : 0; }
+int sessionUser() { return sessionOrNobody().user.id; }
 
 ExportFlags flagsOf(const std::array<QCheckBox*, 6>& boxes)
 {

@@ -40,7 +40,7 @@ void frmQueryConsole::opened()
 void frmQueryConsole::run()
 {
     ui::BusyPointer busy;
-    const ConsoleUser user{hasSession() ? session().user.id : 0, m_authorisation.by};
+    const ConsoleUser user{sessionOrNobody().user.id, m_authorisation.by};
     const ConsoleOutcome out = runConsoleStatement(db(), m_sql->toPlainText(), user);
     if (out.clearText) m_sql->clear();
     if (out.rowsAffected) m_rows->setText(*out.rowsAffected);

@@ -93,7 +93,7 @@ void frmEft::makeRequest()
     m_request.requestAmount = txtRequestAmount->text();
     m_request.currencyCode = txtCurrencyCode->text();
     m_request.phone = txtCellPhoneNo->text();
-    m_request.terminalId = hasSession() ? session().eftTerminalId : QString();
+    m_request.terminalId = sessionOrNobody().eftTerminalId;
     txtError->clear();
     txtResponse->clear();
     // The request is written before anything else runs; a failure leaves

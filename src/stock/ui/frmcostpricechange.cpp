@@ -248,7 +248,7 @@ void frmCostPriceChange::save()
     if (m_line && m_line->productCode == change->line.productCode && m_line->packSize == change->line.packSize)
         change->line.warehouse = m_line->warehouse;
     change->useForexCost = m_useForexCost;
-    change->userId = hasSession() ? session().user.id : 0;
+    change->userId = sessionOrNobody().user.id;
     change->when = Clock::now();
     if (m_byTwo) {
         const GateGrant second = passGateNamingAuthoriser(Gate::CheckAuthorisation);

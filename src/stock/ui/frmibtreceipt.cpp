@@ -212,7 +212,7 @@ void frmIBTReceipt::closeEvent(QCloseEvent* e)
     FormWindow::closeEvent(e);
 }
 
-QString frmIBTReceipt::branchNo() const { return hasSession() ? session().branch.branchNo : QString(); }
+QString frmIBTReceipt::branchNo() const { return sessionOrNobody().branch.branchNo; }
 
 void frmIBTReceipt::branchCheck()
 {

@@ -17,7 +17,7 @@ namespace qm::stock {
 
 namespace {
 
-int operatorId() { return hasSession() ? session().user.id : 0; }
+int operatorId() { return sessionOrNobody().user.id; }
 
 }  // namespace
 

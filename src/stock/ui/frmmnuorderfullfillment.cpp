@@ -19,7 +19,7 @@ namespace qm::stock {
 
 namespace {
 
-QString fulfilmentBranch() { return hasSession() ? session().branch.branchNo : QString(); }
+QString fulfilmentBranch() { return sessionOrNobody().branch.branchNo; }
 
 }  // namespace
 

@@ -28,8 +28,8 @@ namespace {
 const QString kProcessingTitle = QStringLiteral("Order Processing");
 const QString kManufacturingError = QStringLiteral("Manufacturing Error");
 
-QString manufacturingBranch() { return hasSession() ? session().branch.branchNo : QString(); }
-int manufacturingUser() { return hasSession() ? session().user.id : 0; }
+QString manufacturingBranch() { return sessionOrNobody().branch.branchNo; }
+int manufacturingUser() { return sessionOrNobody().user.id; }
 
 bool isNumber(const QString& text) { return numberOf(text).has_value(); }
 
@@ -350,7 +350,7 @@ bool frmMNUOrderManufacturing::post(bool manufacture, int authorisedBy)
     p.branchNo = manufacturingBranch();
     p.userId = manufacturingUser();
     p.authorisedBy = authorisedBy;
-    p.tillNo = hasSession() ? session().tillNo : 0;
+    p.tillNo = sessionOrNobody().tillNo;
     const QDateTime now = Clock::now();
     p.today = now.date();
     p.time = now.time();

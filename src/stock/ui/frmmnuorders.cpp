@@ -32,7 +32,7 @@ namespace {
 
 const QString kMnuOrdersTitle = QStringLiteral("Order Processing");
 
-QString mnuOrdersBranch() { return hasSession() ? session().branch.branchNo : QString(); }
+QString mnuOrdersBranch() { return sessionOrNobody().branch.branchNo; }
 
 }  // namespace
 

@@ -468,7 +468,7 @@ StockPrintRequest frmPurchaseReturn::printRequest(qint64 transNo) const
     StockPrintRequest r;
     r.kind = StockDocumentKind::PurchaseReturn;
     r.transNo = transNo;
-    r.branchNo = hasSession() ? session().branch.branchNo : QString();
+    r.branchNo = sessionOrNobody().branch.branchNo;
     r.ratedValues = m_setup.printRatedValues;
     return r;
 }

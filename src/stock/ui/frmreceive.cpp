@@ -279,7 +279,7 @@ void frmReceive::closeEvent(QCloseEvent* e)
     FormWindow::closeEvent(e);
 }
 
-QString frmReceive::branchNo() const { return hasSession() ? session().branch.branchNo : QString(); }
+QString frmReceive::branchNo() const { return sessionOrNobody().branch.branchNo; }
 
 std::optional<qint64> frmReceive::tempTransNo() const
 {
@@ -489,7 +489,7 @@ bool frmReceive::autoSave(int row)
     if (!temp) return true;
     // A line the store cannot take stays in the table without its copy.
     ui::runGuarded([&] {
-        TempLineStamp stamp{branchNo(), hasSession() ? session().user.id : 0, Clock::now()};
+        TempLineStamp stamp{branchNo(), sessionOrNobody().user.id, Clock::now()};
         const int lineNo = TempSaveReceiptLine(db(), *temp, wholeTextOr(txtSuppCode->text(), 0), m_settings.tranType, m_table.at(row), stamp);
         m_table.setStored(row, *temp, lineNo);
     });

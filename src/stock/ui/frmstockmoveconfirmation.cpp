@@ -141,7 +141,7 @@ void frmStockMoveConfirmation::ConfirmStockExit()
     ExitDecision d;
     d.transNo = m_selectedTransNo;
     d.authoriser = answer.by;
-    d.operatorId = hasSession() ? session().user.id : 0;
+    d.operatorId = sessionOrNobody().user.id;
     d.authoriseElsewhere = SettingsRow::setupSwitch(db(), QStringLiteral("AUTHORIZEDSTELSEWHERE"), true);
     d.today = Clock::today();
     std::variant<ConfirmedExit, ExitRefusal> out;
@@ -185,7 +185,7 @@ void frmStockMoveConfirmation::DisConfirmStockExit()
     ExitDecision d;
     d.transNo = m_selectedTransNo;
     d.authoriser = answer.by;
-    d.operatorId = hasSession() ? session().user.id : 0;
+    d.operatorId = sessionOrNobody().user.id;
     d.authoriseElsewhere = SettingsRow::setupSwitch(db(), QStringLiteral("AUTHORIZEDSTELSEWHERE"), true);
     d.today = Clock::today();
     const auto out = stock::DisConfirmStockExit(db(), d);
