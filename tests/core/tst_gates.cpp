@@ -31,7 +31,6 @@ struct Settings {
 
 void setUp(Settings s, int previousAuthoriser, int previousGroup = 0)
 {
-    Globals& gl = g();
     test::editSession([&](Session& edited) { edited.user.id = test::kOperatorId; });
     test::setBranchSetting(&BranchSettings::seekAuthorisation, s.seek);
     test::setBranchSetting(&BranchSettings::authoriseElsewhere, s.elsewhere);

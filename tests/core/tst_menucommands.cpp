@@ -21,7 +21,6 @@ using test::Authoriser;
 
 void noAuthorisationNeeded()
 {
-    Globals& gl = g();
     test::editSession([&](Session& edited) { edited.user.id = test::kOperatorId; });
     test::setBranchSetting(&BranchSettings::seekAuthorisation, false);
     test::setBranchSetting(&BranchSettings::authoriseElsewhere, false);

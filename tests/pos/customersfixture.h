@@ -34,7 +34,6 @@ struct CustomersFixture : FreshGlobals {
                security::schemaModule(), pos::customersSchemaModule()})
     {
         Clock::setFixed(QDateTime(QDate(2026, 6, 15), QTime(10, 30, 0)));
-        Globals& gl = g();
         editSession([&](Session& edited) {
             edited.user.id = 2;
             edited.tillNo = 3;

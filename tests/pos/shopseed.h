@@ -90,7 +90,6 @@ inline void seed(DbConnection& db)
 // The till's own values the save stamps on every row.
 inline void tillGlobals(int till = 1)
 {
-    Globals& gl = g();
     editSession([&](Session& edited) {
         edited.user.id = 2;
         edited.branch.branchNo = QStringLiteral("3");

@@ -52,7 +52,6 @@ struct Till : FreshGlobals {
         : env({reference::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), customersSchemaModule(),
                loyaltyRequestsSchemaModule()})
     {
-        Globals& gl = g();
         test::editSession([&](Session& edited) {
             edited.user.id = 2;
             edited.branch.clientId = 7;
@@ -292,7 +291,6 @@ void tst_Parties::newRecordPermission()
     QFETCH(bool, permitted);
     QFETCH(bool, operatorRefused);
     Till t;
-    Globals& gl = g();
     test::setBranchSetting(&BranchSettings::seekAuthorisation, seek);
     test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
     nameAuthoriser(authoriser, 0);
@@ -619,7 +617,6 @@ void tst_Parties::companionExchange()
     platform::installCompanionStarter();
     // A stale answer from an earlier request must not be read.
     t.env.writeFile(QStringLiteral("Yonderlink/LoyaltyResponse.txt"), "BALANCE=999\r\n");
-    Globals& gl = g();
     centraliseLoyalty(t.env.db());
     test::setBranchSetting(&BranchSettings::tillsOnline, true);
     SaleParty& p = t.party();
@@ -656,7 +653,6 @@ void tst_Parties::companionThatCannotStart()
 void tst_Parties::requestRowExchange()
 {
     Till t;
-    Globals& gl = g();
     centraliseLoyalty(t.env.db());
     test::setBranchSetting(&BranchSettings::tillsOnline, false);
     t.awardPoints(0);

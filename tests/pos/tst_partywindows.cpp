@@ -96,7 +96,6 @@ struct SaleScreenFixture : FreshGlobals {
         : env({reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), paymentsSchemaModule(), customersSchemaModule(),
                loyaltyRequestsSchemaModule()})
     {
-        Globals& gl = g();
         test::editSession([&](Session& edited) {
             edited.user.id = 2;
             edited.branch.clientId = 7;

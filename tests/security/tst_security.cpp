@@ -274,7 +274,6 @@ private Q_SLOTS:
         QFETCH(QStringList, titles);
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
-        Globals& gl = g();
         test::editSession([&](Session& edited) { edited.user.id = operatorId; });
         test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         test::setBranchSetting(&BranchSettings::authoriseElsewhere, elsewhere);
@@ -299,7 +298,6 @@ private Q_SLOTS:
     {
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
-        Globals& gl = g();
         // The last request was the operator authorising himself; without a
         // window that old result must not refuse.
         test::editSession([&](Session& edited) { edited.user.id = 1; });
@@ -339,7 +337,6 @@ private Q_SLOTS:
     {
         test::TestEnv env(test::securityModules());
         test::standardUsers(env.db());
-        Globals& gl = g();
         test::editSession([&](Session& edited) { edited.user.id = 1; });
         test::setBranchSetting(&BranchSettings::seekAuthorisation, true);
         test::setBranchSetting(&BranchSettings::authoriseElsewhere, true);

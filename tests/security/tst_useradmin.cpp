@@ -45,7 +45,6 @@ struct FakeAuthoriser {
 // The operator logged in: user id and group in this program.
 void logIn(int userId, int groupId)
 {
-    Globals& gl = g();
     test::editSession([&](Session& edited) {
         edited.user.id = userId;
         edited.user.groupId = groupId;

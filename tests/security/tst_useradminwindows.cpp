@@ -42,7 +42,6 @@ void setUp(test::TestEnv& env)
 {
     test::standardUsers(env.db());
     env.db().execute(QStringLiteral("UPDATE CONTROLS SET NEXTUSERID = 10"));
-    Globals& gl = g();
     test::editSession([&](Session& edited) {
         edited.user.id = 1;
         edited.user.groupId = 1;
