@@ -7,7 +7,6 @@
 #include "core/dbconnection.h"
 #include "core/formats.h"
 #include "core/gates.h"
-#include "core/globals.h"
 #include "core/lookups.h"
 #include "core/messages.h"
 #include "core/session.h"
@@ -195,10 +194,7 @@ void ItemDetail::loadProduct(DbConnection& db, const QString& shownCode, std::op
         m_roundOffFactor = Money::fromVariant(notNull(controls->value(1)));
     }
 
-    // 4. The finder's warehouse.
-    if (Globals& gl = g(); !isNumericEntry(gl.StockLocationId)) gl.StockLocationId = QStringLiteral("1");
-
-    // 5. The product.
+    // 4., 5. The product (the finder keeps its own warehouse).
     m_boxes.productCode = shownCode;
     if (shownCode.isEmpty()) return;
     const qint32 code = typedCode ? *typedCode : toInt32(shownCode);
