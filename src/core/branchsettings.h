@@ -78,7 +78,7 @@ const BranchSettings& refreshBranchSettings(DbConnection& db);
 void forgetBranchSettings();
 
 // A change laid over every reading from now on, after the ones set before
-// (tests and the demo set switches this way without a settings row); an
+// (tests set switches this way, through test::setBranchSetting); an
 // empty function clears them. forgetBranchSettings keeps them.
 void adjustBranchSettings(std::function<void(BranchSettings&)> change);
 
