@@ -499,6 +499,11 @@ void SalesScreen::clsScreen()
         p.accountId = 0;
         p.glDebtorAccountId = 0;
         p.customerId = 0;
+        // The customer's loyalty card goes with the customer.
+        p.loyaltyClientId = SaleParty().loyaltyClientId;
+        p.loyaltyBarcode.clear();
+        p.loyaltyPoints.clear();
+        p.loyaltyPercent.clear();
         p.laybyAccountId.clear();
         p.salesRepId = 0;
         s.quoteId = 0;
@@ -521,6 +526,8 @@ void SalesScreen::clsScreen()
         s.totals.sumCaption = TotalsPanel().sumCaption;
         s.returnSumBeforeDiscount = Money();
         s.manualDiscountGiven = false;
+        // Whoever authorised this sale's discount authorised nothing of the next.
+        s.authorizedBy = 0;
         s.priceChanged = false;
         s.returnOnly = false;
         s.authorizeTenderType = false;
@@ -538,6 +545,7 @@ void SalesScreen::clsScreen()
     } catch (const AppError& e) {
         showStandardError(e);
     }
+    emit cleared();
     emit changed();
 }
 
