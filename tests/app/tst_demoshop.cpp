@@ -820,6 +820,15 @@ private Q_SLOTS:
             QCOMPARE(qm::db().scalar("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {first}).toInt(), 901);
             verifyFresh(sales, "operator change");
             QVERIFY(!QTest::currentTestFailed());
+            // A sale given up (F6) leaves no more behind than a saved one.
+            chooseCustomer(sales);
+            pickInFinder(sales, "Sugar");
+            QCOMPARE(sales->screen().lineCount(), 1);
+            shop.env.messages().clear();
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F6);
+            QCOMPARE(shop.env.messages().texts(), QStringList());
+            verifyFresh(sales, "void");
+            QVERIFY(!QTest::currentTestFailed());
 
             // The next sale, scanned, saved by the till operator again.
             auto* code = child(sales, "txtCode");
