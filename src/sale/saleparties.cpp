@@ -207,6 +207,12 @@ SaleParties::CustomerChoice SaleParties::customerContinue(DbConnection& db)
     return CustomerChoice::Taken;
 }
 
+void SaleParties::forgetPicks()
+{
+    m_customer.reset();
+    m_layby.reset();
+}
+
 void SaleParties::cancelCustomer(bool fromSearchBox)
 {
     SaleParty& p = party();

@@ -93,6 +93,9 @@ public:
     // F7 / Esc in the customer frame (from the search box the client id goes
     // back to "0" too).
     void cancelCustomer(bool fromSearchBox);
+    // The sale was cleared: the customer and the lay-by account the lists
+    // last handed back count for no later sale (Continue and Fund find none).
+    void forgetPicks();
     // Shows the customer whose number is on the sale (the sales return puts
     // it there); true when the search box is to be emptied.
     bool loadCashCustomer(DbConnection& db);

@@ -69,6 +69,15 @@ QString numberText(const QVariant& v)
     return fmt::plain(Decimal<4>::fromVariant(v));
 }
 
+// The cash customer's loyalty card goes with the customer.
+void forgetLoyaltyCard(SaleParty& p)
+{
+    p.loyaltyClientId = SaleParty().loyaltyClientId;
+    p.loyaltyBarcode.clear();
+    p.loyaltyPoints.clear();
+    p.loyaltyPercent.clear();
+}
+
 }  // namespace
 
 SaleServices& saleServices()
@@ -499,6 +508,7 @@ void SalesScreen::clsScreen()
         p.accountId = 0;
         p.glDebtorAccountId = 0;
         p.customerId = 0;
+        forgetLoyaltyCard(p);
         p.laybyAccountId.clear();
         p.salesRepId = 0;
         s.quoteId = 0;
@@ -521,6 +531,8 @@ void SalesScreen::clsScreen()
         s.totals.sumCaption = TotalsPanel().sumCaption;
         s.returnSumBeforeDiscount = Money();
         s.manualDiscountGiven = false;
+        // Whoever authorised this sale's discount authorised nothing of the next.
+        s.authorizedBy = 0;
         s.priceChanged = false;
         s.returnOnly = false;
         s.authorizeTenderType = false;
@@ -538,6 +550,7 @@ void SalesScreen::clsScreen()
     } catch (const AppError& e) {
         showStandardError(e);
     }
+    emit cleared();
     emit changed();
 }
 
@@ -602,6 +615,7 @@ void SalesScreen::voidSale()
         p.glDebtorAccountId = 0;
         s.accAmountPaid.clear();
         p.customerId = 0;
+        forgetLoyaltyCard(p);
         p.customerButtonEnabled = true;
         p.salesRepId = 0;
         p.currentBalance = QStringLiteral("0");
@@ -647,6 +661,7 @@ void SalesScreen::voidSale()
     } catch (const AppError& e) {
         showStandardError(e);
     }
+    emit cleared();
     emit changed();
 }
 

@@ -165,6 +165,8 @@ public:
 signals:
     // The state changed in a way the window shows.
     void changed();
+    // The screen was cleared for the next sale (clsScreen, voidSale).
+    void cleared();
 
 private:
     void freshTotals();

@@ -25,6 +25,9 @@
 #include "reports/tradingcharts.h"
 #include "reports/stockmovements.h"
 #include "sale/productfinder.h"
+#include "sale/ui/frmsales.h"
+#include "core/dbsettings.h"
+#include "core/session.h"
 #include "catalogue/lookups.h"
 #include "security/demodata.h"
 #include "security/password.h"
@@ -51,6 +54,7 @@
 #include "reports/ageinganalysis.h"
 
 #include <QToolButton>
+#include <functional>
 #include <QtTest>
 
 namespace tst_demoshop {
@@ -74,6 +78,32 @@ void typeInto(QWidget* field, const QString& text)
 }
 
 void click(QWidget* w, const char* button) { QTest::mouseClick(child<QPushButton>(w, button), Qt::LeftButton); }
+
+// Runs `act` on the modal window of that name (any, for none) once it is up,
+// watched while the object lives: it may open after other modal windows.
+class ModalStep {
+public:
+    ModalStep(const char* name, std::function<void(QWidget*)> act) : m_name(QLatin1String(name)), m_act(std::move(act))
+    {
+        m_timer.setInterval(5);
+        QObject::connect(&m_timer, &QTimer::timeout, [this] {
+            QWidget* w = QApplication::activeModalWidget();
+            if (!w || (!m_name.isEmpty() && w->objectName() != m_name)) return;
+            m_timer.stop();
+            m_ran = true;
+            QApplication::setActiveWindow(w);
+            m_act(w);
+        });
+        m_timer.start();
+    }
+    bool ran() const { return m_ran; }
+
+private:
+    QString m_name;
+    std::function<void(QWidget*)> m_act;
+    QTimer m_timer;
+    bool m_ran = false;
+};
 
 // A new demo database as the program makes it on first use (a copy of the
 // one the run built), a workstation folder, and the program's windows.
@@ -590,6 +620,279 @@ private Q_SLOTS:
         QTest::keyClick(code, Qt::Key_Return);
         QCOMPARE(shop.env.messages().texts(), QStringList{"Invalid Transaction Date. Your Date is outside the trading day(s) range"});
         QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+    }
+
+    // A sale belongs to one session of the till. With a customer chosen, a
+    // product picked in the finder and a discount a supervisor authorised on
+    // the screen, each way the session ends or changes hands leaves nothing
+    // of that sale behind: a log off and the next login, the operator change
+    // a sale's save asks for, and a switch to another branch's server. The
+    // next sale shows no customer (and Continue in the customer frame, with
+    // nothing searched, takes none), no product, no authoriser, and the
+    // discount asks a supervisor again; the operator change's sales carry
+    // each one's own operator and nobody else's customer or authoriser.
+    void nothingOfASaleOutlivesItsSession()
+    {
+        DemoShop shop;
+        DbConnection& db = shop.env.db();
+        db.execute("INSERT INTO CUSTOMERS (CLIENTID, CUSTOMERID, LOYALTYBARCODE, SURNAME, FIRSTNAME, STREET, AREA) "
+                   "VALUES (1, 901, '600100', 'Moyo', 'Ann', 'Main St', 'Avondale')");
+        db.execute("INSERT INTO CUSTOMERLOYALTYPOINTS (CLIENTID, CUSTOMERID, POINTSEARNED, POINTSUSED) VALUES (1, 901, 60, 0)");
+        db.execute("UPDATE SETUP SET GETUSERFOREACHPOSTRANS = 1");
+        shop.env.writeFile("BranchServerSetup.ini", "WINDOWSVERSION=11\r\nAirport=AIRPORT-SRV\r\n");
+        // Log off and the next start reconnect through the workstation's
+        // settings. A log off closes the program's connection and the login
+        // opens a new one: after the first log off the test reads through the
+        // program's connection.
+        shop.env.settings().save();
+        const auto userId = [&](const char* name) {
+            return db.scalar("SELECT USERID FROM SYSTEMUSERS WHERE USERNAME = ?", {QString::fromLatin1(name)}).toInt();
+        };
+        const int tillUser = userId("till"), superUser = userId("super"), adminUser = userId("admin");
+        QVERIFY(tillUser && superUser && adminUser);
+
+        const auto openSales = [&](frmMenu* menu) -> pos::frmSales* {
+            if (!menu) return nullptr;
+            menu->action("cmdSales")->trigger();
+            return qobject_cast<pos::frmSales*>(shop.active("frmSales"));
+        };
+        const auto backTo = [](QWidget* sales) {
+            QApplication::setActiveWindow(sales->window());
+            QVERIFY(QTest::qWaitForWindowActive(sales->window()));
+        };
+        // The party menu (F5), then its Customer button.
+        const auto customerFrame = [&](pos::frmSales* sales) {
+            backTo(sales);
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F5);
+            QVERIFY(child<QWidget>(sales, "fmeAcc")->isVisible());
+            child<QPushButton>(sales, "cmdCustomer")->click();
+            QVERIFY(child<QWidget>(sales, "fmeCustomer")->isVisible());
+        };
+        const auto chooseCustomer = [&](pos::frmSales* sales) {
+            customerFrame(sales);
+            auto* box = child(sales, "txtCustomer");
+            QTest::keyClicks(box, "600100");  // her scanned card
+            ModalStep list("", [](QWidget* w) { QTest::keyClick(w, Qt::Key_Return); });
+            QTest::keyClick(box, Qt::Key_Return);
+            QVERIFY(list.ran());
+            QCOMPARE(box->text(), QStringLiteral("Moyo Ann"));
+            child<QPushButton>(sales, "cmdContinue")->click();
+            QCOMPARE(sales->state().party.customerId, 901);
+            QCOMPARE(child<QLabel>(sales, "lblDebtor")->text(), QStringLiteral("Moyo Ann"));
+        };
+        // A word in the code box opens the finder; Enter picks its first line
+        // and F3 takes the item.
+        const auto pickInFinder = [&](pos::frmSales* sales, const char* word) {
+            backTo(sales);
+            auto* code = child(sales, "txtCode");
+            code->setFocus();
+            QTest::keyClicks(code, QLatin1String(word));
+            ModalStep finder("frmProdFind", [](QWidget* w) { QTest::keyClick(w->findChild<QTableView*>(), Qt::Key_Return); });
+            ModalStep item("frmItemDetail", [](QWidget* w) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F3);
+            });
+            QTest::keyClick(code, Qt::Key_Return);
+            QVERIFY(finder.ran());
+            QVERIFY(item.ran());
+            backTo(sales);
+        };
+        // F12: the supervisor authorises a discount of 5%.
+        const auto discount = [&](pos::frmSales* sales) {
+            backTo(sales);
+            ModalStep authorise("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            ModalStep percent("frmDiscount", [](QWidget* w) {
+                typeInto(child(w, "txtDiscount"), "5");
+                QTest::keyClick(child(w, "txtDiscount"), Qt::Key_Return);
+            });
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F12);
+            QVERIFY(authorise.ran());
+            QVERIFY(percent.ran());
+            QCOMPARE(sales->state().authorizedBy, superUser);
+            QVERIFY(!sales->state().totals.discount.isZero());
+            backTo(sales);
+        };
+        // A sale of the product `word` names, for the customer, discounted.
+        const auto fullSale = [&](pos::frmSales* sales, const char* word) {
+            chooseCustomer(sales);
+            pickInFinder(sales, word);
+            QCOMPARE(sales->screen().lineCount(), 1);
+            QVERIFY(sales->screen().basket().line(0).description.startsWith(QLatin1String(word)));
+            discount(sales);
+        };
+        // The sale screen as a new sale finds it.
+        const auto verifyFresh = [&](pos::frmSales* sales, const char* after) {
+            QVERIFY2(sales, after);
+            const pos::SaleState& s = sales->state();
+            QVERIFY2(child(sales, "txtCode")->text().isEmpty(), after);
+            QVERIFY2(s.code.isEmpty(), after);
+            QVERIFY2(!s.scannedItem, after);
+            QCOMPARE(sales->screen().lineCount(), 0);
+            QCOMPARE(child<QTableView>(sales, "dgCode")->model()->rowCount(), 0);
+            QCOMPARE(s.party.customerId, 0);
+            QVERIFY2(s.party.loyaltyBarcode.isEmpty(), after);
+            QVERIFY2(child<QLabel>(sales, "lblDebtor")->text().isEmpty(), after);
+            QCOMPARE(s.authorizedBy, 0);
+            QVERIFY2(s.totals.discount.isZero(), after);
+            // Continue with nothing searched takes nobody.
+            customerFrame(sales);
+            QVERIFY2(child(sales, "txtCustomer")->text().isEmpty(), after);
+            child<QPushButton>(sales, "cmdContinue")->click();
+            QVERIFY2(sales->state().party.customerId == 0, after);
+            QVERIFY2(child<QLabel>(sales, "lblDebtor")->text().isEmpty(), after);
+            QTest::keyClick(child(sales, "txtCustomer"), Qt::Key_Escape);
+            QVERIFY2(!child<QWidget>(sales, "fmeCustomer")->isVisible(), after);
+            // The discount asks a supervisor again; refused, nobody stands as
+            // the sale's authoriser.
+            backTo(sales);
+            ModalStep refuse("frmAuthorise", [](QWidget* w) { click(w, "cmdCancel"); });
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F12);
+            QVERIFY2(refuse.ran(), after);
+            QCOMPARE(sales->state().authorizedBy, 0);
+            QVERIFY2(shop.loaded("frmDiscount") == nullptr || !shop.opened("frmDiscount"), after);
+            backTo(sales);
+        };
+        // Alt+T takes Cash, Tab the amount tendered, F2 saves; the operator
+        // change the branch asks for signs in `user`. The saved document in
+        // `doc` (0 for none).
+        const auto save = [&](pos::frmSales* sales, const char* user, const char* password, qint64& doc) {
+            doc = 0;
+            backTo(sales);
+            auto* code = child(sales, "txtCode");
+            code->setFocus();
+            QTest::keyClick(code, Qt::Key_T, Qt::AltModifier);
+            QTRY_COMPARE(QApplication::focusWidget(), child<QComboBox>(sales, "cmbTType"));
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_Tab);
+            QTest::keyClicks(QApplication::focusWidget(), "20");
+            ModalStep login("frmPOSLogin", [user, password](QWidget* w) {
+                typeInto(child(w, "txtUserName"), QLatin1String(user));
+                typeInto(child(w, "txtPassword"), QLatin1String(password));
+                click(w, "cmdOK");
+            });
+            const qint64 before = qm::db().scalar("SELECT COALESCE(MAX(TRANSNO), 0) FROM TRANSACTIONTOTALS").toLongLong();
+            QTest::keyClick(QApplication::focusWidget(), Qt::Key_F2);
+            QTRY_VERIFY(!QApplication::overrideCursor());
+            const qint64 after = qm::db().scalar("SELECT COALESCE(MAX(TRANSNO), 0) FROM TRANSACTIONTOTALS").toLongLong();
+            if (login.ran() && after > before) doc = after;
+        };
+
+        // 1. Log off, and another operator logs in.
+        {
+            pos::frmSales* sales = openSales(shop.login("till", "till1"));
+            QVERIFY(sales);
+            fullSale(sales, "Sugar");
+            QVERIFY(!QTest::currentTestFailed());
+            // The sale screen closes (its unprocessed line given up) and the
+            // main window with it.
+            shop.env.messages().answer(MsgAnswer::Yes);
+            child<QPushButton>(sales, "cmdClose")->click();
+            QTRY_VERIFY(!shop.opened("frmSales"));
+            auto* menu = qobject_cast<frmMenu*>(shop.loaded("frmMenu"));
+            menu->action("menuLogOff")->trigger();
+            QTRY_VERIFY(!shop.loaded("frmMenu"));
+            QVERIFY(shop.opened("frmLogin"));
+            QVERIFY(!hasSession());
+            verifyFresh(openSales(shop.login("admin", "admin")), "log off");
+            QCOMPARE(session().user.id, adminUser);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+
+        // 2. The operator change at the save: the sale is the new operator's,
+        // and the next one starts without the customer, the product and the
+        // authoriser of the one before.
+        {
+            pos::frmSales* sales = openSales(shop.login("till", "till1"));
+            QVERIFY(sales);
+            fullSale(sales, "Sugar");
+            QVERIFY(!QTest::currentTestFailed());
+            shop.env.messages().clear();
+            qint64 first = 0;
+            save(sales, "admin", "admin", first);
+            QVERIFY2(first, qPrintable(shop.env.messages().texts().join(" | ")));
+            QCOMPARE(session().user.id, adminUser);
+            QCOMPARE(qm::db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND USERID = ?", {first, adminUser}).toInt(),
+                     1);
+            QCOMPARE(qm::db().scalar("SELECT USERID FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {first}).toInt(), adminUser);
+            QCOMPARE(qm::db().scalar("SELECT AUTHORIZEDBY FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {first}).toInt(), superUser);
+            QCOMPARE(qm::db().scalar("SELECT CUSTOMERID FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {first}).toInt(), 901);
+            verifyFresh(sales, "operator change");
+            QVERIFY(!QTest::currentTestFailed());
+            // A sale given up (F6) leaves no more behind than a saved one.
+            chooseCustomer(sales);
+            pickInFinder(sales, "Sugar");
+            QCOMPARE(sales->screen().lineCount(), 1);
+            shop.env.messages().clear();
+            QTest::keyClick(child(sales, "txtCode"), Qt::Key_F6);
+            QCOMPARE(shop.env.messages().texts(), QStringList());
+            verifyFresh(sales, "void");
+            QVERIFY(!QTest::currentTestFailed());
+
+            // The next sale, scanned, saved by the till operator again.
+            auto* code = child(sales, "txtCode");
+            code->setFocus();
+            QTest::keyClicks(code, "2000000001784");  // White Rice 1kg
+            ModalStep item("frmItemDetail", [](QWidget* w) {
+                QTest::keyClick(QApplication::focusWidget() ? QApplication::focusWidget() : w, Qt::Key_F3);
+            });
+            QTest::keyClick(code, Qt::Key_Return);
+            QVERIFY(item.ran());
+            QCOMPARE(sales->screen().lineCount(), 1);
+            qint64 second = 0;
+            save(sales, "till", "till1", second);
+            QVERIFY2(second > first, qPrintable(shop.env.messages().texts().join(" | ")));
+            QCOMPARE(qm::db().scalar("SELECT USERID FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {second}).toInt(), tillUser);
+            QCOMPARE(qm::db().scalar("SELECT AUTHORIZEDBY FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {second}).toInt(), 0);
+            QCOMPARE(qm::db().scalar("SELECT DISCOUNT FROM TRANSACTIONTOTALS WHERE TRANSNO = ?", {second}).toDouble(), 0.0);
+            QCOMPARE(qm::db().scalar("SELECT COUNT(*) FROM CUSTOMERLOYALTYPOINTS WHERE TRANSNO = ?", {second}).toInt(), 0);
+            QCOMPARE(qm::db().scalar("SELECT COUNT(*) FROM TRANSACTIONS WHERE TRANSNO = ? AND USERID = ?", {second, tillUser}).toInt(),
+                     1);
+        }
+        QVERIFY(!QTest::currentTestFailed());
+
+        // 3. The branch switch: the main window closes with the sale screen
+        // in it; the next start is on the other branch's server (here its
+        // database is this one, with the other branch as the local one).
+        {
+            // The branch change is the administrators' (with a branch list).
+            pos::frmSales* sales = openSales(shop.login("admin", "admin"));
+            QVERIFY(sales);
+            fullSale(sales, "Sugar");
+            QVERIFY(!QTest::currentTestFailed());
+            auto* menu = qobject_cast<frmMenu*>(shop.loaded("frmMenu"));
+            shop.env.messages().clear();
+            ModalStep authorise("frmAuthorise", [](QWidget* w) {
+                typeInto(child(w, "txtUserName"), "super");
+                typeInto(child(w, "txtPassword"), "super");
+                click(w, "cmdOK");
+            });
+            menu->action("mnuUserBranch")->trigger();
+            QVERIFY(authorise.ran());
+            QWidget* branches = shop.active("frmUserBranch");
+            QVERIFY2(branches, qPrintable(shop.env.messages().texts().join(" | ")));
+            auto* grid = branches->findChild<QTableWidget*>("dgBranches");
+            QCOMPARE(grid->item(0, 1)->text(), QStringLiteral("AIRPORT"));  // as the key file reads it
+            shop.env.messages().clear();
+            shop.env.messages().answer(MsgAnswer::Yes);  // other windows are open: exit all the same
+            QTest::keyClick(grid, Qt::Key_Return);
+            QTRY_VERIFY(!shop.loaded("frmMenu"));
+            QVERIFY(!shop.loaded("frmSales"));
+            QVERIFY(!hasSession());
+            QCOMPARE(shop.env.messages().texts(), QStringList{"Other module(s) are still open. Do you want to exit"});
+            QVERIFY(shop.env.readFile(DbSettings::fileName()).contains("AIRPORT-SRV"));
+            // The other server's database.
+            shop.env.settings().save();
+            qm::db().execute("UPDATE BRANCHES SET LOCAL = 0");
+            qm::db().execute("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL, CLIENTID) VALUES (8, 'Airport', 1, 2)");
+            frmMenu* next = shop.login("till", "till1");
+            QVERIFY(next);
+            QCOMPARE(session().branch.branchNo, QStringLiteral("8"));
+            QCOMPARE(session().branch.name, QStringLiteral("Airport"));
+            QVERIFY2(next->windowTitle().contains("Branch: 8 - Airport"), qPrintable(next->windowTitle()));
+            verifyFresh(openSales(next), "branch switch");
+        }
     }
 
     // The X reading is on the demo's menu for those who may read it.

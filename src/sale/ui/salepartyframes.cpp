@@ -35,6 +35,7 @@ SalePartyFrames::SalePartyFrames(QWidget* sales, SalesScreen& screen, std::funct
     : QObject(sales), m_sales(sales), m_screen(screen), m_parties(screen), m_loyalty(new LoyaltyExchange(m_parties, this)),
       m_refresh(std::move(refresh)), m_focusCode(std::move(focusCode))
 {
+    connect(&screen, &SalesScreen::cleared, this, [this] { m_parties.forgetPicks(); });
     fmeCustomer = frame(QStringLiteral("fmeCustomer"), QStringLiteral("Cash Customer Search"), QStringLiteral(" Customer"),
                         QStringLiteral("txtCustomer"), txtCustomer);
     cmdContinue = frameButton(fmeCustomer, QStringLiteral("Continue"), QStringLiteral("cmdContinue"), 2, 0);
