@@ -650,15 +650,23 @@ void tst_Parties::companionThatCannotStart()
     setCompanionStarter(nullptr);
 }
 
-void tst_Parties::requestRowExchange()
+// Customer 17 with loyalty card 600100 on the sale, the branch's loyalty
+// kept centrally and asked through the request rows.
+SaleParty& loyaltyCustomerOnRequestRows(Till& t)
 {
-    Till t;
     centraliseLoyalty(t.env.db());
     test::setBranchSetting(&BranchSettings::tillsOnline, false);
     t.awardPoints(0);
     SaleParty& p = t.party();
     p.customerId = 17;
     p.loyaltyBarcode = QStringLiteral("600100");
+    return p;
+}
+
+void tst_Parties::requestRowExchange()
+{
+    Till t;
+    SaleParty& p = loyaltyCustomerOnRequestRows(t);
     DbConnection& d = t.env.db();
     LoyaltyExchange ex(t.parties, nullptr, LoyaltyExchange::Timing{std::chrono::hours(1), 2});
     ex.request(p.loyaltyBarcode);
@@ -695,12 +703,7 @@ void tst_Parties::answerAwaitedWhereTheRequestWent()
 {
     Till t;
     Workstation::setProgramFolder(t.env.folder());
-    centraliseLoyalty(t.env.db());
-    test::setBranchSetting(&BranchSettings::tillsOnline, false);
-    t.awardPoints(0);
-    SaleParty& p = t.party();
-    p.customerId = 17;
-    p.loyaltyBarcode = QStringLiteral("600100");
+    SaleParty& p = loyaltyCustomerOnRequestRows(t);
     DbConnection& d = t.env.db();
     LoyaltyExchange ex(t.parties, nullptr, LoyaltyExchange::Timing{std::chrono::hours(1), 2});
     ex.request(p.loyaltyBarcode);
