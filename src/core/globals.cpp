@@ -35,7 +35,7 @@ std::optional<Rate>& stampedExchangeRate()
 
 std::optional<Session> standInSession(const DocumentStamp& stamp)
 {
-    Session s = hasSession() ? session() : Session{};
+    Session s = sessionOrNobody();
     s.user.id = stamp.userId;
     s.tillNo = stamp.tillNo;
     s.branch.branchNo = stamp.branchNo;

@@ -7,7 +7,7 @@ namespace qm::test {
 
 void editSession(const std::function<void(Session&)>& change)
 {
-    Session s = hasSession() ? session() : Session{};
+    Session s = sessionOrNobody();
     change(s);
     if (hasSession()) exchangeSession(std::move(s));
     else beginSession(std::move(s));
