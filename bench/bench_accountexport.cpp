@@ -101,14 +101,8 @@ void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(documents::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(pharmacy::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), catalogue::schemaModule(), pos::transactionsSchemaModule(),
+                              documents::schemaModule(), debtors::schemaModule(), pharmacy::schemaModule()});
     // Documents are spread evenly over days, kMonthDocuments in 30 days, the
     // last kMonthDocuments in November.
     const auto floorDiv = [](qint64 a, qint64 b) { return a >= 0 ? a / b : -((-a + b - 1) / b); };

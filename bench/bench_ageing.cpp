@@ -62,16 +62,9 @@ void buildHistory(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(reports::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(),
+                              debtors::schemaModule(), reports::schemaModule()});
     db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kCutOff});
     db.execute(QStringLiteral("UPDATE DEBTOR_BALS SET CUTOFF_DATE = ? WHERE ACCOUNTID = 1"), {kCutOff});
     bench::bulkInsert(db, QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, SURNAME, ONHOLD) VALUES "), 5, kDebtors,

@@ -55,11 +55,8 @@ std::shared_ptr<DbConnection> store(const QString& engine)
         engine, QStringLiteral("qmb_autosaved_%1_%2_%3").arg(kReceipts).arg(kLinesPerReceipt).arg(kDocumentLines));
     c = d->open();
     if (d->existedBefore()) return c;
-    SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
-                          catalogue::suppliers::schemaModule()})
-        r.add(m);
-    r.upgrade(*c);
+    bench::upgradeSchema(*c, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), catalogue::suppliers::schemaModule()});
     bench::bulkInsert(*c, QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, USERID) VALUES "), 3, kSuppliers,
                       [](int i, QVariantList& v) { v << 1 + i << QStringLiteral("Supplier %1").arg(1 + i) << 1; });
     bench::bulkInsert(*c, QStringLiteral("INSERT INTO PRODUCTS (PRODUCTCODE, PRODUCTNAME, SUPPLIERCODE, TAXCODE, STRENGTH, FORMCODE) VALUES "), 6,

@@ -45,11 +45,7 @@ const QDate kToday(2026, 12, 14);
 
 void prepare(DbConnection& db, int local)
 {
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(exchange::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), exchange::schemaModule()});
     Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM BRANCHES"));
     db.execute(QStringLiteral("INSERT INTO BRANCHES (BRANCHNO, BRANCHNAME, LOCAL) VALUES (?, 'Here', 1), (?, 'There', 0)"),

@@ -49,11 +49,8 @@ std::shared_ptr<DbConnection> period(const QString& engine)
     d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qmb_cashup_%1_%2").arg(kDocuments).arg(kLinesPerDocument));
     c = d->open();
     if (!d->existedBefore()) {
-        SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
-                              documents::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule()})
-            r.add(m);
-        r.upgrade(*c);
+        bench::upgradeSchema(*c, {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
+                                  documents::schemaModule(), tillcash::tradingPeriodsSchemaModule(), tillcash::schemaModule()});
         for (int u = 1; u <= kOperators; ++u)
             c->execute(QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME) VALUES (?, ?, ?)"),
                        {u, QStringLiteral("OP%1").arg(u), QStringLiteral("Operator %1").arg(u)});

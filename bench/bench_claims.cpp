@@ -78,11 +78,8 @@ QTemporaryDir folder;
 // brought up to date before it is measured (new indexes included).
 void upgradeSchema(DbConnection& c)
 {
-    SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(),
-                          pos::transactionsSchemaModule(), pharmacy::schemaModule()})
-        r.add(m);
-    r.upgrade(c);
+    bench::upgradeSchema(c, {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), stock::schemaModule(),
+                             debtors::schemaModule(), pos::transactionsSchemaModule(), pharmacy::schemaModule()});
 }
 
 void build(DbConnection& c)

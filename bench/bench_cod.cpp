@@ -37,9 +37,7 @@ void buildBook(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(pos::cashOnDeliverySchemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {pos::cashOnDeliverySchemaModule()});
     const bool sqlite = db.engine() == Engine::SQLite;
     // Row i: open (40.00 paid) when i is a multiple of 3,333, else paid in
     // full, and every seventh of those written off.

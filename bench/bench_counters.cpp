@@ -26,9 +26,7 @@ bench::BenchDatabase& database(const QString& engine)
     if (!d) {
         d = std::make_unique<bench::BenchDatabase>(engine);
         auto c = d->open();
-        SchemaRegistry r;
-        r.add(reference::schemaModule());
-        r.upgrade(*c);
+        bench::upgradeSchema(*c, {reference::schemaModule()});
         // The floor's row: one number in a one-row table, nothing else.
         c->ddl(QStringLiteral("CREATE TABLE BENCH_COUNTER (ID INTEGER NOT NULL PRIMARY KEY, N {BIGINT} NOT NULL)"));
         c->execute(QStringLiteral("INSERT INTO BENCH_COUNTER (ID, N) VALUES (1, 0)"));

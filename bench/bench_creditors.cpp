@@ -75,15 +75,9 @@ void buildHistory(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), ledger::schemaModule(), debtors::schemaModule(),
+                              catalogue::suppliers::schemaModule()});
     db.execute(QStringLiteral("UPDATE CONTROLS SET LASTAGEINGDAY = ?"), {kAgeingDay});
     insertInChunks(db, QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID) VALUES "), kSuppliers,
                    [](int i) { return QStringLiteral("(%1,'Supplier %1',0)").arg(i + 1); });

@@ -47,13 +47,8 @@ void buildBook(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(security::schemaModule());
-    r.add(documents::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(pos::customersSchemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), security::schemaModule(), documents::schemaModule(),
+                              pos::transactionsSchemaModule(), pos::customersSchemaModule()});
     // Surnames spread over the alphabet: a stem and a number, so a typed
     // stem and its first digits find a page of customers.
     bench::bulkInsert(db,

@@ -59,15 +59,8 @@ void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(security::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(stock::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), security::schemaModule(), pos::transactionsSchemaModule(),
+                              catalogue::schemaModule(), ledger::schemaModule(), debtors::schemaModule(), stock::schemaModule()});
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I AS i FROM %1) s").arg(bench::numbers(db, n)); };
     bench::withIndexesAfter(db, {QStringLiteral("STOCKCYCLECOUNT")}, [&] {
         Transaction tx(db);

@@ -50,14 +50,8 @@ void buildHistory(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(documents::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              documents::schemaModule(), ledger::schemaModule(), debtors::schemaModule()});
     db.execute(QStringLiteral("INSERT INTO TRANTYPE (TRANTYPE, DESCRIPTION, MODULE, CATEGORYID, TENDERTYPE, TENDEREXCHANGE) "
                               "VALUES (?, 'DEBTOR DEBIT JOURNAL', 'JOURNAL', 1, 'Debtor Debit Journal', 1)"),
                {kDebitType});

@@ -68,11 +68,7 @@ void buildLedger(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(debtors::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), debtors::schemaModule()});
     db.execute(QStringLiteral("DELETE FROM TRANSACTIONS"));
     db.execute(QStringLiteral("DELETE FROM DEBTOR_BALS WHERE ACCOUNTID > 1"));
     db.execute(QStringLiteral("DELETE FROM DEBTORS WHERE ACCOUNTID > 1"));

@@ -40,12 +40,8 @@ const QDate kSince(2026, 12, 1), kToday(2026, 12, 14);
 
 void prepare(DbConnection& db, int local)
 {
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.add(exchange::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), catalogue::schemaModule(), catalogue::suppliers::schemaModule(),
+                              exchange::schemaModule()});
     Transaction tx(db);
     db.execute(QStringLiteral("DELETE FROM BRANCHES"));
     db.execute(QStringLiteral("DELETE FROM STOCKLOCATIONS"));

@@ -81,11 +81,7 @@ Branch branch(const QString& engine)
     Branch b;
     b.database = std::make_unique<bench::BenchDatabase>(engine);
     b.db = b.database->open();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(exchange::schemaModule());
-    r.upgrade(*b.db);
+    bench::upgradeSchema(*b.db, {reference::schemaModule(), catalogue::schemaModule(), exchange::schemaModule()});
     controls(*b.db, 2);
     return b;
 }

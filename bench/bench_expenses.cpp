@@ -77,16 +77,9 @@ void buildExpenses(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.add(security::schemaModule());
-    r.add(creditors::expensesSchemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(),
+                              security::schemaModule(), creditors::expensesSchemaModule()});
     insertExpenseChunks(db, QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME, GLACCOUNTID) VALUES "), kSuppliers,
                         [](int i) { return QStringLiteral("(%1,'Supplier %1',0)").arg(i + 1); });
     insertExpenseChunks(db, QStringLiteral("INSERT INTO SYSTEMUSERS (USERID, USERNAME, FULLNAME, DEACTIVATED) VALUES "), kUsers,

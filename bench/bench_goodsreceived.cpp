@@ -42,12 +42,8 @@ constexpr int kSupplier = 7;
 std::shared_ptr<DbConnection> receivingShop(const QString& engine, int& tranType)
 {
     auto c = shop::connection(engine);
-    SchemaRegistry r;
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.add(documents::schemaModule());
-    r.upgrade(*c);
+    bench::upgradeSchema(*c, {ledger::schemaModule(), debtors::schemaModule(), catalogue::suppliers::schemaModule(),
+                              documents::schemaModule()});
     tranType = shop::journalledType(*c, QStringLiteral("Receiving"), {{500, 1, "DR"}, {510, 3, "DR"}, {500, 3, "CR"}});
     if (!c->exists(QStringLiteral("SELECT 1 FROM STOCKMAST WHERE WAREHOUSEID = 3"))) {
         fprintf(stderr, "stocking %d products in two more warehouses ...\n", kPool);

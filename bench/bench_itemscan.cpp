@@ -54,17 +54,11 @@ int sectionOf(int department) { return 1 + department % 3; }
 int departmentOf(int code) { return 1 + int((qint64(code) * 7919) % kDepartments); }
 bool sellable(int code) { return sectionOf(departmentOf(code)) != kDispensarySection; }
 QString barcodeOf(int code) { return QStringLiteral("600%1").arg(code, 10, 10, QLatin1Char('0')); }
-bool onPromotion(int code) { return code % 50 == 0; }
 
 void build(DbConnection& db)
 {
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(tillcash::tradingPeriodsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(itemEntrySchemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), itemEntrySchemaModule()});
     if (db.tableExists(QStringLiteral("BENCH_READY"))) return;
     fprintf(stderr, "building %d products on %s ...\n", kProducts, qPrintable(db.dialect().name()));
     const auto t0 = std::chrono::steady_clock::now();

@@ -58,12 +58,8 @@ void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule()});
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I + 1 AS i FROM %1) s").arg(bench::numbers(db, n)); };
     bench::withIndexesAfter(db, {QStringLiteral("PRODUCTS"), QStringLiteral("STOCKMAST"), QStringLiteral("TRANSACTIONS")}, [&] {
         Transaction tx(db);

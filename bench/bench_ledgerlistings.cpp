@@ -76,16 +76,9 @@ void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(reports::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(),
+                              debtors::schemaModule(), reports::schemaModule()});
     const bool sqlite = db.engine() == Engine::SQLite;
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I + 1 AS i FROM %1) s").arg(bench::numbers(db, n)); };
     const QString text = sqlite ? QStringLiteral("CAST(%1 AS TEXT)") : QStringLiteral("CAST(%1 AS VARCHAR)");

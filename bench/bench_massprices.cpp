@@ -44,10 +44,7 @@ constexpr int kPromotionRows = 5'000'000;
 std::shared_ptr<DbConnection> pricedShop(const QString& engine)
 {
     auto c = shop::connection(engine);
-    SchemaRegistry r;
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.upgrade(*c);
+    bench::upgradeSchema(*c, {ledger::schemaModule(), debtors::schemaModule()});
     test::editSession([&](Session& edited) { edited.branch.branchNo = QStringLiteral("1"); });
     return c;
 }

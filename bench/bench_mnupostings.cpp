@@ -49,22 +49,14 @@ constexpr int kMaterials = 1000;
 constexpr int kFirstStockCode = 10;
 const QDate kDay(2026, 6, 15);
 
-std::map<QString, std::unique_ptr<bench::BenchDatabase>> benchDbs;
-std::map<QString, std::shared_ptr<DbConnection>> benchConnections;
+bench::KeptDatabases kept;
 
 std::shared_ptr<DbConnection> postingShop(const QString& engine)
 {
-    if (auto c = benchConnections[engine]) return c;
-    auto& d = benchDbs[engine];
-    d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qm_bench_mnupostings"));
-    auto db = d->open();
-    benchConnections[engine] = db;
-    SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
+    std::shared_ptr<DbConnection> db;
+    if (!kept.open(engine, QStringLiteral("qm_bench_mnupostings"), {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                           catalogue::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(), security::schemaModule(),
-                          debtors::schemaModule(), stock::schemaModule(), stock::mnuOrdersSchemaModule()})
-        r.add(m);
-    r.upgrade(*db);
+                          debtors::schemaModule(), stock::schemaModule(), stock::mnuOrdersSchemaModule()}, db)) return db;
     if (db->tableExists(QStringLiteral("BENCH_MNUPOSTINGS_READY"))) return db;
     fprintf(stderr, "adding %d orders of %d lines, %d document rows, %d stock lines ...\n", kOrders, kLinesAnOrder, kRows, kStockLines);
     db->setStatementTimeout(0);
@@ -207,7 +199,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] {
-        benchConnections.clear();
-        benchDbs.clear();
+        kept.release();
     });
 }

@@ -42,24 +42,16 @@ constexpr int kLinesAnOrder = 50;
 constexpr int kIssueLines = 200;
 const QDate kDay(2026, 6, 15);
 
-std::map<QString, std::unique_ptr<bench::BenchDatabase>> benchDbs;
-std::map<QString, std::shared_ptr<DbConnection>> benchConnections;
+bench::KeptDatabases kept;
 
 qint32 issuedOrder() { return kOrders + 1; }
 
 std::shared_ptr<DbConnection> orderShop(const QString& engine)
 {
-    if (auto c = benchConnections[engine]) return c;
-    auto& d = benchDbs[engine];
-    d = std::make_unique<bench::BenchDatabase>(engine, QStringLiteral("qm_bench_orderissues"));
-    auto db = d->open();
-    benchConnections[engine] = db;
-    SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
+    std::shared_ptr<DbConnection> db;
+    if (!kept.open(engine, QStringLiteral("qm_bench_orderissues"), {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
                           catalogue::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(), security::schemaModule(),
-                          debtors::schemaModule(), stock::schemaModule(), stock::mnuOrdersSchemaModule()})
-        r.add(m);
-    r.upgrade(*db);
+                          debtors::schemaModule(), stock::schemaModule(), stock::mnuOrdersSchemaModule()}, db)) return db;
     // The products of the order handed over (the fulfilment lists the lines
     // whose product is held).
     if (db->scalar(QStringLiteral("SELECT COUNT(*) FROM PRODUCTS")).toInt() == 0)
@@ -149,7 +141,6 @@ int main(int argc, char** argv)
     QCoreApplication app(argc, argv);
     bench::printMessageBoxes();
     return bench::runBenchmarks(argc, argv, [] {
-        benchConnections.clear();
-        benchDbs.clear();
+        kept.release();
     });
 }

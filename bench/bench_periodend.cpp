@@ -60,16 +60,9 @@ void buildHistory(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(catalogue::suppliers::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(debtors::messagingSchemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              stock::schemaModule(), ledger::schemaModule(), catalogue::suppliers::schemaModule(),
+                              debtors::schemaModule(), debtors::messagingSchemaModule()});
     db.execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?, LASTAGEINGDAY = ?"), {kLastDay, kYearStart.addDays(-1)});
     db.execute(QStringLiteral("DELETE FROM DEBTOR_BALS"));
     db.execute(QStringLiteral("DELETE FROM ACC_FISCALPERIODS"));

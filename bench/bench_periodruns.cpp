@@ -51,14 +51,8 @@ void buildHistory(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(documents::schemaModule());
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              documents::schemaModule(), ledger::schemaModule(), debtors::schemaModule()});
     db.execute(QStringLiteral("UPDATE CONTROLS SET LASTDAY = ?, INTERESTPERCENT = 2, EXCHANGERATE = 1"), {kLastDay});
     // Classes 0 to 9 in turn; every tenth account owed at the period's end.
     bench::bulkInsert(db, QStringLiteral("INSERT INTO DEBTORS (ACCOUNTID, ACCOUNTNO, CLASSCODE, SURNAME, ONHOLD) VALUES "), 5, kDebtors,

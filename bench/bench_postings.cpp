@@ -35,12 +35,8 @@ std::shared_ptr<DbConnection> connection(const QString& engine)
     if (!d) {
         d = std::make_unique<bench::BenchDatabase>(engine);
         auto c = d->open();
-        SchemaRegistry r;
-        r.add(reference::schemaModule());
-        r.add(pos::transactionsSchemaModule());
-        r.add(ledger::schemaModule());
-        r.add(debtors::schemaModule());
-        r.upgrade(*c);
+        bench::upgradeSchema(*c, {reference::schemaModule(), pos::transactionsSchemaModule(), ledger::schemaModule(),
+                                  debtors::schemaModule()});
         Transaction tx(*c);
         const QList<std::pair<int, QString>> setup{{501, QStringLiteral("DR")}, {502, QStringLiteral("CR")},
                                                    {503, QStringLiteral("CR")}, {504, QStringLiteral("CR")},

@@ -35,10 +35,7 @@ namespace {
 std::shared_ptr<DbConnection> pricedShop(const QString& engine)
 {
     auto c = shop::connection(engine);
-    SchemaRegistry r;
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.upgrade(*c);
+    bench::upgradeSchema(*c, {ledger::schemaModule(), debtors::schemaModule()});
     for (const char* type : {"PRICECHANGEUP", "PRICECHANGEDOWN"}) {
         const int t = c->scalar(QStringLiteral("SELECT TRANTYPE FROM TRANTYPE WHERE DESCRIPTION = ?"), {QLatin1String(type)}).toInt();
         if (c->exists(QStringLiteral("SELECT 1 FROM ACC_JOURNALSETUP WHERE TRANTYPE = ?"), {t})) continue;

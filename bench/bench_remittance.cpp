@@ -53,11 +53,8 @@ QTemporaryDir folder;
 
 void upgradeSchema(DbConnection& c)
 {
-    SchemaRegistry r;
-    for (const auto& m : {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(),
-                          pos::transactionsSchemaModule(), pharmacy::schemaModule()})
-        r.add(m);
-    r.upgrade(c);
+    bench::upgradeSchema(c, {reference::schemaModule(), security::schemaModule(), catalogue::schemaModule(), debtors::schemaModule(),
+                             pos::transactionsSchemaModule(), pharmacy::schemaModule()});
 }
 
 void build(DbConnection& c)

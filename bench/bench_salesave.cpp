@@ -51,11 +51,9 @@ const bench::BenchDatabase& database(const QString& engine)
     if (!d) {
         d = std::make_unique<bench::BenchDatabase>(engine);
         auto c = d->open();
-        SchemaRegistry r;
-        for (const auto& m : {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(), stock::schemaModule(),
-                              debtors::schemaModule(), ledger::schemaModule(), documents::schemaModule()})
-            r.add(m);
-        r.upgrade(*c);
+        bench::upgradeSchema(*c, {reference::schemaModule(), tillcash::tradingPeriodsSchemaModule(), pos::transactionsSchemaModule(),
+                                  catalogue::schemaModule(), stock::schemaModule(), debtors::schemaModule(), ledger::schemaModule(),
+                                  documents::schemaModule()});
         shop::seed(*c);
         // Debtors for the ageing run to walk.
         Transaction tx(*c);

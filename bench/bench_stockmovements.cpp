@@ -52,14 +52,8 @@ void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(pharmacy::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(reports::schemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              pharmacy::schemaModule(), stock::schemaModule(), reports::schemaModule()});
     const bool sqlite = db.engine() == Engine::SQLite;
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I + 1 AS i FROM %1) s").arg(bench::numbers(db, n)); };
     // Lines are appended day after day, as documents are written.

@@ -67,15 +67,9 @@ void build(DbConnection& db)
 {
     QElapsedTimer t;
     t.start();
-    SchemaRegistry r;
-    r.add(reference::schemaModule());
-    r.add(pos::transactionsSchemaModule());
-    r.add(catalogue::schemaModule());
-    r.add(pharmacy::schemaModule());
-    r.add(stock::schemaModule());
-    r.add(reports::schemaModule());
-    r.add(creditors::expensesSchemaModule());
-    r.upgrade(db);
+    bench::upgradeSchema(db, {reference::schemaModule(), pos::transactionsSchemaModule(), catalogue::schemaModule(),
+                              pharmacy::schemaModule(), stock::schemaModule(), reports::schemaModule(),
+                              creditors::expensesSchemaModule()});
     const bool sqlite = db.engine() == Engine::SQLite;
     const auto series = [&](int n) { return QStringLiteral(" FROM (SELECT I + 1 AS i FROM %1) s").arg(bench::numbers(db, n)); };
     const QString day = sqlite ? QStringLiteral("date('2024-07-01', '+' || (i * %1 / %2) || ' days')").arg(kDays).arg(kLines)

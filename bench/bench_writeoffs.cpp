@@ -45,11 +45,7 @@ const int kDocumentLines = bench::sizeFromEnvironment("QM_BENCH_MOVEMENTS", 5000
 std::shared_ptr<DbConnection> writeOffShop(const QString& engine, int& tranType)
 {
     auto c = shop::connection(engine);
-    SchemaRegistry r;
-    r.add(ledger::schemaModule());
-    r.add(debtors::schemaModule());
-    r.add(security::schemaModule());
-    r.upgrade(*c);
+    bench::upgradeSchema(*c, {ledger::schemaModule(), debtors::schemaModule(), security::schemaModule()});
     tranType = shop::journalledType(*c, QStringLiteral("Breakages"), {{520, 1, "DR"}, {500, 1, "CR"}});
     if (!c->tableExists(QStringLiteral("BENCH_WRITEOFFS_READY"))) {
         QElapsedTimer t;

@@ -236,4 +236,29 @@ void printMessageBoxes()
     setMessageService(std::make_shared<PrintedMessages>());
 }
 
+void upgradeSchema(DbConnection& db, const QList<SchemaModule>& modules)
+{
+    SchemaRegistry r;
+    for (const SchemaModule& m : modules) r.add(m);
+    r.upgrade(db);
+}
+
+bool KeptDatabases::open(const QString& engine, const QString& keepName, const QList<SchemaModule>& modules,
+                         std::shared_ptr<DbConnection>& db)
+{
+    if ((db = m_connections[engine])) return false;
+    auto& d = m_databases[engine];
+    d = std::make_unique<BenchDatabase>(engine, keepName);
+    db = d->open();
+    m_connections[engine] = db;
+    upgradeSchema(*db, modules);
+    return true;
+}
+
+void KeptDatabases::release()
+{
+    m_connections.clear();
+    m_databases.clear();
+}
+
 }  // namespace qm::bench

@@ -13,6 +13,7 @@
 #include <benchmark/benchmark.h>
 #include <chrono>
 #include <functional>
+#include <map>
 #include <memory>
 #include <vector>
 
@@ -89,6 +90,24 @@ private:
     DbSettings m_settings;
     QString m_dropName;
     bool m_existed = false;
+};
+
+// Brings the database's schema up to the given modules.
+void upgradeSchema(DbConnection& db, const QList<SchemaModule>& modules);
+
+// The bench databases a run keeps, one per engine: the first open makes the
+// database under keepName (reused when it exists, see BenchDatabase) with
+// the modules' schema and answers true, so that the caller fills it; later
+// opens hand back the same connection and answer false. release() lets the
+// connections go, then the databases (runBenchmarks' release step).
+class KeptDatabases {
+public:
+    bool open(const QString& engine, const QString& keepName, const QList<SchemaModule>& modules, std::shared_ptr<DbConnection>& db);
+    void release();
+
+private:
+    std::map<QString, std::unique_ptr<BenchDatabase>> m_databases;
+    std::map<QString, std::shared_ptr<DbConnection>> m_connections;
 };
 
 }  // namespace qm::bench
