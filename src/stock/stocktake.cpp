@@ -6,6 +6,7 @@
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/documentwrite.h"
 #include "core/settingsrow.h"
 #include "core/valueconv.h"
 #include "reference/controlswriter.h"
@@ -13,7 +14,6 @@
 
 #include <QSet>
 #include <QSqlQuery>
-#include <QSqlRecord>
 #include <algorithm>
 #include <limits>
 #include <map>
@@ -57,13 +57,6 @@ Rate defaultTenderRate(DbConnection& db)
     if (!row) return Rate(1);
     if (row->value(0).isNull()) throw AppError::invalidUseOfNull();
     return Rate::fromVariant(row->value(0));
-}
-
-QList<QSqlRecord> records(QSqlQuery q)
-{
-    QList<QSqlRecord> out;
-    while (q.next()) out << q.record();
-    return out;
 }
 
 Quantity quantityOr0(const QVariant& v) { return v.isNull() ? Quantity() : Quantity::fromVariant(v); }
@@ -144,6 +137,11 @@ QString skippedBinsText(DbConnection& db, const QList<SkippedBin>& skipped)
                                                   : QStringLiteral("this stocktake has taken it in before"));
     }
     return lines.join(QLatin1Char('\n'));
+}
+
+QString binsLine(const QString& heading, const QStringList& names)
+{
+    return QStringLiteral("%1: %2").arg(heading, names.isEmpty() ? QStringLiteral("none") : names.join(QStringLiteral(", ")));
 }
 
 // ---- Capture -----------------------------------------------------------
@@ -305,7 +303,21 @@ QString unsavedLinesText(const QList<UnsavedLine>& unsaved)
 
 // ---- Close -------------------------------------------------------------
 
-Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<void(int)>& progress)
+namespace {
+
+// One count line of a bin being closed, as the close posts it.
+struct ClosingLine {
+    catalogue::StockLineKey key;
+    Quantity prior;
+    Quantity counted;
+    Money costInForex, costPrice, sellingPrice, priceB4Tax;
+};
+
+// The close, once; closeStocktake runs it again when the server gives it up.
+// Its locks follow the order every stock document keeps (documentwrite.h):
+// the settings row and the bins' log rows, which no till takes, then the
+// bins' stock lines, and the counters last.
+Closed closeOnce(DbConnection& db, const Closing& c, const std::function<void(int)>& progress)
 {
     Closed out;
     Transaction tx(db);
@@ -341,31 +353,26 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
             if (locked.remove(bin)) bins.append(bin);
     }
 
-    // The documents follow the variances of the whole stocktake.
-    CountDocument returns, receipt;
+    // The documents the stocktake's variances call for, over all its bins.
     const auto range = db.firstRow(QStringLiteral("SELECT MIN(COALESCE(ACTUALQTY, 0) - COALESCE(PRIORQTY, 0)), "
                                                   "MAX(COALESCE(ACTUALQTY, 0) - COALESCE(PRIORQTY, 0)) FROM STOCKTAKES "
                                                   "WHERE STOCKTAKEID = ? AND COALESCE(ACTUALQTY, 0) <> COALESCE(PRIORQTY, 0)"),
                                    {s});
-    const bool losses = range && !range->value(0).isNull() && Quantity::fromVariant(range->value(0)) < Quantity();
-    const bool gains = range && !range->value(1).isNull() && Quantity::fromVariant(range->value(1)) > Quantity();
-    if (losses || gains) {
-        const auto kept = db.firstRow(QStringLiteral("SELECT COUNT(*), MAX(COALESCE(RETURNSTRANSNO, 0)), MAX(COALESCE(RECEIPTTRANSNO, 0)) "
-                                                     "FROM STOCKTAKELOGS WHERE STOCKTAKEID = ? AND CLOSEDBY <> 0"),
-                                      {s});
-        const bool later = kept && kept->value(0).toInt() > 0;
-        const qint64 keptReturns = later ? kept->value(1).toLongLong() : 0;
-        const qint64 keptReceipt = later ? kept->value(2).toLongLong() : 0;
-        // The return document takes the lower number when both are new.
-        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns) : newCountDocument(db);
-        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt) : newCountDocument(db);
-        reference::markAfterStocktake(db);
-    }
+    bool losses = range && !range->value(0).isNull() && Quantity::fromVariant(range->value(0)) < Quantity();
+    bool gains = range && !range->value(1).isNull() && Quantity::fromVariant(range->value(1)) > Quantity();
 
+    const QString inBins = placeholders(bins.size());
+    QVariantList binBinds{s, c.warehouse};
+    binBinds += asValues(bins);
+    // What the close moves and records, line by line in bin and product
+    // order: each stock line goes to its count, and the document line is the
+    // difference from what the line holds now, so a sale or receipt made
+    // since the preparation is neither undone nor moved again unrecorded. A
+    // count line whose stock line is gone moves nothing and records its
+    // count against the preparation's snapshot.
+    std::vector<catalogue::StockMovement> moves;
+    QList<CountVariance> variances;
     if (!bins.isEmpty()) {
-        const QString inBins = placeholders(bins.size());
-        QVariantList binBinds{s, c.warehouse};
-        binBinds += asValues(bins);
         // The stock on hand of the bins' lines, read under the lines' locks
         // (taken in key order, as every stock movement takes them): a sale
         // of one of them commits before, and is counted in the quantity the
@@ -388,61 +395,83 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
                 onHand[{q.value(0).toInt(), Quantity::fromVariant(q.value(1)), q.value(2).toInt()}] = quantityOr0(q.value(3));
         }
 
-        const Rate baseRate = defaultTenderRate(db);
-        const QDate today = c.now.date();
-        const QTime time = c.now.time();
-        std::map<catalogue::StockLineKey, Quantity> counted;  // each stock line's count; a later line of it wins
-        QList<pos::DocumentRow> rows;
+        QList<ClosingLine> lines;
+        std::map<catalogue::StockLineKey, qsizetype> last;  // a stock line counted twice goes to its later count
         for (qsizetype b = 0; b < bins.size(); ++b) {
-            // The bin's lines read whole first: a number taken on the way
-            // runs statements of its own.
-            const QList<QSqlRecord> lines =
-                records(db.exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, PRIORQTY, ACTUALQTY, COSTINFOREX, COSTPRICE, "
-                                               "SELLINGPRICE, PRICEB4TAX FROM STOCKTAKES WHERE STOCKTAKEID = ? AND WAREHOUSEID = ? "
-                                               "AND LOCATIONID = ? ORDER BY PRODUCTCODE, PACKSIZE"),
-                                {s, c.warehouse, bins[b]}));
-            for (const QSqlRecord& q : lines) {
-                const catalogue::StockLineKey key{q.value(0).toInt(), quantityOr0(q.value(1)), q.value(2).toInt()};
-                const Quantity prior = quantityOr0(q.value(3));
-                const Quantity actual = quantityOr0(q.value(4));
-                counted[key] = actual;
-                const Quantity variance = actual - prior;
-                if (variance.isZero()) continue;
-                const bool loss = variance < Quantity();
-                CountDocument& doc = loss ? returns : receipt;
-                // A capture cannot reach a locked bin, so the variances read
-                // above cover these; a document is still made where one is
-                // missing.
-                if (!doc.exists()) doc = newCountDocument(db);
-                takeDocNo(db, doc, loss);
-                const CountVariance v{key, variance, moneyOr0(q.value(5)), moneyOr0(q.value(6)), moneyOr0(q.value(7)),
-                                      moneyOr0(q.value(8))};
-                pos::DocumentRow r = varianceRow(v, doc, doc.nextLine++, *types, CountStamp{c.branchNo, c.userId, today, time});
-                r.tenderType = types->returns;
-                r.baseCurrencyRate = baseRate;
-                // Posted when written: the exit confirmation never lists it.
-                r.confirmedBy = c.userId;
-                r.disconfirmedBy = 0;
-                rows.append(r);
-                ++(loss ? out.returnLines : out.receiptLines);
+            QSqlQuery q = db.exec(QStringLiteral("SELECT PRODUCTCODE, PACKSIZE, WAREHOUSEID, PRIORQTY, ACTUALQTY, COSTINFOREX, COSTPRICE, "
+                                                 "SELLINGPRICE, PRICEB4TAX FROM STOCKTAKES WHERE STOCKTAKEID = ? AND WAREHOUSEID = ? "
+                                                 "AND LOCATIONID = ? ORDER BY PRODUCTCODE, PACKSIZE"),
+                                  {s, c.warehouse, bins[b]});
+            while (q.next()) {
+                ClosingLine l{{q.value(0).toInt(), quantityOr0(q.value(1)), q.value(2).toInt()},
+                              quantityOr0(q.value(3)),
+                              quantityOr0(q.value(4)),
+                              moneyOr0(q.value(5)),
+                              moneyOr0(q.value(6)),
+                              moneyOr0(q.value(7)),
+                              moneyOr0(q.value(8))};
+                last[l.key] = lines.size();
+                lines.append(l);
             }
             if (progress) progress(int(100 * (b + 1) / bins.size()));
         }
+        const QDate today = c.now.date();
+        const QTime time = c.now.time();
+        for (qsizetype i = 0; i < lines.size(); ++i) {
+            const ClosingLine& l = lines[i];
+            const auto held = onHand.find(l.key);
+            Quantity variance = l.counted - l.prior;
+            if (held != onHand.end()) {
+                if (last[l.key] != i) continue;
+                variance = l.counted - held->second;
+                catalogue::StockMovement m;
+                m.line = l.key;
+                m.units = variance;
+                m.kind = catalogue::MovementKind::StockTake;
+                m.documentNo = s;
+                m.ifMissing = catalogue::MissingLine::MoveNone;
+                m.stamp = catalogue::StockStamp{c.userId, today, time};
+                moves.push_back(m);
+            }
+            if (variance.isZero()) continue;
+            (variance < Quantity() ? losses : gains) = true;
+            variances.append({l.key, variance, l.costInForex, l.costPrice, l.sellingPrice, l.priceB4Tax});
+        }
+    }
 
-        // Each stock line to its count, by what it holds now; a count line
-        // whose stock line is gone moves nothing and keeps its variance line.
-        std::vector<catalogue::StockMovement> moves;
-        moves.reserve(counted.size());
-        for (const auto& [key, count] : counted) {
-            catalogue::StockMovement m;
-            m.line = key;
-            const auto held = onHand.find(key);
-            m.units = held != onHand.end() ? count - held->second : count;
-            m.kind = catalogue::MovementKind::StockTake;
-            m.documentNo = s;
-            m.ifMissing = catalogue::MissingLine::MoveNone;
-            m.stamp = catalogue::StockStamp{c.userId, today, time};
-            moves.push_back(m);
+    // The numbers last. The first close of the stocktake begins its
+    // documents; a later one continues those its bins closed before, and
+    // begins one they did not.
+    CountDocument returns, receipt;
+    if (losses || gains) {
+        const auto kept = db.firstRow(QStringLiteral("SELECT COUNT(*), MAX(COALESCE(RETURNSTRANSNO, 0)), MAX(COALESCE(RECEIPTTRANSNO, 0)) "
+                                                     "FROM STOCKTAKELOGS WHERE STOCKTAKEID = ? AND CLOSEDBY <> 0"),
+                                      {s});
+        const bool later = kept && kept->value(0).toInt() > 0;
+        const qint64 keptReturns = later ? kept->value(1).toLongLong() : 0;
+        const qint64 keptReceipt = later ? kept->value(2).toLongLong() : 0;
+        // The return document takes the lower number when both are new.
+        if (losses) returns = keptReturns != 0 ? continuedCountDocument(db, keptReturns) : newCountDocument(db);
+        if (gains) receipt = keptReceipt != 0 ? continuedCountDocument(db, keptReceipt) : newCountDocument(db);
+        reference::markAfterStocktake(db);
+    }
+
+    if (!bins.isEmpty()) {
+        const Rate baseRate = defaultTenderRate(db);
+        const CountStamp stamp{c.branchNo, c.userId, c.now.date(), c.now.time()};
+        QList<pos::DocumentRow> rows;
+        for (const CountVariance& v : variances) {
+            const bool loss = v.variance < Quantity();
+            CountDocument& doc = loss ? returns : receipt;
+            takeDocNo(db, doc, loss);
+            pos::DocumentRow r = varianceRow(v, doc, doc.nextLine++, *types, stamp);
+            r.tenderType = types->returns;
+            r.baseCurrencyRate = baseRate;
+            // Posted when written: the exit confirmation never lists it.
+            r.confirmedBy = c.userId;
+            r.disconfirmedBy = 0;
+            rows.append(r);
+            ++(loss ? out.returnLines : out.receiptLines);
         }
         catalogue::postStock(db, moves);
         pos::writeDocumentRows(db, rows);
@@ -471,6 +500,13 @@ Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<vo
     }
     tx.commit();
     return out;
+}
+
+}  // namespace
+
+Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<void(int)>& progress)
+{
+    return writeDocument(db, [&] { return closeOnce(db, c, progress); });
 }
 
 }  // namespace qm::stock

@@ -12,7 +12,11 @@
 // in the close of its bin or reported unsaved; the close takes its bins'
 // log rows first, so two closes never post a bin twice, and reads the stock
 // on hand under the lines' locks before it moves them to the counts through
-// the stock ledger.
+// the stock ledger. Its loss and gain documents record that move (the count
+// less the stock on hand at the close): whatever a till sold or a receipt
+// brought in since the preparation stays recorded by its own document, and
+// the stocktake's documents differ from its variances (the count less the
+// preparation's snapshot) by that much.
 
 #include "stock/warehouse.h"
 #include "core/money.h"
@@ -90,6 +94,11 @@ struct Prepared {
 Prepared prepareStocktake(DbConnection& db, const Preparation& p, const std::function<void(int)>& progress = {});
 // The skipped bins as the window lists them; empty when none.
 QString skippedBinsText(DbConnection& db, const QList<SkippedBin>& skipped);
+
+// The line a question adds under its own text to name the bins it acts on:
+// the heading, a colon and the names in their list's order ("none" for
+// none).
+QString binsLine(const QString& heading, const QStringList& names);
 
 // ---- Capture -----------------------------------------------------------
 
@@ -178,8 +187,9 @@ struct Closed {
     int returnLines = 0;
     int receiptLines = 0;
 };
-// The close as one transaction (see the top of this file). `progress` hears
-// a percentage through each bin.
+// The close as one transaction (see the top of this file), run again from
+// the start when the server gives it up (writeDocument). `progress` hears a
+// percentage through each bin.
 Closed closeStocktake(DbConnection& db, const Closing& c, const std::function<void(int)>& progress = {});
 
 }  // namespace qm::stock

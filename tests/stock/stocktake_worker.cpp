@@ -5,13 +5,21 @@
 //     capture <stocktake> <code> <units> counts units of the product (pack 1); prints "UNSAVED n"
 //     close <bins,...> <ends 0|1>        closes the bins of warehouse 1; prints "POSTED n"
 //     sell <code> <units>                a sale's stock movement on the product's line (pack 1)
+//     sales <codes,...> <n>              n till sales of one unit of each product (pack 1), each
+//                                        taking its stock lines and then its transaction number;
+//                                        prints "SOLD n"
+//     retries                            prints how many times this workstation's documents were
+//                                        run again after the server gave them up
 // Answers 0 when done, 1 on an error.
 #include "catalogue/stockledger.h"
+#include "core/counters.h"
 #include "core/dbconnection.h"
+#include "core/documentwrite.h"
 #include "jobs.h"
 #include "stock/stocktake.h"
 
 #include <QCoreApplication>
+#include <algorithm>
 
 using namespace qm;
 
@@ -62,6 +70,33 @@ int main(int argc, char** argv)
                 Transaction tx(db);
                 catalogue::postStock(db, std::span(&s, 1));
                 tx.commit();
+                return 0;
+            }
+            if (a.value(0) == QLatin1String("sales") && a.size() == 3) {
+                QList<int> codes;
+                for (const QString& code : a[1].split(QLatin1Char(','))) codes << code.toInt();
+                std::sort(codes.begin(), codes.end());
+                const int n = a[2].toInt();
+                for (int i = 0; i < n; ++i)
+                    writeDocument(db, [&] {
+                        std::vector<catalogue::StockMovement> lines;
+                        for (int code : codes) {
+                            catalogue::StockMovement s;
+                            s.line = {code, Quantity(1), 1};
+                            s.units = Quantity(-1);
+                            s.kind = catalogue::MovementKind::Sale;
+                            lines.push_back(s);
+                        }
+                        Transaction tx(db);
+                        catalogue::postStock(db, lines);
+                        Counters::take(db, QStringLiteral("NEXTTRANSACTIONNO"));
+                        tx.commit();
+                    });
+                printf("SOLD %d\n", n);
+                return 0;
+            }
+            if (a.value(0) == QLatin1String("retries") && a.size() == 1) {
+                printf("%ld\n", documentRetries());
                 return 0;
             }
             return 2;

@@ -224,11 +224,14 @@ private Q_SLOTS:
     }
 
     // Each row: the lines (code:bin:prior:counted, "-" for a stock line gone
-    // after the preparation), the closes (bins, "+" ending the stocktake),
-    // counts captured between the closes, and what is left.
+    // after the preparation), the units every stock line moved between the
+    // preparation and the close (a sale takes them out, a receipt brings them
+    // in), the closes (bins, "+" ending the stocktake), counts captured
+    // between the closes, and what is left.
     void closes_data()
     {
         QTest::addColumn<QStringList>("lines");
+        QTest::addColumn<int>("moved");
         QTest::addColumn<QStringList>("closes");
         QTest::addColumn<QStringList>("variance");  // transno/docno/line: code qty
         QTest::addColumn<QStringList>("stock");     // code:units after
@@ -236,35 +239,48 @@ private Q_SLOTS:
         QTest::addColumn<int>("nextTransNo");
         QTest::addColumn<QString>("setup");
 
-        QTest::newRow("losses and gains") << QStringList{"20:1:50:54", "21:1:12:"} << QStringList{"1,+"}
+        QTest::newRow("losses and gains") << QStringList{"20:1:50:54", "21:1:12:"} << 0 << QStringList{"1,+"}
                                           << QStringList{"500/1/1: 21 12", "501/1/1: 20 4"} << QStringList{"20:54", "21:0"}
                                           << QStringList{"1/1/1 4 500 501"} << 502 << "0 0 1 0";
-        QTest::newRow("losses only") << QStringList{"20:1:50:45"} << QStringList{"1,+"} << QStringList{"500/1/1: 20 5"}
+        QTest::newRow("losses only") << QStringList{"20:1:50:45"} << 0 << QStringList{"1,+"} << QStringList{"500/1/1: 20 5"}
                                      << QStringList{"20:45"} << QStringList{"1/1/1 4 500 0"} << 501 << "0 0 1 0";
-        QTest::newRow("gains only") << QStringList{"20:1:50:52", "21:1:-3:"} << QStringList{"1,+"}
+        QTest::newRow("gains only") << QStringList{"20:1:50:52", "21:1:-3:"} << 0 << QStringList{"1,+"}
                                     << QStringList{"500/1/1: 20 2", "500/1/2: 21 3"} << QStringList{"20:52", "21:0"}
                                     << QStringList{"1/1/1 4 0 500"} << 501 << "0 0 1 0";
         QTest::newRow("no variance: no number, the stock still set to the count")
-            << QStringList{"20:1:50:50"} << QStringList{"1,+"} << QStringList{} << QStringList{"20:50"} << QStringList{"1/1/1 4 0 0"} << 500
+            << QStringList{"20:1:50:50"} << 0 << QStringList{"1,+"} << QStringList{} << QStringList{"20:50"} << QStringList{"1/1/1 4 0 0"} << 500
             << "0 0 1 0";
-        QTest::newRow("a count line whose stock line is gone") << QStringList{"20:1:7:9-", "21:1:5:5"} << QStringList{"1,+"}
+        QTest::newRow("a count line whose stock line is gone") << QStringList{"20:1:7:9-", "21:1:5:5"} << 0 << QStringList{"1,+"}
                                                                << QStringList{"500/1/1: 20 2"} << QStringList{"21:5"}
                                                                << QStringList{"1/1/1 4 0 500"} << 501 << "0 0 1 0";
         QTest::newRow("a partial close, then the rest continues its documents")
-            << QStringList{"20:1:50:54", "21:2:12:", "22:2:5:6"} << QStringList{"1", "2,+"}
+            << QStringList{"20:1:50:54", "21:2:12:", "22:2:5:6"} << 0 << QStringList{"1", "2,+"}
             << QStringList{"500/1/1: 21 12", "501/1/1: 20 4", "501/1/2: 22 1"} << QStringList{"20:54", "21:0", "22:6"}
             << QStringList{"1/1/1 4 500 501", "1/1/2 4 500 501"} << 502 << "0 0 1 0";
         QTest::newRow("a later close meets a loss the first did not: a new document")
-            << QStringList{"20:1:50:54", "21:2:5:5"} << QStringList{"1", "21:-2", "2,+"}
+            << QStringList{"20:1:50:54", "21:2:5:5"} << 0 << QStringList{"1", "21:-2", "2,+"}
             << QStringList{"500/1/1: 20 4", "501/1/1: 21 2"} << QStringList{"20:54", "21:3"}
             << QStringList{"1/1/1 4 0 500", "1/1/2 4 501 500"} << 502 << "0 0 1 0";
-        QTest::newRow("some bins stay on the stocktake") << QStringList{"20:1:50:54", "21:2:12:"} << QStringList{"1"}
-                                                         << QStringList{"501/1/1: 20 4"} << QStringList{"20:54", "21:11"}
+        QTest::newRow("some bins stay on the stocktake, one sold from each bin")
+            << QStringList{"20:1:50:54", "21:2:12:"} << -1 << QStringList{"1"} << QStringList{"501/1/1: 20 5"} << QStringList{"20:54", "21:11"}
                                                          << QStringList{"1/1/1 4 500 501", "1/1/2 0 0 0"} << 502 << "1 1 1 0";
+        // The count replaces the stock on hand, and the documents record what
+        // that moves: a count equal to the snapshot after 12 were sold is a
+        // gain of the 12, not a silent return of them to the shelf.
+        QTest::newRow("sold after the preparation: the gain is what was sold")
+            << QStringList{"20:1:100:100"} << -12 << QStringList{"1,+"} << QStringList{"500/1/1: 20 12"} << QStringList{"20:100"}
+            << QStringList{"1/1/1 4 0 500"} << 501 << "0 0 1 0";
+        QTest::newRow("received after the preparation: the loss is what came in")
+            << QStringList{"20:1:100:100"} << 5 << QStringList{"1,+"} << QStringList{"500/1/1: 20 5"} << QStringList{"20:100"}
+            << QStringList{"1/1/1 4 500 0"} << 501 << "0 0 1 0";
+        QTest::newRow("a loss counted, then some sold: the loss less what was sold")
+            << QStringList{"20:1:50:45", "21:1:12:14"} << -3 << QStringList{"1,+"} << QStringList{"500/1/1: 20 2", "501/1/1: 21 5"}
+            << QStringList{"20:45", "21:14"} << QStringList{"1/1/1 4 500 501"} << 502 << "0 0 1 0";
     }
     void closes()
     {
         QFETCH(QStringList, lines);
+        QFETCH(int, moved);
         QFETCH(QStringList, closes);
         QFETCH(QStringList, variance);
         QFETCH(QStringList, stock);
@@ -293,8 +309,7 @@ private Q_SLOTS:
             }
             if (!counted.isEmpty()) QVERIFY(capture(db, id, f[0].toInt(), 1, counted).isEmpty());
         }
-        // Stock that moved after the preparation is replaced by the count.
-        db.execute("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 1");
+        db.execute("UPDATE STOCKMAST SET QUANTITY = QUANTITY + ?", {moved});
         for (const QString& step : closes) {
             if (step.contains(':')) {  // a count captured between two closes
                 const QStringList f = step.split(':');

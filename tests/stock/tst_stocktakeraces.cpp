@@ -2,12 +2,14 @@
 // the helpers back behind another session's lock, so they meet at a known
 // point: two preparations of one bin, eight captures of one line, a capture
 // against the close of its bin (either first), two closes of the same bins,
-// and a sale against the close of its line.
+// and a sale against the close of its line; then a close beside a till's
+// sale held at its stock line, and rounds of closes beside selling tills.
 #include "core/counters.h"
 #include "jobs.h"
 #include "stocktakefixture.h"
 #include "testmain.h"
 
+#include <QHash>
 #include <QtTest>
 
 namespace tst_stocktakeraces {
@@ -207,8 +209,107 @@ private Q_SLOTS:
         const Quantity left = stockOf(db, 20);
         QVERIFY2(left == Quantity(42) || left == Quantity(45), qPrintable(left.toString()));
         if (test::onPostgres()) QCOMPARE(left, closeFirst ? Quantity(42) : Quantity(45));
-        // The variance line is the count against the snapshot, whatever the sale.
-        QCOMPARE(varianceLines(db), QStringList{QStringLiteral("1/1/1: 20 5")});
+        // The loss line is what the close moved: the count against the stock
+        // on hand, after the sale when it came first. Every unit is recorded.
+        const QString loss = left == Quantity(42) ? QStringLiteral("1/1/1: 20 5") : QStringLiteral("1/1/1: 20 2");
+        QCOMPARE(varianceLines(db), QStringList{loss});
+    }
+
+    // A till's sale takes its stock lines and then its transaction number. A
+    // close that took its document numbers before the bins' stock lines met
+    // such a sale in a deadlock, which the server broke by failing the close.
+    // Here a second session holds a counted line as a sale does while the
+    // close waits for it, then takes its number: both go through.
+    void closeBesideATillsSale()
+    {
+        test::TestEnv env(modules(), shopSeed());
+        DbConnection& db = env.db();
+        stocked(db, 20, kBinX, 1, "50");
+        Counters::set(db, "NEXTTRANSACTIONNO", 500);
+        const int id = prepareNew(db, {kBinX});
+        QVERIFY(capture(db, id, 20, 1, "45").isEmpty());
+        auto closer = worker(env);
+        {
+            test::LockHolder h(env);
+            h.db->execute("UPDATE STOCKMAST SET QUANTITY = QUANTITY - 3 WHERE PRODUCTCODE = 20");
+            closer->send({"close", "1", "1"});
+            QVERIFY(test::waitForLockWaiters(db, 1));
+            QString failed;
+            try {
+                QCOMPARE(Counters::take(*h.db, "NEXTTRANSACTIONNO"), 500);
+                h.release();
+            } catch (const AppError& e) {
+                failed = QString::fromUtf8(e.what());
+            }
+            QCOMPARE(failed, QString());
+        }
+        QCOMPARE(answer(*closer), QStringLiteral("POSTED 1"));
+        QCOMPARE(stockOf(db, 20), Quantity(45));
+        QCOMPARE(varianceLines(db), QStringList{QStringLiteral("501/1/1: 20 2")});
+        QCOMPARE(Counters::peek(db, "NEXTTRANSACTIONNO"), 502);
+    }
+
+    // Rounds of a whole stocktake (two bins prepared, counted and closed)
+    // while four tills sell the counted products, each sale taking its stock
+    // lines and then its number. Every close completes, and every unit is
+    // accounted for: what a product holds is what it began with, less what
+    // was sold, plus the gains and less the losses of the stocktakes.
+    void closesBesideSellingTills()
+    {
+        test::TestEnv env(modules(), shopSeed());
+        DbConnection& db = env.db();
+        constexpr int kTills = 4, kRounds = 7, kSales = 40, kStart = 1000;
+        const QList<int> codes{20, 21, 22, 23, 24, 25, 26, 27};
+        for (int code : codes) stocked(db, code, code < 24 ? kBinX : kBinY, 1, QString::number(kStart));
+        std::vector<std::unique_ptr<test::JobHelper>> helpers;
+        for (int i = 0; i <= kTills; ++i) helpers.push_back(worker(env));
+        test::JobHelper& closer = *helpers[kTills];
+        int closes = 0, deadlocks = 0;
+        QStringList failures;
+        for (int round = 0; round < kRounds; ++round) {
+            const int id = prepareNew(db, {kBinX, kBinY});
+            // Counts a little off what the shelves hold: gains, losses and none.
+            for (int code : codes)
+                QVERIFY(capture(db, id, code, 1, (stockOf(db, code) + Quantity((code + round) % 3 - 1)).toString()).isEmpty());
+            // Each till sells one product of each bin, two tills per product.
+            for (int t = 0; t < kTills; ++t)
+                helpers[size_t(t)]->send({"sales", QStringLiteral("%1,%2").arg(20 + t % 2 + 2 * (round % 2)).arg(24 + (t + round) % 4),
+                                          QString::number(kSales)});
+            closer.send({"close", "1,2", "1"});
+            for (int t = 0; t < kTills; ++t) QCOMPARE(answer(*helpers[size_t(t)]), QStringLiteral("SOLD %1").arg(kSales));
+            const QString closed = answer(closer);
+            ++closes;
+            if (closed != QLatin1String("POSTED 2")) {
+                failures << closed;
+                deadlocks += closed.contains(QLatin1String("40P01")) ? 1 : 0;
+                // Closed again with the tills at rest, for the next round.
+                closer.send({"close", "1,2", "1"});
+                QCOMPARE(answer(closer), QStringLiteral("POSTED 2"));
+            }
+        }
+        long retries = 0;
+        for (auto& h : helpers) {
+            h->send({"retries"});
+            retries += answer(*h).toLong();
+        }
+        qInfo("%d stocktake closes beside %d selling tills: %d failed (%d deadlocked), %ld documents run again", closes, kTills,
+              int(failures.size()), deadlocks, retries);
+        QVERIFY2(failures.isEmpty(), qPrintable(failures.join('\n')));
+        QCOMPARE(db.scalar("SELECT COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0").toInt(), 0);
+        const int receiving = db.scalar("SELECT TRANTYPE FROM TRANTYPE WHERE MODULE = 'StocktakeReceiving'").toInt();
+        QHash<int, int> sold;
+        for (int round = 0; round < kRounds; ++round)
+            for (int t = 0; t < kTills; ++t) {
+                sold[20 + t % 2 + 2 * (round % 2)] += kSales;
+                sold[24 + (t + round) % 4] += kSales;
+            }
+        for (int code : codes) {
+            const Quantity recorded = Quantity::fromVariant(
+                db.scalar("SELECT COALESCE(SUM(CASE WHEN TRANTYPE = ? THEN QUANTITY ELSE 0 - QUANTITY END), 0) FROM TRANSACTIONS "
+                          "WHERE PRODUCTCODE = ?",
+                          {receiving, code}));
+            QCOMPARE(stockOf(db, code), Quantity(kStart - sold.value(code)) + recorded);
+        }
     }
 };
 
