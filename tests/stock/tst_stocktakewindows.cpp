@@ -1,6 +1,8 @@
 // The stocktake windows on the offscreen platform: the preparation's bin
 // lists and Run (once), a batch keyed into the capture and saved with F2,
-// the lines the capture could not save, and the close of the chosen bins.
+// the lines the capture could not save, a row looked up on leaving its
+// Search box by Tab, the bins named in the prepare and close questions, and
+// the close of the chosen bins.
 #include "core/globals.h"
 #include "core/sessionwriter.h"
 #include "core/settingsrow.h"
@@ -89,8 +91,9 @@ private Q_SLOTS:
         e.env.messages().answer(MsgAnswer::Yes);
         control<QPushButton>(w, "cmdRun")->setFocus();
         key(Qt::Key_F2);
-        QCOMPARE(e.env.messages().texts(), (QStringList{"You are about to prepare for a stocktake", "Do You Want To Continue",
-                                                        "Preparation Completed"}));
+        // The first question names the bins the run takes in, in their order.
+        QCOMPARE(e.env.messages().texts(), (QStringList{"You are about to prepare for a stocktake\nBins: Bin X, Bin Z",
+                                                        "Do You Want To Continue", "Preparation Completed"}));
         QCOMPARE(e.env.messages().boxes[1].defaultButton, 1);  // No
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0").toInt(), 2);
         QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKTAKES WHERE LOCATIONID = 1 AND STOCKTAKEID = 1").toInt(), 1);
@@ -153,6 +156,81 @@ private Q_SLOTS:
         key(Qt::Key_F2);
         QCOMPARE(e.env.messages().texts(), QStringList{"Batch Saved"});
         QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT ACTUALQTY FROM STOCKTAKES WHERE STOCKTAKEID = ?", {id})), Quantity(64));
+    }
+
+    // A row filled by what is typed into its Search box and the key that
+    // leaves it: Tab looks a code or barcode up as Enter does (a scanner
+    // that ends with Tab), a name waits for Enter and the finder.
+    void captureLeavingTheSearchBox_data()
+    {
+        QTest::addColumn<bool>("barcodeOnly");
+        QTest::addColumn<QString>("typed");
+        QTest::addColumn<QString>("search");  // the Search box after Tab
+        QTest::addColumn<QString>("packSize");
+        QTest::addColumn<QStringList>("messages");
+        QTest::newRow("a supplier's barcode") << false << "6001234567890" << "Product 22" << "6" << QStringList{};
+        QTest::newRow("a product code") << false << "20" << "Product 20" << "10" << QStringList{};
+        QTest::newRow("an in-store label, barcode-only site") << true << "200000000022001" << "Product 22" << "6" << QStringList{};
+        QTest::newRow("a product code, barcode-only site: refused")
+            << true << "20" << "20" << "" << QStringList{"Barcode not valid. Search Using Supplier's Barcode"};
+        QTest::newRow("the start of a name") << false << "Prod" << "Prod" << "" << QStringList{};
+    }
+    void captureLeavingTheSearchBox()
+    {
+        QFETCH(bool, barcodeOnly);
+        QFETCH(QString, typed);
+        QFETCH(QString, search);
+        QFETCH(QString, packSize);
+        QFETCH(QStringList, messages);
+        Env e;
+        product(e.db(), 22, kBinX, QStringLiteral("6001234567890"));
+        line(e.db(), 22, 6, "30");
+        const int id = prepareNew(e.db(), {kBinX});
+        e.db().execute("UPDATE SETUP SET SEARCHBYBARCODE = ?", {barcodeOnly ? 1 : 0});
+        frmStockTakeCapture w;
+        activate(w);
+        QTest::keyClicks(QApplication::focusWidget(), typed);
+        key(Qt::Key_Tab);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "txtFullPacks_0"));
+        QCOMPARE(control<QLineEdit>(w, "txtDesc_0")->text(), search);
+        QCOMPARE(control<QLineEdit>(w, "txtPackSize_0")->text(), packSize);
+        QCOMPARE(e.env.messages().texts(), messages);
+        if (packSize.isEmpty()) return;
+        // Two full packs, Enter on to the loose units and the next row, F2.
+        QTest::keyClicks(QApplication::focusWidget(), "2");
+        key(Qt::Key_Return);
+        key(Qt::Key_Return);
+        QCOMPARE(QApplication::focusWidget(), control<QLineEdit>(w, "txtDesc_1"));
+        key(Qt::Key_F2);
+        QCOMPARE(e.env.messages().texts(), QStringList{"Batch Saved"});
+        QCOMPARE(Quantity::fromVariant(e.db().scalar("SELECT SUM(ACTUALQTY) FROM STOCKTAKES WHERE STOCKTAKEID = ?", {id})),
+                 Quantity(2 * packSize.toInt()));
+    }
+
+    // Both questions name the bins: Alt+T with every bin chosen, then again
+    // with one left on the stocktake.
+    void closeQuestionNamesTheBins()
+    {
+        Env e;
+        prepareNew(e.db(), {kBinX, kBinY});
+        frmStocktakeClose w;
+        activate(w);
+        e.env.messages().answer(MsgAnswer::No);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);  // the button's press shows first
+        QTRY_COMPARE(e.env.messages().texts(),
+                 QStringList{"Are you sure you want to terminate the currently running Stocktake\nBins to close: Bin X, Bin Y"});
+        control<QTableWidget>(w, "dgSectionChosen")->setCurrentCell(0, 1);
+        control<QPushButton>(w, "cmdRemoveOne")->click();  // Bin X stays
+        e.env.messages().clear();
+        e.env.messages().answer(MsgAnswer::Yes);
+        e.env.messages().answer(MsgAnswer::Yes);
+        QTest::keyClick(QApplication::focusWidget(), Qt::Key_T, Qt::AltModifier);
+        QTRY_COMPARE(e.env.messages().texts(),
+                 (QStringList{"Are you sure you want to terminate the currently running Stocktake\nBins to close: Bin Y\n"
+                              "Bins staying on the stocktake: Bin X",
+                              "You are about to terminate the currently running Stocktake.\nDo you want to really want to terminate the Stocktake",
+                              "Some Bins taken off the stocktake successfully"}));
+        QCOMPARE(e.db().scalar("SELECT COUNT(*) FROM STOCKTAKELOGS WHERE CLOSEDBY = 0").toInt(), 1);
     }
 
     void closeTheChosenBins()

@@ -96,6 +96,7 @@ frmStockTakeCapture::frmStockTakeCapture(QWidget* parent) : FormWindow(QStringLi
         for (QLineEdit* e : {row.strength, row.form, row.packSize}) ui::lockBox(e);
         for (QLineEdit* e : {row.fullPacks, row.loose}) e->setAlignment(Qt::AlignRight);
         ui::onKey(row.search, Qt::Key_Return, [this, r] { productEntered(r); });
+        ui::onFocusOut(row.search, [this, r] { searchLeft(r); });
         ui::onKey(row.fullPacks, Qt::Key_Return, [this, r] { fullPacksEntered(r); });
         ui::onKey(row.loose, Qt::Key_Return, [this, r] { looseEntered(r); });
         order << row.search << row.fullPacks << row.loose;
@@ -130,24 +131,31 @@ void frmStockTakeCapture::opened()
     QApplication::restoreOverrideCursor();
 }
 
+// On a barcode-only site the text must be a barcode; an in-store label's
+// becomes the product code it holds (in the box too).
+bool frmStockTakeCapture::acceptedAsBarcode(int r, QString& text)
+{
+    if (!m_searchByBarcode) return true;
+    QString copy = text;
+    if (!IsBarcodeInput(copy)) {
+        msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
+        return false;
+    }
+    const QString trimmed = text.trimmed();
+    if (trimmed.size() == 15) {
+        // An in-store label: characters 6 to 12 hold the product code.
+        text = QString::number(trimmed.mid(5, 7).toLongLong());
+        m_rows[size_t(r)].search->setText(text);
+    }
+    return true;
+}
+
 void frmStockTakeCapture::productEntered(int r)
 {
     Row& row = m_rows[size_t(r)];
     QString text = row.search->text();
     if (text.isEmpty()) return;
-    if (m_searchByBarcode) {
-        QString copy = text;
-        if (!IsBarcodeInput(copy)) {
-            msgBox(QStringLiteral("Barcode not valid. Search Using Supplier's Barcode"), QStringLiteral("Search Error"), MsgIcon::Warning);
-            return;
-        }
-        const QString trimmed = text.trimmed();
-        if (trimmed.size() == 15) {
-            // An in-store label: characters 6 to 12 hold the product code.
-            text = QString::number(trimmed.mid(5, 7).toLongLong());
-            row.search->setText(text);
-        }
-    }
+    if (!acceptedAsBarcode(r, text)) return;
     if (isNumeric(text)) {
         row.code->setText(text);
         lookUpProduct(r);
@@ -167,6 +175,20 @@ void frmStockTakeCapture::productEntered(int r)
     }
     if (askYesNo(QStringLiteral("Do you want to add a new product"), kCaptureTitle, MsgIcon::Question, true))
         showWindow(QStringLiteral("frmProducts"));
+}
+
+// Leaving the Search box (Tab, Shift+Tab or the mouse) looks a code or
+// barcode up as the code box's own leaving does, so a scan followed by Tab
+// fills the row as Enter would; the focus goes where it was sent. A name
+// waits for Enter and the finder; a text already looked up is left alone.
+void frmStockTakeCapture::searchLeft(int r)
+{
+    Row& row = m_rows[size_t(r)];
+    QString text = row.search->text();
+    if (text.isEmpty() || !isNumeric(text) || row.code->text() == text) return;
+    if (!acceptedAsBarcode(r, text)) return;
+    row.code->setText(text);
+    lookUpProduct(r);
 }
 
 void frmStockTakeCapture::lookUpProduct(int r)

@@ -21,6 +21,7 @@ public:
 
     // The operations, as the boxes and keys start them.
     void productEntered(int row);
+    void searchLeft(int row);
     void lookUpProduct(int row);
     void fullPacksEntered(int row);
     void looseEntered(int row);
@@ -42,6 +43,7 @@ private:
         QLineEdit* batchNo;
         QLineEdit* batchTransNo;
     };
+    bool acceptedAsBarcode(int row, QString& text);
     void fillRow(int row, const CaptureProduct& p);
     void clearRow(int row);
 

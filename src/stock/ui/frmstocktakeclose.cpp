@@ -58,7 +58,13 @@ void frmStocktakeClose::opened()
 
 void frmStocktakeClose::terminate()
 {
-    if (!askYesNo(QStringLiteral("Are you sure you want to terminate the currently running Stocktake"), kClosureTitle)) return;
+    QStringList closing, staying;
+    for (const ui::ListItem& b : m_bins->items(ui::ListPair::Side::Right)) closing << b.name;
+    for (const ui::ListItem& b : m_bins->items(ui::ListPair::Side::Left)) staying << b.name;
+    QString question = QStringLiteral("Are you sure you want to terminate the currently running Stocktake\n") +
+                       binsLine(QStringLiteral("Bins to close"), closing);
+    if (!staying.isEmpty()) question += QLatin1Char('\n') + binsLine(QStringLiteral("Bins staying on the stocktake"), staying);
+    if (!askYesNo(question, kClosureTitle)) return;
     if (!IsTradingDayOpen()) {
         msgBox(QStringLiteral("Invalid Transaction Date. Your Date is outside the trading day(s) range"), QStringLiteral("Stocktake Error"),
                MsgIcon::Warning);

@@ -81,7 +81,10 @@ void frmStockTakePrepare::run()
     } else {
         p.stocktakeId = m_opening.stocktakeId;
     }
-    if (!askYesNo(QStringLiteral("You are about to prepare for a stocktake"), kPrepareTitle)) return;
+    QStringList names;
+    for (const ui::ListItem& b : m_bins->items(ui::ListPair::Side::Right)) names << b.name;
+    if (!askYesNo(QStringLiteral("You are about to prepare for a stocktake\n") + binsLine(QStringLiteral("Bins"), names), kPrepareTitle))
+        return;
     if (!askYesNo(QStringLiteral("Do You Want To Continue"), kPrepareTitle, MsgIcon::Question, true)) return;
     p.warehouse = m_warehouse;
     for (const ui::ListItem& b : m_bins->items(ui::ListPair::Side::Right)) p.bins.append(b.id);
