@@ -194,7 +194,14 @@ private Q_SLOTS:
         auto closer = worker(env);
         {
             test::LockHolder h(env);
-            h.db->execute("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 20");
+            // On the server the line is held without a new version of it, so
+            // the two waiting for it go in the order they came; SQLite's
+            // writers wait for the holder's write.
+            if (test::onPostgres())
+                h.db->exec(h.db->dialect().selectForUpdate(QStringLiteral("QUANTITY"), QStringLiteral("STOCKMAST"),
+                                                           QStringLiteral("PRODUCTCODE = 20")));
+            else
+                h.db->execute("UPDATE STOCKMAST SET QUANTITY = QUANTITY WHERE PRODUCTCODE = 20");
             test::JobHelper& first = closeFirst ? *closer : *till;
             test::JobHelper& second = closeFirst ? *till : *closer;
             first.send(closeFirst ? QStringList{"close", "1", "1"} : QStringList{"sell", "20", "3"});
