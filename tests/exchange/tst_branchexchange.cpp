@@ -111,6 +111,17 @@ struct Branch {
     }
 };
 
+// File 3 from the central branch: a new supplier 40 and supplier 39 renamed.
+const QByteArray kTwoSuppliers("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n");
+
+// Branch 5 knowing the central branch and supplier 39, the file received.
+void receiveTwoSuppliers(Branch& east)
+{
+    east.other(1, "Head Office");
+    east.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (39, 'Before')"));
+    east.receive(1, 3, kTwoSuppliers);
+}
+
 class TstBranchExchange : public QObject {
     Q_OBJECT
 private slots:
@@ -550,9 +561,7 @@ private slots:
     void oneFileReadTwiceAtOnceIsAppliedOnce()
     {
         Branch east(5, 1);
-        east.other(1, "Head Office");
-        east.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (39, 'Before')"));
-        east.receive(1, 3, QByteArray("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n"));
+        receiveTwoSuppliers(east);
         const DbSettings settings = east.env->settings();
         auto holder = east.env->openSecond();
         auto held = std::make_unique<Transaction>(*holder);
@@ -607,9 +616,7 @@ private slots:
         QFETCH(int, records);
         QFETCH(QStringList, suppliers);
         Branch east(5, 1);
-        east.other(1, "Head Office");
-        east.db().execute(QStringLiteral("INSERT INTO SUPPLIERS (SUPPLIERCODE, SUPPLIERNAME) VALUES (39, 'Before')"));
-        east.receive(1, 3, QByteArray("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n"));
+        receiveTwoSuppliers(east);
         const int sessions = otherSessions(east.db());
         std::unique_ptr<QProcess> importer(test::startTill(*east.env, "importUntilKilled", {{"QM_IMPORT_KILL_AT", step}}, nullptr));
         QVERIFY(importer->waitForFinished(60000));
@@ -631,7 +638,7 @@ private slots:
         QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});
 
         // A new file under the same name a thousand runs on is read again.
-        east.receive(1, 3, QByteArray("1: 40,New Supplier,a,b,c,d,01-Dec-2026\r\n1: 39,Renamed,a,b,c,d,01-Dec-2026\r\n"));
+        east.receive(1, 3, kTwoSuppliers);
         const QList<ImportedFile> later = findImportFiles(east.db(), east.importInput());
         QCOMPARE(later.size(), 1);
         QCOMPARE(later.first().records, 2);
