@@ -26,12 +26,13 @@
 #include <QProcess>
 #include <QThread>
 #include <QtTest>
-#include <csignal>
-#include <sys/types.h>
-#include <unistd.h>
+#include <algorithm>
 #include <atomic>
+#include <csignal>
 #include <memory>
+#include <sys/types.h>
 #include <thread>
+#include <unistd.h>
 
 namespace tst_branchexchange {
 
@@ -587,7 +588,9 @@ private slots:
         first.join();
         if (second.joinable()) second.join();
         QVERIFY(waited);
-        QCOMPARE(QList<int>({records[0].load(), records[1].load()}), (QList<int>{2, 0}));
+        // (on SQLite either may have had its turn first)
+        QCOMPARE(std::max(records[0].load(), records[1].load()), 2);
+        QCOMPARE(std::min(records[0].load(), records[1].load()), 0);
         QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERCODE, SUPPLIERNAME FROM SUPPLIERS ORDER BY SUPPLIERCODE")),
                  (QStringList{QStringLiteral("39|Renamed"), QStringLiteral("40|New Supplier")}));
         QCOMPARE(east.rows(QStringLiteral("SELECT COUNT(*) FROM CREDITOR_BALS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("1")});
