@@ -3,7 +3,8 @@
 // file is carried to a branch's Comms as A..., and the branch imports it.
 // The file number and its wrap, the upload date, a failure half-way through
 // an export or an import (nothing moved, no file written, the file kept),
-// and the checks on who may send what.
+// an import killed at each of its steps (a helper process), and the checks
+// on who may send what.
 #include "core/apperror.h"
 #include "core/counters.h"
 #include "core/dbconnection.h"
@@ -646,6 +647,27 @@ private slots:
         QCOMPARE(later.size(), 1);
         QCOMPARE(later.first().records, 2);
         QCOMPARE(east.rows(QStringLiteral("SELECT SUPPLIERNAME FROM SUPPLIERS WHERE SUPPLIERCODE = 40")), QStringList{QStringLiteral("New Supplier")});
+    }
+
+    // A file an earlier version hid under its claim name and never gave back
+    // after a crash is listed with its name, left where it is; another
+    // branch's is not.
+    void aFileHiddenByAnEarlierVersionIsListed()
+    {
+        Branch east(5, 1);
+        east.other(1, "Head Office");
+        east.receive(1, 8, kTwoSuppliers);
+        QVERIFY(QFile::rename(QDir(east.comms).filePath(QStringLiteral("A001005.008")),
+                              QDir(east.comms).filePath(QStringLiteral(".A001005.008.4242-0badf00d.part"))));
+        QFile other(QDir(east.comms).filePath(QStringLiteral(".A001006.008.4242-0badf00d.part")));
+        QVERIFY(other.open(QIODevice::WriteOnly));
+        other.close();
+        const QList<ImportedFile> done = findImportFiles(east.db(), east.importInput());
+        QCOMPARE(done.size(), 1);
+        QVERIFY(done.first().error);
+        QVERIFY2(done.first().error->description().startsWith(QStringLiteral("A001005.008: ")), qPrintable(done.first().error->text()));
+        QVERIFY(done.first().error->description().contains(QStringLiteral(".A001005.008.4242-0badf00d.part")));
+        QCOMPARE(east.files().size(), 2);
     }
 
     void importUntilKilled()
