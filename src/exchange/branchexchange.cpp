@@ -153,9 +153,12 @@ void exportManufacturerLines(DbConnection& db, const ExportFile&, LineSink& out)
     QSqlQuery q = db.exec(QStringLiteral("SELECT MANUCODE, MANUNAME FROM MANUFACTURERS ORDER BY MANUCODE"));
     while (q.next()) {
         if (q.value(1).isNull()) throw AppError::invalidUseOfNull();
-        // The name is the last field and is read whole: its commas cross.
-        out.write(RecordType::Manufacturer, {plainNumber(q.value(0)), q.value(1).toString().trimmed().replace(QLatin1Char('\r'), QLatin1Char(' '))
-                                                                            .replace(QLatin1Char('\n'), QLatin1Char(' '))});
+        // The name is the last field and is read whole: its commas cross; a
+        // control character (a line break among them) becomes a blank.
+        QString name = q.value(1).toString();
+        for (QChar& c : name)
+            if (c.category() == QChar::Other_Control) c = QLatin1Char(' ');
+        out.write(RecordType::Manufacturer, {plainNumber(q.value(0)), name.trimmed()});
     }
 }
 
